@@ -1,0 +1,62 @@
+#include "app_main.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QPointer>
+
+#include "engine/engine.h"
+#include "login/splash_screen.h"
+#include "notifications/notification_router.h"
+#include "shell/app_globals.h"
+#include "shell/my_app.h"
+#include "shell/notices.h"
+#include "shell/platform/platform.h"
+
+namespace app {
+
+namespace {
+QPointer<MyApp> gRoot;
+}
+
+MyApp* rootFrame() { return gRoot.data(); }
+
+QCoro::Task<> main() {
+    // 1. The toolkit binding is the QApplication the engine's host made.
+    Q_ASSERT(qApp);
+
+    // 2. Firebase core with the application's options; the start waits for it.
+    QString firebaseError;
+    if (!co_await FirebaseCore::initializeApp(&firebaseError))
+        qDebug().noquote() << QStringLiteral("Firebase initialisation failed: ") + firebaseError;
+
+    // 3. No push messages on this platform.
+    qDebug().noquote() << kFcmUnsupportedLine;
+
+    // 4. Local notifications: taps go to the notification router.
+    co_await flnp().initialize([](std::optional<QString> payload) -> QCoro::Task<> {
+        co_await NotificationRouter::handleFromLocalPayload(std::move(payload));
+    });
+
+    // 5. Notification channels exist only where the service offers them.
+    if (flnp().hasAndroidImplementation()) {
+        // none on this desktop build
+    }
+
+    // 6. The one badge provider above everything, then the root frame.
+    (void)notificationBadgeProvider();
+    auto* root = new MyApp([] { return new SplashScreen; });
+    gRoot = root;
+    NoticeHost::setRoot(root->notices());
+    if (engine::Engine* e = engine::Engine::current()) {
+        e->setRootWidget(root);
+        QPointer<MyApp> guard(root);
+        e->setNextFrameCallback([guard] {
+            if (guard) navigatorKey().attach(guard);
+        });
+    } else {
+        root->show();
+        navigatorKey().attach(root);
+    }
+}
+
+}  // namespace app

@@ -1,0 +1,77 @@
+#pragma once
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <chrono>
+
+#include <qcoro/qcorotask.h>
+
+class QNetworkAccessManager;
+class QNetworkRequest;
+class QNetworkReply;
+
+namespace app {
+
+using namespace std::chrono_literals;
+
+// Form fields in the order they are sent.
+using FormFields = QList<QPair<QString, QString>>;
+
+enum class ApiFailure {
+    None,     // an HTTP answer arrived (any status)
+    Timeout,  // the call's total time limit ran out
+    Network,  // the connection failed (refused, host not found, closed, ...)
+    Other,    // anything else (TLS, protocol, bad address, ...)
+};
+
+// Outcome of one server call. Never throws: every path ends here.
+struct ApiResult {
+    int status = 0;      // HTTP status when failure == None
+    QByteArray body;     // answer body when failure == None
+    QByteArray contentType;
+    ApiFailure failure = ApiFailure::Other;
+    QString errorText;   // the failure's text form (for logs and SafeNet)
+    int networkError = 0;  // QNetworkReply::NetworkError
+
+    bool answered() const { return failure == ApiFailure::None; }
+};
+
+// A file part of a multipart upload.
+struct UploadFile {
+    QString field;
+    QString fileName;
+    QByteArray bytes;
+    QByteArray contentType = "application/octet-stream";
+};
+
+// Talks to the business server: form POST, GET with a query, multipart
+// upload and plain downloads. Each call takes its total time limit (0 for
+// none); the limit is a deadline on the whole exchange, not an idle timeout.
+class ApiClient {
+public:
+    static ApiClient& instance();
+
+    QCoro::Task<ApiResult> postForm(QString path, FormFields fields, std::chrono::milliseconds limit);
+    QCoro::Task<ApiResult> get(QString path, FormFields query, std::chrono::milliseconds limit);
+    QCoro::Task<ApiResult> postMultipart(QString path, FormFields fields, QList<UploadFile> files,
+                                         std::chrono::milliseconds limit);
+    // GET of an absolute address (logos, photos, the manual).
+    QCoro::Task<ApiResult> download(QString url, std::chrono::milliseconds limit);
+
+    // "k=v&k2=v2" with every key and value percent-encoded as UTF-8, so
+    // "+", "&" and "=" in a value arrive unchanged.
+    static QByteArray encodeForm(const FormFields& fields);
+    // The full address of an API path on the configured server.
+    static QString urlFor(const QString& path);
+
+    QNetworkAccessManager* network();
+
+private:
+    ApiClient();
+    QCoro::Task<ApiResult> finish(QNetworkReply* reply, std::chrono::milliseconds limit);
+
+    QNetworkAccessManager* nam_ = nullptr;
+};
+
+}  // namespace app

@@ -1,0 +1,33 @@
+#include "shell/app_globals.h"
+
+#include "notifications/notification_badge_provider.h"
+#include "shell/my_app.h"
+
+namespace app {
+
+Navigator* NavigatorKey::currentNavigator() const { return root_ ? root_->navigator() : nullptr; }
+void NavigatorKey::attach(MyApp* root) { root_ = root; }
+void NavigatorKey::detach() { root_.clear(); }
+
+NavigatorKey& navigatorKey() {
+    static NavigatorKey key;
+    return key;
+}
+
+QCoro::Task<bool> LocalNotificationService::initialize(TapHandler onTap) {
+    onTap_ = std::move(onTap);
+    initialized_ = true;
+    co_return true;
+}
+
+LocalNotificationService& flnp() {
+    static LocalNotificationService service;
+    return service;
+}
+
+NotificationBadgeProvider& notificationBadgeProvider() {
+    static NotificationBadgeProvider* provider = new NotificationBadgeProvider;  // lives for the whole run
+    return *provider;
+}
+
+}  // namespace app

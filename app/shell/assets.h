@@ -1,0 +1,32 @@
+#pragma once
+#include <QLabel>
+#include <QPixmap>
+#include <QString>
+
+namespace app {
+
+// Packaged assets, found through the running engine's asset folder.
+class Assets {
+public:
+    // Absolute path of "assets/..." (the key as packaged).
+    static QString path(const QString& key);
+    static QByteArray read(const QString& key, bool* ok = nullptr);
+};
+
+// An image scaled to fit fractions of the window's width and height.
+class ScaledImage : public QLabel {
+    Q_OBJECT
+public:
+    ScaledImage(const QString& file, double widthFraction, double heightFraction, QWidget* parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* obj, QEvent* ev) override;
+
+private:
+    void rescale();
+    QPixmap source_;
+    double wf_, hf_;
+};
+
+}  // namespace app

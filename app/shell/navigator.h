@@ -1,0 +1,51 @@
+#pragma once
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+class QStackedLayout;
+
+namespace app {
+
+// The screen stack of an application frame: push, replace, pop and
+// remove-until. The top screen is the one shown; removed screens are deleted.
+class Navigator : public QObject {
+    Q_OBJECT
+public:
+    explicit Navigator(QWidget* container, QObject* parent = nullptr);
+
+    void push(QWidget* screen);
+    // Puts `screen` in place of the current top screen.
+    void replace(QWidget* screen);
+    // Removes the top screen; false when only one is left.
+    bool pop();
+    // Pushes `screen` after removing every screen above the last one for
+    // which `keep` is true (all of them when none is).
+    void pushAndRemoveUntil(QWidget* screen, const std::function<bool(QWidget*)>& keep);
+    // Removes screens from the top until `keep` holds for the top one.
+    void popUntil(const std::function<bool(QWidget*)>& keep);
+
+    QWidget* top() const;
+    int depth() const { return stack_.size(); }
+    QList<QWidget*> screens() const;
+    template <typename T>
+    T* topAs() const { return qobject_cast<T*>(top()); }
+
+    // The navigator of the frame that holds `w` (walks up the parents).
+    static Navigator* of(const QWidget* w);
+
+signals:
+    void topChanged(QWidget* top);
+
+private:
+    void removeAt(int index);
+    void showTop();
+
+    QWidget* container_;
+    QStackedLayout* layout_;
+    QList<QPointer<QWidget>> stack_;
+};
+
+}  // namespace app

@@ -1,0 +1,206 @@
+#include "shell/notices.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QTextLayout>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+int gDisplayMs = 4000;
+QPointer<NoticeHost> gRoot;
+
+QString iconFor(NoticeKind kind) {
+    switch (kind) {
+        case NoticeKind::success: return QStringLiteral("✔");
+        case NoticeKind::warning: return QStringLiteral("!");
+        case NoticeKind::help: return QStringLiteral("?");
+        case NoticeKind::failure: return QStringLiteral("✖");
+    }
+    return {};
+}
+
+// The card: rounded, in the kind's colour, icon bubble, title, close mark, message.
+class NoticeCard : public QWidget {
+public:
+    NoticeCard(const Notice& n, QWidget* parent, std::function<void()> onClose) : QWidget(parent), colour_(noticeStyle(n.kind).colour) {
+        setObjectName(QStringLiteral("NoticeCard"));
+        setAttribute(Qt::WA_TranslucentBackground);
+        auto* outer = new QHBoxLayout(this);
+        outer->setContentsMargins(14, 12, 14, 12);
+        outer->setSpacing(12);
+        auto* bubble = new QLabel(iconFor(n.kind), this);
+        bubble->setFixedSize(34, 34);
+        bubble->setAlignment(Qt::AlignCenter);
+        bubble->setStyleSheet(QStringLiteral("background:%1;color:white;border-radius:17px;font-weight:bold;")
+                                  .arg(colour_.darker(140).name()));
+        outer->addWidget(bubble, 0, Qt::AlignTop);
+        auto* col = new QVBoxLayout;
+        col->setSpacing(4);
+        auto* top = new QHBoxLayout;
+        auto* title = new QLabel(n.title, this);
+        title->setObjectName(QStringLiteral("NoticeTitle"));
+        title->setTextFormat(Qt::PlainText);
+        title->setStyleSheet(QStringLiteral("color:white;font-weight:600;font-size:15px;"));
+        top->addWidget(title, 1);
+        auto* close = new QToolButton(this);
+        close->setObjectName(QStringLiteral("NoticeClose"));
+        close->setText(QStringLiteral("✕"));
+        close->setAutoRaise(true);
+        close->setStyleSheet(QStringLiteral("color:white;border:none;"));
+        connect(close, &QToolButton::clicked, this, [onClose] { onClose(); });
+        top->addWidget(close, 0);
+        col->addLayout(top);
+        message_ = new QLabel(this);
+        message_->setObjectName(QStringLiteral("NoticeMessage"));
+        message_->setTextFormat(Qt::PlainText);
+        message_->setWordWrap(true);
+        message_->setStyleSheet(QStringLiteral("color:white;"));
+        text_ = n.message;
+        col->addWidget(message_);
+        outer->addLayout(col, 1);
+    }
+    void fitTo(int width, int windowWidth) {
+        const int lines = windowWidth > 768 ? 6 : 4;
+        const int textWidth = std::max(40, width - 14 * 2 - 34 - 12);
+        message_->setText(elideToLines(text_, message_->font(), textWidth, lines));
+        setFixedWidth(width);
+        adjustSize();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour_);
+        p.drawRoundedRect(rect(), 20, 20);
+    }
+
+private:
+    QColor colour_;
+    QLabel* message_ = nullptr;
+    QString text_;
+};
+}  // namespace
+
+NoticeStyle noticeStyle(NoticeKind kind) {
+    switch (kind) {
+        case NoticeKind::success: return {QStringLiteral("success"), QStringLiteral("Success"), QColor(0xFF2D6A4F)};
+        case NoticeKind::warning: return {QStringLiteral("warning"), QStringLiteral("Warning"), QColor(0xFFFCA652)};
+        case NoticeKind::help: return {QStringLiteral("help"), QStringLiteral("Help"), QColor(0xFF3282B8)};
+        case NoticeKind::failure: break;
+    }
+    return {QStringLiteral("failure"), QStringLiteral("Error"), QColor(0xFFC72C41)};
+}
+
+NoticeHost::NoticeHost(QWidget* frame) : QWidget(frame) {
+    setObjectName(QStringLiteral("NoticeHost"));
+    setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    setAttribute(Qt::WA_NoSystemBackground);
+    timer_ = new QTimer(this);
+    timer_->setSingleShot(true);
+    connect(timer_, &QTimer::timeout, this, &NoticeHost::dismissCurrent);
+    frame->installEventFilter(this);
+    hide();
+}
+
+int NoticeHost::displayMs() { return gDisplayMs; }
+void NoticeHost::setDisplayMsForTesting(int ms) { gDisplayMs = ms; }
+
+void NoticeHost::setRoot(NoticeHost* host) { gRoot = host; }
+
+NoticeHost* NoticeHost::forWidget(const QWidget* w) {
+    for (const QWidget* p = w; p; p = p->parentWidget()) {
+        if (auto* host = p->findChild<NoticeHost*>(QString(), Qt::FindDirectChildrenOnly)) return host;
+    }
+    return gRoot.data();
+}
+
+void NoticeHost::post(const Notice& notice) {
+    queue_.append(notice);
+    if (!current_) showNext();
+}
+
+void NoticeHost::showNext() {
+    if (card_) {
+        card_->deleteLater();
+        card_ = nullptr;
+    }
+    current_.reset();
+    if (queue_.isEmpty()) {
+        hide();
+        return;
+    }
+    current_ = queue_.takeFirst();
+    history_.append(*current_);
+    card_ = new NoticeCard(*current_, this, [this] { dismissCurrent(); });
+    place();
+    show();
+    raise();
+    card_->show();
+    timer_->start(gDisplayMs);
+    emit noticeShown(current_->title, current_->message, current_->kind);
+}
+
+void NoticeHost::dismissCurrent() {
+    timer_->stop();
+    showNext();
+}
+
+void NoticeHost::clear() {
+    queue_.clear();
+    dismissCurrent();
+}
+
+void NoticeHost::place() {
+    QWidget* frame = parentWidget();
+    if (!frame || !card_) return;
+    const int fw = frame->width();
+    const int width = std::min(560, std::max(200, fw - 32));
+    static_cast<NoticeCard*>(card_)->fitTo(width, fw);
+    const int h = card_->height();
+    setGeometry((fw - width) / 2, std::max(0, frame->height() - h - 24), width, h);
+    card_->move(0, 0);
+}
+
+bool NoticeHost::eventFilter(QObject* obj, QEvent* ev) {
+    if (obj == parentWidget() && ev->type() == QEvent::Resize) place();
+    return QWidget::eventFilter(obj, ev);
+}
+
+void showCustomSnackBar(const QWidget* context, const QString& message, NoticeKind type) {
+    NoticeHost* host = NoticeHost::forWidget(context);
+    if (!host) return;
+    host->post(Notice{noticeStyle(type).title, message, type});
+}
+
+QString elideToLines(const QString& text, const QFont& font, int width, int maxLines) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QString out;
+    int lines = 0;
+    const QFontMetrics fm(font);
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(width);
+        ++lines;
+        const QString piece = text.mid(line.textStart(), line.textLength());
+        if (lines == maxLines && line.textStart() + line.textLength() < text.size()) {
+            out += fm.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, width);
+            break;
+        }
+        out += piece;
+    }
+    layout.endLayout();
+    return out;
+}
+
+}  // namespace app

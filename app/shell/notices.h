@@ -1,0 +1,77 @@
+#pragma once
+#include <QColor>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class QTimer;
+class QLabel;
+
+namespace app {
+
+enum class NoticeKind { success, warning, help, failure };
+
+struct NoticeStyle {
+    QString word;
+    QString title;
+    QColor colour;
+};
+NoticeStyle noticeStyle(NoticeKind kind);
+
+struct Notice {
+    QString title;
+    QString message;
+    NoticeKind kind = NoticeKind::failure;
+};
+
+// The notice area of an application frame: shows one floating notice card
+// at a time, each for its display time, and queues the rest. It outlives the
+// screens that post to it.
+class NoticeHost : public QWidget {
+    Q_OBJECT
+public:
+    explicit NoticeHost(QWidget* frame);
+
+    void post(const Notice& notice);
+    // Hides the visible notice at once and shows the next one.
+    void dismissCurrent();
+    // Drops the visible and queued notices (the label sheet replaces the current notice).
+    void clear();
+
+    const Notice* current() const { return current_ ? &*current_ : nullptr; }
+    int queued() const { return queue_.size(); }
+    // Every notice shown so far, in order (diagnostics and tests).
+    const QList<Notice>& history() const { return history_; }
+
+    static int displayMs();
+    static void setDisplayMsForTesting(int ms);
+
+    // The host of the application frame that holds `w`, else the root one.
+    static NoticeHost* forWidget(const QWidget* w);
+    static void setRoot(NoticeHost* host);
+
+signals:
+    void noticeShown(const QString& title, const QString& message, app::NoticeKind kind);
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* ev) override;
+
+private:
+    void showNext();
+    void place();
+
+    QList<Notice> queue_;
+    std::optional<Notice> current_;
+    QList<Notice> history_;
+    QWidget* card_ = nullptr;
+    QTimer* timer_ = nullptr;
+};
+
+// Shows a notice on the application frame of `context`; returns at once.
+void showCustomSnackBar(const QWidget* context, const QString& message, NoticeKind type = NoticeKind::failure);
+
+// Cuts plain text to at most `maxLines` lines of `width` pixels, ending with "…".
+QString elideToLines(const QString& text, const QFont& font, int width, int maxLines);
+
+}  // namespace app

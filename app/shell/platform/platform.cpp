@@ -1,0 +1,118 @@
+#include "shell/platform/platform.h"
+
+#include <QDebug>
+
+#include "engine/engine.h"
+#include "engine/plugin_channels.h"
+#include "shell/build_settings.h"
+
+namespace app {
+
+engine::ChannelRegistry* messenger() {
+    engine::Engine* e = engine::Engine::current();
+    return e ? e->messenger() : nullptr;
+}
+
+QCoro::Task<engine::ChannelResult> callPlugin(QString channel, QString method, QVariantMap args) {
+    engine::ChannelRegistry* m = messenger();
+    if (!m) co_return engine::ChannelResult::notImplemented();
+    engine::MethodChannel ch(m, channel);
+    co_return co_await ch.invoke(method, args);
+}
+
+QCoro::Task<bool> Sounds::play(QString asset) {
+    const QVariantMap args{{QStringLiteral("asset"), asset}};
+    const auto r = co_await callPlugin(QString::fromLatin1(engine::channels::kAudio), QStringLiteral("play"), args);
+    if (!r.ok()) {
+        qDebug().noquote() << "Sound not played:" << asset << r.errorCode << r.errorMessage;
+        co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<QStringList> Connectivity::current() {
+    const auto r = co_await callPlugin(QString::fromLatin1(engine::channels::kConnectivity), QStringLiteral("check"));
+    if (!r.ok()) co_return QStringList{QStringLiteral("other")};  // no monitor: count as present
+    co_return r.value.toStringList();
+}
+
+bool Connectivity::hasNetwork(const QStringList& kinds) { return !kinds.contains(QStringLiteral("none")); }
+
+QCoro::Task<bool> Connectivity::hasNetworkNow() { co_return hasNetwork(co_await current()); }
+
+QMetaObject::Connection Connectivity::listen(QObject* context, std::function<void(const QStringList&)> onChange) {
+    engine::ChannelRegistry* m = messenger();
+    if (!m) return {};
+    return m->listen(QString::fromLatin1(engine::channels::kConnectivityChanges), context,
+                     [onChange](const QVariant& ev) {
+                         if (ev.canConvert<QStringList>() && ev.typeId() != QMetaType::QString)
+                             onChange(ev.toStringList());
+                         else
+                             onChange(QStringList{ev.toString()});
+                     });
+}
+
+QCoro::Task<bool> UrlLauncher::canLaunch(QString url) {
+    const QVariantMap args{{QStringLiteral("url"), url}};
+    const auto r = co_await callPlugin(QString::fromLatin1(engine::channels::kUrlLauncher), QStringLiteral("canLaunch"), args);
+    co_return r.ok() && r.value.toBool();
+}
+
+QCoro::Task<bool> UrlLauncher::open(QString url) {
+    const QVariantMap args{{QStringLiteral("url"), url}};
+    const auto r = co_await callPlugin(QString::fromLatin1(engine::channels::kUrlLauncher), QStringLiteral("launch"), args);
+    co_return r.ok() && r.value.toBool();
+}
+
+QCoro::Task<bool> ShareSheet::shareFiles(QStringList paths, QString text, QString subject) {
+    const QVariantMap args{{QStringLiteral("paths"), paths}, {QStringLiteral("text"), text}, {QStringLiteral("subject"), subject}};
+    const auto r = co_await callPlugin(QString::fromLatin1(engine::channels::kShare), QStringLiteral("shareFiles"), args);
+    co_return r.ok() && r.value.toString() == QLatin1String("shared");
+}
+
+QCoro::Task<bool> ShareSheet::shareText(QString text, QString subject) {
+    const QVariantMap args{{QStringLiteral("text"), text}, {QStringLiteral("subject"), subject}};
+    const auto r = co_await callPlugin(QString::fromLatin1(engine::channels::kShare), QStringLiteral("shareText"), args);
+    co_return r.ok() && r.value.toString() == QLatin1String("shared");
+}
+
+QCoro::Task<SystemPrinting::Outcome> SystemPrinting::layoutPdf(QByteArray pdf, QString name, QString* error) {
+    const QVariantMap args{{QStringLiteral("bytes"), pdf}, {QStringLiteral("name"), name}};
+    const auto r = co_await callPlugin(QString::fromLatin1(engine::channels::kPrinting), QStringLiteral("layoutPdf"), args);
+    if (!r.ok()) {
+        if (error) *error = r.errorMessage.isEmpty() ? r.errorCode : r.errorMessage;
+        co_return Outcome::Failed;
+    }
+    co_return r.value.toBool() ? Outcome::Printed : Outcome::Cancelled;
+}
+
+QCoro::Task<std::optional<QString>> FilePicker::pickImage(QString title) {
+    const QVariantMap args{{QStringLiteral("title"), title},
+                           {QStringLiteral("filters"), QStringList(QString::fromLatin1("Images (*.png *.jpg *.jpeg *.webp)"))}};
+    const auto r = co_await callPlugin(QString::fromLatin1(engine::channels::kFileSelector), QStringLiteral("openFile"), args);
+    if (!r.ok() || r.value.isNull() || r.value.toString().isEmpty()) co_return std::nullopt;
+    co_return r.value.toString();
+}
+
+QCoro::Task<bool> Permissions::request(QString permission) {
+    const QVariantMap args{{QStringLiteral("permission"), permission}};
+    const auto r = co_await callPlugin(QString::fromLatin1(engine::channels::kPermissions), QStringLiteral("request"), args);
+    co_return r.ok() && r.value.toString() == QLatin1String("granted");
+}
+
+QCoro::Task<bool> FirebaseCore::initializeApp(QString* error) {
+    const QVariantMap options{
+        {QStringLiteral("apiKey"), BuildSettings::firebaseApiKey()},
+        {QStringLiteral("appId"), BuildSettings::firebaseAppId()},
+        {QStringLiteral("messagingSenderId"), BuildSettings::firebaseSenderId()},
+        {QStringLiteral("projectId"), BuildSettings::firebaseProjectId()},
+        {QStringLiteral("authDomain"), BuildSettings::firebaseAuthDomain()},
+        {QStringLiteral("storageBucket"), BuildSettings::firebaseStorageBucket()},
+        {QStringLiteral("measurementId"), BuildSettings::firebaseMeasurementId()},
+    };
+    const auto r = co_await callPlugin(QString::fromLatin1(engine::channels::kFirebaseCore), QStringLiteral("initializeApp"), options);
+    if (!r.ok() && error) *error = r.errorMessage.isEmpty() ? r.errorCode : r.errorMessage;
+    co_return r.ok();
+}
+
+}  // namespace app

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+
+#include "scripted_server.h"
+#include "shell/api_client.h"
+#include "test_env.h"
+
+using namespace std::chrono_literals;
+using app::ApiClient;
+using app::ApiFailure;
+using app::ApiResult;
+using testsupport::Answer;
+using testsupport::ScriptedServer;
+
+namespace {
+const QString kPath = QStringLiteral("/applications/varorivova/users/login_kirya.php");
+}
+
+TEST(ApiClient, SendsFieldsInOrderByteExact) {
+    ScriptedServer server;
+    testsupport::useServer(server.baseUrl());
+    server.on(kPath, Answer::json(R"({"status":"success"})"));
+    const app::FormFields fields{{QStringLiteral("userid"), QStringLiteral("1001")},
+                                 {QStringLiteral("password"), QStringLiteral(" p+w&x=y ")},
+                                 {QStringLiteral("name"), QStringLiteral("Ravi Kumar ₹")},
+                                 {QStringLiteral("empty"), QString()}};
+    const ApiResult r = testsupport::run(ApiClient::instance().postForm(kPath, fields, 5s));
+    ASSERT_EQ(r.failure, ApiFailure::None) << r.errorText.toStdString();
+    EXPECT_EQ(r.status, 200);
+    ASSERT_EQ(server.requests().size(), 1);
+    const auto& req = server.requests().first();
+    EXPECT_EQ(req.method, "POST");
+    EXPECT_EQ(req.headers.value("content-type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(req.body, "userid=1001&password=%20p%2Bw%26x%3Dy%20&name=Ravi%20Kumar%20%E2%82%B9&empty=");
+    EXPECT_EQ(ScriptedServer::formFields(req.body), fields);
+}
+
+TEST(ApiClient, StatusAndBodyOfAnErrorAnswer) {
+    ScriptedServer server;
+    testsupport::useServer(server.baseUrl());
+    server.on(kPath, Answer::json("boom", 500));
+    const ApiResult r = testsupport::run(ApiClient::instance().postForm(kPath, {}, 5s));
+    EXPECT_EQ(r.failure, ApiFailure::None);
+    EXPECT_EQ(r.status, 500);
+    EXPECT_EQ(r.body, "boom");
+}
+
+TEST(ApiClient, TotalDeadlineForSilentAndTricklingServers) {
+    ScriptedServer server;
+    testsupport::useServer(server.baseUrl());
+    Answer trickle = Answer::json(QByteArray(400, 'x'));
+    trickle.trickleMs = 20;  // would take 8 s, a byte every 20 ms keeps the connection busy
+    server.queue(kPath, Answer::silent());
+    server.queue(kPath, trickle);
+    for (int i = 0; i < 2; ++i) {
+        QElapsedTimer t;
+        t.start();
+        const ApiResult r = testsupport::run(ApiClient::instance().postForm(kPath, {}, 300ms));
+        EXPECT_EQ(r.failure, ApiFailure::Timeout) << i;
+        EXPECT_GE(t.elapsed(), 290) << i;
+        EXPECT_LT(t.elapsed(), 2000) << i;
+    }
+}
+
+TEST(ApiClient, NetworkFailures) {
+    quint16 freePort = 0;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        freePort = probe.serverPort();
+    }
+    testsupport::useServer(QStringLiteral("http://127.0.0.1:%1").arg(freePort));
+    ApiResult r = testsupport::run(ApiClient::instance().postForm(kPath, {}, 5s));
+    EXPECT_EQ(r.failure, ApiFailure::Network) << r.errorText.toStdString();
+
+    ScriptedServer server;
+    testsupport::useServer(server.baseUrl());
+    server.on(kPath, Answer::closed());
+    r = testsupport::run(ApiClient::instance().postForm(kPath, {}, 5s));
+    EXPECT_EQ(r.failure, ApiFailure::Network) << r.errorText.toStdString();
+}
+
+TEST(ApiClient, GetSendsEncodedQueryAndNoLimitWaits) {
+    ScriptedServer server;
+    testsupport::useServer(server.baseUrl());
+    Answer late = Answer::json(R"({"ok":true})");
+    late.delayMs = 200;
+    server.on(QStringLiteral("/x"), late);
+    const ApiResult r = testsupport::run(
+        ApiClient::instance().get(QStringLiteral("/x"), {{QStringLiteral("a b"), QStringLiteral("1+2")}}, 0ms));
+    EXPECT_EQ(r.failure, ApiFailure::None);
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests().first().method, "GET");
+    EXPECT_EQ(server.requests().first().query, "a%20b=1%2B2");
+}
+
+TEST(ApiClient, BadAddressIsAFailureNotACrash) {
+    testsupport::useServer(QStringLiteral("not a url"));
+    const ApiResult r = testsupport::run(ApiClient::instance().postForm(kPath, {}, 1s));
+    EXPECT_NE(r.failure, ApiFailure::None);
+}

@@ -1,0 +1,72 @@
+#include "fake_plugins.h"
+
+#include "engine/engine.h"
+#include "engine/plugin_channels.h"
+
+namespace testsupport {
+
+using engine::ChannelResult;
+namespace ch = engine::channels;
+
+FakePlugins& FakePlugins::instance() {
+    static FakePlugins p;
+    return p;
+}
+
+void FakePlugins::reset() {
+    connectivity = {QStringLiteral("wifi")};
+    sounds.clear();
+    launchedUrls.clear();
+    shares.clear();
+    printJobs.clear();
+    firebaseOptions.clear();
+    launchSucceeds = true;
+    printAccepted = true;
+    shareTaken = true;
+    pickedFile.clear();
+}
+
+void FakePlugins::setConnectivity(const QStringList& kinds) {
+    connectivity = kinds;
+    if (engine_) engine_->messenger()->sendEvent(QString::fromLatin1(ch::kConnectivityChanges), kinds);
+}
+
+void FakePlugins::install(engine::Engine* e) {
+    engine_ = e;
+    auto* m = e->messenger();
+    auto set = [m](const char* name, engine::MethodHandler h) { m->setMethodHandler(QString::fromLatin1(name), std::move(h)); };
+    set(ch::kAudio, [this](const QString&, const QVariant& args, engine::ReplyFn reply) {
+        sounds << args.toMap().value(QStringLiteral("asset")).toString();
+        reply(ChannelResult::success(true));
+    });
+    set(ch::kConnectivity, [this](const QString&, const QVariant&, engine::ReplyFn reply) {
+        reply(ChannelResult::success(connectivity));
+    });
+    set(ch::kUrlLauncher, [this](const QString& method, const QVariant& args, engine::ReplyFn reply) {
+        const QString url = args.toMap().value(QStringLiteral("url")).toString();
+        if (method == QLatin1String("launch")) launchedUrls << url;
+        reply(ChannelResult::success(launchSucceeds));
+    });
+    set(ch::kShare, [this](const QString& method, const QVariant& args, engine::ReplyFn reply) {
+        QVariantMap call = args.toMap();
+        call.insert(QStringLiteral("method"), method);
+        shares << call;
+        reply(ChannelResult::success(shareTaken ? QStringLiteral("shared") : QStringLiteral("dismissed")));
+    });
+    set(ch::kPrinting, [this](const QString&, const QVariant& args, engine::ReplyFn reply) {
+        printJobs << args.toMap();
+        reply(ChannelResult::success(printAccepted));
+    });
+    set(ch::kFileSelector, [this](const QString&, const QVariant&, engine::ReplyFn reply) {
+        reply(ChannelResult::success(pickedFile.isEmpty() ? QVariant() : QVariant(pickedFile)));
+    });
+    set(ch::kPermissions, [](const QString&, const QVariant&, engine::ReplyFn reply) {
+        reply(ChannelResult::success(QStringLiteral("granted")));
+    });
+    set(ch::kFirebaseCore, [this](const QString&, const QVariant& args, engine::ReplyFn reply) {
+        firebaseOptions = args.toMap();
+        reply(ChannelResult::error(QStringLiteral("not-configured"), QStringLiteral("Firebase is not configured for this build.")));
+    });
+}
+
+}  // namespace testsupport

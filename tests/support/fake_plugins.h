@@ -1,0 +1,42 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+namespace engine {
+class Engine;
+}
+
+namespace testsupport {
+
+// Stand-in plugin handlers for tests: they record what the application asks
+// of the platform and answer as scripted.
+class FakePlugins {
+public:
+    static FakePlugins& instance();
+    // Registers every fake handler on the engine (replacing any real ones).
+    void install(engine::Engine* engine);
+    void reset();
+
+    // Connectivity: what `check` answers; `setConnectivity` also reports a change.
+    QStringList connectivity{QStringLiteral("wifi")};
+    void setConnectivity(const QStringList& kinds);
+
+    // What was asked, in order.
+    QStringList sounds;         // asset keys played
+    QStringList launchedUrls;   // url_launcher launch
+    QList<QVariantMap> shares;  // share calls (method in "method")
+    QList<QVariantMap> printJobs;  // printing layoutPdf arguments
+    QVariantMap firebaseOptions;
+
+    // Scripted answers.
+    bool launchSucceeds = true;
+    bool printAccepted = true;   // false: the print dialog is cancelled
+    bool shareTaken = true;
+    QString pickedFile;          // empty: the file dialog is cancelled
+
+private:
+    engine::Engine* engine_ = nullptr;
+};
+
+}  // namespace testsupport

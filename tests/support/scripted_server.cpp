@@ -1,0 +1,130 @@
+#include "scripted_server.h"
+
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+
+namespace testsupport {
+
+ScriptedServer::ScriptedServer() : server_(new QTcpServer(this)) {
+    server_->listen(QHostAddress::LocalHost, 0);
+    connect(server_, &QTcpServer::newConnection, this, &ScriptedServer::onConnection);
+}
+
+ScriptedServer::~ScriptedServer() = default;
+
+quint16 ScriptedServer::port() const { return server_->serverPort(); }
+QString ScriptedServer::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port()); }
+
+void ScriptedServer::on(const QString& path, const Answer& answer) { fixed_.insert(path, answer); }
+void ScriptedServer::queue(const QString& path, const Answer& answer) { queued_[path].append(answer); }
+void ScriptedServer::onRequest(const QString& path, std::function<Answer(const RecordedRequest&)> fn) {
+    fns_.insert(path, std::move(fn));
+}
+
+QList<RecordedRequest> ScriptedServer::requestsTo(const QString& path) const {
+    QList<RecordedRequest> out;
+    for (const auto& r : requests_)
+        if (r.path == path) out << r;
+    return out;
+}
+
+QList<QPair<QString, QString>> ScriptedServer::formFields(const QByteArray& body) {
+    QList<QPair<QString, QString>> out;
+    if (body.isEmpty()) return out;
+    for (const QByteArray& pair : body.split('&')) {
+        const int eq = pair.indexOf('=');
+        QByteArray k = eq < 0 ? pair : pair.left(eq);
+        QByteArray v = eq < 0 ? QByteArray() : pair.mid(eq + 1);
+        k.replace('+', ' ');
+        v.replace('+', ' ');
+        out.append({QUrl::fromPercentEncoding(k), QUrl::fromPercentEncoding(v)});
+    }
+    return out;
+}
+
+void ScriptedServer::onConnection() {
+    while (QTcpSocket* s = server_->nextPendingConnection()) {
+        connect(s, &QTcpSocket::readyRead, this, [this, s] { onData(s); });
+        connect(s, &QTcpSocket::disconnected, this, [this, s] {
+            buffers_.remove(s);
+            s->deleteLater();
+        });
+    }
+}
+
+void ScriptedServer::onData(QTcpSocket* s) {
+    QByteArray& buf = buffers_[s];
+    buf += s->readAll();
+    while (true) {
+        const int end = buf.indexOf("\r\n\r\n");
+        if (end < 0) return;
+        const QList<QByteArray> lines = buf.left(end).split('\n');
+        RecordedRequest req;
+        const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+        req.method = first.value(0);
+        const QByteArray target = first.value(1);
+        const int q = target.indexOf('?');
+        req.path = QString::fromUtf8(q < 0 ? target : target.left(q));
+        req.query = q < 0 ? QByteArray() : target.mid(q + 1);
+        for (int i = 1; i < lines.size(); ++i) {
+            const QByteArray line = lines[i].trimmed();
+            const int colon = line.indexOf(':');
+            if (colon > 0) req.headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
+        }
+        const int length = req.headers.value("content-length", "0").toInt();
+        if (buf.size() < end + 4 + length) return;
+        req.body = buf.mid(end + 4, length);
+        buf.remove(0, end + 4 + length);
+        requests_.append(req);
+        emit requestReceived(req.path);
+        respond(s, req);
+    }
+}
+
+void ScriptedServer::respond(QTcpSocket* s, const RecordedRequest& req) {
+    Answer a;
+    if (auto it = queued_.find(req.path); it != queued_.end() && !it->isEmpty())
+        a = it->takeFirst();
+    else if (auto f = fns_.find(req.path); f != fns_.end())
+        a = (*f)(req);
+    else if (auto fx = fixed_.find(req.path); fx != fixed_.end())
+        a = *fx;
+    else
+        a = Answer::json(R"({"status":"error","message":"not scripted"})", 404);
+
+    QPointer<QTcpSocket> sock(s);
+    auto send = [sock, a] {
+        if (!sock) return;
+        if (a.never) return;
+        if (a.close) {
+            sock->abort();
+            return;
+        }
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(a.status) + " X\r\nContent-Type: " + a.contentType +
+                          "\r\nContent-Length: " + QByteArray::number(a.body.size()) + "\r\nConnection: keep-alive\r\n\r\n";
+        sock->write(head);
+        if (a.trickleMs <= 0) {
+            sock->write(a.body);
+            return;
+        }
+        auto* timer = new QTimer(sock);
+        auto pos = std::make_shared<int>(0);
+        QObject::connect(timer, &QTimer::timeout, sock, [sock, timer, pos, body = a.body] {
+            if (*pos >= body.size()) {
+                timer->stop();
+                return;
+            }
+            sock->write(body.mid((*pos)++, 1));
+        });
+        timer->start(a.trickleMs);
+    };
+    if (a.delayMs > 0)
+        QTimer::singleShot(a.delayMs, this, send);
+    else
+        send();
+}
+
+}  // namespace testsupport

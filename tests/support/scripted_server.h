@@ -1,0 +1,77 @@
+#pragma once
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace testsupport {
+
+// One recorded request.
+struct RecordedRequest {
+    QByteArray method;
+    QString path;   // without the query
+    QByteArray query;
+    QHash<QByteArray, QByteArray> headers;  // lower-case names
+    QByteArray body;
+};
+
+// One scripted answer.
+struct Answer {
+    int status = 200;
+    QByteArray body = "{}";
+    QByteArray contentType = "application/json";
+    int delayMs = 0;       // wait before answering
+    int trickleMs = 0;     // send the body one byte every N ms
+    bool close = false;    // close the connection without an answer
+    bool never = false;    // keep the connection open and never answer
+
+    static Answer json(const QByteArray& body, int status = 200) { Answer a; a.body = body; a.status = status; return a; }
+    static Answer closed() { Answer a; a.close = true; return a; }
+    static Answer silent() { Answer a; a.never = true; return a; }
+};
+
+// A small HTTP/1.1 server on 127.0.0.1 driven by the test's event loop. It
+// records every request and answers each path from a script: a fixed
+// answer, a queue of answers, or a function of the request.
+class ScriptedServer : public QObject {
+    Q_OBJECT
+public:
+    ScriptedServer();
+    ~ScriptedServer() override;
+
+    quint16 port() const;
+    QString baseUrl() const;  // "http://127.0.0.1:PORT"
+
+    void on(const QString& path, const Answer& answer);            // every request
+    void queue(const QString& path, const Answer& answer);         // next request only (FIFO, before `on`)
+    void onRequest(const QString& path, std::function<Answer(const RecordedRequest&)> fn);
+
+    const QList<RecordedRequest>& requests() const { return requests_; }
+    QList<RecordedRequest> requestsTo(const QString& path) const;
+    int count(const QString& path) const { return requestsTo(path).size(); }
+    // Decoded form fields of a body, in order.
+    static QList<QPair<QString, QString>> formFields(const QByteArray& body);
+    void clear() { requests_.clear(); }
+
+signals:
+    void requestReceived(const QString& path);
+
+private:
+    void onConnection();
+    void onData(QTcpSocket* s);
+    void respond(QTcpSocket* s, const RecordedRequest& req);
+
+    QTcpServer* server_;
+    QHash<QString, Answer> fixed_;
+    QHash<QString, QList<Answer>> queued_;
+    QHash<QString, std::function<Answer(const RecordedRequest&)>> fns_;
+    QList<RecordedRequest> requests_;
+    QHash<QTcpSocket*, QByteArray> buffers_;
+};
+
+}  // namespace testsupport

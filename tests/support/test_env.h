@@ -1,0 +1,36 @@
+#pragma once
+#include <QString>
+#include <chrono>
+#include <functional>
+
+#include <qcoro/qcorotask.h>
+
+namespace engine {
+class Engine;
+}
+
+namespace testsupport {
+
+// The in-process engine every test runs under (fake plugins installed,
+// assets from the source tree).
+engine::Engine* testEngine();
+
+// Runs the event loop until `done` holds or `timeout` passes; true if it held.
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+// Runs the event loop for `ms`.
+void pump(int ms);
+
+// Runs a task to completion on the event loop and returns its value.
+template <typename T>
+T run(QCoro::Task<T>&& task) {
+    return QCoro::waitFor(std::move(task));
+}
+inline void run(QCoro::Task<>&& task) { QCoro::waitFor(std::move(task)); }
+
+// Points the application at a server (PELLOMAR_SERVER_URL).
+void useServer(const QString& baseUrl);
+
+// Clears the preference store and the recorded notices and plugin calls.
+void resetAppState();
+
+}  // namespace testsupport

@@ -1,0 +1,57 @@
+// Main of every test program: a private HOME and XDG folders, offscreen Qt,
+// an in-process engine with fake plugins, then GoogleTest.
+#include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "engine/engine.h"
+#include "engine/host_resources.h"
+#include "fake_plugins.h"
+#include "test_env.h"
+
+namespace {
+const PellomarVersionResource kTestVersion{"com.quenbys", "pellomar", "1.0.0+7", "com.quenbys.pellomar",
+                                           "pellomar",    "pellomar", "1.0.0+7"};
+engine::Engine* gEngine = nullptr;
+}  // namespace
+
+// The tests stand in for the host program and carry its version resource.
+extern "C" Q_DECL_EXPORT const PellomarVersionResource* pellomar_version_resource() { return &kTestVersion; }
+
+namespace testsupport {
+engine::Engine* testEngine() { return gEngine; }
+}  // namespace testsupport
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/pellomar-test-XXXXXX"));
+    const QByteArray h = home.path().toUtf8();
+    qputenv("HOME", h);
+    qputenv("XDG_CONFIG_HOME", h + "/.config");
+    qputenv("XDG_DATA_HOME", h + "/.local/share");
+    qputenv("XDG_CACHE_HOME", h + "/.cache");
+    qputenv("XDG_RUNTIME_DIR", h + "/run");
+    QDir().mkpath(home.path() + QStringLiteral("/run"));
+    QFile::setPermissions(home.path() + QStringLiteral("/run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("PELLOMAR_SERVER_URL", "http://127.0.0.1:9");  // nothing listens; tests point it elsewhere
+    QStandardPaths::setTestModeEnabled(true);
+
+    QApplication qapp(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("pellomar"));
+    QApplication::setOrganizationName(QStringLiteral("Quenbys"));
+
+    engine::EngineProject project;
+    project.assetsPath = QStringLiteral(PELLOMAR_SOURCE_DIR);  // holds "assets/..."
+    engine::Engine eng(project);
+    gEngine = &eng;
+    testsupport::FakePlugins::instance().install(&eng);
+
+    const int rc = RUN_ALL_TESTS();
+    gEngine = nullptr;
+    return rc;
+}
