@@ -1,0 +1,64 @@
+#include "connectivity/connectivity_plugin.h"
+
+#include <QNetworkInformation>
+#include <QStringList>
+
+#include "engine/engine.h"
+#include "engine/plugin_channels.h"
+
+using engine::ChannelResult;
+
+namespace {
+
+QNetworkInformation* networkInformation() {
+    static const bool loaded =
+        QNetworkInformation::loadBackendByName(u"glib") || QNetworkInformation::loadDefaultBackend();
+    return loaded ? QNetworkInformation::instance() : nullptr;
+}
+
+QStringList currentKinds() {
+    const QNetworkInformation* info = networkInformation();
+    if (!info) return {QStringLiteral("other")};
+    if (info->reachability() == QNetworkInformation::Reachability::Disconnected) return {QStringLiteral("none")};
+    switch (info->transportMedium()) {
+    case QNetworkInformation::TransportMedium::Ethernet: return {QStringLiteral("ethernet")};
+    case QNetworkInformation::TransportMedium::WiFi: return {QStringLiteral("wifi")};
+    case QNetworkInformation::TransportMedium::Cellular: return {QStringLiteral("mobile")};
+    default: return {QStringLiteral("other")};
+    }
+}
+
+class ConnectivityPlugin : public QObject {
+public:
+    explicit ConnectivityPlugin(engine::Engine* engine) : QObject(engine), engine_(engine), last_(currentKinds()) {
+        if (QNetworkInformation* info = networkInformation()) {
+            connect(info, &QNetworkInformation::reachabilityChanged, this, &ConnectivityPlugin::update);
+            connect(info, &QNetworkInformation::transportMediumChanged, this, &ConnectivityPlugin::update);
+        }
+    }
+
+private:
+    void update() {
+        const QStringList kinds = currentKinds();
+        if (kinds == last_) return;
+        last_ = kinds;
+        engine_->messenger()->sendEvent(QString::fromLatin1(engine::channels::kConnectivityChanges), kinds);
+    }
+
+    engine::Engine* engine_;
+    QStringList last_;
+};
+
+}  // namespace
+
+void ConnectivityPluginRegister(engine::PluginRegistrar* registrar) {
+    new ConnectivityPlugin(registrar->engine());
+    registrar->messenger()->setMethodHandler(
+        QString::fromLatin1(engine::channels::kConnectivity),
+        [](const QString& method, const QVariant&, const engine::ReplyFn& reply) {
+            if (method == QLatin1String("check"))
+                reply(ChannelResult::success(currentKinds()));
+            else
+                reply(ChannelResult::notImplemented());
+        });
+}
