@@ -1,0 +1,134 @@
+#include "db.h"
+
+#include <sqlite3.h>
+
+namespace standin {
+
+namespace {
+
+[[noreturn]] void fail(sqlite3 *db, const char *what) {
+    throw DbError(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
+}
+
+}  // namespace
+
+Query::Query(Query &&other) noexcept : statement_(other.statement_), busy_(other.busy_) {
+    other.statement_ = nullptr;
+    other.busy_ = nullptr;
+}
+
+Query::~Query() {
+    if (!statement_)
+        return;
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+    *busy_ = false;
+}
+
+bool Query::next() {
+    const int rc = sqlite3_step(statement_);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    fail(sqlite3_db_handle(statement_), "query failed");
+}
+
+std::string Query::text(int column) const {
+    const auto *p = sqlite3_column_text(statement_, column);
+    if (!p)
+        return {};
+    return std::string(reinterpret_cast<const char *>(p),
+                       static_cast<size_t>(sqlite3_column_bytes(statement_, column)));
+}
+
+std::int64_t Query::integer(int column) const { return sqlite3_column_int64(statement_, column); }
+
+double Query::real(int column) const { return sqlite3_column_double(statement_, column); }
+
+bool Query::isNull(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
+
+Db::Db(const std::string &path) {
+    const std::string name = path.empty() ? std::string(":memory:") : path;
+    const int rc = sqlite3_open_v2(name.c_str(), &db_,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw DbError("cannot open database " + name + ": " + message);
+    }
+    sqlite3_busy_timeout(db_, 5000);
+    sqlite3_extended_result_codes(db_, 1);
+    execScript("PRAGMA foreign_keys = ON;");
+    if (!path.empty())
+        execScript("PRAGMA journal_mode = WAL;");
+}
+
+Db::~Db() {
+    for (auto &[sql, p] : cache_)
+        sqlite3_finalize(p.statement);
+    sqlite3_close(db_);
+}
+
+void Db::execScript(const char *sql) {
+    char *error = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        std::string message = error ? error : "unknown error";
+        sqlite3_free(error);
+        throw DbError("script failed: " + message);
+    }
+}
+
+Db::Prepared &Db::prepare(const char *sql) {
+    auto it = cache_.find(sql);
+    if (it == cache_.end()) {
+        Prepared p;
+        if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &p.statement, nullptr) != SQLITE_OK)
+            fail(db_, "prepare failed");
+        it = cache_.emplace(sql, p).first;
+    }
+    // A statement is one cursor: running it again while a Query still reads it would reset that Query.
+    if (it->second.busy)
+        throw DbError(std::string("statement already in use: ") + sql);
+    it->second.busy = true;
+    return it->second;
+}
+
+void Db::bindText(sqlite3_stmt *s, int index, std::string_view value) {
+    if (sqlite3_bind_text64(s, index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8) != SQLITE_OK)
+        fail(sqlite3_db_handle(s), "bind failed");
+}
+
+void Db::bindInteger(sqlite3_stmt *s, int index, std::int64_t value) {
+    if (sqlite3_bind_int64(s, index, value) != SQLITE_OK)
+        fail(sqlite3_db_handle(s), "bind failed");
+}
+
+void Db::bindReal(sqlite3_stmt *s, int index, double value) {
+    if (sqlite3_bind_double(s, index, value) != SQLITE_OK)
+        fail(sqlite3_db_handle(s), "bind failed");
+}
+
+void Db::bindNull(sqlite3_stmt *s, int index) {
+    if (sqlite3_bind_null(s, index) != SQLITE_OK)
+        fail(sqlite3_db_handle(s), "bind failed");
+}
+
+std::int64_t Db::lastInsertId() const { return sqlite3_last_insert_rowid(db_); }
+
+int Db::changes() const { return sqlite3_changes(db_); }
+
+Db::Transaction::Transaction(Db &db) : db_(db) { db_.execScript("BEGIN IMMEDIATE;"); }
+
+Db::Transaction::~Transaction() {
+    if (open_)
+        sqlite3_exec(db_.db_, "ROLLBACK;", nullptr, nullptr, nullptr);
+}
+
+void Db::Transaction::commit() {
+    db_.execScript("COMMIT;");
+    open_ = false;
+}
+
+}  // namespace standin

@@ -1,0 +1,79 @@
+// standin-server: the stand-in business server for tests and the demo.
+//   --port N          0 picks a free port; the first line on stdout is "listening on 127.0.0.1:PORT"
+//   --db PATH         SQLite file (default: in memory)
+//   --seed demo       load the demo shop
+//   --test-controls   accept /__test/ fault instructions
+#include <csignal>
+#include <cstring>
+#include <iostream>
+#include <pthread.h>
+#include <string>
+
+#include "server/server.h"
+
+namespace {
+
+int usage(const char *program, int code) {
+    (code == 0 ? std::cout : std::cerr)
+        << "usage: " << program << " [--port N] [--db PATH] [--seed demo] [--test-controls]\n";
+    return code;
+}
+
+bool parsePort(const std::string &text, int &port) {
+    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    port = std::stoi(text);
+    return port <= 65535;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    standin::ServerOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--port" && hasValue) {
+            if (!parsePort(argv[++i], options.port)) {
+                std::cerr << "standin-server: invalid port: " << argv[i] << '\n';
+                return 2;
+            }
+        } else if (arg == "--db" && hasValue) {
+            options.dbPath = argv[++i];
+        } else if (arg == "--seed" && hasValue) {
+            if (std::strcmp(argv[++i], "demo") != 0) {
+                std::cerr << "standin-server: unknown seed: " << argv[i] << '\n';
+                return 2;
+            }
+            options.seedDemo = true;
+        } else if (arg == "--test-controls") {
+            options.testControls = true;
+        } else if (arg == "--help" || arg == "-h") {
+            return usage(argv[0], 0);
+        } else {
+            return usage(argv[0], 2);
+        }
+    }
+
+    // SIGINT and SIGTERM are blocked in every thread and taken by sigwait below, so the server
+    // stops in an orderly way.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    standin::StandinServer server(options);
+    try {
+        server.start();
+    } catch (const std::exception &e) {
+        std::cerr << "standin-server: " << e.what() << '\n';
+        return 1;
+    }
+    std::cout << "listening on 127.0.0.1:" << server.port() << std::endl;
+
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    server.stop();
+    return 0;
+}

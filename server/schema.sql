@@ -1,0 +1,200 @@
+-- Schema of the stand-in business server. Applied at every start; every statement is idempotent.
+-- Money is held in integer paise, GST rates in basis points (1800 = 18 %).
+-- Date-times are text "yyyy-MM-dd HH:mm:ss" in local time unless a client sent its own text.
+
+-- Lowest application version allowed to run, per package name.
+CREATE TABLE IF NOT EXISTS app_versions (
+  package_name TEXT PRIMARY KEY,
+  min_version  TEXT NOT NULL
+);
+
+-- One row per shop; the branch code is the shop's public key.
+CREATE TABLE IF NOT EXISTS shops (
+  branch_code TEXT PRIMARY KEY,
+  shop_name   TEXT NOT NULL,
+  shop_logo   TEXT NOT NULL DEFAULT 'no_image.png',
+  gst_rate_bp INTEGER NOT NULL DEFAULT 0 CHECK (gst_rate_bp >= 0),
+  created_at  TEXT NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS users (
+  user_id       TEXT PRIMARY KEY,
+  login_name    TEXT NOT NULL,
+  password_hash TEXT NOT NULL,
+  branch_code   TEXT NOT NULL REFERENCES shops(branch_code),
+  login_type    TEXT NOT NULL DEFAULT 'Standard',
+  user_type     TEXT NOT NULL CHECK (user_type IN ('Owner', 'Employee')),
+  status        TEXT NOT NULL DEFAULT 'active' CHECK (status IN ('active', 'inactive')),
+  user_name     TEXT NOT NULL DEFAULT '',
+  mobile        TEXT NOT NULL DEFAULT '',
+  email         TEXT NOT NULL DEFAULT '',
+  gender        TEXT NOT NULL DEFAULT '',
+  user_photo    TEXT NOT NULL DEFAULT 'no_image.png',
+  regis_date    TEXT NOT NULL,
+  UNIQUE (branch_code, login_name)
+);
+
+-- The device of each user's latest login; re-authentication compares against it.
+CREATE TABLE IF NOT EXISTS user_devices (
+  user_id         TEXT PRIMARY KEY REFERENCES users(user_id) ON DELETE CASCADE,
+  device_id       TEXT NOT NULL,
+  device_name     TEXT NOT NULL DEFAULT '',
+  manufacturer    TEXT NOT NULL DEFAULT '',
+  model           TEXT NOT NULL DEFAULT '',
+  android_version TEXT NOT NULL DEFAULT '',
+  api_version     TEXT NOT NULL DEFAULT '',
+  ip_address      TEXT NOT NULL DEFAULT '',
+  signed_in       INTEGER NOT NULL DEFAULT 1,  -- 0 after a logout
+  updated_at      TEXT NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS sessions (
+  session_id            INTEGER PRIMARY KEY,
+  user_id               TEXT NOT NULL REFERENCES users(user_id) ON DELETE CASCADE,
+  device_id             TEXT NOT NULL,
+  login_datetime        TEXT NOT NULL,
+  last_heartbeat        TEXT,
+  heartbeat_device_name TEXT,
+  heartbeat_model       TEXT,
+  ended_at              TEXT,   -- end of session (the app closed); a later heartbeat reopens it
+  logout_datetime       TEXT    -- explicit logout; final
+);
+CREATE INDEX IF NOT EXISTS sessions_by_user ON sessions(user_id, session_id);
+
+CREATE TABLE IF NOT EXISTS push_tokens (
+  fcm_user_type TEXT NOT NULL,
+  fcm_user_id   TEXT NOT NULL,
+  fcm_token     TEXT NOT NULL,
+  platform      TEXT NOT NULL DEFAULT '',
+  app_id        TEXT NOT NULL DEFAULT '',
+  package_name  TEXT NOT NULL DEFAULT '',
+  device_id     TEXT NOT NULL DEFAULT '',
+  updated_at    TEXT NOT NULL,
+  PRIMARY KEY (fcm_user_type, fcm_user_id, fcm_token)
+);
+
+-- Self-registrations waiting for the shop's follow-up; the 22 fields as sent.
+CREATE TABLE IF NOT EXISTS registrations (
+  registration_id INTEGER PRIMARY KEY,
+  uname           TEXT NOT NULL,
+  shopname        TEXT NOT NULL,
+  mobileno        TEXT NOT NULL,
+  email_id        TEXT NOT NULL,
+  logname         TEXT NOT NULL,
+  user_type       TEXT NOT NULL CHECK (user_type IN ('Owner', 'Employee')),
+  branch_code     TEXT NOT NULL DEFAULT '',
+  usergender      TEXT NOT NULL,
+  state           TEXT NOT NULL DEFAULT '',
+  city            TEXT NOT NULL DEFAULT '',
+  area            TEXT NOT NULL,
+  pin             TEXT NOT NULL,
+  refer_user_id   TEXT NOT NULL,
+  device_id       TEXT NOT NULL DEFAULT '',
+  device_name     TEXT NOT NULL DEFAULT '',
+  manufacturer    TEXT NOT NULL DEFAULT '',
+  model           TEXT NOT NULL DEFAULT '',
+  android_version TEXT NOT NULL DEFAULT '',
+  api_version     TEXT NOT NULL DEFAULT '',
+  ip_address      TEXT NOT NULL DEFAULT '',
+  regretted       TEXT NOT NULL DEFAULT '',
+  edition_name    TEXT NOT NULL DEFAULT '',
+  status          TEXT NOT NULL DEFAULT 'pending',
+  created_at      TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS registrations_by_login ON registrations(branch_code, logname);
+
+CREATE TABLE IF NOT EXISTS clients (
+  client_id   INTEGER PRIMARY KEY,
+  branch_code TEXT NOT NULL REFERENCES shops(branch_code),
+  c_name      TEXT NOT NULL,
+  mobile      TEXT NOT NULL,   -- ten digits
+  address     TEXT NOT NULL DEFAULT '',
+  created_at  TEXT NOT NULL,
+  UNIQUE (branch_code, mobile)
+);
+
+CREATE TABLE IF NOT EXISTS cloths (
+  cloth_id    INTEGER PRIMARY KEY,
+  branch_code TEXT NOT NULL REFERENCES shops(branch_code),
+  cloth_name  TEXT NOT NULL,
+  sort_order  INTEGER NOT NULL DEFAULT 0,
+  UNIQUE (branch_code, cloth_name)
+);
+
+-- Rate of a cloth per bill kind; a cloth without a row has no rate.
+CREATE TABLE IF NOT EXISTS cloth_rates (
+  cloth_id         INTEGER PRIMARY KEY REFERENCES cloths(cloth_id) ON DELETE CASCADE,
+  wash_rate_paise  INTEGER NOT NULL DEFAULT 0 CHECK (wash_rate_paise >= 0),
+  dc_rate_paise    INTEGER NOT NULL DEFAULT 0 CHECK (dc_rate_paise >= 0),
+  press_rate_paise INTEGER NOT NULL DEFAULT 0 CHECK (press_rate_paise >= 0),
+  other_rate_paise INTEGER NOT NULL DEFAULT 0 CHECK (other_rate_paise >= 0)
+);
+
+-- Days from bill date to delivery, per bill kind.
+CREATE TABLE IF NOT EXISTS delivery_days (
+  branch_code TEXT PRIMARY KEY REFERENCES shops(branch_code),
+  washing     INTEGER NOT NULL DEFAULT 0,
+  dryclean    INTEGER NOT NULL DEFAULT 0,
+  press       INTEGER NOT NULL DEFAULT 0,
+  other       INTEGER NOT NULL DEFAULT 0
+);
+
+-- Work types per bill kind (prefix dc, press, wash, job); shared by all shops.
+CREATE TABLE IF NOT EXISTS work_types (
+  work_type_id INTEGER PRIMARY KEY,
+  kind         TEXT NOT NULL CHECK (kind IN ('dc', 'press', 'wash', 'job')),
+  type_name    TEXT NOT NULL,
+  color        TEXT NOT NULL DEFAULT '',
+  icon_url     TEXT NOT NULL DEFAULT '',
+  sort_order   INTEGER NOT NULL DEFAULT 0,
+  UNIQUE (kind, type_name)
+);
+
+-- Last bill serial per branch and fiscal year ("2024-25").
+CREATE TABLE IF NOT EXISTS bill_serials (
+  branch_code TEXT NOT NULL REFERENCES shops(branch_code),
+  fiscal_year TEXT NOT NULL,
+  last_serial INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (branch_code, fiscal_year)
+);
+
+CREATE TABLE IF NOT EXISTS bills (
+  bill_id           INTEGER PRIMARY KEY,
+  bill_no           TEXT NOT NULL UNIQUE,   -- "<branch>/<fiscal year>/<serial>"
+  branch_code       TEXT NOT NULL REFERENCES shops(branch_code),
+  fiscal_year       TEXT NOT NULL,
+  serial            INTEGER NOT NULL,
+  bill_type         TEXT NOT NULL CHECK (bill_type IN ('Dry Clean', 'Press', 'Washing', 'Other')),
+  client_id         INTEGER REFERENCES clients(client_id),
+  client_name       TEXT NOT NULL,
+  whatsapp_no       TEXT NOT NULL,
+  client_mobile     TEXT NOT NULL DEFAULT '',
+  user_id           TEXT NOT NULL REFERENCES users(user_id),
+  bill_date         TEXT NOT NULL,   -- yyyy-MM-dd
+  bill_time         TEXT NOT NULL,   -- HH:mm:ss
+  deliv_date        TEXT NOT NULL,   -- yyyy-MM-dd
+  booking_no        TEXT NOT NULL DEFAULT '',
+  from_booking      INTEGER NOT NULL DEFAULT 0,
+  work_status       TEXT NOT NULL DEFAULT 'In Process',
+  tot_qty           REAL NOT NULL DEFAULT 0,
+  bill_amt_paise    INTEGER NOT NULL DEFAULT 0,
+  tot_gst_rate_bp   INTEGER NOT NULL DEFAULT 0,
+  tot_gst_amt_paise INTEGER NOT NULL DEFAULT 0,
+  grand_amt_paise   INTEGER NOT NULL DEFAULT 0,
+  created_at        TEXT NOT NULL,
+  UNIQUE (branch_code, fiscal_year, serial)
+);
+CREATE INDEX IF NOT EXISTS bills_by_branch_date ON bills(branch_code, bill_date);
+
+CREATE TABLE IF NOT EXISTS bill_items (
+  bill_item_no  INTEGER PRIMARY KEY,
+  bill_id       INTEGER NOT NULL REFERENCES bills(bill_id) ON DELETE CASCADE,
+  cloth_name    TEXT NOT NULL,
+  work_type     TEXT NOT NULL,
+  qty           REAL NOT NULL CHECK (qty > 0),
+  rate_paise    INTEGER NOT NULL CHECK (rate_paise >= 0),
+  amount_paise  INTEGER NOT NULL CHECK (amount_paise >= 0),
+  delivered_qty REAL NOT NULL DEFAULT 0,
+  created_at    TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS bill_items_by_bill ON bill_items(bill_id);

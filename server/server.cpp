@@ -1,0 +1,279 @@
+#include "server.h"
+
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include <httplib.h>
+
+#include "db.h"
+#include "form.h"
+#include "routes/routes.h"
+#include "seed.h"
+#include "test_controls.h"
+
+namespace standin {
+
+namespace {
+
+constexpr const char *kHost = "127.0.0.1";
+constexpr const char *kControlPrefix = "/__test/";
+// Where the pre-routing step keeps a multipart request's real Content-Type (see below).
+constexpr const char *kOriginalTypeHeader = "X-Standin-Content-Type";
+
+bool isControlPath(const std::string &path) { return path.rfind(kControlPrefix, 0) == 0; }
+
+// Shuts down the server side of the connection from 127.0.0.1:remotePort to localPort, so the
+// client gets no answer at all. httplib does not hand the socket to a handler; the process's
+// open descriptors are searched for the one with exactly these two ends.
+void dropConnection(int localPort, int remotePort) {
+    DIR *dir = opendir("/proc/self/fd");
+    if (!dir)
+        return;
+    while (const dirent *entry = readdir(dir)) {
+        char *end = nullptr;
+        const long fd = std::strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0' || fd == dirfd(dir))
+            continue;
+        sockaddr_in local{};
+        sockaddr_in peer{};
+        socklen_t length = sizeof local;
+        if (getsockname(static_cast<int>(fd), reinterpret_cast<sockaddr *>(&local), &length) != 0 ||
+            local.sin_family != AF_INET || ntohs(local.sin_port) != localPort)
+            continue;
+        length = sizeof peer;
+        if (getpeername(static_cast<int>(fd), reinterpret_cast<sockaddr *>(&peer), &length) != 0 ||
+            peer.sin_family != AF_INET || ntohs(peer.sin_port) != remotePort)
+            continue;
+        ::shutdown(static_cast<int>(fd), SHUT_RDWR);
+        closedir(dir);
+        return;
+    }
+    closedir(dir);
+    std::cerr << "standin-server: could not find the connection to close; answering instead" << std::endl;
+}
+
+const char *statusText(int status) {
+    switch (status) {
+    case 400: return "Bad request.";
+    case 404: return "Not found.";
+    case 405: return "Method not allowed.";
+    case 413: return "Request too large.";
+    case 414: return "Request address too long.";
+    default: return "Request failed.";
+    }
+}
+
+}  // namespace
+
+struct StandinServer::Impl {
+    explicit Impl(ServerOptions o) : options(std::move(o)) {}
+
+    ServerOptions options;
+    std::unique_ptr<Db> db;
+    std::mutex dbMutex;  // one request at a time touches the database
+    Router routes;
+    Router controls;
+    FaultTable faults;
+    RequestLog log;
+    httplib::Server http;
+    std::thread thread;
+    int port = -1;
+    bool started = false;
+
+    std::mutex stopMutex;
+    std::condition_variable stopSignal;
+    bool stopping = false;
+
+    // Sleeps, unless the server stops first (then false).
+    bool pause(int ms) {
+        std::unique_lock lock(stopMutex);
+        return !stopSignal.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping; });
+    }
+
+    static std::string contentTypeOf(const httplib::Request &req) {
+        return req.has_header(kOriginalTypeHeader) ? req.get_header_value(kOriginalTypeHeader)
+                                                   : req.get_header_value("Content-Type");
+    }
+
+    Reply route(const Router &router, const httplib::Request &req, const std::string &contentType) {
+        Router::Lookup lookup;
+        const RouteHandler *handler = router.find(req.method, req.path, lookup);
+        if (!handler)
+            return lookup == Router::Lookup::WrongMethod ? refusal(statusText(405), 405) : refusal(statusText(404), 404);
+        try {
+            Form form;
+            if (req.method == "GET" || req.method == "HEAD") {
+                const size_t q = req.target.find('?');
+                if (q != std::string::npos)
+                    form = parseUrlEncoded(std::string_view(req.target).substr(q + 1));
+            } else {
+                form = parseFormBody(contentType, req.body);
+            }
+            std::lock_guard lock(dbMutex);
+            Context context{req.method, req.path, form, *db};
+            return (*handler)(context);
+        } catch (const FormError &e) {
+            return refusal(e.what(), 400);
+        } catch (const std::exception &e) {
+            std::cerr << "standin-server: " << req.method << ' ' << req.path << ": " << e.what() << std::endl;
+            return refusal("Internal server error.", 500);
+        }
+    }
+
+    void send(httplib::Response &res, Reply reply, int trickleMs) {
+        res.status = reply.status;
+        if (trickleMs > 0 && !reply.body.empty()) {
+            auto body = std::make_shared<std::string>(std::move(reply.body));
+            res.set_content_provider(body->size(), reply.contentType,
+                                     [this, body, trickleMs](size_t offset, size_t, httplib::DataSink &sink) {
+                                         return pause(trickleMs) && sink.write(body->data() + offset, 1);
+                                     });
+        } else {
+            res.set_content(reply.body, reply.contentType);
+        }
+    }
+
+    void handle(const httplib::Request &req, httplib::Response &res) {
+        const std::string contentType = contentTypeOf(req);
+        if (isControlPath(req.path)) {
+            send(res, options.testControls ? route(controls, req, contentType) : refusal(statusText(404), 404), 0);
+            return;
+        }
+        log.append({req.method, req.path, contentType, req.body});
+
+        const std::optional<Fault> fault = options.testControls ? faults.take(req.path) : std::nullopt;
+        if (!fault) {
+            send(res, route(routes, req, contentType), 0);
+            return;
+        }
+        if ((fault->delayMs > 0 && !pause(fault->delayMs)) || fault->close) {
+            dropConnection(port, req.remote_port);
+            return;
+        }
+        Reply reply;
+        if (fault->body) {
+            reply = Reply{fault->status.value_or(200), fault->contentType, *fault->body};
+        } else {
+            reply = route(routes, req, contentType);
+            if (fault->status)
+                reply.status = *fault->status;
+        }
+        send(res, std::move(reply), fault->trickleMs);
+    }
+
+    void configureHttp() {
+        // SO_REUSEADDR only: httplib's default also sets SO_REUSEPORT, which would let a second
+        // server share a busy port instead of failing.
+        http.set_socket_options([](socket_t sock) {
+            int yes = 1;
+            setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        });
+        http.new_task_queue = [] { return new httplib::ThreadPool(16); };
+        http.set_keep_alive_timeout(2);
+        http.set_payload_max_length(32u << 20);
+
+        // httplib parses multipart bodies itself and keeps no raw bytes. Hiding the type before
+        // routing makes it read the raw body, which is logged as sent and parsed by form.cpp.
+        http.set_pre_routing_handler([](const httplib::Request &req, httplib::Response &) {
+            auto &request = const_cast<httplib::Request &>(req);  // the request object itself is not const
+            request.headers.erase(kOriginalTypeHeader);
+            if (request.is_multipart_form_data()) {
+                const std::string type = request.get_header_value("Content-Type");
+                request.headers.erase("Content-Type");
+                request.headers.emplace("Content-Type", "application/octet-stream");
+                request.headers.emplace(kOriginalTypeHeader, type);
+            }
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
+
+        const httplib::Server::Handler handler = [this](const httplib::Request &req, httplib::Response &res) {
+            handle(req, res);
+        };
+        http.Get(".*", handler);
+        http.Post(".*", handler);
+        http.Put(".*", handler);
+        http.Patch(".*", handler);
+        http.Delete(".*", handler);
+        http.Options(".*", handler);
+
+        // Errors httplib answers itself (a bad request line, a body too large) still get JSON.
+        http.set_error_handler([](const httplib::Request &, httplib::Response &res) {
+            if (res.body.empty() && !res.has_header("Content-Type"))
+                res.set_content(JsonValue{{"status", "error"}, {"message", statusText(res.status)}}.dump(),
+                                "application/json");
+        });
+        http.set_exception_handler([](const httplib::Request &, httplib::Response &res, std::exception_ptr) {
+            res.status = 500;
+            res.set_content(JsonValue{{"status", "error"}, {"message", "Internal server error."}}.dump(),
+                            "application/json");
+        });
+    }
+};
+
+StandinServer::StandinServer(ServerOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
+
+StandinServer::~StandinServer() { stop(); }
+
+void StandinServer::start() {
+    Impl &d = *impl_;
+    if (d.started)
+        throw std::runtime_error("the server was already started");
+    d.started = true;
+    std::signal(SIGPIPE, SIG_IGN);  // a client that hangs up must not end the process
+
+    d.db = std::make_unique<Db>(d.options.dbPath);
+    applySchema(*d.db);
+    if (d.options.seedDemo)
+        seedDemo(*d.db);
+
+    addAppRoutes(d.routes);
+    addUserRoutes(d.routes);
+    addRegistrationRoutes(d.routes);
+    addNotificationRoutes(d.routes);
+    if (d.options.testControls)
+        addTestControlRoutes(d.controls, d.faults, d.log);
+
+    d.configureHttp();
+    if (d.options.port == 0) {
+        d.port = d.http.bind_to_any_port(kHost);
+    } else if (d.options.port > 0 && d.options.port < 65536 && d.http.bind_to_port(kHost, d.options.port)) {
+        d.port = d.options.port;
+    }
+    if (d.port <= 0)
+        throw std::runtime_error("cannot listen on " + std::string(kHost) + ":" + std::to_string(d.options.port));
+
+    d.thread = std::thread([&d] { d.http.listen_after_bind(); });
+    // stop() only works once the accept loop runs.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!d.http.is_running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+int StandinServer::port() const { return impl_->port; }
+
+void StandinServer::stop() {
+    Impl &d = *impl_;
+    if (!d.thread.joinable())
+        return;
+    {
+        std::lock_guard lock(d.stopMutex);
+        d.stopping = true;
+    }
+    d.stopSignal.notify_all();
+    d.http.stop();
+    d.thread.join();
+}
+
+std::vector<LoggedRequest> StandinServer::requestLog() const { return impl_->log.entries(); }
+
+}  // namespace standin

@@ -1,0 +1,48 @@
+// The stand-in business server: speaks the shop server's protocol over plain HTTP on 127.0.0.1.
+// Usable in-process (tests) and from the standin-server program. Cheap to include: no httplib here.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace standin {
+
+struct ServerOptions {
+    int port = 0;               // 0 picks a free port
+    std::string dbPath;         // empty: an in-memory database
+    bool seedDemo = false;      // load the demo shop
+    bool testControls = false;  // accept /__test/ fault instructions
+};
+
+// One request as it arrived: the raw body bytes, untouched.
+struct LoggedRequest {
+    std::string method;
+    std::string path;
+    std::string contentType;
+    std::string body;
+};
+
+class StandinServer {
+public:
+    explicit StandinServer(ServerOptions options);
+    ~StandinServer();  // stops the server
+    StandinServer(const StandinServer &) = delete;
+    StandinServer &operator=(const StandinServer &) = delete;
+
+    // Opens the database, binds 127.0.0.1 and starts answering. Throws std::runtime_error on failure.
+    void start();
+    // The bound port (valid after start()).
+    int port() const;
+    // Stops answering and waits for the worker threads; safe to call twice.
+    void stop();
+
+    // Every request so far (test-control requests excepted), in arrival order.
+    std::vector<LoggedRequest> requestLog() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace standin

@@ -1,0 +1,122 @@
+#include "test_controls.h"
+
+#include <charconv>
+
+#include "db.h"
+#include "form.h"
+#include "routes/routes.h"
+
+namespace standin {
+
+void FaultTable::add(const std::string &path, Fault fault) {
+    std::lock_guard lock(mutex_);
+    faults_[path].push_back(std::move(fault));
+}
+
+std::optional<Fault> FaultTable::take(const std::string &path) {
+    std::lock_guard lock(mutex_);
+    const auto it = faults_.find(path);
+    if (it == faults_.end() || it->second.empty())
+        return std::nullopt;
+    Fault &front = it->second.front();
+    Fault result = front;
+    if (front.times && --*front.times <= 0) {
+        it->second.pop_front();
+        if (it->second.empty())
+            faults_.erase(it);
+    }
+    return result;
+}
+
+void FaultTable::clear() {
+    std::lock_guard lock(mutex_);
+    faults_.clear();
+}
+
+void RequestLog::append(LoggedRequest request) {
+    std::lock_guard lock(mutex_);
+    entries_.push_back(std::move(request));
+    if (entries_.size() > kLimit)
+        entries_.pop_front();
+}
+
+std::vector<LoggedRequest> RequestLog::entries() const {
+    std::lock_guard lock(mutex_);
+    return {entries_.begin(), entries_.end()};
+}
+
+void RequestLog::clear() {
+    std::lock_guard lock(mutex_);
+    entries_.clear();
+}
+
+namespace {
+
+// A whole decimal integer within [low, high], or FormError naming the field.
+int intField(const Form &form, const char *name, int fallback, int low, int high) {
+    const std::string *text = form.find(name);
+    if (!text || text->empty())
+        return fallback;
+    int value = 0;
+    const auto [ptr, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
+    if (ec != std::errc() || ptr != text->data() + text->size() || value < low || value > high)
+        throw FormError(std::string("Invalid ") + name + ".");
+    return value;
+}
+
+Reply addFault(Context &c, FaultTable &faults) {
+    const std::string &path = c.form.require("path");
+    if (path.empty() || path.front() != '/')
+        return refusal("Invalid path.", 400);
+    Fault fault;
+    if (c.form.has("status") && !c.form.value("status").empty())
+        fault.status = intField(c.form, "status", 200, 100, 599);
+    if (const std::string *body = c.form.find("body")) {
+        fault.body = *body;
+        if (!fault.status)
+            fault.status = 200;
+    }
+    if (const std::string *type = c.form.find("content_type"); type && !type->empty())
+        fault.contentType = *type;
+    fault.delayMs = intField(c.form, "delay_ms", 0, 0, 600'000);
+    fault.trickleMs = intField(c.form, "trickle_ms", 0, 0, 60'000);
+    fault.close = c.form.value("close") == "1";
+    if (c.form.has("times") && !c.form.value("times").empty())
+        fault.times = intField(c.form, "times", 1, 1, 1'000'000);
+    faults.add(path, std::move(fault));
+    return jsonReply({{"status", "success"}});
+}
+
+Reply listRequests(RequestLog &log) {
+    JsonValue list = JsonValue::array();
+    for (const auto &r : log.entries())
+        list.push({{"method", r.method}, {"path", r.path}, {"content_type", r.contentType}, {"body", r.body}});
+    return jsonReply(list);
+}
+
+Reply setMinVersion(Context &c) {
+    const std::string package = trimmed(c.form.require("package_name"));
+    const std::string version = trimmed(c.form.require("min_version"));
+    if (package.empty() || !isDottedVersion(version))
+        return refusal("Invalid package name or version.", 400);
+    c.db.run(
+        "INSERT INTO app_versions (package_name, min_version) VALUES (?, ?) "
+        "ON CONFLICT (package_name) DO UPDATE SET min_version = excluded.min_version",
+        package, version);
+    return jsonReply({{"status", "success"}});
+}
+
+}  // namespace
+
+void addTestControlRoutes(Router &router, FaultTable &faults, RequestLog &log) {
+    router.post("/__test/fault", [&faults](Context &c) { return addFault(c, faults); });
+    router.post("/__test/clear", [&faults, &log](Context &) {
+        faults.clear();
+        log.clear();
+        return jsonReply({{"status", "success"}});
+    });
+    router.get("/__test/requests", [&log](Context &) { return listRequests(log); });
+    router.post("/__test/set_min_version", setMinVersion);
+}
+
+}  // namespace standin

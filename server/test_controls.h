@@ -1,0 +1,56 @@
+// The request log and, with --test-controls, the fault instructions per path and the /__test/ routes.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "server.h"
+
+namespace standin {
+
+class Router;
+
+struct Fault {
+    std::optional<int> status;       // replaces the answer's status when given
+    std::optional<std::string> body; // answered instead of the real handler when given
+    std::string contentType = "application/json";
+    int delayMs = 0;                 // wait before answering
+    bool close = false;              // close the connection without an answer
+    int trickleMs = 0;               // send the body one byte every trickleMs
+    std::optional<int> times;        // requests left; none: every request
+};
+
+// Faults per exact path, applied in the order they were given: a fault with `times` is used up
+// after that many requests; one without applies to every later request.
+class FaultTable {
+public:
+    void add(const std::string &path, Fault fault);
+    std::optional<Fault> take(const std::string &path);
+    void clear();
+
+private:
+    std::mutex mutex_;
+    std::map<std::string, std::deque<Fault>> faults_;
+};
+
+class RequestLog {
+public:
+    static constexpr size_t kLimit = 20000;  // oldest entries go first beyond this
+    void append(LoggedRequest request);
+    std::vector<LoggedRequest> entries() const;
+    void clear();
+
+private:
+    mutable std::mutex mutex_;
+    std::deque<LoggedRequest> entries_;
+};
+
+// POST /__test/fault, POST /__test/clear, GET /__test/requests, POST /__test/set_min_version.
+void addTestControlRoutes(Router &router, FaultTable &faults, RequestLog &log);
+
+}  // namespace standin

@@ -1,0 +1,192 @@
+// Bad requests, fault instructions and the request log.
+#include <chrono>
+
+#include <httplib.h>
+
+#include "server_fixture.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long long msSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+const Fields kVersionCheck = {{"appVersion", "1.0.0"}, {"packageName", "com.quenbys.pellomar"}};
+
+}  // namespace
+
+using ServerBadRequests = ServerTest;
+
+TEST_F(ServerBadRequests, AnswerAJsonRefusal) {
+    struct Case {
+        const char *what, *method, *path, *contentType, *body;
+        int status;
+        const char *message;  // nullptr: any
+    } const cases[] = {
+        {"bad escape", "POST", kLoginPath, kFormType, "userid=1001&loginname=%zz", 400, "Malformed form body."},
+        {"JSON body", "POST", kLoginPath, "application/json", R"({"userid":"1001"})", 400,
+         "The request body is not a form."},
+        {"missing field", "POST", kLoginPath, kFormType, "userid=1001&loginname=owner", 400,
+         "Missing field: password."},
+        {"empty body", "POST", kVersionPath, kFormType, "", 400, "Missing field: appVersion."},
+        {"broken multipart", "POST", kLoginPath, "multipart/form-data; boundary=B", "--B\r\nnonsense", 400, nullptr},
+        {"unknown path", "POST", "/applications/nothing.php", kFormType, "a=1", 404, "Not found."},
+        {"wrong method", "GET", kLoginPath, "", "", 405, nullptr},
+        {"controls path that does not exist", "POST", "/__test/nothing", kFormType, "", 404, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Answer a = std::string(c.method) == "GET" ? get(c.path) : postRaw(c.path, c.body, c.contentType);
+        ASSERT_TRUE(a.answered);
+        EXPECT_EQ(a.status, c.status);
+        EXPECT_EQ(a.contentType, "application/json");
+        EXPECT_EQ(a.text("status"), "error") << a.body;
+        EXPECT_FALSE(a.text("message").empty()) << a.body;
+        if (c.message) {
+            EXPECT_EQ(a.text("message"), c.message);
+        }
+    }
+    // The server still answers normally afterwards.
+    EXPECT_EQ(post(kVersionPath, kVersionCheck).text("status"), "success");
+}
+
+TEST_F(ServerBadRequests, MultipartFormIsReadAndLoggedRaw) {
+    const std::string body = "--b0undary\r\n"
+                             "Content-Disposition: form-data; name=\"appVersion\"\r\n\r\n1.0.0\r\n"
+                             "--b0undary\r\n"
+                             "Content-Disposition: form-data; name=\"packageName\"\r\n\r\ncom.quenbys.pellomar\r\n"
+                             "--b0undary--\r\n";
+    const std::string type = "multipart/form-data; boundary=b0undary";
+    EXPECT_EQ(postRaw(kVersionPath, body, type).text("status"), "success");
+    const auto log = server->requestLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].contentType, type);
+    EXPECT_EQ(log[0].body, body);
+}
+
+class ServerWithoutControls : public ServerTest {
+protected:
+    standin::ServerOptions options() const override {
+        standin::ServerOptions o = ServerTest::options();
+        o.testControls = false;
+        return o;
+    }
+};
+
+TEST_F(ServerWithoutControls, ControlPathsAreUnknown) {
+    for (const char *path : {"/__test/fault", "/__test/clear", "/__test/set_min_version"}) {
+        const Answer a = post(path, {{"path", kVersionPath}, {"status", "500"}, {"body", "x"}});
+        EXPECT_EQ(a.status, 404) << path;
+        EXPECT_EQ(a.text("status"), "error");
+    }
+    EXPECT_EQ(get("/__test/requests").status, 404);
+    EXPECT_EQ(post(kVersionPath, kVersionCheck).text("status"), "success");
+}
+
+using ServerFaults = ServerTest;
+
+TEST_F(ServerFaults, BodyReplacesTheAnswer) {
+    fault({{"path", kVersionPath}, {"status", "500"}, {"body", "<html>oops</html>"}, {"content_type", "text/html"}});
+    const Answer a = post(kVersionPath, kVersionCheck);
+    EXPECT_EQ(a.status, 500);
+    EXPECT_EQ(a.contentType, "text/html");
+    EXPECT_EQ(a.body, "<html>oops</html>");
+    // Other paths are untouched.
+    EXPECT_EQ(post(kBranchCheckPath, {{"branch_code", "BR01"}}).status, 200);
+}
+
+TEST_F(ServerFaults, StatusAloneKeepsTheRealAnswer) {
+    fault({{"path", kVersionPath}, {"status", "503"}});
+    const Answer a = post(kVersionPath, kVersionCheck);
+    EXPECT_EQ(a.status, 503);
+    EXPECT_EQ(a.text("status"), "success");
+}
+
+TEST_F(ServerFaults, TimesAndOrder) {
+    fault({{"path", kVersionPath}, {"status", "500"}, {"body", "first"}, {"times", "2"}});
+    fault({{"path", kVersionPath}, {"body", "{\"status\":\"Success\"}"}, {"times", "1"}});
+    EXPECT_EQ(post(kVersionPath, kVersionCheck).body, "first");
+    EXPECT_EQ(post(kVersionPath, kVersionCheck).body, "first");
+    const Answer third = post(kVersionPath, kVersionCheck);
+    EXPECT_EQ(third.status, 200);
+    EXPECT_EQ(third.text("status"), "Success");
+    EXPECT_EQ(post(kVersionPath, kVersionCheck).text("status"), "success");
+}
+
+TEST_F(ServerFaults, CloseGivesNoAnswerUntilCleared) {
+    fault({{"path", kVersionPath}, {"close", "1"}});
+    EXPECT_FALSE(post(kVersionPath, kVersionCheck).answered);
+    EXPECT_FALSE(post(kVersionPath, kVersionCheck).answered);
+    ASSERT_EQ(post("/__test/clear", {}).text("status"), "success");
+    EXPECT_EQ(post(kVersionPath, kVersionCheck).text("status"), "success");
+}
+
+TEST_F(ServerFaults, DelayHoldsTheAnswer) {
+    fault({{"path", kVersionPath}, {"delay_ms", "300"}, {"times", "2"}});
+    const auto start = Clock::now();
+    EXPECT_EQ(post(kVersionPath, kVersionCheck).text("status"), "success");
+    EXPECT_GE(msSince(start), 300);
+
+    client->set_read_timeout(std::chrono::milliseconds(100));  // a caller with a shorter limit gives up
+    EXPECT_FALSE(post(kVersionPath, kVersionCheck).answered);
+}
+
+TEST_F(ServerFaults, TrickleSendsTheBodySlowly) {
+    fault({{"path", kVersionPath}, {"body", "{\"status\":\"success\"}"}, {"trickle_ms", "20"}});
+    const auto start = Clock::now();
+    const Answer a = post(kVersionPath, kVersionCheck);
+    EXPECT_GE(msSince(start), 20 * 20);
+    EXPECT_EQ(a.body, "{\"status\":\"success\"}");
+}
+
+TEST_F(ServerFaults, InvalidInstructionsAreRefused) {
+    const Fields bad[] = {
+        {{"status", "500"}},
+        {{"path", "no-slash"}},
+        {{"path", kVersionPath}, {"status", "abc"}},
+        {{"path", kVersionPath}, {"status", "99"}},
+        {{"path", kVersionPath}, {"delay_ms", "-5"}},
+        {{"path", kVersionPath}, {"times", "0"}},
+    };
+    for (const auto &fields : bad) {
+        const Answer a = post("/__test/fault", fields);
+        EXPECT_EQ(a.status, 400) << formEncode(fields);
+        EXPECT_EQ(a.text("status"), "error");
+    }
+    EXPECT_EQ(post(kVersionPath, kVersionCheck).status, 200);
+}
+
+using ServerRequestLog = ServerTest;
+
+TEST_F(ServerRequestLog, KeepsRawBodiesInArrivalOrder) {
+    postRaw(kLoginPath, "userid=1001&loginname=owner&password=p%2Bw&device_id=N%2FA", kFormType);
+    postRaw(kHeartbeatPath, "userid=1001&device_name=N%2FA&model=N%2FA", "application/x-www-form-urlencoded; charset=UTF-8");
+    get("/applications/unknown.php");
+    fault({{"path", kVersionPath}, {"close", "1"}});
+    post(kVersionPath, kVersionCheck);  // logged although never answered
+
+    const std::vector<standin::LoggedRequest> expected = {
+        {"POST", kLoginPath, kFormType, "userid=1001&loginname=owner&password=p%2Bw&device_id=N%2FA"},
+        {"POST", kHeartbeatPath, "application/x-www-form-urlencoded; charset=UTF-8",
+         "userid=1001&device_name=N%2FA&model=N%2FA"},
+        {"GET", "/applications/unknown.php", "", ""},
+        {"POST", kVersionPath, kFormType, formEncode(kVersionCheck)},
+    };
+    const auto overHttp = requestsOverHttp();
+    const auto inProcess = server->requestLog();
+    for (const auto *log : {&overHttp, &inProcess}) {
+        ASSERT_EQ(log->size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ((*log)[i].method, expected[i].method);
+            EXPECT_EQ((*log)[i].path, expected[i].path);
+            EXPECT_EQ((*log)[i].contentType, expected[i].contentType);
+            EXPECT_EQ((*log)[i].body, expected[i].body);
+        }
+    }
+
+    post("/__test/clear", {});
+    EXPECT_TRUE(requestsOverHttp().empty());
+}

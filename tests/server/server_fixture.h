@@ -1,0 +1,77 @@
+// A fresh stand-in server per test (demo seed, test controls) and a loopback client for it.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include "server/server.h"
+
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+// Percent-encodes every byte outside A-Z a-z 0-9 - . _ ~ (so "+" goes as %2B, a space as %20).
+std::string formEncode(const Fields &fields);
+
+// One answer. The body is read as JSON by nlohmann-json (in server_fixture.cpp only).
+struct Answer {
+    bool answered = false;  // false: the connection failed or closed without an answer
+    int status = 0;
+    std::string contentType;
+    std::string body;
+
+    bool isObject() const;                      // the body is a JSON object
+    bool has(const char *key) const;
+    std::string text(const char *key) const;    // a JSON string value, "" otherwise
+    std::optional<bool> flag(const char *key) const;  // a JSON boolean value, nothing otherwise
+};
+
+class ServerTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    virtual standin::ServerOptions options() const;
+
+    Answer post(const std::string &path, const Fields &fields);
+    Answer postRaw(const std::string &path, const std::string &body, const std::string &contentType);
+    Answer get(const std::string &path);
+    // Adds a fault through POST /__test/fault; fails the test unless it was accepted.
+    void fault(const Fields &fields);
+    Answer login(const std::string &userId, const std::string &loginName, const std::string &password,
+                 const std::string &deviceId = "N/A");
+    // GET /__test/requests read into records; fails the test unless it is a JSON array of them.
+    std::vector<standin::LoggedRequest> requestsOverHttp();
+
+    std::unique_ptr<standin::StandinServer> server;
+    std::unique_ptr<httplib::Client> client;
+};
+
+// The same server on a database file, which the test reads and changes with SQLite directly.
+class FileDbServerTest : public ServerTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    standin::ServerOptions options() const override;
+
+    // Rows of a query, each value as text (NULL as "NULL").
+    std::vector<std::vector<std::string>> rows(const std::string &sql);
+    void exec(const std::string &sql);
+
+    std::string dbPath;
+};
+
+// Paths of the endpoints under test.
+inline constexpr const char *kVersionPath = "/applications/varorivova/lumo_ver_cnt.php";
+inline constexpr const char *kLoginPath = "/applications/varorivova/users/login_kirya.php";
+inline constexpr const char *kReauthPath = "/applications/varorivova/users/login_authentic.php";
+inline constexpr const char *kHeartbeatPath = "/applications/varorivova/users/user_heartbeat.php";
+inline constexpr const char *kEndSessionPath = "/applications/varorivova/users/end_session.php";
+inline constexpr const char *kLogoutPath = "/applications/revudavedaraz/users/logout_vadoz.php";
+inline constexpr const char *kPushTokenPath = "/applications/bookingapi/notification/update_fcm_token.php";
+inline constexpr const char *kBranchCheckPath = "/applications/varorivova/users/check_branch_code.php";
+inline constexpr const char *kRegistrationPath = "/applications/varorivova/users/signintemp_vadoz.php";
+inline constexpr const char *kFormType = "application/x-www-form-urlencoded";
