@@ -1,6 +1,7 @@
 // standin-server: the stand-in business server for tests and the demo.
 //   --port N          0 picks a free port; the first line on stdout is "listening on 127.0.0.1:PORT"
 //   --db PATH         SQLite file (default: in memory)
+//   --files DIR       folder of served files (default: "<db>.files", or a temporary one in memory)
 //   --seed demo       load the demo shop
 //   --test-controls   accept /__test/ fault instructions
 #include <csignal>
@@ -15,7 +16,7 @@ namespace {
 
 int usage(const char *program, int code) {
     (code == 0 ? std::cout : std::cerr)
-        << "usage: " << program << " [--port N] [--db PATH] [--seed demo] [--test-controls]\n";
+        << "usage: " << program << " [--port N] [--db PATH] [--files DIR] [--seed demo] [--test-controls]\n";
     return code;
 }
 
@@ -40,6 +41,8 @@ int main(int argc, char **argv) {
             }
         } else if (arg == "--db" && hasValue) {
             options.dbPath = argv[++i];
+        } else if (arg == "--files" && hasValue) {
+            options.filesDir = argv[++i];
         } else if (arg == "--seed" && hasValue) {
             if (std::strcmp(argv[++i], "demo") != 0) {
                 std::cerr << "standin-server: unknown seed: " << argv[i] << '\n';

@@ -9,12 +9,20 @@ CREATE TABLE IF NOT EXISTS app_versions (
 );
 
 -- One row per shop; the branch code is the shop's public key.
+-- GST applies to bills only while gst_status is 'Applicable'; its rate is SGST + CGST.
 CREATE TABLE IF NOT EXISTS shops (
-  branch_code TEXT PRIMARY KEY,
-  shop_name   TEXT NOT NULL,
-  shop_logo   TEXT NOT NULL DEFAULT 'no_image.png',
-  gst_rate_bp INTEGER NOT NULL DEFAULT 0 CHECK (gst_rate_bp >= 0),
-  created_at  TEXT NOT NULL
+  branch_code  TEXT PRIMARY KEY,
+  shop_name    TEXT NOT NULL,
+  shop_logo    TEXT NOT NULL DEFAULT 'no_image.png',  -- file name in the user_logos folder
+  address      TEXT NOT NULL DEFAULT '',
+  area         TEXT NOT NULL DEFAULT '',
+  city         TEXT NOT NULL DEFAULT '',
+  contact      TEXT NOT NULL DEFAULT '',
+  gst_no       TEXT NOT NULL DEFAULT '',
+  gst_status   TEXT NOT NULL DEFAULT 'Not Applicable' CHECK (gst_status IN ('Applicable', 'Not Applicable')),
+  sgst_rate_bp INTEGER NOT NULL DEFAULT 0 CHECK (sgst_rate_bp >= 0),
+  cgst_rate_bp INTEGER NOT NULL DEFAULT 0 CHECK (cgst_rate_bp >= 0),
+  created_at   TEXT NOT NULL
 );
 
 CREATE TABLE IF NOT EXISTS users (
@@ -29,7 +37,7 @@ CREATE TABLE IF NOT EXISTS users (
   mobile        TEXT NOT NULL DEFAULT '',
   email         TEXT NOT NULL DEFAULT '',
   gender        TEXT NOT NULL DEFAULT '',
-  user_photo    TEXT NOT NULL DEFAULT 'no_image.png',
+  user_photo    TEXT NOT NULL DEFAULT 'no_image.png',  -- file name in the user_photos folder
   regis_date    TEXT NOT NULL,
   UNIQUE (branch_code, login_name)
 );
@@ -109,6 +117,8 @@ CREATE TABLE IF NOT EXISTS clients (
   c_name      TEXT NOT NULL,
   mobile      TEXT NOT NULL,   -- ten digits
   address     TEXT NOT NULL DEFAULT '',
+  pending_paise INTEGER NOT NULL DEFAULT 0 CHECK (pending_paise >= 0),  -- dues of earlier bills
+  advance_paise INTEGER NOT NULL DEFAULT 0 CHECK (advance_paise >= 0),  -- money paid in advance
   created_at  TEXT NOT NULL,
   UNIQUE (branch_code, mobile)
 );
@@ -192,9 +202,69 @@ CREATE TABLE IF NOT EXISTS bill_items (
   cloth_name    TEXT NOT NULL,
   work_type     TEXT NOT NULL,
   qty           REAL NOT NULL CHECK (qty > 0),
-  rate_paise    INTEGER NOT NULL CHECK (rate_paise >= 0),
+  rate_text     TEXT NOT NULL DEFAULT '',  -- the rate as listed ("12.50", "1.005"): exact, two decimals at least
+  rate_paise    INTEGER NOT NULL CHECK (rate_paise >= 0),  -- the rate rounded to paise
+  -- qty x rate on the exact values, rounded half away from zero to paise
   amount_paise  INTEGER NOT NULL CHECK (amount_paise >= 0),
   delivered_qty REAL NOT NULL DEFAULT 0,
   created_at    TEXT NOT NULL
 );
 CREATE INDEX IF NOT EXISTS bill_items_by_bill ON bill_items(bill_id);
+
+-- Customer bookings. A bill made from a booking links both ways (bills.booking_no, bookings.bill_id).
+CREATE TABLE IF NOT EXISTS bookings (
+  booking_id    INTEGER PRIMARY KEY,
+  booking_no    TEXT NOT NULL UNIQUE,
+  branch_code   TEXT NOT NULL REFERENCES shops(branch_code),
+  client_name   TEXT NOT NULL DEFAULT '',
+  client_mobile TEXT NOT NULL DEFAULT '',
+  service_type  TEXT NOT NULL DEFAULT '',
+  status        TEXT NOT NULL DEFAULT 'Pending',
+  bill_id       INTEGER REFERENCES bills(bill_id),
+  bill_no       TEXT NOT NULL DEFAULT '',
+  created_at    TEXT NOT NULL
+);
+
+-- An employee's access flags (1 allowed, 0 not); no row: the owner has set none.
+CREATE TABLE IF NOT EXISTS employee_permissions (
+  user_id            TEXT PRIMARY KEY REFERENCES users(user_id) ON DELETE CASCADE,
+  branch_code        TEXT NOT NULL REFERENCES shops(branch_code),
+  can_manage_clients INTEGER NOT NULL DEFAULT 0 CHECK (can_manage_clients IN (0, 1)),
+  can_billing        INTEGER NOT NULL DEFAULT 0 CHECK (can_billing IN (0, 1)),
+  can_search         INTEGER NOT NULL DEFAULT 0 CHECK (can_search IN (0, 1)),
+  can_payments       INTEGER NOT NULL DEFAULT 0 CHECK (can_payments IN (0, 1)),
+  can_reports        INTEGER NOT NULL DEFAULT 0 CHECK (can_reports IN (0, 1)),
+  can_settings       INTEGER NOT NULL DEFAULT 0 CHECK (can_settings IN (0, 1)),
+  updated_at         TEXT NOT NULL
+);
+
+-- Broadcast messages. Scope 'all': every shop's dashboard; 'branch': the dashboards of
+-- to_user_branch_code; 'user': the one user to_user_id of that branch; 'customers': a shop's
+-- notice to its customers' booking app, never shown on a dashboard.
+CREATE TABLE IF NOT EXISTS broadcasts (
+  id                  INTEGER PRIMARY KEY,
+  target_scope        TEXT NOT NULL CHECK (target_scope IN ('all', 'branch', 'user', 'customers')),
+  to_user_branch_code TEXT,
+  to_user_id          TEXT,
+  title               TEXT NOT NULL DEFAULT '',
+  message             TEXT NOT NULL,
+  start_at            TEXT NOT NULL,   -- yyyy-MM-dd HH:mm:ss, local time
+  end_at              TEXT NOT NULL,
+  is_active           INTEGER NOT NULL DEFAULT 1 CHECK (is_active IN (0, 1)),
+  created_by          TEXT NOT NULL DEFAULT '',
+  created_at          TEXT NOT NULL
+);
+
+-- Notifications per receiver (receiver_type 'shop': receiver_id is a branch code).
+CREATE TABLE IF NOT EXISTS notifications (
+  notif_id      INTEGER PRIMARY KEY,
+  receiver_type TEXT NOT NULL,
+  receiver_id   TEXT NOT NULL,
+  title         TEXT NOT NULL DEFAULT '',
+  body          TEXT NOT NULL DEFAULT '',
+  noti_type     TEXT NOT NULL DEFAULT '',
+  booking_no    TEXT NOT NULL DEFAULT '',
+  created_at    TEXT NOT NULL,
+  read_at       TEXT             -- NULL while unread
+);
+CREATE INDEX IF NOT EXISTS notifications_by_receiver ON notifications(receiver_type, receiver_id, read_at);

@@ -2,6 +2,9 @@
 #include "seed.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string_view>
 
 #include "db.h"
 #include "password.h"
@@ -14,7 +17,7 @@ namespace {
 constexpr const char *kBranch = "BR01";
 
 struct DemoUser {
-    const char *userId, *loginName, *password, *userType, *name, *mobile, *email, *gender;
+    const char *userId, *loginName, *password, *userType, *name, *mobile, *email, *gender, *photo;
 };
 
 struct DemoCloth {
@@ -26,6 +29,38 @@ struct DemoWorkType {
     const char *kind, *name, *color;
 };
 
+struct DemoBroadcast {
+    int id;
+    const char *scope, *branch, *userId, *title, *message, *startAt, *endAt;
+};
+
+struct DemoNotification {
+    int id;
+    const char *title, *body, *type, *bookingNo, *createdAt;
+};
+
+// 16 x 16 solid-colour PNG images: the shop's logo (brand blue) and the owner's photo (teal).
+constexpr std::string_view kLogoPng{
+    "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x10\x00\x00\x00\x10\x08\x02"
+    "\x00\x00\x00\x90\x91\x68\x36\x00\x00\x00\x16\x49\x44\x41\x54\x78\xda\x63\x10\x0c\xec\x22\x09\x31\x8c"
+    "\x6a\x18\xd5\x30\x7c\x35\x00\x00\xff\x28\xec\x01\x30\x83\xf8\x47\x00\x00\x00\x00\x49\x45\x4e\x44\xae"
+    "\x42\x60\x82",
+    79};
+constexpr std::string_view kPhotoPng{
+    "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x10\x00\x00\x00\x10\x08\x02"
+    "\x00\x00\x00\x90\x91\x68\x36\x00\x00\x00\x15\x49\x44\x41\x54\x78\xda\x63\x60\xd8\xbf\x8c\x34\x34\xaa"
+    "\x61\x54\xc3\xf0\xd5\x00\x00\x25\x0e\x65\x10\x19\x50\xdc\x9d\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42"
+    "\x60\x82",
+    78};
+
+void writeFileIfMissing(const std::filesystem::path &path, std::string_view bytes) {
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec))
+        return;
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
 }  // namespace
 
 void seedDemo(Db &db) {
@@ -34,12 +69,18 @@ void seedDemo(Db &db) {
 
     db.run("INSERT OR IGNORE INTO app_versions (package_name, min_version) VALUES (?, ?)", "com.quenbys.pellomar",
            "1.0.0");
-    db.run("INSERT OR IGNORE INTO shops (branch_code, shop_name, created_at) VALUES (?, ?, ?)", kBranch,
-           "Quenby's Demo Laundry", now);
+    db.run(
+        "INSERT OR IGNORE INTO shops (branch_code, shop_name, shop_logo, address, area, city, contact, gst_no, "
+        "gst_status, sgst_rate_bp, cgst_rate_bp, created_at) "
+        "VALUES (?, ?, 'logo_BR01.png', '12 Lake Road', 'Kothrud', 'Pune', '9800000001', '27ABCDE1234F1Z5', "
+        "'Applicable', 900, 900, ?)",
+        kBranch, "Quenby's Demo Laundry", now);
 
     const DemoUser users[] = {
-        {"1001", "owner", "owner@123", "Owner", "Asha Quenby", "9800000001", "owner@quenbys.example", "Female"},
-        {"1002", "staff", "staff@123", "Employee", "Ravi Kumar", "9800000002", "staff@quenbys.example", "Male"},
+        {"1001", "owner", "owner@123", "Owner", "Asha Quenby", "9800000001", "owner@quenbys.example", "Female",
+         "photo_1001.png"},
+        {"1002", "staff", "staff@123", "Employee", "Ravi Kumar", "9800000002", "staff@quenbys.example", "Male",
+         "no_image.png"},
     };
     for (const auto &u : users) {
         auto q = db.query("SELECT 1 FROM users WHERE user_id = ?", u.userId);
@@ -47,20 +88,26 @@ void seedDemo(Db &db) {
             continue;
         db.run(
             "INSERT INTO users (user_id, login_name, password_hash, branch_code, login_type, user_type, status, "
-            "user_name, mobile, email, gender, regis_date) VALUES (?, ?, ?, ?, 'Standard', ?, 'active', ?, ?, ?, ?, ?)",
+            "user_name, mobile, email, gender, user_photo, regis_date) "
+            "VALUES (?, ?, ?, ?, 'Standard', ?, 'active', ?, ?, ?, ?, ?, ?)",
             u.userId, u.loginName, hashPassword(u.password), kBranch, u.userType, u.name, u.mobile, u.email, u.gender,
-            now);
+            u.photo, now);
     }
 
-    const char *clients[][2] = {
-        {"Meera Iyer", "9876543210"},
-        {"Arjun Mehta", "9123456780"},
-        {"Farah Khan", "9988776655"},
-        {"Rahul Deshpande", "9012345678"},
+    struct DemoClient {
+        const char *name, *mobile;
+        std::int64_t pending, advance;  // paise
+    } const clients[] = {
+        {"Meera Iyer", "9876543210", 0, 0},
+        {"Arjun Mehta", "9123456780", 15000, 0},
+        {"Farah Khan", "9988776655", 0, 5000},
+        {"Rahul Deshpande", "9012345678", 0, 0},
     };
     for (const auto &c : clients)
-        db.run("INSERT OR IGNORE INTO clients (branch_code, c_name, mobile, created_at) VALUES (?, ?, ?, ?)", kBranch,
-               c[0], c[1], now);
+        db.run(
+            "INSERT OR IGNORE INTO clients (branch_code, c_name, mobile, pending_paise, advance_paise, created_at) "
+            "VALUES (?, ?, ?, ?, ?, ?)",
+            kBranch, c.name, c.mobile, c.pending, c.advance, now);
 
     const DemoCloth cloths[] = {
         {"Shirt", 3000, 6000, 1000, 2000},       {"Trousers", 3500, 7000, 1200, 2500},
@@ -91,7 +138,57 @@ void seedDemo(Db &db) {
         db.run("INSERT OR IGNORE INTO work_types (kind, type_name, color, sort_order) VALUES (?, ?, ?, ?)", w.kind,
                w.name, w.color, ++order);
 
+    // The employee may open clients, billing and search, not payments, reports or settings.
+    db.run(
+        "INSERT OR IGNORE INTO employee_permissions (user_id, branch_code, can_manage_clients, can_billing, "
+        "can_search, can_payments, can_reports, can_settings, updated_at) VALUES ('1002', ?, 1, 1, 1, 0, 0, 0, ?)",
+        kBranch, now);
+
+    const DemoBroadcast broadcasts[] = {
+        {1, "all", nullptr, nullptr, "Welcome", "Thank you for using Quenby's Sorvel Mirado.", "2024-01-01 00:00:00",
+         "2099-12-31 23:59:59"},
+        {2, "branch", kBranch, nullptr, "Diwali offer", "Dry cleaning at 10% off this week for all clients.",
+         "2024-01-01 00:00:00", "2099-12-31 23:59:59"},
+        {3, "user", kBranch, "1002", "Shift", "Please open the shop at 9 tomorrow.", "2024-01-01 00:00:00",
+         "2099-12-31 23:59:59"},
+        {4, "all", nullptr, nullptr, "Maintenance", "The server was updated on Sunday night.", "2024-01-01 00:00:00",
+         "2024-01-02 00:00:00"},
+        {5, "branch", "BR02", nullptr, "Other shop", "A message for another shop.", "2024-01-01 00:00:00",
+         "2099-12-31 23:59:59"},
+        {6, "customers", kBranch, nullptr, "Open on Sunday", "We are open this Sunday from 10 to 2.",
+         "2024-01-01 00:00:00", "2099-12-31 23:59:59"},
+    };
+    for (const auto &b : broadcasts)
+        db.run(
+            "INSERT OR IGNORE INTO broadcasts (id, target_scope, to_user_branch_code, to_user_id, title, message, "
+            "start_at, end_at, is_active, created_by, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1, 'admin', ?)",
+            b.id, b.scope, b.branch ? std::optional<std::string>(b.branch) : std::nullopt,
+            b.userId ? std::optional<std::string>(b.userId) : std::nullopt, b.title, b.message, b.startAt, b.endAt,
+            now);
+
+    db.run(
+        "INSERT OR IGNORE INTO bookings (booking_no, branch_code, client_name, client_mobile, service_type, status, "
+        "created_at) VALUES ('BK0001', ?, 'Meera Iyer', '9876543210', 'Dry Clean', 'Picked', ?)",
+        kBranch, now);
+
+    const DemoNotification notifications[] = {
+        {1, "New booking", "Meera Iyer booked a dry-clean pickup.", "new_booking", "BK0001", "2025-01-15 09:30:00"},
+        {2, "Payment received", "Arjun Mehta paid 150.00.", "payment", "", "2025-01-15 11:05:00"},
+        {3, "Booking approved", "Booking BK0001 was approved.", "approved", "BK0001", "2025-01-15 12:40:00"},
+    };
+    for (const auto &n : notifications)
+        db.run(
+            "INSERT OR IGNORE INTO notifications (notif_id, receiver_type, receiver_id, title, body, noti_type, "
+            "booking_no, created_at) VALUES (?, 'shop', ?, ?, ?, ?, ?, ?)",
+            n.id, kBranch, n.title, n.body, n.type, n.bookingNo, n.createdAt);
+
     tx.commit();
+}
+
+void seedDemoFiles(const std::string &filesDir) {
+    const std::filesystem::path root(filesDir);
+    writeFileIfMissing(root / "user_logos" / "logo_BR01.png", kLogoPng);
+    writeFileIfMissing(root / "user_photos" / "photo_1001.png", kPhotoPng);
 }
 
 }  // namespace standin

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace standin {
 
 class Db;
@@ -8,5 +10,7 @@ class Db;
 void applySchema(Db &db);
 // The demo shop "BR01" with its owner, an employee, clients, cloths and settings. Idempotent.
 void seedDemo(Db &db);
+// The demo's image files (shop logo, owner's photo) in the served-files folder. Idempotent.
+void seedDemoFiles(const std::string &filesDir);
 
 }  // namespace standin

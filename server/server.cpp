@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <mutex>
 #include <stdexcept>
@@ -79,6 +80,8 @@ struct StandinServer::Impl {
     explicit Impl(ServerOptions o) : options(std::move(o)) {}
 
     ServerOptions options;
+    std::string filesDir;
+    bool ownFilesDir = false;  // a temporary folder made at start, removed at stop
     std::unique_ptr<Db> db;
     std::mutex dbMutex;  // one request at a time touches the database
     Router routes;
@@ -120,7 +123,7 @@ struct StandinServer::Impl {
                 form = parseFormBody(contentType, req.body);
             }
             std::lock_guard lock(dbMutex);
-            Context context{req.method, req.path, form, *db};
+            Context context{req.method, req.path, form, *db, filesDir};
             return (*handler)(context);
         } catch (const FormError &e) {
             return refusal(e.what(), 400);
@@ -169,6 +172,35 @@ struct StandinServer::Impl {
                 reply.status = *fault->status;
         }
         send(res, std::move(reply), fault->trickleMs);
+    }
+
+    // The served-files folder with its two sub-folders; private (0700) when it is made here.
+    void openFilesDir() {
+        namespace fs = std::filesystem;
+        filesDir = options.filesDir;
+        if (filesDir.empty() && !options.dbPath.empty())
+            filesDir = options.dbPath + ".files";
+        if (filesDir.empty()) {
+            const char *tmp = std::getenv("TMPDIR");
+            std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/standin-files-XXXXXX";
+            if (!mkdtemp(pattern.data()))
+                throw std::runtime_error("cannot make a folder for served files");
+            filesDir = pattern;
+            ownFilesDir = true;
+        }
+        for (const char *sub : {"", "/user_photos", "/user_logos"}) {
+            std::error_code ec;
+            if (fs::create_directories(filesDir + sub, ec); ec)
+                throw std::runtime_error("cannot make " + filesDir + sub + ": " + ec.message());
+        }
+    }
+
+    void removeOwnFilesDir() {
+        if (!ownFilesDir)
+            return;
+        std::error_code ec;
+        std::filesystem::remove_all(filesDir, ec);
+        ownFilesDir = false;
     }
 
     void configureHttp() {
@@ -222,7 +254,10 @@ struct StandinServer::Impl {
 
 StandinServer::StandinServer(ServerOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
 
-StandinServer::~StandinServer() { stop(); }
+StandinServer::~StandinServer() {
+    stop();
+    impl_->removeOwnFilesDir();
+}
 
 void StandinServer::start() {
     Impl &d = *impl_;
@@ -233,13 +268,20 @@ void StandinServer::start() {
 
     d.db = std::make_unique<Db>(d.options.dbPath);
     applySchema(*d.db);
-    if (d.options.seedDemo)
+    d.openFilesDir();
+    if (d.options.seedDemo) {
         seedDemo(*d.db);
+        seedDemoFiles(d.filesDir);
+    }
 
     addAppRoutes(d.routes);
     addUserRoutes(d.routes);
     addRegistrationRoutes(d.routes);
     addNotificationRoutes(d.routes);
+    addDashboardRoutes(d.routes);
+    addBillingRoutes(d.routes);
+    addSummaryRoutes(d.routes);
+    addPrintingRoutes(d.routes);
     if (d.options.testControls)
         addTestControlRoutes(d.controls, d.faults, d.log);
 
@@ -260,6 +302,8 @@ void StandinServer::start() {
 }
 
 int StandinServer::port() const { return impl_->port; }
+
+std::string StandinServer::filesDir() const { return impl_->filesDir; }
 
 void StandinServer::stop() {
     Impl &d = *impl_;

@@ -13,6 +13,9 @@ struct ServerOptions {
     std::string dbPath;         // empty: an in-memory database
     bool seedDemo = false;      // load the demo shop
     bool testControls = false;  // accept /__test/ fault instructions
+    // The folder of served files (user_photos/, user_logos/). Empty: "<dbPath>.files" for a
+    // database file; for an in-memory database a private temporary folder, removed at stop.
+    std::string filesDir;
 };
 
 // One request as it arrived: the raw body bytes, untouched.
@@ -34,6 +37,8 @@ public:
     void start();
     // The bound port (valid after start()).
     int port() const;
+    // The folder of served files in use (valid after start()).
+    std::string filesDir() const;
     // Stops answering and waits for the worker threads; safe to call twice.
     void stop();
 

@@ -106,6 +106,23 @@ Reply setMinVersion(Context &c) {
     return jsonReply({{"status", "success"}});
 }
 
+// Adds one notification for a receiver, as a booking event would; answers its id.
+Reply addNotification(Context &c) {
+    const std::string type = trimmed(c.form.value("receiver_type", "shop"));
+    const std::string id = trimmed(c.form.require("receiver_id"));
+    if (type.empty() || id.empty())
+        return refusal("Receiver details are required.", 400);
+    std::string createdAt = trimmed(c.form.value("created_at"));
+    if (createdAt.empty())
+        createdAt = nowText();
+    c.db.run(
+        "INSERT INTO notifications (receiver_type, receiver_id, title, body, noti_type, booking_no, created_at) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?)",
+        type, id, c.form.value("title"), c.form.value("body"), c.form.value("noti_type"), c.form.value("booking_no"),
+        createdAt);
+    return jsonReply({{"status", "success"}, {"notif_id", c.db.lastInsertId()}});
+}
+
 }  // namespace
 
 void addTestControlRoutes(Router &router, FaultTable &faults, RequestLog &log) {
@@ -117,6 +134,7 @@ void addTestControlRoutes(Router &router, FaultTable &faults, RequestLog &log) {
     });
     router.get("/__test/requests", [&log](Context &) { return listRequests(log); });
     router.post("/__test/set_min_version", setMinVersion);
+    router.post("/__test/notify", addNotification);
 }
 
 }  // namespace standin

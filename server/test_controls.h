@@ -50,7 +50,8 @@ private:
     std::deque<LoggedRequest> entries_;
 };
 
-// POST /__test/fault, POST /__test/clear, GET /__test/requests, POST /__test/set_min_version.
+// POST /__test/fault, POST /__test/clear, GET /__test/requests, POST /__test/set_min_version,
+// POST /__test/notify.
 void addTestControlRoutes(Router &router, FaultTable &faults, RequestLog &log);
 
 }  // namespace standin

@@ -1,4 +1,7 @@
-// Notifications: the push-token update.
+// Notifications: a receiver's unread list, marking one read, and the push-token update.
+#include <cstdint>
+#include <vector>
+
 #include "db.h"
 #include "form.h"
 #include "routes/routes.h"
@@ -8,6 +11,92 @@ namespace standin {
 namespace {
 
 constexpr const char *kUpdateTokenPath = "/applications/bookingapi/notification/update_fcm_token.php";
+constexpr const char *kUnreadPath = "/applications/bookingapi/notification/fetch_unread_notifications.php";
+constexpr const char *kMarkReadPath = "/applications/bookingapi/notification/mark_notification_read.php";
+
+struct Receiver {
+    std::string type, id;
+};
+
+// The receiver named by the request; a shop receiver must be a known shop.
+std::optional<Receiver> receiverOf(Context &c, std::string &problem) {
+    Receiver r{trimmed(c.form.require("receiver_type")), trimmed(c.form.require("receiver_id"))};
+    if (r.type.empty() || r.id.empty()) {
+        problem = "Receiver details are required.";
+        return std::nullopt;
+    }
+    if (r.type == "shop" && !shopExists(c.db, r.id)) {
+        problem = "Unknown shop.";
+        return std::nullopt;
+    }
+    return r;
+}
+
+// Newest first. With mark_read "1" the listed notifications are marked read as well.
+Reply unreadNotifications(Context &c) {
+    std::string problem;
+    const auto receiver = receiverOf(c, problem);
+    if (!receiver)
+        return refusal(problem);
+    const bool markRead = trimmed(c.form.value("mark_read", "0")) == "1";
+
+    Db::Transaction tx(c.db);
+    JsonValue list = JsonValue::array();
+    std::vector<std::int64_t> ids;
+    {
+        auto q = c.db.query(
+            "SELECT notif_id, receiver_type, receiver_id, title, body, noti_type, booking_no, created_at "
+            "FROM notifications WHERE receiver_type = ? AND receiver_id = ? AND read_at IS NULL "
+            "ORDER BY created_at DESC, notif_id DESC",
+            receiver->type, receiver->id);
+        while (q.next()) {
+            ids.push_back(q.integer(0));
+            list.push({{"notif_id", q.integer(0)},
+                       {"receiver_type", q.text(1)},
+                       {"receiver_id", q.text(2)},
+                       {"title", q.text(3)},
+                       {"body", q.text(4)},
+                       {"noti_type", q.text(5)},
+                       {"booking_no", q.text(6)},
+                       {"created_at", q.text(7)}});
+        }
+    }
+    if (markRead) {
+        const std::string now = nowText();
+        for (const std::int64_t id : ids)
+            c.db.run("UPDATE notifications SET read_at = ? WHERE notif_id = ?", now, id);
+    }
+    tx.commit();
+    return success({{"count", static_cast<std::int64_t>(ids.size())}, {"notifications", list}});
+}
+
+// "success" when this call marked it, "already_read" when it was read before.
+Reply markNotificationRead(Context &c) {
+    std::string problem;
+    const auto receiver = receiverOf(c, problem);
+    if (!receiver)
+        return refusal(problem);
+    const std::string idText = trimmed(c.form.require("notif_id"));
+    if (idText.empty() || idText.size() > 18 || idText.find_first_not_of("0123456789") != std::string::npos)
+        return refusal("Invalid notification id.");
+    const std::int64_t id = std::stoll(idText);
+
+    std::optional<bool> wasRead;
+    {
+        auto q = c.db.query(
+            "SELECT read_at IS NOT NULL FROM notifications WHERE notif_id = ? AND receiver_type = ? AND "
+            "receiver_id = ?",
+            id, receiver->type, receiver->id);
+        if (q.next())
+            wasRead = q.integer(0) != 0;
+    }
+    if (!wasRead)
+        return refusal("Notification not found.");
+    if (*wasRead)
+        return jsonReply({{"status", "already_read"}, {"message", "Notification already read."}});
+    c.db.run("UPDATE notifications SET read_at = ? WHERE notif_id = ?", nowText(), id);
+    return success({{"message", "Notification marked as read."}});
+}
 
 Reply updatePushToken(Context &c) {
     const std::string userType = trimmed(c.form.require("fcm_user_type"));
@@ -33,6 +122,10 @@ Reply updatePushToken(Context &c) {
 
 }  // namespace
 
-void addNotificationRoutes(Router &router) { router.post(kUpdateTokenPath, updatePushToken); }
+void addNotificationRoutes(Router &router) {
+    router.post(kUpdateTokenPath, updatePushToken);
+    router.post(kUnreadPath, unreadNotifications);
+    router.post(kMarkReadPath, markNotificationRead);
+}
 
 }  // namespace standin

@@ -26,6 +26,7 @@ struct Context {
     const std::string &path;
     const Form &form;
     Db &db;
+    const std::string &filesDir;  // the folder of served files (user_photos/, user_logos/)
 };
 
 using RouteHandler = std::function<Reply(Context &)>;
@@ -37,18 +38,32 @@ public:
     void add(const std::string &method, const std::string &path, RouteHandler handler);
     void post(const std::string &path, RouteHandler handler) { add("POST", path, std::move(handler)); }
     void get(const std::string &path, RouteHandler handler) { add("GET", path, std::move(handler)); }
-    // The handler for exactly this method and path; nullptr with the reason otherwise.
+    // Every GET path that begins with the prefix (a folder ending in "/"), when no exact path matches.
+    void getFolder(const std::string &prefix, RouteHandler handler);
+    // The handler for this method and path (exact paths first, then the longest folder prefix);
+    // nullptr with the reason otherwise.
     const RouteHandler *find(const std::string &method, const std::string &path, Lookup &lookup) const;
 
 private:
     std::map<std::string, std::map<std::string, RouteHandler>> routes_;  // path -> method -> handler
+    std::map<std::string, RouteHandler> folders_;                        // GET prefix -> handler
 };
 
 Reply jsonReply(const JsonValue &value, int status = 200);
 // {"status":"error","message":...}
 Reply refusal(std::string_view message, int status = 200);
 
+// {"status":"success", ...members}
+Reply success(std::initializer_list<std::pair<std::string_view, JsonValue>> members = {});
+
 std::string trimmed(std::string_view text);
+bool isDigits(std::string_view text, size_t length);  // exactly `length` ASCII digits
+
+// The branch of an existing user; nothing for an unknown user id.
+std::optional<std::string> branchOfUser(Db &db, const std::string &userId);
+// The user exists, is active and belongs to the branch (a user id sent with a branch code).
+bool userInBranch(Db &db, const std::string &userId, const std::string &branchCode);
+bool shopExists(Db &db, const std::string &branchCode);
 // Local time now, "yyyy-MM-dd HH:mm:ss".
 std::string nowText();
 // A missing device identifier is "N/A" on every path (empty or blank text included).
@@ -63,5 +78,9 @@ void addAppRoutes(Router &router);
 void addUserRoutes(Router &router);
 void addRegistrationRoutes(Router &router);
 void addNotificationRoutes(Router &router);
+void addDashboardRoutes(Router &router);
+void addBillingRoutes(Router &router);
+void addSummaryRoutes(Router &router);
+void addPrintingRoutes(Router &router);
 
 }  // namespace standin

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 
 std::string formEncode(const Fields &fields) {
     static const char hex[] = "0123456789ABCDEF";
@@ -61,6 +62,31 @@ std::string Answer::text(const char *key) const {
 std::optional<bool> Answer::flag(const char *key) const {
     const nlohmann::json value = member(body, key);
     return value.is_boolean() ? std::optional<bool>(value.get<bool>()) : std::nullopt;
+}
+
+std::string Answer::at(const std::string &pointer) const {
+    const nlohmann::json json = parsed(body);
+    const nlohmann::json::json_pointer where(pointer);
+    if (json.is_discarded() || !json.contains(where))
+        return "<missing>";
+    const nlohmann::json &value = json.at(where);
+    return value.is_string() ? value.get<std::string>() : value.dump();
+}
+
+size_t Answer::size(const std::string &pointer) const {
+    const nlohmann::json json = parsed(body);
+    const nlohmann::json::json_pointer where(pointer);
+    if (!json.contains(where))
+        return 0;
+    const nlohmann::json &value = json.at(where);
+    return value.is_array() || value.is_object() ? value.size() : 0;
+}
+
+std::string billingPath(const Kind &kind, const std::string &file) {
+    std::string name = file;
+    if (const size_t mark = name.find("%s"); mark != std::string::npos)
+        name.replace(mark, 2, kind.word);
+    return std::string("/applications/varorivova/billing/") + kind.folder + "/" + name;
 }
 
 namespace {
@@ -147,6 +173,38 @@ std::vector<standin::LoggedRequest> ServerTest::requestsOverHttp() {
     return list;
 }
 
+Answer ServerTest::createBill(const Kind &kind, const std::string &billDate, const std::string &whatsapp,
+                              const std::string &userId, const std::string &branch, const Fields &extra) {
+    Fields fields = {{"bill_type", kind.billType}, {"client_name", "Meera Iyer"}, {"whatsapp_no", whatsapp},
+                     {"user_id", userId},          {"branch_code", branch},     {"bill_date", billDate},
+                     {"bill_time", "10:15:00"},    {"deliv_date", billDate}};
+    fields.insert(fields.end(), extra.begin(), extra.end());
+    return post(billingPath(kind, "create_bill.php"), fields);
+}
+
+Answer ServerTest::addLine(const Kind &kind, const std::string &billId, const std::string &billNo,
+                           const std::string &cloth, const std::string &qty, const std::string &rate,
+                           const std::string &userId, const std::string &branch) {
+    return post(billingPath(kind, "update_%s_bill.php"), {{"bill_id", billId},
+                                                          {"billno", billNo},
+                                                          {"userid", userId},
+                                                          {"branch_code", branch},
+                                                          {"bdate", "15-01-2025"},
+                                                          {"delidate", "18-01-2025"},
+                                                          {"whatsappNo", "9876543210"},
+                                                          {"clthname", cloth},
+                                                          {"worktype", "Normal"},
+                                                          {"clthqty", qty},
+                                                          {"clthrat", rate},
+                                                          {"clthtotamt", "0.00"}});
+}
+
+Answer ServerTest::viewItems(const Kind &kind, const std::string &billId, const std::string &billNo,
+                             const std::string &userId, const std::string &branch) {
+    return post(billingPath(kind, "view_%s_bill_items.php"),
+                {{"userId", userId}, {"bill_id", billId}, {"billNo", billNo}, {"branch_code", branch}});
+}
+
 void FileDbServerTest::SetUp() {
     std::string pattern = ::testing::TempDir() + "standin-server-XXXXXX";
     const int fd = mkstemp(pattern.data());
@@ -160,6 +218,8 @@ void FileDbServerTest::TearDown() {
     ServerTest::TearDown();
     for (const char *suffix : {"", "-wal", "-shm"})
         std::remove((dbPath + suffix).c_str());
+    std::error_code ec;
+    std::filesystem::remove_all(dbPath + ".files", ec);  // the served files beside the database
 }
 
 standin::ServerOptions FileDbServerTest::options() const {

@@ -28,7 +28,22 @@ struct Answer {
     bool has(const char *key) const;
     std::string text(const char *key) const;    // a JSON string value, "" otherwise
     std::optional<bool> flag(const char *key) const;  // a JSON boolean value, nothing otherwise
+    // The value at a JSON pointer ("/header/tot_qty"): a string as it is, any other value as its
+    // JSON text ("5", "true", "null"); "<missing>" when there is none.
+    std::string at(const std::string &pointer) const;
+    size_t size(const std::string &pointer) const;  // elements of the array or object there, else 0
 };
+
+// One bill kind as the endpoints name it.
+struct Kind {
+    const char *billType, *folder, *word;
+};
+inline constexpr Kind kDryClean{"Dry Clean", "dryclean", "dryclean"};
+inline constexpr Kind kPress{"Press", "press", "press"};
+inline constexpr Kind kWashing{"Washing", "washing", "wash"};
+inline constexpr Kind kOther{"Other", "other", "other"};
+// "/applications/varorivova/billing/<folder>/<file>" with "%s" in file replaced by the word.
+std::string billingPath(const Kind &kind, const std::string &file);
 
 class ServerTest : public ::testing::Test {
 protected:
@@ -45,6 +60,18 @@ protected:
                  const std::string &deviceId = "N/A");
     // GET /__test/requests read into records; fails the test unless it is a JSON array of them.
     std::vector<standin::LoggedRequest> requestsOverHttp();
+
+    // A new bill as the entry screen creates it (dates "dd-MM-yyyy"); extra fields go after the rest.
+    Answer createBill(const Kind &kind, const std::string &billDate, const std::string &whatsapp = "9876543210",
+                      const std::string &userId = "1002", const std::string &branch = "BR01",
+                      const Fields &extra = {});
+    // One line as the items screen posts it.
+    Answer addLine(const Kind &kind, const std::string &billId, const std::string &billNo, const std::string &cloth,
+                   const std::string &qty, const std::string &rate, const std::string &userId = "1002",
+                   const std::string &branch = "BR01");
+    // The summary's load of the bill's lines and totals.
+    Answer viewItems(const Kind &kind, const std::string &billId, const std::string &billNo,
+                     const std::string &userId = "1002", const std::string &branch = "BR01");
 
     std::unique_ptr<standin::StandinServer> server;
     std::unique_ptr<httplib::Client> client;
@@ -74,4 +101,15 @@ inline constexpr const char *kLogoutPath = "/applications/revudavedaraz/users/lo
 inline constexpr const char *kPushTokenPath = "/applications/bookingapi/notification/update_fcm_token.php";
 inline constexpr const char *kBranchCheckPath = "/applications/varorivova/users/check_branch_code.php";
 inline constexpr const char *kRegistrationPath = "/applications/varorivova/users/signintemp_vadoz.php";
+inline constexpr const char *kUserDetailPath = "/applications/revudavedaraz/settings/fetch_user_detail.php";
+inline constexpr const char *kPermissionsPath = "/applications/varorivova/setting/get_employee_permissions.php";
+inline constexpr const char *kBroadcastsPath =
+    "/applications/varorivova/broadcast/get_user_active_broadcast_messages.php";
+inline constexpr const char *kUnreadPath = "/applications/bookingapi/notification/fetch_unread_notifications.php";
+inline constexpr const char *kMarkReadPath = "/applications/bookingapi/notification/mark_notification_read.php";
+inline constexpr const char *kDeliveryDaysPath = "/applications/revudavedaraz/billing/get_deliv_days.php";
+inline constexpr const char *kClientLookupPath = "/applications/revudavedaraz/billing/get_client_detail.php";
+inline constexpr const char *kClothListPath = "/applications/revudavedaraz/billing/get_cloths_list.php";
+inline constexpr const char *kClothRatePath = "/applications/varorivova/setting/get_cloth_rate.php";
+inline constexpr const char *kPrintDataPath = "/applications/varorivova/printing/get_all_bill_print_data.php";
 inline constexpr const char *kFormType = "application/x-www-form-urlencoded";
