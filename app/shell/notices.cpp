@@ -124,6 +124,7 @@ NoticeHost* NoticeHost::forWidget(const QWidget* w) {
 }
 
 void NoticeHost::post(const Notice& notice) {
+    history_.append(notice);
     queue_.append(notice);
     if (!current_) showNext();
 }
@@ -139,7 +140,6 @@ void NoticeHost::showNext() {
         return;
     }
     current_ = queue_.takeFirst();
-    history_.append(*current_);
     card_ = new NoticeCard(*current_, this, [this] { dismissCurrent(); });
     place();
     show();

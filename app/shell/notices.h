@@ -41,7 +41,7 @@ public:
 
     const Notice* current() const { return current_ ? &*current_ : nullptr; }
     int queued() const { return queue_.size(); }
-    // Every notice shown so far, in order (diagnostics and tests).
+    // Every notice posted so far, in order (diagnostics and tests).
     const QList<Notice>& history() const { return history_; }
 
     static int displayMs();

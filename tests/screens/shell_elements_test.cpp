@@ -43,6 +43,12 @@ TEST(Notices, QueueOneAfterAnotherEachForItsTimeAndOutliveTheirScreen) {
     app::MyApp frame([] { return new QWidget; });
     frame.resize(800, 600);
     frame.show();
+    QElapsedTimer clock;
+    clock.start();
+    QList<QPair<QString, qint64>> shown;
+    QObject::connect(frame.notices(), &NoticeHost::noticeShown, [&](const QString&, const QString& message, NoticeKind) {
+        shown.append({message, clock.elapsed()});
+    });
     QWidget* screen = frame.navigator()->top();
     app::showCustomSnackBar(screen, QStringLiteral("first"), NoticeKind::success);
     app::showCustomSnackBar(screen, QStringLiteral("second"));  // failure by default
@@ -51,11 +57,9 @@ TEST(Notices, QueueOneAfterAnotherEachForItsTimeAndOutliveTheirScreen) {
     ASSERT_NE(frame.notices()->current(), nullptr);
     EXPECT_EQ(frame.notices()->current()->message, QStringLiteral("first"));
     EXPECT_EQ(frame.notices()->queued(), 1);
-    testsupport::pump(100);
-    EXPECT_EQ(frame.notices()->current()->message, QStringLiteral("first"));
-    ASSERT_TRUE(testsupport::waitUntil([&] {
-        return frame.notices()->current() && frame.notices()->current()->message == QLatin1String("second");
-    }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown.size() == 2; }));
+    EXPECT_EQ(shown[1].first, QStringLiteral("second"));
+    EXPECT_GE(shown[1].second - shown[0].second, 140);  // the first stayed its whole time
     EXPECT_EQ(frame.notices()->current()->title, QStringLiteral("Error"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return frame.notices()->current() == nullptr; }));
     EXPECT_EQ(frame.notices()->history().size(), 2);

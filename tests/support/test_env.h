@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <ostream>
 #include <chrono>
 #include <functional>
 
@@ -34,3 +35,6 @@ void useServer(const QString& baseUrl);
 void resetAppState();
 
 }  // namespace testsupport
+
+// Readable QStrings in test failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
