@@ -9,7 +9,9 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-#include <qcoro/qcorosignal.h>
+#include <cstring>
+
+#include "engine/await_signal.h"
 
 #include "shell/build_settings.h"
 
@@ -47,6 +49,7 @@ bool isNetworkError(QNetworkReply::NetworkError e) {
     switch (e) {
         case QNetworkReply::ConnectionRefusedError:
         case QNetworkReply::RemoteHostClosedError:
+        case QNetworkReply::ContentReSendError:  // dropped before an answer; see OneShotBody
         case QNetworkReply::HostNotFoundError:
         case QNetworkReply::TimeoutError:  // the socket's own connect time-out
         case QNetworkReply::TemporaryNetworkFailureError:
@@ -75,12 +78,57 @@ QNetworkRequest makeRequest(const QUrl& url) {
     return req;
 }
 
+// A request body that can be read only once. Qt silently sends a request
+// again when the server drops the connection before answering; for a POST
+// that creates a bill or takes a payment that would book it twice. Qt must
+// rewind the body to resend it, so refusing the rewind turns the resend into
+// an error that the caller sees as a network failure.
+class OneShotBody : public QIODevice {
+public:
+    explicit OneShotBody(QByteArray bytes, QObject* parent) : QIODevice(parent), bytes_(std::move(bytes)) {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    qint64 size() const override { return bytes_.size(); }
+    bool seek(qint64 pos) override {
+        if (started_ && pos != pos_) return false;
+        if (pos < 0 || pos > bytes_.size() || !QIODevice::seek(pos)) return false;
+        pos_ = pos;
+        return true;
+    }
+    bool reset() override { return seek(0); }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        const qint64 n = std::min<qint64>(maxSize, bytes_.size() - pos_);
+        if (n <= 0) return 0;
+        std::memcpy(data, bytes_.constData() + pos_, size_t(n));
+        pos_ += n;
+        started_ = true;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray bytes_;
+    qint64 pos_ = 0;
+    bool started_ = false;  // once bytes went out, the body cannot be rewound
+};
+
+QNetworkReply* postOnce(QNetworkAccessManager* nam, QNetworkRequest req, const QByteArray& body) {
+    req.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    auto* device = new OneShotBody(body, nullptr);
+    QNetworkReply* reply = nam->post(req, device);
+    device->setParent(reply);
+    return reply;
+}
+
 }  // namespace
 
 QCoro::Task<ApiResult> ApiClient::finish(QNetworkReply* reply, std::chrono::milliseconds limit) {
     bool deadlinePassed = false;
     QTimer deadline;
     deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
     if (limit.count() > 0) {
         QObject::connect(&deadline, &QTimer::timeout, reply, [&deadlinePassed, reply] {
             deadlinePassed = true;
@@ -88,7 +136,7 @@ QCoro::Task<ApiResult> ApiClient::finish(QNetworkReply* reply, std::chrono::mill
         });
         deadline.start(limit);
     }
-    if (!reply->isFinished()) co_await qCoro(reply, &QNetworkReply::finished);
+    if (!reply->isFinished()) co_await engine::nextSignal(reply, &QNetworkReply::finished);
     deadline.stop();
 
     ApiResult r;
@@ -96,7 +144,8 @@ QCoro::Task<ApiResult> ApiClient::finish(QNetworkReply* reply, std::chrono::mill
     if (deadlinePassed) {
         r.failure = ApiFailure::Timeout;
         r.errorText = QStringLiteral("Request timed out after %1 ms").arg(limit.count());
-    } else if (status.isValid() && status.toInt() > 0 && reply->error() != QNetworkReply::RemoteHostClosedError) {
+    } else if (status.isValid() && status.toInt() > 0 && reply->error() != QNetworkReply::RemoteHostClosedError &&
+               reply->error() != QNetworkReply::ContentReSendError) {
         r.failure = ApiFailure::None;
         r.status = status.toInt();
         r.body = reply->readAll();
@@ -115,7 +164,7 @@ QCoro::Task<ApiResult> ApiClient::postForm(QString path, FormFields fields, std:
     if (!url.isValid() || url.isRelative()) co_return invalidAddress(url.toString());
     QNetworkRequest req = makeRequest(url);
     req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-    QNetworkReply* reply = nam_->post(req, encodeForm(fields));
+    QNetworkReply* reply = postOnce(nam_, req, encodeForm(fields));
     co_return co_await finish(reply, limit);
 }
 

@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <qcoro/qcorosignal.h>
+#include "engine/await_signal.h"
 
 namespace engine {
 
@@ -94,7 +94,7 @@ QCoro::Task<ChannelResult> MethodChannel::invoke(QString method, QVariant argume
         guard->finished = true;
         emit guard->done();
     });
-    if (!waiter->finished) co_await qCoro(waiter.get(), &ReplyWaiter::done);
+    if (!waiter->finished) co_await nextSignal(waiter.get(), &ReplyWaiter::done);
     co_return waiter->result;
 }
 

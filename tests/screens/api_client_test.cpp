@@ -101,3 +101,23 @@ TEST(ApiClient, BadAddressIsAFailureNotACrash) {
     const ApiResult r = testsupport::run(ApiClient::instance().postForm(kPath, {}, 1s));
     EXPECT_NE(r.failure, ApiFailure::None);
 }
+
+// A POST that changes data is sent once even when the server drops the
+// connection without answering, on a fresh and on a reused connection.
+TEST(ApiClient, DroppedConnectionNeverResendsAPost) {
+    ScriptedServer server;
+    testsupport::useServer(server.baseUrl());
+    server.on(kPath, Answer::closed());
+    const app::FormFields bill{{QStringLiteral("bill_no"), QStringLiteral("17")}};
+    ApiResult r = testsupport::run(ApiClient::instance().postForm(kPath, bill, 5s));
+    EXPECT_EQ(r.failure, ApiFailure::Network);
+    EXPECT_EQ(server.count(kPath), 1);
+
+    const QString other = QStringLiteral("/other.php");
+    server.on(other, Answer::json(R"({"ok":true})"));
+    r = testsupport::run(ApiClient::instance().postForm(other, {}, 5s));
+    EXPECT_EQ(r.failure, ApiFailure::None);
+    r = testsupport::run(ApiClient::instance().postForm(kPath, bill, 5s));
+    EXPECT_EQ(r.failure, ApiFailure::Network);
+    EXPECT_EQ(server.count(kPath), 2);
+}

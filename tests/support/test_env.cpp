@@ -1,5 +1,7 @@
 #include "test_env.h"
 
+#include <QTest>
+#include <QWidget>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -32,6 +34,16 @@ void useServer(const QString& baseUrl) { qputenv("PELLOMAR_SERVER_URL", baseUrl.
 void resetAppState() {
     app::Preferences::instance().clear();
     FakePlugins::instance().reset();
+}
+
+}  // namespace testsupport
+
+namespace testsupport {
+
+bool showActive(QWidget* window) {
+    window->show();
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window);
 }
 
 }  // namespace testsupport

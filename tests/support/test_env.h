@@ -6,6 +6,8 @@
 
 #include <qcoro/qcorotask.h>
 
+class QWidget;
+
 namespace engine {
 class Engine;
 }
@@ -33,6 +35,10 @@ void useServer(const QString& baseUrl);
 
 // Clears the preference store and the recorded notices and plugin calls.
 void resetAppState();
+
+// Shows a top-level window and waits until it is the active one, so that
+// keyboard focus and key events reach its widgets (also offscreen).
+[[nodiscard]] bool showActive(QWidget* window);
 
 }  // namespace testsupport
 
