@@ -1,24 +1,269 @@
 #include "login/splash_screen.h"
 
+#include <QDebug>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <qcoro/qcorotimer.h>
+
+#include "login/login_screen.h"
+#include "menus/menus_screen.h"
+#include "notifications/notification_badge_provider.h"
+#include "notifications/notification_router.h"
+#include "shell/api_client.h"
+#include "shell/app_globals.h"
 #include "shell/assets.h"
+#include "shell/build_settings.h"
+#include "shell/host_info.h"
+#include "shell/navigator.h"
+#include "shell/notices.h"
+#include "shell/platform/platform.h"
+#include "shell/preferences.h"
+#include "shell/safe_net.h"
+#include "shell/user_context.h"
 
 namespace app {
 
+namespace {
+int gRoutingDelayMs = 1000;
+int gStoreDelayMs = 5000;
+std::chrono::milliseconds kLimit = std::chrono::seconds(20);
+
+QString statusOf(const QJsonObject& o) {
+    const QJsonValue v = o.value(QStringLiteral("status"));
+    return v.isString() ? v.toString() : QString();
+}
+QString textOf(const QJsonObject& o, const QString& key) {
+    const QJsonValue v = o.value(key);
+    if (v.isString()) return v.toString();
+    if (v.isDouble()) return v.toVariant().toString();
+    return {};
+}
+
+QCoro::Task<> sleepMs(int ms) {
+    QTimer t;
+    t.setSingleShot(true);
+    t.start(ms);
+    co_await t;
+}
+}  // namespace
+
+void SplashScreenState::setDelaysForTesting(int routingMs, int storeMs) {
+    gRoutingDelayMs = routingMs;
+    gStoreDelayMs = storeMs;
+}
+
+void SplashScreenState::setLimitForTesting(std::chrono::milliseconds limit) { kLimit = limit; }
+
 SplashScreenState::SplashScreenState(SplashScreen* screen) : QObject(screen), screen_(screen) {}
 
-void SplashScreenState::start() {}
+void SplashScreenState::start() {
+    _listenConnectivity();
+    _startBootFlow();
+}
 
 void SplashScreenState::setOffline(bool offline) {
     if (offline_ == offline) return;
     offline_ = offline;
     emit changed();
+}
+
+void SplashScreenState::setStopped(bool stopped) {
+    if (stopped_ == stopped) return;
+    stopped_ = stopped;
+    emit changed();
+}
+
+void SplashScreenState::_listenConnectivity() {
+    Connectivity::listen(this, [this](const QStringList& kinds) {
+        if (Connectivity::hasNetwork(kinds)) {
+            if (offline_) {
+                setOffline(false);
+                _startBootFlow();
+            }
+        } else {
+            setOffline(true);
+        }
+    });
+}
+
+QCoro::Task<bool> SplashScreenState::_hasInternetNow() { co_return co_await Connectivity::hasNetworkNow(); }
+
+void SplashScreenState::_safeSnack(const QString& message, int kind) {
+    if (!screen_) return;
+    showCustomSnackBar(screen_, SafeNet::sanitizeServerMessage(message), static_cast<NoticeKind>(kind));
+}
+
+QCoro::Task<> SplashScreenState::_launchURL(QString url) {
+    QPointer<SplashScreenState> self(this);
+    const bool opened = co_await UrlLauncher::open(url);
+    if (!opened) qDebug().noquote() << QStringLiteral("Could not launch: ") + url;
+    Q_UNUSED(self);
+}
+
+QCoro::Task<> SplashScreenState::_startBootFlow() {
+    QPointer<SplashScreenState> self(this);
+    if (!screen_ || updateRequired_) co_return;
+    ++running_;
+    setStopped(false);
+    const bool online = co_await _hasInternetNow();
+    if (!self) co_return;
+    if (!online) {
+        setOffline(true);
+    } else {
+        setOffline(false);
+        co_await _checkAppVersion();
+        if (!self) co_return;
+    }
+    --running_;
+}
+
+void SplashScreenState::retry() {
+    // Retry does nothing while a boot is under way (one request per action).
+    if (running_ == 0) _startBootFlow();
+}
+
+QCoro::Task<> SplashScreenState::_checkAppVersion() {
+    QPointer<SplashScreenState> self(this);
+    const auto version = HostVersion::read();
+    if (!version) {
+        _safeSnack(SafeNet::friendlyNetworkMessage({NetFailure::Kind::Other, QStringLiteral("version resource unreadable")}),
+                   int(NoticeKind::warning));
+        co_await whereToGo();
+        co_return;
+    }
+    const FormFields fields{{QStringLiteral("appVersion"), version->beforePlus()},
+                            {QStringLiteral("packageName"), version->internalName}};
+    const ApiResult r = co_await ApiClient::instance().postForm(kVersionPath, fields, kLimit);
+    if (!self || !screen_) co_return;
+
+    if (r.failure == ApiFailure::Timeout) {
+        _safeSnack(SafeNet::kTimeoutText, int(NoticeKind::warning));
+        co_await whereToGo();
+        co_return;
+    }
+    if (!r.answered()) {
+        const NetFailure f = NetFailure::fromResult(r);
+        if (SafeNet::isNetworkIssue(f)) {
+            setOffline(true);
+            co_return;
+        }
+        _safeSnack(SafeNet::friendlyNetworkMessage(f), int(NoticeKind::warning));
+        co_await whereToGo();
+        co_return;
+    }
+    if (r.status != 200) {
+        _safeSnack(QStringLiteral("Unable to check app version right now. Please try again."), int(NoticeKind::warning));
+        co_await whereToGo();
+        co_return;
+    }
+    const auto json = SafeNet::tryDecodeJsonMap(r.body);
+    if (!json) {
+        _safeSnack(QStringLiteral("Invalid server response. Please try again later."), int(NoticeKind::failure));
+        co_await whereToGo();
+        co_return;
+    }
+    const QString status = statusOf(*json);
+    if (status == QLatin1String("success")) {
+        co_await whereToGo();
+        co_return;
+    }
+    if (status == QLatin1String("update_required")) {
+        updateRequired_ = true;
+        emit changed();
+        _safeSnack(QStringLiteral("Please update the Quenby's Sorvel Mirado Lumo Edition."), int(NoticeKind::help));
+        co_await sleepMs(gStoreDelayMs);
+        if (!self) co_return;
+        co_await _launchURL(BuildSettings::storeUrl());
+        co_return;
+    }
+    QString message = textOf(*json, QStringLiteral("message"));
+    if (message.isEmpty()) message = QStringLiteral("Unable to check version.");
+    _safeSnack(message, int(NoticeKind::warning));
+    co_await whereToGo();
+}
+
+QCoro::Task<> SplashScreenState::whereToGo() {
+    QPointer<SplashScreenState> self(this);
+    Preferences& prefs = Preferences::instance();
+    const QString userId = prefs.value(prefkeys::kUserId);
+    const QString storedBranch = prefs.value(prefkeys::kBranchCode);
+    const QString loginType = prefs.value(prefkeys::kLoginType);
+    const QString userType = prefs.value(prefkeys::kUserType);
+    const QString storedDevice = prefs.value(prefkeys::kDeviceId);
+
+    co_await sleepMs(gRoutingDelayMs);
+    if (!self || !screen_) co_return;
+
+    if (userId.isEmpty() || loginType.isEmpty() || userType.isEmpty()) {
+        if (Navigator* nav = Navigator::of(screen_)) nav->replace(new LoginScreen);
+        co_return;
+    }
+    if (!co_await _hasInternetNow()) {
+        if (self) setOffline(true);
+        co_return;
+    }
+    if (!self || !screen_) co_return;
+
+    const QString deviceId = storedDevice.isEmpty() ? QStringLiteral("N/A") : storedDevice;
+    const FormFields fields{{QStringLiteral("userid"), userId}, {QStringLiteral("device_id"), deviceId}};
+    const ApiResult r = co_await ApiClient::instance().postForm(kReauthPath, fields, kLimit);
+    if (!self || !screen_) co_return;
+
+    if (r.failure == ApiFailure::Timeout) {
+        _safeSnack(QStringLiteral("Auth request timed out. Try again."), int(NoticeKind::warning));
+        setStopped(true);
+        co_return;
+    }
+    if (!r.answered()) {
+        const NetFailure f = NetFailure::fromResult(r);
+        if (SafeNet::isNetworkIssue(f)) {
+            setOffline(true);
+            co_return;
+        }
+        _safeSnack(SafeNet::friendlyNetworkMessage(f), int(NoticeKind::warning));
+        setStopped(true);
+        co_return;
+    }
+    if (r.status != 200) {
+        _safeSnack(QStringLiteral("Server is not responding right now. Please try again later."), int(NoticeKind::failure));
+        setStopped(true);
+        co_return;
+    }
+    const auto json = SafeNet::tryDecodeJsonMap(r.body);
+    if (!json) {
+        _safeSnack(QStringLiteral("Invalid server response. Please try again."), int(NoticeKind::failure));
+        setStopped(true);
+        co_return;
+    }
+    if (statusOf(*json) != QLatin1String("success")) {
+        QString message = textOf(*json, QStringLiteral("message"));
+        if (message.isEmpty()) message = QStringLiteral("Unable to login right now.");
+        _safeSnack(message, int(NoticeKind::warning));
+        prefs.remove(prefkeys::kUserId);
+        prefs.remove(prefkeys::kBranchCode);
+        prefs.remove(prefkeys::kLoginType);
+        prefs.remove(prefkeys::kUserType);
+        if (Navigator* nav = Navigator::of(screen_)) nav->replace(new LoginScreen);
+        co_return;
+    }
+    const QString branchCode = !storedBranch.isEmpty() ? storedBranch : textOf(*json, QStringLiteral("branchCode"));
+    if (branchCode.isEmpty()) {
+        _safeSnack(QStringLiteral("Branch code is missing."), int(NoticeKind::failure));
+        setStopped(true);
+        co_return;
+    }
+    if (storedDevice.isEmpty()) prefs.setString(prefkeys::kDeviceId, deviceId);
+    co_await Sounds::play(QStringLiteral("quenbys_dhwani/welcome.wav"));
+    co_await notificationBadgeProvider().setBranchCode(branchCode);
+    if (!self || !screen_) co_return;
+    if (Navigator* nav = Navigator::of(screen_)) nav->replace(new MenusScreen(userId, branchCode, loginType, userType));
+    co_await NotificationRouter::handlePending();
 }
 
 SplashScreen::SplashScreen(QWidget* parent) : QWidget(parent), state_(new SplashScreenState(this)) {
@@ -34,7 +279,8 @@ SplashScreen::SplashScreen(QWidget* parent) : QWidget(parent), state_(new Splash
     pages_->addWidget(offlinePage_);
     connect(state_, &SplashScreenState::changed, this, &SplashScreen::render);
     render();
-    state_->start();
+    // The boot starts once the screen is placed in its frame.
+    QTimer::singleShot(0, state_, &SplashScreenState::start);
 }
 
 QWidget* SplashScreen::_buildLoadingSplash() {
@@ -54,6 +300,13 @@ QWidget* SplashScreen::_buildLoadingSplash() {
     bar->setTextVisible(false);
     bar->setFixedWidth(240);
     lay->addWidget(bar, 0, Qt::AlignHCenter);
+    // After a stop the boot can be tried again from here.
+    loadingRetry_ = new QPushButton(QStringLiteral("Retry"), page);
+    loadingRetry_->setObjectName(QStringLiteral("LoadingRetryButton"));
+    loadingRetry_->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    loadingRetry_->setVisible(false);
+    connect(loadingRetry_, &QPushButton::clicked, state_, &SplashScreenState::retry);
+    lay->addWidget(loadingRetry_, 0, Qt::AlignHCenter);
     lay->addStretch();
     return page;
 }
@@ -64,7 +317,8 @@ QWidget* SplashScreen::_buildOfflineSplash() {
     lay->addStretch();
     auto* banner = new ScaledImage(Assets::path(QStringLiteral("assets/images/banner.png")), 0.85, 0.32, page);
     lay->addWidget(banner, 0, Qt::AlignHCenter);
-    auto* icon = new QLabel(QStringLiteral("📶̸"), page);
+    auto* icon = new QLabel(page);
+    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(48, 48));
     icon->setAlignment(Qt::AlignCenter);
     lay->addWidget(icon);
     auto* title = new QLabel(QStringLiteral("No internet connection"), page);
@@ -80,11 +334,15 @@ QWidget* SplashScreen::_buildOfflineSplash() {
     auto* retry = new QPushButton(QStringLiteral("Retry"), page);
     retry->setObjectName(QStringLiteral("RetryButton"));
     retry->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    connect(retry, &QPushButton::clicked, state_, &SplashScreenState::retry);
     lay->addWidget(retry, 0, Qt::AlignHCenter);
     lay->addStretch();
     return page;
 }
 
-void SplashScreen::render() { pages_->setCurrentWidget(state_->offline() ? offlinePage_ : loading_); }
+void SplashScreen::render() {
+    pages_->setCurrentWidget(state_->offline() ? offlinePage_ : loading_);
+    loadingRetry_->setVisible(state_->stopped() && !state_->updateRequired());
+}
 
 }  // namespace app

@@ -5,7 +5,11 @@
 
 namespace app {
 
-Navigator* NavigatorKey::currentNavigator() const { return root_ ? root_->navigator() : nullptr; }
+Navigator* NavigatorKey::currentNavigator() const {
+    MyApp* root = rootFrame();
+    return root ? root->navigator() : nullptr;
+}
+MyApp* NavigatorKey::rootFrame() const { return qobject_cast<MyApp*>(root_.data()); }
 void NavigatorKey::attach(MyApp* root) { root_ = root; }
 void NavigatorKey::detach() { root_.clear(); }
 

@@ -17,12 +17,12 @@ class NotificationBadgeProvider;
 class NavigatorKey {
 public:
     Navigator* currentNavigator() const;
-    MyApp* rootFrame() const { return root_.data(); }
+    MyApp* rootFrame() const;
     void attach(MyApp* root);
     void detach();
 
 private:
-    QPointer<MyApp> root_;
+    QPointer<QObject> root_;
 };
 NavigatorKey& navigatorKey();
 

@@ -1,0 +1,58 @@
+#pragma once
+#include <QDialog>
+#include <QStringList>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+class QLineEdit;
+class QListWidget;
+class QStackedWidget;
+class QVariantAnimation;
+
+namespace app {
+
+// Finishes once `dialog` has been closed or destroyed. It resumes from the
+// event loop, never from inside the dialog's destructor, so the caller can
+// test its own guard and stop when its screen went away meanwhile.
+QCoro::Task<> untilClosed(QDialog* dialog);
+
+// A modal list of texts with a search field, worked with the keyboard alone:
+// typing filters the list (case-blind, trimmed, "contains"), Up and Down move
+// the highlight (which starts on the first entry), Enter chooses the
+// highlighted entry, Escape closes without a choice; a click chooses a row.
+class SearchableListDialog : public QDialog {
+    Q_OBJECT
+public:
+    SearchableListDialog(const QString& title, const QStringList& entries, QWidget* parent = nullptr);
+
+    // Opens the dialog over `parent` and finishes when it has closed: the
+    // chosen entry, or none.
+    static QCoro::Task<std::optional<QString>> ask(QWidget* parent, QString title, QStringList entries);
+
+    QLineEdit* searchField() const { return search_; }
+    QStringList shownEntries() const { return shown_; }
+    int highlighted() const { return highlight_; }
+    std::optional<QString> choice() const { return choice_; }
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* ev) override;
+    void showEvent(QShowEvent* ev) override;
+
+private:
+    void applyFilter(const QString& query);
+    void moveHighlight(int delta);
+    void choose(int row);
+    void showHighlight(bool animated);
+
+    QStringList all_;
+    QStringList shown_;
+    int highlight_ = 0;
+    std::optional<QString> choice_;
+    QLineEdit* search_ = nullptr;
+    QListWidget* list_ = nullptr;
+    QStackedWidget* area_ = nullptr;
+    QVariantAnimation* scroll_ = nullptr;
+};
+
+}  // namespace app

@@ -1,0 +1,1171 @@
+#include "signin/user_registration_form.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkInterface>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QValidator>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include "shell/assets.h"
+#include "shell/build_settings.h"
+#include "shell/navigator.h"
+#include "shell/platform/platform.h"
+#include "shell/quenbys_banner_ad.h"
+#include "shell/safe_net.h"
+#include "signin/registration_pickers.h"
+#include "signin/searchable_list_dialog.h"
+
+namespace app {
+
+namespace {
+
+const QString kDigitsMessage = QStringLiteral("Invalid Branch Code. Digits only (max 19 digits).");
+
+bool isBranchCode(const QString& code) {
+    static const QRegularExpression digits(QStringLiteral("^\\d{1,19}$"));
+    return digits.match(code).hasMatch();
+}
+
+// A JSON value as text; none for null or a missing key.
+std::optional<QString> jsonText(const QJsonValue& v) {
+    switch (v.type()) {
+        case QJsonValue::Null:
+        case QJsonValue::Undefined: return std::nullopt;
+        case QJsonValue::String: return v.toString();
+        case QJsonValue::Bool: return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+        case QJsonValue::Double: {
+            const double d = v.toDouble();
+            if (d == double(qint64(d))) return QString::number(qint64(d));
+            return QString::number(d, 'g', 15);
+        }
+        case QJsonValue::Array: return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
+        case QJsonValue::Object: return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+    }
+    return std::nullopt;
+}
+
+// The keys of a JSON object's top level in the order they are written
+// (QJsonObject keeps them sorted).
+QStringList topLevelKeys(const QByteArray& json) {
+    QStringList keys;
+    int depth = 0;
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        const char c = json.at(i);
+        if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            --depth;
+        } else if (c == '"') {
+            const qsizetype start = i;
+            for (++i; i < json.size() && json.at(i) != '"'; ++i)
+                if (json.at(i) == '\\') ++i;
+            const QByteArray raw = json.mid(start, i - start + 1);
+            qsizetype j = i + 1;
+            while (j < json.size() && QChar::isSpace(uchar(json.at(j)))) ++j;
+            if (depth == 1 && j < json.size() && json.at(j) == ':') {
+                const QJsonArray one = QJsonDocument::fromJson("[" + raw + "]").array();
+                const QString key = one.isEmpty() ? QString() : one.first().toString();
+                if (!keys.contains(key)) keys << key;
+            }
+        }
+    }
+    return keys;
+}
+
+// Keeps only the characters a field allows, and at most `maxLength` of them,
+// as the user types or pastes.
+class CharFilter : public QValidator {
+public:
+    CharFilter(const QString& allowedChar, int maxLength, QObject* parent)
+        : QValidator(parent), allowed_(QStringLiteral("^") + allowedChar + QStringLiteral("$")), max_(maxLength) {}
+
+    State validate(QString& input, int& pos) const override {
+        QString kept;
+        int cursor = pos;
+        for (int i = 0; i < input.size(); ++i) {
+            if (allowed_.match(QString(input.at(i))).hasMatch())
+                kept += input.at(i);
+            else if (i < pos)
+                --cursor;
+        }
+        if (max_ > 0 && kept.size() > max_) kept.truncate(max_);
+        input = kept;
+        pos = std::clamp(cursor, 0, int(kept.size()));
+        return Acceptable;
+    }
+
+private:
+    QRegularExpression allowed_;
+    int max_;
+};
+
+QIcon glyphIcon(const QString& glyph, const QColor& colour) {
+    QPixmap pm(22, 22);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(colour);
+    QFont f = p.font();
+    f.setPixelSize(15);
+    p.setFont(f);
+    p.drawText(pm.rect(), Qt::AlignCenter, glyph);
+    return QIcon(pm);
+}
+
+const char* const kFieldNames[] = {"FullName", "LoginName", "LaundryName", "Phone", "EmailId",
+                                   "AreaName", "PinCode",   "ReferenceUserId", "BranchCode"};
+const char* const kFieldLabels[] = {"Full Name *", "Login Name *", "Laundry Name *", "Phone *", "Email Id *",
+                                    "Area Name *", "PIN Code *",   "Reference User ID *", "Branch Code *"};
+
+// The registration form's main button: full width and rounded; "Submit", or
+// a small turning arc while submitting; the blue-to-teal gradient when
+// enabled, grey when not. It grows in elastically when it first appears, and
+// scales to 1.02 under the pointer and 0.97 while pressed.
+class SubmitButton : public QAbstractButton {
+public:
+    explicit SubmitButton(QWidget* parent) : QAbstractButton(parent) {
+        setObjectName(QStringLiteral("SubmitButton"));
+        setText(QStringLiteral("Submit"));
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+        setMinimumHeight(54);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        scale_ = new QVariantAnimation(this);
+        scale_->setDuration(150);
+        connect(scale_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+            hoverScale_ = v.toDouble();
+            update();
+        });
+        entry_ = new QVariantAnimation(this);
+        entry_->setDuration(800);
+        entry_->setStartValue(0.85);
+        entry_->setEndValue(1.0);
+        entry_->setEasingCurve(QEasingCurve::OutElastic);
+        connect(entry_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+            entryScale_ = v.toDouble();
+            update();
+        });
+        spin_ = new QVariantAnimation(this);
+        spin_->setStartValue(0);
+        spin_->setEndValue(360);
+        spin_->setDuration(900);
+        spin_->setLoopCount(-1);
+        connect(spin_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+        connect(this, &QAbstractButton::pressed, this, [this] { settle(); });
+        connect(this, &QAbstractButton::released, this, [this] { settle(); });
+    }
+
+    void setBusy(bool busy) {
+        if (busy_ == busy) return;
+        busy_ = busy;
+        busy ? spin_->start() : spin_->stop();
+        update();
+    }
+    bool busy() const { return busy_; }
+    QSize sizeHint() const override { return {320, 54}; }
+
+protected:
+    void showEvent(QShowEvent* e) override {
+        QAbstractButton::showEvent(e);
+        if (!entered_) {
+            entered_ = true;
+            entry_->start();
+        }
+    }
+    void enterEvent(QEnterEvent* e) override {
+        hovered_ = true;
+        settle();
+        QAbstractButton::enterEvent(e);
+    }
+    void leaveEvent(QEvent* e) override {
+        hovered_ = false;
+        settle();
+        QAbstractButton::leaveEvent(e);
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        // The main Enter key submits; the keypad's Enter does not.
+        if (e->key() == Qt::Key_Return && !(e->modifiers() & Qt::KeypadModifier)) {
+            if (isEnabled() && !busy_) click();
+            return;
+        }
+        QAbstractButton::keyPressEvent(e);
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(4, 4, -4, -4);
+        const double s = entryScale_ * hoverScale_;
+        p.translate(r.center());
+        p.scale(s, s);
+        p.translate(-r.center());
+        if (isEnabled()) {
+            QLinearGradient g(r.topLeft(), r.topRight());
+            g.setColorAt(0, QColor(0x1E88E5));
+            g.setColorAt(1, QColor(0x26A69A));
+            p.setBrush(g);
+        } else {
+            p.setBrush(QColor(0xBDBDBD));
+        }
+        p.setPen(hasFocus() ? QPen(QColor(0x0D47A1), 2) : Qt::NoPen);
+        p.drawRoundedRect(r, 16, 16);
+        if (busy_) {
+            const QRectF arc(r.center().x() - 11, r.center().y() - 11, 22, 22);
+            p.setPen(QPen(Qt::white, 2.5, Qt::SolidLine, Qt::RoundCap));
+            p.setBrush(Qt::NoBrush);
+            p.drawArc(arc, -spin_->currentValue().toInt() * 16, 270 * 16);
+            return;
+        }
+        p.setPen(Qt::white);
+        QFont f = font();
+        f.setBold(true);
+        f.setPointSizeF(f.pointSizeF() * 1.15);
+        p.setFont(f);
+        p.drawText(r, Qt::AlignCenter, text());
+    }
+
+private:
+    void settle() {
+        const double target = isDown() ? 0.97 : hovered_ ? 1.02 : 1.0;
+        scale_->stop();
+        scale_->setStartValue(hoverScale_);
+        scale_->setEndValue(target);
+        scale_->start();
+    }
+
+    QVariantAnimation* scale_;
+    QVariantAnimation* entry_;
+    QVariantAnimation* spin_;
+    double hoverScale_ = 1.0;
+    double entryScale_ = 1.0;
+    bool hovered_ = false;
+    bool entered_ = false;
+    bool busy_ = false;
+};
+
+}  // namespace
+
+// ---- state-city lists ----------------------------------------------------------
+
+std::optional<StateCities> parseStateCities(const QByteArray& json) {
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &err);
+    if (err.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
+    const QJsonObject obj = doc.object();
+    StateCities out;
+    for (const QString& state : topLevelKeys(json)) {
+        const QJsonValue v = obj.value(state);
+        if (!v.isArray()) return std::nullopt;
+        QStringList cities;
+        for (const QJsonValue& city : v.toArray()) {
+            if (!city.isString()) return std::nullopt;
+            cities << city.toString();
+        }
+        out.states << state;
+        out.cities.insert(state, cities);
+    }
+    return out;
+}
+
+std::optional<StateCities> loadStateCities() {
+    bool ok = false;
+    const QByteArray bytes = Assets::read(QStringLiteral("assets/state_cities.json"), &ok);
+    if (!ok) return std::nullopt;
+    return parseStateCities(bytes);
+}
+
+// ---- state ---------------------------------------------------------------------
+
+UserRegistrationFormState::UserRegistrationFormState(QWidget* form) : QObject(form), form_(form) {
+    // The offline state ends when the network returns.
+    Connectivity::listen(this, [this](const QStringList& kinds) {
+        if (Connectivity::hasNetwork(kinds)) _setOffline(false);
+    });
+}
+
+QString UserRegistrationFormState::text(Input field) const {
+    const int i = int(field);
+    return i < kTextFields ? texts_[i] : QString();
+}
+
+void UserRegistrationFormState::setText(Input field, const QString& value) {
+    const int i = int(field);
+    if (i >= kTextFields || texts_[i] == value) return;
+    texts_[i] = value;
+    emit changed();
+}
+
+void UserRegistrationFormState::setLaundryName(const QString& value) { texts_[int(Input::LaundryName)] = value; }
+
+void UserRegistrationFormState::editBranchCode(const QString& value) {
+    texts_[int(Input::BranchCode)] = value;
+    lastQueriedCode_.clear();
+    branchError_.reset();
+    if (isEmployee()) setLaundryName(QString());
+    emit changed();
+}
+
+void UserRegistrationFormState::chooseUserType(const QString& value) {
+    userType_ = value;
+    branchError_.reset();
+    lastQueriedCode_.clear();
+    if (value == QLatin1String("Employee")) setLaundryName(QString());
+    if (value == QLatin1String("Owner")) texts_[int(Input::BranchCode)].clear();
+    emit changed();
+}
+
+void UserRegistrationFormState::chooseGender(const QString& value) {
+    gender_ = value;
+    emit changed();
+}
+
+void UserRegistrationFormState::chooseState(const QString& value) {
+    state_ = value;
+    city_.reset();
+    emit changed();
+}
+
+void UserRegistrationFormState::chooseCity(const QString& value) {
+    city_ = value;
+    emit changed();
+}
+
+void UserRegistrationFormState::setTermsAccepted(bool accepted) {
+    if (terms_ == accepted) return;
+    terms_ = accepted;
+    emit changed();
+}
+
+void UserRegistrationFormState::setStateCities(StateCities lists) {
+    stateCities_ = std::move(lists);
+    emit changed();
+}
+
+void UserRegistrationFormState::setReady() {
+    ready_ = true;
+    emit changed();
+}
+
+bool UserRegistrationFormState::_requiredOkQuick() const {
+    for (Input f : {Input::FullName, Input::LoginName, Input::LaundryName, Input::Phone, Input::EmailId,
+                    Input::AreaName, Input::PinCode, Input::ReferenceUserId})
+        if (text(f).trimmed().isEmpty()) return false;
+    if (gender_.trimmed().isEmpty()) return false;
+    const QString type = userType_.trimmed();
+    if (type.isEmpty() || type == kSelectType) return false;
+    if (isEmployee() && (text(Input::BranchCode).trimmed().isEmpty() || branchError_)) return false;
+    return terms_;
+}
+
+bool UserRegistrationFormState::submitEnabled() const {
+    return !offline_ && !submitting_ && !submissionRunning_ && _requiredOkQuick();
+}
+
+bool UserRegistrationFormState::requiredHintShown() const { return ready_ && !submitting_ && !_requiredOkQuick(); }
+
+QString UserRegistrationFormState::_requiredMissingHint() {
+    return QStringLiteral("Required: Fill all fields and accept Terms & Conditions");
+}
+
+QString UserRegistrationFormState::validationError(Input field) const {
+    switch (field) {
+        case Input::LaundryName:
+            return text(field).trimmed().isEmpty() ? QStringLiteral("Laundry Name is required") : QString();
+        case Input::BranchCode: {
+            const QString code = text(field).trimmed();
+            if (code.isEmpty()) return QStringLiteral("Branch Code is required");
+            if (!isBranchCode(code)) return QStringLiteral("Digits only (max 19 digits)");
+            return branchError_.value_or(QString());
+        }
+        case Input::UserType: {
+            const QString v = userType_.trimmed();
+            if (v.isEmpty() || v == kSelectType) return QStringLiteral("User Type is required");
+            if (v != QLatin1String("Owner") && v != QLatin1String("Employee")) return QStringLiteral("Invalid User Type");
+            return {};
+        }
+        case Input::Gender: {
+            const QString v = gender_.trimmed();
+            if (v.isEmpty()) return QStringLiteral("Please select Gender");
+            if (v != QLatin1String("Male") && v != QLatin1String("Female") && v != QLatin1String("Other"))
+                return QStringLiteral("Invalid Gender");
+            return {};
+        }
+        default:
+            if (text(field).trimmed().isEmpty())
+                return QString::fromLatin1(kFieldLabels[int(field)]) + QStringLiteral(" is required");
+            return {};
+    }
+}
+
+void UserRegistrationFormState::notify(const QString& message, NoticeKind kind) {
+    if (form_) showCustomSnackBar(form_, message, kind);
+}
+
+QCoro::Task<> UserRegistrationFormState::branchErrorShown() {
+    if (showBranchError && branchError_) co_await showBranchError(*branchError_);
+}
+
+QCoro::Task<bool> UserRegistrationFormState::_checkBranchCodeIfNeeded(bool force) {
+    if (!isEmployee()) co_return true;
+    const QString code = text(Input::BranchCode).trimmed();
+    if (code.isEmpty()) co_return false;
+    QPointer<UserRegistrationFormState> self(this);
+    if (!isBranchCode(code)) {
+        branchError_ = kDigitsMessage;
+        setLaundryName(QString());
+        emit changed();
+        co_await branchErrorShown();
+        co_return false;
+    }
+    // One check at a time: a second call answers from what is recorded.
+    if (checking_) co_return !branchError_;
+    if (!force && code == lastQueriedCode_) co_return !branchError_;
+
+    checking_ = true;
+    lastQueriedCode_ = code;
+    emit changed();
+    const FormFields fields{{QStringLiteral("branch_code"), code}};
+    const ApiResult r = co_await ApiClient::instance().postForm(kCheckPath, fields, requestLimit);
+    if (!self) co_return false;
+
+    std::optional<QString> error;
+    QString shopName;
+    if (r.answered()) {
+        _setOffline(false);  // any server answer ends the offline state
+        const std::optional<QJsonObject> obj = r.status == 200 ? _tryDecodeMap(r.body) : std::nullopt;
+        if (r.status != 200) {
+            error = QStringLiteral("Server error while checking Branch Code.");
+        } else if (!obj) {
+            error = QStringLiteral("Invalid server response.");
+        } else if (obj->value(QStringLiteral("success")) == QJsonValue(true) &&
+                   obj->value(QStringLiteral("exists")) == QJsonValue(true)) {
+            shopName = jsonText(obj->value(QStringLiteral("shop_name"))).value_or(QString()).trimmed();
+        } else {
+            error = SafeNet::sanitizeServerMessage(
+                jsonText(obj->value(QStringLiteral("message"))).value_or(QStringLiteral("Branch code not found.")));
+        }
+    } else {
+        _handleNetworkError(r);
+        error = r.failure == ApiFailure::Timeout ? QStringLiteral("Request timed out while checking Branch Code.")
+                                                 : QStringLiteral("Error checking Branch Code. Please try again.");
+    }
+
+    // The code was edited (or the user type changed) meanwhile: this answer
+    // belongs to another code and changes nothing.
+    if (!isEmployee() || text(Input::BranchCode).trimmed() != code) {
+        checking_ = false;
+        emit changed();
+        co_return false;
+    }
+    if (!error) {
+        branchError_.reset();
+        setLaundryName(shopName);
+        checking_ = false;
+        emit changed();
+        co_return true;
+    }
+    branchError_ = error;
+    setLaundryName(QString());
+    emit changed();
+    co_await branchErrorShown();  // the check answers once the dialog is closed
+    if (!self) co_return false;
+    checking_ = false;
+    emit changed();
+    co_return false;
+}
+
+QCoro::Task<> UserRegistrationFormState::_submitForm() {
+    if (submissionRunning_) co_return;
+    QPointer<UserRegistrationFormState> self(this);
+    submissionRunning_ = true;
+    emit changed();
+    auto stop = [this] {
+        submissionRunning_ = false;
+        emit changed();
+    };
+
+    if (isEmployee()) {
+        const bool passed = co_await _checkBranchCodeIfNeeded(true);
+        if (!self) co_return;
+        if (!passed) {
+            notify(branchError_.value_or(QStringLiteral("Invalid Branch Code.")), NoticeKind::warning);
+            stop();
+            co_return;
+        }
+    }
+    errorsShown_ = true;
+    bool valid = true;
+    for (int i = 0; i <= int(Input::Gender); ++i) {
+        const auto field = Input(i);
+        if (field == Input::BranchCode && !isEmployee()) continue;
+        if (!validationError(field).isEmpty()) valid = false;
+    }
+    if (!valid) {
+        notify(QStringLiteral("Please fill in all required fields"), NoticeKind::help);
+        stop();
+        co_return;
+    }
+    if (!terms_) {
+        notify(QStringLiteral("Please agree to the Terms & Conditions"), NoticeKind::warning);
+        stop();
+        co_return;
+    }
+
+    const QHash<QString, QString> facts = co_await _getDeviceInfo();
+    if (!self) co_return;
+    const qint64 now = std::chrono::duration_cast<std::chrono::microseconds>(
+                           std::chrono::system_clock::now().time_since_epoch()).count();
+    const FormFields fields = registrationFields(facts, now);
+    submitting_ = true;
+    emit changed();
+    const ApiResult r = co_await ApiClient::instance().postForm(kRegisterPath, fields, requestLimit);
+    if (!self) co_return;
+
+    _setOffline(false);
+    if (r.answered() && r.status == 200) {
+        const std::optional<QJsonObject> obj = _tryDecodeMap(r.body);
+        if (!obj) {
+            notify(QStringLiteral("Invalid server response. Please try again."), NoticeKind::failure);
+        } else if (obj->value(QStringLiteral("success")) == QJsonValue(true)) {
+            notify(QStringLiteral("Congratulations! You have completed step one. Check your WhatsApp for further process"),
+                   NoticeKind::success);
+            resetFields();
+        } else {
+            notify(SafeNet::sanitizeServerMessage(
+                       jsonText(obj->value(QStringLiteral("message"))).value_or(QStringLiteral("Something went wrong."))),
+                   NoticeKind::warning);
+        }
+    } else if (r.answered()) {
+        notify(QStringLiteral("Server Error! Please try again later."), NoticeKind::failure);
+    } else if (r.failure == ApiFailure::Timeout) {
+        _handleNetworkError(r);
+    } else {
+        _handleNetworkError(r);
+        notify(QStringLiteral("An error occurred. Please check your internet connection."), NoticeKind::failure);
+    }
+    submitting_ = false;
+    stop();
+}
+
+QCoro::Task<> UserRegistrationFormState::_launchURL(QString url) {
+    co_await UrlLauncher::open(url);  // a page that cannot open is ignored
+}
+
+void UserRegistrationFormState::resetFields() {
+    for (QString& t : texts_) t.clear();
+    terms_ = false;
+    state_.reset();
+    city_.reset();
+    userType_ = kSelectType;
+    gender_ = QStringLiteral("Male");
+    branchError_.reset();
+    lastQueriedCode_.clear();
+    offline_ = false;
+    offlineNoticeShown_ = false;
+    errorsShown_ = false;
+    emit changed();
+}
+
+void UserRegistrationFormState::_setOffline(bool value) {
+    const bool was = offline_, shown = offlineNoticeShown_;
+    offline_ = value;
+    if (!value) offlineNoticeShown_ = false;
+    if (was != offline_ || shown != offlineNoticeShown_) emit changed();
+}
+
+void UserRegistrationFormState::_handleNetworkError(const ApiResult& failure) {
+    const NetFailure f = NetFailure::fromResult(failure);
+    const QString message = SafeNet::friendlyNetworkMessage(f);
+    if (SafeNet::isNetworkIssue(f)) {
+        _setOffline(true);
+        if (!offlineNoticeShown_) {
+            offlineNoticeShown_ = true;
+            notify(message, NoticeKind::warning);
+        }
+    } else {
+        _setOffline(false);
+        notify(message, NoticeKind::failure);
+    }
+}
+
+std::optional<QJsonObject> UserRegistrationFormState::_tryDecodeMap(const QByteArray& body) {
+    // Malformed UTF-8 is replaced rather than refused; only an object counts.
+    const QByteArray clean = QString::fromUtf8(body).toUtf8();
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(clean, &err);
+    if (err.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
+    return doc.object();
+}
+
+QCoro::Task<QHash<QString, QString>> UserRegistrationFormState::_getDeviceInfo() {
+    QHash<QString, QString> facts;
+    const bool connected = co_await Connectivity::hasNetworkNow();
+    if (!connected) co_return facts;
+    // The first IPv4 address of the last interface that has one (loopback included).
+    for (const QNetworkInterface& nif : QNetworkInterface::allInterfaces()) {
+        for (const QNetworkAddressEntry& entry : nif.addressEntries()) {
+            if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol) {
+                facts.insert(QStringLiteral("ipAddress"), entry.ip().toString());
+                break;
+            }
+        }
+    }
+    co_return facts;
+}
+
+QString UserRegistrationFormState::formatRequestTime(qint64 micros) {
+    const qint64 ms = micros >= 0 ? micros / 1000 : (micros - 999) / 1000;
+    const int us = int(micros - ms * 1000);
+    QString out = QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    if (us != 0) out += QStringLiteral("%1").arg(us, 3, 10, QLatin1Char('0'));
+    return out;
+}
+
+FormFields UserRegistrationFormState::registrationFields(const QHash<QString, QString>& facts, qint64 micros) const {
+    const QString na = QStringLiteral("N/A");
+    auto t = [this](Input f) { return text(f).trimmed(); };
+    return {
+        {QStringLiteral("uname"), t(Input::FullName)},
+        {QStringLiteral("shopname"), t(Input::LaundryName)},
+        {QStringLiteral("mobileno"), t(Input::Phone)},
+        {QStringLiteral("email_id"), t(Input::EmailId)},
+        {QStringLiteral("logname"), t(Input::LoginName)},
+        {QStringLiteral("user_type"), userType_.trimmed()},
+        {QStringLiteral("branch_code"), isEmployee() ? t(Input::BranchCode) : QString()},
+        {QStringLiteral("usergender"), gender_.trimmed()},
+        {QStringLiteral("state"), state_.value_or(QString())},
+        {QStringLiteral("city"), city_.value_or(QString())},
+        {QStringLiteral("area"), t(Input::AreaName)},
+        {QStringLiteral("pin"), t(Input::PinCode)},
+        {QStringLiteral("refer_user_id"), t(Input::ReferenceUserId)},
+        {QStringLiteral("device_id"), facts.value(QStringLiteral("deviceId"), na)},
+        {QStringLiteral("device_name"), facts.value(QStringLiteral("deviceName"), na)},
+        {QStringLiteral("manufacturer"), facts.value(QStringLiteral("manufacturer"), na)},
+        {QStringLiteral("model"), facts.value(QStringLiteral("model"), na)},
+        {QStringLiteral("android_version"), facts.value(QStringLiteral("androidVersion"), na)},
+        {QStringLiteral("api_version"), facts.value(QStringLiteral("apiVersion"), na)},
+        {QStringLiteral("ip_address"), facts.value(QStringLiteral("ipAddress"), na)},
+        {QStringLiteral("regretted"), formatRequestTime(micros)},
+        {QStringLiteral("editionName"), QStringLiteral("Lumo")},
+    };
+}
+
+// ---- form ----------------------------------------------------------------------
+
+UserRegistrationForm::UserRegistrationForm(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("UserRegistrationForm"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0xEEF2F7));
+    setPalette(pal);
+    auto* st = new UserRegistrationFormState(this);
+    state_ = st;
+    st->showBranchError = [this](QString error) { return _showBranchErrorDialog(error); };
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    // App bar.
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("AppBar"));
+    bar->setStyleSheet(QStringLiteral("#AppBar{background:#1E88E5;}"));
+    auto* barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(8, 6, 8, 6);
+    auto* back = new QToolButton(bar);
+    back->setObjectName(QStringLiteral("BackButton"));
+    back->setText(QStringLiteral("←"));
+    back->setToolTip(QStringLiteral("Back"));
+    back->setFocusPolicy(Qt::NoFocus);
+    back->setAutoRaise(true);
+    back->setStyleSheet(QStringLiteral("color:white;font-size:20px;"));
+    connect(back, &QToolButton::clicked, this, [this] {
+        if (Navigator* nav = Navigator::of(this)) nav->pop();
+    });
+    barRow->addWidget(back);
+    auto* title = new QLabel(QStringLiteral("User Registration"), bar);
+    title->setStyleSheet(QStringLiteral("color:white;font-size:18px;font-weight:600;"));
+    barRow->addWidget(title, 1);
+    root->addWidget(bar);
+    root->addWidget(_offlineBanner());
+
+    // The scrolling cards.
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* column = new QWidget(scroll);
+    column->setObjectName(QStringLiteral("FormColumn"));
+    column->setStyleSheet(QStringLiteral("#FormColumn{background:#EEF2F7;}"));
+    auto* col = new QVBoxLayout(column);
+    col->setContentsMargins(16, 12, 16, 16);
+    col->setSpacing(12);
+
+    auto* headerText = new QLabel(QStringLiteral("Create your account details"), column);
+    headerText->setStyleSheet(QStringLiteral("font-size:16px;font-weight:600;color:#263238;"));
+    col->addWidget(card(QStringLiteral("✎"), QString(), {headerText}));
+
+    QWidget* fullName = _buildTextField(QString::fromLatin1(kFieldLabels[0]), Input::FullName, QStringLiteral("☺"));
+    QWidget* loginName = _buildTextField(QString::fromLatin1(kFieldLabels[1]), Input::LoginName, QStringLiteral("@"));
+    QWidget* userType = _buildUserTypeSelectorField();
+    branchRow_ = _buildBranchCodeField();
+    col->addWidget(card(QStringLiteral("☺"), QStringLiteral("Account"), {fullName, loginName, userType, branchRow_}));
+
+    QWidget* laundry = _buildTextField(QString::fromLatin1(kFieldLabels[2]), Input::LaundryName, QStringLiteral("⌂"));
+    QWidget* phone = _buildTextField(QString::fromLatin1(kFieldLabels[3]), Input::Phone, QStringLiteral("✆"));
+    QWidget* email = _buildTextField(QString::fromLatin1(kFieldLabels[4]), Input::EmailId, QStringLiteral("✉"));
+    QWidget* gender = _buildGenderSelectorField();
+    col->addWidget(card(QStringLiteral("⌂"), QStringLiteral("Laundry & Contact"), {laundry, phone, email, gender}));
+
+    QWidget* tiles = _buildLocationTiles();
+    QWidget* area = _buildTextField(QString::fromLatin1(kFieldLabels[5]), Input::AreaName, QStringLiteral("⌖"));
+    QWidget* pin = _buildTextField(QString::fromLatin1(kFieldLabels[6]), Input::PinCode, QStringLiteral("#"));
+    QWidget* ref = _buildTextField(QString::fromLatin1(kFieldLabels[7]), Input::ReferenceUserId, QStringLiteral("☆"));
+    col->addWidget(card(QStringLiteral("⌖"), QStringLiteral("Location"), {tiles, area, pin, ref}));
+
+    QWidget* termsRow = _buildTermsRow();
+    QWidget* tips = _tipsBox({QStringLiteral("Employee users must enter a valid Branch Code"),
+                              QStringLiteral("Laundry Name will auto-fill after Branch Code verification")});
+    col->addWidget(card(QStringLiteral("✔"), QStringLiteral("Terms"), {termsRow, tips}));
+    col->addStretch();
+    scroll->setWidget(column);
+    root->addWidget(scroll, 1);
+
+    // Fixed below: the required hint, Submit and the advert band.
+    auto* bottom = new QWidget(this);
+    auto* bottomCol = new QVBoxLayout(bottom);
+    bottomCol->setContentsMargins(16, 6, 16, 0);
+    bottomCol->setSpacing(4);
+    hint_ = new QLabel(UserRegistrationFormState::_requiredMissingHint(), bottom);
+    hint_->setObjectName(QStringLiteral("RequiredHint"));
+    hint_->setStyleSheet(QStringLiteral("color:#EF6C00;font-weight:600;"));
+    hint_->hide();
+    bottomCol->addWidget(hint_);
+    bottomCol->addWidget(_bottomPrimaryButton());
+    auto* adBand = new QWidget(bottom);
+    adBand->setFixedHeight(60);
+    auto* adRow = new QHBoxLayout(adBand);
+    adRow->setContentsMargins(0, 0, 0, 0);
+    adRow->addWidget(new QuenbysBannerAd(adBand), 0, Qt::AlignCenter);
+    bottomCol->addWidget(adBand);
+    root->addWidget(bottom);
+
+    // Enter moves on through the form.
+    const std::pair<Input, QWidget*> next[] = {
+        {Input::FullName, fields_[int(Input::LoginName)]}, {Input::LoginName, userTypeTile_},
+        {Input::LaundryName, fields_[int(Input::Phone)]},  {Input::Phone, fields_[int(Input::EmailId)]},
+        {Input::EmailId, genderTile_},                      {Input::AreaName, fields_[int(Input::PinCode)]},
+        {Input::PinCode, fields_[int(Input::ReferenceUserId)]}, {Input::ReferenceUserId, terms_},
+    };
+    for (const auto& [from, to] : next)
+        connect(fields_[int(from)], &QLineEdit::returnPressed, to, [to] { to->setFocus(Qt::OtherFocusReason); });
+
+    // Tab follows the same road through the fifteen stops.
+    const QList<QWidget*> order{fields_[0],     fields_[1],    userTypeTile_, fields_[8], fields_[2],
+                                fields_[3],     fields_[4],    genderTile_,   stateTile_, cityTile_,
+                                fields_[5],     fields_[6],    fields_[7],    terms_,     submit_};
+    for (int i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
+
+    connect(st, &UserRegistrationFormState::changed, this, &UserRegistrationForm::render);
+    if (std::optional<StateCities> lists = loadStateCities()) st->setStateCities(std::move(*lists));
+    render();
+    QTimer::singleShot(0, this, [this] { fields_[int(Input::FullName)]->setFocus(Qt::OtherFocusReason); });
+    QTimer::singleShot(300, this, [this] {
+        if (state_) state_->setReady();
+    });
+}
+
+UserRegistrationForm::~UserRegistrationForm() {
+    // No branch check from a field that is going away.
+    if (fields_[int(Input::BranchCode)]) fields_[int(Input::BranchCode)]->removeEventFilter(this);
+}
+
+QWidget* UserRegistrationForm::card(const QString& icon, const QString& title, const QList<QWidget*>& content) {
+    auto* frame = new QFrame(this);
+    frame->setObjectName(QStringLiteral("Card"));
+    frame->setStyleSheet(QStringLiteral("#Card{background:white;border-radius:16px;}"));
+    auto* lay = new QVBoxLayout(frame);
+    lay->setContentsMargins(16, 14, 16, 14);
+    lay->setSpacing(10);
+    auto* head = new QHBoxLayout;
+    auto* mark = new QLabel(icon, frame);
+    mark->setStyleSheet(QStringLiteral("color:#1E88E5;font-size:18px;"));
+    head->addWidget(mark);
+    if (!title.isEmpty()) {
+        auto* t = new QLabel(title, frame);
+        t->setStyleSheet(QStringLiteral("font-weight:600;font-size:15px;color:#263238;"));
+        head->addWidget(t, 1);
+    } else {
+        head->addStretch();
+    }
+    if (content.size() == 1 && title.isEmpty()) {
+        head->insertWidget(1, content.first(), 1);
+        lay->addLayout(head);
+        return frame;
+    }
+    lay->addLayout(head);
+    for (QWidget* w : content) lay->addWidget(w);
+    return frame;
+}
+
+QWidget* UserRegistrationForm::_buildTextField(const QString& label, Input field, const QString& icon) {
+    const int i = int(field);
+    auto* box = new QWidget(this);
+    auto* lay = new QVBoxLayout(box);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(2);
+    auto* caption = new QLabel(label, box);
+    caption->setStyleSheet(QStringLiteral("color:#607D8B;font-size:11px;padding-left:4px;"));
+    lay->addWidget(caption);
+    auto* edit = new QLineEdit(box);
+    edit->setObjectName(QString::fromLatin1(kFieldNames[i]));
+    edit->setMinimumHeight(38);
+    edit->setStyleSheet(QStringLiteral(
+        "QLineEdit{background:#F1F5F9;border:1.5px solid transparent;border-radius:10px;padding:4px 8px;}"
+        "QLineEdit:focus{border-color:#00897B;}QLineEdit:read-only{color:#546E7A;}"));
+    edit->addAction(glyphIcon(icon, QColor(0x546E7A)), QLineEdit::LeadingPosition);
+    auto* clear = edit->addAction(glyphIcon(QStringLiteral("✕"), QColor(0x78909C)), QLineEdit::TrailingPosition);
+    clear->setToolTip(QStringLiteral("Clear"));
+    clear->setVisible(false);
+    connect(clear, &QAction::triggered, edit, &QLineEdit::clear);
+    clear_[i] = clear;
+    switch (field) {
+        case Input::Phone:
+            edit->setValidator(new CharFilter(QStringLiteral("[0-9+\\s-]"), 0, edit));
+            edit->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+            break;
+        case Input::EmailId: edit->setInputMethodHints(Qt::ImhEmailCharactersOnly); break;
+        case Input::PinCode:
+            edit->setValidator(new CharFilter(QStringLiteral("[0-9]"), 10, edit));
+            edit->setInputMethodHints(Qt::ImhDigitsOnly);
+            break;
+        case Input::ReferenceUserId:
+            edit->setValidator(new CharFilter(QStringLiteral("[0-9]"), 19, edit));
+            edit->setInputMethodHints(Qt::ImhDigitsOnly);
+            break;
+        default: break;
+    }
+    connect(edit, &QLineEdit::textChanged, this, [this, field](const QString& t) {
+        if (state_) state_->setText(field, t);
+    });
+    lay->addWidget(edit);
+    auto* error = new QLabel(box);
+    error->setObjectName(QString::fromLatin1(kFieldNames[i]) + QStringLiteral("Error"));
+    error->setTextFormat(Qt::PlainText);
+    error->setStyleSheet(QStringLiteral("color:#D32F2F;font-size:11px;padding-left:4px;"));
+    error->hide();
+    lay->addWidget(error);
+    fields_[i] = edit;
+    errors_[i] = error;
+    return box;
+}
+
+QWidget* UserRegistrationForm::_buildBranchCodeField() {
+    const int i = int(Input::BranchCode);
+    auto* box = new QWidget(this);
+    auto* lay = new QVBoxLayout(box);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(2);
+    auto* caption = new QLabel(QString::fromLatin1(kFieldLabels[i]), box);
+    caption->setStyleSheet(QStringLiteral("color:#607D8B;font-size:11px;padding-left:4px;"));
+    lay->addWidget(caption);
+    auto* row = new QHBoxLayout;
+    auto* edit = new QLineEdit(box);
+    edit->setObjectName(QString::fromLatin1(kFieldNames[i]));
+    edit->setMinimumHeight(38);
+    edit->setStyleSheet(QStringLiteral(
+        "QLineEdit{background:#F1F5F9;border:1.5px solid transparent;border-radius:10px;padding:4px 8px;}"
+        "QLineEdit:focus{border-color:#00897B;}"));
+    edit->addAction(glyphIcon(QStringLiteral("#"), QColor(0x546E7A)), QLineEdit::LeadingPosition);
+    edit->setValidator(new CharFilter(QStringLiteral("[0-9]"), 19, edit));
+    edit->setInputMethodHints(Qt::ImhDigitsOnly);
+    // Typing (not the form's own changes) forgets the last check.
+    connect(edit, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (state_) state_->editBranchCode(t);
+    });
+    connect(edit, &QLineEdit::returnPressed, this, [this] { checkFromBranchField(); });
+    edit->installEventFilter(this);
+    row->addWidget(edit, 1);
+    checkButton_ = new QToolButton(box);
+    checkButton_->setObjectName(QStringLiteral("CheckBranchButton"));
+    checkButton_->setText(QStringLiteral("✓"));
+    checkButton_->setToolTip(QStringLiteral("Check"));
+    checkButton_->setFocusPolicy(Qt::NoFocus);
+    connect(checkButton_, &QToolButton::clicked, this, [this] {
+        if (state_) state_->_checkBranchCodeIfNeeded(true);
+    });
+    row->addWidget(checkButton_);
+    auto* busy = new QProgressBar(box);
+    busy->setObjectName(QStringLiteral("BranchCheckProgress"));
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    busy->setFixedSize(28, 8);
+    busy->hide();
+    checkBusy_ = busy;
+    row->addWidget(busy);
+    lay->addLayout(row);
+    auto* error = new QLabel(box);
+    error->setObjectName(QStringLiteral("BranchCodeError"));
+    error->setTextFormat(Qt::PlainText);  // may hold a server message
+    error->setStyleSheet(QStringLiteral("color:#D32F2F;font-size:11px;padding-left:4px;"));
+    error->hide();
+    lay->addWidget(error);
+    fields_[i] = edit;
+    errors_[i] = error;
+    clear_[i] = nullptr;
+    return box;
+}
+
+QWidget* UserRegistrationForm::_buildUserTypeSelectorField() {
+    userTypeTile_ = new DecoratedPickerTile(QStringLiteral("☷"), UserRegistrationFormState::kSelectType,
+                                            QStringLiteral("User Type *"), this);
+    userTypeTile_->setObjectName(QStringLiteral("UserTypeTile"));
+    connect(userTypeTile_, &DecoratedPickerTile::opened, this, [this] { pickUserType(); });
+    return userTypeTile_;
+}
+
+QWidget* UserRegistrationForm::_buildGenderSelectorField() {
+    genderTile_ = new DecoratedPickerTile(QStringLiteral("⚥"), QStringLiteral("Select Gender"), QStringLiteral("Gender *"), this);
+    genderTile_->setObjectName(QStringLiteral("GenderTile"));
+    connect(genderTile_, &DecoratedPickerTile::opened, this, [this] { pickGender(); });
+    return genderTile_;
+}
+
+QWidget* UserRegistrationForm::_buildLocationTiles() {
+    auto* box = new QWidget(this);
+    auto* lay = new QVBoxLayout(box);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(10);
+    stateTile_ = new DecoratedPickerTile(QStringLiteral("⚑"), QStringLiteral("Select State"), QStringLiteral("State"), box);
+    stateTile_->setObjectName(QStringLiteral("StateTile"));
+    cityTile_ = new DecoratedPickerTile(QStringLiteral("⌂"), QStringLiteral("Select City"), QStringLiteral("City"), box);
+    cityTile_->setObjectName(QStringLiteral("CityTile"));
+    connect(stateTile_, &DecoratedPickerTile::opened, this, [this] { pickState(); });
+    connect(cityTile_, &DecoratedPickerTile::opened, this, [this] { pickCity(); });
+    lay->addWidget(stateTile_);
+    lay->addWidget(cityTile_);
+    return box;
+}
+
+QWidget* UserRegistrationForm::_buildTermsRow() {
+    auto* row = new QWidget(this);
+    auto* lay = new QHBoxLayout(row);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    terms_ = new QCheckBox(QStringLiteral("I agree with Terms & Conditions. "), row);
+    terms_->setObjectName(QStringLiteral("TermsCheck"));
+    terms_->installEventFilter(this);
+    connect(terms_, &QCheckBox::toggled, this, [this](bool on) {
+        if (state_) state_->setTermsAccepted(on);
+    });
+    lay->addWidget(terms_);
+    auto* link = new QPushButton(QStringLiteral("View T&C"), row);
+    link->setObjectName(QStringLiteral("ViewTermsLink"));
+    link->setFlat(true);
+    link->setFocusPolicy(Qt::NoFocus);
+    link->setCursor(Qt::PointingHandCursor);
+    link->setStyleSheet(QStringLiteral("color:#1E88E5;text-decoration:underline;border:none;padding:0;"));
+    connect(link, &QPushButton::clicked, this, [this] {
+        if (state_) state_->_launchURL(BuildSettings::webPageUrl(QStringLiteral("/lumo_terms.php")));
+    });
+    lay->addWidget(link);
+    lay->addStretch();
+    return row;
+}
+
+QWidget* UserRegistrationForm::_tipsBox(const QStringList& lines) {
+    auto* box = new QFrame(this);
+    box->setObjectName(QStringLiteral("TipsBox"));
+    box->setStyleSheet(QStringLiteral("#TipsBox{background:#E3F2FD;border-radius:12px;}"));
+    auto* lay = new QVBoxLayout(box);
+    lay->setContentsMargins(12, 10, 12, 10);
+    auto* title = new QLabel(QStringLiteral("Note:"), box);
+    title->setStyleSheet(QStringLiteral("font-weight:600;color:#0D47A1;"));
+    lay->addWidget(title);
+    for (const QString& line : lines) {
+        auto* l = new QLabel(QStringLiteral("• ") + line, box);
+        l->setWordWrap(true);
+        l->setStyleSheet(QStringLiteral("color:#1A237E;"));
+        lay->addWidget(l);
+    }
+    return box;
+}
+
+QWidget* UserRegistrationForm::_offlineBanner() {
+    banner_ = new QFrame(this);
+    banner_->setObjectName(QStringLiteral("OfflineBanner"));
+    banner_->setStyleSheet(QStringLiteral("#OfflineBanner{background:#FFEBEE;}"));
+    auto* lay = new QHBoxLayout(banner_);
+    lay->setContentsMargins(16, 0, 16, 0);
+    auto* icon = new QLabel(QStringLiteral("⊘"), banner_);
+    icon->setStyleSheet(QStringLiteral("color:#C62828;font-size:16px;"));
+    lay->addWidget(icon);
+    auto* text = new QLabel(QStringLiteral("No internet connection"), banner_);
+    text->setStyleSheet(QStringLiteral("color:#C62828;font-weight:600;"));
+    lay->addWidget(text, 1);
+    banner_->setMaximumHeight(0);
+    banner_->setMinimumHeight(0);
+    bannerAnim_ = new QPropertyAnimation(banner_, "maximumHeight", this);
+    bannerAnim_->setDuration(250);
+    return banner_;
+}
+
+QWidget* UserRegistrationForm::_bottomPrimaryButton() {
+    auto* button = new SubmitButton(this);
+    button->hide();  // exists once the form is ready
+    connect(button, &QAbstractButton::clicked, this, &UserRegistrationForm::submit);
+    submit_ = button;
+    return button;
+}
+
+void UserRegistrationForm::submit() {
+    if (!state_ || !state_->submitEnabled()) return;
+    state_->_submitForm();
+}
+
+QCoro::Task<> UserRegistrationForm::checkFromBranchField() {
+    if (!state_) co_return;
+    QPointer<UserRegistrationForm> self(this);
+    const bool passed = co_await state_->_checkBranchCodeIfNeeded(true);
+    if (self && passed) fields_[int(Input::Phone)]->setFocus(Qt::OtherFocusReason);
+}
+
+QCoro::Task<std::optional<QString>> UserRegistrationForm::_openSelectorSheet(QList<SelectorItem> items, QString title) {
+    co_return co_await SelectorSheet::ask(this, title, items);
+}
+
+QCoro::Task<> UserRegistrationForm::_showSelectionDialog(QStringList list, std::function<void(const QString&)> onChosen,
+                                                        QString title) {
+    QPointer<UserRegistrationForm> self(this);
+    if (list.isEmpty()) {
+        co_await MessageDialog::show(this, QStringLiteral("No options available"), QStringLiteral("Please try again later."),
+                                     false);
+        co_return;
+    }
+    const std::optional<QString> chosen = co_await SearchableListDialog::ask(this, title, list);
+    if (self && chosen) onChosen(*chosen);
+}
+
+QCoro::Task<> UserRegistrationForm::_showBranchErrorDialog(QString error) {
+    QPointer<UserRegistrationForm> self(this);
+    co_await MessageDialog::show(this, QStringLiteral("Notice"), error, true);
+    if (self) fields_[int(Input::BranchCode)]->setFocus(Qt::OtherFocusReason);
+}
+
+QCoro::Task<> UserRegistrationForm::pickUserType() {
+    QPointer<UserRegistrationForm> self(this);
+    const QList<SelectorItem> items{
+        {QStringLiteral("Owner"), QStringLiteral("Owner"), QStringLiteral("♔"), QColor(0xFF9800)},
+        {QStringLiteral("Employee"), QStringLiteral("Employee"), QStringLiteral("☷"), QColor(0xB2FF59)},
+    };
+    const std::optional<QString> chosen = co_await _openSelectorSheet(items, QStringLiteral("Select User Type"));
+    if (!self || !state_ || !chosen) co_return;
+    state_->chooseUserType(*chosen);
+    QTimer::singleShot(0, this, [this] {
+        if (!state_) return;
+        fields_[int(state_->isEmployee() ? Input::BranchCode : Input::LaundryName)]->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+QCoro::Task<> UserRegistrationForm::pickGender() {
+    QPointer<UserRegistrationForm> self(this);
+    const QList<SelectorItem> items{
+        {QStringLiteral("Male"), QStringLiteral("Male"), QStringLiteral("♂"), QColor(0x40C4FF)},
+        {QStringLiteral("Female"), QStringLiteral("Female"), QStringLiteral("♀"), QColor(0xFF4081)},
+        {QStringLiteral("Other"), QStringLiteral("Other"), QStringLiteral("⚧"), QColor(0xFFD740)},
+    };
+    const std::optional<QString> chosen = co_await _openSelectorSheet(items, QStringLiteral("Select Gender"));
+    if (self && state_ && chosen) state_->chooseGender(*chosen);
+}
+
+QCoro::Task<> UserRegistrationForm::pickState() {
+    if (!state_) co_return;
+    const QStringList states = state_->stateCities().states;
+    co_await _showSelectionDialog(states, [this](const QString& s) { state_->chooseState(s); }, QStringLiteral("Select State"));
+}
+
+QCoro::Task<> UserRegistrationForm::pickCity() {
+    if (!state_) co_return;
+    const std::optional<QString> chosenState = state_->state();
+    if (!chosenState) {
+        showCustomSnackBar(this, QStringLiteral("Please select State first"), NoticeKind::help);
+        co_return;
+    }
+    const QStringList cities = state_->stateCities().cities.value(*chosenState);
+    co_await _showSelectionDialog(cities, [this](const QString& c) { state_->chooseCity(c); }, QStringLiteral("Select City"));
+}
+
+bool UserRegistrationForm::eventFilter(QObject* obj, QEvent* ev) {
+    if (obj == fields_[int(Input::BranchCode)] && ev->type() == QEvent::FocusOut && state_ && isVisible()) {
+        // Leaving the field checks the code (once per code); a window switch is not leaving it.
+        const auto reason = static_cast<QFocusEvent*>(ev)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) state_->_checkBranchCodeIfNeeded(false);
+    } else if (obj == terms_ && ev->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(ev);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            terms_->toggle();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(obj, ev);
+}
+
+void UserRegistrationForm::render() {
+    UserRegistrationFormState* s = state_;
+    if (!s) return;
+    const bool employee = s->isEmployee();
+    for (int i = 0; i < UserRegistrationFormState::kTextFields; ++i) {
+        const auto field = Input(i);
+        if (fields_[i]->text() != s->text(field)) fields_[i]->setText(s->text(field));
+        const bool showError = s->errorsShown() && (field != Input::BranchCode || employee);
+        const QString error = showError ? s->validationError(field) : QString();
+        errors_[i]->setText(error);
+        errors_[i]->setVisible(!error.isEmpty());
+    }
+    fields_[int(Input::LaundryName)]->setReadOnly(employee);
+    for (int i = 0; i < UserRegistrationFormState::kTextFields; ++i)
+        if (clear_[i]) clear_[i]->setVisible(!fields_[i]->isReadOnly() && !fields_[i]->text().trimmed().isEmpty());
+    branchRow_->setVisible(employee);
+    checkButton_->setVisible(!s->checking());
+    checkBusy_->setVisible(s->checking());
+
+    userTypeTile_->setValue(s->userType());
+    userTypeTile_->setErrorText(s->errorsShown() ? s->validationError(Input::UserType) : QString());
+    genderTile_->setValue(s->gender());
+    genderTile_->setErrorText(s->errorsShown() ? s->validationError(Input::Gender) : QString());
+    stateTile_->setValue(s->state().value_or(QString()));
+    cityTile_->setValue(s->city().value_or(QString()));
+    if (terms_->isChecked() != s->termsAccepted()) terms_->setChecked(s->termsAccepted());
+
+    if (bannerShown_ != s->offline()) {
+        bannerShown_ = s->offline();
+        bannerAnim_->stop();
+        bannerAnim_->setStartValue(banner_->maximumHeight());
+        bannerAnim_->setEndValue(bannerShown_ ? 44 : 0);
+        bannerAnim_->start();
+    }
+
+    hint_->setVisible(s->requiredHintShown());
+    auto* button = static_cast<SubmitButton*>(submit_);
+    button->setVisible(s->ready());
+    button->setEnabled(s->submitEnabled());
+    button->setBusy(s->submitting());
+}
+
+}  // namespace app

@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+
+#include "fake_plugins.h"
+#include "login/login_screen.h"
+#include "login/splash_screen.h"
+#include "menus/menus_screen.h"
+#include "scripted_server.h"
+#include "shell/build_settings.h"
+#include "shell/my_app.h"
+#include "shell/navigator.h"
+#include "shell/notices.h"
+#include "shell/preferences.h"
+#include "test_env.h"
+
+using namespace std::chrono_literals;
+using app::NoticeKind;
+using testsupport::Answer;
+using testsupport::FakePlugins;
+using testsupport::ScriptedServer;
+
+namespace {
+
+const QString kVersion = app::SplashScreenState::kVersionPath;
+const QString kReauth = app::SplashScreenState::kReauthPath;
+
+struct Session {
+    QString userId = QStringLiteral("1001");
+    QString branch = QStringLiteral("BR01");
+    QString loginType = QStringLiteral("Standard");
+    QString userType = QStringLiteral("Owner");
+    QString device = QStringLiteral("dev-1");
+};
+
+void store(const Session& s) {
+    auto& p = app::Preferences::instance();
+    auto put = [&](const char* k, const QString& v) {
+        if (v.isNull()) p.remove(QLatin1String(k)); else p.setString(QLatin1String(k), v);
+    };
+    put("user_id", s.userId);
+    put("user_branch_code", s.branch);
+    put("login_type", s.loginType);
+    put("user_type", s.userType);
+    put("device_id", s.device);
+}
+
+class Boot : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::resetAppState();
+        testsupport::useServer(server.baseUrl());
+        app::SplashScreenState::setDelaysForTesting(0, 100);
+        app::SplashScreenState::setLimitForTesting(400ms);
+        app::NoticeHost::setDisplayMsForTesting(10);
+    }
+    void start() {
+        frame = std::make_unique<app::MyApp>([] { return new app::SplashScreen; });
+        frame->resize(900, 600);
+        frame->show();
+    }
+    QWidget* top() const { return frame->navigator()->top(); }
+    template <typename T>
+    bool waitFor() { return testsupport::waitUntil([&] { return qobject_cast<T*>(top()) != nullptr; }); }
+    // Waits until the boot has visibly come to rest on the splash.
+    bool waitStopped() {
+        return testsupport::waitUntil([&] {
+            auto* s = qobject_cast<app::SplashScreen*>(top());
+            return s && (s->state()->stopped() || s->state()->offline());
+        });
+    }
+    QList<app::Notice> notices() const { return frame->notices()->history() + queuedNotices(); }
+    QList<app::Notice> queuedNotices() const { return {}; }
+    bool waitNotice(const QString& text) {
+        return testsupport::waitUntil([&] {
+            for (const auto& n : frame->notices()->history())
+                if (n.message == text) return true;
+            return false;
+        });
+    }
+
+    ScriptedServer server;
+    std::unique_ptr<app::MyApp> frame;
+};
+
+}  // namespace
+
+TEST_F(Boot, SendsVersionBeforePlusAndPackageName) {
+    server.on(kVersion, Answer::json(R"({"status":"success"})"));
+    start();
+    ASSERT_TRUE(waitFor<app::LoginScreen>());
+    ASSERT_EQ(server.count(kVersion), 1);
+    EXPECT_EQ(server.requestsTo(kVersion).first().body, "appVersion=1.0.0&packageName=com.quenbys.pellomar");
+    EXPECT_EQ(server.count(kReauth), 0);  // no stored session: no re-authentication
+    EXPECT_TRUE(frame->notices()->history().isEmpty());
+}
+
+TEST_F(Boot, VersionOutcomesGoOnToRouting) {
+    struct Case {
+        Answer answer;
+        const char* notice;
+        NoticeKind kind;
+    } cases[] = {
+        {Answer::json("oops", 500), "Unable to check app version right now. Please try again.", NoticeKind::warning},
+        {Answer::json("<html>"), "Invalid server response. Please try again later.", NoticeKind::failure},
+        {Answer::json(R"({"status":"Success","message":"Version ok"})"), "Version ok", NoticeKind::warning},
+        {Answer::json(R"({"status":"error"})"), "Unable to check version.", NoticeKind::warning},
+        {Answer::json(R"J({"status":"error","message":"Warning: include(x.php)"})J"),
+         "Unable to complete the request. Please try again.", NoticeKind::warning},
+        {Answer::silent(), "Request timed out. Please try again.", NoticeKind::warning},
+    };
+    for (const auto& c : cases) {
+        server.clear();
+        server.queue(kVersion, c.answer);
+        start();
+        ASSERT_TRUE(waitFor<app::LoginScreen>()) << c.notice;
+        ASSERT_FALSE(frame->notices()->history().isEmpty()) << c.notice;
+        EXPECT_EQ(frame->notices()->history().first().message, QString::fromUtf8(c.notice));
+        EXPECT_EQ(frame->notices()->history().first().kind, c.kind) << c.notice;
+    }
+}
+
+TEST_F(Boot, UpdateRequiredStopsAndOpensTheStorePageLater) {
+    store(Session{});
+    server.on(kVersion, Answer::json(R"({"status":"update_required"})"));
+    start();
+    ASSERT_TRUE(waitNotice(QStringLiteral("Please update the Quenby's Sorvel Mirado Lumo Edition.")));
+    EXPECT_EQ(frame->notices()->history().first().kind, NoticeKind::help);
+    EXPECT_TRUE(FakePlugins::instance().launchedUrls.isEmpty());  // not before the wait
+    ASSERT_TRUE(testsupport::waitUntil([] { return !FakePlugins::instance().launchedUrls.isEmpty(); }));
+    EXPECT_EQ(FakePlugins::instance().launchedUrls, QStringList{app::BuildSettings::storeUrl()});
+    testsupport::pump(100);
+    EXPECT_EQ(server.count(kReauth), 0);
+    auto* splash = qobject_cast<app::SplashScreen*>(top());
+    ASSERT_NE(splash, nullptr);
+    EXPECT_FALSE(splash->findChild<QPushButton*>(QStringLiteral("LoadingRetryButton"))->isVisible());
+}
+
+TEST_F(Boot, ConfirmedSessionOpensTheDashboard) {
+    struct Case {
+        QString storedBranch;
+        const char* answer;
+        QString expectedBranch;
+    } cases[] = {
+        {QStringLiteral("BR09"), R"({"status":"success","branchCode":"BR01"})", QStringLiteral("BR09")},
+        {QString(), R"({"status":"success","branchCode":"BR01"})", QStringLiteral("BR01")},
+    };
+    for (const auto& c : cases) {
+        testsupport::resetAppState();
+        Session s;
+        s.branch = c.storedBranch;
+        store(s);
+        server.on(kVersion, Answer::json(R"({"status":"success"})"));
+        server.on(kReauth, Answer::json(c.answer));
+        start();
+        ASSERT_TRUE(waitFor<app::MenusScreen>());
+        const auto ctx = qobject_cast<app::MenusScreen*>(top())->context();
+        EXPECT_EQ(ctx.userId, QStringLiteral("1001"));
+        EXPECT_EQ(ctx.branchCode, c.expectedBranch);
+        EXPECT_EQ(ctx.loginType, QStringLiteral("Standard"));
+        EXPECT_EQ(ctx.userType, QStringLiteral("Owner"));
+        EXPECT_TRUE(FakePlugins::instance().sounds.contains(QStringLiteral("quenbys_dhwani/welcome.wav")));
+    }
+    EXPECT_EQ(server.requestsTo(kReauth).last().body, "userid=1001&device_id=dev-1");
+}
+
+TEST_F(Boot, MissingDeviceIdSendsAndStoresNA) {
+    Session s;
+    s.device = QString();
+    store(s);
+    server.on(kVersion, Answer::json(R"({"status":"success"})"));
+    server.on(kReauth, Answer::json(R"({"status":"success","branchCode":"BR01"})"));
+    start();
+    ASSERT_TRUE(waitFor<app::MenusScreen>());
+    EXPECT_EQ(server.requestsTo(kReauth).first().body, "userid=1001&device_id=N%2FA");
+    EXPECT_EQ(app::Preferences::instance().value(QStringLiteral("device_id")), QStringLiteral("N/A"));
+}
+
+TEST_F(Boot, RefusedSessionRemovesFourKeysAndShowsLogin) {
+    struct Case {
+        const char* answer;
+        const char* notice;
+    } cases[] = {
+        {R"({"status":"Success","message":"Session expired."})", "Session expired."},
+        {R"({"status":"error"})", "Unable to login right now."},
+    };
+    for (const auto& c : cases) {
+        testsupport::resetAppState();
+        store(Session{});
+        server.on(kVersion, Answer::json(R"({"status":"success"})"));
+        server.on(kReauth, Answer::json(c.answer));
+        start();
+        ASSERT_TRUE(waitFor<app::LoginScreen>()) << c.answer;
+        EXPECT_TRUE(waitNotice(QString::fromUtf8(c.notice))) << c.answer;
+        auto& p = app::Preferences::instance();
+        for (const char* k : {"user_id", "user_branch_code", "login_type", "user_type"})
+            EXPECT_FALSE(p.contains(QLatin1String(k))) << k;
+        EXPECT_EQ(p.value(QStringLiteral("device_id")), QStringLiteral("dev-1"));
+    }
+}
+
+TEST_F(Boot, ReauthFailuresStayOnTheSplashWithRetry) {
+    struct Case {
+        Answer answer;
+        const char* notice;
+        QString storedBranch;
+    } cases[] = {
+        {Answer::json("x", 500), "Server is not responding right now. Please try again later.", QStringLiteral("BR01")},
+        {Answer::json("[1]"), "Invalid server response. Please try again.", QStringLiteral("BR01")},
+        {Answer::json(R"({"status":"success"})"), "Branch code is missing.", QString()},
+        {Answer::silent(), "Auth request timed out. Try again.", QStringLiteral("BR01")},
+    };
+    for (const auto& c : cases) {
+        testsupport::resetAppState();
+        Session s;
+        s.branch = c.storedBranch;
+        store(s);
+        server.on(kVersion, Answer::json(R"({"status":"success"})"));
+        server.queue(kReauth, c.answer);
+        start();
+        ASSERT_TRUE(waitStopped()) << c.notice;
+        EXPECT_TRUE(waitNotice(QString::fromUtf8(c.notice))) << c.notice;
+        EXPECT_EQ(app::Preferences::instance().value(QStringLiteral("user_id")), QStringLiteral("1001"));
+        // Retry runs the boot again; this time the server confirms the session.
+        server.on(kReauth, Answer::json(R"({"status":"success","branchCode":"BR01"})"));
+        auto* retry = top()->findChild<QPushButton*>(QStringLiteral("LoadingRetryButton"));
+        ASSERT_TRUE(retry && retry->isVisible()) << c.notice;
+        retry->click();
+        ASSERT_TRUE(waitFor<app::MenusScreen>()) << c.notice;
+    }
+}
+
+TEST_F(Boot, IncompleteSessionGoesToLoginWithoutReauth) {
+    Session s;
+    s.loginType = QString();
+    store(s);
+    server.on(kVersion, Answer::json(R"({"status":"success"})"));
+    start();
+    ASSERT_TRUE(waitFor<app::LoginScreen>());
+    EXPECT_EQ(server.count(kReauth), 0);
+}
+
+TEST_F(Boot, OfflineSplashRecoversWhenTheNetworkReturns) {
+    store(Session{});
+    FakePlugins::instance().connectivity = {QStringLiteral("none")};
+    server.on(kVersion, Answer::json(R"({"status":"success"})"));
+    server.on(kReauth, Answer::json(R"({"status":"success","branchCode":"BR01"})"));
+    start();
+    ASSERT_TRUE(waitStopped());
+    auto* splash = qobject_cast<app::SplashScreen*>(top());
+    EXPECT_TRUE(splash->state()->offline());
+    EXPECT_EQ(server.count(kVersion), 0);
+    // Retry while still offline keeps the offline splash.
+    splash->findChild<QPushButton*>(QStringLiteral("RetryButton"))->click();
+    testsupport::pump(50);
+    EXPECT_TRUE(splash->state()->offline());
+    FakePlugins::instance().setConnectivity({QStringLiteral("wifi")});
+    ASSERT_TRUE(waitFor<app::MenusScreen>());
+    EXPECT_EQ(server.count(kVersion), 1);
+    EXPECT_TRUE(frame->notices()->history().isEmpty());
+}
+
+TEST_F(Boot, LostNetworkDuringVersionCheckShowsOfflineWithoutNotice) {
+    server.on(kVersion, Answer::closed());
+    start();
+    ASSERT_TRUE(waitStopped());
+    EXPECT_TRUE(qobject_cast<app::SplashScreen*>(top())->state()->offline());
+    EXPECT_TRUE(frame->notices()->history().isEmpty());
+}
