@@ -1,21 +1,49 @@
 #include "notifications/notification_badge_provider.h"
 
+#include <QJsonArray>
+#include <QPointer>
+
+#include "shell/api_client.h"
+#include "shell/safe_net.h"
+
 namespace app {
 
-QCoro::Task<> NotificationBadgeProvider::setBranchCode(QString branchCode) {
-    branchCode_ = branchCode.trimmed();
-    co_await refresh();
+namespace {
+std::chrono::milliseconds gLimit = std::chrono::seconds(20);
 }
 
-QCoro::Task<> NotificationBadgeProvider::refresh() {
-    // The unread count is read from the server once the notification
-    // service is in place; until then the count stays as it is.
+void NotificationBadgeProvider::setLimitForTesting(std::chrono::milliseconds limit) { gLimit = limit; }
+
+QCoro::Task<> NotificationBadgeProvider::setBranchCode(QString branchCode) {
+    branchCode_ = std::move(branchCode);
+    co_await refreshUnreadFromServer();
+}
+
+QCoro::Task<> NotificationBadgeProvider::refreshUnreadFromServer() {
+    if (!branchCode_) co_return;
+    QPointer<NotificationBadgeProvider> self(this);
+    const int generation = ++generation_;
+    const FormFields fields{{QStringLiteral("receiver_type"), QStringLiteral("shop")},
+                           {QStringLiteral("receiver_id"), *branchCode_},
+                           {QStringLiteral("mark_read"), QStringLiteral("0")}};
+    const ApiResult r = co_await ApiClient::instance().postForm(kUnreadPath, fields, gLimit);
+    if (!self || generation != generation_) co_return;  // a newer refresh or a reset decides
+    if (!r.answered() || r.status != 200) co_return;
+    const auto json = SafeNet::tryDecodeJsonMap(r.body);
+    if (!json) co_return;
+    const QJsonValue status = json->value(QStringLiteral("status"));
+    const bool success = (status.isBool() && status.toBool()) ||
+                         (status.isString() && status.toString().toLower() == QLatin1String("success"));
+    if (!success) co_return;
+    const QJsonValue list = json->value(QStringLiteral("notifications"));
+    if (!list.isUndefined() && !list.isNull() && !list.isArray()) co_return;
+    unreadCount_ = list.isArray() ? int(list.toArray().size()) : 0;
     emit changed();
-    co_return;
 }
 
 void NotificationBadgeProvider::reset() {
-    count_ = 0;
+    ++generation_;
+    unreadCount_ = 0;
     emit changed();
 }
 

@@ -1,23 +1,105 @@
 #include "notifications/notification_router.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+
+#include "menus/area_screens.h"
+#include "menus/employee_permissions.h"
+#include "notifications/notifications_screen.h"
+#include "shell/app_globals.h"
+#include "shell/navigator.h"
+#include "shell/notices.h"
+#include "shell/preferences.h"
+#include "shell/user_context.h"
+
 namespace app {
 
 namespace {
-std::optional<QString>& pendingPayload() {
-    static std::optional<QString> p;
+std::optional<QJsonObject>& pendingData() {
+    static std::optional<QJsonObject> p;
     return p;
+}
+
+std::optional<Area> areaFor(const QString& value) {
+    if (value == QLatin1String("billing")) return Area::Billing;
+    if (value == QLatin1String("payments")) return Area::Payments;
+    if (value == QLatin1String("manage_clients")) return Area::ManageClients;
+    if (value == QLatin1String("reports")) return Area::Reports;
+    if (value == QLatin1String("settings")) return Area::Settings;
+    return std::nullopt;  // the notification list
+}
+
+QString valueText(const QJsonValue& v) {
+    if (v.isString()) return v.toString();
+    if (v.isDouble()) return v.toVariant().toString();
+    if (v.isBool()) return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    if (v.isObject()) return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+    if (v.isArray()) return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
+    return {};
 }
 }  // namespace
 
-QCoro::Task<> NotificationRouter::handleFromLocalPayload(std::optional<QString> payload) {
-    // Routing to the areas comes with the dashboard; keep it for then.
-    pendingPayload() = payload.value_or(QString());
-    co_return;
+std::optional<QJsonObject> NotificationRouter::pending() { return pendingData(); }
+void NotificationRouter::clearPending() { pendingData().reset(); }
+
+QString NotificationRouter::areaOf(const QJsonObject& data) {
+    for (const char* key : {"route", "screen"}) {
+        const QJsonValue v = data.value(QLatin1String(key));
+        if (!v.isUndefined() && !v.isNull()) return valueText(v);
+    }
+    return QStringLiteral("notifications");
 }
 
-QCoro::Task<> NotificationRouter::handlePending() { co_return; }
+QCoro::Task<> NotificationRouter::handleFromLocalPayload(std::optional<QString> payload) {
+    if (!payload || payload->isEmpty()) co_return;
+    const QJsonDocument doc = QJsonDocument::fromJson(payload->toUtf8());
+    if (!doc.isObject()) co_return;  // a bad payload is dropped silently
+    co_await _navigateFromData(doc.object());
+}
 
-std::optional<QString> NotificationRouter::pending() { return pendingPayload(); }
-void NotificationRouter::clearPending() { pendingPayload().reset(); }
+QCoro::Task<> NotificationRouter::_navigateFromData(QJsonObject data) {
+    QPointer<Navigator> nav = navigatorKey().currentNavigator();
+    if (!nav) {
+        pendingData() = data;
+        co_return;
+    }
+    auto& prefs = Preferences::instance();
+    const auto branch = prefs.getString(prefkeys::kBranchCode);
+    const auto userId = prefs.getString(prefkeys::kUserId);
+    const auto loginType = prefs.getString(prefkeys::kLoginType);
+    const auto userType = prefs.getString(prefkeys::kUserType);
+    if (!branch || !userId || !loginType || !userType) {
+        pendingData() = data;  // no session yet: the next login routes it
+        co_return;
+    }
+    const UserContext ctx{*userId, *branch, *loginType, *userType};
+    const auto area = areaFor(areaOf(data));
+    QWidget* screen = nullptr;
+    bool restricted = false;
+    if (area) {
+        bool allowed = true;
+        if (ctx.isEmployee()) {
+            const std::function<bool()> always;  // the cache is always kept current
+            const PermissionLoad flags = co_await EmployeeAccess::load(ctx.userId, ctx.branchCode, always);
+            allowed = flags.rowFound && flags.permissions &&
+                      EmployeeAccess::allows(*flags.permissions, areaEntry(*area).permission);
+            if (!nav) co_return;
+        }
+        if (allowed) screen = makeAreaScreen(*area, ctx);
+        restricted = !allowed;
+    }
+    if (!screen) screen = new NotificationsScreen(ctx.userId, ctx.branchCode, ctx.loginType, ctx.userType);
+    nav->push(screen);
+    if (restricted)
+        showCustomSnackBar(screen, QStringLiteral("Your access is restricted. Please contact Owner."), NoticeKind::warning);
+}
+
+QCoro::Task<> NotificationRouter::handlePending() {
+    if (!pendingData()) co_return;
+    const QJsonObject data = *pendingData();
+    pendingData().reset();
+    co_await _navigateFromData(data);
+}
 
 }  // namespace app

@@ -1,4 +1,5 @@
 #pragma once
+#include <QJsonObject>
 #include <QString>
 #include <optional>
 
@@ -6,14 +7,22 @@
 
 namespace app {
 
-// Routes a tapped notification to the area it names. A notification tapped
-// before a navigator and a session exist waits as the pending one.
+// Routes a tapped notification to the area it names ("route", else
+// "screen", else the notification list), with the stored session. A
+// notification tapped before a navigator and a session exist waits as the
+// pending one (a newer one replaces it). An employee reaches an area only
+// when the access flags allow it, as on the dashboard's tiles; otherwise
+// the notification list opens with the restricted notice.
 class NotificationRouter {
 public:
     static QCoro::Task<> handleFromLocalPayload(std::optional<QString> payload);
+    static QCoro::Task<> _navigateFromData(QJsonObject data);
     static QCoro::Task<> handlePending();
-    static std::optional<QString> pending();
+
+    static std::optional<QJsonObject> pending();
     static void clearPending();
+    // The area a notification names, as text.
+    static QString areaOf(const QJsonObject& data);
 };
 
 }  // namespace app

@@ -1,0 +1,17 @@
+#pragma once
+#include "menus/area_frame.h"
+
+namespace app {
+
+// The clients area's top screen: "New Client", "Edit Client" (not for an
+// employee) and "All Clients". Its back arrow puts a new dashboard in its place.
+class ManageClientsScreen : public AreaFrame {
+    Q_OBJECT
+public:
+    ManageClientsScreen(QString userId, QString branchCode, QString loginType, QString userType, QWidget* parent = nullptr);
+
+private:
+    QWidget* buildTab(const QString& label) const;
+};
+
+}  // namespace app

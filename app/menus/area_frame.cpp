@@ -1,0 +1,167 @@
+#include "menus/area_frame.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "menus/menus_screen.h"
+#include "shell/assets.h"
+#include "shell/navigator.h"
+#include "shell/quenbys_banner_ad.h"
+
+namespace app {
+
+namespace {
+// The app bar: the house gradient from blue to teal.
+class GradientBar : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QLinearGradient g(rect().topLeft(), rect().bottomRight());
+        g.setColorAt(0, QColor(0x11518A));
+        g.setColorAt(1, QColor(0x00BFA6));
+        p.fillRect(rect(), g);
+    }
+};
+
+QIcon tabIcon(const QString& icon) {
+    if (icon.startsWith(QLatin1String("assets/"))) return QIcon(Assets::path(icon));
+    return {};
+}
+}  // namespace
+
+AreaFrame::AreaFrame(UserContext context, const QString& title, QWidget* parent)
+    : QWidget(parent), ctx_(std::move(context)) {
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto* bar = new GradientBar(this);
+    bar->setObjectName(QStringLiteral("AreaAppBar"));
+    auto* barCol = new QVBoxLayout(bar);
+    barCol->setContentsMargins(4, 4, 8, 4);
+    auto* row = new QHBoxLayout;
+    backButton_ = new QToolButton(bar);
+    backButton_->setObjectName(QStringLiteral("BackButton"));
+    backButton_->setText(QStringLiteral("←"));
+    backButton_->setToolTip(QStringLiteral("Back"));
+    backButton_->setAutoRaise(true);
+    backButton_->setStyleSheet(QStringLiteral("QToolButton{color:white;font-size:22px;border:none;padding:4px 10px;}"));
+    connect(backButton_, &QToolButton::clicked, this, &AreaFrame::goBack);
+    row->addWidget(backButton_);
+    title_ = new QLabel(title, bar);
+    title_->setObjectName(QStringLiteral("AreaTitle"));
+    title_->setTextFormat(Qt::PlainText);
+    title_->setStyleSheet(QStringLiteral("color:white;font-size:20px;font-weight:600;"));
+    row->addWidget(title_, 1);
+    actions_ = new QHBoxLayout;
+    row->addLayout(actions_);
+    barCol->addLayout(row);
+
+    tabBar_ = new QTabBar(bar);
+    tabBar_->setObjectName(QStringLiteral("AreaTabs"));
+    tabBar_->setExpanding(false);
+    tabBar_->setUsesScrollButtons(true);
+    tabBar_->setDrawBase(false);
+    tabBar_->setStyleSheet(QStringLiteral(
+        "QTabBar::tab{color:#1b1b1b;background:rgba(255,255,255,0.35);border-radius:14px;padding:6px 14px;margin:4px;"
+        "font-size:12px;font-weight:800;}"
+        "QTabBar::tab:selected{color:white;background:qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 #11518A,stop:1 #00BFA6);}"));
+    tabBar_->hide();
+    connect(tabBar_, &QTabBar::currentChanged, this, &AreaFrame::showPage);
+    barCol->addWidget(tabBar_);
+    outer->addWidget(bar);
+
+    auto* body = new QWidget(this);
+    bodyLayout_ = new QVBoxLayout(body);
+    bodyLayout_->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(body, 1);
+
+    advert_ = new QuenbysBannerAd(this);
+    outer->addWidget(advert_, 0, Qt::AlignHCenter);
+    setAdvert(Advert::None);
+}
+
+QString AreaFrame::title() const { return title_->text(); }
+void AreaFrame::setTitle(const QString& title) { title_->setText(title); }
+
+void AreaFrame::setAdvert(Advert advert) {
+    const bool shown = advert == Advert::Always || (advert == Advert::WhenStandard && ctx_.showsAdvert());
+    advert_->setVisible(shown);
+}
+
+QWidget* AreaFrame::emptyPage(const QString& label) {
+    auto* page = new QWidget;
+    page->setObjectName(label);
+    return page;
+}
+
+void AreaFrame::setTabs(const QList<Tab>& tabs) {
+    tabs_ = tabs;
+    const QSignalBlocker block(tabBar_);
+    while (tabBar_->count() > 0) tabBar_->removeTab(0);
+    for (const Tab& t : tabs_) tabBar_->addTab(tabIcon(t.icon), t.label);
+    tabBar_->setVisible(!tabs_.isEmpty());
+    tabBar_->setCurrentIndex(tabs_.isEmpty() ? -1 : 0);
+    showPage(tabs_.isEmpty() ? -1 : 0);
+}
+
+QStringList AreaFrame::tabLabels() const {
+    QStringList out;
+    for (const Tab& t : tabs_) out << t.label;
+    return out;
+}
+
+int AreaFrame::currentTab() const { return tabBar_->currentIndex(); }
+
+void AreaFrame::selectTab(int index) {
+    if (index >= 0 && index < tabs_.size()) tabBar_->setCurrentIndex(index);
+}
+
+void AreaFrame::setBody(QWidget* body) {
+    if (page_) page_->deleteLater();
+    page_ = body;
+    if (page_) bodyLayout_->addWidget(page_);
+}
+
+void AreaFrame::showPage(int index) {
+    if (index < 0 || index >= tabs_.size()) {
+        setBody(nullptr);
+        return;
+    }
+    const Tab& t = tabs_[index];
+    QWidget* page = t.build ? t.build() : nullptr;
+    setBody(page ? page : emptyPage(t.label));
+}
+
+void AreaFrame::goBack() {
+    if (backHandler_) {
+        backHandler_();
+        return;
+    }
+    Navigator* nav = Navigator::of(this);
+    if (!nav) return;
+    switch (back_) {
+        case Back::ReplaceWithDashboard:
+            nav->replace(new MenusScreen(ctx_.userId, ctx_.branchCode, ctx_.loginType, ctx_.userType));
+            break;
+        case Back::LeaveOnlyDashboard:
+            nav->pushAndRemoveUntil(new MenusScreen(ctx_.userId, ctx_.branchCode, ctx_.loginType, ctx_.userType),
+                                    [](QWidget*) { return false; });
+            break;
+        case Back::Pop: nav->pop(); break;
+    }
+}
+
+}  // namespace app

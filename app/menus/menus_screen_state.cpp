@@ -1,0 +1,400 @@
+#include "menus/menus_screen_state.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTimer>
+#include <QUrl>
+
+#include "menus/user_session_service.h"
+#include "shell/api_client.h"
+#include "shell/build_settings.h"
+#include "shell/platform/platform.h"
+#include "shell/preferences.h"
+
+namespace app {
+
+namespace {
+std::chrono::milliseconds gCarouselInterval = std::chrono::seconds(6);
+// The details and logout requests wait long for a slow server, not for ever.
+std::chrono::milliseconds gLongLimit = std::chrono::seconds(60);
+std::chrono::milliseconds gLimit = std::chrono::seconds(20);
+
+const QString kOpenCount = QStringLiteral("dashboard_open_count");
+const QString kPromptShown = QStringLiteral("rate_prompt_shown");
+
+// A JSON value's text form; empty when missing or null.
+QString textOf(const QJsonValue& v) {
+    switch (v.type()) {
+        case QJsonValue::String: return v.toString();
+        case QJsonValue::Double: return v.toVariant().toString();
+        case QJsonValue::Bool: return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+        case QJsonValue::Object: return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+        case QJsonValue::Array: return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
+        default: return {};
+    }
+}
+
+// An ISO 8601 date or date-time (a blank may stand for "T"), in local time.
+std::optional<QDateTime> parseIso(QString text) {
+    text = text.trimmed();
+    if (text.isEmpty()) return std::nullopt;
+    const int blank = text.indexOf(QLatin1Char(' '));
+    if (blank > 0) text[blank] = QLatin1Char('T');
+    QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!dt.isValid()) {
+        const QDate d = QDate::fromString(text, Qt::ISODate);
+        if (d.isValid()) dt = d.startOfDay();
+    }
+    if (!dt.isValid()) return std::nullopt;
+    return dt.toLocalTime();
+}
+
+// scheme://host[:port] of the server's base address.
+QString serverOrigin() {
+    const QUrl base(BuildSettings::serverUrl());
+    return base.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
+}
+}  // namespace
+
+void MenusScreenState::setCarouselIntervalForTesting(std::chrono::milliseconds interval) { gCarouselInterval = interval; }
+void MenusScreenState::setLimitsForTesting(std::chrono::milliseconds limit) {
+    gLimit = limit;
+    gLongLimit = limit;
+    EmployeeAccess::setLimitForTesting(limit);
+}
+
+// ---------------------------------------------------------------------------
+// Broadcast records
+
+BroadcastMessage BroadcastMessage::fromJson(const QJsonObject& json) {
+    return {textOf(json.value(QStringLiteral("title"))), textOf(json.value(QStringLiteral("message")))};
+}
+
+std::optional<QDateTime> BroadcastMessage::_parseMysqlDateTime(const std::optional<QString>& text) {
+    if (!text) return std::nullopt;
+    QString t = text->trimmed();
+    if (t.isEmpty()) return std::nullopt;
+    const int blank = t.indexOf(QLatin1Char(' '));
+    if (blank > 0) t[blank] = QLatin1Char('T');
+    const QDateTime dt = QDateTime::fromString(t, Qt::ISODateWithMs);
+    if (!dt.isValid()) return std::nullopt;
+    return dt;
+}
+
+// ---------------------------------------------------------------------------
+
+MenusScreenState::MenusScreenState(UserContext context, QObject* parent) : QObject(parent), ctx_(std::move(context)) {}
+
+MenusScreenState::~MenusScreenState() {
+    if (lifecycle_) disconnect(lifecycle_);
+    stopCarousel();
+    if (_sessionService) {
+        // Another live dashboard of the same user keeps the session; a logout ends it.
+        if (loggedOut_ || !_sessionService->othersLive()) _sessionService->endSession();
+        _sessionService->disposeService();
+    }
+}
+
+void MenusScreenState::initState() {
+    lifecycle_ = connect(&AppLifecycle::instance(), &AppLifecycle::stateChanged, this,
+                         &MenusScreenState::didChangeAppLifecycleState);
+    fetchUserDetails();
+    _sessionService = new UserSessionService(ctx_.userId, this);
+    _sessionService->setCovered(covered_);
+    _sessionService->initialize();
+    _loadEmployeePermissionsIfNeeded();
+    _loadBroadcastMessages();
+}
+
+QString MenusScreenState::_permCacheKey() const { return EmployeeAccess::cacheKey(ctx_.userId, ctx_.branchCode); }
+
+bool MenusScreenState::_allow(const QString& key) const {
+    if (!_isEmployee()) return true;
+    return EmployeeAccess::allows(_employeePermissions, key);
+}
+
+QString MenusScreenState::_userInitial() const {
+    const QString name = _userName.trimmed();
+    if (name.isEmpty()) return QStringLiteral("U");
+    const int len = name.at(0).isHighSurrogate() && name.size() > 1 ? 2 : 1;
+    return name.left(len).toUpper();
+}
+
+QString MenusScreenState::_userPhotoUrlFromDb(const QString& reference) {
+    const QString ref = reference.trimmed();
+    if (ref.isEmpty()) return {};
+    if (ref.startsWith(QLatin1String("http://")) || ref.startsWith(QLatin1String("https://"))) return ref;
+    if (ref.startsWith(QLatin1Char('/'))) return serverOrigin() + ref;
+    return BuildSettings::serverUrl() + QStringLiteral("/applications/user_photos") + QLatin1Char('/') + ref;
+}
+
+bool MenusScreenState::_hasValidUserPhoto(const QString& reference) {
+    const QString ref = reference.trimmed();
+    return !ref.isEmpty() && ref.toLower() != QLatin1String("no_image.png");
+}
+
+QString MenusScreenState::formatDate(const QString& text) {
+    if (text.isEmpty()) return {};
+    const auto dt = parseIso(text);
+    if (!dt) return text;
+    return dt->toString(QStringLiteral("dd-MM-yyyy"));
+}
+
+// ---------------------------------------------------------------------------
+// Loads
+
+QCoro::Task<> MenusScreenState::fetchUserDetails() {
+    QPointer<MenusScreenState> self(this);
+    const FormFields fields{{QStringLiteral("userid"), ctx_.userId}, {QStringLiteral("branch_code"), ctx_.branchCode}};
+    const ApiResult r = co_await ApiClient::instance().postForm(kDetailsPath, fields, gLongLimit);
+    if (!self) co_return;
+    if (!r.answered()) {
+        qDebug().noquote() << QStringLiteral("Fetch User Error: ") + r.errorText;
+        co_return;
+    }
+    if (r.status != 200) co_return;
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(r.body, &err);
+    if (err.error != QJsonParseError::NoError || !doc.isObject()) {
+        qDebug().noquote() << QStringLiteral("Fetch User Error: ") +
+                                  (err.error != QJsonParseError::NoError ? err.errorString() : QStringLiteral("not a JSON object"));
+        co_return;
+    }
+    const QJsonObject answer = doc.object();
+    const QJsonValue status = answer.value(QStringLiteral("status"));
+    if (!status.isString() || status.toString() != QLatin1String("success")) co_return;
+    const QJsonValue user = answer.value(QStringLiteral("user_details"));
+    const QJsonValue shop = answer.value(QStringLiteral("shop_details"));
+    if ((!user.isUndefined() && !user.isNull() && !user.isObject()) ||
+        (!shop.isUndefined() && !shop.isNull() && !shop.isObject())) {
+        qDebug().noquote() << QStringLiteral("Fetch User Error: user_details or shop_details is not an object");
+        co_return;
+    }
+    const QJsonObject u = user.toObject();
+    const QJsonObject s = shop.toObject();
+    _userName = textOf(u.value(QStringLiteral("user_name")));
+    _userPhoto = textOf(u.value(QStringLiteral("user_photo")));
+    _shopName = textOf(s.value(QStringLiteral("user_shopNm")));
+    _userStartDate = textOf(u.value(QStringLiteral("user_regis_date")));
+    const QString logo = textOf(s.value(QStringLiteral("user_shop_logo")));
+    if (!logo.isEmpty()) _shopLogoUrl = BuildSettings::serverUrl() + QStringLiteral("/applications/user_logos/") + logo;
+    emit changed();
+}
+
+QCoro::Task<> MenusScreenState::_loadEmployeePermissionsIfNeeded() {
+    if (!_isEmployee()) co_return;  // an owner's tiles never depend on flags
+    QPointer<MenusScreenState> self(this);
+    _permissionsLoading = true;
+    _permissionMessage.reset();
+    _permissionRowFound = true;
+    emit changed();
+    std::function<bool()> stillOpen = [self] { return !self.isNull(); };
+    const PermissionLoad result = co_await EmployeeAccess::load(ctx_.userId, ctx_.branchCode, stillOpen);
+    if (!self) co_return;
+    if (result.permissions) _employeePermissions = *result.permissions;
+    _permissionRowFound = result.rowFound;
+    _permissionMessage = result.message;
+    _permissionsLoading = false;
+    emit changed();
+}
+
+QCoro::Task<> MenusScreenState::_loadBroadcastMessages(bool silent) {
+    QPointer<MenusScreenState> self(this);
+    const int generation = ++broadcastGeneration_;
+    if (!silent) {
+        _broadcastsLoading = true;
+        emit changed();
+    }
+    const FormFields fields{{QStringLiteral("branch_code"), ctx_.branchCode}, {QStringLiteral("user_id"), ctx_.userId}};
+    const ApiResult r = co_await ApiClient::instance().postForm(kBroadcastPath, fields, gLimit);
+    if (!self || generation != broadcastGeneration_) co_return;  // closed, or a newer load runs
+    std::optional<QList<BroadcastMessage>> loaded;
+    if (r.answered()) {
+        const QJsonDocument doc = QJsonDocument::fromJson(r.body.trimmed());
+        if (doc.isObject() && r.status == 200 &&
+            textOf(doc.object().value(QStringLiteral("status"))).toLower() == QLatin1String("success")) {
+            QList<BroadcastMessage> list;
+            const QJsonValue messages = doc.object().value(QStringLiteral("messages"));
+            if (messages.isArray())
+                for (const QJsonValue& m : messages.toArray())
+                    if (m.isObject()) list.append(BroadcastMessage::fromJson(m.toObject()));
+            loaded = list;
+        }
+    }
+    _broadcastsLoading = false;
+    if (loaded) {
+        _broadcasts = *loaded;
+        _broadcastIndex = 0;
+        _setupBroadcastAutoScroll();
+    } else {
+        _broadcasts.clear();
+        stopCarousel();
+    }
+    emit changed();
+}
+
+// ---------------------------------------------------------------------------
+// Carousel
+
+void MenusScreenState::stopCarousel() {
+    if (_broadcastTimer) _broadcastTimer->stop();
+}
+
+bool MenusScreenState::carouselRunning() const { return _broadcastTimer && _broadcastTimer->isActive(); }
+
+void MenusScreenState::_setupBroadcastAutoScroll() {
+    stopCarousel();
+    if (_broadcasts.size() < 2 || covered_) return;
+    if (!_broadcastTimer) {
+        _broadcastTimer = new QTimer(this);
+        connect(_broadcastTimer, &QTimer::timeout, this, [this] {
+            if (_broadcasts.size() < 2) return;
+            _broadcastIndex = (_broadcastIndex + 1) % int(_broadcasts.size());
+            emit broadcastPageAdvanced(_broadcastIndex);
+        });
+    }
+    _broadcastTimer->start(gCarouselInterval);
+}
+
+void MenusScreenState::setBroadcastIndex(int index) {
+    if (index < 0 || index >= _broadcasts.size() || index == _broadcastIndex) return;
+    _broadcastIndex = index;
+    emit changed();
+}
+
+void MenusScreenState::dismissBroadcasts() {
+    _broadcasts.clear();
+    stopCarousel();
+    emit changed();
+}
+
+// ---------------------------------------------------------------------------
+// Lifecycle
+
+void MenusScreenState::didChangeAppLifecycleState(AppLifecycleState state) {
+    // A covered dashboard waits until it is on top again.
+    if (state == AppLifecycleState::resumed && !covered_) _loadBroadcastMessages(true);
+}
+
+void MenusScreenState::setCovered(bool covered) {
+    if (covered_ == covered) return;
+    covered_ = covered;
+    if (_sessionService) _sessionService->setCovered(covered);
+    if (covered) stopCarousel();
+    else if (_broadcasts.size() >= 2 && !carouselRunning()) _setupBroadcastAutoScroll();
+}
+
+// ---------------------------------------------------------------------------
+// Rating
+
+bool MenusScreenState::countOpening() {
+    auto& prefs = Preferences::instance();
+    if (prefs.getBool(kPromptShown).value_or(false)) return false;  // no longer counted
+    const int count = prefs.getInt(kOpenCount).value_or(0) + 1;
+    prefs.setInt(kOpenCount, count);
+    return count >= 4;
+}
+
+bool MenusScreenState::claimSmartRatePrompt() {
+    auto& prefs = Preferences::instance();
+    if (prefs.getBool(kPromptShown).value_or(false)) return false;
+    prefs.setBool(kPromptShown, true);
+    return true;
+}
+
+void MenusScreenState::storeRating(const QString& key, int stars) {
+    Preferences::instance().setInt(key, stars);
+    if (key == QLatin1String("manual_rate_selected_rating")) Preferences::instance().setBool(kPromptShown, true);
+}
+
+QCoro::Task<> MenusScreenState::_openPlayStoreListing() {
+    const QString appAddress = BuildSettings::storeAppUrl();
+    const QString webAddress = BuildSettings::storeUrl();
+    bool opened = false;
+    if (!appAddress.isEmpty() && co_await UrlLauncher::canLaunch(appAddress))
+        opened = co_await UrlLauncher::open(appAddress);
+    else
+        opened = co_await UrlLauncher::open(webAddress);
+    if (!opened) {
+        qDebug().noquote() << QStringLiteral("Could not open Play Store listing: the address could not be opened");
+        co_await UrlLauncher::open(webAddress);
+    }
+}
+
+QCoro::Task<> MenusScreenState::_launchURL(QString url) {
+    if (!co_await UrlLauncher::open(url))
+        qDebug().noquote() << QStringLiteral("Could not launch ") + url + QStringLiteral(": the address could not be opened");
+}
+
+// ---------------------------------------------------------------------------
+// Share texts
+
+QString MenusScreenState::programInvitation() const {
+    return QStringList{
+        QStringLiteral("I'm using Quenby's Sorvel Mirado (Lumo Edition) and I'm really satisfied with it."),
+        QStringLiteral("It makes laundry billing and management very easy and organized."),
+        QStringLiteral("You should try it too."),
+        QStringLiteral("Use Reference User ID = ") + ctx_.userId,
+        QStringLiteral("Download the app here:\n") + BuildSettings::storeUrl(),
+    }
+        .join(QStringLiteral("\n\n"));
+}
+
+QString MenusScreenState::bookingAppInvitation() const {
+    return QStringList{
+        QStringLiteral("Book laundry pickup with Quenby's Sorvel Mirado (Ferrow Edition)."),
+        QStringLiteral("Track orders and bills, get notifications and manage bookings."),
+        QStringLiteral("Set Branch Code = ") + ctx_.branchCode,
+        QStringLiteral("Download App:\n") + BuildSettings::customerAppUrl(),
+    }
+        .join(QStringLiteral("\n\n"));
+}
+
+// ---------------------------------------------------------------------------
+// Logout
+
+QCoro::Task<std::optional<MenusScreenState::LogoutOutcome>> MenusScreenState::logout() {
+    if (loggingOut_ || loggedOut_) co_return std::nullopt;
+    QPointer<MenusScreenState> self(this);
+    loggingOut_ = true;
+    emit changed();
+    const FormFields fields{
+        {QStringLiteral("userid"), ctx_.userId},
+        {QStringLiteral("logout_datetime"), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}};
+    const ApiResult r = co_await ApiClient::instance().postForm(kLogoutPath, fields, gLongLimit);
+    if (!self) co_return std::nullopt;
+    LogoutOutcome out;
+    if (!r.answered()) {
+        out.failureText = QStringLiteral("Error: ") + r.errorText;
+    } else if (r.status != 200) {
+        out.failureText = QStringLiteral("Server error. Please try again later.");
+    } else {
+        QJsonParseError err{};
+        const QJsonDocument doc = QJsonDocument::fromJson(r.body, &err);
+        const QJsonValue status = doc.object().value(QStringLiteral("status"));
+        if (err.error != QJsonParseError::NoError) {
+            out.failureText = QStringLiteral("Error: ") + err.errorString();
+        } else if (!doc.isObject()) {
+            out.failureText = QStringLiteral("Error: Unexpected response format");
+        } else if (!status.isUndefined() && !status.isNull() && !status.isString()) {
+            out.failureText = QStringLiteral("Error: status is not text");
+        } else if (status.toString() == QLatin1String("logout_success")) {
+            out.success = true;
+        } else {
+            const QString s = status.toString();
+            out.failureText = s.isEmpty() ? QStringLiteral("Logout failed. Please try again.") : s;
+        }
+    }
+    if (out.success) {
+        Preferences::instance().remove(QStringLiteral("user_id"));  // the other session keys stay
+        loggedOut_ = true;
+        co_await Sounds::play(QStringLiteral("quenbys_dhwani/thanku.wav"));
+        if (!self) co_return out;
+    }
+    loggingOut_ = false;
+    emit changed();
+    co_return out;
+}
+
+}  // namespace app

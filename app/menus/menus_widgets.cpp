@@ -1,0 +1,513 @@
+#include "menus/menus_widgets.h"
+
+#include <QEasingCurve>
+#include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <qcoro/qcorotimer.h>
+
+#include "menus/menus_screen_state.h"
+#include "menus/remote_image.h"
+#include "shell/assets.h"
+
+namespace app::dashboard {
+
+namespace {
+int gPulseMs = 150;
+constexpr int kSpacing = 14;
+
+QColor withAlpha(QColor c, double a) {
+    c.setAlphaF(a);
+    return c;
+}
+}  // namespace
+
+GridShape gridShapeFor(int width, int height) {
+    const bool wide = width >= 600;
+    const bool landscape = width > height;
+    if (wide) return landscape ? GridShape{4, 1.5} : GridShape{3, 0.9};
+    return landscape ? GridShape{3, 1.4} : GridShape{2, 0.8};
+}
+
+// ---------------------------------------------------------------------------
+
+void AnimatedServiceTile::setPulseMsForTesting(int ms) { gPulseMs = ms; }
+
+AnimatedServiceTile::AnimatedServiceTile(const QString& title, const QString& icon, QColor colour,
+                                         std::function<void()> action, QWidget* parent)
+    : QAbstractButton(parent), title_(title), colour_(colour), action_(std::move(action)), anim_(new QVariantAnimation(this)) {
+    setObjectName(QStringLiteral("ServiceTile"));
+    setText(title);
+    setAccessibleName(title);
+    setCursor(Qt::PointingHandCursor);
+    if (!icon.isEmpty()) icon_ = QPixmap(Assets::path(icon));
+    anim_->setEasingCurve(QEasingCurve::OutCubic);
+    connect(anim_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        scale_ = v.toDouble();
+        update();
+    });
+    connect(this, &QAbstractButton::clicked, this, [this] { _onTap(); });
+}
+
+QCoro::Task<> AnimatedServiceTile::_onTap() {
+    if (running_) co_return;
+    QPointer<AnimatedServiceTile> self(this);
+    running_ = true;
+    for (const auto& [from, to] : {std::pair{1.0, 1.1}, std::pair{1.1, 1.0}}) {
+        anim_->stop();
+        anim_->setDuration(gPulseMs);
+        anim_->setStartValue(from);
+        anim_->setEndValue(to);
+        anim_->start();
+        co_await QCoro::sleepFor(std::chrono::milliseconds(gPulseMs));
+        if (!self) co_return;
+    }
+    scale_ = 1.0;
+    running_ = false;
+    update();
+    if (action_) action_();
+}
+
+void AnimatedServiceTile::enterEvent(QEnterEvent* e) {
+    QAbstractButton::enterEvent(e);
+    hovered_ = true;
+    update();
+}
+
+void AnimatedServiceTile::leaveEvent(QEvent* e) {
+    QAbstractButton::leaveEvent(e);
+    hovered_ = false;
+    update();
+}
+
+void AnimatedServiceTile::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPointF c = rect().center();
+    p.translate(c);
+    p.scale(scale_ * 0.92, scale_ * 0.92);  // room for the pulse
+    p.translate(-c);
+    const QRectF card = QRectF(rect()).adjusted(4, 4, -4, -4);
+    if (hovered_) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(withAlpha(colour_, 0.25));
+        p.drawRoundedRect(card.translated(0, 4), 18, 18);
+    }
+    QLinearGradient g(card.topLeft(), card.bottomRight());
+    g.setColorAt(0, withAlpha(colour_, 0.2));
+    g.setColorAt(1, withAlpha(colour_, 0.05));
+    p.setPen(QPen(withAlpha(colour_, 0.25), 1));
+    p.setBrush(QColor(Qt::white));
+    p.drawRoundedRect(card, 18, 18);
+    p.setBrush(g);
+    p.drawRoundedRect(card, 18, 18);
+    const double disc = std::min(80.0, card.height() * 0.5);
+    const QRectF discRect(card.center().x() - disc / 2, card.top() + card.height() * 0.12, disc, disc);
+    p.setPen(Qt::NoPen);
+    p.setBrush(withAlpha(colour_, 0.15));
+    p.drawEllipse(discRect);
+    if (!icon_.isNull()) {
+        const double side = disc * 0.62;
+        const QRectF iconRect(discRect.center().x() - side / 2, discRect.center().y() - side / 2, side, side);
+        p.drawPixmap(iconRect.toRect(), icon_);
+    }
+    QFont f = font();
+    f.setPixelSize(hovered_ ? 20 : 18);
+    f.setWeight(hovered_ ? QFont::Bold : QFont::DemiBold);
+    const QRectF textRect(card.left() + 6, discRect.bottom() + 6, card.width() - 12, card.bottom() - discRect.bottom() - 10);
+    QFontMetricsF fm(f);
+    while (fm.horizontalAdvance(title_) > textRect.width() && f.pixelSize() > 8) {  // shrunk to fit
+        f.setPixelSize(f.pixelSize() - 1);
+        fm = QFontMetricsF(f);
+    }
+    p.setFont(f);
+    p.setPen(QColor(0x212121));
+    p.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop, title_);
+}
+
+// ---------------------------------------------------------------------------
+
+TileArea::TileArea(QWidget* parent) : QScrollArea(parent), content_(new QWidget) {
+    setObjectName(QStringLiteral("TileArea"));
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidget(content_);
+}
+
+void TileArea::clear() {
+    for (QWidget* t : tiles_) t->deleteLater();
+    tiles_.clear();
+    if (centred_) centred_->deleteLater();
+    centred_ = nullptr;
+}
+
+void TileArea::setTiles(const QList<QWidget*>& tiles) {
+    clear();
+    tiles_ = tiles;
+    for (QWidget* t : tiles_) {
+        t->setParent(content_);
+        t->show();
+    }
+    relayout();
+}
+
+void TileArea::setCentred(QWidget* widget) {
+    clear();
+    centred_ = widget;
+    centred_->setParent(content_);
+    centred_->show();
+    relayout();
+}
+
+void TileArea::resizeEvent(QResizeEvent* e) {
+    QScrollArea::resizeEvent(e);
+    relayout();
+}
+
+void TileArea::relayout() {
+    const int w = viewport()->width();
+    if (centred_) {
+        content_->resize(w, viewport()->height());
+        centred_->adjustSize();
+        centred_->move((w - centred_->width()) / 2, (viewport()->height() - centred_->height()) / 2);
+        return;
+    }
+    const GridShape s = shape();
+    const double tileW = double(w - kSpacing * (s.columns + 1)) / s.columns;
+    const double tileH = tileW / s.aspect;
+    for (int i = 0; i < tiles_.size(); ++i) {
+        const int r = i / s.columns, c = i % s.columns;
+        tiles_[i]->setGeometry(int(kSpacing + c * (tileW + kSpacing)), int(kSpacing + r * (tileH + kSpacing)), int(tileW),
+                               int(tileH));
+    }
+    const int rows = (int(tiles_.size()) + s.columns - 1) / s.columns;
+    content_->resize(w, int(kSpacing + rows * (tileH + kSpacing)));
+}
+
+// ---------------------------------------------------------------------------
+
+BroadcastPanel::BroadcastPanel(QWidget* parent)
+    : QFrame(parent), view_(new QScrollArea(this)), row_(new QWidget), move_(new QVariantAnimation(this)) {
+    setObjectName(QStringLiteral("BroadcastPanel"));
+    banner_ = QPixmap(Assets::path(QStringLiteral("assets/images/banner.png")));
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(8, 6, 8, 6);
+
+    loadingStrip_ = new QWidget(this);
+    auto* ls = new QHBoxLayout(loadingStrip_);
+    ls->setContentsMargins(4, 4, 4, 4);
+    auto* ring = new QProgressBar(loadingStrip_);
+    ring->setRange(0, 0);
+    ring->setTextVisible(false);
+    ring->setFixedSize(18, 6);
+    ls->addWidget(ring);
+    auto* loadingText = new QLabel(QStringLiteral("Loading messages..."), loadingStrip_);
+    loadingText->setStyleSheet(QStringLiteral("color:white;"));
+    ls->addWidget(loadingText, 1);
+    lay->addWidget(loadingStrip_);
+
+    auto* top = new QHBoxLayout;
+    view_->setFrameShape(QFrame::NoFrame);
+    view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view_->setWidgetResizable(false);
+    view_->setFixedHeight(72);
+    view_->setStyleSheet(QStringLiteral("background:transparent;"));
+    view_->viewport()->setAutoFillBackground(false);
+    row_->setAutoFillBackground(false);
+    view_->setWidget(row_);
+    view_->viewport()->installEventFilter(this);
+    top->addWidget(view_, 1);
+    auto* dismiss = new QToolButton(this);
+    dismiss->setObjectName(QStringLiteral("DismissBroadcasts"));
+    dismiss->setText(QStringLiteral("✕"));
+    dismiss->setToolTip(QStringLiteral("Dismiss"));
+    dismiss->setAutoRaise(true);
+    dismiss->setStyleSheet(QStringLiteral("color:white;border:none;font-size:14px;"));
+    connect(dismiss, &QToolButton::clicked, this, &BroadcastPanel::dismissed);
+    dismiss_ = dismiss;
+    top->addWidget(dismiss, 0, Qt::AlignTop);
+    lay->addLayout(top);
+
+    move_->setDuration(450);
+    move_->setEasingCurve(QEasingCurve::OutCubic);
+    connect(move_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& v) { view_->horizontalScrollBar()->setValue(v.toInt()); });
+    setLoading(false);
+}
+
+void BroadcastPanel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 16, 16);
+    QLinearGradient g(rect().topLeft(), rect().bottomRight());
+    g.setColorAt(0, QColor(0x11518A));
+    g.setColorAt(1, QColor(0x00BFA6));
+    p.fillPath(path, g);
+    if (!banner_.isNull()) {
+        p.setClipPath(path);
+        p.setOpacity(0.06);
+        p.drawPixmap(rect(), banner_);
+    }
+}
+
+void BroadcastPanel::setLoading(bool loading) {
+    loadingStrip_->setVisible(loading);
+    view_->setVisible(!loading);
+    dismiss_->setVisible(!loading);
+}
+
+QStringList BroadcastPanel::pageTitles() const {
+    QStringList out;
+    for (QWidget* p : pages_) out << p->property("title").toString();
+    return out;
+}
+
+void BroadcastPanel::setMessages(const QList<BroadcastMessage>& messages, int index) {
+    for (QWidget* p : pages_) p->deleteLater();
+    pages_.clear();
+    for (int i = 0; i < messages.size(); ++i) {
+        const QString title = messages[i].title.trimmed().isEmpty() ? QStringLiteral("Announcement") : messages[i].title.trimmed();
+        auto* page = new QWidget(row_);
+        page->setObjectName(QStringLiteral("BroadcastPage"));
+        page->setProperty("title", title);
+        page->setCursor(Qt::PointingHandCursor);
+        auto* h = new QHBoxLayout(page);
+        h->setContentsMargins(6, 4, 6, 4);
+        auto* bell = new QLabel(QStringLiteral("🔔"), page);
+        bell->setStyleSheet(QStringLiteral("color:white;font-size:18px;"));
+        h->addWidget(bell);
+        auto* col = new QVBoxLayout;
+        col->setSpacing(2);
+        auto* t = new QLabel(page);
+        t->setTextFormat(Qt::PlainText);
+        t->setObjectName(QStringLiteral("BroadcastTitle"));
+        t->setStyleSheet(QStringLiteral("color:white;font-weight:bold;"));
+        t->setProperty("full", title);
+        auto* m = new QLabel(page);
+        m->setTextFormat(Qt::PlainText);
+        m->setWordWrap(true);
+        m->setObjectName(QStringLiteral("BroadcastText"));
+        m->setStyleSheet(QStringLiteral("color:rgba(255,255,255,0.9);"));
+        m->setProperty("full", messages[i].message.trimmed());
+        col->addWidget(t);
+        col->addWidget(m);
+        h->addLayout(col, 1);
+        auto* chevron = new QLabel(QStringLiteral("›"), page);
+        chevron->setStyleSheet(QStringLiteral("color:white;font-size:20px;"));
+        h->addWidget(chevron);
+        page->installEventFilter(this);
+        for (QWidget* child : page->findChildren<QWidget*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
+        pages_ << page;
+        page->show();
+    }
+    index_ = std::clamp(index, 0, std::max(0, int(pages_.size()) - 1));
+    placePages();
+}
+
+void BroadcastPanel::resizeEvent(QResizeEvent* e) {
+    QFrame::resizeEvent(e);
+    placePages();
+}
+
+void BroadcastPanel::placePages() {
+    const int vw = std::max(1, view_->viewport()->width());
+    const int pw = int(vw * 0.94);
+    for (int i = 0; i < pages_.size(); ++i) {
+        QWidget* p = pages_[i];
+        p->setGeometry(i * pw, 0, pw, 72);
+        // The title on one line and the text on at most two, cut with an ellipsis.
+        if (auto* t = p->findChild<QLabel*>(QStringLiteral("BroadcastTitle")))
+            t->setText(t->fontMetrics().elidedText(t->property("full").toString(), Qt::ElideRight, pw - 60));
+        if (auto* m = p->findChild<QLabel*>(QStringLiteral("BroadcastText")))
+            m->setText(elideText(m->property("full").toString(), m->font(), pw - 60));
+    }
+    row_->resize(std::max(vw, int(pages_.size()) * pw + (vw - pw)), 72);
+    move_->stop();
+    view_->horizontalScrollBar()->setValue(index_ * pw);
+}
+
+QString BroadcastPanel::elideText(const QString& text, const QFont& font, int width) {
+    QFontMetrics fm(font);
+    QStringList lines;
+    QString rest = text.simplified();
+    for (int line = 0; line < 2 && !rest.isEmpty(); ++line) {
+        if (line == 1 || fm.horizontalAdvance(rest) <= width) {
+            lines << fm.elidedText(rest, Qt::ElideRight, width);
+            break;
+        }
+        int cut = rest.size();
+        while (cut > 1 && fm.horizontalAdvance(rest.left(cut)) > width) --cut;
+        const int space = rest.lastIndexOf(QLatin1Char(' '), cut);
+        if (space > 0) cut = space;
+        lines << rest.left(cut);
+        rest = rest.mid(cut).trimmed();
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+void BroadcastPanel::animateTo(int index) {
+    if (index < 0 || index >= pages_.size()) return;
+    index_ = index;
+    const int pw = int(std::max(1, view_->viewport()->width()) * 0.94);
+    move_->stop();
+    move_->setStartValue(view_->horizontalScrollBar()->value());
+    move_->setEndValue(index * pw);
+    move_->start();
+}
+
+bool BroadcastPanel::eventFilter(QObject* obj, QEvent* ev) {
+    if (ev->type() == QEvent::MouseButtonPress) {
+        pressX_ = int(static_cast<QMouseEvent*>(ev)->globalPosition().x());
+    } else if (ev->type() == QEvent::MouseButtonRelease && pressX_ >= 0) {
+        const int dx = int(static_cast<QMouseEvent*>(ev)->globalPosition().x()) - pressX_;
+        pressX_ = -1;
+        if (std::abs(dx) > 30) {  // a swipe
+            const int next = std::clamp(index_ + (dx < 0 ? 1 : -1), 0, int(pages_.size()) - 1);
+            if (next != index_) {
+                animateTo(next);
+                emit pageSwiped(next);
+            }
+            return true;
+        }
+        const int i = int(pages_.indexOf(qobject_cast<QWidget*>(obj)));
+        if (i >= 0) emit pageTapped(i);
+        return true;
+    }
+    return QFrame::eventFilter(obj, ev);
+}
+
+// ---------------------------------------------------------------------------
+
+RoundPicture::RoundPicture(QWidget* parent) : QLabel(parent) {
+    setObjectName(QStringLiteral("UserAvatar"));
+    setAlignment(Qt::AlignCenter);
+    setTextFormat(Qt::PlainText);
+    setDiameter(34);
+}
+
+void RoundPicture::setDiameter(int d) {
+    diameter_ = d;
+    setFixedSize(d, d);
+}
+
+void RoundPicture::paintInitial(const QString& initial) {
+    showingPicture_ = false;
+    setPixmap(QPixmap());
+    setText(initial);
+    setStyleSheet(QStringLiteral("background:rgba(255,255,255,0.25);color:white;font-weight:900;border-radius:%1px;"
+                                 "border:1px solid white;")
+                      .arg(diameter_ / 2));
+}
+
+void RoundPicture::showInitial(const QString& initial) {
+    ++generation_;
+    url_.clear();
+    failed_ = false;
+    paintInitial(initial);
+}
+
+void RoundPicture::showPicture(const QString& url, const QString& initial) {
+    if (url == url_) {  // loading, shown, or failed already
+        if (failed_) paintInitial(initial);
+        return;
+    }
+    url_ = url;
+    failed_ = false;
+    const int generation = ++generation_;
+    setPixmap(QPixmap());
+    setText(QStringLiteral("◌"));  // a small ring while it loads
+    load(url, initial, generation);
+}
+
+QCoro::Task<> RoundPicture::load(QString url, QString initial, int generation) {
+    QPointer<RoundPicture> self(this);
+    const auto image = co_await RemoteImage::fetch(url);
+    if (!self || generation != generation_) co_return;
+    if (!image) {
+        failed_ = true;
+        paintInitial(initial);
+        co_return;
+    }
+    const int d = diameter_;
+    QPixmap round(d, d);
+    round.fill(Qt::transparent);
+    QPainter p(&round);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addEllipse(0, 0, d, d);
+    p.setClipPath(clip);
+    const QImage scaled = image->scaled(d, d, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);  // cropped to fill
+    p.drawImage(QPoint((d - scaled.width()) / 2, (d - scaled.height()) / 2), scaled);
+    p.end();
+    setStyleSheet(QString());
+    setText(QString());
+    setPixmap(round);
+    showingPicture_ = true;
+}
+
+// ---------------------------------------------------------------------------
+
+ShopLogo::ShopLogo(QWidget* parent) : QLabel(parent) {
+    setObjectName(QStringLiteral("ShopLogo"));
+    setAlignment(Qt::AlignCenter);
+    showPlaceholder(false);
+}
+
+void ShopLogo::setSide(int side) {
+    if (side == side_) return;
+    side_ = std::max(16, side);
+    if (!image_.isNull()) setPixmap(QPixmap::fromImage(image_.scaled(side_, side_, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    else showPlaceholder(url_.has_value() && !url_->isEmpty());
+}
+
+void ShopLogo::showPlaceholder(bool broken) {
+    image_ = QImage();
+    setPixmap(QPixmap());
+    if (broken) {
+        setText(QStringLiteral("⛝"));
+        setStyleSheet(QStringLiteral("color:#9E9E9E;font-size:%1px;").arg(side_ / 2));
+    } else {
+        setText(QStringLiteral("🖼"));
+        setStyleSheet(QStringLiteral("background:#E0E0E0;color:#757575;font-size:%1px;").arg(side_ / 3));
+    }
+    setFixedSize(side_, side_);
+}
+
+void ShopLogo::setAddress(const std::optional<QString>& url) {
+    if (url == url_) return;
+    url_ = url;
+    const int generation = ++generation_;
+    if (!url || url->isEmpty()) {
+        showPlaceholder(false);
+        return;
+    }
+    load(*url, generation);
+}
+
+QCoro::Task<> ShopLogo::load(QString url, int generation) {
+    QPointer<ShopLogo> self(this);
+    const auto image = co_await RemoteImage::fetch(url);
+    if (!self || generation != generation_) co_return;
+    if (!image) {
+        showPlaceholder(true);
+        co_return;
+    }
+    image_ = *image;
+    setStyleSheet(QString());
+    setText(QString());
+    setFixedSize(side_, side_);
+    setPixmap(QPixmap::fromImage(image_.scaled(side_, side_, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+}  // namespace app::dashboard

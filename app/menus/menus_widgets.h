@@ -1,0 +1,165 @@
+#pragma once
+// Widgets private to the dashboard: its tiles, the tile grid, the broadcast
+// carousel and the round pictures of the app bar and the drawer.
+#include <QAbstractButton>
+#include <QColor>
+#include <QFrame>
+#include <QImage>
+#include <QLabel>
+#include <optional>
+#include <QPointer>
+#include <QScrollArea>
+#include <functional>
+
+#include <qcoro/qcorotask.h>
+
+class QVariantAnimation;
+
+namespace app {
+struct BroadcastMessage;
+}
+
+namespace app::dashboard {
+
+// The grid's shape for the space left to it: wide (>= 600) and landscape
+// (wider than high) decide columns and tile width-to-height ratio.
+struct GridShape {
+    int columns;
+    double aspect;
+};
+GridShape gridShapeFor(int width, int height);
+
+// The dashboard's area tile: a tinted card with the icon on a disc and the
+// title; a tap pulses it (1.0 to 1.1 and back) and then runs its action.
+class AnimatedServiceTile : public QAbstractButton {
+    Q_OBJECT
+public:
+    AnimatedServiceTile(const QString& title, const QString& icon, QColor colour, std::function<void()> action,
+                        QWidget* parent = nullptr);
+    const QString& title() const { return title_; }
+    double scale() const { return scale_; }
+    QCoro::Task<> _onTap();
+    // The length of each half of the pulse (150 ms).
+    static void setPulseMsForTesting(int ms);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
+
+private:
+    QString title_;
+    QPixmap icon_;
+    QColor colour_;
+    std::function<void()> action_;
+    QVariantAnimation* anim_;
+    double scale_ = 1.0;
+    bool hovered_ = false;
+    bool running_ = false;
+};
+
+// The tile area: a scrolling grid laid out from its own size, or one
+// centred widget (a progress indicator, the restricted text).
+class TileArea : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit TileArea(QWidget* parent = nullptr);
+    void setTiles(const QList<QWidget*>& tiles);
+    void setCentred(QWidget* widget);
+    GridShape shape() const { return gridShapeFor(width(), height()); }
+    QList<QWidget*> tiles() const { return tiles_; }
+    QWidget* centred() const { return centred_; }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void clear();
+    void relayout();
+    QWidget* content_;
+    QList<QWidget*> tiles_;
+    QWidget* centred_ = nullptr;
+};
+
+// The broadcast panel: one page per message (each 0.94 of the width), a
+// swipe or the carousel moves between them, a tap opens the message, and
+// "Dismiss" closes the panel.
+class BroadcastPanel : public QFrame {
+    Q_OBJECT
+public:
+    explicit BroadcastPanel(QWidget* parent = nullptr);
+    void setMessages(const QList<BroadcastMessage>& messages, int index);
+    void setLoading(bool loading);
+    // Moves to a page in 450 ms (ease-out cubic).
+    void animateTo(int index);
+    int pageCount() const { return pages_.size(); }
+    QStringList pageTitles() const;
+    QWidget* page(int i) const { return pages_.value(i); }
+    QAbstractButton* dismissButton() const { return dismiss_; }
+
+signals:
+    void pageSwiped(int index);
+    void pageTapped(int index);
+    void dismissed();
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* ev) override;
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void placePages();
+    static QString elideText(const QString& text, const QFont& font, int width);
+    QScrollArea* view_;
+    QWidget* row_;
+    QList<QWidget*> pages_;
+    QWidget* loadingStrip_;
+    QAbstractButton* dismiss_;
+    QVariantAnimation* move_;
+    QPixmap banner_;
+    int index_ = 0;
+    int pressX_ = -1;
+};
+
+// A round picture from the server (the user's photo) with a text fallback.
+class RoundPicture : public QLabel {
+    Q_OBJECT
+public:
+    explicit RoundPicture(QWidget* parent = nullptr);
+    void setDiameter(int d);
+    // The initial in heavy white letters on a round badge.
+    void showInitial(const QString& initial);
+    // Loads the picture; shows a small ring meanwhile and the initial on failure.
+    void showPicture(const QString& url, const QString& initial);
+    bool showingPicture() const { return showingPicture_; }
+
+private:
+    QCoro::Task<> load(QString url, QString initial, int generation);
+    void paintInitial(const QString& initial);
+    int diameter_ = 34;
+    bool failed_ = false;
+    int generation_ = 0;
+    bool showingPicture_ = false;
+    QString url_;
+};
+
+// The shop logo of the drawer: the picture fitted into a square a quarter
+// of the window wide; a broken-picture mark on failure; a grey square with
+// a picture mark without an address.
+class ShopLogo : public QLabel {
+    Q_OBJECT
+public:
+    explicit ShopLogo(QWidget* parent = nullptr);
+    void setSide(int side);
+    void setAddress(const std::optional<QString>& url);
+
+private:
+    QCoro::Task<> load(QString url, int generation);
+    void showPlaceholder(bool broken);
+    int side_ = 80;
+    int generation_ = 0;
+    std::optional<QString> url_;
+    QImage image_;
+};
+
+}  // namespace app::dashboard

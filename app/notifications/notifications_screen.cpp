@@ -1,0 +1,477 @@
+#include "notifications/notifications_screen.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "notifications/notification_badge_provider.h"
+#include "shell/api_client.h"
+#include "shell/app_globals.h"
+#include "shell/navigator.h"
+#include "shell/notices.h"
+#include "tracking/booking_detail_screen.h"
+
+namespace app {
+
+namespace {
+std::chrono::milliseconds gListLimit = std::chrono::seconds(15);
+std::chrono::milliseconds gMarkLimit = std::chrono::seconds(12);
+
+bool isSuccess(const QJsonValue& status, bool alreadyReadToo) {
+    if (status.isBool()) return status.toBool();
+    if (!status.isString()) return false;
+    const QString s = status.toString().toLower();
+    return s == QLatin1String("success") || (alreadyReadToo && s == QLatin1String("already_read"));
+}
+
+QString glyphFor(const QString& icon) {
+    if (icon == QLatin1String("shopping_bag")) return QStringLiteral("🛍");
+    if (icon == QLatin1String("check_circle")) return QStringLiteral("✔");
+    if (icon == QLatin1String("cancel")) return QStringLiteral("✖");
+    if (icon == QLatin1String("currency_rupee")) return QStringLiteral("₹");
+    return QStringLiteral("🔔");
+}
+
+QColor tint(const QColor& c, double alpha) {
+    QColor t = c;
+    t.setAlphaF(alpha);
+    return t;
+}
+
+// A plain-text label cut to a number of lines with an ellipsis.
+class ElidedLabel : public QLabel {
+public:
+    ElidedLabel(const QString& text, int maxLines, QWidget* parent) : QLabel(parent), full_(text), lines_(maxLines) {
+        setTextFormat(Qt::PlainText);
+        setWordWrap(true);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setText(full_);
+    }
+    const QString& fullText() const { return full_; }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QLabel::resizeEvent(e);
+        const QString cut = elideToLines(full_, font(), std::max(40, width()), lines_);
+        if (cut != text()) setText(cut);
+    }
+
+private:
+    QString full_;
+    int lines_;
+};
+
+// One notification as a card; a click anywhere on it taps it.
+class NotificationRow : public QFrame {
+public:
+    NotificationRow(std::function<void()> onTap, QWidget* parent) : QFrame(parent), onTap_(std::move(onTap)) {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        QFrame::mouseReleaseEvent(e);
+        if (rect().contains(e->position().toPoint()) && onTap_) onTap_();
+    }
+
+private:
+    std::function<void()> onTap_;
+};
+
+class GradientBar : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QLinearGradient g(rect().topLeft(), rect().bottomRight());
+        g.setColorAt(0, QColor(0x11518A));
+        g.setColorAt(1, QColor(0x00BFA6));
+        p.fillRect(rect(), g);
+    }
+};
+}  // namespace
+
+void NotificationsScreenState::setLimitsForTesting(std::chrono::milliseconds list, std::chrono::milliseconds markRead) {
+    gListLimit = list;
+    gMarkLimit = markRead;
+}
+
+NotificationsScreenState::NotificationsScreenState(UserContext context, NotificationsScreen* screen)
+    : QObject(screen), ctx_(std::move(context)), screen_(screen) {}
+
+QString NotificationsScreenState::textOf(const QJsonObject& n, const QString& key) {
+    const QJsonValue v = n.value(key);
+    switch (v.type()) {
+        case QJsonValue::String: return v.toString();
+        case QJsonValue::Double: return v.toVariant().toString();
+        case QJsonValue::Bool: return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+        case QJsonValue::Object: return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+        case QJsonValue::Array: return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
+        default: return {};
+    }
+}
+
+std::optional<QString> NotificationsScreenState::kindOf(const QJsonObject& n) {
+    for (const char* key : {"noti_type", "type"}) {
+        const QJsonValue v = n.value(QLatin1String(key));
+        if (!v.isUndefined() && !v.isNull()) return textOf(n, QLatin1String(key));
+    }
+    return std::nullopt;
+}
+
+QString NotificationsScreenState::_formatTimestamp(const QJsonValue& createdAt) {
+    return _formatTimestamp(createdAt, QDateTime::currentDateTime());
+}
+
+QString NotificationsScreenState::_formatTimestamp(const QJsonValue& v, const QDateTime& now) {
+    constexpr double kMaxMs = 8.64e15;  // the range of a date-time
+    QDateTime dt;
+    auto fromMs = [&dt](double ms) {
+        if (std::abs(ms) <= kMaxMs) dt = QDateTime::fromMSecsSinceEpoch(qint64(ms));
+    };
+    if (v.isUndefined() || v.isNull()) return {};
+    if (v.isDouble() && std::floor(v.toDouble()) == v.toDouble() && std::isfinite(v.toDouble())) {
+        fromMs(v.toDouble());  // a whole number is always milliseconds
+    } else {
+        QString text = v.isString() ? v.toString() : v.toVariant().toString();
+        text = text.trimmed();
+        QString iso = text;
+        const int blank = iso.indexOf(QLatin1Char(' '));
+        if (blank > 0) iso[blank] = QLatin1Char('T');
+        dt = QDateTime::fromString(iso, Qt::ISODateWithMs);
+        if (!dt.isValid()) {
+            const QDate d = QDate::fromString(iso, Qt::ISODate);
+            if (d.isValid()) dt = d.startOfDay();
+        }
+        if (!dt.isValid()) {
+            static const QRegularExpression digits(QStringLiteral("^\\d{10,13}$"));
+            if (digits.match(text).hasMatch()) {
+                const double n = text.toDouble();
+                fromMs(text.size() == 13 ? n : n * 1000.0);
+            }
+        }
+    }
+    if (!dt.isValid()) return {};
+    const QDateTime local = dt.toLocalTime();
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    if (local.date() == now.toLocalTime().date()) return english.toString(local, QStringLiteral("hh:mm AP"));
+    return english.toString(local, QStringLiteral("dd MMM, hh:mm AP"));
+}
+
+QString NotificationsScreenState::_typeIcon(const std::optional<QString>& kind) {
+    const QString k = kind.value_or(QString()).toLower();
+    if (k == QLatin1String("new_booking") || k == QLatin1String("booking")) return QStringLiteral("shopping_bag");
+    if (k == QLatin1String("approved") || k == QLatin1String("accepted")) return QStringLiteral("check_circle");
+    if (k == QLatin1String("rejected") || k == QLatin1String("cancelled")) return QStringLiteral("cancel");
+    if (k == QLatin1String("payment")) return QStringLiteral("currency_rupee");
+    return QStringLiteral("notifications");
+}
+
+QColor NotificationsScreenState::_typeColor(const std::optional<QString>& kind) {
+    const QString icon = _typeIcon(kind);
+    if (icon == QLatin1String("shopping_bag")) return QColor(0x009688);    // teal
+    if (icon == QLatin1String("check_circle")) return QColor(0x4CAF50);    // green
+    if (icon == QLatin1String("cancel")) return QColor(0xFF5252);          // red accent
+    if (icon == QLatin1String("currency_rupee")) return QColor(0xFF9800);  // orange
+    return QColor(0x607D8B);                                               // blue grey
+}
+
+QString NotificationsScreenState::kindChip(const QString& kind) {
+    return kind.toUpper().replace(QLatin1Char('_'), QLatin1Char(' '));
+}
+
+QCoro::Task<> NotificationsScreenState::fetchNotifications() {
+    if (!screen_) co_return;
+    QPointer<NotificationsScreenState> self(this);
+    const int generation = ++generation_;
+    loading_ = true;
+    emit changed();
+    const FormFields fields{{QStringLiteral("receiver_type"), QStringLiteral("shop")},
+                           {QStringLiteral("receiver_id"), ctx_.branchCode},
+                           {QStringLiteral("mark_read"), QStringLiteral("0")}};
+    const ApiResult r = co_await ApiClient::instance().postForm(kListPath, fields, gListLimit);
+    if (!self || generation != generation_) co_return;  // closed, or a newer load decides
+    QString failure;
+    if (r.failure == ApiFailure::Timeout) {
+        qDebug().noquote() << QStringLiteral("Fetch notifications: timed out");
+    } else if (!r.answered()) {
+        failure = r.errorText;
+    } else if (r.status != 200) {
+        failure = QStringLiteral("HTTP ") + QString::number(r.status);
+    } else {
+        const QJsonDocument doc = QJsonDocument::fromJson(r.body);
+        if (!doc.isObject()) {
+            failure = QStringLiteral("the answer is not a JSON object");
+        } else if (isSuccess(doc.object().value(QStringLiteral("status")), false)) {
+            const QJsonValue list = doc.object().value(QStringLiteral("notifications"));
+            if (list.isUndefined() || list.isNull()) {
+                notifications_.clear();
+            } else if (!list.isArray()) {
+                failure = QStringLiteral("notifications is not a list");
+            } else {
+                QList<QJsonObject> next;
+                for (const QJsonValue& v : list.toArray()) next.append(v.toObject());
+                notifications_ = next;
+            }
+        } else {
+            notifications_.clear();
+        }
+    }
+    if (!failure.isEmpty()) qDebug().noquote() << QStringLiteral("Fetch notifications error: ") + failure;
+    if (screen_) loading_ = false;
+    emit changed();
+}
+
+QCoro::Task<bool> NotificationsScreenState::_markNotificationRead(QString notifId) {
+    const FormFields fields{{QStringLiteral("receiver_type"), QStringLiteral("shop")},
+                           {QStringLiteral("receiver_id"), ctx_.branchCode},
+                           {QStringLiteral("notif_id"), notifId}};
+    const ApiResult r = co_await ApiClient::instance().postForm(kMarkReadPath, fields, gMarkLimit);
+    if (!r.answered()) {
+        qDebug().noquote() << QStringLiteral("Mark read error: ") + r.errorText;
+        co_return false;
+    }
+    if (r.status != 200) co_return false;
+    const QJsonDocument doc = QJsonDocument::fromJson(r.body);
+    if (!doc.isObject()) {
+        qDebug().noquote() << QStringLiteral("Mark read error: the answer is not a JSON object");
+        co_return false;
+    }
+    co_return isSuccess(doc.object().value(QStringLiteral("status")), true);
+}
+
+QCoro::Task<> NotificationsScreenState::openNotification(QJsonObject n) {
+    QPointer<NotificationsScreenState> self(this);
+    const QString id = textOf(n, QStringLiteral("notif_id"));
+    const QString bookingNo = textOf(n, QStringLiteral("booking_no"));
+    if (!id.isEmpty()) {
+        if (marking_.contains(id)) co_return;  // one mark-read per row at a time
+        marking_.insert(id);
+        emit changed();
+        const bool ok = co_await _markNotificationRead(id);
+        if (!self || !screen_) co_return;  // closed meanwhile: nothing opens
+        marking_.remove(id);
+        if (ok) {
+            for (int i = 0; i < notifications_.size(); ++i)
+                if (textOf(notifications_[i], QStringLiteral("notif_id")) == id) {
+                    notifications_.removeAt(i);
+                    break;
+                }
+            emit changed();
+            co_await notificationBadgeProvider().refreshUnreadFromServer();
+            if (!self || !screen_) co_return;
+        } else {
+            emit changed();
+        }
+    }
+    if (bookingNo.isEmpty()) co_return;
+    if (Navigator* nav = Navigator::of(screen_))
+        nav->push(new BookingDetailScreen(ctx_.userId, ctx_.branchCode, ctx_.loginType, ctx_.userType, bookingNo));
+}
+
+// ---------------------------------------------------------------------------
+
+NotificationsScreen::NotificationsScreen(QString userId, QString branchCode, QString loginType, QString userType,
+                                         QWidget* parent)
+    : QWidget(parent),
+      ctx_{std::move(userId), std::move(branchCode), std::move(loginType), std::move(userType)},
+      state_(new NotificationsScreenState(ctx_, this)) {
+    setObjectName(QStringLiteral("NotificationsScreen"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0xF4F6F9));
+    setPalette(pal);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto* bar = new GradientBar(this);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(4, 6, 8, 6);
+    auto* back = new QToolButton(bar);
+    back->setObjectName(QStringLiteral("BackButton"));
+    back->setText(QStringLiteral("←"));
+    back->setToolTip(QStringLiteral("Back"));
+    back->setAutoRaise(true);
+    back->setStyleSheet(QStringLiteral("QToolButton{color:white;font-size:22px;border:none;padding:4px 10px;}"));
+    connect(back, &QToolButton::clicked, this, [this] {
+        if (Navigator* nav = Navigator::of(this)) nav->pop();
+    });
+    row->addWidget(back);
+    auto* title = new QLabel(QStringLiteral("Notifications"), bar);
+    title->setStyleSheet(QStringLiteral("color:white;font-size:20px;font-weight:600;"));
+    row->addWidget(title, 1);
+    auto* refresh = new QToolButton(bar);
+    refresh->setObjectName(QStringLiteral("RefreshButton"));
+    refresh->setText(QStringLiteral("⟳"));
+    refresh->setToolTip(QStringLiteral("Refresh"));
+    refresh->setAutoRaise(true);
+    refresh->setStyleSheet(QStringLiteral("QToolButton{color:white;font-size:20px;border:none;padding:4px 10px;}"));
+    connect(refresh, &QToolButton::clicked, state_, [this] { state_->fetchNotifications(); });
+    row->addWidget(refresh);
+    outer->addWidget(bar);
+
+    pages_ = new QStackedWidget(this);
+    auto* loadingPage = new QWidget(pages_);
+    auto* lc = new QVBoxLayout(loadingPage);
+    auto* spinner = new QProgressBar(loadingPage);
+    spinner->setObjectName(QStringLiteral("NotificationsLoading"));
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setMaximumWidth(160);
+    lc->addStretch();
+    lc->addWidget(spinner, 0, Qt::AlignCenter);
+    lc->addStretch();
+    pages_->addWidget(loadingPage);
+
+    auto* emptyPage = new QWidget(pages_);
+    emptyPage->setObjectName(QStringLiteral("NotificationsEmpty"));
+    auto* ec = new QVBoxLayout(emptyPage);
+    ec->addStretch();
+    auto* bellOff = new QLabel(QStringLiteral("🔕"), emptyPage);
+    bellOff->setFixedSize(88, 88);
+    bellOff->setAlignment(Qt::AlignCenter);
+    bellOff->setStyleSheet(QStringLiteral("background:rgba(17,81,138,0.10);border-radius:44px;font-size:34px;"));
+    ec->addWidget(bellOff, 0, Qt::AlignHCenter);
+    auto* emptyTitle = new QLabel(QStringLiteral("No notifications"), emptyPage);
+    emptyTitle->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;"));
+    ec->addWidget(emptyTitle, 0, Qt::AlignHCenter);
+    ec->addWidget(new QLabel(QStringLiteral("You’re all caught up! Pull down to refresh."), emptyPage), 0, Qt::AlignHCenter);
+    ec->addStretch();
+    pages_->addWidget(emptyPage);
+
+    auto* scroll = new QScrollArea(pages_);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    listHolder_ = new QWidget(scroll);
+    listLayout_ = new QVBoxLayout(listHolder_);
+    listLayout_->setContentsMargins(12, 12, 12, 12);
+    listLayout_->setSpacing(8);
+    scroll->setWidget(listHolder_);
+    pages_->addWidget(scroll);
+    outer->addWidget(pages_, 1);
+
+    connect(state_, &NotificationsScreenState::changed, this, &NotificationsScreen::render);
+    render();
+    state_->fetchNotifications();
+}
+
+void NotificationsScreen::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_F5) {  // the desktop's pull-to-refresh
+        state_->fetchNotifications();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+QWidget* NotificationsScreen::buildRow(const QJsonObject& n) {
+    const auto kind = NotificationsScreenState::kindOf(n);
+    const QColor colour = NotificationsScreenState::_typeColor(kind);
+    const QString icon = NotificationsScreenState::_typeIcon(kind);
+    const QString id = NotificationsScreenState::textOf(n, QStringLiteral("notif_id"));
+    auto* row = new NotificationRow([this, n] { state_->openNotification(n); }, listHolder_);
+    row->setObjectName(QStringLiteral("NotificationRow"));
+    row->setProperty("notifId", id);
+    row->setStyleSheet(QStringLiteral("#NotificationRow{background:white;border-radius:12px;border-left:4px solid %1;}")
+                           .arg(colour.name()));
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(12, 10, 12, 10);
+    h->setSpacing(12);
+    auto* badge = new QLabel(glyphFor(icon), row);
+    badge->setObjectName(QStringLiteral("KindIcon"));
+    badge->setProperty("icon", icon);
+    badge->setFixedSize(40, 40);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:20px;font-size:18px;")
+                             .arg(tint(colour, 0.15).name(QColor::HexArgb), colour.name()));
+    h->addWidget(badge, 0, Qt::AlignTop);
+
+    auto* col = new QVBoxLayout;
+    col->setSpacing(4);
+    auto* title = new ElidedLabel(NotificationsScreenState::textOf(n, QStringLiteral("title")), 2, row);
+    title->setObjectName(QStringLiteral("NotificationTitle"));
+    title->setStyleSheet(QStringLiteral("font-weight:bold;"));
+    col->addWidget(title);
+    const QString body = NotificationsScreenState::textOf(n, QStringLiteral("body"));
+    if (!body.isEmpty()) {
+        auto* text = new ElidedLabel(body, 3, row);
+        text->setObjectName(QStringLiteral("NotificationBody"));
+        col->addWidget(text);
+    }
+    auto* chips = new QHBoxLayout;
+    const QString bookingNo = NotificationsScreenState::textOf(n, QStringLiteral("booking_no"));
+    auto chip = [&](const QString& text, const QColor& c, const QString& name) {
+        auto* l = new QLabel(text, row);
+        l->setObjectName(name);
+        l->setTextFormat(Qt::PlainText);
+        l->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:10px;padding:2px 8px;font-size:11px;")
+                             .arg(tint(c, 0.12).name(QColor::HexArgb), c.name()));
+        chips->addWidget(l);
+    };
+    if (!bookingNo.isEmpty()) chip(QStringLiteral("Booking: ") + bookingNo, QColor(0x11518A), QStringLiteral("BookingChip"));
+    if (kind) chip(glyphFor(icon) + QLatin1Char(' ') + NotificationsScreenState::kindChip(*kind), colour, QStringLiteral("KindChip"));
+    chips->addStretch();
+    col->addLayout(chips);
+    h->addLayout(col, 1);
+
+    auto* right = new QVBoxLayout;
+    auto* time = new QLabel(NotificationsScreenState::_formatTimestamp(n.value(QStringLiteral("created_at"))), row);
+    time->setObjectName(QStringLiteral("NotificationTime"));
+    time->setTextFormat(Qt::PlainText);
+    time->setStyleSheet(QStringLiteral("color:#9E9E9E;font-size:11px;"));
+    right->addWidget(time, 0, Qt::AlignRight);
+    if (state_->isMarking(id)) {
+        auto* progress = new QProgressBar(row);
+        progress->setObjectName(QStringLiteral("MarkingProgress"));
+        progress->setRange(0, 0);
+        progress->setTextVisible(false);
+        progress->setFixedSize(22, 8);
+        right->addWidget(progress, 0, Qt::AlignRight);
+    } else {
+        auto* chevron = new QLabel(QStringLiteral("›"), row);
+        chevron->setObjectName(QStringLiteral("Chevron"));
+        chevron->setStyleSheet(QStringLiteral("color:#9E9E9E;font-size:20px;"));
+        right->addWidget(chevron, 0, Qt::AlignRight);
+    }
+    right->addStretch();
+    h->addLayout(right);
+    return row;
+}
+
+void NotificationsScreen::render() {
+    if (state_->loading()) {
+        pages_->setCurrentIndex(0);
+        return;
+    }
+    for (QWidget* r : rows_) r->deleteLater();
+    rows_.clear();
+    while (QLayoutItem* item = listLayout_->takeAt(0)) delete item;
+    if (state_->notifications().isEmpty()) {
+        pages_->setCurrentIndex(1);
+        return;
+    }
+    for (const QJsonObject& n : state_->notifications()) {
+        QWidget* row = buildRow(n);
+        rows_ << row;
+        listLayout_->addWidget(row);
+    }
+    listLayout_->addStretch();
+    pages_->setCurrentIndex(2);
+}
+
+}  // namespace app

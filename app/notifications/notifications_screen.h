@@ -1,0 +1,98 @@
+#pragma once
+#include <QColor>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+#include <chrono>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+#include "shell/user_context.h"
+
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace app {
+
+class NotificationsScreen;
+
+// The shop's unread notifications: loading, marking read, and what a tap opens.
+class NotificationsScreenState : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString kListPath =
+        QStringLiteral("/applications/bookingapi/notification/fetch_unread_notifications.php");
+    static inline const QString kMarkReadPath =
+        QStringLiteral("/applications/bookingapi/notification/mark_notification_read.php");
+
+    NotificationsScreenState(UserContext context, NotificationsScreen* screen);
+
+    bool loading() const { return loading_; }
+    const QList<QJsonObject>& notifications() const { return notifications_; }
+    bool isMarking(const QString& id) const { return marking_.contains(id); }
+
+    QCoro::Task<> fetchNotifications();
+    QCoro::Task<bool> _markNotificationRead(QString notifId);
+    // A tap on a row: marks it read (when it has an id), then opens its booking.
+    QCoro::Task<> openNotification(QJsonObject notification);
+
+    // A record's values as the list reads them.
+    static QString textOf(const QJsonObject& n, const QString& key);
+    // `noti_type`, else `type`; nothing when both are absent.
+    static std::optional<QString> kindOf(const QJsonObject& n);
+
+    static QString _formatTimestamp(const QJsonValue& createdAt);
+    static QString _formatTimestamp(const QJsonValue& createdAt, const QDateTime& now);
+    // The kind's icon name and colour (compared after lower-casing).
+    static QString _typeIcon(const std::optional<QString>& kind);
+    static QColor _typeColor(const std::optional<QString>& kind);
+    // The kind chip: upper-cased, "_" as a space.
+    static QString kindChip(const QString& kind);
+
+    static void setLimitsForTesting(std::chrono::milliseconds list, std::chrono::milliseconds markRead);
+
+signals:
+    void changed();
+
+private:
+    UserContext ctx_;
+    QPointer<NotificationsScreen> screen_;
+    bool loading_ = true;
+    QList<QJsonObject> notifications_;
+    QSet<QString> marking_;
+    int generation_ = 0;
+};
+
+// The notification list, opened by the dashboard's bell and by the router.
+class NotificationsScreen : public QWidget {
+    Q_OBJECT
+public:
+    NotificationsScreen(QString userId, QString branchCode, QString loginType, QString userType, QWidget* parent = nullptr);
+
+    const UserContext& context() const { return ctx_; }
+    NotificationsScreenState* state() const { return state_; }
+    // The rows shown, in order (tests tap them).
+    QList<QWidget*> rows() const { return rows_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void render();
+    QWidget* buildRow(const QJsonObject& n);
+
+    UserContext ctx_;
+    NotificationsScreenState* state_;
+    QStackedWidget* pages_ = nullptr;
+    QWidget* listHolder_ = nullptr;
+    QVBoxLayout* listLayout_ = nullptr;
+    QList<QWidget*> rows_;
+};
+
+}  // namespace app

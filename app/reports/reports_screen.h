@@ -1,0 +1,20 @@
+#pragma once
+#include "menus/area_frame.h"
+
+namespace app {
+
+// The report hub: the app bar "Reports" and eighteen report tabs, each given
+// the user id, branch code and login type. Its back arrow puts a new
+// dashboard in its place.
+class ReportsScreen : public AreaFrame {
+    Q_OBJECT
+public:
+    ReportsScreen(QString userId, QString branchCode, QString loginType, QString userType, QWidget* parent = nullptr);
+
+    static const QStringList& tabTitles();
+
+private:
+    QWidget* buildTab(const QString& label) const;
+};
+
+}  // namespace app

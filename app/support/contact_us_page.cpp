@@ -1,0 +1,48 @@
+#include "support/contact_us_page.h"
+
+#include <QVBoxLayout>
+
+#include "menus/menus_screen.h"
+#include "shell/my_app.h"
+#include "shell/navigator.h"
+
+namespace app {
+
+ContactUsScreen::ContactUsScreen(QString userId, QString branchCode, QString loginType, QString userType, QWidget* parent)
+    : AreaFrame({std::move(userId), std::move(branchCode), std::move(loginType), std::move(userType)},
+                QStringLiteral("Contact Us"), parent) {
+    setObjectName(QStringLiteral("ContactUsScreen"));
+    setBackHandler([this] { _goBackToMenus(); });
+    setAdvert(Advert::Always);
+    QList<Tab> tabs;
+    for (const QString& label : {QStringLiteral("Suggestion"), QStringLiteral("Tickets"), QStringLiteral("About Us")})
+        tabs.append({label, QString(), [this, label] { return buildTab(label); }});
+    setTabs(tabs);
+}
+
+// "Suggestion" takes the user id and branch code, "Tickets" all four values,
+// "About Us" nothing.
+QWidget* ContactUsScreen::buildTab(const QString& label) const { return emptyPage(label); }
+
+void ContactUsScreen::_goBackToMenus() {
+    Navigator* nav = Navigator::of(this);
+    if (!nav) return;
+    if (nav->depth() > 1) {  // a screen lies below the top one
+        nav->pop();
+        return;
+    }
+    const UserContext& c = context();
+    nav->replace(new MenusScreen(c.userId, c.branchCode, c.loginType, c.userType));
+}
+
+ContactUsPage::ContactUsPage(QString userId, QString branchCode, QString loginType, QString userType, QWidget* parent)
+    : QWidget(parent), ctx_{std::move(userId), std::move(branchCode), std::move(loginType), std::move(userType)} {
+    setObjectName(QStringLiteral("ContactUsPage"));
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    const UserContext c = ctx_;
+    frame_ = new MyApp([c] { return new ContactUsScreen(c.userId, c.branchCode, c.loginType, c.userType); }, this);
+    lay->addWidget(frame_);
+}
+
+}  // namespace app

@@ -1,0 +1,236 @@
+// The dashboard's actions: logout, the exit question, the rating prompt and
+// its counters, the store listing, and the share sheet.
+#include "dashboard_fixture.h"
+
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QToolButton>
+
+#include "login/login_screen.h"
+#include "menus/dashboard_dialogs.h"
+#include "shell/build_settings.h"
+
+using namespace dashtest;
+
+namespace {
+
+class DashboardLogout : public DashboardFixture {
+protected:
+    void SetUp() override {
+        DashboardFixture::SetUp();
+        auto& p = app::Preferences::instance();
+        p.setStrings({{"user_id", "1001"}, {"user_branch_code", "BR01"}, {"login_type", "Premium"}, {"user_type", "Owner"},
+                      {"device_id", "dev-1"}, {"dashboard_open_count", "2"}});
+    }
+    // Drawer, "Logout", then the exit question answered with `answer`.
+    void logout(app::MenusScreen* s, const char* answer) {
+        s->setDrawerOpen(true);
+        click(s->drawerButton(QStringLiteral("Logout")));
+        auto* q = waitDialog<app::ExitQuestionDialog>(s);
+        ASSERT_NE(q, nullptr);
+        click(q->findChild<QPushButton*>(QString::fromLatin1(answer)));
+    }
+};
+class DashboardRating : public DashboardFixture {};
+class DashboardShare : public DashboardFixture {};
+
+}  // namespace
+
+TEST_F(DashboardLogout, SuccessRemovesOnlyTheUserIdAndShowsTheLogin) {
+    auto* s = open();
+    ASSERT_TRUE(settled(s));
+    logout(s, "Yes");
+    ASSERT_NE(waitTop<app::LoginScreen>(), nullptr);
+    const auto fields = ScriptedServer::formFields(server.requestsTo(kLogout).first().body);
+    ASSERT_EQ(fieldNames(server.requestsTo(kLogout).first().body), (QStringList{"userid", "logout_datetime"}));
+    EXPECT_EQ(fields[0].second, QStringLiteral("1001"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$")).match(fields[1].second).hasMatch());
+    auto& p = app::Preferences::instance();
+    EXPECT_FALSE(p.contains(QStringLiteral("user_id")));
+    for (const char* kept : {"user_branch_code", "login_type", "user_type", "device_id", "dashboard_open_count"})
+        EXPECT_TRUE(p.contains(QString::fromLatin1(kept))) << kept;
+    EXPECT_TRUE(FakePlugins::instance().sounds.contains(QStringLiteral("quenbys_dhwani/thanku.wav")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(kEndSession) == 1; }));
+    testsupport::pump(50);
+    EXPECT_EQ(server.count(kEndSession), 1);
+    EXPECT_EQ(nav()->depth(), 1);
+}
+
+TEST_F(DashboardLogout, AnythingButLogoutSuccessIsAFailureShownToTheUser) {
+    struct Case {
+        Answer answer;
+        QString notice;
+        bool prefix;
+    } cases[] = {
+        {Answer::json(R"({"status":"Logout_Success"})"), "Logout_Success", false},
+        {Answer::json(R"({"message":"bye"})"), "Logout failed. Please try again.", false},
+        {Answer::json(R"({"status":"logout_success"})", 500), "Server error. Please try again later.", false},
+        {Answer::json("<html>"), "Error: ", true},
+        {Answer::json(R"({"status":1})"), "Error: ", true},
+        {Answer::silent(), "Error: ", true},
+    };
+    auto* s = open();
+    ASSERT_TRUE(settled(s));
+    for (const auto& c : cases) {
+        server.queue(kLogout, c.answer);
+        const int before = int(notices().size());
+        logout(s, "Yes");
+        ASSERT_TRUE(testsupport::waitUntil([&] { return notices().size() > before; })) << c.notice.toStdString();
+        const app::Notice n = notices().last();
+        EXPECT_EQ(n.kind, app::NoticeKind::failure);
+        if (c.prefix) EXPECT_TRUE(n.message.startsWith(c.notice) && n.message.size() > c.notice.size()) << n.message.toStdString();
+        else EXPECT_EQ(n.message, c.notice);
+        EXPECT_EQ(nav()->top(), s);
+        EXPECT_EQ(app::Preferences::instance().value(QStringLiteral("user_id")), QStringLiteral("1001"));
+        EXPECT_FALSE(s->state()->loggingOut());
+    }
+    EXPECT_EQ(server.count(kEndSession), 0);
+    EXPECT_FALSE(FakePlugins::instance().sounds.contains(QStringLiteral("quenbys_dhwani/thanku.wav")));
+}
+
+TEST_F(DashboardLogout, NoOrEscapeSendsNothingAndTheBackActionAsksFirst) {
+    auto* s = open();
+    ASSERT_TRUE(settled(s));
+    logout(s, "No");
+    s->setDrawerOpen(true);
+    click(s->drawerButton(QStringLiteral("Logout")));
+    auto* q = waitDialog<app::ExitQuestionDialog>(s);
+    QTest::keyClick(q, Qt::Key_Escape);
+    testsupport::pump(30);
+    EXPECT_EQ(server.count(kLogout), 0);
+    EXPECT_EQ(nav()->top(), s);
+
+    // The back action over another screen: "No" stays, "Yes" goes back.
+    nav()->push(new app::MenusScreen("1001", "BR01", "Premium", "Owner"));
+    auto* top = waitTop<app::MenusScreen>();
+    for (const char* answer : {"No", "Yes"}) {
+        QTest::keyClick(top, Qt::Key_Left, Qt::AltModifier);
+        auto* d = waitDialog<app::ExitQuestionDialog>(top);
+        ASSERT_NE(d, nullptr);
+        click(d->findChild<QPushButton*>(QString::fromLatin1(answer)));
+        testsupport::pump(30);
+    }
+    EXPECT_EQ(nav()->top(), s);
+    EXPECT_EQ(server.count(kLogout), 0);
+}
+
+TEST_F(DashboardRating, ThePromptComesAtTheFourthOpeningAndCountsStopAfterIt) {
+    for (int opening = 1; opening <= 5; ++opening) {
+        auto* s = open();
+        ASSERT_TRUE(settled(s));
+        app::StarRatingDialog* dialog = nullptr;
+        if (opening == 4) {
+            dialog = waitDialog<app::StarRatingDialog>(s);
+        } else {
+            // The counter runs once the badge has its answer.
+            ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(kUnread) == opening; }));
+            testsupport::pump(60);
+        }
+        EXPECT_EQ(s->findChild<app::StarRatingDialog*>() != nullptr, opening == 4) << opening;
+        EXPECT_EQ(app::Preferences::instance().getInt(QStringLiteral("dashboard_open_count")), std::min(opening, 4));
+        if (dialog) {
+            EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("StarTitle"))->text(), QStringLiteral("Enjoying the app?"));
+            EXPECT_EQ(dialog->choiceText(), QStringLiteral("5/5"));
+            click(dialog->starButtons().at(2));
+            EXPECT_EQ(dialog->choiceText(), QStringLiteral("3/5"));
+            EXPECT_EQ(dialog->starButtons().at(2)->text(), QStringLiteral("★"));
+            EXPECT_EQ(dialog->starButtons().at(3)->text(), QStringLiteral("☆"));
+            click(dialog->submitButton());
+            ASSERT_TRUE(testsupport::waitUntil([] { return !FakePlugins::instance().launchedUrls.isEmpty(); }));
+            EXPECT_EQ(app::Preferences::instance().getInt(QStringLiteral("rate_prompt_selected_rating")), 3);
+            EXPECT_EQ(app::Preferences::instance().getBool(QStringLiteral("rate_prompt_shown")), true);
+        }
+    }
+    EXPECT_EQ(FakePlugins::instance().launchedUrls, QStringList{app::BuildSettings::storeAppUrl()});
+}
+
+TEST_F(DashboardRating, NotNowOrTheDrawersRatingEndTheAutomaticPrompt) {
+    // "Not now" at the fourth opening: never again, nothing stored.
+    app::Preferences::instance().setInt(QStringLiteral("dashboard_open_count"), 3);
+    auto* s = open();
+    auto* dialog = waitDialog<app::StarRatingDialog>(s);
+    ASSERT_NE(dialog, nullptr);
+    click(dialog->notNowButton());
+    for (int i = 0; i < 2; ++i) {
+        const int unread = server.count(kUnread);
+        s = open();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(kUnread) > unread; }));
+        testsupport::pump(60);
+        EXPECT_EQ(s->findChild<app::StarRatingDialog*>(), nullptr);
+    }
+    EXPECT_FALSE(app::Preferences::instance().contains(QStringLiteral("rate_prompt_selected_rating")));
+    EXPECT_EQ(app::Preferences::instance().getInt(QStringLiteral("dashboard_open_count")), 4);
+
+    // The drawer's "Rate Us" before the fourth opening stops the prompt for good.
+    testsupport::resetAppState();
+    s = open();
+    ASSERT_TRUE(settled(s));
+    s->setDrawerOpen(true);
+    click(s->drawerButton(QStringLiteral("Rate Us")));
+    dialog = waitDialog<app::StarRatingDialog>(s);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("StarTitle"))->text(), QStringLiteral("Rate Us"));
+    click(dialog->starButtons().at(0));
+    click(dialog->submitButton());
+    ASSERT_TRUE(testsupport::waitUntil([] { return !FakePlugins::instance().launchedUrls.isEmpty(); }));
+    EXPECT_EQ(app::Preferences::instance().getInt(QStringLiteral("manual_rate_selected_rating")), 1);
+    for (int i = 0; i < 4; ++i) {
+        const int unread = server.count(kUnread);
+        s = open();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(kUnread) > unread; }));
+        testsupport::pump(60);
+        EXPECT_EQ(s->findChild<app::StarRatingDialog*>(), nullptr);
+    }
+    EXPECT_EQ(app::Preferences::instance().getInt(QStringLiteral("dashboard_open_count")), 1);
+}
+
+TEST_F(DashboardRating, TheStoreAppAddressComesFirstThenTheWebListing) {
+    for (bool launches : {true, false}) {
+        FakePlugins::instance().reset();
+        FakePlugins::instance().launchSucceeds = launches;
+        auto* s = open();
+        ASSERT_TRUE(settled(s));
+        testsupport::run(s->state()->_openPlayStoreListing());
+        const QString web = app::BuildSettings::storeUrl();
+        EXPECT_EQ(FakePlugins::instance().launchedUrls,
+                  launches ? QStringList{app::BuildSettings::storeAppUrl()} : QStringList({web, web}));
+    }
+}
+
+TEST_F(DashboardShare, EachEntryHandsItsInvitationToTheShareSheet) {
+    const QString program = QStringLiteral(
+                                "I'm using Quenby's Sorvel Mirado (Lumo Edition) and I'm really satisfied with it.\n\n"
+                                "It makes laundry billing and management very easy and organized.\n\n"
+                                "You should try it too.\n\nUse Reference User ID = 1001\n\nDownload the app here:\n") +
+                            app::BuildSettings::storeUrl();
+    const QString booking = QStringLiteral(
+                                "Book laundry pickup with Quenby's Sorvel Mirado (Ferrow Edition).\n\n"
+                                "Track orders and bills, get notifications and manage bookings.\n\n"
+                                "Set Branch Code = BR01\n\nDownload App:\n") +
+                            app::BuildSettings::customerAppUrl();
+    struct Case {
+        const char* entry;
+        QString text;
+    } cases[] = {{"Quenby's Sorvel Mirado (Lumo Edition)", program}, {"Quenby's Sorvel Mirado (Ferrow Edition)", booking}};
+    auto* s = open();
+    ASSERT_TRUE(settled(s));
+    for (const auto& c : cases) {
+        FakePlugins::instance().shares.clear();
+        click(s->shareButton());
+        QPointer<app::ShareAppSheet> sheet = waitDialog<app::ShareAppSheet>(s);
+        ASSERT_NE(sheet, nullptr);
+        click(sheet->findChild<QPushButton*>(QString::fromLatin1(c.entry)));
+        ASSERT_TRUE(testsupport::waitUntil([] { return !FakePlugins::instance().shares.isEmpty(); }));
+        EXPECT_FALSE(sheet && sheet->isVisible());
+        const QVariantMap call = FakePlugins::instance().shares.first();
+        EXPECT_EQ(call.value("method").toString(), QStringLiteral("shareText"));
+        EXPECT_EQ(call.value("text").toString(), c.text);
+    }
+    // Closing the sheet shares nothing.
+    FakePlugins::instance().shares.clear();
+    click(s->shareButton());
+    auto* sheet = waitDialog<app::ShareAppSheet>(s);
+    click(sheet->findChild<QToolButton*>(QStringLiteral("ShareClose")));
+    testsupport::pump(30);
+    EXPECT_TRUE(FakePlugins::instance().shares.isEmpty());
+}

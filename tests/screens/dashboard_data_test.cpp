@@ -1,0 +1,186 @@
+// The dashboard's data: the user and shop details in the drawer and app
+// bar, the pictures the server names, and the broadcast carousel.
+#include "dashboard_fixture.h"
+
+#include "menus/dashboard_dialogs.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QLabel>
+
+using namespace dashtest;
+
+namespace {
+
+class DashboardDetails : public DashboardFixture {};
+class DashboardCarousel : public DashboardFixture {};
+
+QByteArray png(int side) {
+    QImage img(side, side, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return bytes;
+}
+
+Answer image(const QByteArray& bytes) {
+    Answer a = Answer::json(bytes);
+    a.contentType = "image/png";
+    return a;
+}
+
+QByteArray broadcasts(int n) {
+    QByteArray list;
+    for (int i = 0; i < n; ++i)
+        list += (i ? "," : "") + QByteArray(R"({"id":)") + QByteArray::number(i) + R"(,"title":"T)" + QByteArray::number(i) +
+                R"(","message":"M)" + QByteArray::number(i) + R"(","start_at":"2024-01-01 00:00:00"})";
+    return R"({"status":"Success","messages":[)" + list + "]}";
+}
+
+}  // namespace
+
+TEST_F(DashboardDetails, DetailsFillTheDrawerAndTheAvatar) {
+    auto* s = open();
+    ASSERT_TRUE(settled(s));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return s->state()->_userName == QLatin1String("ravi kumar"); }));
+    EXPECT_EQ(ScriptedServer::formFields(server.requestsTo(kDetails).first().body),
+              (QList<QPair<QString, QString>>{{"userid", "1001"}, {"branch_code", "BR01"}}));
+    const QString drawer = s->drawerText();
+    EXPECT_TRUE(drawer.contains(QStringLiteral("Sparkle <b>Laundry</b>")));  // server text stays plain
+    EXPECT_TRUE(drawer.contains(QStringLiteral("Start Date: 05-03-2024")));
+    EXPECT_TRUE(drawer.contains(QStringLiteral("User ID: 1001")));
+    EXPECT_EQ(s->avatar()->text(), QStringLiteral("R"));  // no_image.png is no photo
+    EXPECT_FALSE(s->state()->_shopLogoUrl.has_value());   // an empty logo name keeps the placeholder
+    for (QLabel* l : s->findChildren<QLabel*>())
+        if (l->text().contains(QLatin1String("<b>"))) EXPECT_EQ(l->textFormat(), Qt::PlainText);
+}
+
+TEST_F(DashboardDetails, AnswersThatAreNoSuccessChangeNothing) {
+    for (const Answer& a : {Answer::json(R"({"status":"Success","user_details":{"user_name":"x"}})"),
+                            Answer::json(R"({"status":"success","user_details":"x"})"),
+                            Answer::json(R"({"status":"success","user_details":{"user_name":"x"}})", 500),
+                            Answer::json("oops"), Answer::silent()}) {
+        server.queue(kDetails, a);
+        auto* s = open();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(kDetails) == 1; }));
+        testsupport::pump(a.never ? 350 : 60);
+        EXPECT_TRUE(s->state()->_userName.isEmpty());
+        EXPECT_EQ(s->avatar()->text(), QStringLiteral("U"));
+        server.clear();
+    }
+}
+
+TEST_F(DashboardDetails, PicturesComeOnlyFromTheServersOwnAddressAndWithinTheCap) {
+    server.on(QStringLiteral("/applications/user_photos/me.png"), image(png(40)));
+    server.on(QStringLiteral("/pics/big.png"), image(QByteArray(4 * 1024 * 1024, 'x')));
+    server.on(QStringLiteral("/applications/user_logos/logo.png"), image(png(60)));
+    struct Case {
+        QString photo;
+        QString fetchedPath;  // empty: nothing fetched
+        bool shown;
+    } cases[] = {
+        {"me.png", "/applications/user_photos/me.png", true},
+        {"/applications/user_photos/me.png", "/applications/user_photos/me.png", true},
+        {server.baseUrl() + "/applications/user_photos/me.png", "/applications/user_photos/me.png", true},
+        {"http://tracker.example/me.png", "", false},
+        {"/pics/big.png", "/pics/big.png", false},
+        {"NO_IMAGE.PNG", "", false},
+    };
+    for (const auto& c : cases) {
+        server.clear();
+        const QString body = QStringLiteral(R"({"status":"success","user_details":{"user_name":"asha","user_photo":"%1"},)"
+                                            R"("shop_details":{"user_shopNm":"S","user_shop_logo":"logo.png"}})")
+                                 .arg(c.photo);
+        server.queue(kDetails, Answer::json(body.toUtf8()));
+        auto* s = open();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return s->state()->_userName == QLatin1String("asha"); }));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return server.count("/applications/user_logos/logo.png") == 1; }));
+        if (!c.fetchedPath.isEmpty()) ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(c.fetchedPath) == 1; }));
+        testsupport::pump(100);
+        EXPECT_EQ(s->avatar()->showingPicture(), c.shown) << c.photo.toStdString();
+        if (!c.shown) EXPECT_EQ(s->avatar()->text(), QStringLiteral("A")) << c.photo.toStdString();
+        EXPECT_EQ(*s->state()->_shopLogoUrl, server.baseUrl() + "/applications/user_logos/logo.png");
+        for (const auto& r : server.requests()) EXPECT_FALSE(r.path.contains(QLatin1String("tracker")));
+    }
+}
+
+TEST_F(DashboardCarousel, TwoMessagesAlternateOnTheInterval) {
+    app::MenusScreenState::setCarouselIntervalForTesting(30ms);
+    server.on(kBroadcasts, Answer::json(broadcasts(2)));
+    auto* s = open();
+    ASSERT_TRUE(settled(s));
+    ASSERT_EQ(s->broadcastPanel()->pageTitles(), (QStringList{"T0", "T1"}));
+    EXPECT_EQ(ScriptedServer::formFields(server.requestsTo(kBroadcasts).first().body),
+              (QList<QPair<QString, QString>>{{"branch_code", "BR01"}, {"user_id", "1001"}}));
+    QList<int> seen;
+    QObject::connect(s->state(), &app::MenusScreenState::broadcastPageAdvanced, s, [&](int i) { seen << i; });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return seen.size() >= 3; }));
+    EXPECT_EQ(seen.mid(0, 3), (QList<int>{1, 0, 1}));
+}
+
+TEST_F(DashboardCarousel, PanelAndTimerFollowTheAnswer) {
+    app::MenusScreenState::setCarouselIntervalForTesting(30ms);
+    struct Case {
+        QByteArray body;
+        int status;
+        int pages;
+        bool timer;
+    } cases[] = {
+        {broadcasts(1), 200, 1, false},
+        {broadcasts(3), 200, 3, true},
+        {R"({"status":"success","messages":{"a":{"title":"x"}}})", 200, 0, false},
+        {R"({"status":"success","messages":[{"title":"  ","message":" hi "},7,"x"]})", 200, 1, false},
+        {broadcasts(3), 500, 0, false},
+        {R"({"status":"error","messages":[{"title":"x"}]})", 200, 0, false},
+    };
+    for (const auto& c : cases) {
+        server.queue(kBroadcasts, Answer::json(c.body, c.status));
+        auto* s = open();
+        ASSERT_TRUE(settled(s));
+        EXPECT_EQ(s->state()->_broadcasts.size(), c.pages) << c.body.constData();
+        EXPECT_EQ(s->broadcastPanel()->isVisible(), c.pages > 0);
+        EXPECT_EQ(s->state()->carouselRunning(), c.timer) << c.body.constData();
+    }
+}
+
+TEST_F(DashboardCarousel, DismissStopsItAndACoveringScreenPausesIt) {
+    app::MenusScreenState::setCarouselIntervalForTesting(30ms);
+    server.on(kBroadcasts, Answer::json(broadcasts(2)));
+    auto* s = open();
+    ASSERT_TRUE(settled(s));
+    ASSERT_TRUE(s->state()->carouselRunning());
+    s->openArea(app::Area::Search);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return nav()->depth() == 2; }));
+    EXPECT_FALSE(s->state()->carouselRunning());
+    nav()->pop();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return s->state()->carouselRunning(); }));
+    click(s->broadcastPanel()->dismissButton());
+    EXPECT_FALSE(s->state()->carouselRunning());
+    EXPECT_TRUE(s->state()->_broadcasts.isEmpty());
+    EXPECT_FALSE(s->broadcastPanel()->isVisible());
+    // The next resume loads them again, silently.
+    app::AppLifecycle::instance().notify(app::AppLifecycleState::resumed);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return s->state()->carouselRunning(); }));
+    EXPECT_EQ(server.count(kBroadcasts), 2);
+}
+
+TEST_F(DashboardCarousel, TappingAPageShowsTheWholeMessage) {
+    server.on(kBroadcasts,
+              Answer::json(R"({"status":"success","messages":[{"title":" ","message":"  Closed on <i>Sunday</i>  "}]})"));
+    auto* s = open();
+    ASSERT_TRUE(settled(s));
+    ASSERT_EQ(s->broadcastPanel()->pageTitles(), QStringList{"Announcement"});
+    QWidget* page = s->broadcastPanel()->page(0);
+    QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(20, 20));
+    QPointer<app::BroadcastDialog> dialog = waitDialog<app::BroadcastDialog>(s);
+    ASSERT_NE(dialog, nullptr);
+    auto* title = dialog->findChild<QLabel*>(QStringLiteral("BroadcastDialogTitle"));
+    auto* message = dialog->findChild<QLabel*>(QStringLiteral("BroadcastDialogMessage"));
+    EXPECT_EQ(title->text(), QStringLiteral("Announcement"));
+    EXPECT_EQ(message->text(), QStringLiteral("Closed on <i>Sunday</i>"));
+    EXPECT_EQ(message->textFormat(), Qt::PlainText);
+    click(dialog->findChild<QAbstractButton*>(QStringLiteral("Close")));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !dialog || !dialog->isVisible(); }));
+}

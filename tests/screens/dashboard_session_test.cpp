@@ -1,0 +1,148 @@
+// The session heartbeat: its interval, the application lifecycle, the end
+// of session sent once, and a covered dashboard pausing its heartbeat.
+#include "dashboard_fixture.h"
+
+#include "manage_clients/manage_clients_screen.h"
+#include "menus/app_lifecycle.h"
+
+using namespace dashtest;
+using app::AppLifecycle;
+using app::AppLifecycleState;
+using app::UserSessionService;
+
+namespace {
+
+class HeartbeatService : public DashboardFixture {};
+class HeartbeatDashboard : public DashboardFixture {};
+
+void lifecycle(AppLifecycleState s) { AppLifecycle::instance().notify(s); }
+
+}  // namespace
+
+TEST_F(HeartbeatService, BeatsEveryIntervalWithDeviceFieldsNA) {
+    UserSessionService::setIntervalForTesting(40ms);
+    UserSessionService service(QStringLiteral("1001"));
+    service.initialize();
+    testsupport::pump(5);
+    EXPECT_EQ(server.count(kHeartbeat), 0);  // the first one waits an interval
+    ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(kHeartbeat) >= 3; }));
+    for (const auto& r : server.requestsTo(kHeartbeat))
+        EXPECT_EQ(ScriptedServer::formFields(r.body),
+                  (QList<QPair<QString, QString>>{{"userid", "1001"}, {"device_name", "N/A"}, {"model", "N/A"}}));
+    service.disposeService();
+    const int sent = server.count(kHeartbeat);
+    testsupport::pump(150);
+    EXPECT_LE(server.count(kHeartbeat), sent + 1);  // one may have been in flight
+    EXPECT_EQ(server.count(kEndSession), 0);  // disposing sends nothing
+}
+
+TEST_F(HeartbeatService, LifecycleDecidesWhenTheSessionEnds) {
+    using S = AppLifecycleState;
+    struct Case {
+        QList<S> events;
+        bool closeAfter;  // the dashboard closes: endSession, then dispose
+        int ends;
+        bool beating;  // before the close
+    } cases[] = {
+        {{S::detached, S::detached}, false, 1, false},
+        {{S::detached, S::resumed, S::detached}, false, 2, false},
+        {{S::detached}, true, 1, false},
+        {{S::detached, S::resumed}, false, 1, true},
+        {{S::inactive, S::hidden, S::paused}, false, 0, true},
+        {{S::inactive, S::hidden, S::paused}, true, 1, true},
+    };
+    for (const auto& c : cases) {
+        server.clear();
+        UserSessionService::resetForTesting();
+        auto* service = new UserSessionService(QStringLiteral("1001"));
+        service->initialize();
+        for (S s : c.events) lifecycle(s);
+        EXPECT_EQ(service->heartbeatRunning(), c.beating) << c.events.size();
+        if (c.closeAfter) {
+            service->endSession();
+            service->disposeService();
+            EXPECT_FALSE(service->heartbeatRunning());
+        }
+        testsupport::pump(60);
+        EXPECT_EQ(server.count(kEndSession), c.ends) << c.events.size() << " close " << c.closeAfter;
+        for (const auto& r : server.requestsTo(kEndSession))
+            EXPECT_EQ(ScriptedServer::formFields(r.body), (QList<QPair<QString, QString>>{{"userid", "1001"}}));
+        delete service;
+    }
+}
+
+TEST_F(HeartbeatService, AResumeRestartsTheInterval) {
+    UserSessionService::setIntervalForTesting(600ms);
+    UserSessionService service(QStringLiteral("1001"));
+    service.initialize();
+    testsupport::pump(350);
+    lifecycle(AppLifecycleState::resumed);
+    testsupport::pump(400);  // past the first timer's 600 ms, short of the restarted one
+    EXPECT_EQ(server.count(kHeartbeat), 0);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(kHeartbeat) == 1; }));
+}
+
+TEST_F(HeartbeatService, FailuresAreSwallowedAndTheTimerGoesOn) {
+    UserSessionService::setIntervalForTesting(30ms);
+    server.on(kHeartbeat, Answer::closed());
+    UserSessionService service(QStringLiteral("1001"));
+    service.initialize();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(kHeartbeat) >= 2; }));
+    EXPECT_TRUE(service.heartbeatRunning());
+}
+
+TEST_F(HeartbeatDashboard, BeatsWhileOnTopAndPausesWhileCovered) {
+    UserSessionService::setIntervalForTesting(30ms);
+    auto* s = open();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(kHeartbeat) >= 2; }));
+    s->openArea(app::Area::ManageClients);
+    ASSERT_NE(waitTop<app::ManageClientsScreen>(), nullptr);
+    EXPECT_TRUE(s->state()->covered());
+    testsupport::pump(40);  // one may have been in flight
+    const int paused = server.count(kHeartbeat);
+    testsupport::pump(150);
+    EXPECT_EQ(server.count(kHeartbeat), paused);
+    nav()->pop();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(kHeartbeat) >= paused + 2; }));
+    EXPECT_EQ(server.count(kEndSession), 0);
+}
+
+TEST_F(HeartbeatDashboard, TheSessionEndIsSentOnceForStackedDashboards) {
+    // The area's back arrow builds a new dashboard over the old one; quitting
+    // (the detach) and closing the frame then reach both.
+    for (bool detachFirst : {true, false}) {
+        server.clear();
+        UserSessionService::resetForTesting();
+        auto* first = open();
+        first->openArea(app::Area::ManageClients);
+        auto* clients = waitTop<app::ManageClientsScreen>();
+        ASSERT_NE(clients, nullptr);
+        click(clients->backButton());
+        auto* second = waitTop<app::MenusScreen>();
+        ASSERT_NE(second, nullptr);
+        ASSERT_NE(second, first);
+        EXPECT_EQ(nav()->depth(), 2);
+        EXPECT_TRUE(first->state()->covered());
+        EXPECT_FALSE(second->state()->covered());
+        testsupport::pump(30);
+        EXPECT_EQ(server.count(kEndSession), 0);  // the replaced area closed, not a dashboard
+        if (detachFirst) lifecycle(AppLifecycleState::detached);
+        frame.reset();
+        testsupport::pump(60);
+        EXPECT_EQ(server.count(kEndSession), 1) << "detach first: " << detachFirst;
+    }
+}
+
+TEST_F(HeartbeatDashboard, LeavingOnlyANewDashboardKeepsTheSession) {
+    auto* s = open();
+    s->openArea(app::Area::Payments);
+    auto* payments = waitTop<app::AreaFrame>();
+    ASSERT_NE(payments, nullptr);
+    click(payments->backButton());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return nav()->depth() == 1 && dashboard() && dashboard() != s; }));
+    testsupport::pump(60);
+    EXPECT_EQ(server.count(kEndSession), 0);  // the new dashboard carries the session on
+    frame.reset();
+    testsupport::pump(60);
+    EXPECT_EQ(server.count(kEndSession), 1);
+}

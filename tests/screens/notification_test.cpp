@@ -1,0 +1,342 @@
+// The unread badge, the notification router with its pending notification
+// and the employee's access flags, and the notification list.
+#include "dashboard_fixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+#include "login/login_screen.h"
+#include "manage_clients/manage_clients_screen.h"
+#include "notifications/icon_button_with_badge.h"
+#include "notifications/notifications_screen.h"
+#include "payments/payments_page.h"
+#include "reports/reports_screen.h"
+#include "settings/settings_page.h"
+#include "tracking/booking_detail_screen.h"
+
+using namespace dashtest;
+using app::NotificationRouter;
+
+namespace {
+
+class NotificationBadge : public DashboardFixture {};
+class NotificationRouting : public DashboardFixture {
+protected:
+    void storeSession(const QString& userType = QStringLiteral("Owner")) {
+        app::Preferences::instance().setStrings({{"user_id", "1001"}, {"user_branch_code", "BR01"}, {"login_type", "Premium"},
+                                                 {"user_type", userType}});
+    }
+    void tap(const QString& payload) { testsupport::run(NotificationRouter::handleFromLocalPayload(payload)); }
+};
+class NotificationList : public DashboardFixture {
+protected:
+    app::NotificationsScreen* openList(const QByteArray& answer) {
+        server.on(kUnread, Answer::json(answer));
+        open();
+        // The dashboard's own badge refresh first, so counts below are the list's.
+        testsupport::waitUntil([&] { return server.count(kUnread) >= 1; });
+        testsupport::pump(30);
+        nav()->push(new app::NotificationsScreen("1001", "BR01", "Premium", "Owner"));
+        auto* list = waitTop<app::NotificationsScreen>();
+        testsupport::waitUntil([&] { return !list->state()->loading(); });
+        return list;
+    }
+    static QStringList titles(app::NotificationsScreen* list) {
+        QStringList out;
+        for (const QJsonObject& n : list->state()->notifications()) out << n.value("title").toString();
+        return out;
+    }
+};
+
+const QByteArray kThree = R"({"status":"success","notifications":[
+  {"notif_id":"11","title":"New booking <b>B-7</b>","body":"Pickup at 5","noti_type":"new_booking","booking_no":"B-7","created_at":"2024-03-05 15:07:00"},
+  {"notif_id":"12","title":"Paid","type":"payment","created_at":1709651220000},
+  {"notif_id":"","title":"No id","booking_no":"B-9"}]})";
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+TEST_F(NotificationBadge, TheCountIsTheNumberOfUnreadNotifications) {
+    auto& badge = app::notificationBadgeProvider();
+    struct Case {
+        Answer answer;
+        int count;
+    } cases[] = {
+        {Answer::json(R"({"status":true,"notifications":[{},{},{}]})"), 3},
+        {Answer::json(R"({"status":"SUCCESS","notifications":[{}]})"), 1},
+        {Answer::json(R"({"status":true})"), 0},
+        {Answer::json(R"([{"status":"success","notifications":[{},{}]}])"), 2},
+        {Answer::json(R"({"status":"error","notifications":[{}]})"), -1},
+        {Answer::json(R"({"status":true,"notifications":{"a":1}})"), -1},
+        {Answer::json(R"({"status":true,"notifications":[{}]})", 500), -1},
+        {Answer::json("nope"), -1},
+        {Answer::silent(), -1},
+    };
+    testsupport::run(badge.setBranchCode(QStringLiteral("BR01")));
+    for (const auto& c : cases) {
+        server.queue(kUnread, Answer::json(R"({"status":true,"notifications":[{},{},{},{},{},{},{}]})"));
+        testsupport::run(badge.refreshUnreadFromServer());
+        ASSERT_EQ(badge.unreadCount(), 7);
+        int changes = 0;
+        auto conn = QObject::connect(&badge, &app::NotificationBadgeProvider::changed, [&] { ++changes; });
+        server.queue(kUnread, c.answer);
+        testsupport::run(badge.refreshUnreadFromServer());
+        QObject::disconnect(conn);
+        EXPECT_EQ(badge.unreadCount(), c.count < 0 ? 7 : c.count) << c.answer.body.constData();
+        EXPECT_EQ(changes, c.count < 0 ? 0 : 1);
+    }
+    EXPECT_EQ(ScriptedServer::formFields(server.requestsTo(kUnread).first().body),
+              (QList<QPair<QString, QString>>{{"receiver_type", "shop"}, {"receiver_id", "BR01"}, {"mark_read", "0"}}));
+    badge.reset();
+    EXPECT_EQ(badge.unreadCount(), 0);
+}
+
+TEST_F(NotificationBadge, TheLatestRefreshDecides) {
+    auto& badge = app::notificationBadgeProvider();
+    testsupport::run(badge.setBranchCode(QStringLiteral("BR01")));
+    Answer slow = Answer::json(R"({"status":true,"notifications":[{},{},{},{},{}]})");
+    slow.delayMs = 200;
+    server.queue(kUnread, slow);
+    server.queue(kUnread, Answer::json(R"({"status":true,"notifications":[{},{}]})"));
+    const int before = server.count(kUnread);
+    auto first = badge.refreshUnreadFromServer();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(kUnread) == before + 1; }));
+    testsupport::run(badge.refreshUnreadFromServer());
+    testsupport::run(std::move(first));
+    EXPECT_EQ(badge.unreadCount(), 2);
+}
+
+TEST_F(NotificationBadge, TheBellShowsTheCountAndRefreshesWhenTheListCloses) {
+    server.on(kUnread, Answer::json(R"({"status":"success","notifications":[{"title":"a"},{"title":"b"}]})"));
+    auto* s = open();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return s->bell()->count() == 2; }));
+    EXPECT_EQ(s->bell()->toolTip(), QStringLiteral("Notifications (2)"));
+    EXPECT_EQ(s->bell()->badgeText(), QStringLiteral("2"));
+    click(s->bell());
+    auto* list = waitTop<app::NotificationsScreen>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->context().branchCode, QStringLiteral("BR01"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !list->state()->loading(); }));
+    const int before = server.count(kUnread);
+    server.on(kUnread, Answer::json(R"({"status":"success","notifications":[]})"));
+    nav()->pop();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(kUnread) == before + 1 && s->bell()->count() == 0; }));
+    EXPECT_FALSE(s->bell()->badgeVisible());
+    EXPECT_EQ(s->bell()->toolTip(), QStringLiteral("Notifications"));
+}
+
+// ---------------------------------------------------------------------------
+
+TEST_F(NotificationRouting, EachAreaOpensOnTopWithTheStoredSession) {
+    storeSession();
+    struct Case {
+        const char* payload;
+        const char* screen;  // object name of the pushed screen
+    } cases[] = {
+        {R"({"route":"payments"})", "PaymentsPage"},
+        {R"({"screen":"reports"})", "ReportsScreen"},
+        {R"({"route":null,"screen":"settings"})", "SettingsPage"},
+        {R"({"route":"manage_clients","screen":"settings"})", "ManageClientsScreen"},
+        {R"({"route":"Billing"})", "NotificationsScreen"},
+        {R"({"route":5})", "NotificationsScreen"},
+        {R"({})", "NotificationsScreen"},
+    };
+    open();
+    for (const auto& c : cases) {
+        const int depth = nav()->depth();
+        tap(QString::fromLatin1(c.payload));
+        ASSERT_EQ(nav()->depth(), depth + 1) << c.payload;
+        EXPECT_EQ(nav()->top()->objectName(), QString::fromLatin1(c.screen)) << c.payload;
+        if (auto* area = qobject_cast<app::AreaFrame*>(nav()->top())) {
+            EXPECT_EQ(area->context().userId, QStringLiteral("1001"));
+            EXPECT_EQ(area->context().branchCode, QStringLiteral("BR01"));
+            EXPECT_EQ(area->context().userType, QStringLiteral("Owner"));
+        }
+    }
+    for (const char* bad : {"", "not json", "[1,2]", "\"text\""}) {
+        const int depth = nav()->depth();
+        tap(QString::fromLatin1(bad));
+        EXPECT_EQ(nav()->depth(), depth) << bad;
+    }
+    testsupport::run(NotificationRouter::handleFromLocalPayload(std::nullopt));
+    EXPECT_FALSE(NotificationRouter::pending().has_value());
+    EXPECT_EQ(server.count(kPerms), 0);  // an owner's routes need no flags
+}
+
+TEST_F(NotificationRouting, ATapWithoutNavigatorOrSessionWaitsAndTheLatestWins) {
+    tap(R"({"route":"reports"})");  // before the first frame
+    tap(R"({"route":"payments"})");
+    ASSERT_TRUE(NotificationRouter::pending().has_value());
+    EXPECT_EQ(NotificationRouter::areaOf(*NotificationRouter::pending()), QStringLiteral("payments"));
+
+    // A navigator but an incomplete session (empty texts count as present).
+    open();
+    app::Preferences::instance().setStrings({{"user_id", ""}, {"user_branch_code", "BR01"}, {"login_type", "Premium"}});
+    testsupport::run(NotificationRouter::handlePending());
+    EXPECT_TRUE(NotificationRouter::pending().has_value());
+    EXPECT_EQ(nav()->depth(), 1);
+
+    app::Preferences::instance().setString("user_type", "Owner");
+    testsupport::run(NotificationRouter::handlePending());
+    EXPECT_FALSE(NotificationRouter::pending().has_value());
+    EXPECT_NE(waitTop<app::PaymentsPage>(), nullptr);
+    EXPECT_EQ(qobject_cast<app::PaymentsPage*>(nav()->top())->context().userId, QString());
+}
+
+TEST_F(NotificationRouting, ATapBeforeAnyLoginOpensItsAreaAfterTheLogin) {
+    const QString login = app::LoginScreenState::kLoginPath;
+    server.on(login, Answer::json(R"({"status":"success","branchCode":"BR01","login_type":"Premium","user_type":"Owner"})"));
+    app::LoginScreenState::setReadyDelayForTesting(0);
+    frame = std::make_unique<app::MyApp>([] { return new app::LoginScreen; });
+    frame->resize(900, 700);
+    frame->show();
+    tap(R"({"route":"settings"})");  // no navigator yet
+    app::navigatorKey().attach(frame.get());
+    tap(R"({"route":"manage_clients"})");  // a navigator, no session: replaces the first
+    ASSERT_TRUE(NotificationRouter::pending().has_value());
+    auto* screen = qobject_cast<app::LoginScreen*>(nav()->top());
+    screen->userIdField()->setText("1001");
+    screen->loginNameField()->setText("owner");
+    screen->passwordField()->setText("owner@123");
+    testsupport::run(screen->state()->handleLogin());
+    auto* clients = waitTop<app::ManageClientsScreen>();
+    ASSERT_NE(clients, nullptr);
+    EXPECT_EQ(nav()->depth(), 2);
+    EXPECT_NE(qobject_cast<app::MenusScreen*>(nav()->screens().first()), nullptr);  // over the dashboard
+    EXPECT_EQ(clients->tabLabels(), (QStringList{"New Client", "Edit Client", "All Clients"}));
+    EXPECT_FALSE(NotificationRouter::pending().has_value());
+}
+
+TEST_F(NotificationRouting, AnEmployeeReachesOnlyTheAreasTheFlagsAllow) {
+    storeSession(QStringLiteral("Employee"));
+    const QString cacheKey = QStringLiteral("employee_permissions_cache_1001_BR01");
+    struct Case {
+        Answer perms;
+        const char* cache;  // stored before, or null
+        const char* route;
+        const char* screen;
+        bool restricted;
+    } cases[] = {
+        {Answer::json(R"({"status":"success","permissions":{"can_payments":1}})"), nullptr, "payments", "PaymentsPage", false},
+        {Answer::json(R"({"status":"success","permissions":{"can_payments":1}})"), nullptr, "settings", "NotificationsScreen", true},
+        {Answer::json(R"({"status":"success","permission_row_found":0,"permissions":{"can_reports":1}})"),
+         R"({"can_reports":1})", "reports", "NotificationsScreen", true},
+        {Answer::silent(), R"({"can_reports":1})", "reports", "ReportsScreen", false},
+        {Answer::silent(), nullptr, "reports", "NotificationsScreen", true},
+        {Answer::json("{}", 404), R"({"can_reports":1})", "nothing", "NotificationsScreen", false},
+    };
+    ASSERT_TRUE(settled(open(employee())));
+    for (const auto& c : cases) {
+        app::Preferences::instance().remove(cacheKey);
+        if (c.cache) app::Preferences::instance().setString(cacheKey, QString::fromLatin1(c.cache));
+        server.queue(kPerms, c.perms);
+        const int before = int(notices().size());
+        tap(QStringLiteral(R"({"route":"%1"})").arg(QString::fromLatin1(c.route)));
+        EXPECT_EQ(nav()->top()->objectName(), QString::fromLatin1(c.screen)) << c.route;
+        testsupport::pump(20);
+        const bool warned = notices().size() > before &&
+                            notices().last().message == QStringLiteral("Your access is restricted. Please contact Owner.");
+        EXPECT_EQ(warned, c.restricted) << c.route;
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+TEST_F(NotificationList, ListsInTheServersOrderAndReadsEachRow) {
+    auto* list = openList(kThree);
+    ASSERT_EQ(titles(list), (QStringList{"New booking <b>B-7</b>", "Paid", "No id"}));
+    ASSERT_EQ(list->rows().size(), 3);
+    const auto fields = ScriptedServer::formFields(server.requestsTo(kUnread).last().body);
+    EXPECT_EQ(fields, (QList<QPair<QString, QString>>{{"receiver_type", "shop"}, {"receiver_id", "BR01"}, {"mark_read", "0"}}));
+    QWidget* first = list->rows().first();
+    auto* title = first->findChild<QLabel*>(QStringLiteral("NotificationTitle"));
+    EXPECT_EQ(title->textFormat(), Qt::PlainText);
+    EXPECT_EQ(first->findChild<QLabel*>(QStringLiteral("KindChip"))->text().endsWith(QLatin1String("NEW BOOKING")), true);
+    EXPECT_EQ(first->findChild<QLabel*>(QStringLiteral("KindIcon"))->property("icon").toString(), QStringLiteral("shopping_bag"));
+    EXPECT_EQ(first->findChild<QLabel*>(QStringLiteral("BookingChip"))->text(), QStringLiteral("Booking: B-7"));
+    EXPECT_EQ(list->rows().at(2)->findChild<QLabel*>(QStringLiteral("KindChip")), nullptr);  // no kind
+}
+
+TEST_F(NotificationList, LoadOutcomes) {
+    struct Case {
+        Answer answer;
+        int rows;  // -1: the previous list stays
+    } cases[] = {
+        {Answer::json(R"({"status":"success"})"), 0},
+        {Answer::json(R"({"status":"error","notifications":[{"title":"x"}]})"), 0},
+        {Answer::json(R"({"status":true,"notifications":[{"title":"x"}]})"), 1},
+        {Answer::json(kThree, 500), -1},
+        {Answer::json("<html>"), -1},
+        {Answer::json(R"({"status":"success","notifications":"x"})"), -1},
+        {Answer::silent(), -1},
+    };
+    auto* list = openList(kThree);
+    for (const auto& c : cases) {
+        server.queue(kUnread, Answer::json(kThree));
+        testsupport::run(list->state()->fetchNotifications());
+        ASSERT_EQ(list->state()->notifications().size(), 3);
+        server.queue(kUnread, c.answer);
+        testsupport::run(list->state()->fetchNotifications());
+        EXPECT_EQ(list->state()->notifications().size(), c.rows < 0 ? 3 : c.rows) << c.answer.body.constData();
+        EXPECT_FALSE(list->state()->loading());
+        if (c.rows == 0) EXPECT_TRUE(list->findChild<QWidget*>(QStringLiteral("NotificationsEmpty"))->isVisible());
+    }
+}
+
+TEST_F(NotificationList, ATapMarksReadRefreshesTheBadgeAndOpensTheBooking) {
+    struct Case {
+        Answer answer;
+        bool removed;
+    } cases[] = {
+        {Answer::json(R"({"status":"success"})"), true},  {Answer::json(R"({"status":"ALREADY_READ"})"), true},
+        {Answer::json(R"({"status":true})"), true},       {Answer::json(R"({"status":"error"})"), false},
+        {Answer::json(R"({"status":"success"})", 500), false}, {Answer::silent(), false},
+    };
+    for (const auto& c : cases) {
+        server.clear();
+        server.on(kMarkRead, c.answer);
+        auto* list = openList(kThree);
+        const int unread = server.count(kUnread);
+        QTest::mouseClick(list->rows().first(), Qt::LeftButton);
+        auto* booking = waitTop<app::BookingDetailScreen>();
+        ASSERT_NE(booking, nullptr) << c.answer.body.constData();
+        EXPECT_EQ(booking->bookingNo(), QStringLiteral("B-7"));
+        EXPECT_EQ(booking->context().branchCode, QStringLiteral("BR01"));
+        EXPECT_EQ(booking->context().loginType, QStringLiteral("Premium"));
+        EXPECT_EQ(ScriptedServer::formFields(server.requestsTo(kMarkRead).first().body),
+                  (QList<QPair<QString, QString>>{{"receiver_type", "shop"}, {"receiver_id", "BR01"}, {"notif_id", "11"}}));
+        EXPECT_EQ(titles(list).contains(QStringLiteral("New booking <b>B-7</b>")), !c.removed);
+        EXPECT_EQ(server.count(kUnread), unread + (c.removed ? 1 : 0));  // the badge refresh
+        click(booking->backButton());
+        EXPECT_EQ(waitTop<app::NotificationsScreen>(), list);
+    }
+}
+
+TEST_F(NotificationList, RowsWithoutIdOrBookingAndAClosedList) {
+    auto* list = openList(kThree);
+    // No id: the booking opens without any request.
+    QTest::mouseClick(list->rows().at(2), Qt::LeftButton);
+    auto* booking = waitTop<app::BookingDetailScreen>();
+    ASSERT_NE(booking, nullptr);
+    EXPECT_EQ(booking->bookingNo(), QStringLiteral("B-9"));
+    EXPECT_EQ(server.count(kMarkRead), 0);
+    nav()->pop();
+    list = waitTop<app::NotificationsScreen>();
+    // No booking: marked read, nothing opens.
+    server.on(kMarkRead, Answer::json(R"({"status":"success"})"));
+    QTest::mouseClick(list->rows().at(1), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return list->state()->notifications().size() == 2; }));
+    testsupport::pump(30);
+    EXPECT_EQ(nav()->top(), list);
+    // Closed while the mark-read runs: nothing opens.
+    Answer slow = Answer::json(R"({"status":"success"})");
+    slow.delayMs = 150;
+    server.on(kMarkRead, slow);
+    QTest::mouseClick(list->rows().at(0), Qt::LeftButton);
+    EXPECT_TRUE(list->rows().at(0)->findChild<QWidget*>(QStringLiteral("MarkingProgress")) != nullptr);
+    nav()->pop();
+    testsupport::pump(300);
+    EXPECT_NE(dashboard(), nullptr);
+    EXPECT_EQ(nav()->depth(), 1);
+}
