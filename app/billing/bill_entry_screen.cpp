@@ -1,0 +1,672 @@
+#include "billing/bill_entry_screen.h"
+
+#include <QAction>
+#include <QCalendarWidget>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "billing/bill_items_screen.h"
+#include "billing/bill_scaffold.h"
+#include "shell/api_client.h"
+#include "shell/navigator.h"
+#include "shell/quenbys_banner_ad.h"
+
+namespace app {
+
+namespace {
+int gShowContentDelayMs = 300;
+std::chrono::milliseconds gLimitOverride{0};
+
+std::chrono::milliseconds limit(std::chrono::milliseconds usual) {
+    return gLimitOverride.count() > 0 ? gLimitOverride : usual;
+}
+
+const QString kDateFormat = QStringLiteral("dd-MM-yyyy");
+const QString kFillRequired = QStringLiteral("Please fill required fields");
+}  // namespace
+
+void BillEntryScreenState::setShowContentDelayForTesting(int ms) { gShowContentDelayMs = ms; }
+void BillEntryScreenState::setRequestLimitForTesting(std::chrono::milliseconds l) { gLimitOverride = l; }
+
+BillEntryScreenState::BillEntryScreenState(QWidget* screen, BillKind kind, UserContext ctx,
+                                           std::optional<QString> bookingNo, std::optional<QString> clientMobile)
+    : QObject(screen),
+      billDateText(QDate::currentDate().toString(kDateFormat)),
+      screen_(screen),
+      kind_(BillKinds::of(kind)),
+      ctx_(std::move(ctx)),
+      bookingNo_(std::move(bookingNo)),
+      clientMobile_(std::move(clientMobile)) {}
+
+void BillEntryScreenState::notice(const QString& text, NoticeKind kind) {
+    if (screen_) showCustomSnackBar(screen_, text, kind);
+}
+
+void BillEntryScreenState::setOffline(bool value) {
+    spell_.setOffline(value);
+    rebuild();
+}
+
+void BillEntryScreenState::handleNetworkError(const NetFailure& failure) {
+    const auto n = spell_.handle(failure);
+    rebuild();
+    if (n) notice(n->message, n->kind);
+}
+
+// ---- Values ----------------------------------------------------------------
+
+QString BillEntryScreenState::_normalizeMobile(const QString& text) {
+    QString digits;
+    for (const QChar c : text)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) digits += c;
+    return digits.size() > 10 ? digits.right(10) : digits;
+}
+
+bool BillEntryScreenState::_mobileLooksValid() const { return _normalizeMobile(mobile_).size() == 10; }
+
+bool BillEntryScreenState::_requiredOk() const {
+    return _mobileLooksValid() && !name_.trimmed().isEmpty() && selectedDeliveryDate.has_value();
+}
+
+bool BillEntryScreenState::startBillingEnabled() const { return _requiredOk() && !isCreating && !isOffline(); }
+
+bool BillEntryScreenState::requiredHintShown() const { return showContent && !startBillingEnabled() && !isCreating; }
+
+QString BillEntryScreenState::requiredHintText() const {
+    return _mobileLooksValid() ? QStringLiteral("Required: Client Name, Delivery Date")
+                               : QStringLiteral("Required: Valid 10-digit Mobile, Client Name, Delivery Date");
+}
+
+QString BillEntryScreenState::deliveryDateLabel() const {
+    return selectedDeliveryDate ? selectedDeliveryDate->toString(kDateFormat) : QStringLiteral("Select Date");
+}
+
+QString BillEntryScreenState::headerSubtitle() const {
+    if (bookingNo_ && !bookingNo_->trimmed().isEmpty()) return QStringLiteral("Booking: ") + *bookingNo_;
+    return QStringLiteral("Enter client details and start billing.");
+}
+
+void BillEntryScreenState::setMobileText(const QString& text) {
+    const bool changedText = text != mobile_;
+    mobile_ = text;
+    if (clientFound) {
+        clientFound = false;
+        rebuild();
+    } else if (changedText) {
+        rebuild();
+    }
+}
+
+void BillEntryScreenState::mobileCursorMoved() {
+    if (!clientFound) return;
+    clientFound = false;
+    rebuild();
+}
+
+void BillEntryScreenState::setNameText(const QString& text) {
+    if (text == name_) return;
+    name_ = text;
+    rebuild();
+}
+
+void BillEntryScreenState::pickDeliveryDate(const QDate& day) {
+    selectedDeliveryDate = QDateTime(day, QTime(0, 0));
+    deliveryPicked_ = true;
+    rebuild();
+}
+
+void BillEntryScreenState::setDeliveryFromProposal(int days) {
+    // A date the user picked stays: the proposal only fills in.
+    if (deliveryPicked_) return;
+    selectedDeliveryDate = QDateTime::currentDateTime().addDays(days);
+    rebuild();
+}
+
+// ---- Start -------------------------------------------------------------------
+
+void BillEntryScreenState::initState() {
+    fetchDeliDays();
+    QPointer<BillEntryScreenState> self(this);
+    if (clientMobile_ && !clientMobile_->trimmed().isEmpty()) {
+        mobile_ = _normalizeMobile(clientMobile_->trimmed());
+        // After the first frame: look the booking's client up, then wait on Start Billing.
+        QTimer::singleShot(0, this, [self] {
+            [](QPointer<BillEntryScreenState> s) -> QCoro::Task<> {
+                co_await s->fetchClientDetails();
+                if (s) emit s->focusRequested(Focus::StartBilling);
+            }(self);
+        });
+    } else {
+        QTimer::singleShot(0, this, [this] { emit focusRequested(Focus::Mobile); });
+    }
+    QTimer::singleShot(gShowContentDelayMs, this, [this] {
+        showContent = true;
+        rebuild();
+    });
+    // The delivery-days answer, when it arrives, replaces this.
+    if (!selectedDeliveryDate) selectedDeliveryDate = QDateTime::currentDateTime();
+    rebuild();
+}
+
+// ---- Delivery days -----------------------------------------------------------
+
+QCoro::Task<> BillEntryScreenState::fetchDeliDays() {
+    QPointer<BillEntryScreenState> self(this);
+    rebuild();
+    const FormFields fields{{QStringLiteral("branch_code"), ctx_.branchCode}};
+    const ApiResult r = co_await ApiClient::instance().postForm(BillKinds::kDeliveryDaysPath, fields, limit(25s));
+    if (!self) co_return;
+    if (!r.answered()) {
+        handleNetworkError(NetFailure::fromResult(r));
+        setDeliveryFromProposal(0);
+        co_return;
+    }
+    setOffline(false);
+    if (r.status != 200) {
+        setDeliveryFromProposal(0);
+        co_return;
+    }
+    const auto json = billnet::decodeObject(r.body);
+    QString daysText = QStringLiteral("0");
+    if (json && (billnet::isTrue(json->value(QStringLiteral("success"))) ||
+                 billnet::isText(json->value(QStringLiteral("status")), QStringLiteral("success")))) {
+        const QJsonValue data = json->value(QStringLiteral("data"));
+        if (!data.isNull() && !data.isUndefined()) {
+            if (!data.isObject()) {  // an answer of another shape
+                handleNetworkError(billnet::otherFailure());
+                setDeliveryFromProposal(0);
+                co_return;
+            }
+            daysText = billnet::text(data.toObject().value(kind_.deliveryDaysKey));
+        }
+    }
+    // A whole number of days, as a number or as text ("3", "3.0"); anything
+    // else is no proposal.
+    bool ok = false;
+    int days = daysText.trimmed().toInt(&ok);
+    if (!ok) {
+        const double d = daysText.trimmed().toDouble(&ok);
+        days = (ok && d == std::floor(d) && std::abs(d) < 100000) ? int(d) : 0;
+    }
+    setDeliveryFromProposal(days);
+}
+
+// ---- Client look-up ----------------------------------------------------------
+
+QCoro::Task<> BillEntryScreenState::fetchClientDetails() {
+    QPointer<BillEntryScreenState> self(this);
+    const QString mobile = _normalizeMobile(mobile_);
+    if (mobile.size() != 10) co_return;
+    rebuild();
+    isFetchingClient = true;
+    rebuild();
+    const FormFields fields{{QStringLiteral("mobile_no"), mobile}};
+    const ApiResult r = co_await ApiClient::instance().postForm(BillKinds::kClientLookupPath, fields, limit(25s));
+    if (!self) co_return;
+    if (!r.answered()) {
+        handleNetworkError(NetFailure::fromResult(r));
+    } else {
+        setOffline(false);
+        const auto json = billnet::decodeObject(r.body);
+        if (r.status != 200) {
+            notice(QStringLiteral("Error fetching client details. Please try again."), NoticeKind::failure);
+        } else if (!json) {
+            notice(QStringLiteral("Invalid server response. Please try again."), NoticeKind::failure);
+        } else {
+            const QJsonValue data = json->value(QStringLiteral("data"));
+            if (billnet::isText(json->value(QStringLiteral("status")), QStringLiteral("success")) && data.isArray() &&
+                !data.toArray().isEmpty()) {
+                const QJsonValue first = data.toArray().first();
+                if (!first.isObject()) {
+                    handleNetworkError(billnet::otherFailure());
+                } else {
+                    name_ = billnet::text(first.toObject().value(QStringLiteral("c_name")));
+                    clientFound = true;
+                    rebuild();
+                }
+            } else {
+                notice(QStringLiteral("Client not found. Enter Client Name (will be saved on Start Billing)."),
+                       NoticeKind::warning);
+                clientFound = false;
+                rebuild();
+                emit focusRequested(Focus::Name);
+            }
+        }
+    }
+    isFetchingClient = false;
+    rebuild();
+}
+
+// ---- Bill creation -----------------------------------------------------------
+
+QCoro::Task<> BillEntryScreenState::createBill(QString clientName, QString mobileText) {
+    QPointer<BillEntryScreenState> self(this);
+    rebuild();
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString billDate = now.toString(kDateFormat);
+    const QString delivDate = selectedDeliveryDate ? selectedDeliveryDate->toString(kDateFormat) : billDate;
+    const QString whatsapp = _normalizeMobile(mobileText);
+    FormFields fields{
+        {QStringLiteral("bill_type"), kind_.billType},
+        {QStringLiteral("client_name"), clientName},
+        {QStringLiteral("whatsapp_no"), whatsapp},
+        {QStringLiteral("user_id"), ctx_.userId},
+        {QStringLiteral("branch_code"), ctx_.branchCode},
+        {QStringLiteral("bill_date"), billDate},
+        {QStringLiteral("bill_time"), now.toString(QStringLiteral("HH:mm:ss"))},
+        {QStringLiteral("deliv_date"), delivDate},
+    };
+    if (bookingNo_ && !bookingNo_->isEmpty()) {
+        fields.append({QStringLiteral("booking_no"), *bookingNo_});
+        fields.append({QStringLiteral("from_booking"), QStringLiteral("1")});
+    }
+    if (clientMobile_ && !clientMobile_->trimmed().isEmpty())
+        fields.append({QStringLiteral("client_mobile"), _normalizeMobile(clientMobile_->trimmed())});
+
+    const ApiResult r = co_await ApiClient::instance().postForm(kind_.createBillPath(), fields, limit(25s));
+    if (!self) co_return;
+    if (!r.answered()) {
+        if (r.failure == ApiFailure::Other)
+            notice(QStringLiteral("Unable to create bill. Please try again."), NoticeKind::failure);
+        else
+            handleNetworkError(NetFailure::fromResult(r));
+        co_return;
+    }
+    setOffline(false);
+    if (r.status != 200) {
+        notice(QStringLiteral("Server is not responding. Please try again."), NoticeKind::failure);
+        co_return;
+    }
+    const auto json = billnet::decodeObject(r.body);
+    if (!json) {
+        notice(QStringLiteral("Invalid server response. Please try again."), NoticeKind::failure);
+        co_return;
+    }
+    const QJsonValue status = json->value(QStringLiteral("status"));
+    if (billnet::text(status).toLower() != QLatin1String("success") && !billnet::isTrue(status)) {
+        notice(SafeNet::sanitizeServerMessage(billnet::text(json->value(QStringLiteral("message")))), NoticeKind::warning);
+        co_return;
+    }
+    const QString billNo = billnet::text(json->value(QStringLiteral("bill_no")));
+    QString billId = billnet::text(json->value(QStringLiteral("bill_id")));
+    if (billNo.isEmpty()) {
+        notice(QStringLiteral("Bill created but number missing."), NoticeKind::warning);
+        co_return;
+    }
+    if (billId.isEmpty()) {
+        billId = (co_await _ensureBillId(billNo)).value_or(QString());
+        if (!self) co_return;
+    }
+    if (billId.isEmpty()) {
+        // Lines posted without a bill id would attach to no bill: stay here.
+        notice(QStringLiteral("Bill created but id missing."), NoticeKind::failure);
+        co_return;
+    }
+    if (!screen_) co_return;
+    BillRoute route{ctx_.userId, ctx_.branchCode, ctx_.loginType, ctx_.userType, billId,   billNo,
+                    billDate,    delivDate,       clientName,     whatsapp,      bookingNo_};
+    if (Navigator* nav = Navigator::of(screen_)) nav->replace(makeBillItemsScreen(kind_.kind, std::move(route)));
+}
+
+QCoro::Task<std::optional<QString>> BillEntryScreenState::_ensureBillId(QString billNo) {
+    const FormFields fields{{QStringLiteral("billNo"), billNo}, {QStringLiteral("branch_code"), ctx_.branchCode}};
+    const ApiResult r = co_await ApiClient::instance().postForm(kind_.billHeaderPath(), fields, limit(15s));
+    if (!r.answered() || r.status != 200) co_return std::nullopt;
+    const QJsonDocument doc = QJsonDocument::fromJson(QString::fromUtf8(r.body).toUtf8());
+    if (!doc.isObject()) co_return std::nullopt;
+    const QJsonObject o = doc.object();
+    if (!billnet::isTrue(o.value(QStringLiteral("success"))) &&
+        !billnet::isText(o.value(QStringLiteral("status")), QStringLiteral("success")))
+        co_return std::nullopt;
+    QJsonValue header = o.value(QStringLiteral("data"));
+    if (header.isNull() || header.isUndefined()) co_return std::nullopt;
+    if (header.isArray() && !header.toArray().isEmpty()) header = header.toArray().first();
+    if (!header.isObject()) co_return std::nullopt;
+    const QString id = billnet::text(header.toObject().value(QStringLiteral("bill_id")));
+    if (id.isEmpty()) co_return std::nullopt;
+    co_return id;
+}
+
+// ---- Controls ------------------------------------------------------------------
+
+QCoro::Task<> BillEntryScreenState::okClicked() {
+    QPointer<BillEntryScreenState> self(this);
+    if (!okEnabled()) co_return;
+    if (!_mobileLooksValid()) {
+        notice(QStringLiteral("Enter valid 10-digit mobile number"), NoticeKind::warning);
+        co_return;
+    }
+    setMobileText(_normalizeMobile(mobile_));
+    co_await fetchClientDetails();
+    if (self) emit focusRequested(Focus::StartBilling);
+}
+
+bool BillEntryScreenState::okEnter() {
+    if (!okEnabled()) return false;
+    [](QPointer<BillEntryScreenState> s) -> QCoro::Task<> {
+        co_await s->fetchClientDetails();
+        if (s) emit s->focusRequested(Focus::StartBilling);
+    }(this);
+    return true;
+}
+
+QCoro::Task<> BillEntryScreenState::runCreation(QString name, QString mobile) {
+    QPointer<BillEntryScreenState> self(this);
+    isCreating = true;
+    rebuild();
+    co_await createBill(name, mobile);
+    if (!self) co_return;
+    isCreating = false;
+    rebuild();
+}
+
+QCoro::Task<> BillEntryScreenState::startBillingClicked() {
+    if (!startBillingEnabled()) co_return;
+    if (!_requiredOk()) {
+        notice(kFillRequired, NoticeKind::warning);
+        co_return;
+    }
+    co_await runCreation(name_.trimmed(), mobile_.trimmed());
+}
+
+void BillEntryScreenState::startBillingEnter() {
+    if (isCreating) return;  // the running creation is the only one
+    if (!startBillingEnabled()) {
+        notice(kFillRequired, NoticeKind::warning);
+        return;
+    }
+    runCreation(name_.trimmed(), mobile_.trimmed());
+}
+
+// ===========================================================================
+// The screen
+// ===========================================================================
+
+namespace {
+
+// The date picker: a calendar from today to 1 January 2101, OK and Cancel.
+class DatePickerOverlay : public ModalOverlay {
+public:
+    DatePickerOverlay(QWidget* anchor, const QDate& initial) : ModalOverlay(anchor) {
+        setObjectName(QStringLiteral("DatePicker"));
+        auto* col = new QVBoxLayout(card());
+        col->setContentsMargins(16, 16, 16, 12);
+        calendar_ = new QCalendarWidget(card());
+        calendar_->setObjectName(QStringLiteral("DatePickerCalendar"));
+        calendar_->setMinimumDate(QDate::currentDate());
+        calendar_->setMaximumDate(QDate(2101, 1, 1));
+        calendar_->setSelectedDate(initial);
+        calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+        calendar_->setStyleSheet(QStringLiteral(
+            "QCalendarWidget QWidget#qt_calendar_navigationbar{background:#11518A;}"
+            "QCalendarWidget QAbstractItemView{selection-background-color:#11518A;selection-color:white;}"));
+        col->addWidget(calendar_);
+        auto* row = new QHBoxLayout;
+        row->addStretch();
+        auto* cancel = new QPushButton(QStringLiteral("Cancel"), card());
+        cancel->setObjectName(QStringLiteral("DatePickerCancel"));
+        auto* ok = new QPushButton(QStringLiteral("OK"), card());
+        ok->setObjectName(QStringLiteral("DatePickerOk"));
+        for (QPushButton* b : {cancel, ok}) {
+            b->setFlat(true);
+            b->setStyleSheet(QStringLiteral("QPushButton{color:#11518A;font-weight:bold;padding:6px 14px;}"));
+            row->addWidget(b);
+        }
+        col->addLayout(row);
+        connect(cancel, &QPushButton::clicked, this, [this] { finish(); });
+        connect(ok, &QPushButton::clicked, this, [this] { finish(calendar_->selectedDate()); });
+        connect(calendar_, &QCalendarWidget::activated, this, [this](const QDate& d) { finish(d); });
+    }
+
+protected:
+    QWidget* initialFocus() const override { return calendar_; }
+
+private:
+    QCalendarWidget* calendar_;
+};
+
+// A date tile: icon, bold label and, at its end, the value.
+class DateTile : public QFrame {
+public:
+    DateTile(const QString& symbol, const QColor& accent, const QString& label, QWidget* parent,
+             std::function<void()> onTap)
+        : QFrame(parent), onTap_(std::move(onTap)) {
+        setObjectName(QStringLiteral("DateTile"));
+        setStyleSheet(QStringLiteral("#DateTile{background:white;border:1px solid #cfd8e3;border-radius:12px;}"));
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 10, 12, 10);
+        row->addWidget(billGlyph(symbol, accent, 16, this));
+        auto* l = new QLabel(label, this);
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+        row->addWidget(l);
+        row->addStretch();
+        value = new QLabel(this);
+        value->setTextFormat(Qt::PlainText);
+        value->setFont(f);
+        row->addWidget(value);
+        if (onTap_) setCursor(Qt::PointingHandCursor);
+    }
+    QLabel* value;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (onTap_ && rect().contains(e->position().toPoint())) onTap_();
+        QFrame::mouseReleaseEvent(e);
+    }
+
+private:
+    std::function<void()> onTap_;
+};
+
+QLineEdit* makeField(const QString& label, QWidget* parent, QVBoxLayout* into, const QString& symbol, const QColor& accent) {
+    auto* caption = new QLabel(label, parent);
+    caption->setStyleSheet(QStringLiteral("color:#11518A;font-size:12px;"));
+    into->addWidget(caption);
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(label);
+    field->setPlaceholderText(label);
+    field->setStyleSheet(QStringLiteral(
+        "QLineEdit{background:white;border:1px solid #cfd8e3;border-radius:12px;padding:9px;}"
+        "QLineEdit:focus{border:1px solid #11518A;}QLineEdit[readOnly=\"true\"]{background:#f4f6f9;}"));
+    auto* lead = new QAction(field);
+    lead->setIcon(billGlyphIcon(symbol, accent, 16));
+    field->addAction(lead, QLineEdit::LeadingPosition);
+    into->addWidget(field);
+    return field;
+}
+
+}  // namespace
+
+BillEntryScreen::BillEntryScreen(BillKind kind, UserContext ctx, std::optional<QString> bookingNo,
+                                 std::optional<QString> clientMobile, QWidget* parent)
+    : QWidget(parent), state_(new BillEntryScreenState(this, kind, ctx, std::move(bookingNo), std::move(clientMobile))) {
+    const BillKindInfo& k = state_->kind();
+    const QColor accent = QColor::fromRgba(k.accent);
+    setObjectName(QStringLiteral("BillEntryScreen"));
+    setFocusPolicy(Qt::StrongFocus);
+
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("BillEntryBody"));
+    body->setStyleSheet(QStringLiteral("#BillEntryBody{background:#f3f6fa;}"));
+    auto* col = new QVBoxLayout(body);
+    col->setContentsMargins(12, 8, 12, 8);
+    banner_ = new OfflineBanner(body);
+    col->addWidget(banner_);
+
+    auto* scroll = new QScrollArea(body);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget(scroll);
+    content->setObjectName(QStringLiteral("BillEntryContent"));
+    content->setStyleSheet(QStringLiteral("#BillEntryContent{background:transparent;}"));
+    auto* cards = new QVBoxLayout(content);
+    cards->setSpacing(12);
+    cards->addWidget(billHeaderCard(kind, k.entryBadgeTint, k.entryHeading, &subtitle_, content));
+
+    QVBoxLayout* dates = nullptr;
+    cards->addWidget(billSectionCard(QStringLiteral("Dates"), QStringLiteral("▦"), accent, content, &dates));
+    auto* dateRow = new QHBoxLayout;
+    auto* billTile = new DateTile(QStringLiteral("≡"), accent, QStringLiteral("Billing Date"), content, {});
+    billDateValue_ = billTile->value;
+    billDateValue_->setObjectName(QStringLiteral("BillingDateValue"));
+    auto* delivTile = new DateTile(QStringLiteral("➜"), accent, QStringLiteral("Delivery Date"), content,
+                                   [this] { selectDeliveryDate(); });
+    deliveryTile_ = delivTile;
+    deliveryValue_ = delivTile->value;
+    deliveryValue_->setObjectName(QStringLiteral("DeliveryDateValue"));
+    dateRow->addWidget(billTile, 1);
+    dateRow->addWidget(delivTile, 1);
+    dates->addLayout(dateRow);
+
+    QVBoxLayout* client = nullptr;
+    cards->addWidget(billSectionCard(QStringLiteral("Client Details"), QStringLiteral("☺"), accent, content, &client));
+    auto* mobileRow = new QHBoxLayout;
+    auto* mobileCol = new QVBoxLayout;
+    mobile_ = makeField(QStringLiteral("Whatsapp Mobile Number *"), content, mobileCol, QStringLiteral("☎"), accent);
+    mobile_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    filterTyping(mobile_, QRegularExpression(QStringLiteral("^[0-9+\\-\\s]$")));
+    auto* contacts = new QAction(mobile_);
+    contacts->setToolTip(QStringLiteral("Contacts"));
+    contacts->setText(QStringLiteral("Contacts"));
+    contacts->setIcon(billGlyphIcon(QStringLiteral("☏"), accent, 16));
+    contacts->setEnabled(false);
+    mobile_->addAction(contacts, QLineEdit::TrailingPosition);
+    mobileRow->addLayout(mobileCol, 1);
+    ok_ = new BillActionButton(QStringLiteral("OK"), 0.85, content);
+    ok_->setObjectName(QStringLiteral("OkButton"));
+    ok_->setFixedWidth(90);
+    ok_->hide();
+    mobileRow->addWidget(ok_, 0, Qt::AlignBottom);
+    client->addLayout(mobileRow);
+    name_ = makeField(QStringLiteral("Client Name *"), content, client, QStringLiteral("☺"), accent);
+    nameClear_ = new QAction(name_);
+    nameClear_->setObjectName(QStringLiteral("Clear"));
+    nameClear_->setToolTip(QStringLiteral("Clear"));
+    nameClear_->setText(QStringLiteral("Clear"));
+    nameClear_->setIcon(billGlyphIcon(QStringLiteral("✕"), QColor(Qt::gray), 14));
+    name_->addAction(nameClear_, QLineEdit::TrailingPosition);
+    connect(nameClear_, &QAction::triggered, this, [this] { name_->clear(); });
+    cards->addStretch();
+    scroll->setWidget(content);
+    col->addWidget(scroll, 1);
+
+    auto* panel = new QVBoxLayout;
+    hint_ = billRequiredHint(body);
+    hint_->hide();
+    panel->addWidget(hint_);
+    start_ = new BillActionButton(QStringLiteral("Start Billing"), 0.8, body);
+    start_->setObjectName(QStringLiteral("StartBillingButton"));
+    start_->hide();
+    panel->addWidget(start_);
+    if (ctx.showsAdvert()) {
+        advert_ = new QuenbysBannerAd(body);
+        panel->addSpacing(6);
+        panel->addWidget(advert_, 0, Qt::AlignHCenter);
+    }
+    col->addLayout(panel);
+
+    auto* scaffold = new BillScaffold(body, k.title, ctx.userId, ctx.branchCode, ctx.loginType, ctx.userType, this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scaffold);
+
+    // Fields to state.
+    // The field's current text, not the signal's: a typing filter may have
+    // changed it since the signal was raised.
+    connect(mobile_, &QLineEdit::textChanged, state_, [this] { state_->setMobileText(mobile_->text()); });
+    connect(mobile_, &QLineEdit::cursorPositionChanged, state_, [this] { state_->mobileCursorMoved(); });
+    connect(mobile_, &QLineEdit::selectionChanged, state_, [this] { state_->mobileCursorMoved(); });
+    connect(name_, &QLineEdit::textChanged, state_, [this] { state_->setNameText(name_->text()); });
+    connect(mobile_, &QLineEdit::returnPressed, this, [this] { moveFocus(BillEntryScreenState::Focus::Ok); });
+    connect(name_, &QLineEdit::returnPressed, this, [this] { moveFocus(BillEntryScreenState::Focus::StartBilling); });
+    ok_->onClick = [this] { state_->okClicked(); };
+    ok_->onEnter = [this] { return state_->okEnter(); };
+    start_->onClick = [this] { state_->startBillingClicked(); };
+    start_->onEnter = [this] {
+        state_->startBillingEnter();
+        return true;
+    };
+    connect(state_, &BillEntryScreenState::changed, this, &BillEntryScreen::render);
+    connect(state_, &BillEntryScreenState::focusRequested, this, &BillEntryScreen::moveFocus);
+
+    setFocus();
+    state_->initState();
+    render();
+}
+
+void BillEntryScreen::moveFocus(BillEntryScreenState::Focus target) {
+    switch (target) {
+        case BillEntryScreenState::Focus::Mobile: mobile_->setFocus(); break;
+        case BillEntryScreenState::Focus::Name: name_->setFocus(); break;
+        case BillEntryScreenState::Focus::Ok: ok_->setFocus(); break;
+        case BillEntryScreenState::Focus::StartBilling: start_->setFocus(); break;
+    }
+}
+
+QCoro::Task<> BillEntryScreen::selectDeliveryDate() {
+    QPointer<BillEntryScreen> self(this);
+    const QDate initial = state_->selectedDeliveryDate ? state_->selectedDeliveryDate->date() : QDate::currentDate();
+    const QVariant picked = co_await showOverlay(new DatePickerOverlay(this, initial));
+    if (!self || !picked.isValid()) co_return;
+    const QDate day = picked.toDate();
+    if (day < QDate::currentDate() || day > QDate(2101, 1, 1)) co_return;
+    state_->pickDeliveryDate(day);
+}
+
+void BillEntryScreen::render() {
+    const BillEntryScreenState& s = *state_;
+    banner_->setOffline(s.isOffline());
+    subtitle_->setText(s.headerSubtitle());
+    billDateValue_->setText(s.billDateText);
+    billDateValue_->setStyleSheet(QStringLiteral("color:#11518A;"));
+    deliveryValue_->setText(s.deliveryDateLabel());
+    deliveryValue_->setStyleSheet(s.selectedDeliveryDate ? QStringLiteral("color:#11518A;") : QStringLiteral("color:grey;"));
+    if (mobile_->text() != s.mobileText()) {
+        const QSignalBlocker block(mobile_);
+        mobile_->setText(s.mobileText());
+    }
+    if (name_->text() != s.nameText()) {
+        const QSignalBlocker block(name_);
+        name_->setText(s.nameText());
+    }
+    name_->setReadOnly(s.clientFound);
+    nameClear_->setVisible(!s.clientFound && !s.nameText().trimmed().isEmpty());
+
+    ok_->setVisible(s.showContent);
+    ok_->setActive(s.okEnabled());
+    ok_->setBusy(s.isFetchingClient);
+    start_->setVisible(s.showContent);
+    start_->setActive(s.startBillingEnabled());
+    start_->setBusy(s.isCreating);
+    hint_->setVisible(s.requiredHintShown());
+    hint_->setText(s.requiredHintText());
+}
+
+BillEntryScreen* makeBillEntryScreen(BillKind kind, const UserContext& ctx, std::optional<QString> bookingNo,
+                                     std::optional<QString> clientMobile) {
+    switch (kind) {
+        case BillKind::DryClean:
+            return new DryCleanScreen(ctx.userId, ctx.branchCode, ctx.loginType, ctx.userType, bookingNo, clientMobile);
+        case BillKind::Press:
+            return new PressScreen(ctx.userId, ctx.branchCode, ctx.loginType, ctx.userType, bookingNo, clientMobile);
+        case BillKind::Washing:
+            return new WashingScreen(ctx.userId, ctx.branchCode, ctx.loginType, ctx.userType, bookingNo, clientMobile);
+        case BillKind::Other:
+            return new OtherScreen(ctx.userId, ctx.branchCode, ctx.loginType, ctx.userType, bookingNo, clientMobile);
+    }
+    return nullptr;
+}
+
+}  // namespace app

@@ -1,0 +1,206 @@
+#pragma once
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <chrono>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+#include "billing/bill_kind.h"
+#include "billing/bill_widgets.h"
+#include "shell/user_context.h"
+
+class QLabel;
+class QLineEdit;
+class QAction;
+
+namespace app {
+
+class BillActionButton;
+class OfflineBanner;
+
+// The entry of a new bill of one kind: the client's WhatsApp number and name,
+// the proposed delivery date, and the creation of the bill on the server,
+// after which the kind's items screen takes the entry screen's place.
+class BillEntryScreenState : public QObject {
+    Q_OBJECT
+public:
+    enum class Focus { Mobile, Name, Ok, StartBilling };
+
+    BillEntryScreenState(QWidget* screen, BillKind kind, UserContext ctx, std::optional<QString> bookingNo,
+                         std::optional<QString> clientMobile);
+
+    const BillKindInfo& kind() const { return kind_; }
+    const UserContext& context() const { return ctx_; }
+    const std::optional<QString>& bookingNo() const { return bookingNo_; }
+    const std::optional<QString>& clientMobile() const { return clientMobile_; }
+
+    // Shown and edited values.
+    QString billDateText;                          // "dd-MM-yyyy", taken when the state is made
+    std::optional<QDateTime> selectedDeliveryDate;  // none until the start
+    const QString& mobileText() const { return mobile_; }
+    const QString& nameText() const { return name_; }
+    // The WhatsApp field reported a change of its text, cursor or selection:
+    // a name read from the server becomes editable again.
+    void setMobileText(const QString& text);
+    void mobileCursorMoved();
+    void setNameText(const QString& text);
+    // A day confirmed in the date picker; the proposal no longer replaces it.
+    void pickDeliveryDate(const QDate& day);
+
+    bool showContent = false;
+    bool isFetchingClient = false;
+    bool clientFound = false;
+    bool isCreating = false;
+    bool isOffline() const { return spell_.isOffline; }
+    bool offlineNoticeShown() const { return spell_.offlineNoticeShown; }
+    bool deliveryPickedByUser() const { return deliveryPicked_; }
+
+    // Operations.
+    void initState();
+    QCoro::Task<> fetchDeliDays();
+    QCoro::Task<> fetchClientDetails();
+    QCoro::Task<> createBill(QString clientName, QString mobileText);
+    QCoro::Task<std::optional<QString>> _ensureBillId(QString billNo);
+    static QString _normalizeMobile(const QString& text);
+    bool _mobileLooksValid() const;
+    bool _requiredOk() const;
+
+    // Enabling and shown texts.
+    bool startBillingEnabled() const;
+    bool okEnabled() const { return !isFetchingClient; }
+    bool requiredHintShown() const;
+    QString requiredHintText() const;
+    QString deliveryDateLabel() const;
+    QString headerSubtitle() const;
+
+    // Controls.
+    QCoro::Task<> okClicked();
+    bool okEnter();  // whether the key is consumed
+    QCoro::Task<> startBillingClicked();
+    void startBillingEnter();
+
+    static void setShowContentDelayForTesting(int ms);
+    // Time limit of every request of the screen (0: the usual limits).
+    static void setRequestLimitForTesting(std::chrono::milliseconds limit);
+
+signals:
+    void changed();
+    void focusRequested(app::BillEntryScreenState::Focus target);
+
+private:
+    void rebuild() { emit changed(); }
+    void notice(const QString& text, NoticeKind kind);
+    void handleNetworkError(const NetFailure& failure);
+    void setOffline(bool value);
+    void setDeliveryFromProposal(int days);
+    QCoro::Task<> runCreation(QString name, QString mobile);
+
+    QPointer<QWidget> screen_;
+    const BillKindInfo& kind_;
+    UserContext ctx_;
+    std::optional<QString> bookingNo_;
+    std::optional<QString> clientMobile_;
+    QString mobile_;
+    QString name_;
+    bool deliveryPicked_ = false;
+    billnet::OfflineSpell spell_;
+};
+
+// The entry screen of one kind, framed by the bill scaffold.
+class BillEntryScreen : public QWidget {
+    Q_OBJECT
+public:
+    BillEntryScreen(BillKind kind, UserContext ctx, std::optional<QString> bookingNo = std::nullopt,
+                    std::optional<QString> clientMobile = std::nullopt, QWidget* parent = nullptr);
+
+    BillEntryScreenState* state() const { return state_; }
+    QLineEdit* mobileField() const { return mobile_; }
+    QLineEdit* nameField() const { return name_; }
+    QAction* nameClearAction() const { return nameClear_; }
+    BillActionButton* okButton() const { return ok_; }
+    BillActionButton* startBillingButton() const { return start_; }
+    QWidget* deliveryTile() const { return deliveryTile_; }
+    QLabel* deliveryDateValue() const { return deliveryValue_; }
+    QLabel* billDateValue() const { return billDateValue_; }
+    QLabel* requiredHint() const { return hint_; }
+    QLabel* headerSubtitle() const { return subtitle_; }
+    OfflineBanner* offlineBanner() const { return banner_; }
+    QWidget* advert() const { return advert_; }
+
+    // Opens the date picker and stores a confirmed day.
+    QCoro::Task<> selectDeliveryDate();
+
+private:
+    void render();
+    void moveFocus(BillEntryScreenState::Focus target);
+
+    BillEntryScreenState* state_;
+    QLineEdit* mobile_ = nullptr;
+    QLineEdit* name_ = nullptr;
+    QAction* nameClear_ = nullptr;
+    BillActionButton* ok_ = nullptr;
+    BillActionButton* start_ = nullptr;
+    QWidget* deliveryTile_ = nullptr;
+    QLabel* deliveryValue_ = nullptr;
+    QLabel* billDateValue_ = nullptr;
+    QLabel* hint_ = nullptr;
+    QLabel* subtitle_ = nullptr;
+    OfflineBanner* banner_ = nullptr;
+    QWidget* advert_ = nullptr;
+};
+
+// The four kinds' entry screens, by the names the rest of the program uses.
+// Each takes the four user values, then optionally the booking number and the
+// booking client's mobile number.
+class DryCleanScreen : public BillEntryScreen {
+    Q_OBJECT
+public:
+    DryCleanScreen(QString userId, QString branchCode, QString loginType, QString userType,
+           std::optional<QString> bookingNo = std::nullopt, std::optional<QString> clientMobile = std::nullopt,
+           QWidget* parent = nullptr)
+        : BillEntryScreen(BillKind::DryClean, {std::move(userId), std::move(branchCode), std::move(loginType), std::move(userType)},
+                          std::move(bookingNo), std::move(clientMobile), parent) {}
+};
+
+class PressScreen : public BillEntryScreen {
+    Q_OBJECT
+public:
+    PressScreen(QString userId, QString branchCode, QString loginType, QString userType,
+           std::optional<QString> bookingNo = std::nullopt, std::optional<QString> clientMobile = std::nullopt,
+           QWidget* parent = nullptr)
+        : BillEntryScreen(BillKind::Press, {std::move(userId), std::move(branchCode), std::move(loginType), std::move(userType)},
+                          std::move(bookingNo), std::move(clientMobile), parent) {}
+};
+
+class WashingScreen : public BillEntryScreen {
+    Q_OBJECT
+public:
+    WashingScreen(QString userId, QString branchCode, QString loginType, QString userType,
+           std::optional<QString> bookingNo = std::nullopt, std::optional<QString> clientMobile = std::nullopt,
+           QWidget* parent = nullptr)
+        : BillEntryScreen(BillKind::Washing, {std::move(userId), std::move(branchCode), std::move(loginType), std::move(userType)},
+                          std::move(bookingNo), std::move(clientMobile), parent) {}
+};
+
+class OtherScreen : public BillEntryScreen {
+    Q_OBJECT
+public:
+    OtherScreen(QString userId, QString branchCode, QString loginType, QString userType,
+           std::optional<QString> bookingNo = std::nullopt, std::optional<QString> clientMobile = std::nullopt,
+           QWidget* parent = nullptr)
+        : BillEntryScreen(BillKind::Other, {std::move(userId), std::move(branchCode), std::move(loginType), std::move(userType)},
+                          std::move(bookingNo), std::move(clientMobile), parent) {}
+};
+using DryCleanScreenState = BillEntryScreenState;
+using PressScreenState = BillEntryScreenState;
+using WashingScreenState = BillEntryScreenState;
+using OtherScreenState = BillEntryScreenState;
+
+// The named entry screen of a kind.
+BillEntryScreen* makeBillEntryScreen(BillKind kind, const UserContext& ctx, std::optional<QString> bookingNo = std::nullopt,
+                                     std::optional<QString> clientMobile = std::nullopt);
+
+}  // namespace app

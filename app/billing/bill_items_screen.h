@@ -1,0 +1,216 @@
+#pragma once
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <chrono>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+#include "billing/bill_kind.h"
+#include "billing/bill_widgets.h"
+
+class QLabel;
+class QLineEdit;
+class QStackedWidget;
+class QAction;
+
+namespace app {
+
+class BillActionButton;
+class OfflineBanner;
+
+// The values a created bill travels with, in the order the bill screens take
+// them. The summary takes the first ten (no booking number).
+struct BillRoute {
+    QString userId, branchCode, loginType, userType;
+    QString billId, billNo, bdate, delidate, clientName, whatsappNo;
+    std::optional<QString> bookingNo;
+};
+
+// The items of an open bill: the shop's cloth list, the kind's work types,
+// the line being entered (cloth, work type, quantity, server rate, amount)
+// and the storing of each line on the server.
+class BillItemsScreenState : public QObject {
+    Q_OBJECT
+public:
+    enum class Focus { Cloth, WorkType, Quantity, Rate, Add };
+    static inline const QString kSelectCloth = QStringLiteral("Select Cloth");
+
+    BillItemsScreenState(QWidget* screen, BillKind kind, BillRoute route);
+
+    const BillKindInfo& kind() const { return kind_; }
+    const BillRoute& route() const { return route_; }
+
+    // The line being entered.
+    const QString& quantityText() const { return quantity_; }
+    const QString& rateText() const { return rate_; }
+    const QString& amountText() const { return amount_; }
+    void setQuantityText(const QString& text);  // recomputes the amount
+    void setRateText(const QString& text);      // recomputes the amount
+    QString selectedCloth = kSelectCloth;
+    QString selectedWorkType;
+
+    QList<QJsonObject> clothList;
+    QList<QJsonObject> workTypes;
+    std::optional<QString> errorText;
+    bool isLoadingClothes = true;
+    bool isFetchingRate = false;
+    bool isAdding = false;
+    bool isLoadingTypes = false;
+    bool showContent = false;
+    bool isOffline() const { return spell_.isOffline; }
+    bool offlineNoticeShown() const { return spell_.offlineNoticeShown; }
+
+    // Operations.
+    void initState();
+    QCoro::Task<> _fetchClothesList();
+    QCoro::Task<> fetchWorkTypes();  // the kind's list (get_<p>_types)
+    bool _hasError() const;
+    // A cloth chosen in the picker: set it and look its rate up.
+    QCoro::Task<> chooseCloth(QString name);
+    void chooseWorkType(const QString& name);
+    QCoro::Task<> _getClothRate();
+    void addClothes();
+    std::optional<QString> _validateClothFields();
+    bool _requiredOk();
+    QCoro::Task<> _addCloth();
+    void resetFields();
+    void viewSummary();
+    QCoro::Task<> retry();
+
+    // Enabling.
+    bool addEnabled();
+    bool requiredHintShown();
+    bool viewBillEnabled() const { return !isLoadingClothes && !_hasError(); }
+
+    static void setShowContentDelayForTesting(int ms);
+    // Time limit of every request of the screen (0: the usual 25 s).
+    static void setRequestLimitForTesting(std::chrono::milliseconds limit);
+
+signals:
+    void changed();
+    void focusRequested(app::BillItemsScreenState::Focus target);
+
+private:
+    void rebuild() { emit changed(); }
+    void notice(const QString& text, NoticeKind kind);
+    void handleNetworkError(const NetFailure& failure);
+    void setOffline(bool value);
+    void setError(const QString& text);
+    void clearError();
+    void setRateFromLookup(const QString& rate);
+
+    QPointer<QWidget> screen_;
+    const BillKindInfo& kind_;
+    BillRoute route_;
+    QString quantity_, rate_, amount_;
+    int rateGeneration_ = 0;
+    billnet::OfflineSpell spell_;
+};
+
+// The items screen of one kind, framed by the bill scaffold.
+class BillItemsScreen : public QWidget {
+    Q_OBJECT
+public:
+    BillItemsScreen(BillKind kind, BillRoute route, QWidget* parent = nullptr);
+
+    BillItemsScreenState* state() const { return state_; }
+    QWidget* clothTile() const { return clothTile_; }
+    QWidget* workTypeTile() const { return workTypeTile_; }
+    QLabel* clothValue() const { return clothValue_; }
+    QLabel* workTypeValue() const { return workTypeValue_; }
+    QLineEdit* quantityField() const { return quantity_; }
+    QLineEdit* rateField() const { return rate_; }
+    QLineEdit* amountField() const { return amount_; }
+    QLineEdit* billNoField() const { return billNo_; }
+    BillActionButton* addButton() const { return add_; }
+    BillActionButton* viewBillButton() const { return view_; }
+    QLabel* requiredHint() const { return hint_; }
+    QLabel* headerSubtitle() const { return subtitle_; }
+    QLabel* errorMessage() const { return errorText_; }
+    QStackedWidget* body() const { return stack_; }
+    OfflineBanner* offlineBanner() const { return banner_; }
+
+    // The cloth tile's action: the picker, then the rate of the chosen cloth.
+    QCoro::Task<> _handleClothSelection();
+    // The work-type tile's action: the work-type sheet.
+    QCoro::Task<> _showTypeList();
+
+    static void setFocusDelayForTesting(int ms);
+
+private:
+    void render();
+    void moveFocus(BillItemsScreenState::Focus target);
+    void shortcut(bool add);
+
+    BillItemsScreenState* state_;
+    QStackedWidget* stack_ = nullptr;
+    QWidget* clothTile_ = nullptr;
+    QWidget* workTypeTile_ = nullptr;
+    QLabel* clothValue_ = nullptr;
+    QLabel* workTypeValue_ = nullptr;
+    QLineEdit* billNo_ = nullptr;
+    QLineEdit* quantity_ = nullptr;
+    QLineEdit* rate_ = nullptr;
+    QLineEdit* amount_ = nullptr;
+    QAction* quantityClear_ = nullptr;
+    QAction* rateClear_ = nullptr;
+    QAction* rateBusy_ = nullptr;
+    BillActionButton* add_ = nullptr;
+    BillActionButton* view_ = nullptr;
+    QLabel* hint_ = nullptr;
+    QLabel* subtitle_ = nullptr;
+    QLabel* errorText_ = nullptr;
+    OfflineBanner* banner_ = nullptr;
+};
+
+// The four kinds' items screens, by the names the rest of the program uses:
+// eleven values, the booking number optional.
+#define PELLOMAR_ITEMS_ARGS                                                                                          \
+    QString userId, QString branchCode, QString loginType, QString userType, QString billId, QString billNo,        \
+        QString bdate, QString delidate, QString clientName, QString whatsappNo,                                    \
+        std::optional<QString> bookingNo = std::nullopt, QWidget *parent = nullptr
+#define PELLOMAR_ITEMS_ROUTE                                                                                         \
+    BillRoute {                                                                                                      \
+        std::move(userId), std::move(branchCode), std::move(loginType), std::move(userType), std::move(billId),      \
+            std::move(billNo), std::move(bdate), std::move(delidate), std::move(clientName), std::move(whatsappNo), \
+            std::move(bookingNo)                                                                                     \
+    }
+class DryCleanBillingDetailScreen : public BillItemsScreen {
+    Q_OBJECT
+public:
+    explicit DryCleanBillingDetailScreen(PELLOMAR_ITEMS_ARGS)
+        : BillItemsScreen(BillKind::DryClean, PELLOMAR_ITEMS_ROUTE, parent) {}
+};
+class PressBillingDetailScreen : public BillItemsScreen {
+    Q_OBJECT
+public:
+    explicit PressBillingDetailScreen(PELLOMAR_ITEMS_ARGS)
+        : BillItemsScreen(BillKind::Press, PELLOMAR_ITEMS_ROUTE, parent) {}
+};
+class WashingBillingDetailScreen : public BillItemsScreen {
+    Q_OBJECT
+public:
+    explicit WashingBillingDetailScreen(PELLOMAR_ITEMS_ARGS)
+        : BillItemsScreen(BillKind::Washing, PELLOMAR_ITEMS_ROUTE, parent) {}
+};
+class OtherBillingDetailScreen : public BillItemsScreen {
+    Q_OBJECT
+public:
+    explicit OtherBillingDetailScreen(PELLOMAR_ITEMS_ARGS)
+        : BillItemsScreen(BillKind::Other, PELLOMAR_ITEMS_ROUTE, parent) {}
+};
+#undef PELLOMAR_ITEMS_ARGS
+#undef PELLOMAR_ITEMS_ROUTE
+using DryCleanBillingDetailScreenState = BillItemsScreenState;
+using PressBillingDetailScreenState = BillItemsScreenState;
+using WashingBillingDetailScreenState = BillItemsScreenState;
+using OtherBillingDetailScreenState = BillItemsScreenState;
+
+// The named items screen of a kind.
+BillItemsScreen* makeBillItemsScreen(BillKind kind, BillRoute route);
+
+}  // namespace app

@@ -1,0 +1,86 @@
+#include "billing/bill_scaffold.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "billing/bill_entry_screen.h"
+#include "billing/bill_widgets.h"
+#include "menus/menus_screen.h"
+#include "shell/navigator.h"
+
+namespace app {
+
+namespace {
+// The gradient app bar.
+class GradientBar : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QLinearGradient g(rect().topLeft(), rect().bottomRight());
+        g.setColorAt(0, QColor::fromRgba(BillColours::kBrandBlue));
+        g.setColorAt(1, QColor::fromRgba(BillColours::kBrandTeal));
+        p.fillRect(rect(), g);
+    }
+};
+}  // namespace
+
+BillScaffold::BillScaffold(QWidget* body, QString title, QString userId, QString branchCode, QString loginType,
+                           QString userType, QWidget* parent)
+    : QWidget(parent), body_(body), ctx_{std::move(userId), std::move(branchCode), std::move(loginType), std::move(userType)} {
+    setObjectName(QStringLiteral("BillScaffold"));
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+
+    auto* bar = new GradientBar(this);
+    bar->setFixedHeight(56);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 0, 8, 0);
+    back_ = new QToolButton(bar);
+    back_->setObjectName(QStringLiteral("BillBack"));
+    back_->setText(QStringLiteral("←"));
+    back_->setToolTip(QStringLiteral("Back"));
+    back_->setAutoRaise(true);
+    back_->setStyleSheet(QStringLiteral("QToolButton{color:white;font-size:22px;border:none;}"));
+    connect(back_, &QToolButton::clicked, this, [this] {
+        if (Navigator* nav = Navigator::of(this))
+            nav->replace(new MenusScreen(ctx_.userId, ctx_.branchCode, ctx_.loginType, ctx_.userType));
+    });
+    row->addWidget(back_);
+    auto* t = new QLabel(title, bar);
+    t->setObjectName(QStringLiteral("BillTitle"));
+    t->setTextFormat(Qt::PlainText);
+    t->setStyleSheet(QStringLiteral("color:white;font-size:18px;"));
+    row->addWidget(t, 1);
+    for (BillKind kind : BillKinds::displayOrder()) {
+        auto* b = new QToolButton(bar);
+        b->setObjectName(QStringLiteral("BillSwitch_") + BillKinds::of(kind).iconName);
+        b->setToolTip(BillKinds::of(kind).title);
+        b->setIcon(QIcon(billKindIcon(kind, QColor(255, 255, 255, 178), 24)));
+        b->setIconSize(QSize(24, 24));
+        b->setAutoRaise(true);
+        b->setStyleSheet(QStringLiteral("QToolButton{border:none;padding:4px;}"));
+        connect(b, &QToolButton::clicked, this, [this, kind] {
+            if (Navigator* nav = Navigator::of(this)) nav->push(makeBillEntryScreen(kind, ctx_));
+        });
+        row->addWidget(b);
+        switches_.append({kind, b});
+    }
+    col->addWidget(bar);
+    body_->setParent(this);
+    col->addWidget(body_, 1);
+}
+
+QToolButton* BillScaffold::kindSwitch(BillKind kind) const {
+    for (const auto& [k, b] : switches_)
+        if (k == kind) return b;
+    return nullptr;
+}
+
+}  // namespace app

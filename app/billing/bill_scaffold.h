@@ -1,0 +1,31 @@
+#pragma once
+#include <QWidget>
+
+#include "billing/bill_kind.h"
+#include "shell/user_context.h"
+
+class QToolButton;
+
+namespace app {
+
+// The frame of every bill screen: an app bar with the kind's title, a back
+// arrow that puts a fresh dashboard in place of the screen, and four kind
+// switches that open a fresh entry screen of their kind on top.
+class BillScaffold : public QWidget {
+    Q_OBJECT
+public:
+    BillScaffold(QWidget* body, QString title, QString userId, QString branchCode, QString loginType, QString userType,
+                 QWidget* parent = nullptr);
+
+    QWidget* body() const { return body_; }
+    QToolButton* backButton() const { return back_; }
+    QToolButton* kindSwitch(BillKind kind) const;
+
+private:
+    QWidget* body_;
+    UserContext ctx_;
+    QToolButton* back_;
+    QList<QPair<BillKind, QToolButton*>> switches_;
+};
+
+}  // namespace app

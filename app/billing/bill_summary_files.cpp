@@ -1,0 +1,111 @@
+#include "billing/bill_summary_files.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QVariantMap>
+#include <unistd.h>
+
+#include "engine/channels.h"
+#include "engine/plugin_channels.h"
+#include "shell/api_client.h"
+#include "shell/platform/platform.h"
+
+namespace app::BillShareFiles {
+
+namespace {
+
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+
+// `path` as a folder of this user's alone: made with mode 0700 when missing;
+// an existing one must be a real folder (no link) owned by this user, and
+// loses any access of others.
+bool ensurePrivateFolder(const QString& path) {
+    QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) {
+        if (!QDir().mkdir(path, kOwnerOnly)) {
+            info.refresh();
+            if (!info.exists()) return false;  // somebody may have made it meanwhile: checked below
+        }
+        info.refresh();
+    }
+    if (info.isSymLink() || !info.isDir() || info.ownerId() != ::getuid()) return false;
+    if ((info.permissions() & ~(kOwnerOnly | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser)) != 0)
+        return QFile::setPermissions(path, kOwnerOnly);
+    return true;
+}
+
+}  // namespace
+
+std::optional<QString> billsFolder() {
+    const QString mine = QDir::tempPath() + QStringLiteral("/pellomar-") + QString::number(::getuid());
+    const QString bills = mine + QStringLiteral("/bills");
+    if (!ensurePrivateFolder(mine) || !ensurePrivateFolder(bills)) {
+        qDebug().noquote() << "Bill folder not usable:" << bills;
+        return std::nullopt;
+    }
+    return bills;
+}
+
+QString namePart(const QString& billId, const QString& billNo) {
+    QString name = billId.isEmpty() ? billNo : QStringLiteral("ID_") + billId;
+    for (QChar& c : name)
+        if (QStringLiteral("\\/:*?\"<>|").contains(c)) c = QLatin1Char('_');
+    return name;
+}
+
+bool isPdfAnswer(const QByteArray& contentType, const QByteArray& body) {
+    if (!contentType.toLower().contains("application/pdf")) return false;
+    // Readers accept a little junk before the signature, never its absence.
+    return body.left(1024).contains("%PDF-");
+}
+
+bool writeWhole(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+QCoro::Task<Outcome> fetchAndShare(QString path, QString billId, QString billNo, QString branchCode,
+                                   std::chrono::milliseconds limit) {
+    const FormFields fields{{QStringLiteral("bill_id"), billId},
+                            {QStringLiteral("billNo"), billNo},
+                            {QStringLiteral("branch_code"), branchCode}};
+    const ApiResult r = co_await ApiClient::instance().postForm(path, fields, limit);
+    if (r.failure == ApiFailure::Timeout) co_return Outcome::TimedOut;
+    if (!r.answered()) {
+        qDebug().noquote() << "Bill PDF not fetched:" << r.errorText.left(200);
+        co_return Outcome::Failed;
+    }
+    if (r.status != 200 || !isPdfAnswer(r.contentType, r.body)) {
+        qDebug().noquote() << "Bill PDF refused: HTTP" << r.status << QString::fromLatin1(r.contentType.left(100));
+        co_return Outcome::Failed;
+    }
+    const auto folder = billsFolder();
+    if (!folder) co_return Outcome::Failed;
+    const QString name = namePart(billId, billNo);
+    const QString file = *folder + QStringLiteral("/Bill_") + name + QStringLiteral(".pdf");
+    if (!writeWhole(file, r.body)) {
+        qDebug().noquote() << "Bill PDF not written:" << file;
+        co_return Outcome::Failed;
+    }
+    // The sheet's answer (shared or dismissed) is the user's choice; only a
+    // sheet that could not be offered is a failure.
+    const QVariantMap args{{QStringLiteral("paths"), QStringList{file}},
+                           {QStringLiteral("text"), QStringLiteral("Here is your bill: Bill_") + name + QStringLiteral(".pdf")},
+                           {QStringLiteral("subject"), QStringLiteral("Bill ") + name}};
+    const auto shared =
+        co_await callPlugin(QString::fromLatin1(engine::channels::kShare), QStringLiteral("shareFiles"), args);
+    if (!shared.ok()) {
+        qDebug().noquote() << "Share sheet failed:" << shared.errorCode << shared.errorMessage.left(200);
+        co_return Outcome::Failed;
+    }
+    co_return Outcome::Shared;
+}
+
+}  // namespace app::BillShareFiles

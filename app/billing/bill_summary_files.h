@@ -1,0 +1,42 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <chrono>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace app {
+
+// The bill PDF that the summary shares: fetched from the server, written
+// whole into the user's private temporary folder, handed to the share sheet.
+namespace BillShareFiles {
+
+// The folder "bills" in this user's private temporary folder (a folder of
+// its own under the temporary location, mode 0700), made when missing.
+// Nothing when it cannot be made, or is not a folder of this user's alone.
+std::optional<QString> billsFolder();
+
+// The file name part of a bill: "ID_" and the bill id, or the bill number
+// when there is no id; \ / : * ? " < > | become "_".
+QString namePart(const QString& billId, const QString& billNo);
+
+// A PDF answer: the content type names application/pdf (any case, any
+// parameters) and the body carries the PDF signature near its start.
+bool isPdfAnswer(const QByteArray& contentType, const QByteArray& body);
+
+// Writes the file whole or not at all; an older file of that path stays
+// until the new one is complete.
+bool writeWhole(const QString& path, const QByteArray& bytes);
+
+enum class Outcome { Shared, TimedOut, Failed };
+
+// POSTs bill_id, billNo, branch_code to `path`, writes the PDF answer to
+// "<bills folder>/Bill_<name part>.pdf" and opens the share sheet with it.
+// Runs to its end on its own: nothing here belongs to a screen.
+QCoro::Task<Outcome> fetchAndShare(QString path, QString billId, QString billNo, QString branchCode,
+                                   std::chrono::milliseconds limit);
+
+}  // namespace BillShareFiles
+
+}  // namespace app

@@ -1,0 +1,714 @@
+#include "billing/bill_summary_screen.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "billing/bill_items_screen.h"
+#include "billing/bill_scaffold.h"
+#include "billing/bill_summary_files.h"
+#include "printing/services/bill_print_data_service.h"
+#include "printing/services/printer_config_repository.h"
+#include "shell/api_client.h"
+#include "shell/navigator.h"
+#include "shell/platform/platform.h"
+#include "shell/quenbys_banner_ad.h"
+
+namespace app {
+
+namespace {
+int gShowButtonsDelayMs = 300;
+std::chrono::milliseconds gLimitOverride{0};
+
+std::chrono::milliseconds limit(std::chrono::milliseconds usual) {
+    return gLimitOverride.count() > 0 ? gLimitOverride : usual;
+}
+
+const QString kNotResponding = QStringLiteral("Server is not responding right now. Please try again later.");
+const QString kInvalidAnswer = QStringLiteral("Invalid server response. Please try again later.");
+const QString kNoItems = QStringLiteral("No items found");
+const QString kUnableToLoad = QStringLiteral("Unable to load bill items. Please try again.");
+
+// An answer's body as a JSON object, or nothing.
+std::optional<RawJson> decodeMap(const QByteArray& body) {
+    auto json = RawJson::parse(body);
+    if (!json || !json->isObject()) return std::nullopt;
+    return json;
+}
+
+bool succeeded(const RawJson& answer) {
+    return answer.value(u"success").isTrue() || answer.value(u"status").isText(u"success");
+}
+
+QString decimalOrZero(const RawJson& v) {
+    const QString text = v.text().trimmed();
+    return JsonText::fixed(text, 0) ? text : QStringLiteral("0");
+}
+}  // namespace
+
+void BillSummaryScreenState::setShowButtonsDelayForTesting(int ms) { gShowButtonsDelayMs = ms; }
+void BillSummaryScreenState::setRequestLimitForTesting(std::chrono::milliseconds l) { gLimitOverride = l; }
+
+BillSummaryScreenState::BillSummaryScreenState(QWidget* screen, BillKind kind, BillSummaryRoute route)
+    : QObject(screen),
+      screen_(screen),
+      kind_(BillKinds::of(kind)),
+      route_(std::move(route)),
+      printerRepo_(std::make_unique<PrinterConfigRepository>()),
+      printDataService_(std::make_unique<BillPrintDataService>(BillKinds::kPrintDataBase)) {}
+
+BillSummaryScreenState::~BillSummaryScreenState() = default;
+
+void BillSummaryScreenState::notice(const QString& text, NoticeKind kind) {
+    if (screen_) showCustomSnackBar(screen_, text, kind);
+}
+
+void BillSummaryScreenState::_setOffline(bool value) {
+    spell_.setOffline(value);
+    rebuild();
+}
+
+void BillSummaryScreenState::handleNetworkError(const NetFailure& failure) {
+    const auto n = spell_.handle(failure);
+    rebuild();
+    if (n) notice(n->message, n->kind);
+}
+
+void BillSummaryScreenState::_setError(const QString& text) {
+    _errorMessage = text;
+    rebuild();
+}
+
+void BillSummaryScreenState::_clearError() {
+    _errorMessage.reset();
+    rebuild();
+}
+
+void BillSummaryScreenState::setPrinting(bool printing) {
+    _isPrinting = printing;
+    rebuild();
+}
+
+// ---- Totals ------------------------------------------------------------------
+
+QString BillSummaryScreenState::totalQtyText() const { return QStringLiteral("Total Qty: ") + QString::number(_totQty); }
+QString BillSummaryScreenState::billAmtText() const {
+    return QStringLiteral("Bill Amt: ") + JsonText::fixed(_billAmt, 2).value_or(QStringLiteral("0.00"));
+}
+QString BillSummaryScreenState::gstRateText() const {
+    return QStringLiteral("GST Rate: ") + JsonText::fixed(_gstRate, 0).value_or(QStringLiteral("0")) + QStringLiteral(" %");
+}
+QString BillSummaryScreenState::gstAmtText() const {
+    return QStringLiteral("GST Amt: ") + JsonText::fixed(_gstAmt, 2).value_or(QStringLiteral("0.00"));
+}
+QString BillSummaryScreenState::grandAmtText() const {
+    return QStringLiteral("Grand Amt: ") + JsonText::fixed(_grandAmt, 2).value_or(QStringLiteral("0.00"));
+}
+
+void BillSummaryScreenState::clearBill() {
+    _billItems.clear();
+    ++itemsVersion_;
+    _totQty = 0;
+    _billAmt = _gstRate = _gstAmt = _grandAmt = QStringLiteral("0");
+}
+
+// ---- Start -------------------------------------------------------------------
+
+void BillSummaryScreenState::initState() {
+    fetchBillItems();
+    _fetchShopDetails();
+    QTimer::singleShot(gShowButtonsDelayMs, this, [this] {
+        _showButtons = true;
+        rebuild();
+    });
+}
+
+// ---- Loading the bill --------------------------------------------------------
+
+QCoro::Task<> BillSummaryScreenState::fetchBillItems() {
+    QPointer<BillSummaryScreenState> self(this);
+    _clearError();
+    _isLoading = true;
+    const int generation = ++generation_;
+    rebuild();
+    const FormFields fields{{QStringLiteral("userId"), route_.userId},
+                            {QStringLiteral("bill_id"), route_.billId},
+                            {QStringLiteral("billNo"), route_.billNo},
+                            {QStringLiteral("branch_code"), route_.branchCode}};
+    const ApiResult r = co_await ApiClient::instance().postForm(kind_.viewItemsPath(), fields, limit(25s));
+    // A closed screen, or a newer load whose answer is the one to show.
+    if (!self || generation != generation_) co_return;
+
+    if (!r.answered()) {
+        const NetFailure failure = NetFailure::fromResult(r);
+        handleNetworkError(failure);
+        if (r.failure == ApiFailure::Timeout)
+            _setError(SafeNet::kTimeoutText);
+        else if (r.failure == ApiFailure::Network)
+            _setError(SafeNet::friendlyNetworkMessage(failure));
+        else
+            _setError(kUnableToLoad);
+    } else {
+        _setOffline(false);  // any answer proves the network
+        const auto json = decodeMap(r.body);
+        if (r.status != 200) {
+            _setError(kNotResponding);
+        } else if (!json) {
+            _setError(kInvalidAnswer);
+        } else if (!succeeded(*json)) {
+            const RawJson message = json->value(u"message");
+            clearBill();
+            _setError(SafeNet::sanitizeServerMessage(message.isNone() ? kNoItems : message.text()));
+        } else {
+            const RawJson header = json->value(u"header");
+            const RawJson items = json->value(u"items");
+            QList<RawJson> lines;
+            bool wellFormed = true;
+            for (const RawJson& item : items.elements()) {  // none when `items` is no list
+                if (!item.isObject()) {
+                    wellFormed = false;
+                    break;
+                }
+                lines.append(item);
+            }
+            if (!wellFormed) {
+                handleNetworkError(billnet::otherFailure());
+                _setError(kUnableToLoad);
+            } else {
+                _billItems = lines;
+                ++itemsVersion_;
+                // A whole number written with a point ("5.0") still counts.
+                _totQty = JsonText::whole(header.value(u"tot_qty").text()).value_or(0);
+                _billAmt = decimalOrZero(header.value(u"bill_amt"));
+                _gstRate = decimalOrZero(header.value(u"tot_gst_rate"));
+                _gstAmt = decimalOrZero(header.value(u"tot_gst_amt"));
+                _grandAmt = decimalOrZero(header.value(u"grand_amt"));
+            }
+        }
+    }
+    _isLoading = false;
+    rebuild();
+}
+
+// ---- Shop name ---------------------------------------------------------------
+
+QCoro::Task<> BillSummaryScreenState::_fetchShopDetails() {
+    QPointer<BillSummaryScreenState> self(this);
+    const FormFields fields{{QStringLiteral("userid"), route_.userId}, {QStringLiteral("branch_code"), route_.branchCode}};
+    const ApiResult r = co_await ApiClient::instance().postForm(kShopDetailsPath, fields, limit(20s));
+    if (!self || !r.answered() || r.status != 200) co_return;
+    const auto json = decodeMap(r.body);
+    if (!json || !json->value(u"status").isText(u"success")) co_return;
+    const RawJson shop = json->value(u"shop_details");
+    const QString logo = shop.value(u"user_shop_logo").text();
+    // The name stands on its own: the logo below is fetched, not used here.
+    _shopName = shop.value(u"user_shopNm").text();
+    rebuild();
+    if (!logo.isEmpty())
+        co_await ApiClient::instance().get(kLogoFolder + QString::fromLatin1(QUrl::toPercentEncoding(logo)), {}, limit(20s));
+}
+
+// ---- Removing a line -----------------------------------------------------------
+
+void BillSummaryScreenState::dropLine(int index, const QString& lineId) {
+    // The row that was tapped, if it still holds that line; else that line
+    // wherever it stands now (another removal may have shifted the rows).
+    auto holds = [&](int i) { return _billItems.at(i).value(u"bill_item_no").text() == lineId; };
+    int at = (index >= 0 && index < _billItems.size() && holds(index)) ? index : -1;
+    for (int i = 0; at < 0 && i < _billItems.size(); ++i)
+        if (holds(i)) at = i;
+    if (at < 0) return;
+    _billItems.removeAt(at);
+    ++itemsVersion_;
+    rebuild();
+}
+
+QCoro::Task<> BillSummaryScreenState::removeConfirmed(int index, QString lineId) {
+    QPointer<BillSummaryScreenState> self(this);
+    if (removing_.contains(lineId)) co_return;
+    removing_.insert(lineId);
+    const FormFields fields{{QStringLiteral("bill_id"), route_.billId},
+                            {QStringLiteral("billno"), route_.billNo},
+                            {QStringLiteral("bilitmno"), lineId},
+                            {QStringLiteral("branch_code"), route_.branchCode}};
+    const ApiResult r = co_await ApiClient::instance().postForm(kind_.removeItemPath(), fields, limit(25s));
+    if (!self) co_return;
+    removing_.remove(lineId);
+    if (!r.answered()) {
+        if (r.failure == ApiFailure::Other)
+            notice(QStringLiteral("Unable to remove item. Please try again."), NoticeKind::failure);
+        else
+            handleNetworkError(NetFailure::fromResult(r));
+        co_return;
+    }
+    // Only an answer of status 200 can report a removal.
+    const auto json = decodeMap(r.body);
+    if (!json || r.status != 200) {
+        notice(QStringLiteral("Delete failed. Please try again."), NoticeKind::failure);
+        co_return;
+    }
+    const QString message = json->value(u"message").text();
+    if (!succeeded(*json)) {
+        notice(message.trimmed().isEmpty() ? QStringLiteral("Failed to remove item") : SafeNet::sanitizeServerMessage(message),
+               NoticeKind::failure);
+        co_return;
+    }
+    dropLine(index, lineId);
+    co_await fetchBillItems();
+    if (!self) co_return;
+    // The server's own words when the filter lets them through; never the
+    // filter's failure text as a success.
+    const QString kept = message.trimmed();
+    const bool shown = !kept.isEmpty() && SafeNet::sanitizeServerMessage(kept) == kept;
+    notice(shown ? kept : QStringLiteral("Item removed"), NoticeKind::success);
+    Sounds::play(kDeleteSound);
+}
+
+// ---- Sharing the bill PDF ------------------------------------------------------
+
+QCoro::Task<> BillSummaryScreenState::shareBill(QString billId, QString billNo) {
+    QPointer<BillSummaryScreenState> self(this);
+    if (_isSharing) co_return;
+    _isSharing = true;
+    rebuild();
+    // Runs to its end even when the screen closes meanwhile: the file is
+    // written and the sheet opens; only the notice below is skipped.
+    const auto outcome =
+        co_await BillShareFiles::fetchAndShare(kind_.billSharePath(), billId, billNo, route_.branchCode, limit(30s));
+    if (!self) co_return;
+    switch (outcome) {
+        case BillShareFiles::Outcome::Shared: notice(QStringLiteral("Bill shared successfully."), NoticeKind::success); break;
+        case BillShareFiles::Outcome::TimedOut: notice(SafeNet::kTimeoutText, NoticeKind::warning); break;
+        case BillShareFiles::Outcome::Failed:
+            notice(QStringLiteral("Failed to share bill PDF. Please try again."), NoticeKind::failure);
+            break;
+    }
+    _isSharing = false;
+    rebuild();
+}
+
+// ---- Back to the items -----------------------------------------------------------
+
+void BillSummaryScreenState::_goBackToDetail() {
+    if (!screen_) return;
+    const BillSummaryRoute& v = route_;
+    BillRoute items{v.userId, v.branchCode, v.loginType,  v.userType,   v.billId,
+                    v.billNo, v.bdate,      v.delidate,   v.clientName, v.whatsappNo,
+                    std::nullopt};
+    if (Navigator* nav = Navigator::of(screen_)) nav->push(makeBillItemsScreen(kind_.kind, std::move(items)));
+}
+
+// ===========================================================================
+// The screen
+// ===========================================================================
+
+namespace {
+
+// "Remove Item": Cancel answers no, Remove yes; any other way out answers nothing.
+class RemoveItemDialog : public ModalOverlay {
+public:
+    explicit RemoveItemDialog(QWidget* anchor) : ModalOverlay(anchor) {
+        setObjectName(QStringLiteral("RemoveItemDialog"));
+        auto* col = new QVBoxLayout(card());
+        col->setContentsMargins(24, 20, 24, 14);
+        col->setSpacing(12);
+        auto* title = new QLabel(QStringLiteral("Remove Item"), card());
+        QFont f = title->font();
+        f.setBold(true);
+        f.setPixelSize(18);
+        title->setFont(f);
+        col->addWidget(title);
+        auto* text = new QLabel(QStringLiteral("Are you sure you want to remove this item from the bill?"), card());
+        text->setWordWrap(true);
+        col->addWidget(text);
+        auto* row = new QHBoxLayout;
+        row->addStretch();
+        cancel_ = new QPushButton(QStringLiteral("Cancel"), card());
+        cancel_->setObjectName(QStringLiteral("RemoveCancel"));
+        cancel_->setFlat(true);
+        cancel_->setStyleSheet(QStringLiteral("QPushButton{color:#11518A;font-weight:bold;padding:6px 14px;}"));
+        auto* remove = new QPushButton(billGlyphIcon(QStringLiteral("🗑"), Qt::white, 14), QStringLiteral("Remove"), card());
+        remove->setObjectName(QStringLiteral("RemoveConfirm"));
+        remove->setStyleSheet(QStringLiteral(
+            "QPushButton{background:#C62828;color:white;font-weight:bold;border-radius:10px;padding:6px 14px;}"));
+        row->addWidget(cancel_);
+        row->addWidget(remove);
+        col->addLayout(row);
+        connect(cancel_, &QPushButton::clicked, this, [this] { finish(false); });
+        connect(remove, &QPushButton::clicked, this, [this] { finish(true); });
+    }
+
+protected:
+    QWidget* initialFocus() const override { return cancel_; }
+
+private:
+    QPushButton* cancel_;
+};
+
+QLabel* plainLabel(const QString& text, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+// A read-only field of the Bill Info card: caption, icon, centred text that
+// can be selected but not edited.
+QLineEdit* readOnlyField(const QString& caption, const QString& symbol, const QColor& accent, const QString& value,
+                         QWidget* parent, QBoxLayout* into) {
+    auto* col = new QVBoxLayout;
+    auto* c = plainLabel(caption, parent);
+    c->setStyleSheet(QStringLiteral("color:#11518A;font-size:12px;"));
+    col->addWidget(c);
+    auto* field = new QLineEdit(value, parent);
+    field->setObjectName(caption);
+    field->setReadOnly(true);
+    field->setAlignment(Qt::AlignCenter);
+    field->setCursorPosition(0);
+    field->setStyleSheet(QStringLiteral(
+        "QLineEdit{background:#f4f6f9;border:1px solid #cfd8e3;border-radius:12px;padding:9px;}"));
+    auto* lead = new QAction(field);
+    lead->setIcon(billGlyphIcon(symbol, accent, 16));
+    field->addAction(lead, QLineEdit::LeadingPosition);
+    col->addWidget(field);
+    into->addLayout(col, 1);
+    return field;
+}
+
+// One gradient bar with a text at each end.
+QWidget* pillRow(QLabel* left, QLabel* right, QWidget* parent) {
+    auto* bar = new QFrame(parent);
+    bar->setObjectName(QStringLiteral("TotalsPill"));
+    bar->setStyleSheet(QStringLiteral(
+        "#TotalsPill{border-radius:14px;background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 rgba(17,81,138,0.10),"
+        "stop:1 rgba(0,191,166,0.10));}QLabel{font-weight:600;color:#1b2733;}"));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(14, 10, 14, 10);
+    if (left) row->addWidget(left);
+    row->addStretch();
+    row->addWidget(right);
+    return bar;
+}
+
+enum Column { kDelete, kSerial, kCloth, kJob, kQty, kRate, kAmount, kColumns };
+constexpr int kColumnWidths[kColumns] = {86, 56, 140, 120, 90, 90, 110};
+
+}  // namespace
+
+BillSummaryScreen::BillSummaryScreen(BillKind kind, BillSummaryRoute route, QWidget* parent)
+    : QWidget(parent), state_(new BillSummaryScreenState(this, kind, route)) {
+    const BillKindInfo& k = state_->kind();
+    const QColor accent = QColor::fromRgba(k.accent);
+    setObjectName(QStringLiteral("BillSummaryScreen"));
+    setFocusPolicy(Qt::StrongFocus);
+
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("BillSummaryBody"));
+    body->setStyleSheet(QStringLiteral("#BillSummaryBody{background:#E3F3F6;}"));
+    auto* col = new QVBoxLayout(body);
+    col->setContentsMargins(12, 8, 12, 8);
+    banner_ = new OfflineBanner(body);
+    col->addWidget(banner_);
+
+    stack_ = new QStackedWidget(body);
+    // Loading: an indicator and nothing else.
+    loadingView_ = new QWidget(stack_);
+    auto* loadingCol = new QVBoxLayout(loadingView_);
+    auto* spinner = new QProgressBar(loadingView_);
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedWidth(160);
+    loadingCol->addStretch();
+    loadingCol->addWidget(spinner, 0, Qt::AlignCenter);
+    loadingCol->addStretch();
+    stack_->addWidget(loadingView_);
+
+    // Error: the message and Retry in place of all content.
+    errorView_ = new QWidget(stack_);
+    auto* errorCol = new QVBoxLayout(errorView_);
+    errorCol->addStretch();
+    errorCol->addWidget(billGlyph(QStringLiteral("⚠"), QColor(0xC6, 0x28, 0x28), 44, errorView_), 0, Qt::AlignCenter);
+    errorText_ = plainLabel(QString(), errorView_);
+    errorText_->setObjectName(QStringLiteral("SummaryError"));
+    errorText_->setAlignment(Qt::AlignCenter);
+    errorText_->setWordWrap(true);
+    errorCol->addWidget(errorText_);
+    retry_ = new QPushButton(QStringLiteral("⟳ Retry"), errorView_);
+    retry_->setObjectName(QStringLiteral("SummaryRetry"));
+    retry_->setStyleSheet(QStringLiteral(
+        "QPushButton{background:#11518A;color:white;font-weight:bold;border-radius:12px;padding:8px 18px;}"));
+    errorCol->addWidget(retry_, 0, Qt::AlignCenter);
+    errorCol->addStretch();
+    stack_->addWidget(errorView_);
+
+    // Loaded: header, Bill Info, items and totals cards.
+    auto* scroll = new QScrollArea(stack_);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    loadedView_ = scroll;
+    auto* content = new QWidget(scroll);
+    content->setObjectName(QStringLiteral("BillSummaryContent"));
+    content->setStyleSheet(QStringLiteral("#BillSummaryContent{background:transparent;}"));
+    auto* cards = new QVBoxLayout(content);
+    cards->setSpacing(12);
+    QLabel* subtitle = nullptr;
+    cards->addWidget(billHeaderCard(kind, k.accent, k.summaryHeading, &subtitle, content));
+    subtitle->setText(QStringLiteral("Review items, remove if needed, share or print."));
+
+    QVBoxLayout* info = nullptr;
+    cards->addWidget(billSectionCard(QStringLiteral("Bill Info"), QStringLiteral("≣"), accent, content, &info));
+    auto* infoRow = new QHBoxLayout;
+    billNo_ = readOnlyField(QStringLiteral("Bill No."), QStringLiteral("#"), accent, route.billNo, content, infoRow);
+    billDate_ = readOnlyField(QStringLiteral("Bill Date"), QStringLiteral("▦"), accent, route.bdate, content, infoRow);
+    info->addLayout(infoRow);
+    auto* deliveryRow = new QHBoxLayout;
+    deliveryDate_ = readOnlyField(QStringLiteral("Delivery Date"), QStringLiteral("➜"), accent, route.delidate, content, deliveryRow);
+    info->addLayout(deliveryRow);
+    auto* clientRow = new QHBoxLayout;
+    clientName_ = readOnlyField(QStringLiteral("Client Name"), QStringLiteral("☺"), accent, route.clientName, content, clientRow);
+    info->addLayout(clientRow);
+
+    QVBoxLayout* items = nullptr;
+    cards->addWidget(billSectionCard(QStringLiteral("Bill Items"), QStringLiteral("☰"), accent, content, &items));
+    empty_ = new QWidget(content);
+    auto* emptyCol = new QVBoxLayout(empty_);
+    emptyCol->addWidget(billGlyph(QStringLiteral("📥"), QColor(Qt::gray), 36, empty_), 0, Qt::AlignCenter);
+    auto* emptyText = plainLabel(QStringLiteral("No items found"), empty_);
+    emptyText->setObjectName(QStringLiteral("NoItems"));
+    emptyText->setStyleSheet(QStringLiteral("color:grey;"));
+    emptyCol->addWidget(emptyText, 0, Qt::AlignCenter);
+    items->addWidget(empty_);
+    tableBox_ = new QWidget(content);
+    auto* tableCol = new QVBoxLayout(tableBox_);
+    tableCol->setContentsMargins(0, 0, 0, 0);
+    auto* tips = plainLabel(QStringLiteral("Tip:\n• Scroll horizontally to view all columns\n• Use delete icon to remove an item"),
+                            tableBox_);
+    tips->setObjectName(QStringLiteral("SummaryTips"));
+    tips->setStyleSheet(QStringLiteral(
+        "QLabel{background:rgba(17,81,138,0.07);color:#11518A;border-radius:10px;padding:8px 10px;}"));
+    tableCol->addWidget(tips);
+    table_ = new QTableWidget(0, kColumns, tableBox_);
+    table_->setObjectName(QStringLiteral("SummaryItems"));
+    table_->setHorizontalHeaderLabels({QStringLiteral("Delete"), QStringLiteral("S.No"), QStringLiteral("Cloth"),
+                                       QStringLiteral("Job Type"), QStringLiteral("Qty"), QStringLiteral("Rate"),
+                                       QStringLiteral("Amount")});
+    table_->verticalHeader()->hide();
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table_->horizontalHeader()->setHighlightSections(false);
+    for (int c = 0; c < kColumns; ++c) table_->setColumnWidth(c, kColumnWidths[c]);
+    table_->setMaximumWidth(700);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setSelectionMode(QAbstractItemView::NoSelection);
+    table_->setFocusPolicy(Qt::NoFocus);
+    table_->setAlternatingRowColors(true);
+    table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    table_->setStyleSheet(QStringLiteral(
+        "QTableWidget{background:#f2f4f7;alternate-background-color:white;gridline-color:#e3e8ef;border:none;}"
+        "QHeaderView::section{background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 #11518A,stop:1 #00BFA6);"
+        "color:white;font-weight:900;border:none;padding:6px;}"));
+    tableCol->addWidget(table_);
+    items->addWidget(tableBox_);
+
+    QVBoxLayout* totals = nullptr;
+    cards->addWidget(billSectionCard(QStringLiteral("Summary"), QStringLiteral("∑"), accent, content, &totals));
+    auto named = [content](const char* name) {
+        QLabel* l = plainLabel(QString(), content);
+        l->setObjectName(QString::fromLatin1(name));
+        return l;
+    };
+    totQty_ = named("TotalQty");
+    billAmt_ = named("BillAmt");
+    gstRate_ = named("GstRate");
+    gstAmt_ = named("GstAmt");
+    grandAmt_ = named("GrandAmt");
+    QFont grand = grandAmt_->font();
+    grand.setPixelSize(17);
+    grandAmt_->setFont(grand);
+    totals->addWidget(pillRow(totQty_, billAmt_, content));
+    totals->addWidget(pillRow(gstRate_, gstAmt_, content));
+    totals->addWidget(pillRow(nullptr, grandAmt_, content));
+    cards->addStretch();
+    scroll->setWidget(content);
+    stack_->addWidget(loadedView_);
+    col->addWidget(stack_, 1);
+
+    // Back, Share, Print; the advert does not wait for them.
+    buttonRow_ = new QWidget(body);
+    auto* buttons = new QHBoxLayout(buttonRow_);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(8);
+    back_ = new BillActionButton(QStringLiteral("Back"), 0.85, buttonRow_);
+    back_->setObjectName(QStringLiteral("SummaryBack"));
+    share_ = new BillActionButton(QStringLiteral("Share"), 0.85, buttonRow_);
+    share_->setObjectName(QStringLiteral("SummaryShare"));
+    print_ = new BillActionButton(QStringLiteral("Print"), 0.85, buttonRow_);
+    print_->setObjectName(QStringLiteral("SummaryPrint"));
+    for (BillActionButton* b : {back_, share_, print_}) buttons->addWidget(b, 1);
+    buttonRow_->hide();
+    col->addWidget(buttonRow_);
+    if (route.loginType == QLatin1String("Standard")) {
+        advert_ = new QuenbysBannerAd(body);
+        col->addSpacing(8);
+        col->addWidget(advert_, 0, Qt::AlignHCenter);
+    }
+
+    auto* scaffold = new BillScaffold(body, k.title, route.userId, route.branchCode, route.loginType, route.userType, this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scaffold);
+
+    connect(retry_, &QPushButton::clicked, state_, [this] { state_->fetchBillItems(); });
+    back_->onClick = [this] { state_->_goBackToDetail(); };
+    share_->onClick = [this] { state_->shareBill(state_->route().billId, state_->route().billNo); };
+    print_->onClick = [this] { openPrintOptions(); };
+    connect(state_, &BillSummaryScreenState::changed, this, &BillSummaryScreen::render);
+
+    // Ctrl+B, Ctrl+S and Ctrl+P wherever the focus is inside the screen.
+    qApp->installEventFilter(this);
+    setFocus();
+    state_->initState();
+    render();
+}
+
+int BillSummaryScreen::_tableBodyHeight() const {
+    const int h = window() ? window()->height() : height();
+    return qBound(260, int(h * 0.46), 520);
+}
+
+void BillSummaryScreen::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    table_->setFixedHeight(_tableBodyHeight());
+}
+
+void BillSummaryScreen::openPrintOptions() {
+    // The print options sheet (bill or label print) is handed over here.
+}
+
+QCoro::Task<> BillSummaryScreen::removeItem(int index, QString lineId) {
+    QPointer<BillSummaryScreen> self(this);
+    const QVariant answer = co_await showOverlay(new RemoveItemDialog(this));
+    if (!self || answer.typeId() != QMetaType::Bool || !answer.toBool()) co_return;
+    co_await state_->removeConfirmed(index, lineId);
+}
+
+bool BillSummaryScreen::eventFilter(QObject* obj, QEvent* ev) {
+    if (ev->type() != QEvent::KeyPress || !obj->isWidgetType()) return QWidget::eventFilter(obj, ev);
+    auto* key = static_cast<QKeyEvent*>(ev);
+    auto* target = static_cast<QWidget*>(obj);
+    if (!(key->modifiers() & Qt::ControlModifier) || key->isAutoRepeat() || (target != this && !isAncestorOf(target)))
+        return QWidget::eventFilter(obj, ev);
+    // A shortcut acts only when its button would.
+    switch (key->key()) {
+        case Qt::Key_B: state_->_goBackToDetail(); return true;
+        case Qt::Key_S:
+            if (state_->shareEnabled()) state_->shareBill(state_->route().billId, state_->route().billNo);
+            return true;
+        case Qt::Key_P:
+            if (state_->printEnabled()) openPrintOptions();
+            return true;
+        default: return QWidget::eventFilter(obj, ev);
+    }
+}
+
+void BillSummaryScreen::fillTable() {
+    const QList<RawJson>& lines = state_->_billItems;
+    table_->clearContents();
+    table_->setRowCount(int(lines.size()));
+    QFont bold = table_->font();
+    bold.setBold(true);
+    for (int row = 0; row < lines.size(); ++row) {
+        const RawJson& line = lines.at(row);
+        const QString lineId = line.value(u"bill_item_no").text();
+        auto* remove = new QToolButton(table_);
+        remove->setObjectName(QStringLiteral("RemoveLine"));
+        remove->setText(QStringLiteral("🗑"));
+        remove->setToolTip(QStringLiteral("Remove"));
+        remove->setAutoRaise(true);
+        remove->setStyleSheet(QStringLiteral("QToolButton{color:#C62828;font-size:16px;border:none;}"));
+        connect(remove, &QToolButton::clicked, this, [this, row, lineId] { removeItem(row, lineId); });
+        auto* holder = new QWidget(table_);
+        auto* h = new QHBoxLayout(holder);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->addWidget(remove, 0, Qt::AlignCenter);
+        table_->setCellWidget(row, kDelete, holder);
+        auto cell = [&](int column, const QString& text, Qt::Alignment align, bool isBold) {
+            auto* item = new QTableWidgetItem(text);
+            item->setTextAlignment(align | Qt::AlignVCenter);
+            if (isBold) item->setFont(bold);
+            item->setToolTip(text);
+            table_->setItem(row, column, item);
+        };
+        cell(kSerial, QString::number(row + 1), Qt::AlignHCenter, true);
+        cell(kCloth, line.value(u"cloth_name").text(), Qt::AlignLeft, false);
+        cell(kJob, line.value(u"work_type").text(), Qt::AlignLeft, false);
+        cell(kQty, line.value(u"qty").text(), Qt::AlignHCenter, false);
+        cell(kRate, line.value(u"rate").text(), Qt::AlignHCenter, false);
+        cell(kAmount, line.value(u"amount").text(), Qt::AlignRight, true);
+    }
+}
+
+void BillSummaryScreen::render() {
+    const BillSummaryScreenState& s = *state_;
+    banner_->setOffline(s._isOffline());
+    if (s._isLoading) {
+        stack_->setCurrentWidget(loadingView_);
+    } else if (s._hasError()) {
+        errorText_->setText(s._errorMessage.value_or(QString()));
+        stack_->setCurrentWidget(errorView_);
+    } else {
+        stack_->setCurrentWidget(loadedView_);
+    }
+    if (shownItemsVersion_ != s.itemsVersion()) {
+        shownItemsVersion_ = s.itemsVersion();
+        fillTable();
+    }
+    empty_->setVisible(s._billItems.isEmpty());
+    tableBox_->setVisible(!s._billItems.isEmpty());
+    table_->setFixedHeight(_tableBodyHeight());
+    totQty_->setText(s.totalQtyText());
+    billAmt_->setText(s.billAmtText());
+    gstRate_->setText(s.gstRateText());
+    gstAmt_->setText(s.gstAmtText());
+    grandAmt_->setText(s.grandAmtText());
+
+    buttonRow_->setVisible(s._showButtons);
+    share_->setActive(s.shareEnabled());
+    share_->setBusy(s._isSharing);
+    share_->setText(s._isSharing ? QStringLiteral("Sharing...") : QStringLiteral("Share"));
+    print_->setActive(s.printEnabled());
+    print_->setBusy(s._isPrinting);
+    print_->setText(s._isPrinting ? QStringLiteral("Printing...") : QStringLiteral("Print"));
+}
+
+BillSummaryScreen* makeBillSummary(BillKind kind, BillSummaryRoute v) {
+    switch (kind) {
+        case BillKind::DryClean:
+            return new DryCleanBillingSummaryScreen(v.userId, v.branchCode, v.loginType, v.userType, v.billId, v.billNo,
+                                                    v.bdate, v.delidate, v.clientName, v.whatsappNo);
+        case BillKind::Press:
+            return new PressBillingSummaryScreen(v.userId, v.branchCode, v.loginType, v.userType, v.billId, v.billNo,
+                                                 v.bdate, v.delidate, v.clientName, v.whatsappNo);
+        case BillKind::Washing:
+            return new WashingBillingSummaryScreen(v.userId, v.branchCode, v.loginType, v.userType, v.billId, v.billNo,
+                                                   v.bdate, v.delidate, v.clientName, v.whatsappNo);
+        case BillKind::Other:
+            return new OtherBillingSummaryScreen(v.userId, v.branchCode, v.loginType, v.userType, v.billId, v.billNo,
+                                                 v.bdate, v.delidate, v.clientName, v.whatsappNo);
+    }
+    return nullptr;
+}
+
+}  // namespace app

@@ -1,0 +1,243 @@
+#pragma once
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+#include "billing/bill_kind.h"
+#include "billing/bill_widgets.h"
+#include "shell/json_text.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QTableWidget;
+
+namespace app {
+
+class BillActionButton;
+class OfflineBanner;
+class PrinterConfigRepository;
+class BillPrintDataService;
+
+// The ten values a summary is opened with, in their order.
+struct BillSummaryRoute {
+    QString userId, branchCode, loginType, userType;
+    QString billId, billNo, bdate, delidate, clientName, whatsappNo;
+};
+
+// A finished bill: its lines and the server's totals, the removal of a
+// line, the share of the server's bill PDF and the way back to the items.
+class BillSummaryScreenState : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString kShopDetailsPath = QStringLiteral("/applications/revudavedaraz/settings/fetch_user_detail.php");
+    static inline const QString kLogoFolder = QStringLiteral("/applications/user_logos/");
+    static inline const QString kDeleteSound = QStringLiteral("quenbys_dhwani/delete.wav");
+
+    BillSummaryScreenState(QWidget* screen, BillKind kind, BillSummaryRoute route);
+    ~BillSummaryScreenState() override;
+
+    const BillKindInfo& kind() const { return kind_; }
+    const BillSummaryRoute& route() const { return route_; }
+
+    // The bill's lines in server order, each the object the server sent.
+    QList<RawJson> _billItems;
+    // Totals as the server computed them; amounts kept as the decimal text
+    // the server wrote, so that rounding works on its digits.
+    qint64 _totQty = 0;
+    QString _billAmt = QStringLiteral("0"), _gstRate = QStringLiteral("0"), _gstAmt = QStringLiteral("0"),
+            _grandAmt = QStringLiteral("0");
+    bool _isLoading = true;
+    bool _isSharing = false;
+    bool _isPrinting = false;  // set and cleared by the print hand-over
+    std::optional<QString> _errorMessage;
+    bool _showButtons = false;
+    QString _shopName;  // "" until the shop's details have arrived
+    bool _isOffline() const { return spell_.isOffline; }
+    bool _offlineNoticeShown() const { return spell_.offlineNoticeShown; }
+    bool _hasError() const { return !_errorMessage.value_or(QString()).trimmed().isEmpty(); }
+    // Bumped whenever `_billItems` is replaced or shortened.
+    int itemsVersion() const { return itemsVersion_; }
+
+    // The print hand-over's tools, made with the state.
+    PrinterConfigRepository& _printerRepo() { return *printerRepo_; }
+    BillPrintDataService& _printDataService() { return *printDataService_; }
+    void setPrinting(bool printing);
+
+    // Loaded, not in error and not offline: Share and Print are enabled.
+    bool ready() const { return !_isLoading && !_hasError() && !_isOffline(); }
+    bool shareEnabled() const { return ready() && !_isSharing; }
+    bool printEnabled() const { return ready() && !_isPrinting; }
+
+    // The totals card's texts.
+    QString totalQtyText() const;
+    QString billAmtText() const;
+    QString gstRateText() const;
+    QString gstAmtText() const;
+    QString grandAmtText() const;
+
+    // Operations.
+    void initState();
+    QCoro::Task<> fetchBillItems();
+    QCoro::Task<> _fetchShopDetails();
+    // The removal of a confirmed line: `index` is its row, `lineId` its
+    // `bill_item_no`. A line already being removed is not asked for again.
+    QCoro::Task<> removeConfirmed(int index, QString lineId);
+    QCoro::Task<> shareBill(QString billId, QString billNo);
+    void _goBackToDetail();
+
+    static void setShowButtonsDelayForTesting(int ms);
+    // Time limit of every request of the screen (0: the usual limits).
+    static void setRequestLimitForTesting(std::chrono::milliseconds limit);
+
+signals:
+    void changed();
+
+private:
+    void rebuild() { emit changed(); }
+    void notice(const QString& text, NoticeKind kind);
+    void handleNetworkError(const NetFailure& failure);
+    void _setOffline(bool value);
+    void _setError(const QString& text);
+    void _clearError();
+    void clearBill();
+    void dropLine(int index, const QString& lineId);
+
+    QPointer<QWidget> screen_;
+    const BillKindInfo& kind_;
+    BillSummaryRoute route_;
+    billnet::OfflineSpell spell_;
+    int generation_ = 0;
+    int itemsVersion_ = 0;
+    QSet<QString> removing_;
+    std::unique_ptr<PrinterConfigRepository> printerRepo_;
+    std::unique_ptr<BillPrintDataService> printDataService_;
+};
+
+// The summary screen of one kind, framed by the bill scaffold.
+class BillSummaryScreen : public QWidget {
+    Q_OBJECT
+public:
+    BillSummaryScreen(BillKind kind, BillSummaryRoute route, QWidget* parent = nullptr);
+
+    BillSummaryScreenState* state() const { return state_; }
+    OfflineBanner* offlineBanner() const { return banner_; }
+    QStackedWidget* body() const { return stack_; }
+    QWidget* loadingView() const { return loadingView_; }
+    QWidget* errorView() const { return errorView_; }
+    QWidget* loadedView() const { return loadedView_; }
+    QLabel* errorMessage() const { return errorText_; }
+    QPushButton* retryButton() const { return retry_; }
+    QLineEdit* billNoField() const { return billNo_; }
+    QLineEdit* billDateField() const { return billDate_; }
+    QLineEdit* deliveryDateField() const { return deliveryDate_; }
+    QLineEdit* clientNameField() const { return clientName_; }
+    QTableWidget* itemsTable() const { return table_; }
+    QWidget* emptyNotice() const { return empty_; }
+    QLabel* totalQty() const { return totQty_; }
+    QLabel* billAmt() const { return billAmt_; }
+    QLabel* gstRate() const { return gstRate_; }
+    QLabel* gstAmt() const { return gstAmt_; }
+    QLabel* grandAmt() const { return grandAmt_; }
+    BillActionButton* backButton() const { return back_; }
+    BillActionButton* shareButton() const { return share_; }
+    BillActionButton* printButton() const { return print_; }
+    QWidget* advert() const { return advert_; }
+
+    // A row's delete control: asks "Remove Item", then removes the line.
+    QCoro::Task<> removeItem(int index, QString lineId);
+    // Print and Ctrl+P: opens the print options sheet of the print hand-over
+    // (not built yet: does nothing).
+    void openPrintOptions();
+    // Height of the table's box: the window's height x 0.46, kept within 260..520.
+    int _tableBodyHeight() const;
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* ev) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void render();
+    void fillTable();
+
+    BillSummaryScreenState* state_;
+    OfflineBanner* banner_ = nullptr;
+    QStackedWidget* stack_ = nullptr;
+    QWidget* loadingView_ = nullptr;
+    QWidget* errorView_ = nullptr;
+    QWidget* loadedView_ = nullptr;
+    QLabel* errorText_ = nullptr;
+    QPushButton* retry_ = nullptr;
+    QLineEdit* billNo_ = nullptr;
+    QLineEdit* billDate_ = nullptr;
+    QLineEdit* deliveryDate_ = nullptr;
+    QLineEdit* clientName_ = nullptr;
+    QWidget* tableBox_ = nullptr;
+    QTableWidget* table_ = nullptr;
+    QWidget* empty_ = nullptr;
+    QLabel* totQty_ = nullptr;
+    QLabel* billAmt_ = nullptr;
+    QLabel* gstRate_ = nullptr;
+    QLabel* gstAmt_ = nullptr;
+    QLabel* grandAmt_ = nullptr;
+    QWidget* buttonRow_ = nullptr;
+    BillActionButton* back_ = nullptr;
+    BillActionButton* share_ = nullptr;
+    BillActionButton* print_ = nullptr;
+    QWidget* advert_ = nullptr;
+    int shownItemsVersion_ = -1;
+};
+
+// The four kinds' summary screens, by the names the rest of the program
+// uses: the ten values of the items screen, in its order.
+#define PELLOMAR_SUMMARY_ARGS                                                                                    \
+    QString userId, QString branchCode, QString loginType, QString userType, QString billId, QString billNo,    \
+        QString bdate, QString delidate, QString clientName, QString whatsappNo, QWidget *parent = nullptr
+#define PELLOMAR_SUMMARY_ROUTE                                                                                   \
+    BillSummaryRoute {                                                                                           \
+        std::move(userId), std::move(branchCode), std::move(loginType), std::move(userType), std::move(billId),  \
+            std::move(billNo), std::move(bdate), std::move(delidate), std::move(clientName), std::move(whatsappNo) \
+    }
+class DryCleanBillingSummaryScreen : public BillSummaryScreen {
+    Q_OBJECT
+public:
+    DryCleanBillingSummaryScreen(PELLOMAR_SUMMARY_ARGS)
+        : BillSummaryScreen(BillKind::DryClean, PELLOMAR_SUMMARY_ROUTE, parent) {}
+};
+class PressBillingSummaryScreen : public BillSummaryScreen {
+    Q_OBJECT
+public:
+    PressBillingSummaryScreen(PELLOMAR_SUMMARY_ARGS)
+        : BillSummaryScreen(BillKind::Press, PELLOMAR_SUMMARY_ROUTE, parent) {}
+};
+class WashingBillingSummaryScreen : public BillSummaryScreen {
+    Q_OBJECT
+public:
+    WashingBillingSummaryScreen(PELLOMAR_SUMMARY_ARGS)
+        : BillSummaryScreen(BillKind::Washing, PELLOMAR_SUMMARY_ROUTE, parent) {}
+};
+class OtherBillingSummaryScreen : public BillSummaryScreen {
+    Q_OBJECT
+public:
+    OtherBillingSummaryScreen(PELLOMAR_SUMMARY_ARGS)
+        : BillSummaryScreen(BillKind::Other, PELLOMAR_SUMMARY_ROUTE, parent) {}
+};
+#undef PELLOMAR_SUMMARY_ARGS
+#undef PELLOMAR_SUMMARY_ROUTE
+using DryCleanBillingSummaryScreenState = BillSummaryScreenState;
+using PressBillingSummaryScreenState = BillSummaryScreenState;
+using WashingBillingSummaryScreenState = BillSummaryScreenState;
+using OtherBillingSummaryScreenState = BillSummaryScreenState;
+
+// The named summary screen of a kind.
+BillSummaryScreen* makeBillSummary(BillKind kind, BillSummaryRoute route);
+
+}  // namespace app

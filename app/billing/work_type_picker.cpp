@@ -1,0 +1,316 @@
+#include "billing/work_type_picker.h"
+
+#include <QBuffer>
+#include <QHash>
+#include <QImageReader>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "billing/bill_items_screen.h"
+#include "shell/api_client.h"
+#include "shell/build_settings.h"
+
+namespace app {
+
+// ---- Colours and icons -------------------------------------------------------------
+
+namespace WorkTypeLook {
+
+QRgb parseHexColor(const QString& text) {
+    QString t = text.trimmed();
+    if (t.isEmpty()) return kDefaultColour;
+    t.remove(QLatin1Char('#'));
+    if (t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) t = t.mid(2);
+    if (t.size() == 6) t.prepend(QLatin1String("FF"));
+    if (t.size() != 8) return kDefaultColour;
+    for (const QChar c : t)
+        if (!isxdigit(c.toLatin1()) || c.unicode() > 127) return kDefaultColour;
+    return t.toUInt(nullptr, 16);
+}
+
+bool iconAddressAllowed(const QString& address) {
+    const QString a = address.trimmed();
+    if (!a.startsWith(QLatin1String("http://")) && !a.startsWith(QLatin1String("https://"))) return false;
+    const QUrl url(a, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty()) return false;
+    if (url.scheme() == QLatin1String("https")) return true;
+    // Plain HTTP only from the configured server itself.
+    const QUrl server(BuildSettings::serverUrl());
+    return url.scheme() == server.scheme() && url.host().compare(server.host(), Qt::CaseInsensitive) == 0 &&
+           url.port(80) == server.port(server.scheme() == QLatin1String("https") ? 443 : 80);
+}
+
+namespace {
+QHash<QString, QImage>& cache() {
+    static QHash<QString, QImage> images;
+    return images;
+}
+struct Waiter {
+    QPointer<QObject> context;
+    std::function<void(const QImage&)> done;
+};
+QHash<QString, QList<Waiter>>& waiting() {
+    static QHash<QString, QList<Waiter>> w;
+    return w;
+}
+
+void deliver(const QString& address, const QImage& image) {
+    cache().insert(address, image);
+    const QList<Waiter> ws = waiting().take(address);
+    for (const Waiter& w : ws)
+        if (w.context) w.done(image);
+}
+}  // namespace
+
+void fetchIcon(const QString& address, QObject* context, std::function<void(const QImage&)> done) {
+    const QString a = address.trimmed();
+    if (!iconAddressAllowed(a)) {
+        done(QImage());
+        return;
+    }
+    if (auto it = cache().constFind(a); it != cache().constEnd()) {
+        done(*it);
+        return;
+    }
+    const bool running = waiting().contains(a);
+    waiting()[a].append({context, std::move(done)});
+    if (running) return;
+
+    QNetworkRequest req{QUrl(a)};
+    req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    QNetworkReply* reply = ApiClient::instance().network()->get(req);
+    auto* deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    QObject::connect(deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
+    deadline->start(15000);
+    // Stop at once when the image is larger than allowed.
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+        if (received > kMaxIconBytes || total > kMaxIconBytes) reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, a] {
+        reply->deleteLater();
+        QImage image;
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() == QNetworkReply::NoError && status == 200) {
+            const QByteArray bytes = reply->readAll();
+            if (bytes.size() <= kMaxIconBytes) {
+                QBuffer buffer;
+                buffer.setData(bytes);
+                buffer.open(QIODevice::ReadOnly);
+                QImageReader reader(&buffer);
+                reader.setAllocationLimit(16);  // megabytes of decoded pixels
+                image = reader.read();
+            }
+        }
+        deliver(a, image);
+    });
+}
+
+}  // namespace WorkTypeLook
+
+// ---- Tile -------------------------------------------------------------------------
+
+WorkTypeTile::WorkTypeTile(BillKind kind, QRgb colour, const QString& iconAddress, const QString& name, QWidget* parent)
+    : QAbstractButton(parent), kind_(kind), colour_(colour) {
+    setText(name);
+    setObjectName(QStringLiteral("WorkTypeTile"));
+    setCursor(Qt::PointingHandCursor);
+    QPointer<WorkTypeTile> self(this);
+    WorkTypeLook::fetchIcon(iconAddress, this, [self](const QImage& image) {
+        if (!self) return;
+        self->image_ = image;
+        self->update();
+    });
+}
+
+QColor WorkTypeTile::badgeFill() const { return withAlpha(colour_, 0.12); }
+QColor WorkTypeTile::badgeEdge() const { return withAlpha(colour_, 0.55); }
+
+QSize WorkTypeTile::sizeHint() const { return {320, 60}; }
+
+void WorkTypeTile::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(rect()).adjusted(2, 2, -2, -2);
+    p.setPen(QPen(QColor(0xe3, 0xe8, 0xef), 1));
+    p.setBrush(underMouse() ? QColor(0xf5, 0xf8, 0xfc) : QColor(Qt::white));
+    p.drawRoundedRect(card, 12, 12);
+    const QRectF badge(card.left() + 10, card.center().y() - 20, 40, 40);
+    p.setPen(QPen(badgeEdge(), 1));
+    p.setBrush(badgeFill());
+    p.drawRoundedRect(badge, 10, 10);
+    if (!image_.isNull()) {
+        const QRectF box(badge.center().x() - 14, badge.center().y() - 14, 28, 28);
+        const QImage scaled = image_.scaled(28, 28, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        const QRect crop((scaled.width() - 28) / 2, (scaled.height() - 28) / 2, 28, 28);
+        QPainterPath clip;
+        clip.addRoundedRect(box, 6, 6);
+        p.save();
+        p.setClipPath(clip);
+        p.drawImage(box, scaled, crop);
+        p.restore();
+    } else {
+        p.drawPixmap(QPointF(badge.center().x() - 11, badge.center().y() - 11),
+                     billKindIcon(kind_, QColor::fromRgba(colour_), 22));
+    }
+    QFont f = font();
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::black);
+    const QRectF textBox(badge.right() + 12, card.top(), card.width() - badge.width() - 60, card.height());
+    p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft, fontMetrics().elidedText(text(), Qt::ElideRight, int(textBox.width())));
+    p.setPen(Qt::gray);
+    p.drawText(QRectF(card.right() - 30, card.top(), 24, card.height()), Qt::AlignCenter, QStringLiteral("›"));
+}
+
+// ---- Sheet ------------------------------------------------------------------------
+
+namespace {
+// The sheet's header: a handle to drag its height and the title on a gradient.
+class SheetHeader : public QWidget {
+public:
+    SheetHeader(WorkTypeSheet* sheet, QWidget* parent) : QWidget(parent), sheet_(sheet) {
+        setCursor(Qt::SizeVerCursor);
+        setMinimumHeight(64);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient g(rect().topLeft(), rect().bottomRight());
+        g.setColorAt(0, QColor(0x0D, 0x3B, 0x66));
+        g.setColorAt(1, QColor(0x00, 0x89, 0x6F));
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, 20), 20, 20);
+        p.setClipRect(rect());
+        p.fillPath(path, g);
+        p.setBrush(QColor(255, 255, 255, 150));
+        p.setPen(Qt::NoPen);
+        p.drawRoundedRect(QRectF(width() / 2.0 - 22, 8, 44, 5), 2.5, 2.5);
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        startY_ = e->globalPosition().y();
+        startFraction_ = sheet_->heightFraction();
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        if (!(e->buttons() & Qt::LeftButton) || sheet_->height() <= 0) return;
+        const double dy = startY_ - e->globalPosition().y();
+        sheet_->setHeightFraction(startFraction_ + dy / sheet_->height());
+    }
+
+private:
+    WorkTypeSheet* sheet_;
+    double startY_ = 0;
+    double startFraction_ = 0.45;
+};
+}  // namespace
+
+WorkTypeSheet::WorkTypeSheet(QWidget* anchor, BillItemsScreenState* state) : ModalOverlay(anchor), state_(state) {
+    setObjectName(QStringLiteral("WorkTypeSheet"));
+    card()->setStyleSheet(QStringLiteral("#OverlayCard{background:#f7f9fc;border-top-left-radius:20px;border-top-right-radius:20px;}"));
+    auto* col = new QVBoxLayout(card());
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    auto* header = new SheetHeader(this, card());
+    auto* hl = new QVBoxLayout(header);
+    hl->setContentsMargins(20, 20, 20, 10);
+    title_ = new QLabel(state->kind().typeSheetTitle, header);
+    title_->setObjectName(QStringLiteral("SheetTitle"));
+    title_->setStyleSheet(QStringLiteral("color:white;font-weight:bold;font-size:17px;background:transparent;"));
+    hl->addWidget(title_);
+    col->addWidget(header);
+    auto* scroll = new QScrollArea(card());
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    content_ = new QWidget(scroll);
+    contentLayout_ = new QVBoxLayout(content_);
+    contentLayout_->setContentsMargins(14, 12, 14, 12);
+    contentLayout_->setSpacing(8);
+    scroll->setWidget(content_);
+    col->addWidget(scroll, 1);
+    rebuild();
+    connect(state, &BillItemsScreenState::changed, this, &WorkTypeSheet::rebuild);
+}
+
+bool WorkTypeSheet::showsSpinner() const { return spinner_ != nullptr; }
+
+void WorkTypeSheet::setHeightFraction(double fraction) {
+    fraction_ = qBound(0.30, fraction, 0.75);
+    card()->setGeometry(cardGeometry(rect()));
+}
+
+QRect WorkTypeSheet::cardGeometry(const QRect& area) const {
+    const int h = int(area.height() * fraction_);
+    const int w = qMin(area.width(), 720);
+    return {area.left() + (area.width() - w) / 2, area.bottom() + 1 - h, w, h};
+}
+
+void WorkTypeSheet::rebuild() {
+    if (!state_) return;
+    // Rebuilt only when what the sheet shows has changed.
+    const bool loading = state_->isLoadingTypes;
+    const bool same = built_ && (loading ? spinner_ != nullptr : (!spinner_ && shown_ == state_->workTypes));
+    if (same) return;
+    built_ = true;
+    shown_ = state_->workTypes;
+    while (QLayoutItem* item = contentLayout_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    tiles_.clear();
+    retry_ = nullptr;
+    spinner_ = nullptr;
+    const BillKindInfo& k = state_->kind();
+    if (loading) {
+        spinner_ = new QLabel(QStringLiteral("Loading…"), content_);
+        spinner_->setObjectName(QStringLiteral("SheetSpinner"));
+        spinner_->setAlignment(Qt::AlignCenter);
+        contentLayout_->addWidget(spinner_);
+    } else if (!state_->workTypes.isEmpty()) {
+        const QString p = k.workTypePrefix;
+        for (const QJsonObject& t : state_->workTypes) {
+            const QString name = billnet::text(t.value(p + QStringLiteral("_type"))).trimmed();
+            const QString icon = billnet::text(t.value(p + QStringLiteral("_icon_url"))).trimmed();
+            const QRgb colour = WorkTypeLook::parseHexColor(billnet::text(t.value(p + QStringLiteral("_color"))));
+            auto* tile = new WorkTypeTile(k.kind, colour, icon, name, content_);
+            connect(tile, &QAbstractButton::clicked, this, [this, name] { finish(name); });
+            contentLayout_->addWidget(tile);
+            tiles_ << tile;
+        }
+    } else {
+        auto* empty = new QFrame(content_);
+        empty->setObjectName(QStringLiteral("EmptyTypes"));
+        auto* ec = new QVBoxLayout(empty);
+        auto* t = new QLabel(k.typeEmptyTitle, empty);
+        t->setObjectName(QStringLiteral("EmptyTitle"));
+        QFont f = t->font();
+        f.setBold(true);
+        t->setFont(f);
+        ec->addWidget(t, 0, Qt::AlignHCenter);
+        auto* hint = new QLabel(k.typeEmptyHint, empty);
+        hint->setObjectName(QStringLiteral("EmptyHint"));
+        ec->addWidget(hint, 0, Qt::AlignHCenter);
+        retry_ = new QPushButton(QStringLiteral("Retry"), empty);
+        retry_->setObjectName(QStringLiteral("TypesRetry"));
+        connect(retry_, &QPushButton::clicked, this, [this] {
+            QPointer<BillItemsScreenState> state = state_;
+            finish();
+            if (state) state->fetchWorkTypes();
+        });
+        ec->addWidget(retry_, 0, Qt::AlignHCenter);
+        contentLayout_->addWidget(empty);
+    }
+    contentLayout_->addStretch();
+}
+
+}  // namespace app

@@ -1,0 +1,444 @@
+#include <QAction>
+#include <QCalendarWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+
+#include "billing/bill_widgets.h"
+#include "billing_test_support.h"
+
+using namespace billtest;
+using app::BillKind;
+using app::NoticeKind;
+
+namespace {
+
+const QString kDays = app::BillKinds::kDeliveryDaysPath;
+const QString kLookup = app::BillKinds::kClientLookupPath;
+const QByteArray kDaysBody = R"({"success":true,"data":{"washing":2,"dryclean":"3","press":"1","other":4}})";
+const QByteArray kFound = R"({"status":"success","data":[{"c_name":"Asha Rao","mobile":"9876543210"}]})";
+const QString kNetworkText = QStringLiteral("No internet connection. Please check your network and try again.");
+
+QString day(int offset) { return QDate::currentDate().addDays(offset).toString(QStringLiteral("dd-MM-yyyy")); }
+
+class BillEntry : public BillFrame {
+protected:
+    void SetUp() override {
+        BillFrame::SetUp();
+        server.on(kDays, Answer::json(kDaysBody));
+        server.on(kLookup, Answer::json(kFound));
+    }
+    app::BillEntryScreen* open(BillKind kind, std::optional<QString> booking = std::nullopt,
+                               std::optional<QString> mobile = std::nullopt, const QString& loginType = QStringLiteral("Owner")) {
+        const app::UserContext ctx{QStringLiteral("1001"), QStringLiteral("BR01"), loginType, QStringLiteral("Owner")};
+        auto* s = app::makeBillEntryScreen(kind, ctx, booking, mobile);
+        nav()->push(s);
+        EXPECT_TRUE(testsupport::waitUntil([&] { return s->state()->showContent; }));
+        return s;
+    }
+    // Fills a valid client and waits for the delivery-days answer.
+    app::BillEntryScreen* ready(BillKind kind) {
+        auto* s = open(kind);
+        s->mobileField()->setText(QStringLiteral("9876543210"));
+        s->nameField()->setText(QStringLiteral("Ravi Kumar"));
+        EXPECT_TRUE(waitForRequests(kDays));
+        testsupport::pump(30);
+        return s;
+    }
+    app::BillItemsScreen* waitForItems() {
+        EXPECT_TRUE(testsupport::waitUntil([&] { return top<app::BillItemsScreen>() != nullptr; }));
+        return top<app::BillItemsScreen>();
+    }
+};
+
+}  // namespace
+
+TEST_F(BillEntry, EachKindPostsToItsOwnEndpointsFromThePageAndFromABooking) {
+    const struct {
+        BillKind kind;
+        const char* createPath;
+        const char* billType;
+        int days;
+        const char* itemsClass;
+    } kinds[] = {
+        {BillKind::DryClean, "/applications/varorivova/billing/dryclean/create_bill.php", "Dry Clean", 3,
+         "app::DryCleanBillingDetailScreen"},
+        {BillKind::Press, "/applications/varorivova/billing/press/create_bill.php", "Press", 1,
+         "app::PressBillingDetailScreen"},
+        {BillKind::Washing, "/applications/varorivova/billing/washing/create_bill.php", "Washing", 2,
+         "app::WashingBillingDetailScreen"},
+        {BillKind::Other, "/applications/varorivova/billing/other/create_bill.php", "Other", 4,
+         "app::OtherBillingDetailScreen"},
+    };
+    const QRegularExpression clock(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"));
+    for (const auto& k : kinds) {
+        for (const bool fromBooking : {false, true}) {
+            SCOPED_TRACE(std::string(k.billType) + (fromBooking ? " booking" : " page"));
+            server.clear();
+            server.on(k.createPath, Answer::json(R"({"status":"Success","bill_no":5,"bill_id":77})"));
+            app::BillEntryScreen* s = nullptr;
+            if (fromBooking) {
+                s = open(k.kind, QStringLiteral("BK-12"), QStringLiteral(" +91 98765 43210 "));
+                // The booking's client is looked up at once and the focus waits on Start Billing.
+                ASSERT_TRUE(testsupport::waitUntil([&] { return s->state()->clientFound; }));
+                EXPECT_EQ(s->mobileField()->text(), QStringLiteral("9876543210"));
+                EXPECT_EQ(lastFields(kLookup), (QList<QPair<QString, QString>>{{"mobile_no", "9876543210"}}));
+                ASSERT_TRUE(testsupport::waitUntil([&] { return s->startBillingButton()->hasFocus(); }));
+            } else {
+                s = open(k.kind);
+                s->mobileField()->setFocus();
+                QTest::keyClicks(s->mobileField(), QStringLiteral("+91 98765-43210"));
+                s->nameField()->setText(QStringLiteral("Ravi Kumar"));
+            }
+            ASSERT_TRUE(testsupport::waitUntil([&] { return s->deliveryDateValue()->text() == day(k.days); }));
+            EXPECT_EQ(lastFields(kDays), (QList<QPair<QString, QString>>{{"branch_code", "BR01"}}));
+            QTest::mouseClick(s->startBillingButton(), Qt::LeftButton);
+            app::BillItemsScreen* items = waitForItems();
+            ASSERT_TRUE(items);
+
+            const auto f = lastFields(k.createPath);
+            QStringList expected{"bill_type", "client_name", "whatsapp_no", "user_id", "branch_code",
+                                 "bill_date", "bill_time",   "deliv_date"};
+            if (fromBooking) expected << "booking_no" << "from_booking" << "client_mobile";
+            EXPECT_EQ(names(f), expected);
+            EXPECT_EQ(field(f, "bill_type"), QString::fromUtf8(k.billType));
+            EXPECT_EQ(field(f, "client_name"), fromBooking ? QStringLiteral("Asha Rao") : QStringLiteral("Ravi Kumar"));
+            EXPECT_EQ(field(f, "whatsapp_no"), QStringLiteral("9876543210"));
+            EXPECT_EQ(field(f, "user_id"), QStringLiteral("1001"));
+            EXPECT_EQ(field(f, "branch_code"), QStringLiteral("BR01"));
+            EXPECT_EQ(field(f, "bill_date"), day(0));
+            EXPECT_TRUE(clock.match(field(f, "bill_time")).hasMatch()) << field(f, "bill_time").toStdString();
+            EXPECT_EQ(field(f, "deliv_date"), day(k.days));
+            if (fromBooking) {
+                EXPECT_EQ(field(f, "booking_no"), QStringLiteral("BK-12"));
+                EXPECT_EQ(field(f, "from_booking"), QStringLiteral("1"));
+                EXPECT_EQ(field(f, "client_mobile"), QStringLiteral("9876543210"));
+            }
+            // The items screen of the same kind replaced the entry screen.
+            EXPECT_STREQ(items->metaObject()->className(), k.itemsClass);
+            const app::BillRoute& r = items->state()->route();
+            EXPECT_EQ(r.billId, QStringLiteral("77"));
+            EXPECT_EQ(r.billNo, QStringLiteral("5"));
+            EXPECT_EQ(r.bdate, day(0));
+            EXPECT_EQ(r.delidate, day(k.days));
+            EXPECT_EQ(r.whatsappNo, QStringLiteral("9876543210"));
+            EXPECT_EQ(r.bookingNo, fromBooking ? std::optional<QString>(QStringLiteral("BK-12")) : std::nullopt);
+            EXPECT_EQ(nav()->depth(), 2);  // the dashboard, then the items screen
+            nav()->pop();
+        }
+    }
+}
+
+TEST_F(BillEntry, DeliveryDateProposal) {
+    const struct {
+        const char* body;
+        int status;
+        BillKind kind;
+        int days;
+        const char* notice;  // empty: none
+    } cases[] = {
+        {R"({"success":true,"data":{"dryclean":"3"}})", 200, BillKind::DryClean, 3, ""},
+        {R"({"success":true,"data":{"dryclean":"3"}})", 200, BillKind::Washing, 0, ""},
+        {R"({"status":"success","data":{"press":1}})", 200, BillKind::Press, 1, ""},
+        {R"({"success":true,"data":{"dryclean":"3.0"}})", 200, BillKind::DryClean, 3, ""},
+        {R"({"success":true,"data":{"dryclean":2.5}})", 200, BillKind::DryClean, 0, ""},
+        {R"({"success":true,"data":{"other":"-1"}})", 200, BillKind::Other, -1, ""},
+        {R"({"success":true,"data":{"dryclean":"3"}})", 500, BillKind::DryClean, 0, ""},
+        {R"({"success":false,"data":{"dryclean":"3"}})", 200, BillKind::DryClean, 0, ""},
+        {R"({"success":true,"data":null})", 200, BillKind::DryClean, 0, ""},
+        {R"(not json)", 200, BillKind::DryClean, 0, ""},
+        {R"({"success":true,"data":[3]})", 200, BillKind::DryClean, 0, "Something went wrong. Please try again."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        server.clear();
+        const int before = noticeCount();
+        server.queue(kDays, Answer::json(c.body, c.status));
+        auto* s = open(c.kind);
+        ASSERT_TRUE(waitForRequests(kDays));
+        testsupport::pump(60);
+        EXPECT_EQ(s->deliveryDateValue()->text(), day(c.days));
+        if (*c.notice) {
+            ASSERT_EQ(noticeCount(), before + 1);
+            EXPECT_EQ(lastNotice().message, QString::fromUtf8(c.notice));
+            EXPECT_EQ(lastNotice().kind, NoticeKind::failure);
+        } else {
+            EXPECT_EQ(noticeCount(), before);
+        }
+        EXPECT_FALSE(s->state()->isOffline());
+        nav()->pop();
+    }
+}
+
+TEST_F(BillEntry, APickedDeliveryDateOutlivesTheProposal) {
+    Answer slow = Answer::json(kDaysBody);
+    slow.delayMs = 400;
+    server.on(kDays, slow);
+    auto* s = open(BillKind::DryClean);
+    QTest::mouseClick(s->deliveryTile(), Qt::LeftButton);
+    auto* picker = app::ModalOverlay::openIn(s);
+    ASSERT_TRUE(picker);
+    auto* calendar = picker->findChild<QCalendarWidget*>();
+    ASSERT_TRUE(calendar);
+    EXPECT_EQ(calendar->minimumDate(), QDate::currentDate());
+    EXPECT_EQ(calendar->maximumDate(), QDate(2101, 1, 1));
+    EXPECT_EQ(calendar->selectedDate(), QDate::currentDate());  // the proposal has not arrived yet
+    calendar->setSelectedDate(QDate::currentDate().addDays(-2));  // days before today cannot be chosen
+    EXPECT_GE(calendar->selectedDate(), QDate::currentDate());
+    calendar->setSelectedDate(QDate::currentDate().addDays(10));
+    QTest::mouseClick(picker->findChild<QPushButton*>(QStringLiteral("DatePickerOk")), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return s->deliveryDateValue()->text() == day(10); }));
+    ASSERT_TRUE(waitForRequests(kDays));
+    testsupport::pump(500);
+    EXPECT_EQ(s->deliveryDateValue()->text(), day(10));
+
+    // A dismissed picker changes nothing.
+    QTest::mouseClick(s->deliveryTile(), Qt::LeftButton);
+    picker = app::ModalOverlay::openIn(s);
+    ASSERT_TRUE(picker);
+    QTest::keyClick(picker->findChild<QCalendarWidget*>(), Qt::Key_Escape);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return app::ModalOverlay::openIn(s) == nullptr; }));
+    EXPECT_EQ(s->deliveryDateValue()->text(), day(10));
+}
+
+TEST_F(BillEntry, ClientLookupOutcomes) {
+    const struct {
+        Answer answer;
+        const char* notice;  // empty: none
+        NoticeKind kind;
+        const char* name;    // the name field afterwards
+        bool found;
+        bool offline;
+    } cases[] = {
+        {Answer::json(kFound), "", NoticeKind::success, "Asha Rao", true, false},
+        {Answer::json(R"({"status":"success","data":[{"c_name":null}]})"), "", NoticeKind::success, "", true, false},
+        {Answer::json(R"({"status":"success","data":[]})"),
+         "Client not found. Enter Client Name (will be saved on Start Billing).", NoticeKind::warning, "Typed", false, false},
+        {Answer::json(R"({"status":"failed","data":[{"c_name":"X"}]})"),
+         "Client not found. Enter Client Name (will be saved on Start Billing).", NoticeKind::warning, "Typed", false, false},
+        {Answer::json(kFound, 500), "Error fetching client details. Please try again.", NoticeKind::failure, "Typed", false, false},
+        {Answer::json("oops"), "Invalid server response. Please try again.", NoticeKind::failure, "Typed", false, false},
+        {Answer::json(R"([{"status":"success"}])"), "Invalid server response. Please try again.", NoticeKind::failure, "Typed",
+         false, false},
+        {Answer::json(R"({"status":"success","data":[5]})"), "Something went wrong. Please try again.", NoticeKind::failure,
+         "Typed", false, false},
+        {Answer::closed(), "No internet connection. Please check your network and try again.", NoticeKind::warning, "Typed",
+         false, true},
+        {Answer::closed(), "", NoticeKind::warning, "Typed", false, true},  // one warning per offline spell
+        {Answer::json(R"({"status":"success","data":[]})"),
+         "Client not found. Enter Client Name (will be saved on Start Billing).", NoticeKind::warning, "Typed", false, false},
+    };
+    auto* s = ready(BillKind::DryClean);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer.body.toStdString());
+        s->state()->mobileCursorMoved();  // a found name becomes editable again
+        s->nameField()->setText(QStringLiteral("Typed"));
+        // Every request of the path gets this answer: the client resends a
+        // request whose reused connection was closed.
+        server.on(kLookup, c.answer);
+        const int before = noticeCount();
+        const int sent = server.count(kLookup);
+        QTest::mouseClick(s->okButton(), Qt::LeftButton);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(kLookup) > sent && !s->state()->isFetchingClient; }));
+        testsupport::pump(20);
+        if (*c.notice) {
+            ASSERT_EQ(noticeCount(), before + 1);
+            EXPECT_EQ(lastNotice().message, QString::fromUtf8(c.notice));
+            EXPECT_EQ(lastNotice().kind, c.kind);
+        } else {
+            EXPECT_EQ(noticeCount(), before);
+        }
+        EXPECT_EQ(s->nameField()->text(), QString::fromUtf8(c.name));
+        EXPECT_EQ(s->nameField()->isReadOnly(), c.found);
+        EXPECT_EQ(s->state()->clientFound, c.found);
+        EXPECT_EQ(s->offlineBanner()->isOffline(), c.offline);
+        // Offline disables Start Billing only; the look-up stays usable.
+        EXPECT_TRUE(s->okButton()->isActive());
+        EXPECT_EQ(s->startBillingButton()->isActive(), !c.offline && !QString::fromUtf8(c.name).trimmed().isEmpty());
+        if (c.offline) EXPECT_EQ(s->requiredHint()->text(), QStringLiteral("Required: Client Name, Delivery Date"));
+        // Whatever the outcome, the focus ends on Start Billing.
+        EXPECT_TRUE(testsupport::waitUntil([&] { return s->startBillingButton()->hasFocus(); }));
+    }
+}
+
+TEST_F(BillEntry, CreationFailuresKeepTheForm) {
+    const QString create = QStringLiteral("/applications/varorivova/billing/press/create_bill.php");
+    const QString header = QStringLiteral("/applications/varorivova/billing/press/get_press_bill_header.php");
+    Answer late = Answer::json(R"({"status":"success","bill_no":"1","bill_id":"1"})");
+    late.delayMs = 600;
+    const struct {
+        Answer answer;
+        std::optional<Answer> headerAnswer;
+        const char* notice;
+        NoticeKind kind;
+        bool offline;
+    } cases[] = {
+        {Answer::json(R"({"status":"success"})", 500), {}, "Server is not responding. Please try again.", NoticeKind::failure, false},
+        {Answer::json("<html>"), {}, "Invalid server response. Please try again.", NoticeKind::failure, false},
+        {Answer::json(R"({"status":"error","message":"Daily bill limit reached"})"), {}, "Daily bill limit reached",
+         NoticeKind::warning, false},
+        {Answer::json(R"({"status":"error","message":"Warning: mysqli in /srv/create_bill.php"})"), {},
+         "Unable to complete the request. Please try again.", NoticeKind::warning, false},
+        {Answer::json(R"({"status":"error","message":null})"), {}, "Unable to complete the request. Please try again.",
+         NoticeKind::warning, false},
+        {Answer::json(R"({"status":"success","bill_id":9})"), {}, "Bill created but number missing.", NoticeKind::warning, false},
+        {Answer::json(R"({"status":"success","bill_no":"BR01/2025-26/000009"})"), Answer::json("{}", 500),
+         "Bill created but id missing.", NoticeKind::failure, false},
+        {Answer::json(R"({"status":"success","bill_no":"BR01/2025-26/000009","bill_id":""})"),
+         Answer::json(R"({"success":true,"data":[]})"), "Bill created but id missing.", NoticeKind::failure, false},
+        {late, {}, "Request timed out. Please try again.", NoticeKind::failure, false},
+        {Answer::closed(), {}, "No internet connection. Please check your network and try again.", NoticeKind::warning, true},
+    };
+    auto* s = ready(BillKind::Press);
+    app::BillEntryScreenState::setRequestLimitForTesting(std::chrono::milliseconds(250));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.notice);
+        server.on(create, c.answer);
+        if (c.headerAnswer) server.on(header, *c.headerAnswer);
+        const int sent = server.count(create);
+        const int headers = server.count(header);
+        const int before = noticeCount();
+        testsupport::run(s->state()->startBillingClicked());
+        // A request whose reused connection is closed unanswered is sent once more by the client.
+        EXPECT_GE(server.count(create), sent + 1);
+        EXPECT_LE(server.count(create), sent + (c.answer.close ? 2 : 1));
+        EXPECT_EQ(server.count(header), headers + (c.headerAnswer ? 1 : 0));
+        if (c.headerAnswer) {
+            EXPECT_EQ(lastFields(header),
+                      (QList<QPair<QString, QString>>{{"billNo", "BR01/2025-26/000009"}, {"branch_code", "BR01"}}));
+        }
+        ASSERT_EQ(noticeCount(), before + 1);
+        EXPECT_EQ(lastNotice().message, QString::fromUtf8(c.notice));
+        EXPECT_EQ(lastNotice().kind, c.kind);
+        EXPECT_EQ(s->state()->isOffline(), c.offline);
+        EXPECT_FALSE(s->state()->isCreating);
+        EXPECT_EQ(nav()->top(), s);
+        EXPECT_EQ(s->mobileField()->text(), QStringLiteral("9876543210"));
+        EXPECT_EQ(s->nameField()->text(), QStringLiteral("Ravi Kumar"));
+        EXPECT_EQ(s->deliveryDateValue()->text(), day(1));
+    }
+    // Any answer ends the offline spell; then a bill whose answer lacks the id
+    // goes on with the header's id.
+    server.queue(kLookup, Answer::json(R"({"status":"success","data":[]})"));
+    testsupport::run(s->state()->fetchClientDetails());
+    ASSERT_FALSE(s->state()->isOffline());
+    EXPECT_TRUE(s->startBillingButton()->isActive());
+    server.on(create, Answer::json(R"({"status":true,"bill_no":"BR01/2025-26/000010"})"));
+    server.on(header, Answer::json(R"({"status":"success","data":{"bill_id":55}})"));
+    testsupport::run(s->state()->startBillingClicked());
+    app::BillItemsScreen* items = waitForItems();
+    ASSERT_TRUE(items);
+    EXPECT_EQ(items->state()->route().billId, QStringLiteral("55"));
+    EXPECT_EQ(items->state()->route().billNo, QStringLiteral("BR01/2025-26/000010"));
+}
+
+TEST_F(BillEntry, KeyboardRoadWithoutAMouse) {
+    const QString create = QStringLiteral("/applications/varorivova/billing/washing/create_bill.php");
+    Answer slow = Answer::json(R"({"status":"success","bill_no":"W/1","bill_id":"3"})");
+    slow.delayMs = 250;
+    server.on(create, slow);
+    auto* s = open(BillKind::Washing);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return s->mobileField()->hasFocus(); }));
+    QTest::keyClicks(s->mobileField(), QStringLiteral("98765abc43210"));  // letters are refused
+    EXPECT_EQ(s->mobileField()->text(), QStringLiteral("9876543210"));
+    QTest::keyClick(s->mobileField(), Qt::Key_Return);
+    ASSERT_TRUE(s->okButton()->hasFocus());
+    QTest::keyClick(s->okButton(), Qt::Key_Enter, Qt::KeypadModifier);  // the keypad's Enter does nothing
+    testsupport::pump(50);
+    EXPECT_EQ(server.count(kLookup), 0);
+    QTest::keyClick(s->okButton(), Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return s->startBillingButton()->hasFocus(); }));
+    EXPECT_EQ(s->nameField()->text(), QStringLiteral("Asha Rao"));
+    QTest::keyClick(s->startBillingButton(), Qt::Key_Return);
+    QTest::keyClick(s->startBillingButton(), Qt::Key_Return);  // ignored while the bill is being created
+    EXPECT_TRUE(s->state()->isCreating);
+    const int notices = noticeCount();
+    ASSERT_TRUE(waitForItems());
+    EXPECT_EQ(server.count(create), 1);
+    EXPECT_EQ(noticeCount(), notices);
+}
+
+TEST_F(BillEntry, EnterOnAnInvalidFormAndTheOkRules) {
+    auto* s = open(BillKind::DryClean);
+    s->mobileField()->setText(QStringLiteral("987654321"));  // nine digits
+    // OK by click warns; OK by Enter sends nothing, says nothing, moves on.
+    QTest::mouseClick(s->okButton(), Qt::LeftButton);
+    EXPECT_EQ(lastNotice().message, QStringLiteral("Enter valid 10-digit mobile number"));
+    EXPECT_EQ(lastNotice().kind, NoticeKind::warning);
+    const int before = noticeCount();
+    s->okButton()->setFocus();
+    QTest::keyClick(s->okButton(), Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return s->startBillingButton()->hasFocus(); }));
+    EXPECT_EQ(noticeCount(), before);
+    EXPECT_EQ(server.count(kLookup), 0);
+    // Enter on the disabled Start Billing warns and is consumed.
+    QTest::keyClick(s->startBillingButton(), Qt::Key_Return);
+    EXPECT_EQ(lastNotice().message, QStringLiteral("Please fill required fields"));
+    EXPECT_EQ(lastNotice().kind, NoticeKind::warning);
+    // OK by click rewrites a formatted number to its ten digits before the look-up.
+    s->mobileField()->setText(QStringLiteral("+91 98765-43210"));
+    QTest::mouseClick(s->okButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitForRequests(kLookup));
+    EXPECT_EQ(s->mobileField()->text(), QStringLiteral("9876543210"));
+    EXPECT_EQ(lastFields(kLookup), (QList<QPair<QString, QString>>{{"mobile_no", "9876543210"}}));
+}
+
+TEST_F(BillEntry, RequiredHintNamesTheRequiredInputs) {
+    auto* s = open(BillKind::Other);
+    const struct {
+        const char* mobile;
+        const char* name;
+        bool hint;
+        const char* text;
+    } cases[] = {
+        {"", "", true, "Required: Valid 10-digit Mobile, Client Name, Delivery Date"},
+        {"98765", "Ravi", true, "Required: Valid 10-digit Mobile, Client Name, Delivery Date"},
+        {"9876543210", "", true, "Required: Client Name, Delivery Date"},
+        {"9876543210", "   ", true, "Required: Client Name, Delivery Date"},
+        {"09876543210", "Ravi", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mobile);
+        s->mobileField()->setText(QString::fromUtf8(c.mobile));
+        s->nameField()->setText(QString::fromUtf8(c.name));
+        EXPECT_EQ(s->requiredHint()->isVisible(), c.hint);
+        EXPECT_EQ(s->startBillingButton()->isActive(), !c.hint);
+        if (c.hint) EXPECT_EQ(s->requiredHint()->text(), QString::fromUtf8(c.text));
+    }
+}
+
+TEST_F(BillEntry, AFoundNameIsReadOnlyUntilTheNumberChanges) {
+    auto* s = ready(BillKind::DryClean);
+    s->nameField()->clear();
+    QTest::mouseClick(s->okButton(), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return s->state()->clientFound; }));
+    EXPECT_TRUE(s->nameField()->isReadOnly());
+    EXPECT_FALSE(s->nameClearAction()->isVisible());
+    s->mobileField()->setFocus();
+    s->mobileField()->end(false);
+    QTest::keyClick(s->mobileField(), Qt::Key_Backspace);
+    QTest::keyClicks(s->mobileField(), QStringLiteral("1"));
+    EXPECT_FALSE(s->nameField()->isReadOnly());
+    EXPECT_EQ(s->nameField()->text(), QStringLiteral("Asha Rao"));
+    EXPECT_TRUE(s->nameClearAction()->isVisible());
+}
+
+TEST_F(BillEntry, HeaderLineAndAdvert) {
+    const struct {
+        std::optional<QString> booking;
+        const char* loginType;
+        const char* subtitle;
+        bool advert;
+    } cases[] = {
+        {std::nullopt, "Standard", "Enter client details and start billing.", true},
+        {QStringLiteral("   "), "standard", "Enter client details and start billing.", false},
+        {QStringLiteral(" BK7 "), "Owner", "Booking:  BK7 ", false},
+    };
+    for (const auto& c : cases) {
+        auto* s = open(BillKind::Washing, c.booking, std::nullopt, QString::fromUtf8(c.loginType));
+        EXPECT_EQ(s->headerSubtitle()->text(), QString::fromUtf8(c.subtitle));
+        EXPECT_EQ(s->advert() != nullptr, c.advert);
+        nav()->pop();
+    }
+}
