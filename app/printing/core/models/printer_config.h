@@ -1,0 +1,41 @@
+#pragma once
+#include <QString>
+#include <optional>
+
+#include "printing/core/enums/connection_type.h"
+#include "printing/core/enums/printer_type.h"
+#include "printing/core/utils/json_value.h"
+#include "utils/outcome.h"
+
+namespace app {
+
+// One configured printer.
+struct PrinterConfig {
+    static constexpr int kDefaultPort = 9100;
+
+    QString id;
+    QString name;
+    PrinterType type = PrinterType::bill;
+    ConnectionType connectionType = ConnectionType::system;
+    // Connection settings ("ip" text, "port" whole number, "macAddress"
+    // text), each possibly absent; other keys are kept as they were read.
+    JsonValue config = JsonValue::object();
+
+    // The settings under their keys; absent or null gives none (9100 for the
+    // port). A value of another kind throws PrintingError.
+    std::optional<QString> ip() const;
+    qint64 port() const;
+    std::optional<QString> macAddress() const;
+
+    // {"id","name","type","connectionType","config"} in this order.
+    JsonValue toJson() const;
+    // Fails unless "id", "name", "type" and "connectionType" are JSON
+    // strings and "config" is absent, null or an object.
+    static Outcome<PrinterConfig> fromJson(const JsonValue& json);
+
+    bool operator==(const PrinterConfig& o) const {
+        return id == o.id && name == o.name && type == o.type && connectionType == o.connectionType && config == o.config;
+    }
+};
+
+}  // namespace app

@@ -1,0 +1,19 @@
+#pragma once
+#include <QByteArray>
+
+#include <qcoro/qcorotask.h>
+
+#include "printing/core/models/print_result.h"
+#include "printing/core/models/printer_config.h"
+
+namespace app {
+
+// Delivers rendered bytes to one printer. Drivers hold no state; the print
+// service makes a new one for every job.
+class PrinterDriver {
+public:
+    virtual ~PrinterDriver() = default;
+    virtual QCoro::Task<PrintResult> print(QByteArray bytes, PrinterConfig config) = 0;
+};
+
+}  // namespace app

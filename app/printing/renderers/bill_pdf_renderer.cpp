@@ -1,0 +1,276 @@
+#include "printing/renderers/bill_pdf_renderer.h"
+
+#include <QBuffer>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include "printing/core/models/bill_print_data.h"
+#include "printing/core/utils/print_format.h"
+
+namespace app {
+
+namespace {
+
+using printfmt::isBlank;
+
+const QString kDivider(40, QLatin1Char('-'));
+
+// Lays the receipt out top to bottom in points on a PDF page.
+class Sheet {
+public:
+    Sheet(QPdfWriter& writer, QPainter& painter)
+        : writer_(writer), p_(painter), k_(writer.resolution() / 72.0) {
+        const QRectF content = writer.pageLayout().paintRect(QPageLayout::Point);
+        width_ = content.width();
+        bottom_ = content.height();
+        p_.setClipRect(QRectF(0, 0, width_ * k_, bottom_ * k_));
+        QPen pen(Qt::black);
+        pen.setWidthF(0.5 * k_);
+        p_.setPen(pen);
+    }
+
+    double width() const { return width_; }
+    double y() const { return y_; }
+    bool full() const { return y_ >= bottom_; }
+    void space(double pt) { y_ += pt; }
+
+    QFont font(double size, bool bold) const {
+        QFont f(QStringLiteral("Helvetica"));
+        f.setStyleHint(QFont::SansSerif);
+        f.setPointSizeF(size);
+        f.setBold(bold);
+        return f;
+    }
+    double lineHeight(const QFont& f) const { return QFontMetricsF(f, &writer_).height() / k_; }
+
+    // Height in points of `text` wrapped in `width` points.
+    double measure(const QString& text, const QFont& f, double width) const {
+        if (text.isEmpty()) return lineHeight(f);
+        const QRectF r = QFontMetricsF(f, &writer_).boundingRect(QRectF(0, 0, width * k_, 1e9),
+                                                                  Qt::TextWordWrap, text);
+        return std::max(r.height() / k_, lineHeight(f));
+    }
+
+    // Draws wrapped text at (x, top) in points.
+    void draw(const QString& text, const QFont& f, double x, double top, double width, double height,
+              Qt::Alignment align) {
+        p_.setFont(f);
+        p_.drawText(QRectF(x * k_, top * k_, width * k_, height * k_), int(align | Qt::TextWordWrap), text);
+    }
+
+    // A paragraph across the full width, moving down.
+    void paragraph(const QString& text, double size, bool bold, Qt::Alignment align) {
+        const QFont f = font(size, bold);
+        const double h = measure(text, f, width_);
+        draw(text, f, 0, y_, width_, h, align | Qt::AlignTop);
+        y_ += h;
+    }
+
+    void divider() {
+        space(2);
+        paragraph(kDivider, 6, false, Qt::AlignHCenter);
+        space(2);
+    }
+
+    void rect(double x, double top, double w, double h) { p_.drawRect(QRectF(x * k_, top * k_, w * k_, h * k_)); }
+    void line(double x1, double y1, double x2, double y2) { p_.drawLine(QPointF(x1 * k_, y1 * k_), QPointF(x2 * k_, y2 * k_)); }
+
+    // One line of text in a cell: names are clipped to what fits; numbers
+    // shrink until they fit whole, since a cut number reads as another one.
+    void cell(const QString& text, double x, double top, double w, double h, Qt::Alignment align, bool bold,
+              bool keepWhole) {
+        QFont f = font(8, bold);
+        const double inner = w - 4;
+        QString shown = text;
+        if (keepWhole) {
+            while (f.pointSizeF() > 4 && QFontMetricsF(f, &writer_).horizontalAdvance(shown) / k_ > inner)
+                f.setPointSizeF(f.pointSizeF() - 0.5);
+        } else {
+            const QFontMetricsF fm(f, &writer_);
+            while (!shown.isEmpty() && fm.horizontalAdvance(shown) / k_ > inner) shown.chop(1);
+        }
+        p_.save();
+        p_.setClipRect(QRectF((x + 2) * k_, top * k_, inner * k_, h * k_), Qt::IntersectClip);
+        p_.setFont(f);
+        p_.drawText(QRectF((x + 2) * k_, (top + 2) * k_, inner * k_, (h - 4) * k_),
+                    int(align | Qt::AlignVCenter | Qt::TextSingleLine), shown);
+        p_.restore();
+    }
+
+    void moveTo(double y) { y_ = y; }
+
+private:
+    QPdfWriter& writer_;
+    QPainter& p_;
+    double k_;
+    double width_ = 0;
+    double bottom_ = 0;
+    double y_ = 0;
+};
+
+QString cellText(const JsonValue& item, const QString& key) {
+    const JsonValue* v = item.find(key);
+    return (!v || v->isNull()) ? QString() : v->textForm();
+}
+
+// A rate or amount cell: empty when absent, two decimals for a number or
+// numeric text, other text unchanged.
+QString moneyCell(const JsonValue& item, const QString& key) {
+    const JsonValue* v = item.find(key);
+    if (!v || v->isNull()) return QString();
+    if (v->isNumber()) return printfmt::fixed2(v->toDouble());
+    const QString t = v->textForm();
+    const auto n = printfmt::parseDecimal(t);
+    return n ? printfmt::fixed2(*n) : t;
+}
+
+// A bordered box holding lines of text, with `pad` points inside.
+struct BoxLine {
+    QString text;
+    double size;
+    bool bold;
+    Qt::Alignment align;
+};
+
+void box(Sheet& s, const QList<BoxLine>& lines, double padX, double padY) {
+    const double top = s.y();
+    const double innerW = s.width() - 2 * padX;
+    double y = top + padY;
+    for (const BoxLine& l : lines) {
+        const QFont f = s.font(l.size, l.bold);
+        const double h = s.measure(l.text, f, innerW);
+        s.draw(l.text, f, padX, y, innerW, h, l.align | Qt::AlignTop);
+        y += h;
+    }
+    s.rect(0, top, s.width(), y + padY - top);
+    s.moveTo(y + padY);
+}
+
+void labeledBox(Sheet& s, const QString& label, const QString& value) {
+    s.paragraph(label, 8, true, Qt::AlignLeft);
+    box(s, {{value, 8, false, Qt::AlignRight}}, 4, 3);
+}
+
+void grandTotalBox(Sheet& s, const QString& text) {
+    s.divider();
+    s.space(2);
+    box(s, {{text, 9, true, Qt::AlignHCenter}}, 4, 4);
+    s.space(2);
+    s.divider();
+}
+
+void itemsTable(Sheet& s, const QList<JsonValue>& items) {
+    if (items.isEmpty()) {
+        box(s, {{QStringLiteral("No items found for this bill."), 8, false, Qt::AlignHCenter}}, 4, 4);
+        return;
+    }
+    const double w = s.width();
+    const double widths[4] = {w * 2.4 / 5.0, w * 0.6 / 5.0, w * 1.0 / 5.0, w * 1.0 / 5.0};
+    const Qt::Alignment aligns[4] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight, Qt::AlignRight};
+    const double rowH = s.lineHeight(s.font(8, true)) + 4;
+    const double top = s.y();
+    auto row = [&](const QString (&texts)[4], bool bold) {
+        double x = 0;
+        for (int c = 0; c < 4; ++c) {
+            s.cell(texts[c], x, s.y(), widths[c], rowH, aligns[c], bold, !bold && c > 0);
+            x += widths[c];
+        }
+        s.space(rowH);
+        s.line(0, s.y(), w, s.y());
+    };
+    const QString heads[4] = {QStringLiteral("Particulars"), QStringLiteral("Qty"), QStringLiteral("Rate"),
+                              QStringLiteral("Amount")};
+    row(heads, true);
+    for (const JsonValue& item : items) {
+        if (s.full()) break;  // one page only
+        const QString texts[4] = {cellText(item, QStringLiteral("cloth_name")), cellText(item, QStringLiteral("qty")),
+                                  moneyCell(item, QStringLiteral("rate")), moneyCell(item, QStringLiteral("amount"))};
+        row(texts, false);
+    }
+    // Outer border and column rules.
+    s.rect(0, top, w, s.y() - top);
+    double x = 0;
+    for (int c = 0; c < 3; ++c) {
+        x += widths[c];
+        s.line(x, top, x, s.y());
+    }
+}
+
+}  // namespace
+
+QCoro::Task<QByteArray> BillPdfRenderer::render(BillPrintData data) const { co_return build(data); }
+
+QByteArray BillPdfRenderer::build(const BillPrintData& d) const {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageLayout(QPageLayout(QPageSize(kPageMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+                                         QPageLayout::Portrait, kMarginsMm, QPageLayout::Millimeter));
+        writer.setTitle(d.billNo);
+        writer.setCreator(QStringLiteral("pellomar"));
+        QPainter painter(&writer);
+        Sheet s(writer, painter);
+
+        // Header.
+        s.paragraph(d.shopName.isEmpty() ? QStringLiteral("Quenby's Sorvel Mirado") : d.shopName, 12, true, Qt::AlignHCenter);
+        s.divider();
+        if (!isBlank(d.shopAddress)) s.paragraph(d.shopAddress, 8, false, Qt::AlignHCenter);
+        QStringList place;
+        if (!isBlank(d.shopArea)) place << d.shopArea;
+        if (!isBlank(d.shopCity)) place << d.shopCity;
+        if (!place.isEmpty()) s.paragraph(place.join(QStringLiteral(", ")), 8, false, Qt::AlignHCenter);
+        if (!isBlank(d.shopContact)) s.paragraph(QStringLiteral("Contact: ") + d.shopContact, 8, false, Qt::AlignHCenter);
+        if (!isBlank(d.shopGstNo)) s.paragraph(QStringLiteral("GSTIN: ") + d.shopGstNo, 8, false, Qt::AlignHCenter);
+        s.space(4);
+        s.paragraph(d.billTitle, 10, true, Qt::AlignHCenter);
+        s.space(2);
+        s.divider();
+        s.space(4);
+
+        // Bill information.
+        QList<BoxLine> info{{QStringLiteral("Bill No: ") + d.billNo, 9, true, Qt::AlignLeft},
+                            {QStringLiteral("Name: ") + d.clientName, 8, false, Qt::AlignLeft}};
+        if (!isBlank(d.clientMobile)) info << BoxLine{QStringLiteral("Mobile: ") + d.clientMobile, 8, false, Qt::AlignLeft};
+        const QString date = d.billDateDisplay.isEmpty() ? printfmt::formatDate(d.billDate) : d.billDateDisplay;
+        info << BoxLine{QStringLiteral("Bill Date: ") + date, 8, false, Qt::AlignLeft};
+        if (!isBlank(d.deliveryDateDisplay))
+            info << BoxLine{QStringLiteral("Delivery Date: ") + d.deliveryDateDisplay, 8, false, Qt::AlignLeft};
+        box(s, info, 4, 4);
+        s.space(4);
+        s.divider();
+        s.space(4);
+
+        itemsTable(s, d.items);
+        s.space(6);
+
+        // Totals.
+        labeledBox(s, QStringLiteral("Billing Amount:"), QStringLiteral("Rs ") + printfmt::fixed2(d.billAmt));
+        s.space(4);
+        labeledBox(s, QStringLiteral("GST Rate:"), printfmt::fixed2(d.gstRate) + QLatin1Char('%'));
+        s.space(4);
+        labeledBox(s, QStringLiteral("GST Amount:"), QStringLiteral("Rs ") + printfmt::fixed2(d.gstAmt));
+        s.space(4);
+        grandTotalBox(s, QStringLiteral("Grand Total: Rs. ") + printfmt::fixed2(d.grandAmt));
+        s.space(4);
+        if (d.advanceAmt > 0)
+            labeledBox(s, QStringLiteral("Advance Amount:"), QStringLiteral("Rs ") + printfmt::fixed2(d.advanceAmt));
+        else if (d.pendingAmt > 0)
+            labeledBox(s, QStringLiteral("Previous Pending:"), QStringLiteral("Rs ") + printfmt::fixed2(d.pendingAmt));
+        s.space(6);
+
+        s.paragraph(QStringLiteral("Thank You! Visit Again"), 9, true, Qt::AlignHCenter);
+        s.space(4);
+        for (const char* term : {"* Conditions Apply *", "1) No delivery without receipt.", "2) Lost/torn items - Half cost paid.",
+                                 "3) Unclaimed items discarded after 1 month.", "4) No color/print guarantee.",
+                                 "5) Stains removal not guaranteed."})
+            s.paragraph(QLatin1String(term), 7, false, Qt::AlignLeft);
+        painter.end();
+    }
+    return buffer.data();
+}
+
+}  // namespace app
