@@ -113,13 +113,18 @@ TEST(PrintPdf, Variants) {
     }
 }
 
-TEST(PrintPdf, LongBillStaysOnOnePage) {
+// A long bill goes on over more pages of the receipt format instead of
+// losing lines and totals at the foot of the first page.
+TEST(PrintPdf, LongBillContinuesOnMorePages) {
     app::BillPrintData d = printtest::fixtureBill();
     d.items.clear();
     for (int i = 1; i <= 200; ++i)
         d.items << item(QStringLiteral(R"({"cloth_name":"Line %1","qty":1,"rate":10,"amount":10})").arg(i).toUtf8().constData());
     const PdfFacts pdf = read(app::BillPdfRenderer().build(d));
-    EXPECT_EQ(pdf.pages, 1);
-    EXPECT_TRUE(pdf.text.contains(QStringLiteral("Line 1\n")));
-    EXPECT_FALSE(pdf.text.contains(QStringLiteral("Line 200")));  // what does not fit is left out
+    EXPECT_GE(pdf.pages, 2);
+    for (int i = 1; i <= 200; ++i)
+        EXPECT_TRUE(pdf.text.contains(QStringLiteral("Line %1\n").arg(i))) << i;
+    EXPECT_TRUE(pdf.text.contains(QStringLiteral("Grand Total: Rs. 578.03")));
+    EXPECT_TRUE(pdf.text.contains(QStringLiteral("5) Stains removal not guaranteed.")));
+    EXPECT_GE(pdf.text.count(QStringLiteral("Particulars")), pdf.pages - 1);  // headings repeat on each table page
 }

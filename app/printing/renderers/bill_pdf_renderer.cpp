@@ -34,8 +34,18 @@ public:
 
     double width() const { return width_; }
     double y() const { return y_; }
-    bool full() const { return y_ >= bottom_; }
+    double bottom() const { return bottom_; }
     void space(double pt) { y_ += pt; }
+
+    // Starts a new page of the same format when `height` points no longer
+    // fit under the current position, so that a long bill keeps every line
+    // and its totals. Returns whether a page was started.
+    bool ensure(double height) {
+        if (y_ <= 0 || y_ + height <= bottom_) return false;
+        writer_.newPage();
+        y_ = 0;
+        return true;
+    }
 
     QFont font(double size, bool bold) const {
         QFont f(QStringLiteral("Helvetica"));
@@ -65,6 +75,7 @@ public:
     void paragraph(const QString& text, double size, bool bold, Qt::Alignment align) {
         const QFont f = font(size, bold);
         const double h = measure(text, f, width_);
+        ensure(h);
         draw(text, f, 0, y_, width_, h, align | Qt::AlignTop);
         y_ += h;
     }
@@ -135,7 +146,15 @@ struct BoxLine {
     Qt::Alignment align;
 };
 
+double boxHeight(Sheet& s, const QList<BoxLine>& lines, double padX, double padY) {
+    double h = 2 * padY;
+    for (const BoxLine& l : lines) h += s.measure(l.text, s.font(l.size, l.bold), s.width() - 2 * padX);
+    return h;
+}
+
+// A box is never split across pages.
 void box(Sheet& s, const QList<BoxLine>& lines, double padX, double padY) {
+    s.ensure(boxHeight(s, lines, padX, padY));
     const double top = s.y();
     const double innerW = s.width() - 2 * padX;
     double y = top + padY;
@@ -150,14 +169,19 @@ void box(Sheet& s, const QList<BoxLine>& lines, double padX, double padY) {
 }
 
 void labeledBox(Sheet& s, const QString& label, const QString& value) {
+    const QList<BoxLine> lines{{value, 8, false, Qt::AlignRight}};
+    s.ensure(s.lineHeight(s.font(8, true)) + boxHeight(s, lines, 4, 3));  // the label stays with its box
     s.paragraph(label, 8, true, Qt::AlignLeft);
-    box(s, {{value, 8, false, Qt::AlignRight}}, 4, 3);
+    box(s, lines, 4, 3);
 }
 
 void grandTotalBox(Sheet& s, const QString& text) {
+    const QList<BoxLine> lines{{text, 9, true, Qt::AlignHCenter}};
+    const double divider = 4 + s.lineHeight(s.font(6, false));
+    s.ensure(2 * divider + 4 + boxHeight(s, lines, 4, 4));
     s.divider();
     s.space(2);
-    box(s, {{text, 9, true, Qt::AlignHCenter}}, 4, 4);
+    box(s, lines, 4, 4);
     s.space(2);
     s.divider();
 }
@@ -171,7 +195,16 @@ void itemsTable(Sheet& s, const QList<JsonValue>& items) {
     const double widths[4] = {w * 2.4 / 5.0, w * 0.6 / 5.0, w * 1.0 / 5.0, w * 1.0 / 5.0};
     const Qt::Alignment aligns[4] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight, Qt::AlignRight};
     const double rowH = s.lineHeight(s.font(8, true)) + 4;
-    const double top = s.y();
+    double top = s.y();
+    // Outer border and column rules of the part of the table on this page.
+    auto frame = [&] {
+        s.rect(0, top, w, s.y() - top);
+        double x = 0;
+        for (int c = 0; c < 3; ++c) {
+            x += widths[c];
+            s.line(x, top, x, s.y());
+        }
+    };
     auto row = [&](const QString (&texts)[4], bool bold) {
         double x = 0;
         for (int c = 0; c < 4; ++c) {
@@ -183,20 +216,22 @@ void itemsTable(Sheet& s, const QList<JsonValue>& items) {
     };
     const QString heads[4] = {QStringLiteral("Particulars"), QStringLiteral("Qty"), QStringLiteral("Rate"),
                               QStringLiteral("Amount")};
+    s.ensure(2 * rowH);  // the headings never stand alone at a page's foot
+    top = s.y();
     row(heads, true);
     for (const JsonValue& item : items) {
-        if (s.full()) break;  // one page only
+        if (s.y() + rowH > s.bottom()) {
+            // Continue on a new page under repeated headings.
+            frame();
+            s.ensure(rowH);
+            top = s.y();
+            row(heads, true);
+        }
         const QString texts[4] = {cellText(item, QStringLiteral("cloth_name")), cellText(item, QStringLiteral("qty")),
                                   moneyCell(item, QStringLiteral("rate")), moneyCell(item, QStringLiteral("amount"))};
         row(texts, false);
     }
-    // Outer border and column rules.
-    s.rect(0, top, w, s.y() - top);
-    double x = 0;
-    for (int c = 0; c < 3; ++c) {
-        x += widths[c];
-        s.line(x, top, x, s.y());
-    }
+    frame();
 }
 
 }  // namespace

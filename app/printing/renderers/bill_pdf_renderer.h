@@ -9,9 +9,10 @@ namespace app {
 
 struct BillPrintData;
 
-// A bill as a one-page PDF shaped like a receipt roll (76 by 297 mm, margins
-// 3 mm at the sides and 4 mm at top and bottom), for the system print
-// dialog. What does not fit on the page is left out.
+// A bill as a PDF shaped like a receipt roll (76 by 297 mm, margins 3 mm at
+// the sides and 4 mm at top and bottom), for the system print dialog. A bill
+// too long for one page goes on over further pages of the same format, the
+// table's headings repeated, so no line and no total is ever left out.
 class BillPdfRenderer {
 public:
     static constexpr QSizeF kPageMm{76.0, 297.0};

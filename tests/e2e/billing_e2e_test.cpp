@@ -1,0 +1,153 @@
+// A bill of each kind against the stand-in server over loopback: the entry
+// finds the client and creates the bill, the items screen stores three lines
+// at the server's rates, the summary shows them with the server's totals,
+// removing a line recomputes them, and the shared bill PDF names the bill.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+
+#include "billing/bill_entry_screen.h"
+#include "billing/bill_items_screen.h"
+#include "billing/bill_kind.h"
+#include "billing/bill_summary_screen.h"
+#include "fake_plugins.h"
+#include "server/server.h"
+#include "shell/json_text.h"
+#include "shell/my_app.h"
+#include "shell/navigator.h"
+#include "shell/notices.h"
+#include "test_env.h"
+
+using app::BillKind;
+using testsupport::FakePlugins;
+
+namespace {
+
+QString pdfToText(const QString& file) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    p.waitForFinished(15000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+class BillingE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::resetAppState();
+        server = std::make_unique<standin::StandinServer>(standin::ServerOptions{0, "", true, true});
+        server->start();
+        testsupport::useServer(QStringLiteral("http://127.0.0.1:%1").arg(server->port()));
+        app::NoticeHost::setDisplayMsForTesting(1);
+        app::BillEntryScreenState::setShowContentDelayForTesting(0);
+        app::BillItemsScreenState::setShowContentDelayForTesting(0);
+        app::BillItemsScreen::setFocusDelayForTesting(0);
+        frame = std::make_unique<app::MyApp>([] { return new QWidget; });
+        frame->resize(1000, 900);
+        ASSERT_TRUE(testsupport::showActive(frame.get()));
+    }
+    void TearDown() override {
+        frame.reset();
+        server->stop();
+    }
+    template <typename T>
+    T* waitFor() {
+        T* found = nullptr;
+        testsupport::waitUntil([&] { return (found = qobject_cast<T*>(frame->navigator()->top())) != nullptr; },
+                               std::chrono::seconds(10));
+        return found;
+    }
+    void addLine(app::BillItemsScreen* items, const QString& cloth, const QString& qty, const QString& rate) {
+        auto* st = items->state();
+        testsupport::run(st->chooseCloth(cloth));
+        EXPECT_EQ(st->rateText(), rate) << cloth.toStdString();  // the server's rate for this kind
+        st->setQuantityText(qty);
+        const int before = int(frame->notices()->history().size());
+        testsupport::run(st->_addCloth());
+        EXPECT_GT(frame->notices()->history().size(), before);
+        EXPECT_EQ(frame->notices()->history().last().kind, app::NoticeKind::success)
+            << frame->notices()->history().last().message.toStdString();
+    }
+
+    std::unique_ptr<standin::StandinServer> server;
+    std::unique_ptr<app::MyApp> frame;
+};
+
+}  // namespace
+
+TEST_F(BillingE2E, EachKindFromEntryToSharedPdf) {
+    // Demo rates of Shirt, Saree and Trousers per kind; GST 18 %.
+    struct Case {
+        BillKind kind;
+        const char* shirt;
+        const char* saree;
+        const char* trousers;
+        const char* total3;  // 2 shirts, 1 saree, 3 trousers
+        const char* grand3;
+        const char* total2;  // the saree removed
+        const char* grand2;
+    } cases[] = {
+        {BillKind::DryClean, "60.00", "150.00", "70.00", "480.00", "566.40", "330.00", "389.40"},
+        {BillKind::Press, "10.00", "30.00", "12.00", "86.00", "101.48", "56.00", "66.08"},
+        {BillKind::Washing, "30.00", "60.00", "35.00", "225.00", "265.50", "165.00", "194.70"},
+        {BillKind::Other, "20.00", "50.00", "25.00", "165.00", "194.70", "115.00", "135.70"},
+    };
+    const app::UserContext owner{QStringLiteral("1001"), QStringLiteral("BR01"), QStringLiteral("Standard"),
+                                 QStringLiteral("Owner")};
+    for (const Case& c : cases) {
+        const auto& kind = app::BillKinds::of(c.kind);
+        SCOPED_TRACE(kind.title.toStdString());
+        FakePlugins::instance().shares.clear();
+        frame->navigator()->push(app::makeBillEntryScreen(c.kind, owner));
+        auto* entry = waitFor<app::BillEntryScreen>();
+        ASSERT_NE(entry, nullptr);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !entry->deliveryDateValue()->text().isEmpty(); }));
+
+        // The client is found by number; Start Billing creates the bill.
+        entry->mobileField()->setText(QStringLiteral("9876543210"));
+        testsupport::run(entry->state()->okClicked());
+        EXPECT_EQ(entry->nameField()->text(), QStringLiteral("Meera Iyer"));
+        testsupport::run(entry->state()->startBillingClicked());
+        auto* items = waitFor<app::BillItemsScreen>();
+        ASSERT_NE(items, nullptr);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return items->state()->showContent && !items->state()->isLoadingClothes; }));
+        const app::BillRoute route = items->state()->route();
+        EXPECT_FALSE(route.billId.isEmpty());
+        EXPECT_TRUE(route.billNo.startsWith(QStringLiteral("BR01/"))) << route.billNo.toStdString();
+
+        addLine(items, QStringLiteral("Shirt"), QStringLiteral("2"), QLatin1String(c.shirt));
+        addLine(items, QStringLiteral("Saree"), QStringLiteral("1"), QLatin1String(c.saree));
+        addLine(items, QStringLiteral("Trousers"), QStringLiteral("3"), QLatin1String(c.trousers));
+
+        items->state()->viewSummary();
+        auto* summary = waitFor<app::BillSummaryScreen>();
+        ASSERT_NE(summary, nullptr);
+        auto* st = summary->state();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !st->_isLoading; }));
+        ASSERT_EQ(st->_billItems.size(), 3);
+        EXPECT_EQ(st->_billItems[1][u"cloth_name"].text(), QStringLiteral("Saree"));
+        EXPECT_EQ(st->totalQtyText(), QStringLiteral("Total Qty: 6"));
+        EXPECT_EQ(st->billAmtText(), QStringLiteral("Bill Amt: ") + QLatin1String(c.total3));
+        EXPECT_TRUE(st->grandAmtText().endsWith(QLatin1String(c.grand3))) << st->grandAmtText().toStdString();
+
+        // Removing the saree reloads the lines with new totals.
+        const QString sareeLine = st->_billItems[1][u"bill_item_no"].text();
+        testsupport::run(st->removeConfirmed(1, sareeLine));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !st->_isLoading && st->_billItems.size() == 2; }));
+        EXPECT_EQ(st->totalQtyText(), QStringLiteral("Total Qty: 5"));
+        EXPECT_EQ(st->billAmtText(), QStringLiteral("Bill Amt: ") + QLatin1String(c.total2));
+        EXPECT_TRUE(st->grandAmtText().endsWith(QLatin1String(c.grand2))) << st->grandAmtText().toStdString();
+
+        // The shared file is the server's PDF of this bill.
+        testsupport::run(st->shareBill(route.billId, route.billNo));
+        ASSERT_EQ(FakePlugins::instance().shares.size(), 1);
+        const QStringList paths = FakePlugins::instance().shares.first().value("paths").toStringList();
+        ASSERT_EQ(paths.size(), 1);
+        const QString text = pdfToText(paths.first());
+        EXPECT_TRUE(text.contains(route.billNo)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Meera Iyer"))) << text.toStdString();
+
+        while (frame->navigator()->depth() > 1) frame->navigator()->pop();
+    }
+}
