@@ -3,45 +3,10 @@
 #include <QLocale>
 #include <cmath>
 
-#include <nlohmann/json.hpp>
 
 namespace app {
 
 namespace {
-
-const std::vector<RawJson>& noElements() {
-    static const std::vector<RawJson> none;
-    return none;
-}
-const std::vector<RawJson::Member>& noMembers() {
-    static const std::vector<RawJson::Member> none;
-    return none;
-}
-
-void appendEscaped(QByteArray& out, const QString& s) {
-    out += '"';
-    for (const char ch : s.toUtf8()) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    out += "\\u00";
-                    out += "0123456789abcdef"[c >> 4];
-                    out += "0123456789abcdef"[c & 0xF];
-                } else {
-                    out += ch;
-                }
-        }
-    }
-    out += '"';
-}
 
 // A number read exactly: value = (negative ? -1 : 1) * digits * 10^-scale.
 struct Decimal {
@@ -121,154 +86,46 @@ QString stripLeadingZeros(const QString& digits) {
 
 }  // namespace
 
-// Builds a RawJson from the parser's events, keeping each number's token.
-struct RawJsonBuilder {
-    using json = nlohmann::json;
-    std::vector<RawJson> stack;
-    std::vector<QString> keys;
-    std::optional<RawJson> root;
-
-    static RawJson number(const QString& token) {
-        RawJson v;
-        v.kind_ = RawJson::Kind::Number;
-        v.text_ = token;
-        return v;
-    }
-    bool put(RawJson v) {
-        if (stack.empty()) {
-            root = std::move(v);
-            return true;
-        }
-        RawJson& top = stack.back();
-        if (top.kind_ == RawJson::Kind::Array)
-            top.elements_->push_back(std::move(v));
-        else
-            top.members_->push_back({keys.back(), std::move(v)});
-        return true;
-    }
-    bool null() {
-        RawJson v;
-        v.kind_ = RawJson::Kind::Null;
-        return put(std::move(v));
-    }
-    bool boolean(bool b) {
-        RawJson v;
-        v.kind_ = RawJson::Kind::Bool;
-        v.bool_ = b;
-        return put(std::move(v));
-    }
-    bool number_integer(json::number_integer_t n) { return put(number(QString::number(n))); }
-    bool number_unsigned(json::number_unsigned_t n) { return put(number(QString::number(n))); }
-    // Fractions, exponents and integers too long for 64 bits keep their token.
-    bool number_float(json::number_float_t, const json::string_t& token) {
-        return put(number(QString::fromStdString(token)));
-    }
-    bool string(json::string_t& s) {
-        RawJson v;
-        v.kind_ = RawJson::Kind::String;
-        v.text_ = QString::fromStdString(s);
-        return put(std::move(v));
-    }
-    bool binary(json::binary_t&) { return false; }
-    bool start_object(std::size_t) {
-        RawJson v;
-        v.kind_ = RawJson::Kind::Object;
-        v.members_ = std::make_shared<std::vector<RawJson::Member>>();
-        stack.push_back(std::move(v));
-        keys.emplace_back();
-        return true;
-    }
-    bool key(json::string_t& k) {
-        keys.back() = QString::fromStdString(k);
-        return true;
-    }
-    bool end_object() {
-        RawJson v = std::move(stack.back());
-        stack.pop_back();
-        keys.pop_back();
-        return put(std::move(v));
-    }
-    bool start_array(std::size_t) {
-        RawJson v;
-        v.kind_ = RawJson::Kind::Array;
-        v.elements_ = std::make_shared<std::vector<RawJson>>();
-        stack.push_back(std::move(v));
-        keys.emplace_back();
-        return true;
-    }
-    bool end_array() { return end_object(); }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
-};
-
 std::optional<RawJson> RawJson::parse(const QByteArray& body) {
     // fromUtf8 puts U+FFFD in place of malformed sequences.
-    const std::string text = QString::fromUtf8(body).toStdString();
-    RawJsonBuilder builder;
-    if (!nlohmann::json::sax_parse(text, &builder) || !builder.root) return std::nullopt;
-    return builder.root;
+    auto value = JsonValue::parse(QString::fromUtf8(body).toUtf8());
+    if (!value) return std::nullopt;
+    return RawJson(std::move(*value));
 }
 
-QString RawJson::text() const {
-    switch (kind_) {
-        case Kind::Missing:
-        case Kind::Null: return {};
-        case Kind::Bool: return bool_ ? QStringLiteral("true") : QStringLiteral("false");
-        case Kind::Number: return JsonText::numberText(text_);
-        case Kind::String: return text_;
-        case Kind::Array:
-        case Kind::Object: return QString::fromUtf8(toJson());
+RawJson::Kind RawJson::kind() const {
+    if (!present_) return Kind::Missing;
+    switch (value_.kind()) {
+        case JsonValue::Kind::Null: return Kind::Null;
+        case JsonValue::Kind::Bool: return Kind::Bool;
+        case JsonValue::Kind::Number: return Kind::Number;
+        case JsonValue::Kind::String: return Kind::String;
+        case JsonValue::Kind::Array: return Kind::Array;
+        case JsonValue::Kind::Object: return Kind::Object;
     }
-    return {};
+    return Kind::Missing;
 }
 
 RawJson RawJson::value(QStringView key) const {
-    if (kind_ != Kind::Object || !members_) return {};
-    for (auto it = members_->rbegin(); it != members_->rend(); ++it)
-        if (it->key == key) return it->value;
-    return {};
+    if (!isObject()) return {};
+    const JsonValue* found = value_.find(key.toString());
+    return found ? RawJson(*found) : RawJson();
 }
 
-const std::vector<RawJson::Member>& RawJson::members() const { return members_ ? *members_ : noMembers(); }
-const std::vector<RawJson>& RawJson::elements() const { return elements_ ? *elements_ : noElements(); }
-
-QByteArray RawJson::toJson() const {
-    QByteArray out;
-    appendJson(out);
+std::vector<RawJson::Member> RawJson::members() const {
+    std::vector<Member> out;
+    if (!isObject()) return out;
+    out.reserve(value_.members().size());
+    for (const auto& [key, v] : value_.members()) out.push_back({key, RawJson(v)});
     return out;
 }
 
-void RawJson::appendJson(QByteArray& out) const {
-    switch (kind_) {
-        case Kind::Missing:
-        case Kind::Null: out += "null"; break;
-        case Kind::Bool: out += bool_ ? "true" : "false"; break;
-        case Kind::Number: out += text_.toLatin1(); break;
-        case Kind::String: appendEscaped(out, text_); break;
-        case Kind::Array: {
-            out += '[';
-            bool first = true;
-            for (const RawJson& e : elements()) {
-                if (!first) out += ',';
-                first = false;
-                e.appendJson(out);
-            }
-            out += ']';
-            break;
-        }
-        case Kind::Object: {
-            out += '{';
-            bool first = true;
-            for (const Member& m : members()) {
-                if (!first) out += ',';
-                first = false;
-                appendEscaped(out, m.key);
-                out += ':';
-                m.value.appendJson(out);
-            }
-            out += '}';
-            break;
-        }
-    }
+std::vector<RawJson> RawJson::elements() const {
+    std::vector<RawJson> out;
+    if (!isArray()) return out;
+    out.reserve(value_.elements().size());
+    for (const JsonValue& v : value_.elements()) out.emplace_back(v);
+    return out;
 }
 
 namespace JsonText {

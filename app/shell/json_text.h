@@ -6,60 +6,58 @@
 #include <optional>
 #include <vector>
 
+#include "shell/json_value.h"
+
 namespace app {
 
 // A JSON value read from the server's raw text, keeping what QJsonValue
 // loses: the digits of a number as written ("1500.0" is not "1500") and the
-// order of an object's keys. Copies are cheap (shared, read-only).
+// order of an object's keys. A read-only view over JsonValue that also
+// knows "missing" (the value of a key that is not there). Copies are cheap.
 class RawJson {
 public:
     enum class Kind { Missing, Null, Bool, Number, String, Array, Object };
     struct Member;
 
-    RawJson() = default;  // Missing: the value of a key that is not there
+    RawJson() = default;  // Missing
+    explicit RawJson(JsonValue value) : value_(std::move(value)), present_(true) {}
 
     // Strict JSON. The bytes are read as UTF-8 with malformed sequences
     // replaced, so only the JSON itself can fail.
     static std::optional<RawJson> parse(const QByteArray& body);
 
-    Kind kind() const { return kind_; }
-    bool isMissing() const { return kind_ == Kind::Missing; }
-    bool isNull() const { return kind_ == Kind::Null; }
+    Kind kind() const;
+    bool isMissing() const { return !present_; }
+    bool isNull() const { return present_ && value_.isNull(); }
     // Absent or null.
-    bool isNone() const { return kind_ == Kind::Missing || kind_ == Kind::Null; }
-    bool isNumber() const { return kind_ == Kind::Number; }
-    bool isString() const { return kind_ == Kind::String; }
-    bool isArray() const { return kind_ == Kind::Array; }
-    bool isObject() const { return kind_ == Kind::Object; }
+    bool isNone() const { return !present_ || value_.isNull(); }
+    bool isNumber() const { return present_ && value_.isNumber(); }
+    bool isString() const { return present_ && value_.isString(); }
+    bool isArray() const { return present_ && value_.isArray(); }
+    bool isObject() const { return present_ && value_.isObject(); }
     // The boolean true (not the text "true").
-    bool isTrue() const { return kind_ == Kind::Bool && bool_; }
+    bool isTrue() const { return present_ && value_.isTrue(); }
     // A string equal to `word` (exact text).
-    bool isText(QStringView word) const { return kind_ == Kind::String && text_ == word; }
+    bool isText(QStringView word) const { return isString() && value_.stringValue() == word; }
 
     // The value's text form: a string unchanged; a number as JsonText::numberText
     // gives it; "true"/"false"; arrays and objects as compact JSON with their
     // key order; absent or null gives "".
-    QString text() const;
+    QString text() const { return isNone() ? QString() : value_.textForm(); }
 
     // The value of `key` in an object (the last one when a key repeats);
     // Missing when there is no such key or this is no object.
     RawJson value(QStringView key) const;
     RawJson operator[](QStringView key) const { return value(key); }
-    const std::vector<Member>& members() const;
-    const std::vector<RawJson>& elements() const;
+    std::vector<Member> members() const;
+    std::vector<RawJson> elements() const;
 
     // Compact JSON text; numbers keep their written digits, keys their order.
-    QByteArray toJson() const;
+    QByteArray toJson() const { return value_.toJson(); }
 
 private:
-    friend struct RawJsonBuilder;
-    void appendJson(QByteArray& out) const;
-
-    Kind kind_ = Kind::Missing;
-    bool bool_ = false;
-    QString text_;  // a string's value, or a number's token as written
-    std::shared_ptr<std::vector<RawJson>> elements_;
-    std::shared_ptr<std::vector<Member>> members_;
+    JsonValue value_;
+    bool present_ = false;
 };
 
 struct RawJson::Member {

@@ -121,7 +121,10 @@ TEST_F(PrintDataService, Failures) {
         {R"({"success":false,"message":404})", 200, "404"},
         {"<html>oops /var/www/secret.php</html>", 500, "HTTP 500: Server error"},
         {R"({"success":true})", 201, "HTTP 201: Server error"},
-        {"not json", 200, "Invalid bill print data: *"},
+        {"not json", 200, "Invalid bill print data: the answer is not JSON"},
+        // The parser's own text would quote the body.
+        {R"({"success":true,"shop":{"name":"/var/www/secret.php)", 200, "Invalid bill print data: the answer is not JSON"},
+        {QByteArray(200000, '[') + QByteArray(200000, ']'), 200, "Invalid bill print data: the answer is not JSON"},
         {R"([{"success":true}])", 200, "Invalid bill print data: the answer is not an object"},
         {R"({"success":true,"shop":[]})", 200, "Invalid bill print data: \"shop\" is not an object"},
         {R"({"success":true,"items":{}})", 200, "Invalid bill print data: \"items\" is not a list"},

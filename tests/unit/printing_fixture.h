@@ -3,7 +3,7 @@
 #include <QDateTime>
 
 #include "printing/core/models/bill_print_data.h"
-#include "printing/core/utils/json_value.h"
+#include "shell/json_value.h"
 
 namespace printtest {
 

@@ -3,7 +3,7 @@
 
 #include "printing/common/printing_error.h"
 #include "printing/core/models/printer_config.h"
-#include "printing/core/utils/json_value.h"
+#include "shell/json_value.h"
 #include "printing/core/utils/print_format.h"
 #include "printing/services/printer_config_repository.h"
 #include "shell/preferences.h"
@@ -137,6 +137,9 @@ TEST(PrintRecords, NumberTextForms) {
     for (const auto& c : cases) EXPECT_EQ(JsonValue::parse(c.json)->textForm(), c.text) << c.json;
     EXPECT_FALSE(JsonValue::parse("{\"a\":1,}").has_value());
     EXPECT_FALSE(JsonValue::parse("").has_value());
+    // Nesting is limited, so a hostile answer cannot exhaust the stack.
+    EXPECT_TRUE(JsonValue::parse(QByteArray(100, '[') + QByteArray(100, ']')).has_value());
+    EXPECT_FALSE(JsonValue::parse(QByteArray(100000, '[') + QByteArray(100000, ']')).has_value());
 }
 
 TEST(PrintRecords, DecimalTextAndMoney) {

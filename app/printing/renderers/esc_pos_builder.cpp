@@ -9,7 +9,6 @@ QByteArray EscPosBuilder::text(const QString& t) const {
 }
 
 void EscPosBuilder::appendText(QByteArray& out, const QString& t) const {
-    out.reserve(out.size() + t.size() + 1);
     for (qsizetype i = 0; i < t.size(); ++i) {
         const char16_t c = t.at(i).unicode();
         if (c >= 0x20 && c <= 0x7e) {

@@ -73,7 +73,11 @@ Outcome<BillPrintData> BillPrintDataService::readAnswer(const QByteArray& body, 
                                                         const QString& billNo) {
     QString error;
     const auto answer = JsonValue::parse(body, &error);
-    if (!answer) return decodeFailure(error);
+    if (!answer) {
+        // The parser's text quotes the body; the user sees a fixed text, the log a short excerpt.
+        qDebug().noquote() << "Bill print data is not JSON:" << error.left(200);
+        return decodeFailure(QStringLiteral("the answer is not JSON"));
+    }
     if (!answer->isObject()) return decodeFailure(QStringLiteral("the answer is not an object"));
 
     const JsonValue* success = answer->find(QStringLiteral("success"));

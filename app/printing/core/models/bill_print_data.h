@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-#include "printing/core/utils/json_value.h"
+#include "shell/json_value.h"
 
 namespace app {
 

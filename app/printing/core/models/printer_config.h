@@ -4,7 +4,7 @@
 
 #include "printing/core/enums/connection_type.h"
 #include "printing/core/enums/printer_type.h"
-#include "printing/core/utils/json_value.h"
+#include "shell/json_value.h"
 #include "utils/outcome.h"
 
 namespace app {

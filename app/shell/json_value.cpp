@@ -1,4 +1,6 @@
-#include "printing/core/utils/json_value.h"
+#include "shell/json_value.h"
+
+#include "shell/json_text.h"
 
 #include <QLocale>
 #include <cmath>
@@ -16,17 +18,6 @@ const std::vector<JsonValue>& emptyElements() {
 const std::vector<JsonValue::Member>& emptyMembers() {
     static const std::vector<JsonValue::Member> none;
     return none;
-}
-
-// Shortest decimal text of a number written with a fraction or exponent,
-// always with a digit after the point.
-QString fractionalText(double v) {
-    const double a = std::fabs(v);
-    QString s = (a != 0 && (a >= 1e21 || a < 1e-6)) ? QString::number(v, 'g', QLocale::FloatingPointShortest)
-                                                    : QString::number(v, 'f', QLocale::FloatingPointShortest);
-    if (v == 0 && std::signbit(v) && !s.startsWith(QLatin1Char('-'))) s.prepend(QLatin1Char('-'));
-    if (!s.contains(QLatin1Char('.')) && !s.contains(QLatin1Char('e'))) s += QStringLiteral(".0");
-    return s;
 }
 
 void appendEscaped(QByteArray& out, const QString& s) {
@@ -88,11 +79,22 @@ struct JsonSaxBuilder {
         const QString t = QString::fromStdString(token);
         // An integer too long for 64 bits arrives here; it keeps its digits.
         const bool integral = !t.contains(QLatin1Char('.')) && !t.contains(QLatin1Char('e')) && !t.contains(QLatin1Char('E'));
-        return put(JsonValue::numberToken(integral ? t : fractionalText(v), v, integral));
+        JsonValue n = JsonValue::numberToken(JsonText::numberText(t), v, integral);
+        if (n.text_ != t) n.token_ = t;
+        return put(std::move(n));
     }
     bool string(json::string_t& v) { return put(JsonValue::string(QString::fromStdString(v))); }
     bool binary(json::binary_t&) { return false; }
+    // Nesting deeper than any answer needs is refused: copying, writing and
+    // freeing a value recurse once per level.
+    static constexpr std::size_t kMaxDepth = 512;
+    bool tooDeep() {
+        if (stack.size() < kMaxDepth) return false;
+        error = QStringLiteral("JSON nested too deeply");
+        return true;
+    }
     bool start_object(std::size_t) {
+        if (tooDeep()) return false;
         stack.push_back(JsonValue::object());
         keys.emplace_back();
         return true;
@@ -108,6 +110,7 @@ struct JsonSaxBuilder {
         return put(std::move(v));
     }
     bool start_array(std::size_t) {
+        if (tooDeep()) return false;
         stack.push_back(JsonValue::array());
         keys.emplace_back();
         return true;
@@ -220,7 +223,7 @@ void JsonValue::appendJson(QByteArray& out) const {
     switch (kind_) {
     case Kind::Null: out += "null"; break;
     case Kind::Bool: out += bool_ ? "true" : "false"; break;
-    case Kind::Number: out += text_.toLatin1(); break;
+    case Kind::Number: out += numberToken().toLatin1(); break;  // the digits as written
     case Kind::String: appendEscaped(out, text_); break;
     case Kind::Array: {
         out += '[';

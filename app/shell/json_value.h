@@ -42,6 +42,9 @@ public:
     bool isTrue() const { return kind_ == Kind::Bool && bool_; }
 
     double toDouble() const { return number_; }
+    // A number's token as written in the JSON text ("12.50"); for numbers
+    // made in code, its text form.
+    const QString& numberToken() const { return token_.isEmpty() ? text_ : token_; }
     // The string's value; empty for other kinds.
     QString stringValue() const { return kind_ == Kind::String ? text_ : QString(); }
     // The value as text: a string unchanged; a number without fraction or
@@ -73,6 +76,7 @@ private:
     bool integral_ = false;
     double number_ = 0;
     QString text_;  // string value, or a number's text form
+    QString token_;  // a parsed number's token as written, when it differs from text_
     std::shared_ptr<std::vector<JsonValue>> elements_;
     std::shared_ptr<std::vector<Member>> members_;
 };
