@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -49,6 +51,29 @@ std::optional<QString> answerText(const QJsonObject& o, const QString& key) {
     if (v.isDouble()) return v.toVariant().toString();
     if (v.isBool()) return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     return std::nullopt;
+}
+
+// The password field's eye: open while the password is shown, crossed out
+// while it is hidden. Drawn here so it shows without an icon theme.
+QIcon eyeIcon(bool open) {
+    QPixmap pm(40, 40);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink(0x546E7A);
+    p.setPen(QPen(ink, 3));
+    QPainterPath lid;
+    lid.moveTo(4, 20);
+    lid.quadTo(20, 4, 36, 20);
+    lid.quadTo(20, 36, 4, 20);
+    p.drawPath(lid);
+    p.setBrush(ink);
+    p.drawEllipse(QPointF(20, 20), 5, 5);
+    if (!open) {
+        p.setPen(QPen(ink, 3.5, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(7, 33), QPointF(33, 7));
+    }
+    return QIcon(pm);
 }
 }  // namespace
 
@@ -328,7 +353,7 @@ QLineEdit* LoginScreen::buildTextField(const QString& label, QWidget* parent) {
         field->addAction(eye, QLineEdit::TrailingPosition);
         connect(eye, &QAction::triggered, this, [this] { state_->togglePasswordVisible(); });
         eye->setText(QStringLiteral("Show password"));
-        eye->setIcon(QIcon::fromTheme(QStringLiteral("view-hidden")));
+        eye->setIcon(eyeIcon(false));
     }
     return field;
 }
@@ -344,7 +369,7 @@ void LoginScreen::showEvent(QShowEvent* e) {
 void LoginScreen::render() {
     password_->setEchoMode(state_->passwordVisible() ? QLineEdit::Normal : QLineEdit::Password);
     if (auto* eye = password_->findChild<QAction*>(QStringLiteral("PasswordEye"))) {
-        eye->setIcon(QIcon::fromTheme(state_->passwordVisible() ? QStringLiteral("view-visible") : QStringLiteral("view-hidden")));
+        eye->setIcon(eyeIcon(state_->passwordVisible()));
         eye->setText(state_->passwordVisible() ? QStringLiteral("Hide password") : QStringLiteral("Show password"));
     }
     if (!state_->ready())

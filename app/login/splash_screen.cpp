@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedLayout>
@@ -43,6 +44,27 @@ QString textOf(const QJsonObject& o, const QString& key) {
     if (v.isString()) return v.toString();
     if (v.isDouble()) return v.toVariant().toString();
     return {};
+}
+
+// A wireless signal (three arcs over a dot), struck through.
+QPixmap noWifiPixmap(int size) {
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink(0x607D8B);
+    const double s = size / 48.0;
+    p.setPen(QPen(ink, 4 * s, Qt::SolidLine, Qt::RoundCap));
+    const QPointF base(24 * s, 38 * s);
+    for (double r : {8.0, 17.0, 26.0}) {
+        const QRectF arc(base.x() - r * s, base.y() - r * s, 2 * r * s, 2 * r * s);
+        p.drawArc(arc, 45 * 16, 90 * 16);
+    }
+    p.setBrush(ink);
+    p.drawEllipse(base, 3 * s, 3 * s);
+    p.setPen(QPen(QColor(0xD32F2F), 4 * s, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(8 * s, 6 * s), QPointF(40 * s, 42 * s));
+    return pm;
 }
 
 QCoro::Task<> sleepMs(int ms) {
@@ -318,7 +340,8 @@ QWidget* SplashScreen::_buildOfflineSplash() {
     auto* banner = new ScaledImage(Assets::path(QStringLiteral("assets/images/banner.png")), 0.85, 0.32, page);
     lay->addWidget(banner, 0, Qt::AlignHCenter);
     auto* icon = new QLabel(page);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(48, 48));
+    icon->setObjectName(QStringLiteral("OfflineIcon"));
+    icon->setPixmap(noWifiPixmap(56));
     icon->setAlignment(Qt::AlignCenter);
     lay->addWidget(icon);
     auto* title = new QLabel(QStringLiteral("No internet connection"), page);

@@ -267,3 +267,62 @@ TEST_F(Boot, LostNetworkDuringVersionCheckShowsOfflineWithoutNotice) {
     EXPECT_TRUE(qobject_cast<app::SplashScreen*>(top())->state()->offline());
     EXPECT_TRUE(frame->notices()->history().isEmpty());
 }
+
+TEST_F(Boot, LostNetworkDuringReauthShowsOfflineAndRestartsFromTheVersionCheck) {
+    store(Session{});
+    server.on(kVersion, Answer::json(R"({"status":"success"})"));
+    server.on(kReauth, Answer::closed());
+    start();
+    ASSERT_TRUE(waitStopped());
+    auto* splash = qobject_cast<app::SplashScreen*>(top());
+    ASSERT_NE(splash, nullptr);
+    EXPECT_TRUE(splash->state()->offline());
+    EXPECT_GE(server.count(kReauth), 1);
+    EXPECT_TRUE(frame->notices()->history().isEmpty());
+    EXPECT_EQ(app::Preferences::instance().value(QStringLiteral("user_id")), QStringLiteral("1001"));
+    server.on(kReauth, Answer::json(R"({"status":"success","branchCode":"BR01"})"));
+    FakePlugins::instance().setConnectivity({QStringLiteral("wifi")});
+    ASSERT_TRUE(waitFor<app::MenusScreen>());
+    EXPECT_EQ(server.count(kVersion), 2);  // the boot began again with the version check
+    EXPECT_TRUE(frame->notices()->history().isEmpty());
+}
+
+TEST_F(Boot, NoNetworkReportedMidRequestShowsOfflineAndTheAnswerStillRoutes) {
+    store(Session{});
+    server.on(kVersion, Answer::json(R"({"status":"success"})"));
+    Answer slow = Answer::json(R"({"status":"success","branchCode":"BR01"})");
+    slow.delayMs = 300;
+    server.on(kReauth, slow);
+    start();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(kReauth) == 1; }));
+    FakePlugins::instance().setConnectivity({QStringLiteral("none")});
+    auto* splash = qobject_cast<app::SplashScreen*>(top());
+    ASSERT_NE(splash, nullptr);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return splash->state()->offline(); }, 150ms));
+    EXPECT_TRUE(splash->findChild<QPushButton*>(QStringLiteral("RetryButton"))->isVisible());
+    ASSERT_TRUE(waitFor<app::MenusScreen>());
+    EXPECT_EQ(server.count(kReauth), 1);
+}
+
+TEST_F(Boot, OtherFailuresWarnAndTheSplashOffersRetry) {
+    // An address without a scheme fails both requests in a way that is no network failure.
+    store(Session{});
+    testsupport::useServer(QStringLiteral("no-scheme-here"));
+    start();
+    ASSERT_TRUE(waitStopped());
+    auto* splash = qobject_cast<app::SplashScreen*>(top());
+    ASSERT_NE(splash, nullptr);
+    EXPECT_FALSE(splash->state()->offline());
+    const auto history = frame->notices()->history();
+    ASSERT_EQ(history.size(), 2);  // the version check's, then the re-authentication's
+    for (const auto& n : history) {
+        EXPECT_EQ(n.message, QStringLiteral("Something went wrong. Please try again."));
+        EXPECT_EQ(n.kind, NoticeKind::warning);
+    }
+    EXPECT_EQ(app::Preferences::instance().value(QStringLiteral("user_branch_code")), QStringLiteral("BR01"));
+    testsupport::useServer(server.baseUrl());
+    server.on(kVersion, Answer::json(R"({"status":"success"})"));
+    server.on(kReauth, Answer::json(R"({"status":"success","branchCode":"BR01"})"));
+    splash->findChild<QPushButton*>(QStringLiteral("LoadingRetryButton"))->click();
+    ASSERT_TRUE(waitFor<app::MenusScreen>());
+}

@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include "fake_plugins.h"
 #include "login/login_screen.h"
 #include "menus/menus_screen.h"
 #include "scripted_server.h"
 #include "shell/animated_gradient_button.h"
+#include "shell/device_info.h"
 #include "shell/my_app.h"
 #include "shell/navigator.h"
 #include "shell/notices.h"
@@ -33,6 +39,7 @@ protected:
         testsupport::useServer(server.baseUrl());
         app::NoticeHost::setDisplayMsForTesting(10);
         app::LoginScreenState::setReadyDelayForTesting(300);
+        app::LoginScreenState::setLoginLimitForTesting(60s);
         frame = std::make_unique<app::MyApp>([] { return new app::LoginScreen; });
         frame->resize(900, 700);
         ASSERT_TRUE(testsupport::showActive(frame.get()));
@@ -117,7 +124,9 @@ TEST_F(Login, FailuresKeepTheFieldsAndStoreNothing) {
         {Answer::json("not json"), "Invalid server response.", NoticeKind::failure, false},
         {Answer::json(kSuccess, 500), "Server error. Please try again later.", NoticeKind::failure, false},
         {Answer::closed(), "Network error: Unable to connect to the server.", NoticeKind::warning, false},
+        {Answer::silent(), "Request timed out. Please try again.", NoticeKind::failure, false},
     };
+    app::LoginScreenState::setLoginLimitForTesting(300ms);
     for (const auto& c : cases) {
         FakePlugins::instance().sounds.clear();
         server.queue(kLogin, c.answer);
@@ -184,4 +193,72 @@ TEST(LoginDateTime, MicrosecondsOnlyWhenNotZero) {
     const qint64 base = QDateTime(QDate(2026, 12, 14), QTime(9, 5, 7, 42)).toMSecsSinceEpoch() * 1000;
     EXPECT_EQ(app::LoginScreenState::formatLoginDateTime(base), QStringLiteral("2026-12-14 09:05:07.042"));
     EXPECT_EQ(app::LoginScreenState::formatLoginDateTime(base + 7), QStringLiteral("2026-12-14 09:05:07.042007"));
+}
+
+namespace {
+// HMAC-SHA256 in hex, worked out by Python's own hmac module.
+QString pythonHmac(const QString& key, const QString& message) {
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"),
+             {QStringLiteral("-c"),
+              QStringLiteral("import hmac,hashlib,sys;print(hmac.new(sys.argv[1].encode(),sys.argv[2].encode(),hashlib.sha256).hexdigest())"),
+              key, message});
+    py.waitForFinished(10000);
+    return QString::fromLatin1(py.readAllStandardOutput()).trimmed();
+}
+}  // namespace
+
+TEST_F(Login, DeviceIdIsAKeyedHashOfTheMachineIdOrNA) {
+    QTemporaryDir dir;
+    const QString machineId = QStringLiteral("0123456789abcdef0123456789abcdef");
+    const QString idFile = dir.filePath(QStringLiteral("machine-id"));
+    QFile f(idFile);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(machineId.toLatin1() + "\n");
+    f.close();
+    struct Case {
+        QString path;
+        QString expected;
+    } cases[] = {
+        {idFile, pythonHmac(QStringLiteral("com.quenbys.pellomar"), machineId)},
+        {dir.filePath(QStringLiteral("missing")), QStringLiteral("N/A")},
+    };
+    ASSERT_EQ(cases[0].expected.size(), 64);
+    server.on(kLogin, Answer::json(R"({"status":"error","message":"no"})"));
+    server.on(app::LoginScreenState::kTokenPath, Answer::json(R"({"status":"success"})"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        app::DeviceInfo::setMachineIdPathForTesting(c.path);
+        server.clear();
+        fill(QStringLiteral("1001"), QStringLiteral("owner"), QStringLiteral("x"));
+        login();
+        testsupport::run(screen->state()->_updateFcmTokenOnServer(QStringLiteral("BR01"), QStringLiteral("t+1")));
+        ASSERT_EQ(server.count(kLogin), 1);
+        const auto fields = ScriptedServer::formFields(server.requestsTo(kLogin).first().body);
+        EXPECT_EQ(fields[3].second, c.expected);
+        // Maker and model are this computer's, never the other platform's literals.
+        EXPECT_NE(fields[5].second, QStringLiteral("Microsoft"));
+        EXPECT_NE(fields[6].second, QStringLiteral("Windows PC"));
+        EXPECT_FALSE(fields[5].second.isEmpty());
+        EXPECT_FALSE(fields[6].second.isEmpty());
+        // The push-token update carries the same device id, fields in their order.
+        ASSERT_EQ(server.count(app::LoginScreenState::kTokenPath), 1);
+        EXPECT_EQ(server.requestsTo(app::LoginScreenState::kTokenPath).first().body,
+                  "fcm_user_type=shop&fcm_user_id=BR01&fcm_token=t%2B1&platform=windows&app_id=lumo&"
+                  "package_name=com.quenbys.pellomar&device_id=" + QUrl::toPercentEncoding(c.expected));
+    }
+    app::DeviceInfo::setMachineIdPathForTesting(QStringLiteral("/etc/machine-id"));
+}
+
+TEST_F(Login, EyeButtonShowsAndHidesThePassword) {
+    auto* eye = screen->passwordField()->findChild<QAction*>(QStringLiteral("PasswordEye"));
+    ASSERT_NE(eye, nullptr);
+    EXPECT_EQ(screen->passwordField()->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(eye->icon().isNull());  // drawn, so it shows without an icon theme
+    const QImage hidden = eye->icon().pixmap(20, 20).toImage();
+    eye->trigger();
+    EXPECT_EQ(screen->passwordField()->echoMode(), QLineEdit::Normal);
+    EXPECT_NE(eye->icon().pixmap(20, 20).toImage(), hidden);  // the open eye
+    eye->trigger();
+    EXPECT_EQ(screen->passwordField()->echoMode(), QLineEdit::Password);
 }
