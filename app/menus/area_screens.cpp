@@ -1,18 +1,11 @@
 #include "menus/area_screens.h"
 
-#include <QDebug>
-
+#include "billing/billing_page.h"
 #include "manage_clients/manage_clients_screen.h"
 #include "payments/payments_page.h"
 #include "reports/reports_screen.h"
 #include "search/search_screen.h"
 #include "settings/settings_page.h"
-
-// The billing page comes with the bill entry screens.
-#if __has_include("billing/billing_page.h")
-#include "billing/billing_page.h"
-#define PELLOMAR_HAS_BILLING_PAGE 1
-#endif
 
 namespace app {
 
@@ -47,13 +40,7 @@ QWidget* makeAreaScreen(Area area, const UserContext& c) {
         case Area::Payments: return new PaymentsPage(c.userId, c.branchCode, c.loginType, c.userType);
         case Area::Reports: return new ReportsScreen(c.userId, c.branchCode, c.loginType, c.userType);
         case Area::Settings: return new SettingsPage(c.userId, c.branchCode, c.loginType, c.userType);
-        case Area::Billing:
-#ifdef PELLOMAR_HAS_BILLING_PAGE
-            return new BillingPage(c.userId, c.branchCode, c.loginType, c.userType);
-#else
-            qDebug().noquote() << QStringLiteral("The billing page is not part of this build.");
-            return nullptr;
-#endif
+        case Area::Billing: return new BillingPage(c.userId, c.branchCode, c.loginType, c.userType);
     }
     return nullptr;
 }

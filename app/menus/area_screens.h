@@ -24,8 +24,7 @@ struct AreaEntry {
 const QList<AreaEntry>& dashboardAreas();
 const AreaEntry& areaEntry(Area area);
 
-// The area's top screen built with the four values; null when this build
-// has no such screen.
+// The area's top screen built with the four values.
 QWidget* makeAreaScreen(Area area, const UserContext& ctx);
 
 }  // namespace app

@@ -165,6 +165,8 @@ TEST_F(DashboardRating, NotNowOrTheDrawersRatingEndTheAutomaticPrompt) {
     testsupport::resetAppState();
     s = open();
     ASSERT_TRUE(settled(s));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [] { return app::Preferences::instance().getInt(QStringLiteral("dashboard_open_count")) == 1; }));
     s->setDrawerOpen(true);
     click(s->drawerButton(QStringLiteral("Rate Us")));
     dialog = waitDialog<app::StarRatingDialog>(s);

@@ -4,6 +4,7 @@
 
 #include <QTabBar>
 
+#include "billing/billing_page.h"
 #include "manage_clients/manage_clients_screen.h"
 #include "payments/payments_page.h"
 #include "reports/reports_screen.h"
@@ -68,6 +69,31 @@ TEST_F(AreaFrames, TilesOpenTheirAreasAndTheBackArrowBuildsANewDashboard) {
         EXPECT_EQ(back->context().userType, ctx.userType);
         EXPECT_TRUE(back->advertPlaced());
     }
+}
+
+TEST_F(AreaFrames, TheBillingTileOpensTheBillingPageAndItsBackReturnsToTheSameDashboard) {
+    Ctx ctx;
+    ctx.loginType = QStringLiteral("Standard");
+    ctx.userType = QStringLiteral("Owner");
+    auto* s = open(ctx);
+    ASSERT_TRUE(settled(s));
+    EXPECT_TRUE(s->state()->sessionService()->heartbeatRunning());
+    click(tile(s, QStringLiteral("Billing")));
+    auto* billing = waitTop<app::BillingPage>();
+    ASSERT_NE(billing, nullptr);
+    EXPECT_EQ(billing->context().userId, ctx.userId);
+    EXPECT_EQ(billing->context().branchCode, ctx.branch);
+    EXPECT_EQ(billing->context().loginType, ctx.loginType);
+    EXPECT_EQ(billing->context().userType, ctx.userType);
+    EXPECT_EQ(nav()->depth(), 2);  // pushed over the dashboard
+    // The covered dashboard pauses and, back on top, beats again.
+    EXPECT_TRUE(s->state()->covered());
+    EXPECT_FALSE(s->state()->sessionService()->heartbeatRunning());
+    click(qobject_cast<QAbstractButton*>(billing->backButton()));
+    EXPECT_EQ(waitTop<app::MenusScreen>(), s);
+    EXPECT_EQ(nav()->depth(), 1);
+    EXPECT_FALSE(s->state()->covered());
+    EXPECT_TRUE(s->state()->sessionService()->heartbeatRunning());
 }
 
 TEST_F(AreaFrames, TabsHiddenByTheUserTypeStayHidden) {

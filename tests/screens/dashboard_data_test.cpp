@@ -65,7 +65,7 @@ TEST_F(DashboardDetails, AnswersThatAreNoSuccessChangeNothing) {
         server.queue(kDetails, a);
         auto* s = open();
         ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(kDetails) == 1; }));
-        testsupport::pump(a.never ? 350 : 60);
+        testsupport::pump(a.never ? int(kLimit.count()) + 200 : 60);
         EXPECT_TRUE(s->state()->_userName.isEmpty());
         EXPECT_EQ(s->avatar()->text(), QStringLiteral("U"));
         server.clear();
@@ -98,9 +98,12 @@ TEST_F(DashboardDetails, PicturesComeOnlyFromTheServersOwnAddressAndWithinTheCap
         ASSERT_TRUE(testsupport::waitUntil([&] { return s->state()->_userName == QLatin1String("asha"); }));
         ASSERT_TRUE(testsupport::waitUntil([&] { return server.count("/applications/user_logos/logo.png") == 1; }));
         if (!c.fetchedPath.isEmpty()) ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(c.fetchedPath) == 1; }));
-        testsupport::pump(100);
+        // A picture that is refused or fails leaves the initial in its place.
+        EXPECT_TRUE(testsupport::waitUntil([&] {
+            return c.shown ? s->avatar()->showingPicture() : s->avatar()->text() == QLatin1String("A");
+        })) << c.photo.toStdString();
+        testsupport::pump(30);
         EXPECT_EQ(s->avatar()->showingPicture(), c.shown) << c.photo.toStdString();
-        if (!c.shown) EXPECT_EQ(s->avatar()->text(), QStringLiteral("A")) << c.photo.toStdString();
         EXPECT_EQ(*s->state()->_shopLogoUrl, server.baseUrl() + "/applications/user_logos/logo.png");
         for (const auto& r : server.requests()) EXPECT_FALSE(r.path.contains(QLatin1String("tracker")));
     }

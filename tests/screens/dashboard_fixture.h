@@ -66,6 +66,8 @@ inline QStringList fieldNames(const QByteArray& body) {
 
 class DashboardFixture : public ::testing::Test {
 protected:
+    static constexpr std::chrono::milliseconds kLimit{2000};
+
     void SetUp() override {
         testsupport::resetAppState();
         testsupport::useServer(server.baseUrl());
@@ -76,12 +78,13 @@ protected:
         app::MenusScreen::setRatePromptDelayForTesting(0ms);
         app::dashboard::AnimatedServiceTile::setPulseMsForTesting(1);
         app::NotificationRouter::clearPending();
-        // A request that gets no answer fails after this long (a closed
+        // A request that gets no answer fails after kLimit (a closed
         // keep-alive connection would be retried by Qt, so failures are
-        // scripted as silence).
-        app::MenusScreenState::setLimitsForTesting(250ms);
-        app::NotificationBadgeProvider::setLimitForTesting(250ms);
-        app::NotificationsScreenState::setLimitsForTesting(250ms, 250ms);
+        // scripted as silence). The limit is far above a loopback answer:
+        // a test process's first paint can hold the event loop for a while.
+        app::MenusScreenState::setLimitsForTesting(kLimit);
+        app::NotificationBadgeProvider::setLimitForTesting(kLimit);
+        app::NotificationsScreenState::setLimitsForTesting(kLimit, kLimit);
         server.on(kDetails, Answer::json(kOwnerDetails));
         server.on(kBroadcasts, Answer::json(R"({"status":"success","messages":[]})"));
         server.on(kUnread, Answer::json(R"({"status":true,"notifications":[]})"));

@@ -5,6 +5,8 @@
 #include "manage_clients/manage_clients_screen.h"
 #include "menus/app_lifecycle.h"
 
+#include <QElapsedTimer>
+
 using namespace dashtest;
 using app::AppLifecycle;
 using app::AppLifecycleState;
@@ -63,6 +65,7 @@ TEST_F(HeartbeatService, LifecycleDecidesWhenTheSessionEnds) {
             service->disposeService();
             EXPECT_FALSE(service->heartbeatRunning());
         }
+        testsupport::waitUntil([&] { return server.count(kEndSession) >= c.ends; });
         testsupport::pump(60);
         EXPECT_EQ(server.count(kEndSession), c.ends) << c.events.size() << " close " << c.closeAfter;
         for (const auto& r : server.requestsTo(kEndSession))
@@ -76,10 +79,14 @@ TEST_F(HeartbeatService, AResumeRestartsTheInterval) {
     UserSessionService service(QStringLiteral("1001"));
     service.initialize();
     testsupport::pump(350);
+    QElapsedTimer sinceResume;
+    sinceResume.start();
     lifecycle(AppLifecycleState::resumed);
-    testsupport::pump(400);  // past the first timer's 600 ms, short of the restarted one
-    EXPECT_EQ(server.count(kHeartbeat), 0);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(kHeartbeat) == 1; }));
+    // The first timer would beat about 250 ms after the resume; the restarted
+    // one a whole interval later (a coarse timer may fire 5 % early). A busy
+    // machine only makes the beat later, never earlier.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(kHeartbeat) >= 1; }));
+    EXPECT_GE(sinceResume.elapsed(), 560);
 }
 
 TEST_F(HeartbeatService, FailuresAreSwallowedAndTheTimerGoesOn) {
@@ -128,6 +135,7 @@ TEST_F(HeartbeatDashboard, TheSessionEndIsSentOnceForStackedDashboards) {
         EXPECT_EQ(server.count(kEndSession), 0);  // the replaced area closed, not a dashboard
         if (detachFirst) lifecycle(AppLifecycleState::detached);
         frame.reset();
+        testsupport::waitUntil([&] { return server.count(kEndSession) >= 1; });
         testsupport::pump(60);
         EXPECT_EQ(server.count(kEndSession), 1) << "detach first: " << detachFirst;
     }
@@ -143,6 +151,7 @@ TEST_F(HeartbeatDashboard, LeavingOnlyANewDashboardKeepsTheSession) {
     testsupport::pump(60);
     EXPECT_EQ(server.count(kEndSession), 0);  // the new dashboard carries the session on
     frame.reset();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(kEndSession) >= 1; }));
     testsupport::pump(60);
     EXPECT_EQ(server.count(kEndSession), 1);
 }

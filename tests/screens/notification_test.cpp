@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "billing/billing_page.h"
 #include "login/login_screen.h"
 #include "manage_clients/manage_clients_screen.h"
 #include "notifications/icon_button_with_badge.h"
@@ -135,6 +136,7 @@ TEST_F(NotificationRouting, EachAreaOpensOnTopWithTheStoredSession) {
         const char* screen;  // object name of the pushed screen
     } cases[] = {
         {R"({"route":"payments"})", "PaymentsPage"},
+        {R"({"route":"billing"})", "BillingPage"},
         {R"({"screen":"reports"})", "ReportsScreen"},
         {R"({"route":null,"screen":"settings"})", "SettingsPage"},
         {R"({"route":"manage_clients","screen":"settings"})", "ManageClientsScreen"},
@@ -152,6 +154,13 @@ TEST_F(NotificationRouting, EachAreaOpensOnTopWithTheStoredSession) {
             EXPECT_EQ(area->context().userId, QStringLiteral("1001"));
             EXPECT_EQ(area->context().branchCode, QStringLiteral("BR01"));
             EXPECT_EQ(area->context().userType, QStringLiteral("Owner"));
+        }
+        if (auto* billing = qobject_cast<app::BillingPage*>(nav()->top())) {
+            const app::UserContext want{"1001", "BR01", "Premium", "Owner"};
+            EXPECT_EQ(billing->context().userId, want.userId);
+            EXPECT_EQ(billing->context().branchCode, want.branchCode);
+            EXPECT_EQ(billing->context().loginType, want.loginType);
+            EXPECT_EQ(billing->context().userType, want.userType);
         }
     }
     for (const char* bad : {"", "not json", "[1,2]", "\"text\""}) {
@@ -220,6 +229,8 @@ TEST_F(NotificationRouting, AnEmployeeReachesOnlyTheAreasTheFlagsAllow) {
     } cases[] = {
         {Answer::json(R"({"status":"success","permissions":{"can_payments":1}})"), nullptr, "payments", "PaymentsPage", false},
         {Answer::json(R"({"status":"success","permissions":{"can_payments":1}})"), nullptr, "settings", "NotificationsScreen", true},
+        {Answer::json(R"({"status":"success","permissions":{"can_billing":"1"}})"), nullptr, "billing", "BillingPage", false},
+        {Answer::json(R"({"status":"success","permissions":{"can_billing":1.0}})"), nullptr, "billing", "NotificationsScreen", true},
         {Answer::json(R"({"status":"success","permission_row_found":0,"permissions":{"can_reports":1}})"),
          R"({"can_reports":1})", "reports", "NotificationsScreen", true},
         {Answer::silent(), R"({"can_reports":1})", "reports", "ReportsScreen", false},
