@@ -2,8 +2,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDebug>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,12 +20,19 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <limits>
 
 #include "billing/bill_items_screen.h"
 #include "billing/bill_scaffold.h"
 #include "billing/bill_summary_files.h"
+#include "menus/dashboard_dialogs.h"
+#include "printing/labels/label_print_sheet.h"
 #include "printing/services/bill_print_data_service.h"
+#include "printing/services/print_service.h"
 #include "printing/services/printer_config_repository.h"
+#include "printing/ui/printer_edit_dialog.h"  // printer_settings_screen.h needs it complete
+#include "printing/ui/printer_settings_screen.h"
 #include "shell/api_client.h"
 #include "shell/navigator.h"
 #include "shell/platform/platform.h"
@@ -32,6 +43,7 @@ namespace app {
 namespace {
 int gShowButtonsDelayMs = 300;
 std::chrono::milliseconds gLimitOverride{0};
+BillSummaryScreenState::LabelSheetHook gLabelSheetHook;
 
 std::chrono::milliseconds limit(std::chrono::milliseconds usual) {
     return gLimitOverride.count() > 0 ? gLimitOverride : usual;
@@ -61,6 +73,7 @@ QString decimalOrZero(const RawJson& v) {
 
 void BillSummaryScreenState::setShowButtonsDelayForTesting(int ms) { gShowButtonsDelayMs = ms; }
 void BillSummaryScreenState::setRequestLimitForTesting(std::chrono::milliseconds l) { gLimitOverride = l; }
+void BillSummaryScreenState::setLabelSheetForTesting(LabelSheetHook hook) { gLabelSheetHook = std::move(hook); }
 
 BillSummaryScreenState::BillSummaryScreenState(QWidget* screen, BillKind kind, BillSummaryRoute route)
     : QObject(screen),
@@ -309,6 +322,277 @@ void BillSummaryScreenState::_goBackToDetail() {
                     v.billNo, v.bdate,      v.delidate,   v.clientName, v.whatsappNo,
                     std::nullopt};
     if (Navigator* nav = Navigator::of(screen_)) nav->push(makeBillItemsScreen(kind_.kind, std::move(items)));
+}
+
+// ---- Print hand-over -----------------------------------------------------------
+
+namespace {
+
+// "Print Options": a bottom sheet of three tiles. A tile closes the sheet and
+// runs its action right after the tap has been handled; the sheet itself
+// keeps nothing.
+class PrintOptionsSheet : public ModalOverlay {
+public:
+    struct Option {
+        const char* name;
+        QString symbol, title, subtitle;
+        std::function<void()> action;
+    };
+
+    PrintOptionsSheet(QWidget* anchor, const QList<Option>& options) : ModalOverlay(anchor) {
+        setObjectName(QStringLiteral("PrintOptionsSheet"));
+        card()->setStyleSheet(QStringLiteral(
+            "#OverlayCard{background:white;border-top-left-radius:20px;border-top-right-radius:20px;}"));
+        auto* col = new QVBoxLayout(card());
+        col->setContentsMargins(16, 10, 16, 18);
+        col->setSpacing(8);
+        auto* handle = new QFrame(card());
+        handle->setFixedSize(44, 5);
+        handle->setStyleSheet(QStringLiteral("background:#cfd8e3;border-radius:2px;"));
+        col->addWidget(handle, 0, Qt::AlignHCenter);
+        auto* top = new QHBoxLayout;
+        auto* title = new QLabel(QStringLiteral("Print Options"), card());
+        title->setObjectName(QStringLiteral("PrintOptionsTitle"));
+        QFont f = title->font();
+        f.setBold(true);
+        f.setPixelSize(18);
+        title->setFont(f);
+        top->addWidget(title, 1);
+        auto* close = new QToolButton(card());
+        close->setObjectName(QStringLiteral("PrintOptionsClose"));
+        close->setText(QStringLiteral("✕"));
+        close->setToolTip(QStringLiteral("Close"));
+        close->setAutoRaise(true);
+        connect(close, &QToolButton::clicked, this, [this] { finish(); });
+        top->addWidget(close);
+        col->addLayout(top);
+        for (const Option& o : options) {
+            auto* tile = new QPushButton(card());
+            tile->setObjectName(QString::fromLatin1(o.name));
+            tile->setCursor(Qt::PointingHandCursor);
+            tile->setMinimumHeight(64);
+            tile->setStyleSheet(QStringLiteral(
+                "QPushButton{background:#f5f8fb;border:1px solid #e3e8ef;border-radius:14px;text-align:left;}"
+                "QPushButton:focus{border:1.5px solid #11518A;}"));
+            auto* row = new QHBoxLayout(tile);
+            row->setContentsMargins(12, 8, 12, 8);
+            row->setSpacing(12);
+            auto* icon = billGlyph(o.symbol, QColor::fromRgba(BillColours::kBrandBlue), 24, tile);
+            row->addWidget(icon);
+            auto* texts = new QVBoxLayout;
+            texts->setSpacing(2);
+            auto* t = new QLabel(o.title, tile);
+            t->setObjectName(QStringLiteral("OptionTitle"));
+            t->setStyleSheet(QStringLiteral("font-weight:bold;color:#11518A;"));
+            auto* sub = new QLabel(o.subtitle, tile);
+            sub->setObjectName(QStringLiteral("OptionSubtitle"));
+            sub->setStyleSheet(QStringLiteral("color:#5f6b7a;"));
+            texts->addWidget(t);
+            texts->addWidget(sub);
+            row->addLayout(texts, 1);
+            auto* chevron = new QLabel(QStringLiteral("›"), tile);
+            chevron->setStyleSheet(QStringLiteral("font-size:20px;color:#8a96a3;"));
+            row->addWidget(chevron);
+            for (QLabel* l : {icon, t, sub, chevron}) l->setAttribute(Qt::WA_TransparentForMouseEvents);
+            const std::function<void()> action = o.action;
+            connect(tile, &QPushButton::clicked, this, [this, action] {
+                if (isClosed()) return;
+                finish();
+                QTimer::singleShot(0, qApp, action);
+            });
+            if (!first_) first_ = tile;
+            col->addWidget(tile);
+        }
+    }
+
+protected:
+    QWidget* initialFocus() const override { return first_ ? first_ : card(); }
+    QRect cardGeometry(const QRect& area) const override {
+        const int w = qMin(area.width(), 720);
+        const int h = qMin(card()->sizeHint().height(), area.height() - 24);
+        return {area.left() + (area.width() - w) / 2, area.bottom() + 1 - h, w, h};
+    }
+
+private:
+    QPushButton* first_ = nullptr;
+};
+
+// "No bill printer configured": Cancel answers no, Open Settings yes; any
+// other way out answers nothing.
+class NoBillPrinterDialog : public ModalOverlay {
+public:
+    explicit NoBillPrinterDialog(QWidget* anchor) : ModalOverlay(anchor) {
+        setObjectName(QStringLiteral("NoBillPrinterDialog"));
+        auto* col = new QVBoxLayout(card());
+        col->setContentsMargins(24, 20, 24, 14);
+        col->setSpacing(12);
+        auto* title = new QLabel(QStringLiteral("No bill printer configured"), card());
+        QFont f = title->font();
+        f.setBold(true);
+        f.setPixelSize(18);
+        title->setFont(f);
+        col->addWidget(title);
+        auto* text = new QLabel(QStringLiteral("Please configure a bill printer in Printer Settings."), card());
+        text->setWordWrap(true);
+        col->addWidget(text);
+        auto* row = new QHBoxLayout;
+        row->addStretch();
+        auto* cancel = new QPushButton(QStringLiteral("Cancel"), card());
+        cancel->setObjectName(QStringLiteral("NoPrinterCancel"));
+        cancel->setFlat(true);
+        cancel->setStyleSheet(QStringLiteral("QPushButton{color:#11518A;font-weight:bold;padding:6px 14px;}"));
+        open_ = new QPushButton(QStringLiteral("Open Settings"), card());
+        open_->setObjectName(QStringLiteral("NoPrinterOpenSettings"));
+        open_->setStyleSheet(QStringLiteral(
+            "QPushButton{background:#11518A;color:white;font-weight:bold;border-radius:10px;padding:6px 14px;}"));
+        row->addWidget(cancel);
+        row->addWidget(open_);
+        col->addLayout(row);
+        connect(cancel, &QPushButton::clicked, this, [this] { finish(false); });
+        connect(open_, &QPushButton::clicked, this, [this] { finish(true); });
+    }
+
+protected:
+    QWidget* initialFocus() const override { return open_; }
+
+private:
+    QPushButton* open_;
+};
+
+// Opens the printer settings as a new page and waits until the user leaves it.
+QCoro::Task<> openPrinterSettings(QWidget* from) {
+    Navigator* nav = from ? Navigator::of(from) : nullptr;
+    if (!nav) co_return;
+    auto* page = new PrinterSettingsScreen;
+    nav->push(page);
+    co_await untilDestroyed(page);
+}
+
+}  // namespace
+
+void BillSummaryScreenState::_showPrintOptionsSheet() {
+    if (!screen_) return;
+    QPointer<BillSummaryScreenState> self(this);
+    // Each action runs only while the screen is still there.
+    auto later = [self](auto act) {
+        return [self, act] {
+            if (self) act(self.data());
+        };
+    };
+    const QList<PrintOptionsSheet::Option> options{
+        {"PrintOptionBill", QStringLiteral("🧾"), QStringLiteral("Bill Print"), QStringLiteral("Print bill to configured printer"),
+         later([](BillSummaryScreenState* s) { s->_handleBillPrint(); })},
+        {"PrintOptionLabel", QStringLiteral("▣"), QStringLiteral("Label Print"), QStringLiteral("Print garment labels / tags"),
+         later([](BillSummaryScreenState* s) { s->_handleLabelPrint(); })},
+        {"PrintOptionSettings", QStringLiteral("🖨"), QStringLiteral("Printer Settings"),
+         QStringLiteral("Configure / change bill & label printers"),
+         later([](BillSummaryScreenState* s) { openPrinterSettings(s->screen_); })},
+    };
+    auto* sheet = new PrintOptionsSheet(screen_, options);
+    connect(screen_, &QObject::destroyed, sheet, &QObject::deleteLater);  // goes with its screen
+    sheet->open();
+}
+
+QCoro::Task<Outcome<std::optional<PrinterConfig>>> BillSummaryScreenState::_loadDefaultPrinter() {
+    using Result = Outcome<std::optional<PrinterConfig>>;
+    PrinterConfigRepository repo = *printerRepo_;  // holds no state; a copy outlives a closed screen
+    const Outcome<QList<PrinterConfig>> all = co_await repo.loadAll();
+    if (!all) co_return Result::failure(all.error());
+    for (const PrinterConfig& p : all.value())
+        if (p.type == PrinterType::bill || p.type == PrinterType::both) co_return Result::success(p);
+    co_return Result::success(std::nullopt);
+}
+
+QCoro::Task<> BillSummaryScreenState::_handleBillPrint() {
+    QPointer<BillSummaryScreenState> self(this);
+    // Set before the first wait, so a second request meanwhile finds it.
+    if (_isPrinting || !screen_) co_return;
+    setPrinting(true);
+    co_await _printBillSteps();
+    if (self) setPrinting(false);
+}
+
+QCoro::Task<> BillSummaryScreenState::_printBillSteps() {
+    QPointer<BillSummaryScreenState> self(this);
+    const BillSummaryRoute route = route_;
+    const QString billType = kind_.printBillType;
+    try {
+        const auto printer = co_await _loadDefaultPrinter();
+        if (!self) co_return;
+        if (!printer) {
+            qDebug().noquote() << "Stored printers unreadable:" << printer.error();
+            notice(kPrintFailedText, NoticeKind::failure);
+            co_return;
+        }
+        if (!printer.value()) {
+            auto* dialog = new NoBillPrinterDialog(screen_);
+            connect(screen_, &QObject::destroyed, dialog, &QObject::deleteLater);  // goes with its screen
+            const QVariant answer = co_await showOverlay(dialog);
+            if (!self || answer.typeId() != QMetaType::Bool || !answer.toBool()) co_return;
+            // A printer added there waits for the next Bill Print.
+            co_await openPrinterSettings(screen_);
+            co_return;
+        }
+        // The service is a value object: a copy keeps working if the screen closes meanwhile.
+        BillPrintDataService service = _printDataService();
+        const Outcome<BillPrintData> data =
+            co_await service.fetchBillPrintData(route.billId, route.billNo, billType, route.branchCode);
+        if (!data) {
+            qDebug().noquote() << "Bill print data:" << data.error().left(200);
+            if (self) notice(kPrintFailedText, NoticeKind::failure);
+            co_return;
+        }
+        PrintJob job;
+        job.type = PrintJobType::bill;
+        job.data = data.value();
+        job.printerConfig = *printer.value();
+        const PrintResult result = co_await PrintService::instance().print(std::move(job));
+        if (!self) co_return;  // the print ran to its end; nothing is shown
+        if (result.success) {
+            notice(QStringLiteral("Bill printed successfully"), NoticeKind::success);
+            // A sound that cannot play is only logged by the player.
+            co_await Sounds::play(kPrintingSound);
+        } else {
+            const QString message = result.message.value_or(QString());
+            notice(message.trimmed().isEmpty() ? QStringLiteral("Bill print failed") : message, NoticeKind::failure);
+        }
+    } catch (const std::exception& e) {
+        qDebug() << "Bill print:" << e.what();
+        if (self) notice(kPrintFailedText, NoticeKind::failure);
+    } catch (...) {
+        if (self) notice(kPrintFailedText, NoticeKind::failure);
+    }
+}
+
+LabelPrintJob BillSummaryScreenState::labelJob() const {
+    LabelPrintJob job;
+    job.shopName = _shopName.isEmpty() ? kFallbackShopName : _shopName;
+    job.clientName = route_.clientName.trimmed().toUpper();
+    job.serviceType = kind_.labelServiceType.trimmed().toUpper();
+    job.billNo = route_.billNo;
+    job.totalQty = int(std::clamp<qint64>(_totQty, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    for (const RawJson& line : _billItems) job.items << QJsonDocument::fromJson(line.toJson()).object();
+    return job;
+}
+
+QCoro::Task<> BillSummaryScreenState::_handleLabelPrint() {
+    if (!screen_) co_return;
+    const LabelPrintJob job = labelJob();
+    if (gLabelSheetHook) {
+        gLabelSheetHook(screen_, job, &BillSummaryScreenState::_showLabelMessage);
+        co_return;
+    }
+    co_await LabelPrintSheet::show(screen_, job, &BillSummaryScreenState::_showLabelMessage);
+}
+
+void BillSummaryScreenState::_showLabelMessage(QWidget* context, const QString& message, NoticeKind kind) {
+    NoticeHost* host = NoticeHost::forWidget(context);
+    if (!host) return;
+    const QString title = kind == NoticeKind::success   ? QStringLiteral("Success")
+                          : kind == NoticeKind::failure ? QStringLiteral("Error")
+                                                        : QStringLiteral("Info");
+    if (host->current()) host->dismissCurrent();
+    host->post(Notice{title, message, kind});
 }
 
 // ===========================================================================
@@ -593,9 +877,7 @@ void BillSummaryScreen::resizeEvent(QResizeEvent* e) {
     table_->setFixedHeight(_tableBodyHeight());
 }
 
-void BillSummaryScreen::openPrintOptions() {
-    // The print options sheet (bill or label print) is handed over here.
-}
+void BillSummaryScreen::openPrintOptions() { state_->_showPrintOptionsSheet(); }
 
 QCoro::Task<> BillSummaryScreen::removeItem(int index, QString lineId) {
     QPointer<BillSummaryScreen> self(this);

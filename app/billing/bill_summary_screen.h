@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QWidget>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -26,6 +27,10 @@ class BillActionButton;
 class OfflineBanner;
 class PrinterConfigRepository;
 class BillPrintDataService;
+struct PrinterConfig;
+struct LabelPrintJob;
+template <typename T>
+class Outcome;
 
 // The ten values a summary is opened with, in their order.
 struct BillSummaryRoute {
@@ -41,6 +46,9 @@ public:
     static inline const QString kShopDetailsPath = QStringLiteral("/applications/revudavedaraz/settings/fetch_user_detail.php");
     static inline const QString kLogoFolder = QStringLiteral("/applications/user_logos/");
     static inline const QString kDeleteSound = QStringLiteral("quenbys_dhwani/delete.wav");
+    static inline const QString kPrintingSound = QStringLiteral("quenbys_dhwani/printing.wav");
+    static inline const QString kFallbackShopName = QStringLiteral("Quenby's Sorvel Mirado");
+    static inline const QString kPrintFailedText = QStringLiteral("Failed to print bill. Please try again.");
 
     BillSummaryScreenState(QWidget* screen, BillKind kind, BillSummaryRoute route);
     ~BillSummaryScreenState() override;
@@ -94,6 +102,27 @@ public:
     QCoro::Task<> shareBill(QString billId, QString billNo);
     void _goBackToDetail();
 
+    // The print hand-over.
+    // "Print Options": Bill Print, Label Print, Printer Settings.
+    void _showPrintOptionsSheet();
+    // Prints the bill on the default bill printer; one print at a time.
+    QCoro::Task<> _handleBillPrint();
+    // Opens the garment label sheet for the bill and waits until it closes.
+    QCoro::Task<> _handleLabelPrint();
+    // The first stored printer for bills (use bill or both), or none; a
+    // failure when the stored printers cannot be read.
+    QCoro::Task<Outcome<std::optional<PrinterConfig>>> _loadDefaultPrinter();
+    // The job handed to the label sheet.
+    LabelPrintJob labelJob() const;
+    // The label sheet's message callback: replaces the notice on show with
+    // one titled "Success", "Error" or "Info".
+    static void _showLabelMessage(QWidget* context, const QString& message, NoticeKind kind);
+
+    // Replaces the label sheet when set (tests see the job handed over).
+    using LabelSheetHook = std::function<void(QWidget* context, const LabelPrintJob& job,
+                                              const std::function<void(QWidget*, const QString&, NoticeKind)>& onMessage)>;
+    static void setLabelSheetForTesting(LabelSheetHook hook);
+
     static void setShowButtonsDelayForTesting(int ms);
     // Time limit of every request of the screen (0: the usual limits).
     static void setRequestLimitForTesting(std::chrono::milliseconds limit);
@@ -110,6 +139,7 @@ private:
     void _clearError();
     void clearBill();
     void dropLine(int index, const QString& lineId);
+    QCoro::Task<> _printBillSteps();
 
     QPointer<QWidget> screen_;
     const BillKindInfo& kind_;
@@ -154,8 +184,7 @@ public:
 
     // A row's delete control: asks "Remove Item", then removes the line.
     QCoro::Task<> removeItem(int index, QString lineId);
-    // Print and Ctrl+P: opens the print options sheet of the print hand-over
-    // (not built yet: does nothing).
+    // Print and Ctrl+P: opens the "Print Options" sheet.
     void openPrintOptions();
     // Height of the table's box: the window's height x 0.46, kept within 260..520.
     int _tableBodyHeight() const;

@@ -58,7 +58,7 @@ Reply printData(Context &c) {
           {{"bill_id", std::to_string(bill->billId)},
            {"billNo", bill->billNo},
            {"billType", bill->billType},
-           {"billDate", bill->billDate + " " + bill->billTime},
+           {"billDate", bill->billTime.empty() ? bill->billDate : bill->billDate + " " + bill->billTime},
            {"billDateDisplay", billDate ? dayMonthYearText(*billDate, '/') : bill->billDate},
            {"deliveryDate", bill->delivDate},
            {"deliveryDateDisplay", delivDate ? dayMonthYearText(*delivDate, '/') : bill->delivDate},

@@ -1,0 +1,244 @@
+// The road of a bill against the stand-in server: log in as the demo owner,
+// open a dry-clean bill for a client, add two lines, view the summary and
+// print the bill to a loopback receipt printer, read back by an outside
+// ESC/POS reader.
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryFile>
+#include <algorithm>
+
+#include "billing/bill_entry_screen.h"
+#include "billing/bill_items_screen.h"
+#include "billing/bill_summary_screen.h"
+#include "billing/bill_widgets.h"
+#include "billing/billing_page.h"
+#include "fake_plugins.h"
+#include "login/login_screen.h"
+#include "login/splash_screen.h"
+#include "menus/area_screens.h"
+#include "menus/menus_screen.h"
+#include "printing/services/printer_config_repository.h"
+#include "server/server.h"
+#include "shell/my_app.h"
+#include "shell/navigator.h"
+#include "shell/notices.h"
+#include "test_env.h"
+
+using namespace std::chrono_literals;
+using testsupport::FakePlugins;
+
+namespace {
+
+// A receipt printer on loopback that keeps each connection's bytes.
+class LoopbackPrinter : public QObject {
+public:
+    struct Connection {
+        QByteArray bytes;
+        bool closed = false;
+    };
+    LoopbackPrinter() {
+        listening = server.listen(QHostAddress::LocalHost);
+        QObject::connect(&server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = server.nextPendingConnection()) {
+                const int i = int(connections.size());
+                connections.append(Connection{});
+                QObject::connect(s, &QTcpSocket::readyRead, this, [this, s, i] { connections[i].bytes += s->readAll(); });
+                QObject::connect(s, &QTcpSocket::disconnected, this, [this, s, i] {
+                    connections[i].bytes += s->readAll();
+                    connections[i].closed = true;
+                    s->deleteLater();
+                });
+            }
+        });
+    }
+    QTcpServer server;
+    bool listening = false;
+    QList<Connection> connections;
+};
+
+// The text lines of an ESC/POS stream as the npos reader sees them; the
+// first entry starts with "ERROR" when the reader failed.
+QStringList receiptLines(const QByteArray& bytes) {
+    QTemporaryFile file;
+    if (!file.open()) return {QStringLiteral("ERROR: no temporary file")};
+    file.write(bytes);
+    file.flush();
+    QProcess node;
+    node.start(QStringLiteral("node"), {QStringLiteral(PELLOMAR_SOURCE_DIR "/tests/peers/escpos_read.js"), file.fileName()});
+    if (!node.waitForFinished(30000)) return {QStringLiteral("ERROR: the reader did not finish")};
+    const QByteArray out = node.readAllStandardOutput();
+    const QJsonObject result = QJsonDocument::fromJson(out).object();
+    if (!result.value(QStringLiteral("ok")).toBool())
+        return {QStringLiteral("ERROR: ") + QString::fromUtf8(out) + QString::fromUtf8(node.readAllStandardError())};
+    QStringList lines;
+    for (const QJsonValue& v : result.value(QStringLiteral("commands")).toArray()) {
+        const QJsonObject o = v.toObject();
+        if (o.contains(QStringLiteral("text"))) lines << o.value(QStringLiteral("text")).toString();
+        if (o.contains(QStringLiteral("unknown")) || o.contains(QStringLiteral("partial")))
+            lines << QStringLiteral("UNREAD ") + QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+    }
+    return lines;
+}
+
+class BillRoadE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::resetAppState();
+        server = std::make_unique<standin::StandinServer>(standin::ServerOptions{0, "", true, true});
+        server->start();
+        testsupport::useServer(QStringLiteral("http://127.0.0.1:%1").arg(server->port()));
+        app::SplashScreenState::setDelaysForTesting(0, 50);
+        app::NoticeHost::setDisplayMsForTesting(10);
+        app::billing_page::AnimatedServiceTile::setPulseMsForTesting(1);
+        app::BillEntryScreenState::setShowContentDelayForTesting(0);
+        app::BillItemsScreenState::setShowContentDelayForTesting(0);
+        app::BillItemsScreen::setFocusDelayForTesting(0);
+        app::BillSummaryScreenState::setShowButtonsDelayForTesting(0);
+    }
+    void TearDown() override {
+        frame.reset();
+        server->stop();
+    }
+
+    template <typename T>
+    T* waitFor() {
+        T* found = nullptr;
+        testsupport::waitUntil([&] { return (found = qobject_cast<T*>(frame->navigator()->top())) != nullptr; }, 10s);
+        return found;
+    }
+    QStringList noticeTexts() const {
+        QStringList out;
+        for (const auto& n : frame->notices()->history()) out << n.message;
+        return out;
+    }
+
+    std::unique_ptr<standin::StandinServer> server;
+    std::unique_ptr<app::MyApp> frame;
+};
+
+}  // namespace
+
+TEST_F(BillRoadE2E, DryCleanBillFromLoginToPrintedReceipt) {
+    LoopbackPrinter receipt;
+    ASSERT_TRUE(receipt.listening);
+    frame = std::make_unique<app::MyApp>([] { return new app::SplashScreen; });
+    frame->resize(1000, 900);
+    ASSERT_TRUE(testsupport::showActive(frame.get()));
+
+    // Log in as the demo owner.
+    auto* login = waitFor<app::LoginScreen>();
+    ASSERT_NE(login, nullptr);
+    login->userIdField()->setText(QStringLiteral("1001"));
+    login->loginNameField()->setText(QStringLiteral("owner"));
+    login->passwordField()->setText(QStringLiteral("owner@123"));
+    testsupport::run(login->state()->handleLogin());
+    auto* menus = waitFor<app::MenusScreen>();
+    ASSERT_NE(menus, nullptr);
+
+    // Billing, then the dry-clean tile.
+    menus->openArea(app::Area::Billing);
+    auto* billing = waitFor<app::BillingPage>();
+    ASSERT_NE(billing, nullptr);
+    app::billing_page::AnimatedServiceTile* dryClean = nullptr;
+    for (auto* tile : billing->tiles())
+        if (tile->text() == app::BillKinds::of(app::BillKind::DryClean).tileTitle) dryClean = tile;
+    ASSERT_NE(dryClean, nullptr);
+    dryClean->click();
+    auto* entry = waitFor<app::DryCleanScreen>();
+    ASSERT_NE(entry, nullptr);
+
+    // The demo client by WhatsApp number, then a new bill.
+    entry->state()->setMobileText(QStringLiteral("9123456780"));
+    testsupport::run(entry->state()->okClicked());
+    ASSERT_TRUE(entry->state()->clientFound);
+    EXPECT_EQ(entry->nameField()->text(), QStringLiteral("Arjun Mehta"));
+    testsupport::run(entry->state()->startBillingClicked());
+    auto* items = waitFor<app::DryCleanBillingDetailScreen>();
+    ASSERT_NE(items, nullptr) << noticeTexts().join(" | ").toStdString();
+    app::BillItemsScreenState* lines = items->state();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !lines->isLoadingClothes && !lines->selectedWorkType.isEmpty(); }));
+    const QString billNo = lines->route().billNo;
+    ASSERT_FALSE(billNo.isEmpty());
+
+    // Two lines at the shop's rates (Shirt 60.00, Saree 150.00).
+    struct Line {
+        const char* cloth;
+        const char* qty;
+        const char* rate;
+    } const wanted[] = {{"Shirt", "2", "60.00"}, {"Saree", "1", "150.00"}};
+    for (const auto& w : wanted) {
+        testsupport::run(lines->chooseCloth(QString::fromLatin1(w.cloth)));
+        EXPECT_EQ(lines->rateText(), QString::fromLatin1(w.rate)) << w.cloth;
+        lines->setQuantityText(QString::fromLatin1(w.qty));
+        const int notices = int(frame->notices()->history().size());
+        testsupport::run(lines->_addCloth());
+        ASSERT_GT(frame->notices()->history().size(), notices) << w.cloth;
+        EXPECT_EQ(frame->notices()->history().last().kind, app::NoticeKind::success) << noticeTexts().join(" | ").toStdString();
+    }
+
+    // The summary shows the server's bill.
+    lines->viewSummary();
+    auto* summary = waitFor<app::DryCleanBillingSummaryScreen>();
+    ASSERT_NE(summary, nullptr);
+    app::BillSummaryScreenState* bill = summary->state();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !bill->_isLoading && summary->printButton()->isVisible(); }));
+    ASSERT_FALSE(bill->_hasError()) << bill->_errorMessage.value_or(QString()).toStdString();
+    ASSERT_EQ(bill->_billItems.size(), 2);
+    EXPECT_EQ(bill->_totQty, 3);
+    EXPECT_EQ(bill->billAmtText(), QStringLiteral("Bill Amt: 270.00"));
+    const QString grand = bill->grandAmtText().mid(QStringLiteral("Grand Amt: ").size());
+    ASSERT_FALSE(grand.isEmpty());
+
+    // The receipt printer, stored as the printer settings store it.
+    app::PrinterConfig printer;
+    printer.id = QStringLiteral("counter");
+    printer.name = QStringLiteral("Counter");
+    printer.type = app::PrinterType::bill;
+    printer.connectionType = app::ConnectionType::wifi;
+    printer.config.insert(QStringLiteral("ip"), app::JsonValue::string(QStringLiteral("127.0.0.1")));
+    printer.config.insert(QStringLiteral("port"), app::JsonValue::integer(receipt.server.serverPort()));
+    app::PrinterConfigRepository::write({printer});
+
+    // Print, Bill Print.
+    summary->printButton()->click();
+    auto* sheet = app::ModalOverlay::openIn(summary);
+    ASSERT_NE(sheet, nullptr);
+    sheet->findChild<QPushButton*>(QStringLiteral("PrintOptionBill"))->click();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return noticeTexts().contains(QStringLiteral("Bill printed successfully")); }, 20s))
+        << noticeTexts().join(" | ").toStdString();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !receipt.connections.isEmpty() && receipt.connections[0].closed; }));
+    EXPECT_EQ(receipt.connections.size(), 1);
+    EXPECT_FALSE(bill->_isPrinting);
+    EXPECT_TRUE(FakePlugins::instance().sounds.contains(QStringLiteral("quenbys_dhwani/printing.wav")));
+
+    // The receipt, read by the outside reader.
+    if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty()) GTEST_SKIP() << "node is not installed";
+    const QStringList receiptText = receiptLines(receipt.connections[0].bytes);
+    ASSERT_FALSE(receiptText.isEmpty());
+    ASSERT_FALSE(receiptText.first().startsWith(QLatin1String("ERROR"))) << receiptText.first().toStdString();
+    const QString all = receiptText.join(QLatin1Char('\n'));
+    EXPECT_FALSE(all.contains(QLatin1String("UNREAD"))) << all.toStdString();
+    auto hasLine = [&](const QString& text) {
+        return std::any_of(receiptText.begin(), receiptText.end(), [&](const QString& l) { return l.trimmed() == text; });
+    };
+    EXPECT_TRUE(hasLine(QStringLiteral("Bill No : ") + billNo)) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("Grand Total: Rs. ") + grand)) << all.toStdString();
+    EXPECT_TRUE(hasLine(QStringLiteral("Name   : Arjun Mehta"))) << all.toStdString();
+    // The client's ledger from the same client record: 150.00 still due from earlier bills.
+    EXPECT_TRUE(all.contains(QStringLiteral("Previous Pending:")) && all.contains(QStringLiteral("Rs 150.00"))) << all.toStdString();
+
+    // Labels: the second half of the road goes here once the label sheet
+    // prints. Store `lbl_mode` "zpl", `lbl_dpi` and `lbl_ip` naming a loopback
+    // label printer (a listener on 127.0.0.x:9100), tap "Label Print" on this summary, print from
+    // the label sheet, then render the captured ZPL with the outside renderer
+    // in tests/peers and check each label shows "ARJUN MEHTA" and its serial.
+}
