@@ -116,6 +116,7 @@ void BillEntryScreenState::mobileCursorMoved() {
 void BillEntryScreenState::setNameText(const QString& text) {
     if (text == name_) return;
     name_ = text;
+    nameFromLookup_ = false;
     rebuild();
 }
 
@@ -213,14 +214,34 @@ QCoro::Task<> BillEntryScreenState::fetchClientDetails() {
     const FormFields fields{{QStringLiteral("mobile_no"), mobile}};
     const ApiResult r = co_await ApiClient::instance().postForm(BillKinds::kClientLookupPath, fields, limit(25s));
     if (!self) co_return;
+    // A name read for an earlier number must not land on the number typed
+    // since: such an answer only tells whether the server is reachable.
+    const bool stale = _normalizeMobile(mobile_) != mobile;
+    // A look-up that finds no client takes back the name the previous one read.
+    auto forgetLoadedName = [this] {
+        if (!nameFromLookup_) return;
+        name_.clear();
+        nameFromLookup_ = false;
+        clientFound = false;
+    };
     if (!r.answered()) {
-        handleNetworkError(NetFailure::fromResult(r));
+        const NetFailure failure = NetFailure::fromResult(r);
+        if (!stale) {
+            forgetLoadedName();
+            handleNetworkError(failure);
+        } else if (SafeNet::isNetworkIssue(failure)) {
+            handleNetworkError(failure);
+        }
+    } else if (stale) {
+        setOffline(false);
     } else {
         setOffline(false);
         const auto json = billnet::decodeObject(r.body);
         if (r.status != 200) {
+            forgetLoadedName();
             notice(QStringLiteral("Error fetching client details. Please try again."), NoticeKind::failure);
         } else if (!json) {
+            forgetLoadedName();
             notice(QStringLiteral("Invalid server response. Please try again."), NoticeKind::failure);
         } else {
             const QJsonValue data = json->value(QStringLiteral("data"));
@@ -228,13 +249,16 @@ QCoro::Task<> BillEntryScreenState::fetchClientDetails() {
                 !data.toArray().isEmpty()) {
                 const QJsonValue first = data.toArray().first();
                 if (!first.isObject()) {
+                    forgetLoadedName();
                     handleNetworkError(billnet::otherFailure());
                 } else {
                     name_ = billnet::text(first.toObject().value(QStringLiteral("c_name")));
+                    nameFromLookup_ = true;
                     clientFound = true;
                     rebuild();
                 }
             } else {
+                forgetLoadedName();
                 notice(QStringLiteral("Client not found. Enter Client Name (will be saved on Start Billing)."),
                        NoticeKind::warning);
                 clientFound = false;

@@ -105,6 +105,7 @@ private:
     std::optional<QString> clientMobile_;
     QString mobile_;
     QString name_;
+    bool nameFromLookup_ = false;  // the name field holds what a look-up read, untouched since
     bool deliveryPicked_ = false;
     billnet::OfflineSpell spell_;
 };

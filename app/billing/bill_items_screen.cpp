@@ -555,7 +555,8 @@ BillItemsScreen::BillItemsScreen(BillKind kind, BillRoute route, QWidget* parent
     errorText_->setWordWrap(true);
     errorText_->setStyleSheet(QStringLiteral("font-weight:bold;"));
     ec->addWidget(errorText_);
-    auto* retry = new QPushButton(QStringLiteral("↻ Retry"), errorPage);
+    auto* retry = new QPushButton(billGlyphIcon(QStringLiteral("↻"), QColor::fromRgba(BillColours::kBrandBlue), 16),
+                                  QStringLiteral("Retry"), errorPage);
     retry->setObjectName(QStringLiteral("RetryButton"));
     connect(retry, &QPushButton::clicked, this, [this] { state_->retry(); });
     ec->addWidget(retry, 0, Qt::AlignHCenter);

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QHash>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
@@ -141,7 +142,7 @@ void WorkTypeTile::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(rect()).adjusted(2, 2, -2, -2);
-    p.setPen(QPen(QColor(0xe3, 0xe8, 0xef), 1));
+    p.setPen(hasFocus() ? QPen(QColor::fromRgba(BillColours::kBrandBlue), 1.5) : QPen(QColor(0xe3, 0xe8, 0xef), 1));
     p.setBrush(underMouse() ? QColor(0xf5, 0xf8, 0xfc) : QColor(Qt::white));
     p.drawRoundedRect(card, 12, 12);
     const QRectF badge(card.left() + 10, card.center().y() - 20, 40, 40);
@@ -244,6 +245,33 @@ WorkTypeSheet::WorkTypeSheet(QWidget* anchor, BillItemsScreenState* state) : Mod
 
 bool WorkTypeSheet::showsSpinner() const { return spinner_ != nullptr; }
 
+QWidget* WorkTypeSheet::initialFocus() const {
+    if (!tiles_.isEmpty()) return tiles_.first();
+    if (retry_) return retry_;
+    return ModalOverlay::initialFocus();
+}
+
+bool WorkTypeSheet::eventFilter(QObject* obj, QEvent* ev) {
+    // On a tile: the arrows move between the tiles (no wrap-around) and the
+    // main Enter key chooses the focused one.
+    if (ev->type() == QEvent::KeyPress) {
+        const int at = tiles_.indexOf(static_cast<WorkTypeTile*>(obj));
+        if (at >= 0) {
+            const auto* k = static_cast<QKeyEvent*>(ev);
+            if (k->key() == Qt::Key_Return && !(k->modifiers() & Qt::KeypadModifier)) {
+                tiles_[at]->click();
+                return true;
+            }
+            if (k->key() == Qt::Key_Down || k->key() == Qt::Key_Up) {
+                const int next = at + (k->key() == Qt::Key_Down ? 1 : -1);
+                if (next >= 0 && next < tiles_.size()) tiles_[next]->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+        }
+    }
+    return ModalOverlay::eventFilter(obj, ev);
+}
+
 void WorkTypeSheet::setHeightFraction(double fraction) {
     fraction_ = qBound(0.30, fraction, 0.75);
     card()->setGeometry(cardGeometry(rect()));
@@ -284,6 +312,8 @@ void WorkTypeSheet::rebuild() {
             const QRgb colour = WorkTypeLook::parseHexColor(billnet::text(t.value(p + QStringLiteral("_color"))));
             auto* tile = new WorkTypeTile(k.kind, colour, icon, name, content_);
             connect(tile, &QAbstractButton::clicked, this, [this, name] { finish(name); });
+            tile->setFocusPolicy(Qt::StrongFocus);
+            tile->installEventFilter(this);
             contentLayout_->addWidget(tile);
             tiles_ << tile;
         }
@@ -311,6 +341,9 @@ void WorkTypeSheet::rebuild() {
         contentLayout_->addWidget(empty);
     }
     contentLayout_->addStretch();
+    // The focus was on a tile that has gone: give it to what now stands first.
+    if (isVisible() && !isClosed())
+        if (QWidget* w = initialFocus()) w->setFocus();
 }
 
 }  // namespace app

@@ -70,6 +70,9 @@ public:
 
 protected:
     QRect cardGeometry(const QRect& area) const override;
+    // The first tile (or the empty card's Retry), so the sheet works from the keyboard.
+    QWidget* initialFocus() const override;
+    bool eventFilter(QObject* obj, QEvent* ev) override;
 
 private:
     void rebuild();

@@ -442,3 +442,72 @@ TEST_F(BillEntry, HeaderLineAndAdvert) {
         nav()->pop();
     }
 }
+
+TEST_F(BillEntry, AFailedLookUpTakesBackTheNameTheLastOneRead) {
+    const struct {
+        const char* what;
+        const char* second;  // the number of the second look-up
+        bool typedOver;      // the user typed a name over the one read
+        Answer answer;
+        const char* nameAfter;
+    } cases[] = {
+        {"another number, nobody", "9876543211", false, Answer::json(R"({"status":"success","data":[]})"), ""},
+        {"same number, server error", "9876543210", false, Answer::json("{}", 500), ""},
+        {"same number, no network", "9876543210", false, Answer::closed(), ""},
+        {"another number, bad answer", "9876543211", false, Answer::json("<html>"), ""},
+        {"a typed name stays", "9876543211", true, Answer::json(R"({"status":"success","data":[]})"), "Asha R"},
+    };
+    auto* s = open(BillKind::DryClean);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.on(kLookup, Answer::json(kFound));
+        s->mobileField()->setText(QStringLiteral("9876543210"));
+        testsupport::run(s->state()->okClicked());
+        ASSERT_TRUE(s->state()->clientFound);
+        ASSERT_EQ(s->nameField()->text(), QStringLiteral("Asha Rao"));
+        s->mobileField()->setText(QString::fromUtf8(c.second));
+        if (c.typedOver) s->nameField()->setText(QStringLiteral("Asha R"));
+        server.on(kLookup, c.answer);
+        // Enter on OK: the look-up runs on the field as it stands.
+        s->okButton()->setFocus();
+        QTest::keyClick(s->okButton(), Qt::Key_Return);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !s->state()->isFetchingClient; }));
+        EXPECT_EQ(s->nameField()->text(), QString::fromUtf8(c.nameAfter));
+        EXPECT_FALSE(s->state()->clientFound);
+        EXPECT_FALSE(s->nameField()->isReadOnly());
+        EXPECT_EQ(s->startBillingButton()->isActive(), c.typedOver);
+    }
+}
+
+TEST_F(BillEntry, AnAnswerForAnEarlierNumberIsDropped) {
+    const struct {
+        const char* what;
+        QByteArray body;
+        int status;
+    } cases[] = {
+        {"found", kFound, 200},
+        {"nobody", R"({"status":"success","data":[]})", 200},
+        {"server error", "{}", 500},
+    };
+    auto* s = open(BillKind::Press);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        s->mobileField()->setText(QStringLiteral("9876543210"));
+        s->nameField()->setText(QStringLiteral("Ravi Kumar"));
+        Answer slow = Answer::json(c.body, c.status);
+        slow.delayMs = 250;
+        server.on(kLookup, slow);
+        const int before = noticeCount();
+        const int sent = server.count(kLookup);
+        QTest::mouseClick(s->okButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitForRequests(kLookup, sent + 1));
+        s->mobileField()->setText(QStringLiteral("9123456780"));  // typed while the look-up runs
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !s->state()->isFetchingClient; }));
+        testsupport::pump(20);
+        EXPECT_EQ(noticeCount(), before);
+        EXPECT_EQ(s->nameField()->text(), QStringLiteral("Ravi Kumar"));
+        EXPECT_FALSE(s->state()->clientFound);
+        EXPECT_FALSE(s->nameField()->isReadOnly());
+        EXPECT_TRUE(s->startBillingButton()->isActive());
+    }
+}

@@ -84,7 +84,19 @@ TEST_F(BillPickers, KeyboardRoadOfALine) {
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->title()->text(), QStringLiteral("Select DC Type"));
     ASSERT_EQ(sheet->tiles().size(), 2);
-    QTest::mouseClick(sheet->tiles()[1], Qt::LeftButton);
+    // The sheet works from the keyboard too: the first tile has the focus,
+    // the arrows move it without wrapping, the keypad's Enter chooses nothing.
+    const auto tiles = sheet->tiles();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return tiles[0]->hasFocus(); }));
+    QTest::keyClick(tiles[0], Qt::Key_Up);
+    EXPECT_TRUE(tiles[0]->hasFocus());
+    QTest::keyClick(tiles[0], Qt::Key_Down);
+    ASSERT_TRUE(tiles[1]->hasFocus());
+    QTest::keyClick(tiles[1], Qt::Key_Down);
+    ASSERT_TRUE(tiles[1]->hasFocus());
+    QTest::keyClick(tiles[1], Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(app::ModalOverlay::openIn(frame.get()), sheet);
+    QTest::keyClick(tiles[1], Qt::Key_Return);
     ASSERT_TRUE(testsupport::waitUntil([&] { return s->quantityField()->hasFocus(); }));
     EXPECT_EQ(s->workTypeValue()->text(), QStringLiteral("Express"));  // trimmed
     EXPECT_EQ(s->rateField()->text(), QStringLiteral("60"));          // untouched

@@ -184,6 +184,8 @@ TEST_F(ServerBills, NewNumberMakesAClientAndABookingLinksOnce) {
     ASSERT_EQ(createBill(kWashing, "16-01-2025", "9000000009").text("status"), "success");
     EXPECT_EQ(rows("SELECT c_name, branch_code FROM clients WHERE mobile = '9000000009'"),
               (std::vector<std::vector<std::string>>{{"Meera Iyer", "BR01"}}));
+    // The next entry finds the new client by that number.
+    EXPECT_EQ(post(kClientLookupPath, {{"mobile_no", "9000000009"}}).at("/data/0/c_name"), "Meera Iyer");
 
     const Fields fromBooking = {{"booking_no", "BK0001"}, {"from_booking", "1"}, {"client_mobile", "9876543210"}};
     const Answer made = createBill(kDryClean, "17-01-2025", "9876543210", "1002", "BR01", fromBooking);
