@@ -1,13 +1,15 @@
 // The road of a bill against the stand-in server: log in as the demo owner,
-// open a dry-clean bill for a client, add two lines, view the summary and
-// print the bill to a loopback receipt printer, read back by an outside
-// ESC/POS reader.
+// open a dry-clean bill for a client, add two lines, view the summary, print
+// the bill to a loopback receipt printer (read back by an outside ESC/POS
+// reader) and its garment labels to a loopback label printer (rendered by an
+// outside ZPL renderer).
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QAbstractButton>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -26,11 +28,15 @@
 #include "login/splash_screen.h"
 #include "menus/area_screens.h"
 #include "menus/menus_screen.h"
+#include "printing/labels/printer_socket_sender_io.h"
 #include "printing/services/printer_config_repository.h"
+#include "shell/preferences.h"
 #include "server/server.h"
 #include "shell/my_app.h"
 #include "shell/navigator.h"
 #include "shell/notices.h"
+#include "loopback_printer.h"
+#include "peer_readers.h"
 #include "test_env.h"
 
 using namespace std::chrono_literals;
@@ -38,56 +44,8 @@ using testsupport::FakePlugins;
 
 namespace {
 
-// A receipt printer on loopback that keeps each connection's bytes.
-class LoopbackPrinter : public QObject {
-public:
-    struct Connection {
-        QByteArray bytes;
-        bool closed = false;
-    };
-    LoopbackPrinter() {
-        listening = server.listen(QHostAddress::LocalHost);
-        QObject::connect(&server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = server.nextPendingConnection()) {
-                const int i = int(connections.size());
-                connections.append(Connection{});
-                QObject::connect(s, &QTcpSocket::readyRead, this, [this, s, i] { connections[i].bytes += s->readAll(); });
-                QObject::connect(s, &QTcpSocket::disconnected, this, [this, s, i] {
-                    connections[i].bytes += s->readAll();
-                    connections[i].closed = true;
-                    s->deleteLater();
-                });
-            }
-        });
-    }
-    QTcpServer server;
-    bool listening = false;
-    QList<Connection> connections;
-};
-
-// The text lines of an ESC/POS stream as the npos reader sees them; the
-// first entry starts with "ERROR" when the reader failed.
-QStringList receiptLines(const QByteArray& bytes) {
-    QTemporaryFile file;
-    if (!file.open()) return {QStringLiteral("ERROR: no temporary file")};
-    file.write(bytes);
-    file.flush();
-    QProcess node;
-    node.start(QStringLiteral("node"), {QStringLiteral(PELLOMAR_SOURCE_DIR "/tests/peers/escpos_read.js"), file.fileName()});
-    if (!node.waitForFinished(30000)) return {QStringLiteral("ERROR: the reader did not finish")};
-    const QByteArray out = node.readAllStandardOutput();
-    const QJsonObject result = QJsonDocument::fromJson(out).object();
-    if (!result.value(QStringLiteral("ok")).toBool())
-        return {QStringLiteral("ERROR: ") + QString::fromUtf8(out) + QString::fromUtf8(node.readAllStandardError())};
-    QStringList lines;
-    for (const QJsonValue& v : result.value(QStringLiteral("commands")).toArray()) {
-        const QJsonObject o = v.toObject();
-        if (o.contains(QStringLiteral("text"))) lines << o.value(QStringLiteral("text")).toString();
-        if (o.contains(QStringLiteral("unknown")) || o.contains(QStringLiteral("partial")))
-            lines << QStringLiteral("UNREAD ") + QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
-    }
-    return lines;
-}
+using testsupport::LoopbackPrinter;
+using testsupport::receiptLines;
 
 class BillRoadE2E : public ::testing::Test {
 protected:
@@ -215,7 +173,7 @@ TEST_F(BillRoadE2E, DryCleanBillFromLoginToPrintedReceipt) {
     sheet->findChild<QPushButton*>(QStringLiteral("PrintOptionBill"))->click();
     ASSERT_TRUE(testsupport::waitUntil([&] { return noticeTexts().contains(QStringLiteral("Bill printed successfully")); }, 20s))
         << noticeTexts().join(" | ").toStdString();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !receipt.connections.isEmpty() && receipt.connections[0].closed; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !receipt.connections.isEmpty() && receipt.connections[0].closedByClient; }));
     EXPECT_EQ(receipt.connections.size(), 1);
     EXPECT_FALSE(bill->_isPrinting);
     EXPECT_TRUE(FakePlugins::instance().sounds.contains(QStringLiteral("quenbys_dhwani/printing.wav")));
@@ -236,9 +194,51 @@ TEST_F(BillRoadE2E, DryCleanBillFromLoginToPrintedReceipt) {
     // The client's ledger from the same client record: 150.00 still due from earlier bills.
     EXPECT_TRUE(all.contains(QStringLiteral("Previous Pending:")) && all.contains(QStringLiteral("Rs 150.00"))) << all.toStdString();
 
-    // Labels: the second half of the road goes here once the label sheet
-    // prints. Store `lbl_mode` "zpl", `lbl_dpi` and `lbl_ip` naming a loopback
-    // label printer (a listener on 127.0.0.x:9100), tap "Label Print" on this summary, print from
-    // the label sheet, then render the captured ZPL with the outside renderer
-    // in tests/peers and check each label shows "ARJUN MEHTA" and its serial.
+    // Labels: ZPL to a loopback label printer, one per garment.
+    LoopbackPrinter labels;
+    ASSERT_TRUE(labels.listening);
+    app::printersocket::setPortForTesting(labels.port());
+    app::Preferences::instance().setString(QStringLiteral("lbl_mode"), QStringLiteral("zpl"));
+    app::Preferences::instance().setInt(QStringLiteral("lbl_dpi"), 203);
+    app::Preferences::instance().setString(QStringLiteral("lbl_ip"), QStringLiteral("127.0.0.1"));
+    summary->printButton()->click();
+    sheet = app::ModalOverlay::openIn(summary);
+    ASSERT_NE(sheet, nullptr);
+    sheet->findChild<QPushButton*>(QStringLiteral("PrintOptionLabel"))->click();
+    app::ModalOverlay* labelSheet = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        labelSheet = app::ModalOverlay::openIn(summary);
+        return labelSheet && labelSheet->objectName() == QLatin1String("LabelPrintSheet");
+    }));
+    QAbstractButton* print = nullptr;
+    for (QAbstractButton* b : labelSheet->findChildren<QAbstractButton*>())
+        if (b->text() == QLatin1String("Print")) print = b;
+    ASSERT_NE(print, nullptr);
+    print->click();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return labels.closed(); }, 20s));
+    app::printersocket::setPortForTesting(0);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return noticeTexts().contains(QStringLiteral("Sent 3 label(s) to 127.0.0.1")); }))
+        << noticeTexts().join(" | ").toStdString();
+    ASSERT_EQ(labels.connections.size(), 1);
+    const QByteArray zpl = labels.connections[0].bytes;
+    for (int n = 1; n <= 3; ++n) {
+        const QString serial = QStringLiteral("0%1/3").arg(n);
+        EXPECT_TRUE(zpl.contains(("^FDQTY: " + serial + "^FS").toUtf8())) << serial.toStdString();
+    }
+    EXPECT_EQ(zpl.count("^FDCLIENT: ARJUN^FS"), 3);
+    EXPECT_EQ(zpl.count(("^FDBILL: " + billNo + "^FS").toUtf8()), 3);
+
+    // The outside renderer draws each label, and its QR code reads back as
+    // the shop, kind, bill, serial and client.
+    QString error;
+    const QList<testsupport::RenderedLabel> rendered = testsupport::renderZpl(zpl, 203, &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_EQ(rendered.size(), 3);
+    for (int n = 1; n <= 3; ++n) {
+        const auto& label = rendered[n - 1];
+        EXPECT_GT(label.dark, label.width * label.height / 50) << n;
+        EXPECT_EQ(label.qr, QStringLiteral("SHOP|Quenby's Demo Laundry|TYPE|DRY CLEAN|BILL|%1|QTY|0%2/3|CLIENT|ARJUN")
+                                .arg(billNo)
+                                .arg(n));
+    }
 }

@@ -20,6 +20,7 @@
 #include "printing/labels/label_print_sheet.h"
 #include "printing/labels/printer_socket_sender_io.h"
 #include "shell/preferences.h"
+#include "loopback_printer.h"
 #include "test_env.h"
 
 using namespace std::chrono_literals;
@@ -31,35 +32,14 @@ using testsupport::FakePlugins;
 
 namespace {
 
-// A label printer on loopback: every connection's bytes, and whether the
-// client closed it.
-class LoopbackLabelPrinter : public QObject {
+// A label printer on loopback, where the label sender connects.
+class LoopbackLabelPrinter : public testsupport::LoopbackPrinter {
 public:
-    struct Connection {
-        QByteArray bytes;
-        bool closedByClient = false;
-    };
-    explicit LoopbackLabelPrinter(const QHostAddress& address = QHostAddress::LocalHost, quint16 port = 0) {
-        listening = server.listen(address, port);
-        QObject::connect(&server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = server.nextPendingConnection()) {
-                const int i = connections.size();
-                connections.append(Connection{});
-                QObject::connect(s, &QTcpSocket::readyRead, this, [this, s, i] { connections[i].bytes += s->readAll(); });
-                QObject::connect(s, &QTcpSocket::disconnected, this, [this, s, i] {
-                    connections[i].bytes += s->readAll();
-                    connections[i].closedByClient = true;
-                    s->deleteLater();
-                });
-            }
-        });
+    explicit LoopbackLabelPrinter(const QHostAddress& address = QHostAddress::LocalHost, quint16 port = 0)
+        : LoopbackPrinter(address, port) {
         if (port == 0) app::printersocket::setPortForTesting(server.serverPort());
     }
     ~LoopbackLabelPrinter() override { app::printersocket::setPortForTesting(0); }
-    bool closed() const { return !connections.isEmpty() && connections.last().closedByClient; }
-    QTcpServer server;
-    bool listening = false;
-    QList<Connection> connections;
 };
 
 struct Message {

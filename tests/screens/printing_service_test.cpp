@@ -15,6 +15,7 @@
 #include "printing/drivers/wifi_esc_pos_driver.h"
 #include "printing/renderers/bill_esc_pos_renderer.h"
 #include "printing/services/print_service.h"
+#include "loopback_printer.h"
 #include "test_env.h"
 
 using namespace std::chrono_literals;
@@ -23,33 +24,7 @@ using testsupport::FakePlugins;
 
 namespace {
 
-// A receipt printer on loopback: keeps every connection's bytes and notes
-// when the client has closed it.
-class LoopbackPrinter : public QObject {
-public:
-    struct Connection {
-        QByteArray bytes;
-        bool closedByClient = false;
-    };
-    explicit LoopbackPrinter(const QHostAddress& address = QHostAddress::LocalHost, quint16 port = 0) {
-        listening = server.listen(address, port);
-        QObject::connect(&server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = server.nextPendingConnection()) {
-                const int index = connections.size();
-                connections.append(Connection{});
-                QObject::connect(s, &QTcpSocket::readyRead, this, [this, s, index] { connections[index].bytes += s->readAll(); });
-                QObject::connect(s, &QTcpSocket::disconnected, this, [this, s, index] {
-                    connections[index].bytes += s->readAll();
-                    connections[index].closedByClient = true;
-                    s->deleteLater();
-                });
-            }
-        });
-    }
-    QTcpServer server;
-    bool listening = false;
-    QList<Connection> connections;
-};
+using testsupport::LoopbackPrinter;
 
 PrinterConfig wifi(const QString& ip, std::optional<int> port) {
     PrinterConfig c;

@@ -13,6 +13,7 @@
 #include <functional>
 #include <variant>
 
+#include "peer_readers.h"
 #include "printing/labels/label_print_sheet.h"
 
 using app::LabelPrintJob;
@@ -58,38 +59,20 @@ QString runProgram(const QString& program, const QStringList& args) {
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-// What the outside tools see on an image: size, dark pixels, QR text.
-struct Seen {
-    int width = 0, height = 0, dark = 0;
-    QString qr;  // null when no QR code was found
-};
+using Seen = testsupport::RenderedLabel;
 
 QList<Seen> readLabelTool(const QStringList& args, const QString& key) {
-    const QString out = runProgram(QStringLiteral("node"), QStringList{QStringLiteral(PELLOMAR_SOURCE_DIR "/tests/peers/label_read.js")} + args);
-    const QJsonObject o = QJsonDocument::fromJson(out.toUtf8()).object();
-    EXPECT_TRUE(o.value(QStringLiteral("ok")).toBool()) << out.toStdString();
-    QList<Seen> seen;
-    for (const QJsonValue& v : o.value(key).toArray()) {
-        const QJsonObject i = v.toObject();
-        seen << Seen{i.value(QStringLiteral("width")).toInt(), i.value(QStringLiteral("height")).toInt(),
-                     i.value(QStringLiteral("dark")).toInt(),
-                     i.value(QStringLiteral("qr")).isString() ? i.value(QStringLiteral("qr")).toString() : QString()};
-    }
+    QString error;
+    const QList<Seen> seen = testsupport::readLabelTool(args, key, &error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
     return seen;
 }
 
-// Renders ZPL labels as a Zebra printer of `dpi` would.
 QList<Seen> renderZpl(const QString& zpl, int dpi) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("labels.zpl"));
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(zpl.toUtf8());
-    f.close();
-    QStringList args{QStringLiteral("zpl"), path, QStringLiteral("40"), QStringLiteral("35"),
-                     QString::number(dpi == 300 ? 12 : 8)};
-    if (qEnvironmentVariableIsSet("KEEP_LABELS")) args << qEnvironmentVariable("KEEP_LABELS") + QString::number(dpi) + "_";
-    return readLabelTool(args, QStringLiteral("labels"));
+    QString error;
+    const QList<Seen> seen = testsupport::renderZpl(zpl.toUtf8(), dpi, &error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    return seen;
 }
 
 // ---- A checker of the TSPL command grammar --------------------------------

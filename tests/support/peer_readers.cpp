@@ -1,0 +1,81 @@
+#include "peer_readers.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+
+namespace testsupport {
+
+namespace {
+
+QJsonObject failure(const QString& why) {
+    return QJsonObject{{QStringLiteral("ok"), false}, {QStringLiteral("error"), why}};
+}
+
+}  // namespace
+
+QJsonObject runPeer(const QString& script, const QStringList& args) {
+    QProcess node;
+    node.start(QStringLiteral("node"), QStringList{QStringLiteral(PELLOMAR_SOURCE_DIR "/tests/peers/") + script} + args);
+    if (!node.waitForFinished(60000)) return failure(script + QStringLiteral(" did not finish"));
+    const QByteArray out = node.readAllStandardOutput();
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(out, &error);
+    if (!doc.isObject())
+        return failure(script + QStringLiteral(": ") + QString::fromUtf8(out) + QString::fromUtf8(node.readAllStandardError()));
+    return doc.object();
+}
+
+QStringList receiptLines(const QByteArray& escpos) {
+    QTemporaryFile file;
+    if (!file.open()) return {QStringLiteral("ERROR: no temporary file")};
+    file.write(escpos);
+    file.flush();
+    const QJsonObject result = runPeer(QStringLiteral("escpos_read.js"), {file.fileName()});
+    if (!result.value(QStringLiteral("ok")).toBool())
+        return {QStringLiteral("ERROR: ") + QString::fromUtf8(QJsonDocument(result).toJson(QJsonDocument::Compact))};
+    QStringList lines;
+    for (const QJsonValue& v : result.value(QStringLiteral("commands")).toArray()) {
+        const QJsonObject o = v.toObject();
+        if (o.contains(QStringLiteral("text"))) lines << o.value(QStringLiteral("text")).toString();
+        if (o.contains(QStringLiteral("unknown")) || o.contains(QStringLiteral("partial")))
+            lines << QStringLiteral("UNREAD ") + QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+    }
+    return lines;
+}
+
+QList<RenderedLabel> renderZpl(const QByteArray& zpl, int dpi, QString* error) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("labels.zpl"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) {
+        if (error) *error = QStringLiteral("no temporary file");
+        return {};
+    }
+    f.write(zpl);
+    f.close();
+    QStringList args{QStringLiteral("zpl"), path, QStringLiteral("40"), QStringLiteral("35"),
+                     QString::number(dpi == 300 ? 12 : 8)};
+    if (qEnvironmentVariableIsSet("KEEP_LABELS")) args << qEnvironmentVariable("KEEP_LABELS") + QString::number(dpi) + "_";
+    return readLabelTool(args, QStringLiteral("labels"), error);
+}
+
+QList<RenderedLabel> readLabelTool(const QStringList& args, const QString& key, QString* error) {
+    const QJsonObject o = runPeer(QStringLiteral("label_read.js"), args);
+    if (!o.value(QStringLiteral("ok")).toBool()) {
+        if (error) *error = QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+        return {};
+    }
+    QList<RenderedLabel> seen;
+    for (const QJsonValue& v : o.value(key).toArray()) {
+        const QJsonObject i = v.toObject();
+        seen << RenderedLabel{i.value(QStringLiteral("width")).toInt(), i.value(QStringLiteral("height")).toInt(),
+                              i.value(QStringLiteral("dark")).toInt(),
+                              i.value(QStringLiteral("qr")).isString() ? i.value(QStringLiteral("qr")).toString() : QString()};
+    }
+    return seen;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,30 @@
+#pragma once
+// The outside format readers in tests/peers (Node programs installed by the
+// test script), run on our output.
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+namespace testsupport {
+
+// Runs tests/peers/<script> with `args` and returns its JSON answer; on any
+// failure an object with "ok" false and "error" saying why.
+QJsonObject runPeer(const QString& script, const QStringList& args);
+
+// The text lines of an ESC/POS stream as the npos reader sees them, with a
+// line "UNREAD ..." for every byte run it could not read; the first entry
+// starts with "ERROR" when the reader failed.
+QStringList receiptLines(const QByteArray& escpos);
+
+// What the outside ZPL renderer and QR reader see on one rendered label.
+struct RenderedLabel {
+    int width = 0, height = 0, dark = 0;
+    QString qr;  // null when no QR code was found
+};
+// Runs tests/peers/label_read.js with `args` and reads the entries under
+// `key` ("labels" for rendered ZPL, "images" for PNG files read back).
+QList<RenderedLabel> readLabelTool(const QStringList& args, const QString& key, QString* error = nullptr);
+// Renders ZPL labels as a Zebra printer of `dpi` would (40 x 35 mm).
+QList<RenderedLabel> renderZpl(const QByteArray& zpl, int dpi, QString* error = nullptr);
+
+}  // namespace testsupport
