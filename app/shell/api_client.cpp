@@ -163,8 +163,14 @@ QCoro::Task<ApiResult> ApiClient::postForm(QString path, FormFields fields, std:
     const QUrl url(urlFor(path));
     if (!url.isValid() || url.isRelative()) co_return invalidAddress(url.toString());
     QNetworkRequest req = makeRequest(url);
-    req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-    QNetworkReply* reply = postOnce(nam_, req, encodeForm(fields));
+    QNetworkReply* reply = nullptr;
+    if (fields.isEmpty()) {
+        // No fields: a bare POST with no body and no content type.
+        reply = nam_->sendCustomRequest(req, QByteArrayLiteral("POST"));
+    } else {
+        req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+        reply = postOnce(nam_, req, encodeForm(fields));
+    }
     co_return co_await finish(reply, limit);
 }
 

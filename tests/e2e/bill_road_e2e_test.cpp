@@ -37,6 +37,7 @@
 #include "shell/notices.h"
 #include "loopback_printer.h"
 #include "peer_readers.h"
+#include "standin_fixture.h"
 #include "test_env.h"
 
 using namespace std::chrono_literals;
@@ -47,40 +48,16 @@ namespace {
 using testsupport::LoopbackPrinter;
 using testsupport::receiptLines;
 
-class BillRoadE2E : public ::testing::Test {
+class BillRoadE2E : public e2e::StandinFixture {
 protected:
     void SetUp() override {
-        testsupport::resetAppState();
-        server = std::make_unique<standin::StandinServer>(standin::ServerOptions{0, "", true, true});
-        server->start();
-        testsupport::useServer(QStringLiteral("http://127.0.0.1:%1").arg(server->port()));
-        app::SplashScreenState::setDelaysForTesting(0, 50);
-        app::NoticeHost::setDisplayMsForTesting(10);
+        StandinFixture::SetUp();
         app::billing_page::AnimatedServiceTile::setPulseMsForTesting(1);
         app::BillEntryScreenState::setShowContentDelayForTesting(0);
         app::BillItemsScreenState::setShowContentDelayForTesting(0);
         app::BillItemsScreen::setFocusDelayForTesting(0);
         app::BillSummaryScreenState::setShowButtonsDelayForTesting(0);
     }
-    void TearDown() override {
-        frame.reset();
-        server->stop();
-    }
-
-    template <typename T>
-    T* waitFor() {
-        T* found = nullptr;
-        testsupport::waitUntil([&] { return (found = qobject_cast<T*>(frame->navigator()->top())) != nullptr; }, 10s);
-        return found;
-    }
-    QStringList noticeTexts() const {
-        QStringList out;
-        for (const auto& n : frame->notices()->history()) out << n.message;
-        return out;
-    }
-
-    std::unique_ptr<standin::StandinServer> server;
-    std::unique_ptr<app::MyApp> frame;
 };
 
 }  // namespace
@@ -88,17 +65,12 @@ protected:
 TEST_F(BillRoadE2E, DryCleanBillFromLoginToPrintedReceipt) {
     LoopbackPrinter receipt;
     ASSERT_TRUE(receipt.listening);
-    frame = std::make_unique<app::MyApp>([] { return new app::SplashScreen; });
-    frame->resize(1000, 900);
-    ASSERT_TRUE(testsupport::showActive(frame.get()));
+    boot();
 
     // Log in as the demo owner.
     auto* login = waitFor<app::LoginScreen>();
     ASSERT_NE(login, nullptr);
-    login->userIdField()->setText(QStringLiteral("1001"));
-    login->loginNameField()->setText(QStringLiteral("owner"));
-    login->passwordField()->setText(QStringLiteral("owner@123"));
-    testsupport::run(login->state()->handleLogin());
+    this->login(login, QStringLiteral("1001"), QStringLiteral("owner"), QStringLiteral("owner@123"));
     auto* menus = waitFor<app::MenusScreen>();
     ASSERT_NE(menus, nullptr);
 

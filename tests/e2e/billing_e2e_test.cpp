@@ -18,6 +18,7 @@
 #include "shell/my_app.h"
 #include "shell/navigator.h"
 #include "shell/notices.h"
+#include "standin_fixture.h"
 #include "test_env.h"
 
 using app::BillKind;
@@ -32,31 +33,15 @@ QString pdfToText(const QString& file) {
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-class BillingE2E : public ::testing::Test {
+class BillingE2E : public e2e::StandinFixture {
 protected:
     void SetUp() override {
-        testsupport::resetAppState();
-        server = std::make_unique<standin::StandinServer>(standin::ServerOptions{0, "", true, true});
-        server->start();
-        testsupport::useServer(QStringLiteral("http://127.0.0.1:%1").arg(server->port()));
+        StandinFixture::SetUp();
         app::NoticeHost::setDisplayMsForTesting(1);
         app::BillEntryScreenState::setShowContentDelayForTesting(0);
         app::BillItemsScreenState::setShowContentDelayForTesting(0);
         app::BillItemsScreen::setFocusDelayForTesting(0);
-        frame = std::make_unique<app::MyApp>([] { return new QWidget; });
-        frame->resize(1000, 900);
-        ASSERT_TRUE(testsupport::showActive(frame.get()));
-    }
-    void TearDown() override {
-        frame.reset();
-        server->stop();
-    }
-    template <typename T>
-    T* waitFor() {
-        T* found = nullptr;
-        testsupport::waitUntil([&] { return (found = qobject_cast<T*>(frame->navigator()->top())) != nullptr; },
-                               std::chrono::seconds(10));
-        return found;
+        start([] { return new QWidget; });
     }
     void addLine(app::BillItemsScreen* items, const QString& cloth, const QString& qty, const QString& rate) {
         auto* st = items->state();
@@ -69,9 +54,6 @@ protected:
         EXPECT_EQ(frame->notices()->history().last().kind, app::NoticeKind::success)
             << frame->notices()->history().last().message.toStdString();
     }
-
-    std::unique_ptr<standin::StandinServer> server;
-    std::unique_ptr<app::MyApp> frame;
 };
 
 }  // namespace

@@ -12,53 +12,14 @@
 #include "shell/navigator.h"
 #include "shell/notices.h"
 #include "shell/preferences.h"
+#include "standin_fixture.h"
 #include "test_env.h"
 
 using testsupport::FakePlugins;
 
 namespace {
 
-class BootLoginE2E : public ::testing::Test {
-protected:
-    void SetUp() override {
-        testsupport::resetAppState();
-        server = std::make_unique<standin::StandinServer>(standin::ServerOptions{0, "", true, true});
-        server->start();
-        testsupport::useServer(QStringLiteral("http://127.0.0.1:%1").arg(server->port()));
-        app::SplashScreenState::setDelaysForTesting(0, 50);
-        app::NoticeHost::setDisplayMsForTesting(10);
-    }
-    void TearDown() override {
-        frame.reset();
-        server->stop();
-    }
-    void boot() {
-        frame = std::make_unique<app::MyApp>([] { return new app::SplashScreen; });
-        frame->resize(1000, 700);
-        frame->show();
-    }
-    template <typename T>
-    T* waitFor() {
-        T* found = nullptr;
-        testsupport::waitUntil([&] { return (found = qobject_cast<T*>(frame->navigator()->top())) != nullptr; }, std::chrono::seconds(10));
-        return found;
-    }
-    void login(app::LoginScreen* screen, const QString& id, const QString& name, const QString& pw) {
-        screen->userIdField()->setText(id);
-        screen->loginNameField()->setText(name);
-        screen->passwordField()->setText(pw);
-        testsupport::run(screen->state()->handleLogin());
-    }
-    int requestsTo(const std::string& suffix) const {
-        int n = 0;
-        for (const auto& r : server->requestLog())
-            if (r.path.size() >= suffix.size() && r.path.compare(r.path.size() - suffix.size(), suffix.size(), suffix) == 0) ++n;
-        return n;
-    }
-
-    std::unique_ptr<standin::StandinServer> server;
-    std::unique_ptr<app::MyApp> frame;
-};
+class BootLoginE2E : public e2e::StandinFixture {};
 
 }  // namespace
 

@@ -24,64 +24,33 @@
 #include "shell/navigator.h"
 #include "shell/notices.h"
 #include "shell/preferences.h"
+#include "standin_fixture.h"
 #include "test_env.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-class DashboardE2E : public ::testing::Test {
+class DashboardE2E : public e2e::StandinFixture {
 protected:
     void SetUp() override {
-        testsupport::resetAppState();
-        server = std::make_unique<standin::StandinServer>(standin::ServerOptions{0, "", true, true});
-        server->start();
-        testsupport::useServer(QStringLiteral("http://127.0.0.1:%1").arg(server->port()));
-        app::SplashScreenState::setDelaysForTesting(0, 50);
-        app::LoginScreenState::setReadyDelayForTesting(0);
-        app::NoticeHost::setDisplayMsForTesting(10);
+        StandinFixture::SetUp();
         app::dashboard::AnimatedServiceTile::setPulseMsForTesting(1);
-    }
-    void TearDown() override {
-        frame.reset();
-        testsupport::pump(100);
-        server->stop();
-    }
-    app::Navigator* nav() const { return frame->navigator(); }
-    template <typename T>
-    T* waitFor() {
-        T* found = nullptr;
-        testsupport::waitUntil([&] { return (found = qobject_cast<T*>(nav()->top())) != nullptr; }, 10s);
-        return found;
-    }
-    int requestsTo(const std::string& suffix) const {
-        int n = 0;
-        for (const auto& r : server->requestLog())
-            if (r.path.size() >= suffix.size() && r.path.compare(r.path.size() - suffix.size(), suffix.size(), suffix) == 0) ++n;
-        return n;
     }
     static QAbstractButton* tile(app::MenusScreen* s, const QString& title) {
         for (QAbstractButton* b : s->tiles())
             if (b->text() == title) return b;
         return nullptr;
     }
-
-    std::unique_ptr<standin::StandinServer> server;
-    std::unique_ptr<app::MyApp> frame;
 };
 
 }  // namespace
 
 TEST_F(DashboardE2E, OwnerSeesTheShopOpensEveryAreaAndLogsOut) {
-    frame = std::make_unique<app::MyApp>([] { return new app::SplashScreen; });
-    frame->resize(1000, 700);
-    frame->show();
+    boot();
     auto* login = waitFor<app::LoginScreen>();
     ASSERT_NE(login, nullptr);
-    login->userIdField()->setText(QStringLiteral("1001"));
-    login->loginNameField()->setText(QStringLiteral("owner"));
-    login->passwordField()->setText(QStringLiteral("owner@123"));
-    testsupport::run(login->state()->handleLogin());
+    this->login(login, QStringLiteral("1001"), QStringLiteral("owner"), QStringLiteral("owner@123"));
 
     auto* menus = waitFor<app::MenusScreen>();
     ASSERT_NE(menus, nullptr);

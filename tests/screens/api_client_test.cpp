@@ -121,3 +121,17 @@ TEST(ApiClient, DroppedConnectionNeverResendsAPost) {
     EXPECT_EQ(r.failure, ApiFailure::Network);
     EXPECT_EQ(server.count(kPath), 2);
 }
+
+// A POST without fields carries no body and no content type.
+TEST(ApiClient, PostWithoutFieldsHasNoBodyOrContentType) {
+    ScriptedServer server;
+    testsupport::useServer(server.baseUrl());
+    server.on(kPath, Answer::json(R"({"ok":true})"));
+    const ApiResult r = testsupport::run(ApiClient::instance().postForm(kPath, {}, 5s));
+    EXPECT_EQ(r.failure, ApiFailure::None);
+    ASSERT_EQ(server.requests().size(), 1);
+    const auto& req = server.requests().first();
+    EXPECT_EQ(req.method, "POST");
+    EXPECT_TRUE(req.body.isEmpty());
+    EXPECT_FALSE(req.headers.contains("content-type"));
+}
