@@ -19,9 +19,7 @@
 #include <limits>
 #include <memory>
 
-#ifdef PELLOMAR_HAVE_QRENCODE
 #include <qrencode.h>
-#endif
 
 #include "billing/bill_widgets.h"
 #include "printing/labels/printer_socket_sender_io.h"
@@ -485,11 +483,6 @@ QByteArray LabelPrintSheet::_buildPdfLabels(const LabelPrintJob& job, int count,
         if (error) *error = why;
         return QByteArray();
     };
-#ifndef PELLOMAR_HAVE_QRENCODE
-    Q_UNUSED(job);
-    Q_UNUSED(count);
-    return failed(QStringLiteral("QR codes are not available in this build"));
-#else
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -555,7 +548,6 @@ QByteArray LabelPrintSheet::_buildPdfLabels(const LabelPrintJob& job, int count,
     }
     if (!p.end()) return failed(QStringLiteral("The label PDF could not be made"));
     return bytes;
-#endif
 }
 
 // ---- The flow -------------------------------------------------------------------------
