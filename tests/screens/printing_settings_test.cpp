@@ -128,6 +128,16 @@ TEST_F(PrintSettings, CancelStoresNothing) {
     EXPECT_EQ(rows().first(), QStringLiteral("Counter / bill | wifi"));
 }
 
+// Closing the screen while its dialog is open ends the wait with no record.
+TEST_F(PrintSettings, ClosingTheScreenEndsAnOpenDialog) {
+    open(kThree);
+    auto asking = screen->askForPrinter(std::nullopt);
+    ASSERT_TRUE(waitForDialog());
+    frame->navigator()->pop();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return asking.isReady(); }));
+    EXPECT_FALSE(testsupport::run(std::move(asking)).has_value());
+}
+
 TEST_F(PrintSettings, EditByMouseKeepsIdAndPlace) {
     open(kThree);
     QTest::mouseClick(screen->editButton(0), Qt::LeftButton);

@@ -1,5 +1,7 @@
 #include "printing/ui/printer_settings_screen.h"
 
+#include "engine/await_signal.h"
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -292,8 +294,10 @@ QCoro::Task<std::optional<PrinterConfig>> PrinterSettingsScreen::askForPrinter(s
     QPointer<PrinterEditDialog> dialog = new PrinterEditDialog(existing, this);
     dialog_ = dialog;
     dialog->open();
-    const int code = co_await qCoro(dialog.data(), &QDialog::finished);
-    if (!self || !dialog) co_return std::nullopt;
+    // The wait also ends when the screen, and with it the dialog, is closed.
+    const bool answered = co_await engine::nextSignal(dialog.data(), &QDialog::finished);
+    if (!answered || !self || !dialog) co_return std::nullopt;
+    const int code = dialog->result();
     std::optional<PrinterConfig> record;
     if (code == QDialog::Accepted) record = dialog->config();
     dialog->deleteLater();
