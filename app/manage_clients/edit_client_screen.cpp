@@ -1,0 +1,11 @@
+#include "manage_clients/edit_client_screen.h"
+
+namespace app {
+
+EditClientScreen::EditClientScreen(QString userId, QString branchCode, QString loginType, QWidget* parent) : QWidget(parent) {
+    Q_UNUSED(userId);
+    Q_UNUSED(branchCode);
+    Q_UNUSED(loginType);
+}
+
+}  // namespace app
