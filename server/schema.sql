@@ -123,6 +123,32 @@ CREATE TABLE IF NOT EXISTS clients (
   UNIQUE (branch_code, mobile)
 );
 
+-- The rest of a client's record as the client forms keep it; one row per
+-- client, made with the client or on its first edit. Dates as typed (d-M-yyyy).
+CREATE TABLE IF NOT EXISTS client_details (
+  client_id    INTEGER PRIMARY KEY REFERENCES clients(client_id),
+  country_code TEXT NOT NULL DEFAULT '',
+  mobile2      TEXT NOT NULL DEFAULT '',
+  email        TEXT NOT NULL DEFAULT '',
+  gender       TEXT NOT NULL DEFAULT '',
+  state        TEXT NOT NULL DEFAULT '',
+  city         TEXT NOT NULL DEFAULT '',
+  dob          TEXT NOT NULL DEFAULT '',
+  anniversary  TEXT NOT NULL DEFAULT '',
+  country      TEXT NOT NULL DEFAULT '',
+  area         TEXT NOT NULL DEFAULT '',
+  houseno      TEXT NOT NULL DEFAULT '',
+  aptname      TEXT NOT NULL DEFAULT '',
+  buildno      TEXT NOT NULL DEFAULT '',
+  nearby       TEXT NOT NULL DEFAULT '',
+  street       TEXT NOT NULL DEFAULT '',
+  landmark     TEXT NOT NULL DEFAULT '',
+  pin          TEXT NOT NULL DEFAULT '',
+  gst_no       TEXT NOT NULL DEFAULT '',
+  updated_by   TEXT NOT NULL DEFAULT '',
+  updated_at   TEXT NOT NULL DEFAULT ''
+);
+
 CREATE TABLE IF NOT EXISTS cloths (
   cloth_id    INTEGER PRIMARY KEY,
   branch_code TEXT NOT NULL REFERENCES shops(branch_code),
