@@ -1,5 +1,6 @@
 #include "shell/api_client.h"
 
+#include <QCoreApplication>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -17,6 +18,17 @@
 
 namespace app {
 
+namespace {
+ApiClient* gClient = nullptr;
+
+// The network manager runs a thread of its own; it must stop while the
+// application object still exists, or that thread's last events arrive at a
+// half-destroyed application and the program crashes on its way out.
+void releaseNetwork() {
+    if (gClient) gClient->shutDown();
+}
+}  // namespace
+
 ApiClient& ApiClient::instance() {
     static ApiClient client;
     return client;
@@ -26,6 +38,13 @@ ApiClient::ApiClient() : nam_(new QNetworkAccessManager) {
     // TLS stays verified on every path; redirects are not followed silently
     // across schemes.
     nam_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    gClient = this;
+    qAddPostRoutine(releaseNetwork);
+}
+
+void ApiClient::shutDown() {
+    delete nam_;
+    nam_ = nullptr;
 }
 
 QNetworkAccessManager* ApiClient::network() { return nam_; }
@@ -63,6 +82,13 @@ bool isNetworkError(QNetworkReply::NetworkError e) {
         default:
             return false;
     }
+}
+
+ApiResult shutDownFailure() {
+    ApiResult r;
+    r.failure = ApiFailure::Other;
+    r.errorText = QStringLiteral("The program is closing");
+    return r;
 }
 
 ApiResult invalidAddress(const QString& url) {
@@ -162,6 +188,7 @@ QCoro::Task<ApiResult> ApiClient::finish(QNetworkReply* reply, std::chrono::mill
 QCoro::Task<ApiResult> ApiClient::postForm(QString path, FormFields fields, std::chrono::milliseconds limit) {
     const QUrl url(urlFor(path));
     if (!url.isValid() || url.isRelative()) co_return invalidAddress(url.toString());
+    if (!nam_) co_return shutDownFailure();
     QNetworkRequest req = makeRequest(url);
     QNetworkReply* reply = nullptr;
     if (fields.isEmpty()) {
@@ -177,6 +204,7 @@ QCoro::Task<ApiResult> ApiClient::postForm(QString path, FormFields fields, std:
 QCoro::Task<ApiResult> ApiClient::get(QString path, FormFields query, std::chrono::milliseconds limit) {
     QUrl url(urlFor(path));
     if (!url.isValid() || url.isRelative()) co_return invalidAddress(url.toString());
+    if (!nam_) co_return shutDownFailure();
     if (!query.isEmpty()) url.setQuery(QString::fromLatin1(encodeForm(query)), QUrl::StrictMode);
     QNetworkReply* reply = nam_->get(makeRequest(url));
     co_return co_await finish(reply, limit);
@@ -186,6 +214,7 @@ QCoro::Task<ApiResult> ApiClient::postMultipart(QString path, FormFields fields,
                                                 std::chrono::milliseconds limit) {
     const QUrl url(urlFor(path));
     if (!url.isValid() || url.isRelative()) co_return invalidAddress(url.toString());
+    if (!nam_) co_return shutDownFailure();
     auto* multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     for (const auto& [key, value] : fields) {
         QHttpPart part;
@@ -212,6 +241,7 @@ QCoro::Task<ApiResult> ApiClient::postMultipart(QString path, FormFields fields,
 QCoro::Task<ApiResult> ApiClient::download(QString address, std::chrono::milliseconds limit) {
     const QUrl url(address);
     if (!url.isValid() || url.isRelative()) co_return invalidAddress(address);
+    if (!nam_) co_return shutDownFailure();
     QNetworkReply* reply = nam_->get(makeRequest(url));
     co_return co_await finish(reply, limit);
 }

@@ -66,6 +66,8 @@ public:
     static QString urlFor(const QString& path);
 
     QNetworkAccessManager* network();
+    // Stops the network manager (at the application's end); later requests fail at once.
+    void shutDown();
 
 private:
     ApiClient();

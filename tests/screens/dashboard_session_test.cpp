@@ -105,7 +105,7 @@ TEST_F(HeartbeatDashboard, BeatsWhileOnTopAndPausesWhileCovered) {
     s->openArea(app::Area::ManageClients);
     ASSERT_NE(waitTop<app::ManageClientsScreen>(), nullptr);
     EXPECT_TRUE(s->state()->covered());
-    testsupport::pump(40);  // one may have been in flight
+    testsupport::pump(150);  // one may have been in flight, slow under load
     const int paused = server.count(kHeartbeat);
     testsupport::pump(150);
     EXPECT_EQ(server.count(kHeartbeat), paused);

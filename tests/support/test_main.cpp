@@ -1,5 +1,9 @@
 // Main of every test program: a private HOME and XDG folders, offscreen Qt,
 // an in-process engine with fake plugins, then GoogleTest.
+#include <execinfo.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <QApplication>
 #include <QDir>
 #include <QStandardPaths>
@@ -26,7 +30,25 @@ namespace testsupport {
 engine::Engine* testEngine() { return gEngine; }
 }  // namespace testsupport
 
+namespace {
+
+// A crash prints where it happened before the process dies, so that a rare
+// crash in CI can be traced from its log.
+void printCrash(int sig) {
+    const char head[] = "\n*** fatal signal; stack:\n";
+    (void)!write(STDERR_FILENO, head, sizeof head - 1);
+    void* frames[64];
+    const int n = backtrace(frames, 64);
+    backtrace_symbols_fd(frames, n, STDERR_FILENO);
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    signal(SIGSEGV, printCrash);
+    signal(SIGABRT, printCrash);
     ::testing::InitGoogleTest(&argc, argv);
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/pellomar-test-XXXXXX"));
     const QByteArray h = home.path().toUtf8();
@@ -52,6 +74,7 @@ int main(int argc, char** argv) {
     testsupport::FakePlugins::instance().install(&eng);
 
     const int rc = RUN_ALL_TESTS();
+    fprintf(stderr, "[test process: tests done, shutting down]\n");
     gEngine = nullptr;
     return rc;
 }
