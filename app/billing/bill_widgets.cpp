@@ -45,17 +45,6 @@ bool isTrue(const QJsonValue& v) { return v.isBool() && v.toBool(); }
 
 bool isText(const QJsonValue& v, const QString& word) { return v.isString() && v.toString() == word; }
 
-std::optional<Notice> OfflineSpell::handle(const NetFailure& failure) {
-    const QString msg = SafeNet::friendlyNetworkMessage(failure);
-    if (SafeNet::isNetworkIssue(failure)) {
-        setOffline(true);
-        if (offlineNoticeShown) return std::nullopt;
-        offlineNoticeShown = true;
-        return Notice{QString(), msg, NoticeKind::warning};
-    }
-    setOffline(false);
-    return Notice{QString(), msg, NoticeKind::failure};
-}
 
 NetFailure otherFailure() { return NetFailure{NetFailure::Kind::Other, QStringLiteral("unexpected answer shape")}; }
 

@@ -36,20 +36,7 @@ QString text(const QJsonValue& v);
 bool isTrue(const QJsonValue& v);
 bool isText(const QJsonValue& v, const QString& word);
 
-// The offline state of one screen and the notice that a failure gives: a
-// network failure puts the screen offline and warns once per offline spell;
-// any other failure ends the spell and is shown as a failure.
-struct OfflineSpell {
-    bool isOffline = false;
-    bool offlineNoticeShown = false;
-
-    void setOffline(bool value) {
-        isOffline = value;
-        if (!value) offlineNoticeShown = false;
-    }
-    // The notice to show for the failure, if any.
-    std::optional<Notice> handle(const NetFailure& failure);
-};
+using app::OfflineSpell;
 
 // A failure that is neither a time-out nor a lost connection (an answer of
 // an unexpected shape), as the helpers classify it.

@@ -158,22 +158,14 @@ void EditClientScreenState::_clearError() {
 }
 
 void EditClientScreenState::_setOffline(bool value) {
-    spell_.isOffline = value;
-    if (!value) spell_.noticeShown = false;
+    spell_.setOffline(value);
     emit changed();
 }
 
 void EditClientScreenState::_handleNetworkError(const NetFailure& failure) {
-    const QString text = SafeNet::friendlyNetworkMessage(failure);
-    if (SafeNet::isNetworkIssue(failure)) {
-        _setOffline(true);
-        if (spell_.noticeShown) return;
-        spell_.noticeShown = true;
-        notice(text, NoticeKind::warning);
-        return;
-    }
-    _setOffline(false);
-    notice(text, NoticeKind::failure);
+    const auto n = spell_.handle(failure);
+    emit changed();
+    if (n) notice(n->message, n->kind);
 }
 
 // ---- Search -----------------------------------------------------------------------

@@ -11,6 +11,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "shell/safe_net.h"
+
 #include "shell/notices.h"
 #include "shell/safe_net.h"
 #include "signin/user_registration_form.h"
@@ -129,10 +131,7 @@ private:
     bool _loadingLocations = true;
     bool _searching = false;
     bool _saving = false;
-    struct {
-        bool isOffline = false;
-        bool noticeShown = false;
-    } spell_;
+    OfflineSpell spell_;
     std::optional<QString> _error;
 };
 

@@ -295,24 +295,14 @@ void NewClientScreenState::notify(const QString& message, NoticeKind kind) {
 }
 
 void NewClientScreenState::_setOffline(bool value) {
-    offline_ = value;
-    if (!value) offlineNoticeShown_ = false;
+    spell_.setOffline(value);
     emit changed();
 }
 
 void NewClientScreenState::_handleNetworkError(const ApiResult& result) {
-    const NetFailure failure = NetFailure::fromResult(result);
-    const QString message = SafeNet::friendlyNetworkMessage(failure);
-    if (SafeNet::isNetworkIssue(failure)) {
-        _setOffline(true);
-        if (!offlineNoticeShown_) {
-            offlineNoticeShown_ = true;
-            notify(message, NoticeKind::warning);
-        }
-    } else {
-        _setOffline(false);
-        notify(message, NoticeKind::failure);
-    }
+    const auto n = spell_.handle(NetFailure::fromResult(result));
+    emit changed();
+    if (n) notify(n->message, n->kind);
 }
 
 QCoro::Task<> NewClientScreenState::whatsAppLeft() {

@@ -12,6 +12,7 @@
 
 #include "shell/api_client.h"
 #include "shell/notices.h"
+#include "shell/safe_net.h"
 
 class QComboBox;
 class QLabel;
@@ -72,7 +73,7 @@ public:
     bool saving() const { return saving_; }
     bool checkingMobile() const { return checkingMobile_; }
     QString lastCheckedMobile() const { return lastCheckedMobile_; }
-    bool offline() const { return offline_; }
+    bool offline() const { return spell_.isOffline; }
     bool hintReady() const { return hintReady_; }
 
     // Rules.
@@ -134,8 +135,7 @@ private:
     bool saving_ = false;
     bool checkingMobile_ = false;
     QString lastCheckedMobile_;
-    bool offline_ = false;
-    bool offlineNoticeShown_ = false;
+    OfflineSpell spell_;
     bool hintReady_ = false;
 };
 

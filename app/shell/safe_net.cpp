@@ -71,4 +71,16 @@ QString SafeNet::sanitizeServerMessage(const QString& message, const QString& fa
     return trimmed;
 }
 
+std::optional<Notice> OfflineSpell::handle(const NetFailure& failure) {
+    const QString msg = SafeNet::friendlyNetworkMessage(failure);
+    if (SafeNet::isNetworkIssue(failure)) {
+        setOffline(true);
+        if (offlineNoticeShown) return std::nullopt;
+        offlineNoticeShown = true;
+        return Notice{QString(), msg, NoticeKind::warning};
+    }
+    setOffline(false);
+    return Notice{QString(), msg, NoticeKind::failure};
+}
+
 }  // namespace app

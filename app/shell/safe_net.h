@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "shell/api_client.h"
+#include "shell/notices.h"
 
 namespace app {
 
@@ -32,6 +33,21 @@ public:
     static QString sanitizeServerMessage(const QString& message);
     // The same filter with a screen's own fallback text.
     static QString sanitizeServerMessage(const QString& message, const QString& fallback);
+};
+
+// The offline state of one screen and the notice that a failure gives: a
+// network failure puts the screen offline and warns once per offline spell;
+// any other failure ends the spell and is shown as a failure.
+struct OfflineSpell {
+    bool isOffline = false;
+    bool offlineNoticeShown = false;
+
+    void setOffline(bool value) {
+        isOffline = value;
+        if (!value) offlineNoticeShown = false;
+    }
+    // The notice to show for the failure, if any.
+    std::optional<Notice> handle(const NetFailure& failure);
 };
 
 }  // namespace app
