@@ -40,28 +40,12 @@ void BillEntryScreenState::setRequestLimitForTesting(std::chrono::milliseconds l
 
 BillEntryScreenState::BillEntryScreenState(QWidget* screen, BillKind kind, UserContext ctx,
                                            std::optional<QString> bookingNo, std::optional<QString> clientMobile)
-    : QObject(screen),
+    : BillScreenState(screen),
       billDateText(QDate::currentDate().toString(kDateFormat)),
-      screen_(screen),
       kind_(BillKinds::of(kind)),
       ctx_(std::move(ctx)),
       bookingNo_(std::move(bookingNo)),
       clientMobile_(std::move(clientMobile)) {}
-
-void BillEntryScreenState::notice(const QString& text, NoticeKind kind) {
-    if (screen_) showCustomSnackBar(screen_, text, kind);
-}
-
-void BillEntryScreenState::setOffline(bool value) {
-    spell_.setOffline(value);
-    rebuild();
-}
-
-void BillEntryScreenState::handleNetworkError(const NetFailure& failure) {
-    const auto n = spell_.handle(failure);
-    rebuild();
-    if (n) notice(n->message, n->kind);
-}
 
 // ---- Values ----------------------------------------------------------------
 

@@ -24,7 +24,7 @@ class OfflineBanner;
 // The entry of a new bill of one kind: the client's WhatsApp number and name,
 // the proposed delivery date, and the creation of the bill on the server,
 // after which the kind's items screen takes the entry screen's place.
-class BillEntryScreenState : public QObject {
+class BillEntryScreenState : public BillScreenState {
     Q_OBJECT
 public:
     enum class Focus { Mobile, Name, Ok, StartBilling };
@@ -87,18 +87,12 @@ public:
     static void setRequestLimitForTesting(std::chrono::milliseconds limit);
 
 signals:
-    void changed();
     void focusRequested(app::BillEntryScreenState::Focus target);
 
 private:
-    void rebuild() { emit changed(); }
-    void notice(const QString& text, NoticeKind kind);
-    void handleNetworkError(const NetFailure& failure);
-    void setOffline(bool value);
     void setDeliveryFromProposal(int days);
     QCoro::Task<> runCreation(QString name, QString mobile);
 
-    QPointer<QWidget> screen_;
     const BillKindInfo& kind_;
     UserContext ctx_;
     std::optional<QString> bookingNo_;
@@ -107,7 +101,6 @@ private:
     QString name_;
     bool nameFromLookup_ = false;  // the name field holds what a look-up read, untouched since
     bool deliveryPicked_ = false;
-    billnet::OfflineSpell spell_;
 };
 
 // The entry screen of one kind, framed by the bill scaffold.

@@ -66,23 +66,8 @@ void BillItemsScreenState::setRequestLimitForTesting(std::chrono::milliseconds l
 void BillItemsScreen::setFocusDelayForTesting(int ms) { gFocusDelayMs = ms; }
 
 BillItemsScreenState::BillItemsScreenState(QWidget* screen, BillKind kind, BillRoute route)
-    : QObject(screen), selectedWorkType(BillKinds::of(kind).defaultWorkType), screen_(screen),
+    : BillScreenState(screen), selectedWorkType(BillKinds::of(kind).defaultWorkType),
       kind_(BillKinds::of(kind)), route_(std::move(route)) {}
-
-void BillItemsScreenState::notice(const QString& text, NoticeKind kind) {
-    if (screen_) showCustomSnackBar(screen_, text, kind);
-}
-
-void BillItemsScreenState::setOffline(bool value) {
-    spell_.setOffline(value);
-    rebuild();
-}
-
-void BillItemsScreenState::handleNetworkError(const NetFailure& failure) {
-    const auto n = spell_.handle(failure);
-    rebuild();
-    if (n) notice(n->message, n->kind);
-}
 
 void BillItemsScreenState::setError(const QString& text) {
     errorText = text;

@@ -33,7 +33,7 @@ struct BillRoute {
 // The items of an open bill: the shop's cloth list, the kind's work types,
 // the line being entered (cloth, work type, quantity, server rate, amount)
 // and the storing of each line on the server.
-class BillItemsScreenState : public QObject {
+class BillItemsScreenState : public BillScreenState {
     Q_OBJECT
 public:
     enum class Focus { Cloth, WorkType, Quantity, Rate, Add };
@@ -91,24 +91,17 @@ public:
     static void setRequestLimitForTesting(std::chrono::milliseconds limit);
 
 signals:
-    void changed();
     void focusRequested(app::BillItemsScreenState::Focus target);
 
 private:
-    void rebuild() { emit changed(); }
-    void notice(const QString& text, NoticeKind kind);
-    void handleNetworkError(const NetFailure& failure);
-    void setOffline(bool value);
     void setError(const QString& text);
     void clearError();
     void setRateFromLookup(const QString& rate);
 
-    QPointer<QWidget> screen_;
     const BillKindInfo& kind_;
     BillRoute route_;
     QString quantity_, rate_, amount_;
     int rateGeneration_ = 0;
-    billnet::OfflineSpell spell_;
 };
 
 // The items screen of one kind, framed by the bill scaffold.

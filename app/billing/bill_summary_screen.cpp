@@ -76,29 +76,13 @@ void BillSummaryScreenState::setRequestLimitForTesting(std::chrono::milliseconds
 void BillSummaryScreenState::setLabelSheetForTesting(LabelSheetHook hook) { gLabelSheetHook = std::move(hook); }
 
 BillSummaryScreenState::BillSummaryScreenState(QWidget* screen, BillKind kind, BillSummaryRoute route)
-    : QObject(screen),
-      screen_(screen),
+    : BillScreenState(screen),
       kind_(BillKinds::of(kind)),
       route_(std::move(route)),
       printerRepo_(std::make_unique<PrinterConfigRepository>()),
       printDataService_(std::make_unique<BillPrintDataService>(BillKinds::kPrintDataBase)) {}
 
 BillSummaryScreenState::~BillSummaryScreenState() = default;
-
-void BillSummaryScreenState::notice(const QString& text, NoticeKind kind) {
-    if (screen_) showCustomSnackBar(screen_, text, kind);
-}
-
-void BillSummaryScreenState::_setOffline(bool value) {
-    spell_.setOffline(value);
-    rebuild();
-}
-
-void BillSummaryScreenState::handleNetworkError(const NetFailure& failure) {
-    const auto n = spell_.handle(failure);
-    rebuild();
-    if (n) notice(n->message, n->kind);
-}
 
 void BillSummaryScreenState::_setError(const QString& text) {
     _errorMessage = text;
@@ -175,7 +159,7 @@ QCoro::Task<> BillSummaryScreenState::fetchBillItems() {
         else
             _setError(kUnableToLoad);
     } else {
-        _setOffline(false);  // any answer proves the network
+        setOffline(false);  // any answer proves the network
         const auto json = decodeMap(r.body);
         if (r.status != 200) {
             _setError(kNotResponding);

@@ -40,7 +40,7 @@ struct BillSummaryRoute {
 
 // A finished bill: its lines and the server's totals, the removal of a
 // line, the share of the server's bill PDF and the way back to the items.
-class BillSummaryScreenState : public QObject {
+class BillSummaryScreenState : public BillScreenState {
     Q_OBJECT
 public:
     static inline const QString kShopDetailsPath = QStringLiteral("/applications/revudavedaraz/settings/fetch_user_detail.php");
@@ -127,24 +127,15 @@ public:
     // Time limit of every request of the screen (0: the usual limits).
     static void setRequestLimitForTesting(std::chrono::milliseconds limit);
 
-signals:
-    void changed();
-
 private:
-    void rebuild() { emit changed(); }
-    void notice(const QString& text, NoticeKind kind);
-    void handleNetworkError(const NetFailure& failure);
-    void _setOffline(bool value);
     void _setError(const QString& text);
     void _clearError();
     void clearBill();
     void dropLine(int index, const QString& lineId);
     QCoro::Task<> _printBillSteps();
 
-    QPointer<QWidget> screen_;
     const BillKindInfo& kind_;
     BillSummaryRoute route_;
-    billnet::OfflineSpell spell_;
     int generation_ = 0;
     int itemsVersion_ = 0;
     QSet<QString> removing_;

@@ -50,6 +50,21 @@ NetFailure otherFailure() { return NetFailure{NetFailure::Kind::Other, QStringLi
 
 }  // namespace billnet
 
+void BillScreenState::notice(const QString& text, NoticeKind kind) {
+    if (screen_) showCustomSnackBar(screen_, text, kind);
+}
+
+void BillScreenState::setOffline(bool value) {
+    spell_.setOffline(value);
+    rebuild();
+}
+
+void BillScreenState::handleNetworkError(const NetFailure& failure) {
+    const auto n = spell_.handle(failure);
+    rebuild();
+    if (n) notice(n->message, n->kind);
+}
+
 // ---- Look ------------------------------------------------------------------
 
 QColor withAlpha(QRgb rgb, double alpha) {

@@ -44,6 +44,25 @@ NetFailure otherFailure();
 
 }  // namespace billnet
 
+// What the states of the bill screens share: the screen they belong to, its
+// offline spell, notices, and the signal their screens redraw on.
+class BillScreenState : public QObject {
+    Q_OBJECT
+signals:
+    void changed();
+
+protected:
+    explicit BillScreenState(QWidget* screen) : QObject(screen), screen_(screen) {}
+    void rebuild() { emit changed(); }
+    void notice(const QString& text, NoticeKind kind);
+    void setOffline(bool value);
+    // Offline for a network failure (warned once per spell), a failure notice otherwise.
+    void handleNetworkError(const NetFailure& failure);
+
+    QPointer<QWidget> screen_;
+    billnet::OfflineSpell spell_;
+};
+
 // ---- Look ------------------------------------------------------------------
 
 // The kind's icon, drawn in `colour`.
