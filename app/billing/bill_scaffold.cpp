@@ -9,26 +9,10 @@
 #include "billing/bill_entry_screen.h"
 #include "billing/bill_widgets.h"
 #include "menus/menus_screen.h"
+#include "shell/gradient_bar.h"
 #include "shell/navigator.h"
 
 namespace app {
-
-namespace {
-// The gradient app bar.
-class GradientBar : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        QLinearGradient g(rect().topLeft(), rect().bottomRight());
-        g.setColorAt(0, QColor::fromRgba(BillColours::kBrandBlue));
-        g.setColorAt(1, QColor::fromRgba(BillColours::kBrandTeal));
-        p.fillRect(rect(), g);
-    }
-};
-}  // namespace
 
 BillScaffold::BillScaffold(QWidget* body, QString title, QString userId, QString branchCode, QString loginType,
                            QString userType, QWidget* parent)

@@ -11,25 +11,11 @@
 #include "shell/assets.h"
 #include "shell/navigator.h"
 #include "shell/quenbys_banner_ad.h"
+#include "shell/gradient_bar.h"
 
 namespace app {
 
 namespace {
-// The app bar: the house gradient from blue to teal.
-class GradientBar : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        QLinearGradient g(rect().topLeft(), rect().bottomRight());
-        g.setColorAt(0, QColor(0x11518A));
-        g.setColorAt(1, QColor(0x00BFA6));
-        p.fillRect(rect(), g);
-    }
-};
-
 QIcon tabIcon(const QString& icon) {
     if (icon.startsWith(QLatin1String("assets/"))) return QIcon(Assets::path(icon));
     return {};

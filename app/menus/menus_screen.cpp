@@ -37,6 +37,7 @@
 #include "shell/quenbys_banner_ad.h"
 #include "support/contact_us_page.h"
 #include "support/manual_screen.h"
+#include "shell/gradient_bar.h"
 
 namespace app {
 
@@ -46,20 +47,6 @@ std::chrono::milliseconds gRatePromptDelay = std::chrono::milliseconds(700);
 const QString kRestricted = QStringLiteral("Your access is restricted. Please contact Owner.");
 const QString kCreditLead = QStringLiteral("Designed & developed by ");
 const QString kCreditLink = QStringLiteral("Quenby's Technologies");
-
-class GradientBar : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        QLinearGradient g(rect().topLeft(), rect().bottomRight());
-        g.setColorAt(0, QColor(0x11518A));
-        g.setColorAt(1, QColor(0x00BFA6));
-        p.fillRect(rect(), g);
-    }
-};
 
 // Closes the drawer when the space beside it is clicked.
 class Scrim : public QWidget {

@@ -23,6 +23,7 @@
 #include "shell/navigator.h"
 #include "shell/notices.h"
 #include "tracking/booking_detail_screen.h"
+#include "shell/gradient_bar.h"
 
 namespace app {
 
@@ -91,19 +92,6 @@ private:
     std::function<void()> onTap_;
 };
 
-class GradientBar : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        QLinearGradient g(rect().topLeft(), rect().bottomRight());
-        g.setColorAt(0, QColor(0x11518A));
-        g.setColorAt(1, QColor(0x00BFA6));
-        p.fillRect(rect(), g);
-    }
-};
 }  // namespace
 
 void NotificationsScreenState::setLimitsForTesting(std::chrono::milliseconds list, std::chrono::milliseconds markRead) {
