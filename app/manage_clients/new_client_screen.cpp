@@ -622,15 +622,24 @@ QWidget* NewClientScreen::_tipsBox(const QString& title, const QStringList& line
     return box;
 }
 
-QWidget* NewClientScreen::_buildTextField(const QString& label, ClientField f, QWidget* parent) {
-    const int i = int(f);
+namespace {
+// A field's box: its caption in small grey type above whatever is added to `*lay`.
+QWidget* captionedBox(const QString& label, QWidget* parent, QVBoxLayout** lay) {
     auto* box = new QWidget(parent);
-    auto* lay = new QVBoxLayout(box);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(2);
+    *lay = new QVBoxLayout(box);
+    (*lay)->setContentsMargins(0, 0, 0, 0);
+    (*lay)->setSpacing(2);
     auto* caption = new QLabel(label, box);
     caption->setStyleSheet(QStringLiteral("color:#607D8B;font-size:11px;padding-left:4px;"));
-    lay->addWidget(caption);
+    (*lay)->addWidget(caption);
+    return box;
+}
+}  // namespace
+
+QWidget* NewClientScreen::_buildTextField(const QString& label, ClientField f, QWidget* parent) {
+    const int i = int(f);
+    QVBoxLayout* lay = nullptr;
+    QWidget* box = captionedBox(label, parent, &lay);
     auto* edit = new QLineEdit(box);
     edit->setObjectName(QString::fromLatin1(fieldInfo(f).objectName));
     edit->setPlaceholderText(label);
@@ -669,13 +678,8 @@ QWidget* NewClientScreen::_buildTextField(const QString& label, ClientField f, Q
 }
 
 QWidget* NewClientScreen::_buildDateField(const QString& label, ClientField f, QWidget* parent) {
-    auto* box = new QWidget(parent);
-    auto* lay = new QVBoxLayout(box);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(2);
-    auto* caption = new QLabel(label, box);
-    caption->setStyleSheet(QStringLiteral("color:#607D8B;font-size:11px;padding-left:4px;"));
-    lay->addWidget(caption);
+    QVBoxLayout* lay = nullptr;
+    QWidget* box = captionedBox(label, parent, &lay);
     auto* edit = new QLineEdit(box);
     edit->setObjectName(QString::fromLatin1(fieldInfo(f).objectName));
     edit->setReadOnly(true);
