@@ -14,6 +14,7 @@
 #include "billing/bill_kind.h"
 #include "shell/notices.h"
 #include "shell/safe_net.h"
+#include "ui/modal_overlay.h"
 
 class QLabel;
 class QLineEdit;
@@ -136,46 +137,5 @@ private:
     QVariantAnimation* entryAnim_;
     QVariantAnimation* busyAnim_;
 };
-
-// A modal layer over the whole application frame: a dimmed backdrop and a
-// card. A click on the backdrop or Escape dismisses it; the keyboard focus
-// stays inside while it is open. `finish` closes it (once) with a result;
-// a dismissal gives an empty result.
-class ModalOverlay : public QWidget {
-    Q_OBJECT
-public:
-    // `anchor` is any widget of the frame to cover.
-    explicit ModalOverlay(QWidget* anchor);
-    ~ModalOverlay() override;
-
-    QWidget* card() const { return card_; }
-    void open();
-    bool isClosed() const { return closed_; }
-    // The frame's open overlay, if any (tests).
-    static ModalOverlay* openIn(const QWidget* anyWidget);
-
-signals:
-    void closed(const QVariant& result);
-
-protected:
-    void finish(const QVariant& result = QVariant());
-    // Where the card goes inside the overlay's rectangle.
-    virtual QRect cardGeometry(const QRect& area) const;
-    // The widget that takes the focus when the overlay opens.
-    virtual QWidget* initialFocus() const { return card_; }
-    bool eventFilter(QObject* obj, QEvent* ev) override;
-    void mousePressEvent(QMouseEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    void place();
-    QWidget* card_;
-    bool closed_ = false;
-    QPointer<QWidget> previousFocus_;
-};
-
-// Opens the overlay and waits until it closes; gives its result.
-QCoro::Task<QVariant> showOverlay(ModalOverlay* overlay);
 
 }  // namespace app

@@ -8,29 +8,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <qcoro/qcorosignal.h>
 
 namespace app {
 
 namespace {
-// Fires once, when the dialog finishes or goes away.
-class Latch : public QObject {
-    Q_OBJECT
-public:
-    int result = QDialog::Rejected;
-    void fire(int r) {
-        if (fired_) return;
-        fired_ = true;
-        result = r;
-        emit done();
-    }
-signals:
-    void done();
-
-private:
-    bool fired_ = false;
-};
-
 QLabel* plainLabel(const QString& text, QWidget* parent, const QString& style = {}) {
     auto* l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
@@ -47,24 +28,6 @@ QPushButton* button(const QString& text, QWidget* parent, const QString& colour)
     return b;
 }
 }  // namespace
-
-QCoro::Task<int> showAndWait(QDialog* d) {
-    QPointer<QDialog> dialog(d);
-    Latch latch;
-    QObject::connect(dialog, &QDialog::finished, &latch, [&latch](int r) { latch.fire(r); });
-    QObject::connect(dialog, &QObject::destroyed, &latch, [&latch] { latch.fire(QDialog::Rejected); });
-    dialog->open();
-    co_await qCoro(&latch, &Latch::done);
-    if (dialog) dialog->deleteLater();
-    co_return latch.result;
-}
-
-QCoro::Task<> untilDestroyed(QObject* object) {
-    if (!object) co_return;
-    Latch latch;
-    QObject::connect(object, &QObject::destroyed, &latch, [&latch] { latch.fire(0); }, Qt::QueuedConnection);
-    co_await qCoro(&latch, &Latch::done);
-}
 
 ExitQuestionDialog::ExitQuestionDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("ExitQuestionDialog"));
@@ -230,4 +193,3 @@ PermissionDeniedDialog::PermissionDeniedDialog(QWidget* parent) : QDialog(parent
 
 }  // namespace app
 
-#include "dashboard_dialogs.moc"

@@ -4,18 +4,14 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "ui/dialog_wait.h"
+
 class QLabel;
 class QPushButton;
 class QToolButton;
 
 namespace app {
 
-// Shows `dialog` modally over its window and waits until it closes; gives
-// its result, or QDialog::Rejected when it was destroyed first. The dialog
-// is deleted afterwards.
-QCoro::Task<int> showAndWait(QDialog* dialog);
-// Waits until `object` has been destroyed (resuming after its deletion).
-QCoro::Task<> untilDestroyed(QObject* object);
 
 // "Do you really want to exit?": accepted for "Yes"; "No", Escape or
 // closing the window count as no.

@@ -12,21 +12,10 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
-#include <qcoro/qcorosignal.h>
 
 namespace app {
 
 namespace {
-
-// Fires once a dialog has closed; queued, so the waiter resumes from the
-// event loop after the dialog's own close (or destruction) has finished.
-class CloseLatch : public QObject {
-    Q_OBJECT
-public:
-    void fire() { emit fired(); }
-signals:
-    void fired();
-};
 
 constexpr int kRowHeight = 54;
 
@@ -65,15 +54,6 @@ public:
 };
 
 }  // namespace
-
-QCoro::Task<> untilClosed(QDialog* d) {
-    QPointer<QDialog> dialog(d);
-    if (!dialog) co_return;
-    CloseLatch latch;
-    QObject::connect(dialog, &QDialog::finished, &latch, &CloseLatch::fire, Qt::QueuedConnection);
-    QObject::connect(dialog, &QObject::destroyed, &latch, &CloseLatch::fire, Qt::QueuedConnection);
-    co_await qCoro(&latch, &CloseLatch::fired);
-}
 
 SearchableListDialog::SearchableListDialog(const QString& title, const QStringList& entries, QWidget* parent)
     : QDialog(parent), all_(entries), shown_(entries) {
@@ -202,4 +182,3 @@ QCoro::Task<std::optional<QString>> SearchableListDialog::ask(QWidget* parent, Q
 
 }  // namespace app
 
-#include "searchable_list_dialog.moc"

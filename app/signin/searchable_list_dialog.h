@@ -5,17 +5,14 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "ui/dialog_wait.h"
+
 class QLineEdit;
 class QListWidget;
 class QStackedWidget;
 class QVariantAnimation;
 
 namespace app {
-
-// Finishes once `dialog` has been closed or destroyed. It resumes from the
-// event loop, never from inside the dialog's destructor, so the caller can
-// test its own guard and stop when its screen went away meanwhile.
-QCoro::Task<> untilClosed(QDialog* dialog);
 
 // A modal list of texts with a search field, worked with the keyboard alone:
 // typing filters the list (case-blind, trimmed, "contains"), Up and Down move

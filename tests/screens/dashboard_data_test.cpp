@@ -120,7 +120,9 @@ TEST_F(DashboardCarousel, TwoMessagesAlternateOnTheInterval) {
     QList<int> seen;
     QObject::connect(s->state(), &app::MenusScreenState::broadcastPageAdvanced, s, [&](int i) { seen << i; });
     ASSERT_TRUE(testsupport::waitUntil([&] { return seen.size() >= 3; }));
-    EXPECT_EQ(seen.mid(0, 3), (QList<int>{1, 0, 1}));
+    // The carousel may have turned before the watch began: it alternates from wherever it stood.
+    const int first = seen[0];
+    EXPECT_EQ(seen.mid(0, 3), (QList<int>{first, 1 - first, first}));
 }
 
 TEST_F(DashboardCarousel, PanelAndTimerFollowTheAnswer) {

@@ -41,11 +41,12 @@ struct Harness {
     app::MyApp frame{[] { return new QWidget; }};
     QPointer<NewClientScreen> screen;
 
-    explicit Harness(const QString& loginType = QStringLiteral("Owner"), const QByteArray& locations = kLocations.toUtf8()) {
+    explicit Harness(const QString& loginType = QStringLiteral("Owner"), const QByteArray& locations = kLocations.toUtf8(),
+                     int hintDelayMs = 80) {
         testsupport::resetAppState();
         testsupport::useServer(server.baseUrl());
         app::NoticeHost::setDisplayMsForTesting(1);
-        app::NewClientScreenState::setHintDelayForTesting(80);
+        app::NewClientScreenState::setHintDelayForTesting(hintDelayMs);
         app::NewClientScreenState::setLocationJsonForTesting(locations);
         frame.resize(700, 1400);
         EXPECT_TRUE(testsupport::showActive(&frame));
@@ -128,9 +129,8 @@ TEST(NewClientRules, TitleCaseAndPickerDates) {
 }
 
 TEST(NewClientForm, RequiredHintAfterDelayAndSaveFollowsTyping) {
-    app::NewClientScreenState::setHintDelayForTesting(1000);
-    Harness h;
-    app::NewClientScreenState::setHintDelayForTesting(80);
+    // A delay long enough that building and loading the form under load ends well before it.
+    Harness h(QStringLiteral("Owner"), kLocations.toUtf8(), 1500);
     // Built and loaded, but the hint waits for its delay.
     EXPECT_FALSE(h.hint()->isVisible());
     EXPECT_FALSE(h.save()->isEnabled());

@@ -13,20 +13,43 @@
 namespace testsupport {
 
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeout.count()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return true;
+    // A real event loop, as QApplication::exec runs one: posted calls and
+    // deferred deletions are delivered in the order and at the loop level the
+    // running program would see, so a test cannot pass on an order the
+    // program never uses.
+    if (done()) return true;
+    QEventLoop loop;
+    bool held = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done()) {
+            held = true;
+            loop.quit();
+        }
+    });
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    poll.start();
+    limit.start(timeout);
+    loop.exec();
+    return held || done();
 }
 
 void pump(int ms) {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+void inLoop(std::function<void()> action) {
+    bool ran = false;
+    QTimer::singleShot(0, [&ran, action = std::move(action)] {
+        action();
+        ran = true;
+    });
+    waitUntil([&] { return ran; });
 }
 
 void useServer(const QString& baseUrl) { qputenv("PELLOMAR_SERVER_URL", baseUrl.toUtf8()); }

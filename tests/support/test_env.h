@@ -22,6 +22,11 @@ engine::Engine* testEngine();
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
 // Runs the event loop for `ms`.
 void pump(int ms);
+// Does `action` (a click, a key) from inside the running event loop, as a
+// user's input arrives, and returns once it has run. Answer overlays and
+// dialogs this way: input sent from the test body runs outside the loop,
+// where deferred deletions wait, and hides faults of event order.
+void inLoop(std::function<void()> action);
 
 // Runs a task to completion on the event loop and returns its value.
 template <typename T>

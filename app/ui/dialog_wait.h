@@ -1,0 +1,23 @@
+#pragma once
+// Waiting for a dialog, built like every other wait for an answer on
+// engine::nextSignal: it resumes exactly once, with the dialog's answer, or
+// with none when the dialog (or the screen that owns it) goes away first.
+#include <QDialog>
+
+#include <qcoro/qcorotask.h>
+
+namespace app {
+
+// Opens `dialog`, waits until it finishes and deletes it later; gives its
+// result code, QDialog::Rejected when it was destroyed unanswered.
+QCoro::Task<int> showAndWait(QDialog* dialog);
+
+// Waits until `dialog` (already open) finishes or is destroyed; gives its
+// result code, QDialog::Rejected when it was destroyed unanswered. The
+// dialog is left to the caller.
+QCoro::Task<int> untilClosed(QDialog* dialog);
+
+// Waits until `object` is destroyed.
+QCoro::Task<> untilDestroyed(QObject* object);
+
+}  // namespace app
