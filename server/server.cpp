@@ -219,6 +219,10 @@ struct StandinServer::Impl {
         http.set_pre_routing_handler([](const httplib::Request &req, httplib::Response &) {
             auto &request = const_cast<httplib::Request &>(req);  // the request object itself is not const
             request.headers.erase(kOriginalTypeHeader);
+            // A request with neither Content-Length nor Transfer-Encoding has no body (HTTP/1.1);
+            // httplib would read a POST's body until the client hangs up, so say so before it reads.
+            if (!request.has_header("Content-Length") && !request.has_header("Transfer-Encoding"))
+                request.headers.emplace("Content-Length", "0");
             if (request.is_multipart_form_data()) {
                 const std::string type = request.get_header_value("Content-Type");
                 request.headers.erase("Content-Type");

@@ -192,8 +192,9 @@ QCoro::Task<ApiResult> ApiClient::postForm(QString path, FormFields fields, std:
     QNetworkRequest req = makeRequest(url);
     QNetworkReply* reply = nullptr;
     if (fields.isEmpty()) {
-        // No fields: a bare POST with no body and no content type.
-        reply = nam_->sendCustomRequest(req, QByteArrayLiteral("POST"));
+        // No fields: an empty body, no content type, and "Content-Length: 0" so that
+        // the server knows at once that no body follows.
+        reply = postOnce(nam_, req, QByteArray());
     } else {
         req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
         reply = postOnce(nam_, req, encodeForm(fields));

@@ -122,7 +122,8 @@ TEST(ApiClient, DroppedConnectionNeverResendsAPost) {
     EXPECT_EQ(server.count(kPath), 2);
 }
 
-// A POST without fields carries no body and no content type.
+// A POST without fields carries no body and no content type, and says so
+// with "Content-Length: 0": a server must not wait for a body.
 TEST(ApiClient, PostWithoutFieldsHasNoBodyOrContentType) {
     ScriptedServer server;
     testsupport::useServer(server.baseUrl());
@@ -134,4 +135,6 @@ TEST(ApiClient, PostWithoutFieldsHasNoBodyOrContentType) {
     EXPECT_EQ(req.method, "POST");
     EXPECT_TRUE(req.body.isEmpty());
     EXPECT_FALSE(req.headers.contains("content-type"));
+    EXPECT_EQ(req.headers.value("content-length", "<none>"), "0");
+    EXPECT_FALSE(req.headers.contains("transfer-encoding"));
 }

@@ -1,4 +1,11 @@
 // Bad requests, fault instructions and the request log.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 
 #include <httplib.h>
@@ -18,6 +25,51 @@ const Fields kVersionCheck = {{"appVersion", "1.0.0"}, {"packageName", "com.quen
 }  // namespace
 
 using ServerBadRequests = ServerTest;
+
+// Sends `request` as raw bytes on a fresh connection that stays open for writing, and reads what
+// comes back within `limit` (the answer, or whatever arrived before the limit).
+static std::string exchangeRaw(int port, const std::string &request, std::chrono::milliseconds limit) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return {};
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(uint16_t(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string got;
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0 &&
+        ::send(fd, request.data(), request.size(), 0) == ssize_t(request.size())) {
+        const auto end = Clock::now() + limit;
+        char buf[4096];
+        while (Clock::now() < end) {
+            pollfd p{fd, POLLIN, 0};
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+            if (::poll(&p, 1, int(std::max<long long>(left, 1))) <= 0)
+                break;
+            const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+            if (n <= 0)
+                break;
+            got.append(buf, size_t(n));
+            if (got.find("\r\n\r\n") != std::string::npos && got.find("\"status\"") != std::string::npos &&
+                got.back() == '}')
+                break;
+        }
+    }
+    ::close(fd);
+    return got;
+}
+
+// A POST with neither a body nor Content-Length (the work-type lists take no fields) is answered
+// at once; the server does not wait for a body that never comes.
+TEST_F(ServerBadRequests, BodilessPostIsAnsweredAtOnce) {
+    const std::string request = "POST /applications/varorivova/setting/get_dc_types.php HTTP/1.1\r\n"
+                                "Host: 127.0.0.1\r\nConnection: keep-alive\r\n\r\n";
+    const auto start = Clock::now();
+    const std::string answer = exchangeRaw(server->port(), request, std::chrono::milliseconds(2500));
+    EXPECT_LT(msSince(start), 2000);
+    ASSERT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+    EXPECT_NE(answer.find("\"dc_type\":\"Normal DC\""), std::string::npos) << answer;
+}
 
 TEST_F(ServerBadRequests, AnswerAJsonRefusal) {
     struct Case {
