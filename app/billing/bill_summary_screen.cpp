@@ -172,14 +172,14 @@ QCoro::Task<> BillSummaryScreenState::fetchBillItems() {
         } else {
             const RawJson header = json->value(u"header");
             const RawJson items = json->value(u"items");
-            QList<RawJson> lines;
+            QList<BillItem> lines;
             bool wellFormed = true;
             for (const RawJson& item : items.elements()) {  // none when `items` is no list
                 if (!item.isObject()) {
                     wellFormed = false;
                     break;
                 }
-                lines.append(item);
+                lines.append(BillItem(item));
             }
             if (!wellFormed) {
                 handleNetworkError(billnet::otherFailure());
@@ -555,7 +555,7 @@ LabelPrintJob BillSummaryScreenState::labelJob() const {
     job.serviceType = kind_.labelServiceType.trimmed().toUpper();
     job.billNo = route_.billNo;
     job.totalQty = int(std::clamp<qint64>(_totQty, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-    for (const RawJson& line : _billItems) job.items << QJsonDocument::fromJson(line.toJson()).object();
+    for (const BillItem& line : _billItems) job.items << QJsonDocument::fromJson(line.toJson()).object();
     return job;
 }
 
@@ -890,13 +890,13 @@ bool BillSummaryScreen::eventFilter(QObject* obj, QEvent* ev) {
 }
 
 void BillSummaryScreen::fillTable() {
-    const QList<RawJson>& lines = state_->_billItems;
+    const QList<BillItem>& lines = state_->_billItems;
     table_->clearContents();
     table_->setRowCount(int(lines.size()));
     QFont bold = table_->font();
     bold.setBold(true);
     for (int row = 0; row < lines.size(); ++row) {
-        const RawJson& line = lines.at(row);
+        const BillItem& line = lines.at(row);
         const QString lineId = line.value(u"bill_item_no").text();
         auto* remove = new QToolButton(table_);
         remove->setObjectName(QStringLiteral("RemoveLine"));

@@ -38,6 +38,15 @@ struct BillSummaryRoute {
     QString billId, billNo, bdate, delidate, clientName, whatsappNo;
 };
 
+// One cloth line of a bill as the server lists it, kept as the JSON object
+// the server sent; the summary reads `bill_item_no`, `cloth_name`,
+// `work_type`, `qty`, `rate` and `amount` and shows them as their text.
+class BillItem : public RawJson {
+public:
+    BillItem() = default;
+    explicit BillItem(RawJson object) : RawJson(std::move(object)) {}
+};
+
 // A finished bill: its lines and the server's totals, the removal of a
 // line, the share of the server's bill PDF and the way back to the items.
 class BillSummaryScreenState : public BillScreenState {
@@ -57,7 +66,7 @@ public:
     const BillSummaryRoute& route() const { return route_; }
 
     // The bill's lines in server order, each the object the server sent.
-    QList<RawJson> _billItems;
+    QList<BillItem> _billItems;
     // Totals as the server computed them; amounts kept as the decimal text
     // the server wrote, so that rounding works on its digits.
     qint64 _totQty = 0;

@@ -14,6 +14,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <type_traits>
 #include <unistd.h>
 
 #include "billing/bill_summary_link.h"
@@ -29,6 +30,10 @@ using app::NoticeKind;
 using billtest::Answer;
 using billtest::ScriptedServer;
 using testsupport::FakePlugins;
+
+// The summary holds its lines as the bill's line records.
+static_assert(std::is_same_v<decltype(app::BillSummaryScreenState::_billItems), QList<app::BillItem>>);
+static_assert(std::is_base_of_v<app::RawJson, app::BillItem>);
 
 namespace {
 
