@@ -904,8 +904,13 @@ QWidget* UserRegistrationForm::_buildBranchCodeField() {
     row->addWidget(edit, 1);
     checkButton_ = new QToolButton(box);
     checkButton_->setObjectName(QStringLiteral("CheckBranchButton"));
-    checkButton_->setText(QStringLiteral("✓"));
+    checkButton_->setText(QStringLiteral("Check"));
     checkButton_->setToolTip(QStringLiteral("Check"));
+    checkButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    checkButton_->setCursor(Qt::PointingHandCursor);
+    checkButton_->setStyleSheet(QStringLiteral(
+        "QToolButton{color:#1565C0;font-weight:600;border:none;padding:4px 8px;}"
+        "QToolButton:hover{background:#E3F2FD;border-radius:8px;}"));
     checkButton_->setFocusPolicy(Qt::NoFocus);
     connect(checkButton_, &QToolButton::clicked, this, [this] {
         if (state_) state_->_checkBranchCodeIfNeeded(true);
@@ -968,14 +973,15 @@ QWidget* UserRegistrationForm::_buildTermsRow() {
     auto* lay = new QHBoxLayout(row);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
-    terms_ = new QCheckBox(QStringLiteral("I agree with Terms & Conditions. "), row);
+    // "&&": a single "&" in a button's text marks a shortcut and is not shown.
+    terms_ = new QCheckBox(QStringLiteral("I agree with Terms && Conditions. "), row);
     terms_->setObjectName(QStringLiteral("TermsCheck"));
     terms_->installEventFilter(this);
     connect(terms_, &QCheckBox::toggled, this, [this](bool on) {
         if (state_) state_->setTermsAccepted(on);
     });
     lay->addWidget(terms_);
-    auto* link = new QPushButton(QStringLiteral("View T&C"), row);
+    auto* link = new QPushButton(QStringLiteral("View T&&C"), row);
     link->setObjectName(QStringLiteral("ViewTermsLink"));
     link->setFlat(true);
     link->setFocusPolicy(Qt::NoFocus);

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QHostAddress>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -661,4 +662,43 @@ TEST(RegistrationForm, BackArrowReturnsToTheScreenBelowAndLateAnswersChangeNothi
     EXPECT_EQ(h.frame.navigator()->depth(), 1);
     testsupport::pump(500);
     EXPECT_TRUE(h.notices().isEmpty());
+}
+
+// The text a button shows: Qt takes a single "&" as a shortcut marker and
+// shows "&&" as one "&".
+static QString shownButtonText(const QString& text) {
+    QString out;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) != QLatin1Char('&')) {
+            out += text.at(i);
+        } else if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('&')) {
+            out += QLatin1Char('&');
+            ++i;
+        }
+    }
+    return out;
+}
+
+TEST(RegistrationForm, ButtonsShowTheirWholeTexts) {
+    Harness h;
+    h.state()->chooseUserType(QStringLiteral("Employee"));
+    const struct {
+        QAbstractButton* button;
+        const char* shown;
+    } cases[] = {
+        {h.form->findChild<QCheckBox*>(QStringLiteral("TermsCheck")), "I agree with Terms & Conditions. "},
+        {h.form->findChild<QPushButton*>(QStringLiteral("ViewTermsLink")), "View T&C"},
+        {h.form->findChild<QToolButton*>(QStringLiteral("CheckBranchButton")), "Check"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        ASSERT_NE(c.button, nullptr);
+        EXPECT_EQ(shownButtonText(c.button->text()), QString::fromUtf8(c.shown));
+        EXPECT_TRUE(QKeySequence::mnemonic(c.button->text()).isEmpty());  // no letter taken as a shortcut
+    }
+    auto* check = h.form->findChild<QToolButton*>(QStringLiteral("CheckBranchButton"));
+    EXPECT_NE(check->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    EXPECT_EQ(check->toolTip(), QStringLiteral("Check"));
+    // Wide enough for its word.
+    EXPECT_GE(check->sizeHint().width(), check->fontMetrics().horizontalAdvance(QStringLiteral("Check")));
 }
