@@ -190,7 +190,10 @@ QCoro::Task<> ClientTableScreenState::runExport(std::vector<RawJson> rows) {
         emit notice(failed, NoticeKind::failure);
         co_return;
     }
-    emit notice(QStringLiteral("Excel exported successfully.\nSaved in Downloads → Quenbys_Reports → Excel_Files"),
+    // The folder the file went to: Downloads, or the documents folder when there is none.
+    const QString base = PlatformFileSaver::baseFolderNameOf(saved.value());
+    emit notice(QStringLiteral("Excel exported successfully.\nSaved in %1 → Quenbys_Reports → Excel_Files")
+                    .arg(base.isEmpty() ? QStringLiteral("Downloads") : base),
                 NoticeKind::success);
     co_await Sounds::play(QStringLiteral("quenbys_dhwani/excel.wav"));
 }

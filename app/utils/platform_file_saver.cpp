@@ -42,6 +42,14 @@ Outcome<QString> PlatformFileSaver::_getBaseDownloadPath() {
     return Outcome<QString>::success(base);
 }
 
+QString PlatformFileSaver::baseFolderNameOf(const QString& savedPath) {
+    const QString downloads = knownFolder(QStandardPaths::DownloadLocation);
+    if (!downloads.isEmpty() && inside(savedPath, downloads)) return QStringLiteral("Downloads");
+    const QString documents = knownFolder(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && inside(savedPath, documents)) return QStringLiteral("Documents");
+    return {};
+}
+
 QString PlatformFileSaver::_joinPath(const QString& folder, const QString& name) {
     QString f = folder;
     QString n = name;

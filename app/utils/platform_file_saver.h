@@ -25,6 +25,9 @@ public:
     static QCoro::Task<Outcome<QString>> ensureSubFolderExists(QString subFolder);
 
     static Outcome<QString> _getBaseDownloadPath();
+    // The name the user knows the base folder of a saved file by:
+    // "Downloads" or "Documents" ("" when it lies in neither).
+    static QString baseFolderNameOf(const QString& savedPath);
     static QString _joinPath(const QString& folder, const QString& name);
     // The file name without leading separators and with other separators
     // and control characters replaced by "_"; nothing for ".", ".." or "".

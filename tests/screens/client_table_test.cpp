@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -280,6 +281,23 @@ TEST_F(ClientTable, ExportWithoutADownloadLocationFails) {
     EXPECT_EQ(notices().last().kind, NoticeKind::failure);
     EXPECT_TRUE(FakePlugins::instance().sounds.isEmpty());
     EXPECT_EQ(s->table()->rowCount(), 2);  // the table stays as it was
+}
+
+// Without a Downloads folder the file goes to the documents folder, and the notice says so.
+TEST_F(ClientTable, ExportNamesTheFolderItWroteTo) {
+    QTemporaryDir documents;
+    ASSERT_TRUE(documents.isValid());
+    const QString docs = documents.path();
+    app::PlatformFileSaver::setKnownFolderForTesting([docs](QStandardPaths::StandardLocation l) {
+        return l == QStandardPaths::DocumentsLocation ? docs : QString();
+    });
+    ClientTableScreenState::setClockForTesting([] { return QDateTime(QDate(2024, 5, 6), QTime(9, 0, 1)); });
+    auto* s = open(manyClients(2));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return s->exportButton()->isVisible(); }));
+    exportNow(s);
+    ASSERT_EQ(notices().last().kind, NoticeKind::success) << notices().last().message.toStdString();
+    EXPECT_EQ(notices().last().message, "Excel exported successfully.\nSaved in Documents → Quenbys_Reports → Excel_Files");
+    EXPECT_TRUE(QFileInfo::exists(docs + "/Quenbys_Reports/Excel_Files/client_export_20240506T090001.xlsx"));
 }
 
 TEST_F(ClientTable, ExportIntoAnUnwritableFolderFails) {
