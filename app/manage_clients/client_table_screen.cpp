@@ -136,6 +136,15 @@ ClientTableScreen::ClientTableScreen(QString branchCode_, QString loginType_, QW
         fade->setDuration(kFadeMs);
         fade->setStartValue(0.0);
         fade->setEndValue(1.0);
+        // The effect goes once the view is fully shown: a table drawn through an
+        // opacity effect keeps a stale picture of its rows and titles (after an
+        // export they stayed blank until the search was typed in).
+        QWidget* view = views_->currentWidget();
+        connect(fade, &QPropertyAnimation::finished, view, [view, e = QPointer<QGraphicsOpacityEffect>(effect)] {
+            QTimer::singleShot(0, view, [view, e] {
+                if (e && view->graphicsEffect() == e) view->setGraphicsEffect(nullptr);
+            });
+        });
         fade->start(QAbstractAnimation::DeleteWhenStopped);
     });
 

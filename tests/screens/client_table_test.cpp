@@ -272,6 +272,30 @@ TEST_F(ClientTable, ExportWritesTheMatchingClientsAsReadBackByOpenpyxl) {
     EXPECT_EQ(cell(again[1].toArray(), 1).toString(), "Bala");
 }
 
+// After an export the table is drawn again with its titles and rows, as the
+// window shows it, without any typing in the search field.
+TEST_F(ClientTable, TheTableStaysDrawnAfterAnExport) {
+    auto* s = open(manyClients(3));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return s->exportButton()->isVisible(); }));
+    testsupport::pump(400);  // the view's fade-in
+    auto tablePicture = [&] {
+        const QRect r(s->table()->mapTo(frame.get(), QPoint(0, 0)), s->table()->size());
+        return frame->grab(r).toImage();
+    };
+    const QImage before = tablePicture();
+    exportNow(s);
+    ASSERT_EQ(notices().last().kind, NoticeKind::success) << notices().last().message.toStdString();
+    testsupport::pump(400);
+    EXPECT_TRUE(s->table()->isVisible());
+    EXPECT_TRUE(s->table()->horizontalHeader()->isVisible());
+    EXPECT_EQ(s->table()->rowCount(), 3);
+    const QImage after = tablePicture();
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(s->table()->graphicsEffect(), nullptr);
+    for (QWidget* w = s->table(); w; w = w->parentWidget()) EXPECT_EQ(w->graphicsEffect(), nullptr);
+    EXPECT_TRUE(after == before) << "the table is drawn differently after the export";
+}
+
 TEST_F(ClientTable, ExportWithoutADownloadLocationFails) {
     app::PlatformFileSaver::setKnownFolderForTesting([](QStandardPaths::StandardLocation) { return QString(); });
     auto* s = open(manyClients(2));
