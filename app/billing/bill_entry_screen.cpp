@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -62,9 +63,13 @@ bool BillEntryScreenState::_requiredOk() const {
     return _mobileLooksValid() && !name_.trimmed().isEmpty() && selectedDeliveryDate.has_value();
 }
 
-bool BillEntryScreenState::startBillingEnabled() const { return _requiredOk() && !isCreating && !isOffline(); }
+bool BillEntryScreenState::startBillingEnabled() const {
+    return _requiredOk() && !isCreating && !askingRepeat_ && !isOffline();
+}
 
-bool BillEntryScreenState::requiredHintShown() const { return showContent && !startBillingEnabled() && !isCreating; }
+bool BillEntryScreenState::requiredHintShown() const {
+    return showContent && !startBillingEnabled() && !isCreating && !askingRepeat_;
+}
 
 QString BillEntryScreenState::requiredHintText() const {
     return _mobileLooksValid() ? QStringLiteral("Required: Client Name, Delivery Date")
@@ -83,6 +88,8 @@ QString BillEntryScreenState::headerSubtitle() const {
 void BillEntryScreenState::setMobileText(const QString& text) {
     const bool changedText = text != mobile_;
     mobile_ = text;
+    // Another client: the doubt about the earlier one's bill is not theirs.
+    if (doubtFor_ && _normalizeMobile(text) != *doubtFor_) doubtFor_.reset();
     if (clientFound) {
         clientFound = false;
         rebuild();
@@ -284,6 +291,13 @@ QCoro::Task<> BillEntryScreenState::createBill(QString clientName, QString mobil
     const ApiResult r = co_await ApiClient::instance().postForm(kind_.createBillPath(), fields, limit(25s));
     if (!self) co_return;
     if (!r.answered()) {
+        // A time-out, or a connection lost once it was made, may have left
+        // the bill created; a refused or unknown host never reached the server.
+        const bool mayExist = r.failure == ApiFailure::Timeout ||
+                              (r.failure == ApiFailure::Network &&
+                               r.networkError != QNetworkReply::ConnectionRefusedError &&
+                               r.networkError != QNetworkReply::HostNotFoundError);
+        if (mayExist) markCreationInDoubt(whatsapp);
         if (r.failure == ApiFailure::Other)
             notice(QStringLiteral("Unable to create bill. Please try again."), NoticeKind::failure);
         else
@@ -308,6 +322,7 @@ QCoro::Task<> BillEntryScreenState::createBill(QString clientName, QString mobil
     const QString billNo = billnet::text(json->value(QStringLiteral("bill_no")));
     QString billId = billnet::text(json->value(QStringLiteral("bill_id")));
     if (billNo.isEmpty()) {
+        markCreationInDoubt(whatsapp);
         notice(QStringLiteral("Bill created but number missing."), NoticeKind::warning);
         co_return;
     }
@@ -317,6 +332,7 @@ QCoro::Task<> BillEntryScreenState::createBill(QString clientName, QString mobil
     }
     if (billId.isEmpty()) {
         // Lines posted without a bill id would attach to no bill: stay here.
+        markCreationInDoubt(whatsapp);
         notice(QStringLiteral("Bill created but id missing."), NoticeKind::failure);
         co_return;
     }
@@ -378,22 +394,53 @@ QCoro::Task<> BillEntryScreenState::runCreation(QString name, QString mobile) {
     rebuild();
 }
 
+void BillEntryScreenState::markCreationInDoubt(const QString& whatsapp) {
+    doubtFor_ = whatsapp;
+    emit creationOutcomeUnknown();
+}
+
+void BillEntryScreenState::startCreation() {
+    if (creationInDoubt()) {
+        // Nothing is sent again without the user's word.
+        askingRepeat_ = true;
+        rebuild();
+        emit repeatCreationAsked();
+        return;
+    }
+    runCreation(name_.trimmed(), mobile_.trimmed());
+}
+
 QCoro::Task<> BillEntryScreenState::startBillingClicked() {
     if (!startBillingEnabled()) co_return;
     if (!_requiredOk()) {
         notice(kFillRequired, NoticeKind::warning);
         co_return;
     }
+    if (creationInDoubt()) {
+        startCreation();
+        co_return;
+    }
     co_await runCreation(name_.trimmed(), mobile_.trimmed());
 }
 
 void BillEntryScreenState::startBillingEnter() {
-    if (isCreating) return;  // the running creation is the only one
+    if (isCreating || askingRepeat_) return;  // the running creation or question is the only one
     if (!startBillingEnabled()) {
         notice(kFillRequired, NoticeKind::warning);
         return;
     }
-    runCreation(name_.trimmed(), mobile_.trimmed());
+    startCreation();
+}
+
+void BillEntryScreenState::answerRepeat(bool goOn) {
+    if (!askingRepeat_) return;
+    askingRepeat_ = false;
+    if (goOn && creationInDoubt() && startBillingEnabled()) {
+        doubtFor_.reset();
+        runCreation(name_.trimmed(), mobile_.trimmed());
+        return;
+    }
+    rebuild();
 }
 
 // ===========================================================================
@@ -441,6 +488,51 @@ protected:
 
 private:
     QCalendarWidget* calendar_;
+};
+
+// "the earlier bill may already exist": Cancel answers no, Create Anyway yes;
+// any other way out answers nothing, which counts as no.
+class RepeatBillDialog : public ModalOverlay {
+public:
+    explicit RepeatBillDialog(QWidget* anchor) : ModalOverlay(anchor) {
+        setObjectName(QStringLiteral("RepeatBillDialog"));
+        auto* col = new QVBoxLayout(card());
+        col->setContentsMargins(24, 20, 24, 14);
+        col->setSpacing(12);
+        auto* title = new QLabel(QStringLiteral("Bill May Already Exist"), card());
+        QFont f = title->font();
+        f.setBold(true);
+        f.setPixelSize(18);
+        title->setFont(f);
+        col->addWidget(title);
+        auto* text = new QLabel(QStringLiteral("The earlier attempt to create a bill for this client did not finish "
+                                               "clearly, so that bill may already exist. Create another bill anyway?"),
+                                card());
+        text->setObjectName(QStringLiteral("RepeatBillText"));
+        text->setWordWrap(true);
+        col->addWidget(text);
+        auto* row = new QHBoxLayout;
+        row->addStretch();
+        cancel_ = new QPushButton(QStringLiteral("Cancel"), card());
+        cancel_->setObjectName(QStringLiteral("RepeatBillCancel"));
+        cancel_->setFlat(true);
+        cancel_->setStyleSheet(QStringLiteral("QPushButton{color:#11518A;font-weight:bold;padding:6px 14px;}"));
+        auto* goOn = new QPushButton(QStringLiteral("Create Anyway"), card());
+        goOn->setObjectName(QStringLiteral("RepeatBillConfirm"));
+        goOn->setStyleSheet(QStringLiteral(
+            "QPushButton{background:#11518A;color:white;font-weight:bold;border-radius:10px;padding:6px 14px;}"));
+        row->addWidget(cancel_);
+        row->addWidget(goOn);
+        col->addLayout(row);
+        connect(cancel_, &QPushButton::clicked, this, [this] { finish(false); });
+        connect(goOn, &QPushButton::clicked, this, [this] { finish(true); });
+    }
+
+protected:
+    QWidget* initialFocus() const override { return cancel_; }
+
+private:
+    QPushButton* cancel_;
 };
 
 // A date tile: icon, bold label and, at its end, the value.
@@ -608,6 +700,7 @@ BillEntryScreen::BillEntryScreen(BillKind kind, UserContext ctx, std::optional<Q
     };
     connect(state_, &BillEntryScreenState::changed, this, &BillEntryScreen::render);
     connect(state_, &BillEntryScreenState::focusRequested, this, &BillEntryScreen::moveFocus);
+    connect(state_, &BillEntryScreenState::repeatCreationAsked, this, [this] { askRepeatCreation(); });
 
     setFocus();
     state_->initState();
@@ -631,6 +724,13 @@ QCoro::Task<> BillEntryScreen::selectDeliveryDate() {
     const QDate day = picked.toDate();
     if (day < QDate::currentDate() || day > QDate(2101, 1, 1)) co_return;
     state_->pickDeliveryDate(day);
+}
+
+QCoro::Task<> BillEntryScreen::askRepeatCreation() {
+    QPointer<BillEntryScreen> self(this);
+    const QVariant answer = co_await showOverlay(new RepeatBillDialog(this));
+    if (!self) co_return;
+    state_->answerRepeat(answer.isValid() && answer.toBool());
 }
 
 void BillEntryScreen::render() {

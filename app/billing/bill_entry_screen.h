@@ -57,6 +57,12 @@ public:
     bool isOffline() const { return spell_.isOffline; }
     bool offlineNoticeShown() const { return spell_.offlineNoticeShown; }
     bool deliveryPickedByUser() const { return deliveryPicked_; }
+    // An earlier creation for this client may have made a bill without the
+    // program learning of it (its answer lacked the number or id, it timed
+    // out, or the connection was lost after sending). Start Billing then asks
+    // before creating another; changing the number ends the doubt.
+    bool creationInDoubt() const { return doubtFor_.has_value(); }
+    bool askingRepeat() const { return askingRepeat_; }
 
     // Operations.
     void initState();
@@ -81,6 +87,9 @@ public:
     bool okEnter();  // whether the key is consumed
     QCoro::Task<> startBillingClicked();
     void startBillingEnter();
+    // The user's answer to "the earlier bill may already exist": true goes on
+    // and creates the bill, false leaves everything as it is.
+    void answerRepeat(bool goOn);
 
     static void setShowContentDelayForTesting(int ms);
     // Time limit of every request of the screen (0: the usual limits).
@@ -88,10 +97,18 @@ public:
 
 signals:
     void focusRequested(app::BillEntryScreenState::Focus target);
+    // A creation ended without knowing whether the bill exists.
+    void creationOutcomeUnknown();
+    // Start Billing was asked for while a creation is in doubt: the screen
+    // asks the user and hands the answer to answerRepeat.
+    void repeatCreationAsked();
 
 private:
     void setDeliveryFromProposal(int days);
     QCoro::Task<> runCreation(QString name, QString mobile);
+    // Starts the creation unless the doubt of an earlier one asks first.
+    void startCreation();
+    void markCreationInDoubt(const QString& whatsapp);
 
     const BillKindInfo& kind_;
     UserContext ctx_;
@@ -101,6 +118,8 @@ private:
     QString name_;
     bool nameFromLookup_ = false;  // the name field holds what a look-up read, untouched since
     bool deliveryPicked_ = false;
+    std::optional<QString> doubtFor_;  // the number whose last creation may have made a bill
+    bool askingRepeat_ = false;
 };
 
 // The entry screen of one kind, framed by the bill scaffold.
@@ -126,6 +145,8 @@ public:
 
     // Opens the date picker and stores a confirmed day.
     QCoro::Task<> selectDeliveryDate();
+    // Asks whether to create a bill although the earlier one may exist.
+    QCoro::Task<> askRepeatCreation();
 
 private:
     void render();

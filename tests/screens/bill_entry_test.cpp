@@ -7,6 +7,7 @@
 
 #include "billing/bill_widgets.h"
 #include "billing_test_support.h"
+#include "ui/modal_overlay.h"
 
 using namespace billtest;
 using app::BillKind;
@@ -273,6 +274,7 @@ TEST_F(BillEntry, CreationFailuresKeepTheForm) {
         const char* notice;
         NoticeKind kind;
         bool offline;
+        bool doubt = false;  // the bill may exist: the next start asks first
     } cases[] = {
         {Answer::json(R"({"status":"success"})", 500), {}, "Server is not responding. Please try again.", NoticeKind::failure, false},
         {Answer::json("<html>"), {}, "Invalid server response. Please try again.", NoticeKind::failure, false},
@@ -282,13 +284,15 @@ TEST_F(BillEntry, CreationFailuresKeepTheForm) {
          "Unable to complete the request. Please try again.", NoticeKind::warning, false},
         {Answer::json(R"({"status":"error","message":null})"), {}, "Unable to complete the request. Please try again.",
          NoticeKind::warning, false},
-        {Answer::json(R"({"status":"success","bill_id":9})"), {}, "Bill created but number missing.", NoticeKind::warning, false},
+        {Answer::json(R"({"status":"success","bill_id":9})"), {}, "Bill created but number missing.", NoticeKind::warning, false,
+         true},
         {Answer::json(R"({"status":"success","bill_no":"BR01/2025-26/000009"})"), Answer::json("{}", 500),
-         "Bill created but id missing.", NoticeKind::failure, false},
+         "Bill created but id missing.", NoticeKind::failure, false, true},
         {Answer::json(R"({"status":"success","bill_no":"BR01/2025-26/000009","bill_id":""})"),
-         Answer::json(R"({"success":true,"data":[]})"), "Bill created but id missing.", NoticeKind::failure, false},
-        {late, {}, "Request timed out. Please try again.", NoticeKind::failure, false},
-        {Answer::closed(), {}, "No internet connection. Please check your network and try again.", NoticeKind::warning, true},
+         Answer::json(R"({"success":true,"data":[]})"), "Bill created but id missing.", NoticeKind::failure, false, true},
+        {late, {}, "Request timed out. Please try again.", NoticeKind::failure, false, true},
+        {Answer::closed(), {}, "No internet connection. Please check your network and try again.", NoticeKind::warning, true,
+         true},
     };
     auto* s = ready(BillKind::Press);
     app::BillEntryScreenState::setRequestLimitForTesting(std::chrono::milliseconds(250));
@@ -317,6 +321,13 @@ TEST_F(BillEntry, CreationFailuresKeepTheForm) {
         EXPECT_EQ(s->mobileField()->text(), QStringLiteral("9876543210"));
         EXPECT_EQ(s->nameField()->text(), QStringLiteral("Ravi Kumar"));
         EXPECT_EQ(s->deliveryDateValue()->text(), day(1));
+        EXPECT_EQ(s->state()->creationInDoubt(), c.doubt);
+        if (c.doubt) {
+            // Another number and back: a new client, no doubt left.
+            s->mobileField()->setText(QStringLiteral("9876543211"));
+            s->mobileField()->setText(QStringLiteral("9876543210"));
+            EXPECT_FALSE(s->state()->creationInDoubt());
+        }
     }
     // Any answer ends the offline spell; then a bill whose answer lacks the id
     // goes on with the header's id.
@@ -331,6 +342,102 @@ TEST_F(BillEntry, CreationFailuresKeepTheForm) {
     ASSERT_TRUE(items);
     EXPECT_EQ(items->state()->route().billId, QStringLiteral("55"));
     EXPECT_EQ(items->state()->route().billNo, QStringLiteral("BR01/2025-26/000010"));
+}
+
+// After a creation whose outcome is unknown, Start Billing asks before it
+// sends anything again: Cancel sends nothing, "Create Anyway" sends once.
+TEST_F(BillEntry, AnUncertainCreationAsksBeforeCreatingAgain) {
+    const QString create = QStringLiteral("/applications/varorivova/billing/dryclean/create_bill.php");
+    const QString header = QStringLiteral("/applications/varorivova/billing/dryclean/get_dryclean_bill_header.php");
+    Answer late = Answer::json(R"({"status":"success","bill_no":"1","bill_id":"1"})");
+    late.delayMs = 600;
+    const struct {
+        const char* what;
+        Answer answer;
+        std::optional<Answer> headerAnswer;
+    } cases[] = {
+        {"number missing", Answer::json(R"({"status":"success","bill_id":9})"), {}},
+        {"id missing", Answer::json(R"({"status":"success","bill_no":"D/9"})"), Answer::json("{}", 500)},
+        {"timed out", late, {}},
+        {"connection lost", Answer::closed(), {}},
+    };
+    Answer created = Answer::json(R"({"status":"success","bill_no":"D/10","bill_id":"10"})");
+    created.delayMs = 150;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.clear();
+        server.on(create, c.answer);
+        if (c.headerAnswer) server.on(header, *c.headerAnswer);
+        app::BillEntryScreenState::setRequestLimitForTesting(std::chrono::milliseconds(250));
+        auto* s = ready(BillKind::DryClean);
+        QTest::mouseClick(s->startBillingButton(), Qt::LeftButton);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(create) >= 1 && !s->state()->isCreating; }));
+        testsupport::pump(30);
+        ASSERT_TRUE(s->state()->creationInDoubt());
+        if (s->state()->isOffline()) {
+            // Any answer ends the offline spell: look the client up again.
+            QTest::mouseClick(s->okButton(), Qt::LeftButton);
+            ASSERT_TRUE(testsupport::waitUntil([&] { return !s->state()->isOffline() && !s->state()->isFetchingClient; }));
+            EXPECT_TRUE(s->state()->creationInDoubt());  // the same number
+        }
+        ASSERT_TRUE(s->startBillingButton()->isActive());
+        const int sent = server.count(create);
+        server.on(create, created);
+
+        // Start Billing asks; Cancel leaves everything as it was.
+        testsupport::inLoop([&] { QTest::mouseClick(s->startBillingButton(), Qt::LeftButton); });
+        app::ModalOverlay* ask = nullptr;
+        ASSERT_TRUE(testsupport::waitUntil([&] { return (ask = app::ModalOverlay::openIn(s)) != nullptr; }));
+        EXPECT_EQ(ask->objectName(), QStringLiteral("RepeatBillDialog"));
+        EXPECT_TRUE(ask->findChild<QLabel*>(QStringLiteral("RepeatBillText"))->text().contains(QStringLiteral("may already exist")));
+        testsupport::inLoop([&] { QTest::mouseClick(ask->findChild<QPushButton*>(QStringLiteral("RepeatBillCancel")), Qt::LeftButton); });
+        ASSERT_TRUE(testsupport::waitUntil([&] { return app::ModalOverlay::openIn(s) == nullptr && !s->state()->askingRepeat(); }));
+        testsupport::pump(50);
+        EXPECT_EQ(server.count(create), sent);
+        EXPECT_TRUE(s->state()->creationInDoubt());
+        EXPECT_EQ(nav()->top(), s);
+
+        // Enter asks too; a second press while the question is open does nothing more.
+        s->startBillingButton()->setFocus();
+        testsupport::inLoop([&] { QTest::keyClick(s->startBillingButton(), Qt::Key_Return); });
+        ASSERT_TRUE(testsupport::waitUntil([&] { return (ask = app::ModalOverlay::openIn(s)) != nullptr; }));
+        testsupport::inLoop([&] {
+            QTest::keyClick(s->startBillingButton(), Qt::Key_Return);
+            QTest::mouseClick(s->startBillingButton(), Qt::LeftButton);
+        });
+        testsupport::pump(30);
+        EXPECT_EQ(ask, app::ModalOverlay::openIn(s));
+        int openOverlays = 0;
+        for (const app::ModalOverlay* o : frame->findChildren<app::ModalOverlay*>()) openOverlays += o->isClosed() ? 0 : 1;
+        EXPECT_EQ(openOverlays, 1);
+        // Going on sends exactly one request, even when clicked twice.
+        auto* goOn = ask->findChild<QPushButton*>(QStringLiteral("RepeatBillConfirm"));
+        testsupport::inLoop([&] {
+            QTest::mouseClick(goOn, Qt::LeftButton);
+            QTest::mouseClick(s->startBillingButton(), Qt::LeftButton);
+        });
+        ASSERT_TRUE(waitForItems());
+        EXPECT_EQ(server.count(create), sent + 1);
+        EXPECT_EQ(top<app::BillItemsScreen>()->state()->route().billId, QStringLiteral("10"));
+        nav()->pop();
+    }
+}
+
+TEST_F(BillEntry, ANewClientNumberEndsTheDoubt) {
+    const QString create = QStringLiteral("/applications/varorivova/billing/press/create_bill.php");
+    server.on(create, Answer::json(R"({"status":"success","bill_id":9})"));
+    auto* s = ready(BillKind::Press);
+    QTest::mouseClick(s->startBillingButton(), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return s->state()->creationInDoubt() && !s->state()->isCreating; }));
+    server.on(create, Answer::json(R"({"status":"success","bill_no":"P/2","bill_id":"2"})"));
+    s->mobileField()->selectAll();
+    QTest::keyClicks(s->mobileField(), QStringLiteral("9123456780"));
+    EXPECT_FALSE(s->state()->creationInDoubt());
+    s->nameField()->setText(QStringLiteral("Meera"));
+    testsupport::inLoop([&] { QTest::mouseClick(s->startBillingButton(), Qt::LeftButton); });
+    ASSERT_TRUE(waitForItems());  // no question for another client
+    EXPECT_EQ(server.count(create), 2);
+    EXPECT_EQ(field(lastFields(create), "whatsapp_no"), QStringLiteral("9123456780"));
 }
 
 TEST_F(BillEntry, KeyboardRoadWithoutAMouse) {
