@@ -27,6 +27,7 @@
 #include "signin/registration_pickers.h"
 #include "signin/searchable_list_dialog.h"
 #include "signin/user_registration_form.h"
+#include "ui/drawn_symbols.h"
 
 namespace app {
 
@@ -536,9 +537,17 @@ NewClientScreen::NewClientScreen(QString userId, QString branchCode, QString log
     auto* bottom = new QWidget(this);
     auto* bottomCol = new QVBoxLayout(bottom);
     bottomCol->setContentsMargins(16, 6, 16, 6);
-    hint_ = new QLabel(QStringLiteral("ⓘ  Required fields missing"), bottom);
+    hint_ = new QLabel(QStringLiteral("Required fields missing"), bottom);
     hint_->setObjectName(QStringLiteral("RequiredHint"));
-    hint_->setStyleSheet(QStringLiteral("background:#FFF3E0;color:#EF6C00;border-radius:8px;padding:6px;"));
+    hint_->setStyleSheet(QStringLiteral("background:#FFF3E0;color:#EF6C00;border-radius:8px;padding:6px 6px 6px 30px;"));
+    {
+        // The hint's "i", drawn: the fonts of a plain desktop lack the circled letter.
+        auto* info = new QLabel(hint_);
+        info->setObjectName(QStringLiteral("RequiredHintIcon"));
+        info->setPixmap(symbols::pixmap(symbols::kInfo, QColor(0xEF6C00), 16));
+        info->setStyleSheet(QStringLiteral("background:transparent;padding:0;"));
+        info->setGeometry(8, 7, 16, 16);
+    }
     hint_->hide();
     bottomCol->addWidget(hint_);
     save_ = new QPushButton(QStringLiteral("Save"), bottom);

@@ -17,6 +17,7 @@
 #include "menus/menus_screen_state.h"
 #include "menus/remote_image.h"
 #include "shell/assets.h"
+#include "ui/drawn_symbols.h"
 
 namespace app::dashboard {
 
@@ -475,8 +476,9 @@ void ShopLogo::showPlaceholder(bool broken) {
     image_ = QImage();
     setPixmap(QPixmap());
     if (broken) {
-        setText(QStringLiteral("⛝"));
-        setStyleSheet(QStringLiteral("color:#9E9E9E;font-size:%1px;").arg(side_ / 2));
+        setText(QString());
+        setStyleSheet(QString());
+        setPixmap(symbols::pixmap(symbols::kBrokenPicture, QColor(0x9E9E9E), side_ / 2));
     } else {
         setText(QStringLiteral("🖼"));
         setStyleSheet(QStringLiteral("background:#E0E0E0;color:#757575;font-size:%1px;").arg(side_ / 3));

@@ -1,4 +1,5 @@
 #include "signin/searchable_list_dialog.h"
+#include "ui/drawn_symbols.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -41,8 +42,7 @@ public:
         p->setPen(Qt::NoPen);
         p->setBrush(QColor(0xB2EBF2));
         p->drawEllipse(badge);
-        p->setPen(QColor(0x00838F));
-        p->drawText(badge, Qt::AlignCenter, QStringLiteral("⌖"));
+        symbols::paint(*p, symbols::kLocation, badge.adjusted(6, 6, -6, -6), QColor(0x00838F));
         p->setPen(QColor(0x212121));
         const QRectF text(badge.right() + 12, card.top(), card.width() - badge.width() - 60, card.height());
         p->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,

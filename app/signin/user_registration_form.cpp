@@ -32,6 +32,7 @@
 #include "shell/safe_net.h"
 #include "signin/registration_pickers.h"
 #include "signin/searchable_list_dialog.h"
+#include "ui/drawn_symbols.h"
 
 namespace app {
 
@@ -126,7 +127,7 @@ QIcon glyphIcon(const QString& glyph, const QColor& colour) {
     QFont f = p.font();
     f.setPixelSize(15);
     p.setFont(f);
-    p.drawText(pm.rect(), Qt::AlignCenter, glyph);
+    if (!symbols::paint(p, glyph, pm.rect(), colour)) p.drawText(pm.rect(), Qt::AlignCenter, glyph);
     return QIcon(pm);
 }
 
@@ -805,7 +806,9 @@ QWidget* UserRegistrationForm::card(const QString& icon, const QString& title, c
     lay->setSpacing(10);
     auto* head = new QHBoxLayout;
     auto* mark = new QLabel(icon, frame);
+    mark->setObjectName(QStringLiteral("CardIcon"));
     mark->setStyleSheet(QStringLiteral("color:#1E88E5;font-size:18px;"));
+    if (symbols::isDrawn(icon)) mark->setPixmap(symbols::pixmap(icon, QColor(0x1E88E5), 22));
     head->addWidget(mark);
     if (!title.isEmpty()) {
         auto* t = new QLabel(title, frame);

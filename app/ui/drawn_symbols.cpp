@@ -1,0 +1,65 @@
+#include "ui/drawn_symbols.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace app::symbols {
+
+bool isDrawn(const QString& symbol) { return symbol == kLocation || symbol == kInfo || symbol == kBrokenPicture; }
+
+bool paint(QPainter& p, const QString& symbol, const QRectF& box, const QColor& colour) {
+    if (!isDrawn(symbol)) return false;
+    const qreal side = qMin(box.width(), box.height()) * 0.82;
+    const QRectF r(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
+    const qreal pen = qMax(1.2, side / 11);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(colour, pen, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    const QPointF c = r.center();
+    if (symbol == kLocation) {
+        // A ring with a dot and four ticks.
+        const qreal ring = side * 0.3;
+        p.drawEllipse(c, ring, ring);
+        p.setBrush(colour);
+        p.drawEllipse(c, side * 0.08, side * 0.08);
+        QPainterPath ticks;
+        ticks.moveTo(c.x(), r.top());
+        ticks.lineTo(c.x(), c.y() - ring);
+        ticks.moveTo(c.x(), c.y() + ring);
+        ticks.lineTo(c.x(), r.bottom());
+        ticks.moveTo(r.left(), c.y());
+        ticks.lineTo(c.x() - ring, c.y());
+        ticks.moveTo(c.x() + ring, c.y());
+        ticks.lineTo(r.right(), c.y());
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(ticks);
+    } else if (symbol == kInfo) {
+        // A circle with an "i": its dot and its stem.
+        const qreal radius = side / 2 - pen / 2;
+        p.drawEllipse(c, radius, radius);
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour);
+        p.drawEllipse(QPointF(c.x(), c.y() - side * 0.2), side * 0.07, side * 0.07);
+        p.drawRoundedRect(QRectF(c.x() - side * 0.06, c.y() - side * 0.07, side * 0.12, side * 0.33), side * 0.04,
+                          side * 0.04);
+    } else {
+        // A box crossed from corner to corner.
+        const QRectF b = r.adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2);
+        p.drawRoundedRect(b, side * 0.08, side * 0.08);
+        p.drawLine(b.topLeft(), b.bottomRight());
+        p.drawLine(b.topRight(), b.bottomLeft());
+    }
+    p.restore();
+    return true;
+}
+
+QPixmap pixmap(const QString& symbol, const QColor& colour, int side) {
+    QPixmap pm(side, side);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    paint(p, symbol, QRectF(0, 0, side, side), colour);
+    return pm;
+}
+
+}  // namespace app::symbols

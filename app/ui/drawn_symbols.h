@@ -1,0 +1,27 @@
+#pragma once
+// Symbols that the fonts of a plain desktop lack, drawn with paths so that
+// they never show as empty boxes.
+#include <QColor>
+#include <QPixmap>
+#include <QRectF>
+#include <QString>
+
+class QPainter;
+
+namespace app::symbols {
+
+// The position target of location fields and lists ("⌖").
+inline const QString kLocation = QStringLiteral("\u2316");
+// The circled "i" of hints ("ⓘ").
+inline const QString kInfo = QStringLiteral("\u24D8");
+// The crossed box of a picture that could not load ("⛝").
+inline const QString kBrokenPicture = QStringLiteral("\u26DD");
+
+// Whether `symbol` is one of those drawn here.
+bool isDrawn(const QString& symbol);
+// Draws `symbol` centred in `box` when it is one of those drawn here; false otherwise.
+bool paint(QPainter& p, const QString& symbol, const QRectF& box, const QColor& colour);
+// `symbol` drawn on a transparent square of `side` pixels.
+QPixmap pixmap(const QString& symbol, const QColor& colour, int side);
+
+}  // namespace app::symbols
