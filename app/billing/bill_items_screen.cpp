@@ -24,6 +24,7 @@
 #include "shell/money.h"
 #include "shell/navigator.h"
 #include "shell/quenbys_banner_ad.h"
+#include "ui/focus_mark.h"
 
 namespace app {
 
@@ -424,8 +425,11 @@ public:
         setObjectName(QStringLiteral("SelectionTile"));
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
-        setStyleSheet(QStringLiteral("#SelectionTile{background:white;border:1px solid #cfd8e3;border-radius:12px;}"
-                                     "#SelectionTile:focus{border:1.5px solid #11518A;}"));
+        // Matched by a property: the screen renames each tile after it is made.
+        setProperty("selectionTile", true);
+        setStyleSheet(QStringLiteral("QFrame[selectionTile=\"true\"]{background:white;border:1px solid #cfd8e3;"
+                                     "border-radius:12px;}") +
+                      focusmark::style(QStringLiteral("QFrame[selectionTile=\"true\"]")));
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(12, 10, 12, 10);
         auto* i = new QLabel(this);

@@ -11,6 +11,7 @@
 #include "menus/menus_screen.h"
 #include "shell/gradient_bar.h"
 #include "shell/navigator.h"
+#include "ui/focus_mark.h"
 
 namespace app {
 
@@ -31,7 +32,8 @@ BillScaffold::BillScaffold(QWidget* body, QString title, QString userId, QString
     back_->setText(QStringLiteral("←"));
     back_->setToolTip(QStringLiteral("Back"));
     back_->setAutoRaise(true);
-    back_->setStyleSheet(QStringLiteral("QToolButton{color:white;font-size:22px;border:none;}"));
+    back_->setStyleSheet(QStringLiteral("QToolButton{color:white;font-size:22px;border:2px solid transparent;border-radius:8px;}") +
+                         focusmark::style(QStringLiteral("QToolButton")));
     connect(back_, &QToolButton::clicked, this, [this] {
         if (Navigator* nav = Navigator::of(this))
             nav->replace(new MenusScreen(ctx_.userId, ctx_.branchCode, ctx_.loginType, ctx_.userType));
@@ -49,7 +51,8 @@ BillScaffold::BillScaffold(QWidget* body, QString title, QString userId, QString
         b->setIcon(QIcon(billKindIcon(kind, QColor(255, 255, 255, 178), 24)));
         b->setIconSize(QSize(24, 24));
         b->setAutoRaise(true);
-        b->setStyleSheet(QStringLiteral("QToolButton{border:none;padding:4px;}"));
+        b->setStyleSheet(QStringLiteral("QToolButton{border:2px solid transparent;border-radius:8px;padding:2px;}") +
+                         focusmark::style(QStringLiteral("QToolButton")));
         connect(b, &QToolButton::clicked, this, [this, kind] {
             if (Navigator* nav = Navigator::of(this)) nav->push(makeBillEntryScreen(kind, ctx_));
         });

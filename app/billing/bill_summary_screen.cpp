@@ -37,6 +37,7 @@
 #include "shell/navigator.h"
 #include "shell/platform/platform.h"
 #include "shell/quenbys_banner_ad.h"
+#include "ui/focus_mark.h"
 
 namespace app {
 
@@ -347,6 +348,8 @@ public:
         close->setText(QStringLiteral("✕"));
         close->setToolTip(QStringLiteral("Close"));
         close->setAutoRaise(true);
+        close->setStyleSheet(QStringLiteral("QToolButton{border:2px solid transparent;border-radius:6px;padding:2px;}") +
+                             focusmark::style(QStringLiteral("QToolButton")));
         connect(close, &QToolButton::clicked, this, [this] { finish(); });
         top->addWidget(close);
         col->addLayout(top);
@@ -356,8 +359,8 @@ public:
             tile->setCursor(Qt::PointingHandCursor);
             tile->setMinimumHeight(64);
             tile->setStyleSheet(QStringLiteral(
-                "QPushButton{background:#f5f8fb;border:1px solid #e3e8ef;border-radius:14px;text-align:left;}"
-                "QPushButton:focus{border:1.5px solid #11518A;}"));
+                "QPushButton{background:#f5f8fb;border:1px solid #e3e8ef;border-radius:14px;text-align:left;}") +
+                focusmark::style(QStringLiteral("QPushButton")));
             auto* row = new QHBoxLayout(tile);
             row->setContentsMargins(12, 8, 12, 8);
             row->setSpacing(12);

@@ -1,4 +1,5 @@
 #include "billing/bill_widgets.h"
+#include "ui/focus_mark.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -303,6 +304,7 @@ BillActionButton::BillActionButton(const QString& label, double entryScale, QWid
     setText(label);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
+    focusmark::keepOwnEnter(this);  // the main Enter only (keyPressEvent)
     QFont f = font();
     f.setBold(true);
     f.setPixelSize(16);
@@ -415,11 +417,7 @@ void BillActionButton::paintEvent(QPaintEvent*) {
         p.setBrush(grey);
     }
     p.drawRoundedRect(r, radius, radius);
-    if (hasFocus()) {
-        p.setPen(QPen(QColor(255, 255, 255, 170), 1.5, Qt::DashLine));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(r.adjusted(3, 3, -3, -3), radius - 3, radius - 3);
-    }
+    if (hasFocus()) focusmark::paint(p, r, radius);
     if (busy_) {  // three bouncing dots
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::white);

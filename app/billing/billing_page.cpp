@@ -14,6 +14,7 @@
 #include "billing/bill_widgets.h"
 #include "shell/navigator.h"
 #include "shell/quenbys_banner_ad.h"
+#include "ui/focus_mark.h"
 
 namespace app {
 
@@ -90,11 +91,12 @@ void AnimatedServiceTile::paintEvent(QPaintEvent*) {
     QLinearGradient g(r.topLeft(), r.bottomRight());
     g.setColorAt(0, withAlpha(colour_, 0.20));
     g.setColorAt(1, withAlpha(colour_, 0.06));
-    p.setPen(hasFocus() ? QPen(QColor::fromRgba(colour_), 1.5) : Qt::NoPen);
+    p.setPen(Qt::NoPen);
     p.setBrush(Qt::white);
     p.drawRoundedRect(r, 20, 20);
     p.setBrush(g);
     p.drawRoundedRect(r, 20, 20);
+    if (hasFocus()) focusmark::paint(p, r, 20);
     const double circle = qMin(96.0, r.height() * 0.55);
     const QRectF c(r.center().x() - circle / 2, r.top() + r.height() * 0.14, circle, circle);
     p.setPen(Qt::NoPen);
@@ -135,7 +137,8 @@ BillingPage::BillingPage(QString userId, QString branchCode, QString loginType, 
     back->setText(QStringLiteral("←"));
     back->setToolTip(QStringLiteral("Back"));
     back->setAutoRaise(true);
-    back->setStyleSheet(QStringLiteral("QToolButton{color:white;font-size:22px;border:none;}"));
+    back->setStyleSheet(QStringLiteral("QToolButton{color:white;font-size:22px;border:2px solid transparent;border-radius:8px;}") +
+                        focusmark::style(QStringLiteral("QToolButton")));
     connect(back, &QToolButton::clicked, this, [this] {
         if (Navigator* nav = Navigator::of(this)) nav->pop();
     });

@@ -19,6 +19,7 @@
 #include "billing/bill_items_screen.h"
 #include "shell/api_client.h"
 #include "shell/build_settings.h"
+#include "ui/focus_mark.h"
 
 namespace app {
 
@@ -125,6 +126,7 @@ WorkTypeTile::WorkTypeTile(BillKind kind, QRgb colour, const QString& iconAddres
     setText(name);
     setObjectName(QStringLiteral("WorkTypeTile"));
     setCursor(Qt::PointingHandCursor);
+    focusmark::keepOwnEnter(this);  // the sheet chooses with the main Enter key only
     QPointer<WorkTypeTile> self(this);
     WorkTypeLook::fetchIcon(iconAddress, this, [self](const QImage& image) {
         if (!self) return;
@@ -142,9 +144,10 @@ void WorkTypeTile::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(rect()).adjusted(2, 2, -2, -2);
-    p.setPen(hasFocus() ? QPen(QColor::fromRgba(BillColours::kBrandBlue), 1.5) : QPen(QColor(0xe3, 0xe8, 0xef), 1));
+    p.setPen(QPen(QColor(0xe3, 0xe8, 0xef), 1));
     p.setBrush(underMouse() ? QColor(0xf5, 0xf8, 0xfc) : QColor(Qt::white));
     p.drawRoundedRect(card, 12, 12);
+    if (hasFocus()) focusmark::paint(p, card, 12);
     const QRectF badge(card.left() + 10, card.center().y() - 20, 40, 40);
     p.setPen(QPen(badgeEdge(), 1));
     p.setBrush(badgeFill());

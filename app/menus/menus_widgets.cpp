@@ -17,6 +17,7 @@
 #include "menus/menus_screen_state.h"
 #include "menus/remote_image.h"
 #include "shell/assets.h"
+#include "ui/focus_mark.h"
 #include "ui/drawn_symbols.h"
 
 namespace app::dashboard {
@@ -49,6 +50,7 @@ AnimatedServiceTile::AnimatedServiceTile(const QString& title, const QString& ic
     setText(title);
     setAccessibleName(title);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
     if (!icon.isEmpty()) icon_ = QPixmap(Assets::path(icon));
     anim_->setEasingCurve(QEasingCurve::OutCubic);
     connect(anim_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
@@ -110,6 +112,7 @@ void AnimatedServiceTile::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(card, 18, 18);
     p.setBrush(g);
     p.drawRoundedRect(card, 18, 18);
+    if (hasFocus()) focusmark::paint(p, card, 18);
     const double disc = std::min(80.0, card.height() * 0.5);
     const QRectF discRect(card.center().x() - disc / 2, card.top() + card.height() * 0.12, disc, disc);
     p.setPen(Qt::NoPen);

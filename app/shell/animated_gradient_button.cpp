@@ -1,4 +1,5 @@
 #include "shell/animated_gradient_button.h"
+#include "ui/focus_mark.h"
 
 #include <QKeyEvent>
 #include <QLinearGradient>
@@ -18,6 +19,7 @@ AnimatedGradientButton::AnimatedGradientButton(const QString& label, std::functi
     setText(label);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    focusmark::keepOwnEnter(this);  // the main Enter only (keyPressEvent)
     QFont f = font();
     f.setPointSize(12);  // 16 px
     f.setWeight(QFont::DemiBold);
@@ -129,11 +131,7 @@ void AnimatedGradientButton::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(g);
     p.drawRoundedRect(r, 10, 10);
-    if (hasFocus()) {
-        p.setPen(QPen(QColor(255, 255, 255, 160), 1.5, Qt::DashLine));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(r.adjusted(3, 3, -3, -3), 8, 8);
-    }
+    if (hasFocus()) focusmark::paint(p, r, 10);
     p.setPen(Qt::white);
     p.setFont(font());
     p.drawText(r, Qt::AlignCenter, text());

@@ -4,6 +4,7 @@
 
 #include "shell/navigator.h"
 #include "shell/notices.h"
+#include "ui/focus_mark.h"
 
 namespace app {
 
@@ -16,7 +17,13 @@ MyApp::MyApp(std::function<QWidget*()> home, QWidget* parent) : QWidget(parent) 
     navigator_ = new Navigator(stackHolder, this);
     setProperty("appNavigator", QVariant::fromValue(static_cast<QObject*>(navigator_)));
     notices_ = new NoticeHost(this);
+    focusmark::watchKeys();
     if (home) navigator_->push(home());
+}
+
+void MyApp::keyPressEvent(QKeyEvent* e) {
+    if (focusmark::activateFocusedButton(this, e)) return;
+    QWidget::keyPressEvent(e);
 }
 
 }  // namespace app

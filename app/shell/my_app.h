@@ -20,6 +20,10 @@ public:
     // The locale the frame supports.
     static QString supportedLocale() { return QStringLiteral("en_US"); }
 
+protected:
+    // Enter on a focused button that did not take the key clicks it.
+    void keyPressEvent(QKeyEvent* e) override;
+
 private:
     Navigator* navigator_;
     NoticeHost* notices_;

@@ -32,6 +32,7 @@
 #include "shell/safe_net.h"
 #include "signin/registration_pickers.h"
 #include "signin/searchable_list_dialog.h"
+#include "ui/focus_mark.h"
 #include "ui/drawn_symbols.h"
 
 namespace app {
@@ -172,6 +173,7 @@ public:
         connect(spin_, &QVariantAnimation::valueChanged, this, [this] { update(); });
         connect(this, &QAbstractButton::pressed, this, [this] { settle(); });
         connect(this, &QAbstractButton::released, this, [this] { settle(); });
+        focusmark::keepOwnEnter(this);  // the main Enter only (keyPressEvent)
     }
 
     void setBusy(bool busy) {
@@ -225,8 +227,9 @@ protected:
         } else {
             p.setBrush(QColor(0xBDBDBD));
         }
-        p.setPen(hasFocus() ? QPen(QColor(0x0D47A1), 2) : Qt::NoPen);
+        p.setPen(Qt::NoPen);
         p.drawRoundedRect(r, 16, 16);
+        if (hasFocus()) focusmark::paint(p, r, 16);
         if (busy_) {
             const QRectF arc(r.center().x() - 11, r.center().y() - 11, 22, 22);
             p.setPen(QPen(Qt::white, 2.5, Qt::SolidLine, Qt::RoundCap));

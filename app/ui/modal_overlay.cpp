@@ -8,6 +8,7 @@
 #include <engine/await_signal.h>
 
 #include "shell/notices.h"
+#include "ui/focus_mark.h"
 
 namespace app {
 
@@ -25,6 +26,7 @@ ModalOverlay::ModalOverlay(QWidget* anchor) : QWidget(frameOf(anchor)), card_(ne
     card_->setStyleSheet(QStringLiteral("#OverlayCard{background:white;border-radius:20px;}"));
     card_->setFocusPolicy(Qt::StrongFocus);
     previousFocus_ = QApplication::focusWidget();
+    focusmark::watchKeys();
     parentWidget()->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (closed_ || !isVisible() || !now) return;
@@ -107,6 +109,8 @@ void ModalOverlay::keyPressEvent(QKeyEvent* e) {
         finish();
         return;
     }
+    // Enter on a focused button of the card clicks it, whatever frame holds the overlay.
+    if (focusmark::activateFocusedButton(this, e)) return;
     QWidget::keyPressEvent(e);
 }
 

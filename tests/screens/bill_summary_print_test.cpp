@@ -2,6 +2,7 @@
 // a loopback receipt printer with its notices and sound, the no-printer
 // dialog, one print at a time, and the job handed to the label sheet.
 #include "billing_test_support.h"
+#include "focus_probe.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -202,6 +203,25 @@ TEST_F(BillSummaryPrint, TheSheetOffersThreeTilesAndCloses) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return top<app::PrinterSettingsScreen>() != nullptr; }));
     EXPECT_EQ(nav()->screens().at(nav()->depth() - 2), s);
     EXPECT_FALSE(s->state()->_isPrinting);
+}
+
+// The sheet's tiles and its close button show the focus mark; Enter (the
+// keypad's too) takes the focused tile.
+TEST_F(BillSummaryPrint, TheSheetShowsTheFocusAndTakesEnter) {
+    auto* s = open();
+    s->printButton()->click();
+    auto* sheet = app::ModalOverlay::openIn(s);
+    ASSERT_NE(sheet, nullptr);
+    auto* bill = sheet->findChild<QPushButton*>(QStringLiteral("PrintOptionBill"));
+    auto* settings = sheet->findChild<QPushButton*>(QStringLiteral("PrintOptionSettings"));
+    auto* close = sheet->findChild<QToolButton*>(QStringLiteral("PrintOptionsClose"));
+    EXPECT_GT(testsupport::focusMarkGain(settings, bill), testsupport::ringPixels(settings));
+    EXPECT_GT(testsupport::focusMarkGain(bill, settings), testsupport::ringPixels(bill));
+    EXPECT_GT(testsupport::focusMarkGain(close, bill), 0);
+    settings->setFocus(Qt::TabFocusReason);
+    testsupport::inLoop([&] { QTest::keyClick(settings, Qt::Key_Enter, Qt::KeypadModifier); });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return top<app::PrinterSettingsScreen>() != nullptr; }));
+    EXPECT_EQ(app::ModalOverlay::openIn(s), nullptr);
 }
 
 TEST_F(BillSummaryPrint, EachKindSendsItsWordAndPrintsOnTheFirstBillPrinter) {

@@ -7,6 +7,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QTcpServer>
 #include <QElapsedTimer>
 #include <QTcpSocket>
@@ -21,6 +23,7 @@
 #include "printing/labels/printer_socket_sender_io.h"
 #include "shell/preferences.h"
 #include "loopback_printer.h"
+#include "focus_probe.h"
 #include "test_env.h"
 
 using namespace std::chrono_literals;
@@ -320,4 +323,39 @@ TEST_F(LabelSheetUi, ChoicesPrintAndAreRememberedNextTime) {
     testsupport::pump(50);
     EXPECT_EQ(printer.connections.size(), 1);
     EXPECT_EQ(pref("lbl_mode"), "tspl");
+}
+
+// Enter in the address field prints; the buttons show the focus mark and the
+// keypad's Enter on a focused one clicks it.
+TEST_F(LabelSheetUi, EnterInTheAddressPrintsAndButtonsShowTheFocus) {
+    LoopbackLabelPrinter printer;
+    Caller c;
+    c.screen->resize(480, 800);
+    ASSERT_TRUE(testsupport::showActive(c.screen.get()));
+    auto sheetTask = LabelPrintSheet::show(c.screen.get(), job(1), c.callback());
+    app::ModalOverlay* sheet = app::ModalOverlay::openIn(c.screen.get());
+    ASSERT_TRUE(sheet);
+    auto* ip = sheet->findChild<QLineEdit*>("labelPrinterIp");
+    auto* print = sheet->findChild<QPushButton*>("labelPrint");
+    auto* cancel = sheet->findChild<QPushButton*>("labelCancel");
+    ASSERT_TRUE(ip && print && cancel);
+    EXPECT_GT(testsupport::focusMarkGain(print, ip), testsupport::ringPixels(print));
+    EXPECT_GT(testsupport::focusMarkGain(cancel, ip), testsupport::ringPixels(cancel));
+    EXPECT_GT(testsupport::focusMarkGain(button(sheet, "203"), ip), 0);
+
+    ip->setFocus();
+    ip->setText(QStringLiteral("127.0.0.1"));
+    testsupport::inLoop([&] { QTest::keyClick(ip, Qt::Key_Return); });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return sheetTask.isReady(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return printer.closed(); }));
+    EXPECT_EQ(printer.connections.size(), 1);
+
+    // The keypad's Enter on the focused Cancel closes the next sheet.
+    auto again = LabelPrintSheet::show(c.screen.get(), job(1), c.callback());
+    sheet = app::ModalOverlay::openIn(c.screen.get());
+    ASSERT_TRUE(sheet);
+    sheet->findChild<QPushButton*>("labelCancel")->setFocus();
+    testsupport::inLoop([&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier); });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return again.isReady(); }));
+    EXPECT_EQ(printer.connections.size(), 1);
 }

@@ -25,6 +25,7 @@
 #include "printing/labels/printer_socket_sender_io.h"
 #include "shell/platform/platform.h"
 #include "shell/preferences.h"
+#include "ui/focus_mark.h"
 
 namespace app {
 
@@ -151,7 +152,8 @@ QIcon printerIcon(const QColor& colour, int size) {
 QString chipStyle() {
     return QStringLiteral(
         "QPushButton{border:1px solid #c5d3e3;border-radius:14px;padding:5px 12px;background:white;color:#11518A;}"
-        "QPushButton:checked{background:#11518A;color:white;border-color:#11518A;}");
+        "QPushButton:checked{background:#11518A;color:white;border-color:#11518A;}") +
+           focusmark::style(QStringLiteral("QPushButton"));
 }
 
 // The bottom sheet of label printing: mode, resolution and address,
@@ -247,6 +249,7 @@ public:
         ip_->setAccessibleName(QStringLiteral("Printer IP (port 9100)"));
         ip_->addAction(printerIcon(QColor::fromRgb(0x11518A), 16), QLineEdit::LeadingPosition);
         pc->addWidget(ip_);
+        connect(ip_, &QLineEdit::returnPressed, this, [this] { onPrint(); });  // Enter in the address prints
         cc->addWidget(printerBox_);
 
         perGarment_ = new QCheckBox(QStringLiteral("One label per garment"), choices);
@@ -278,12 +281,16 @@ public:
         auto* buttons = new QHBoxLayout;
         buttons->setContentsMargins(16, 0, 16, 0);
         auto* cancel = new QPushButton(QStringLiteral("Cancel"), body);
+        cancel->setObjectName(QStringLiteral("labelCancel"));
         cancel->setStyleSheet(QStringLiteral("QPushButton{padding:10px;border:1px solid #11518A;border-radius:10px;"
-                                             "color:#11518A;background:white;}"));
+                                             "color:#11518A;background:white;}") +
+                              focusmark::style(QStringLiteral("QPushButton")));
         connect(cancel, &QPushButton::clicked, this, [this] { finish(); });
         auto* print = new QPushButton(printerIcon(Qt::white, 16), QStringLiteral("Print"), body);
-        print->setStyleSheet(QStringLiteral("QPushButton{padding:10px;border-radius:10px;color:white;"
-                                            "background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 #11518A,stop:1 #00BFA6);}"));
+        print->setObjectName(QStringLiteral("labelPrint"));
+        print->setStyleSheet(QStringLiteral("QPushButton{padding:10px;border-radius:10px;color:white;border:2px solid transparent;"
+                                            "background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 #11518A,stop:1 #00BFA6);}") +
+                             focusmark::style(QStringLiteral("QPushButton")));
         connect(print, &QPushButton::clicked, this, [this] { onPrint(); });
         buttons->addWidget(cancel);
         buttons->addWidget(print);

@@ -1,0 +1,70 @@
+#include "ui/focus_mark.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPointer>
+
+namespace app::focusmark {
+
+namespace {
+const char* const kOwnEnter = "ownEnterKey";
+
+// Remembers the widget a key press was first delivered to: a line edit that
+// moves the focus on Enter passes the key on to its parents, and then the
+// newly focused button must not take it as its own.
+class KeyOrigin : public QObject {
+public:
+    static KeyOrigin& instance() {
+        static auto* origin = [] {
+            auto* o = new KeyOrigin;
+            o->setParent(qApp);
+            qApp->installEventFilter(o);
+            return o;
+        }();
+        return *origin;
+    }
+    QPointer<QObject> first;
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* ev) override {
+        // The first delivery goes to the focus widget; the later ones to its parents.
+        if (ev->type() == QEvent::KeyPress && obj == QApplication::focusWidget()) first = obj;
+        return false;
+    }
+};
+}  // namespace
+
+void watchKeys() { KeyOrigin::instance(); }
+
+void paint(QPainter& p, const QRectF& r, qreal radius) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor::fromRgba(kColour), kWidth));
+    p.setBrush(Qt::NoBrush);
+    const qreal inset = kWidth / 2;
+    p.drawRoundedRect(r.adjusted(inset, inset, -inset, -inset), radius, radius);
+    p.restore();
+}
+
+QString style(const QString& selector) {
+    return selector + QStringLiteral(":focus{border:2px solid #FF8F00;}");
+}
+
+void keepOwnEnter(QWidget* w) { w->setProperty(kOwnEnter, true); }
+
+bool keepsOwnEnter(const QWidget* w) { return w->property(kOwnEnter).toBool(); }
+
+bool activateFocusedButton(QWidget* frame, QKeyEvent* e) {
+    if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) return false;
+    if ((e->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+    if (!button || !frame->isAncestorOf(button) || keepsOwnEnter(button)) return false;
+    if (KeyOrigin::instance().first != button) return false;  // the key was meant for another widget
+    if (!button->isEnabled() || !button->isVisible()) return false;
+    button->click();
+    return true;
+}
+
+}  // namespace app::focusmark

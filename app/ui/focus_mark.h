@@ -1,0 +1,34 @@
+#pragma once
+// The one keyboard focus mark of the program, and Enter on a focused button.
+#include <QColor>
+#include <QRectF>
+#include <QString>
+
+class QKeyEvent;
+class QPainter;
+class QWidget;
+
+namespace app::focusmark {
+
+// Amber: it stands out on the white cards and on the blue gradients alike.
+inline constexpr QRgb kColour = 0xFFFF8F00;
+inline constexpr qreal kWidth = 2.5;
+
+// Draws the mark as a rounded ring just inside `r`.
+void paint(QPainter& p, const QRectF& r, qreal radius);
+// A style sheet rule that draws the mark on `selector` while it has the focus
+// ("QPushButton", "#SelectionTile").
+QString style(const QString& selector);
+
+// `w` decides for itself what Enter and the keypad's Enter do (a screen that
+// tells them apart): the frame leaves both keys to it.
+void keepOwnEnter(QWidget* w);
+bool keepsOwnEnter(const QWidget* w);
+
+// Enter or the keypad's Enter that no widget took, inside `frame`: clicks the
+// focused button as Space would. True when it did.
+bool activateFocusedButton(QWidget* frame, QKeyEvent* e);
+// Starts following key presses for activateFocusedButton (a frame calls it once).
+void watchKeys();
+
+}  // namespace app::focusmark

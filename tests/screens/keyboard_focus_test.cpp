@@ -1,0 +1,89 @@
+// The keyboard focus mark on tiles and buttons, and Enter (main and keypad)
+// activating the focused one as Space does.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "billing/billing_page.h"
+#include "billing_test_support.h"
+#include "focus_probe.h"
+#include "menus/menus_widgets.h"
+
+using namespace billtest;
+using app::BillKind;
+
+namespace {
+
+class KeyboardFocus : public BillFrame {
+protected:
+    void SetUp() override {
+        BillFrame::SetUp();
+        server.on(app::BillKinds::kClothListPath,
+                  Answer::json(R"({"status":"success","data":[{"cloth_name":"Shirt"},{"cloth_name":"Saree"}]})"));
+        for (BillKind k : app::BillKinds::all()) {
+            const QString p = app::BillKinds::of(k).workTypePrefix;
+            server.on(app::BillKinds::of(k).workTypesPath,
+                      Answer::json(QStringLiteral(R"({"status":"success","data":[{"%1_type":"%2","%1_color":"#4CAF50"}]})")
+                                       .arg(p, app::BillKinds::of(k).defaultWorkType)
+                                       .toUtf8()));
+        }
+        app::dashboard::AnimatedServiceTile::setPulseMsForTesting(0);
+        app::billing_page::AnimatedServiceTile::setPulseMsForTesting(0);
+        frame->resize(1280, 720);
+    }
+};
+
+}  // namespace
+
+TEST_F(KeyboardFocus, DashboardTilesShowTheMarkAndEnterOpensThem) {
+    int opened[2] = {0, 0};
+    auto* page = new QWidget;
+    auto* col = new QVBoxLayout(page);
+    app::dashboard::AnimatedServiceTile* tiles[2];
+    for (int i = 0; i < 2; ++i) {
+        tiles[i] = new app::dashboard::AnimatedServiceTile(QStringLiteral("Area %1").arg(i), QString(), QColor(0x1E88E5),
+                                                            [&opened, i] { ++opened[i]; }, page);
+        tiles[i]->setFixedSize(220, 180);
+        col->addWidget(tiles[i]);
+    }
+    nav()->push(page);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return tiles[0]->isVisible(); }));
+    EXPECT_GT(testsupport::focusMarkGain(tiles[0], tiles[1]), testsupport::ringPixels(tiles[0]));
+    QTest::keyClick(tiles[0], Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return opened[0] == 1; }));
+    QTest::keyClick(tiles[0], Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return opened[0] == 2; }));
+    EXPECT_EQ(opened[1], 0);
+}
+
+TEST_F(KeyboardFocus, BillingPageTilesAndBackShowTheMarkAndEnterOpensTheKind) {
+    for (const Qt::KeyboardModifier keypad : {Qt::NoModifier, Qt::KeypadModifier}) {
+        auto* page = new app::BillingPage(QStringLiteral("1001"), QStringLiteral("BR01"), QStringLiteral("Owner"),
+                                          QStringLiteral("Owner"));
+        nav()->push(page);
+        const auto tiles = page->findChildren<app::billing_page::AnimatedServiceTile*>();
+        ASSERT_GE(tiles.size(), 2);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return tiles[0]->isVisible(); }));
+        auto* back = page->findChild<QToolButton*>(QStringLiteral("BillingBack"));
+        EXPECT_GT(testsupport::focusMarkGain(tiles[1], tiles[0]), testsupport::ringPixels(tiles[1]));
+        EXPECT_GT(testsupport::focusMarkGain(back, tiles[0]), 0);
+        tiles[1]->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(tiles[1], keypad == Qt::KeypadModifier ? Qt::Key_Enter : Qt::Key_Return, keypad);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return top<app::BillEntryScreen>() != nullptr; }));
+        nav()->pop();
+        nav()->pop();
+    }
+}
+
+TEST_F(KeyboardFocus, BillItemsTilesAndButtonsShowTheMark) {
+    const app::BillRoute route{"1001", "BR01", "Owner", "Owner", "7", "BR01/2024-25/000007", "01-04-2024",
+                               "03-04-2024", "Asha", "9876543210", std::nullopt};
+    auto* s = app::makeBillItemsScreen(BillKind::DryClean, route);
+    nav()->push(s);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return s->addButton()->isVisible() && s->quantityField()->isVisible(); }));
+    EXPECT_GT(testsupport::focusMarkGain(s->clothTile(), s->quantityField()), testsupport::ringPixels(s->clothTile()));
+    EXPECT_GT(testsupport::focusMarkGain(s->workTypeTile(), s->quantityField()), testsupport::ringPixels(s->workTypeTile()));
+    EXPECT_GT(testsupport::focusMarkGain(s->addButton(), s->quantityField()), testsupport::ringPixels(s->addButton()));
+}
+
