@@ -21,6 +21,7 @@
 #include "shell/api_client.h"
 #include "shell/navigator.h"
 #include "shell/quenbys_banner_ad.h"
+#include "ui/focus_mark.h"
 
 namespace app {
 
@@ -606,6 +607,7 @@ BillEntryScreen::BillEntryScreen(BillKind kind, UserContext ctx, std::optional<Q
     col->addWidget(banner_);
 
     auto* scroll = new QScrollArea(body);
+    focusmark::followFocus(scroll);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* content = new QWidget(scroll);

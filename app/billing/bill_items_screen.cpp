@@ -553,6 +553,7 @@ BillItemsScreen::BillItemsScreen(BillKind kind, BillRoute route, QWidget* parent
     stack_->addWidget(errorPage);
 
     auto* scroll = new QScrollArea(stack_);
+    focusmark::followFocus(scroll);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* form = new QWidget(scroll);

@@ -726,6 +726,7 @@ BillSummaryScreen::BillSummaryScreen(BillKind kind, BillSummaryRoute route, QWid
 
     // Loaded: header, Bill Info, items and totals cards.
     auto* scroll = new QScrollArea(stack_);
+    focusmark::followFocus(scroll);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     loadedView_ = scroll;

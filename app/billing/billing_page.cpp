@@ -150,6 +150,7 @@ BillingPage::BillingPage(QString userId, QString branchCode, QString loginType, 
     col->addWidget(bar);
 
     auto* scroll = new QScrollArea(this);
+    focusmark::followFocus(scroll);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     grid_ = new QWidget(scroll);

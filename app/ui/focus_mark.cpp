@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollArea>
+#include <QTimer>
 
 namespace app::focusmark {
 
@@ -66,5 +68,43 @@ bool activateFocusedButton(QWidget* frame, QKeyEvent* e) {
     button->click();
     return true;
 }
+
+namespace {
+
+// Keeps the focused widget inside the area in view: when the focus moves,
+// and when the area's view changes size (a hint or button shown below it).
+class FocusFollower : public QObject {
+public:
+    explicit FocusFollower(QScrollArea* area) : QObject(area), area_(area) {
+        area->viewport()->installEventFilter(this);
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+            if (inside(now)) reveal();
+        });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* ev) override {
+        if (ev->type() == QEvent::Resize && inside(QApplication::focusWidget())) reveal();
+        return false;
+    }
+
+private:
+    bool inside(QWidget* w) const { return w && area_->widget() && area_->widget()->isAncestorOf(w); }
+    // After the layouts that the new focus sets off have settled.
+    void reveal() {
+        QTimer::singleShot(0, this, [this] {
+            QWidget* now = QApplication::focusWidget();
+            if (!inside(now)) return;
+            // The whole widget, not only a text field's cursor (what ensureWidgetVisible shows).
+            const QRect r(now->mapTo(area_->widget(), QPoint(0, 0)), now->size());
+            area_->ensureVisible(r.center().x(), r.center().y(), r.width() / 2 + 16, r.height() / 2 + 16);
+        });
+    }
+    QScrollArea* area_;
+};
+
+}  // namespace
+
+void followFocus(QScrollArea* area) { new FocusFollower(area); }
 
 }  // namespace app::focusmark

@@ -6,6 +6,7 @@
 
 class QKeyEvent;
 class QPainter;
+class QScrollArea;
 class QWidget;
 
 namespace app::focusmark {
@@ -30,5 +31,9 @@ bool keepsOwnEnter(const QWidget* w);
 bool activateFocusedButton(QWidget* frame, QKeyEvent* e);
 // Starts following key presses for activateFocusedButton (a frame calls it once).
 void watchKeys();
+
+// Scrolls `area` to whatever inside it takes the keyboard focus, however it
+// got there (Tab, Enter moving on, a screen's own focus request).
+void followFocus(QScrollArea* area);
 
 }  // namespace app::focusmark

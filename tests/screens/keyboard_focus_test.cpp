@@ -2,6 +2,7 @@
 // activating the focused one as Space does.
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -87,3 +88,31 @@ TEST_F(KeyboardFocus, BillItemsTilesAndButtonsShowTheMark) {
     EXPECT_GT(testsupport::focusMarkGain(s->addButton(), s->quantityField()), testsupport::ringPixels(s->addButton()));
 }
 
+// At the window's own size the items form scrolls to the field that takes the
+// focus: Quantity, Rate and Amount are each fully in view when focused.
+TEST_F(KeyboardFocus, ItemsFormFieldsComeIntoViewAt1280x720) {
+    ASSERT_EQ(frame->size(), QSize(1280, 720));
+    const app::BillRoute route{"1001", "BR01", "Standard", "Owner", "7", "BR01/2024-25/000007", "01-04-2024",
+                               "03-04-2024", "Asha", "9876543210", std::nullopt};
+    auto* s = app::makeBillItemsScreen(BillKind::Press, route);
+    nav()->push(s);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return s->addButton()->isVisible() && s->clothTile()->isVisible(); }));
+    QScrollArea* area = nullptr;
+    for (QWidget* w = s->quantityField(); w && !area; w = w->parentWidget()) area = qobject_cast<QScrollArea*>(w);
+    ASSERT_NE(area, nullptr);
+    const QRect view = area->viewport()->rect();
+    auto inView = [&](QWidget* w) {
+        const QRect r(w->mapTo(area->viewport(), QPoint(0, 0)), w->size());
+        return view.contains(r);
+    };
+    s->clothTile()->setFocus(Qt::TabFocusReason);
+    testsupport::pump(20);
+    EXPECT_TRUE(inView(s->clothTile()));
+    for (QLineEdit* f : {s->quantityField(), s->rateField(), s->amountField()}) {
+        SCOPED_TRACE(f->objectName().toStdString());
+        f->setFocus(Qt::OtherFocusReason);  // as the screen moves it after a choice
+        testsupport::pump(20);
+        EXPECT_TRUE(inView(f));
+        EXPECT_TRUE(f->isVisible());
+    }
+}
