@@ -55,6 +55,16 @@ TEST(JsonTextRaw, KeepsDigitsKeyOrderAndKinds) {
 TEST(JsonTextRaw, RefusesWhatIsNotJson) {
     for (const char* text : {"", "   ", "not json", "{", R"({'a':1})", "[1,]", R"({"a":1} x)", "<html>error</html>", "01"})
         EXPECT_FALSE(RawJson::parse(QByteArray(text))) << text;
+    // Nothing may follow the value, a NUL byte included: the reader must not
+    // take the text before it for the whole answer.
+    for (const QByteArray& text : {QByteArray("{\"status\":\"success\"}\0{\"status\":\"error\"}", 39),
+                                   QByteArray("{\"status\":\"success\"}\0", 21), QByteArray("\0{}", 3),
+                                   QByteArray("{\"m\":\"a\0b\"}", 11), QByteArray("[1]\n\t \0", 7)}) {
+        EXPECT_FALSE(RawJson::parse(text)) << text.toPercentEncoding().toStdString();
+        EXPECT_FALSE(app::JsonValue::parse(text)) << text.toPercentEncoding().toStdString();
+    }
+    EXPECT_TRUE(RawJson::parse("{\"status\":\"success\"} \r\n\t"));
+    EXPECT_TRUE(RawJson::parse("{\"m\":\"a\\u0000b\"}"));  // an escaped NUL inside a string is text
     // Malformed UTF-8 inside a string is replaced, not refused.
     const auto json = RawJson::parse(QByteArray("{\"m\":\"a\xff") + "b\"}");
     ASSERT_TRUE(json);
