@@ -165,7 +165,7 @@ TEST_F(BillItems, ClothListFailures) {
         if (panel) {
             // Retry asks for the cloth list only and brings the form back.
             const int types = server.count(app::BillKinds::of(BillKind::DryClean).workTypesPath);
-            QTest::mouseClick(s->findChild<QPushButton*>(QStringLiteral("RetryButton")), Qt::LeftButton);
+            testsupport::mouseClick(s->findChild<QPushButton*>(QStringLiteral("RetryButton")), Qt::LeftButton);
             ASSERT_TRUE(testsupport::waitUntil([&] { return s->body()->currentIndex() == 2; }));
             EXPECT_EQ(server.count(app::BillKinds::of(BillKind::DryClean).workTypesPath), types);
             EXPECT_FALSE(s->offlineBanner()->isOffline());
@@ -346,7 +346,7 @@ TEST_F(BillItems, EachKindStoresItsLineWithTheFieldsInOrder) {
         s->state()->chooseWorkType(QStringLiteral("Express"));
         ASSERT_TRUE(s->addButton()->isActive());
         EXPECT_FALSE(s->requiredHint()->isVisible());
-        QTest::mouseClick(s->addButton(), Qt::LeftButton);
+        testsupport::mouseClick(s->addButton(), Qt::LeftButton);
         ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(c.path) == 1 && !s->state()->isAdding; }));
         const QList<QPair<QString, QString>> expected{
             {"bill_id", "77"},          {"billno", "BR01/2025-26/000005"},
@@ -429,6 +429,13 @@ TEST_F(BillItems, ValidationRulesInOrder) {
         {"Shirt", "Normal DC", "2.5", "10", "Enter valid quantity (> 0)"},
         {"Shirt", "Normal DC", "1.2.3", "10", "Enter valid quantity (> 0)"},
         {"Shirt", "Normal DC", "2", "1.2.3", "Enter valid rate (>= 0)"},
+        // What the server would refuse is refused before it is sent, with its text.
+        {"Shirt", "Normal DC", "1000000000", "1", "Enter valid quantity (> 0)"},
+        {"Shirt", "Normal DC", "2", "1000000000", "Enter valid rate (>= 0)"},
+        {"Shirt", "Normal DC", "2", "0.1234567", "Enter valid rate (>= 0)"},
+        {"Shirt", "Normal DC", "999999999", "999999999", "Amount must not exceed 100000000000.00."},
+        {"Shirt", "Normal DC", "100000", "1000000.000001", "Amount must not exceed 100000000000.00."},
+        {"Shirt", "Normal DC", "100000", "1000000", ""},  // exactly the largest amount
         {"Shirt", "Normal DC", "2", "0", ""},
         {"Shirt", "Normal DC", "5.0", "10", ""},
         {"Shirt", " ", "2", "10", ""},
@@ -448,7 +455,7 @@ TEST_F(BillItems, ValidationRulesInOrder) {
         if (*c.text) {
             const int before = noticeCount();
             s->clothTile()->setFocus();
-            QTest::keyClick(s->clothTile(), Qt::Key_A, Qt::ControlModifier);
+            testsupport::keyClick(s->clothTile(), Qt::Key_A, Qt::ControlModifier);
             EXPECT_EQ(noticeCount(), before);
             EXPECT_FALSE(s->addButton()->isActive());
         }
@@ -473,7 +480,7 @@ TEST_F(BillItems, ShortcutsFollowTheButtonsAndLeaveTextFieldsAlone) {
     nav()->push(s);
     ASSERT_TRUE(testsupport::waitUntil([&] { return s->hasFocus(); }));
     // Control+V does nothing while View Bill is disabled (the cloth list loads).
-    QTest::keyClick(s, Qt::Key_V, Qt::ControlModifier);
+    testsupport::keyClick(s, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(nav()->top(), s);
     ASSERT_TRUE(testsupport::waitUntil([&] { return !s->state()->isLoadingClothes; }));
 
@@ -482,14 +489,14 @@ TEST_F(BillItems, ShortcutsFollowTheButtonsAndLeaveTextFieldsAlone) {
     ASSERT_TRUE(s->addButton()->isActive());
     s->quantityField()->setFocus();
     s->quantityField()->deselect();
-    QTest::keyClick(s->quantityField(), Qt::Key_A, Qt::ControlModifier);
+    testsupport::keyClick(s->quantityField(), Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(s->quantityField()->selectedText(), QStringLiteral("2"));
     s->quantityField()->end(false);
     QGuiApplication::clipboard()->setText(QStringLiteral("5"));
-    QTest::keyClick(s->quantityField(), Qt::Key_V, Qt::ControlModifier);  // pastes
+    testsupport::keyClick(s->quantityField(), Qt::Key_V, Qt::ControlModifier);  // pastes
     EXPECT_EQ(s->quantityField()->text(), QStringLiteral("25"));
     s->amountField()->setFocus();
-    QTest::keyClick(s->amountField(), Qt::Key_V, Qt::ControlModifier);
+    testsupport::keyClick(s->amountField(), Qt::Key_V, Qt::ControlModifier);
     testsupport::pump(30);
     EXPECT_EQ(server.count(path), 0);
     EXPECT_EQ(nav()->top(), s);
@@ -499,18 +506,18 @@ TEST_F(BillItems, ShortcutsFollowTheButtonsAndLeaveTextFieldsAlone) {
     slow.delayMs = 200;
     server.queue(path, slow);
     s->workTypeTile()->setFocus();
-    QTest::keyClick(s->workTypeTile(), Qt::Key_A, Qt::ControlModifier);
+    testsupport::keyClick(s->workTypeTile(), Qt::Key_A, Qt::ControlModifier);
     ASSERT_TRUE(s->state()->isAdding);
-    QTest::keyClick(s->workTypeTile(), Qt::Key_A, Qt::ControlModifier);
-    QTest::mouseClick(s->addButton(), Qt::LeftButton);
+    testsupport::keyClick(s->workTypeTile(), Qt::Key_A, Qt::ControlModifier);
+    testsupport::mouseClick(s->addButton(), Qt::LeftButton);
     s->addButton()->setFocus();
-    QTest::keyClick(s->addButton(), Qt::Key_Return);  // consumed, nothing more
+    testsupport::keyClick(s->addButton(), Qt::Key_Return);  // consumed, nothing more
     ASSERT_TRUE(testsupport::waitUntil([&] { return !s->state()->isAdding; }));
     EXPECT_EQ(server.count(path), 1);
 
     // Control+V opens the kind's summary with the ten values.
     s->clothTile()->setFocus();
-    QTest::keyClick(s->clothTile(), Qt::Key_V, Qt::ControlModifier);
+    testsupport::keyClick(s->clothTile(), Qt::Key_V, Qt::ControlModifier);
     auto* summary = qobject_cast<app::BillSummaryScreen*>(nav()->top());
     ASSERT_TRUE(summary);
     EXPECT_STREQ(summary->metaObject()->className(), "app::PressBillingSummaryScreen");
@@ -522,7 +529,7 @@ TEST_F(BillItems, ShortcutsFollowTheButtonsAndLeaveTextFieldsAlone) {
     nav()->pop();
     // Enter on the focused View Bill button opens it too.
     s->viewBillButton()->setFocus();
-    QTest::keyClick(s->viewBillButton(), Qt::Key_Return);
+    testsupport::keyClick(s->viewBillButton(), Qt::Key_Return);
     EXPECT_NE(nav()->top(), s);
 }
 
@@ -554,4 +561,41 @@ TEST_F(BillItems, HeaderHintAndPlaceholders) {
     s->quantityField()->end(false);
     QTest::keyClicks(s->quantityField(), QStringLiteral("x-4"));  // only digits and points pass
     EXPECT_EQ(s->quantityField()->text(), QStringLiteral("2.54"));
+}
+
+// A rate answer of 50 MB is cut off as it arrives and ends in the failure
+// notice; the screen never reads or lays out the rest.
+TEST_F(BillItems, AHugeRateAnswerEndsInAFailureNotice) {
+    auto* s = open(BillKind::DryClean);
+    s->quantityField()->setText(QStringLiteral("2"));
+    s->rateField()->setText(QStringLiteral("55"));
+    const QByteArray huge = R"({"status":"error","message":")" + QByteArray(50 * 1024 * 1024, 'x') + R"("})";
+    for (const bool declared : {true, false}) {
+        SCOPED_TRACE(declared ? "with Content-Length" : "without Content-Length");
+        Answer a = Answer::json(huge);
+        a.noLength = !declared;
+        server.on(kRate, a);
+        const int before = noticeCount();
+        testsupport::run(s->state()->chooseCloth(QStringLiteral("Saree")));
+        ASSERT_EQ(noticeCount(), before + 1);
+        EXPECT_EQ(lastNotice().message, QStringLiteral("Unable to get rate. Please try again."));
+        EXPECT_EQ(lastNotice().kind, NoticeKind::failure);
+        EXPECT_EQ(s->rateField()->text(), QStringLiteral("0"));
+        EXPECT_FALSE(s->state()->isFetchingRate);
+    }
+}
+
+// A line the server would refuse as too large shows no amount and is never sent.
+TEST_F(BillItems, AnAmountPastTheBoundIsRefusedBeforeItIsSent) {
+    auto* s = open(BillKind::Press);
+    fillLine(s, QStringLiteral("999999999"), QStringLiteral("999999999"));
+    EXPECT_EQ(s->amountField()->text(), QString());  // never a wrapped figure
+    EXPECT_FALSE(s->addButton()->isActive());
+    testsupport::run(s->state()->_addCloth());
+    EXPECT_EQ(lastNotice().message, QStringLiteral("Amount must not exceed 100000000000.00."));
+    EXPECT_EQ(server.count(app::BillKinds::of(BillKind::Press).addLinePath()), 0);
+    // The preview is the server's exact product, not one of a rounded rate.
+    s->quantityField()->setText(QStringLiteral("50"));
+    s->rateField()->setText(QStringLiteral("0.90505"));
+    EXPECT_EQ(s->amountField()->text(), QStringLiteral("45.25"));
 }

@@ -362,7 +362,7 @@ TEST_F(BillSummary, RemovalAsksFirstThenRemovesAndReloads) {
     dialog->findChild<QPushButton*>(QStringLiteral("RemoveCancel"))->click();
     dialog = clickDelete(1);
     ASSERT_NE(dialog, nullptr);
-    QTest::keyClick(dialog, Qt::Key_Escape);
+    testsupport::keyClick(dialog, Qt::Key_Escape);
     testsupport::pump(50);
     EXPECT_EQ(server.count(kRemove), 0);
     EXPECT_EQ(app::ModalOverlay::openIn(s), nullptr);
@@ -490,6 +490,9 @@ TEST_F(BillSummary, RefusedSharesLeaveNoFileAndKeepTheOldOne) {
         {[&] { Answer a = pdfAnswer(pdf); a.status = 500; return a; }(), kShareFailed, NoticeKind::failure},
         {pdfAnswer("<html>Session expired</html>"), kShareFailed, NoticeKind::failure},
         {pdfAnswer(pdf, "application/octet-stream"), kShareFailed, NoticeKind::failure},
+        // A page that mentions the signature somewhere is still no PDF.
+        {pdfAnswer("<html><body>Download failed: %PDF-1.4 expected</body></html>"), kShareFailed, NoticeKind::failure},
+        {pdfAnswer("x" + pdf), kShareFailed, NoticeKind::failure},
         {Answer::closed(), kShareFailed, NoticeKind::failure},
         {Answer::silent(), kTimeoutText, NoticeKind::warning},
     };
@@ -504,6 +507,13 @@ TEST_F(BillSummary, RefusedSharesLeaveNoFileAndKeepTheOldOne) {
         EXPECT_FALSE(s->state()->_isOffline());  // sharing never changes it
     }
     EXPECT_TRUE(FakePlugins::instance().shares.isEmpty());
+
+    // White space before the signature is allowed.
+    server.queue(kShare, pdfAnswer("\r\n \t" + pdf));
+    testsupport::run(s->state()->shareBill(QStringLiteral("512"), kBillNo));
+    EXPECT_EQ(readFile(billFile(QStringLiteral("ID_512"))), "\r\n \t" + pdf);
+    QFile::remove(billFile(QStringLiteral("ID_512")));
+    FakePlugins::instance().shares.clear();
 
     // A good file stays whole when a later share is refused.
     server.queue(kShare, pdfAnswer(pdf));
@@ -557,7 +567,7 @@ TEST_F(BillSummary, ShareAndPrintOnlyWhenReady) {
     nav()->push(app::makeBillSummary(BillKind::DryClean, route()));
     auto* s = top<app::BillSummaryScreen>();
     ASSERT_TRUE(testsupport::waitUntil([s] { return s->backButton()->isVisible(); }));
-    auto ctrl = [s](Qt::Key key) { QTest::keyClick(s->billNoField(), key, Qt::ControlModifier); };
+    auto ctrl = [s](Qt::Key key) { testsupport::keyClick(s->billNoField(), key, Qt::ControlModifier); };
 
     // Loading: Share and Print are off, and so are their keys.
     EXPECT_TRUE(s->state()->_isLoading);
@@ -589,7 +599,7 @@ TEST_F(BillSummary, ShareAndPrintOnlyWhenReady) {
     ctrl(Qt::Key_S);
     s->shareButton()->click();
     s->shareButton()->setFocus();
-    QTest::keyClick(s->shareButton(), Qt::Key_Return);
+    testsupport::keyClick(s->shareButton(), Qt::Key_Return);
     ASSERT_TRUE(testsupport::waitUntil([s] { return !s->state()->_isSharing; }));
     EXPECT_EQ(server.count(kShare), 1);
     EXPECT_EQ(s->shareButton()->text(), QStringLiteral("Share"));
@@ -617,7 +627,7 @@ TEST_F(BillSummary, BackOpensAFreshItemsScreenForTheSameBill) {
 
     // Ctrl+B works before the buttons are shown.
     EXPECT_FALSE(s->backButton()->isVisible());
-    QTest::keyClick(s->clientNameField(), Qt::Key_B, Qt::ControlModifier);
+    testsupport::keyClick(s->clientNameField(), Qt::Key_B, Qt::ControlModifier);
     auto* again = top<app::BillItemsScreen>();
     ASSERT_NE(again, nullptr);
     ASSERT_NE(again, items);
@@ -644,7 +654,7 @@ TEST_F(BillSummary, BackOpensAFreshItemsScreenForTheSameBill) {
     // Enter on the focused Back button pushes one more.
     ASSERT_TRUE(testsupport::waitUntil([second] { return second->backButton()->isVisible(); }));
     second->backButton()->setFocus();
-    QTest::keyClick(second->backButton(), Qt::Key_Return);
+    testsupport::keyClick(second->backButton(), Qt::Key_Return);
     EXPECT_EQ(nav()->depth(), 6);
     EXPECT_NE(top<app::BillItemsScreen>(), nullptr);
 }
