@@ -87,45 +87,25 @@ TEST_F(BillRoadE2E, DryCleanBillFromLoginToPrintedReceipt) {
     ASSERT_NE(entry, nullptr);
 
     // The demo client by WhatsApp number, then a new bill.
-    entry->state()->setMobileText(QStringLiteral("9123456780"));
-    testsupport::run(entry->state()->okClicked());
-    ASSERT_TRUE(entry->state()->clientFound);
-    EXPECT_EQ(entry->nameField()->text(), QStringLiteral("Arjun Mehta"));
-    testsupport::run(entry->state()->startBillingClicked());
-    auto* items = waitFor<app::DryCleanBillingDetailScreen>();
+    app::BillItemsScreen* items = openBill(entry, QStringLiteral("9123456780"), QStringLiteral("Arjun Mehta"));
     ASSERT_NE(items, nullptr) << noticeTexts().join(" | ").toStdString();
-    app::BillItemsScreenState* lines = items->state();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !lines->isLoadingClothes && !lines->selectedWorkType.isEmpty(); }));
-    const QString billNo = lines->route().billNo;
-    ASSERT_FALSE(billNo.isEmpty());
+    ASSERT_NE(qobject_cast<app::DryCleanBillingDetailScreen*>(items), nullptr);
+    const QString billNo = items->billNoField()->text();
+    ASSERT_TRUE(billNo.startsWith(QStringLiteral("BR01/"))) << billNo.toStdString();
 
-    // Two lines at the shop's rates (Shirt 60.00, Saree 150.00).
-    struct Line {
-        const char* cloth;
-        const char* qty;
-        const char* rate;
-    } const wanted[] = {{"Shirt", "2", "60.00"}, {"Saree", "1", "150.00"}};
-    for (const auto& w : wanted) {
-        testsupport::run(lines->chooseCloth(QString::fromLatin1(w.cloth)));
-        EXPECT_EQ(lines->rateText(), QString::fromLatin1(w.rate)) << w.cloth;
-        lines->setQuantityText(QString::fromLatin1(w.qty));
-        const int notices = int(frame->notices()->history().size());
-        testsupport::run(lines->_addCloth());
-        ASSERT_GT(frame->notices()->history().size(), notices) << w.cloth;
-        EXPECT_EQ(frame->notices()->history().last().kind, app::NoticeKind::success) << noticeTexts().join(" | ").toStdString();
-    }
+    // Two lines at the shop's rates: one cloth chosen by keyboard, one by a click.
+    addLine(items, QStringLiteral("Shirt"), QStringLiteral("2"), QStringLiteral("60.00"), false);
+    addLine(items, QStringLiteral("Saree"), QStringLiteral("1"), QStringLiteral("150.00"), true);
+    EXPECT_EQ(requestsTo(app::BillKinds::of(app::BillKind::DryClean).addLinePath().toStdString()), 2);
 
     // The summary shows the server's bill.
-    lines->viewSummary();
-    auto* summary = waitFor<app::DryCleanBillingSummaryScreen>();
+    auto* summary = viewBill(items);
     ASSERT_NE(summary, nullptr);
-    app::BillSummaryScreenState* bill = summary->state();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !bill->_isLoading && summary->printButton()->isVisible(); }));
-    ASSERT_FALSE(bill->_hasError()) << bill->_errorMessage.value_or(QString()).toStdString();
-    ASSERT_EQ(bill->_billItems.size(), 2);
-    EXPECT_EQ(bill->_totQty, 3);
-    EXPECT_EQ(bill->billAmtText(), QStringLiteral("Bill Amt: 270.00"));
-    const QString grand = bill->grandAmtText().mid(QStringLiteral("Grand Amt: ").size());
+    ASSERT_NE(qobject_cast<app::DryCleanBillingSummaryScreen*>(summary), nullptr);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return summary->printButton()->isVisible(); }));
+    EXPECT_EQ(summary->totalQty()->text(), QStringLiteral("Total Qty: 3"));
+    EXPECT_EQ(summary->billAmt()->text(), QStringLiteral("Bill Amt: 270.00"));
+    const QString grand = summary->grandAmt()->text().mid(QStringLiteral("Grand Amt: ").size());
     ASSERT_FALSE(grand.isEmpty());
 
     // The receipt printer, stored as the printer settings store it.
@@ -139,15 +119,16 @@ TEST_F(BillRoadE2E, DryCleanBillFromLoginToPrintedReceipt) {
     app::PrinterConfigRepository::write({printer});
 
     // Print, Bill Print.
-    summary->printButton()->click();
-    auto* sheet = app::ModalOverlay::openIn(summary);
+    click(summary->printButton());
+    auto* sheet = overlay();
     ASSERT_NE(sheet, nullptr);
-    sheet->findChild<QPushButton*>(QStringLiteral("PrintOptionBill"))->click();
+    click(sheet->findChild<QWidget*>(QStringLiteral("PrintOptionBill")));
     ASSERT_TRUE(testsupport::waitUntil([&] { return noticeTexts().contains(QStringLiteral("Bill printed successfully")); }, 20s))
         << noticeTexts().join(" | ").toStdString();
     ASSERT_TRUE(testsupport::waitUntil([&] { return !receipt.connections.isEmpty() && receipt.connections[0].closedByClient; }));
     EXPECT_EQ(receipt.connections.size(), 1);
-    EXPECT_FALSE(bill->_isPrinting);
+    // The print is over once its sound has been asked for and the button reads "Print" again.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return summary->printButton()->text() == QStringLiteral("Print"); }));
     EXPECT_TRUE(FakePlugins::instance().sounds.contains(QStringLiteral("quenbys_dhwani/printing.wav")));
 
     // The receipt, read by the outside reader.
@@ -173,10 +154,10 @@ TEST_F(BillRoadE2E, DryCleanBillFromLoginToPrintedReceipt) {
     app::Preferences::instance().setString(QStringLiteral("lbl_mode"), QStringLiteral("zpl"));
     app::Preferences::instance().setInt(QStringLiteral("lbl_dpi"), 203);
     app::Preferences::instance().setString(QStringLiteral("lbl_ip"), QStringLiteral("127.0.0.1"));
-    summary->printButton()->click();
-    sheet = app::ModalOverlay::openIn(summary);
+    click(summary->printButton());
+    sheet = overlay();
     ASSERT_NE(sheet, nullptr);
-    sheet->findChild<QPushButton*>(QStringLiteral("PrintOptionLabel"))->click();
+    click(sheet->findChild<QWidget*>(QStringLiteral("PrintOptionLabel")));
     app::ModalOverlay* labelSheet = nullptr;
     ASSERT_TRUE(testsupport::waitUntil([&] {
         labelSheet = app::ModalOverlay::openIn(summary);
@@ -186,7 +167,7 @@ TEST_F(BillRoadE2E, DryCleanBillFromLoginToPrintedReceipt) {
     for (QAbstractButton* b : labelSheet->findChildren<QAbstractButton*>())
         if (b->text() == QLatin1String("Print")) print = b;
     ASSERT_NE(print, nullptr);
-    print->click();
+    click(print);
     ASSERT_TRUE(testsupport::waitUntil([&] { return labels.closed(); }, 20s));
     app::printersocket::setPortForTesting(0);
     ASSERT_TRUE(testsupport::waitUntil([&] { return noticeTexts().contains(QStringLiteral("Sent 3 label(s) to 127.0.0.1")); }))

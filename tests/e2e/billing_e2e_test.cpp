@@ -43,17 +43,6 @@ protected:
         app::BillItemsScreen::setFocusDelayForTesting(0);
         start([] { return new QWidget; });
     }
-    void addLine(app::BillItemsScreen* items, const QString& cloth, const QString& qty, const QString& rate) {
-        auto* st = items->state();
-        testsupport::run(st->chooseCloth(cloth));
-        EXPECT_EQ(st->rateText(), rate) << cloth.toStdString();  // the server's rate for this kind
-        st->setQuantityText(qty);
-        const int before = int(frame->notices()->history().size());
-        testsupport::run(st->_addCloth());
-        EXPECT_GT(frame->notices()->history().size(), before);
-        EXPECT_EQ(frame->notices()->history().last().kind, app::NoticeKind::success)
-            << frame->notices()->history().last().message.toStdString();
-    }
 };
 
 }  // namespace
@@ -87,47 +76,38 @@ TEST_F(BillingE2E, EachKindFromEntryToSharedPdf) {
         ASSERT_TRUE(testsupport::waitUntil([&] { return !entry->deliveryDateValue()->text().isEmpty(); }));
 
         // The client is found by number; Start Billing creates the bill.
-        entry->mobileField()->setText(QStringLiteral("9876543210"));
-        testsupport::run(entry->state()->okClicked());
-        EXPECT_EQ(entry->nameField()->text(), QStringLiteral("Meera Iyer"));
-        testsupport::run(entry->state()->startBillingClicked());
-        auto* items = waitFor<app::BillItemsScreen>();
+        app::BillItemsScreen* items = openBill(entry, QStringLiteral("9876543210"), QStringLiteral("Meera Iyer"));
         ASSERT_NE(items, nullptr);
-        ASSERT_TRUE(testsupport::waitUntil([&] { return items->state()->showContent && !items->state()->isLoadingClothes; }));
-        const app::BillRoute route = items->state()->route();
-        EXPECT_FALSE(route.billId.isEmpty());
-        EXPECT_TRUE(route.billNo.startsWith(QStringLiteral("BR01/"))) << route.billNo.toStdString();
+        const QString billNo = items->billNoField()->text();
+        EXPECT_TRUE(billNo.startsWith(QStringLiteral("BR01/"))) << billNo.toStdString();
 
-        addLine(items, QStringLiteral("Shirt"), QStringLiteral("2"), QLatin1String(c.shirt));
-        addLine(items, QStringLiteral("Saree"), QStringLiteral("1"), QLatin1String(c.saree));
-        addLine(items, QStringLiteral("Trousers"), QStringLiteral("3"), QLatin1String(c.trousers));
+        addLine(items, QStringLiteral("Shirt"), QStringLiteral("2"), QLatin1String(c.shirt), false);
+        addLine(items, QStringLiteral("Saree"), QStringLiteral("1"), QLatin1String(c.saree), true);
+        addLine(items, QStringLiteral("Trousers"), QStringLiteral("3"), QLatin1String(c.trousers), false);
 
-        items->state()->viewSummary();
-        auto* summary = waitFor<app::BillSummaryScreen>();
+        auto* summary = viewBill(items);
         ASSERT_NE(summary, nullptr);
-        auto* st = summary->state();
-        ASSERT_TRUE(testsupport::waitUntil([&] { return !st->_isLoading; }));
-        ASSERT_EQ(st->_billItems.size(), 3);
-        EXPECT_EQ(st->_billItems[1][u"cloth_name"].text(), QStringLiteral("Saree"));
-        EXPECT_EQ(st->totalQtyText(), QStringLiteral("Total Qty: 6"));
-        EXPECT_EQ(st->billAmtText(), QStringLiteral("Bill Amt: ") + QLatin1String(c.total3));
-        EXPECT_TRUE(st->grandAmtText().endsWith(QLatin1String(c.grand3))) << st->grandAmtText().toStdString();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return summary->totalQty()->text() == QStringLiteral("Total Qty: 6"); }))
+            << summary->totalQty()->text().toStdString();
+        EXPECT_EQ(summary->billAmt()->text(), QStringLiteral("Bill Amt: ") + QLatin1String(c.total3));
+        EXPECT_TRUE(summary->grandAmt()->text().endsWith(QLatin1String(c.grand3))) << summary->grandAmt()->text().toStdString();
 
-        // Removing the saree reloads the lines with new totals.
-        const QString sareeLine = st->_billItems[1][u"bill_item_no"].text();
-        testsupport::run(st->removeConfirmed(1, sareeLine));
-        ASSERT_TRUE(testsupport::waitUntil([&] { return !st->_isLoading && st->_billItems.size() == 2; }));
-        EXPECT_EQ(st->totalQtyText(), QStringLiteral("Total Qty: 5"));
-        EXPECT_EQ(st->billAmtText(), QStringLiteral("Bill Amt: ") + QLatin1String(c.total2));
-        EXPECT_TRUE(st->grandAmtText().endsWith(QLatin1String(c.grand2))) << st->grandAmtText().toStdString();
+        // Removing the saree (the second line) reloads the lines with new totals.
+        const int removals = requestsTo("_item_remove.php");
+        removeLine(summary, 1);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return summary->totalQty()->text() == QStringLiteral("Total Qty: 5"); }))
+            << summary->totalQty()->text().toStdString();
+        EXPECT_EQ(summary->billAmt()->text(), QStringLiteral("Bill Amt: ") + QLatin1String(c.total2));
+        EXPECT_TRUE(summary->grandAmt()->text().endsWith(QLatin1String(c.grand2))) << summary->grandAmt()->text().toStdString();
+        EXPECT_EQ(requestsTo("_item_remove.php"), removals + 1);
 
         // The shared file is the server's PDF of this bill.
-        testsupport::run(st->shareBill(route.billId, route.billNo));
-        ASSERT_EQ(FakePlugins::instance().shares.size(), 1);
+        click(summary->shareButton());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return FakePlugins::instance().shares.size() == 1; }, std::chrono::seconds(10)));
         const QStringList paths = FakePlugins::instance().shares.first().value("paths").toStringList();
         ASSERT_EQ(paths.size(), 1);
         const QString text = pdfToText(paths.first());
-        EXPECT_TRUE(text.contains(route.billNo)) << text.toStdString();
+        EXPECT_TRUE(text.contains(billNo)) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("Meera Iyer"))) << text.toStdString();
 
         while (frame->navigator()->depth() > 1) frame->navigator()->pop();

@@ -50,7 +50,7 @@ TEST_F(BootLoginE2E, WrongPasswordShowsTheServersText) {
     auto* screen = waitFor<app::LoginScreen>();
     ASSERT_NE(screen, nullptr);
     login(screen, QStringLiteral("1001"), QStringLiteral("owner"), QStringLiteral("wrong"));
-    ASSERT_FALSE(frame->notices()->history().isEmpty());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !frame->notices()->history().isEmpty(); }));
     const auto& last = frame->notices()->history().last();
     EXPECT_EQ(last.kind, app::NoticeKind::failure);
     EXPECT_TRUE(last.message.contains(QStringLiteral("Invalid login details"))) << last.message.toStdString();

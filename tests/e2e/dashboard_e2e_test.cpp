@@ -69,28 +69,28 @@ TEST_F(DashboardE2E, OwnerSeesTheShopOpensEveryAreaAndLogsOut) {
         auto* current = qobject_cast<app::MenusScreen*>(nav()->top());
         ASSERT_NE(current, nullptr) << title.toStdString();
         ASSERT_TRUE(testsupport::waitUntil([&] { return current->tiles().size() == 6; }, 10s));
-        QTest::mouseClick(tile(current, title), Qt::LeftButton);
+        testsupport::mouseClick(tile(current, title), Qt::LeftButton);
         QWidget* area = nullptr;
         ASSERT_TRUE(testsupport::waitUntil([&] { return (area = nav()->top()) != current; }, 10s)) << title.toStdString();
         QAbstractButton* back = nullptr;
         if (auto* frameArea = qobject_cast<app::AreaFrame*>(area)) back = frameArea->backButton();
         else if (auto* billing = qobject_cast<app::BillingPage*>(area)) back = qobject_cast<QAbstractButton*>(billing->backButton());
         ASSERT_NE(back, nullptr) << title.toStdString();
-        QTest::mouseClick(back, Qt::LeftButton);
+        testsupport::mouseClick(back, Qt::LeftButton);
         ASSERT_NE(waitFor<app::MenusScreen>(), nullptr) << title.toStdString();
     }
 
     auto* last = waitFor<app::MenusScreen>();
     ASSERT_NE(last, nullptr);
     last->setDrawerOpen(true);
-    QTest::mouseClick(last->drawerButton(QStringLiteral("Logout")), Qt::LeftButton);
+    testsupport::mouseClick(last->drawerButton(QStringLiteral("Logout")), Qt::LeftButton);
     app::ExitQuestionDialog* question = nullptr;
     ASSERT_TRUE(testsupport::waitUntil([&] {
         for (auto* d : last->findChildren<app::ExitQuestionDialog*>())
             if (d->isVisible()) question = d;
         return question != nullptr;
     }));
-    QTest::mouseClick(question->findChild<QPushButton*>(QStringLiteral("Yes")), Qt::LeftButton);
+    testsupport::mouseClick(question->findChild<QPushButton*>(QStringLiteral("Yes")), Qt::LeftButton);
     ASSERT_NE(waitFor<app::LoginScreen>(), nullptr);
     EXPECT_EQ(requestsTo("/users/logout_vadoz.php"), 1);
     EXPECT_FALSE(app::Preferences::instance().contains(QStringLiteral("user_id")));

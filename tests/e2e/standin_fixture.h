@@ -3,11 +3,21 @@
 // frame, shared by the end-to-end tests.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <chrono>
 #include <memory>
 
+#include "billing/bill_entry_screen.h"
+#include "billing/bill_items_screen.h"
+#include "billing/bill_summary_screen.h"
+#include "billing/cloth_picker.h"
+#include "billing/work_type_picker.h"
 #include "login/login_screen.h"
+#include "shell/animated_gradient_button.h"
+#include "ui/modal_overlay.h"
 #include "login/splash_screen.h"
 #include "server/server.h"
 #include "shell/my_app.h"
@@ -53,11 +63,88 @@ protected:
                                std::chrono::seconds(10));
         return found;
     }
+    // Everything below works the program as a user does: keys and clicks on
+    // its widgets, from inside the running event loop.
+
+    // Replaces the text of `field` by typing `text` into it.
+    static void type(QLineEdit* field, const QString& text) {
+        testsupport::inLoop([field, text] {
+            field->setFocus(Qt::OtherFocusReason);
+            field->selectAll();
+            QTest::keyClick(field, Qt::Key_Backspace);
+            QTest::keyClicks(field, text);
+        });
+    }
+    static void click(QWidget* w) { testsupport::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+
     void login(app::LoginScreen* screen, const QString& id, const QString& name, const QString& pw) {
-        screen->userIdField()->setText(id);
-        screen->loginNameField()->setText(name);
-        screen->passwordField()->setText(pw);
-        testsupport::run(screen->state()->handleLogin());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return screen->loginButton()->isVisible(); }));
+        type(screen->userIdField(), id);
+        type(screen->loginNameField(), name);
+        type(screen->passwordField(), pw);
+        testsupport::keyClick(screen->passwordField(), Qt::Key_Return);  // Enter in the password logs in
+    }
+    // The overlay of type T once it is open.
+    template <typename T = app::ModalOverlay>
+    T* overlay() {
+        T* o = nullptr;
+        testsupport::waitUntil([&] { return (o = qobject_cast<T*>(app::ModalOverlay::openIn(frame.get()))) != nullptr; });
+        return o;
+    }
+    // The client by number, then Start Billing; gives the items screen.
+    app::BillItemsScreen* openBill(app::BillEntryScreen* entry, const QString& mobile, const QString& expectedName) {
+        [&] { ASSERT_TRUE(testsupport::waitUntil([&] { return !entry->deliveryDateValue()->text().isEmpty(); })); }();
+        type(entry->mobileField(), mobile);
+        click(entry->okButton());
+        EXPECT_TRUE(testsupport::waitUntil([&] { return entry->nameField()->text() == expectedName; }))
+            << entry->nameField()->text().toStdString();
+        click(entry->startBillingButton());
+        auto* items = waitFor<app::BillItemsScreen>();
+        if (items)
+            EXPECT_TRUE(testsupport::waitUntil([&] { return items->clothTile()->isVisible() && items->clothTile()->isEnabled(); }));
+        return items;
+    }
+    // One line: the cloth from the picker (chosen with Enter, or by a click on
+    // its row), the quantity typed, Add Cloth clicked; checks the shop's rate
+    // and that the line was stored.
+    void addLine(app::BillItemsScreen* items, const QString& cloth, const QString& qty, const QString& rate, bool byClick) {
+        click(items->clothTile());
+        auto* picker = overlay<app::ClothPicker>();
+        ASSERT_NE(picker, nullptr) << cloth.toStdString();
+        testsupport::inLoop([&] { QTest::keyClicks(picker->searchField(), cloth); });
+        ASSERT_TRUE(testsupport::waitUntil([&] { return picker->shownNames().contains(cloth); }));
+        if (byClick)
+            click(picker->row(int(picker->shownNames().indexOf(cloth))));
+        else {
+            ASSERT_EQ(picker->shownNames().first(), cloth);
+            testsupport::keyClick(picker->searchField(), Qt::Key_Return);
+        }
+        ASSERT_TRUE(testsupport::waitUntil([&] { return items->clothValue()->text() == cloth && items->rateField()->text() == rate; }))
+            << cloth.toStdString() << ": " << items->clothValue()->text().toStdString() << " at "
+            << items->rateField()->text().toStdString();
+        type(items->quantityField(), qty);
+        const int before = int(frame->notices()->history().size());
+        click(items->addButton());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return frame->notices()->history().size() > before; }, std::chrono::seconds(10)));
+        EXPECT_EQ(frame->notices()->history().last().kind, app::NoticeKind::success)
+            << frame->notices()->history().last().message.toStdString();
+    }
+    // View Bill; gives the summary once its lines are shown.
+    app::BillSummaryScreen* viewBill(app::BillItemsScreen* items) {
+        click(items->viewBillButton());
+        auto* summary = waitFor<app::BillSummaryScreen>();
+        if (summary) EXPECT_TRUE(testsupport::waitUntil([&] { return summary->loadedView()->isVisible(); }, std::chrono::seconds(10)));
+        return summary;
+    }
+    // The row's bin, then "Remove" in the dialog.
+    void removeLine(app::BillSummaryScreen* summary, int row) {
+        const auto bins = summary->findChildren<QAbstractButton*>(QStringLiteral("RemoveLine"));
+        ASSERT_GT(bins.size(), row);
+        click(bins[row]);
+        auto* dialog = overlay();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_EQ(dialog->objectName(), QStringLiteral("RemoveItemDialog"));
+        click(dialog->findChild<QAbstractButton*>(QStringLiteral("RemoveConfirm")));
     }
     QStringList noticeTexts() const {
         QStringList out;

@@ -93,7 +93,7 @@ TEST_F(BillEntry, EachKindPostsToItsOwnEndpointsFromThePageAndFromABooking) {
             }
             ASSERT_TRUE(testsupport::waitUntil([&] { return s->deliveryDateValue()->text() == day(k.days); }));
             EXPECT_EQ(lastFields(kDays), (QList<QPair<QString, QString>>{{"branch_code", "BR01"}}));
-            QTest::mouseClick(s->startBillingButton(), Qt::LeftButton);
+            testsupport::mouseClick(s->startBillingButton(), Qt::LeftButton);
             app::BillItemsScreen* items = waitForItems();
             ASSERT_TRUE(items);
 
@@ -176,7 +176,7 @@ TEST_F(BillEntry, APickedDeliveryDateOutlivesTheProposal) {
     slow.delayMs = 400;
     server.on(kDays, slow);
     auto* s = open(BillKind::DryClean);
-    QTest::mouseClick(s->deliveryTile(), Qt::LeftButton);
+    testsupport::mouseClick(s->deliveryTile(), Qt::LeftButton);
     auto* picker = app::ModalOverlay::openIn(s);
     ASSERT_TRUE(picker);
     auto* calendar = picker->findChild<QCalendarWidget*>();
@@ -187,17 +187,17 @@ TEST_F(BillEntry, APickedDeliveryDateOutlivesTheProposal) {
     calendar->setSelectedDate(QDate::currentDate().addDays(-2));  // days before today cannot be chosen
     EXPECT_GE(calendar->selectedDate(), QDate::currentDate());
     calendar->setSelectedDate(QDate::currentDate().addDays(10));
-    QTest::mouseClick(picker->findChild<QPushButton*>(QStringLiteral("DatePickerOk")), Qt::LeftButton);
+    testsupport::mouseClick(picker->findChild<QPushButton*>(QStringLiteral("DatePickerOk")), Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntil([&] { return s->deliveryDateValue()->text() == day(10); }));
     ASSERT_TRUE(waitForRequests(kDays));
     testsupport::pump(500);
     EXPECT_EQ(s->deliveryDateValue()->text(), day(10));
 
     // A dismissed picker changes nothing.
-    QTest::mouseClick(s->deliveryTile(), Qt::LeftButton);
+    testsupport::mouseClick(s->deliveryTile(), Qt::LeftButton);
     picker = app::ModalOverlay::openIn(s);
     ASSERT_TRUE(picker);
-    QTest::keyClick(picker->findChild<QCalendarWidget*>(), Qt::Key_Escape);
+    testsupport::keyClick(picker->findChild<QCalendarWidget*>(), Qt::Key_Escape);
     ASSERT_TRUE(testsupport::waitUntil([&] { return app::ModalOverlay::openIn(s) == nullptr; }));
     EXPECT_EQ(s->deliveryDateValue()->text(), day(10));
 }
@@ -239,7 +239,7 @@ TEST_F(BillEntry, ClientLookupOutcomes) {
         server.on(kLookup, c.answer);
         const int before = noticeCount();
         const int sent = server.count(kLookup);
-        QTest::mouseClick(s->okButton(), Qt::LeftButton);
+        testsupport::mouseClick(s->okButton(), Qt::LeftButton);
         ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(kLookup) > sent && !s->state()->isFetchingClient; }));
         testsupport::pump(20);
         if (*c.notice) {
@@ -342,16 +342,16 @@ TEST_F(BillEntry, KeyboardRoadWithoutAMouse) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return s->mobileField()->hasFocus(); }));
     QTest::keyClicks(s->mobileField(), QStringLiteral("98765abc43210"));  // letters are refused
     EXPECT_EQ(s->mobileField()->text(), QStringLiteral("9876543210"));
-    QTest::keyClick(s->mobileField(), Qt::Key_Return);
+    testsupport::keyClick(s->mobileField(), Qt::Key_Return);
     ASSERT_TRUE(s->okButton()->hasFocus());
-    QTest::keyClick(s->okButton(), Qt::Key_Enter, Qt::KeypadModifier);  // the keypad's Enter does nothing
+    testsupport::keyClick(s->okButton(), Qt::Key_Enter, Qt::KeypadModifier);  // the keypad's Enter does nothing
     testsupport::pump(50);
     EXPECT_EQ(server.count(kLookup), 0);
-    QTest::keyClick(s->okButton(), Qt::Key_Return);
+    testsupport::keyClick(s->okButton(), Qt::Key_Return);
     ASSERT_TRUE(testsupport::waitUntil([&] { return s->startBillingButton()->hasFocus(); }));
     EXPECT_EQ(s->nameField()->text(), QStringLiteral("Asha Rao"));
-    QTest::keyClick(s->startBillingButton(), Qt::Key_Return);
-    QTest::keyClick(s->startBillingButton(), Qt::Key_Return);  // ignored while the bill is being created
+    testsupport::keyClick(s->startBillingButton(), Qt::Key_Return);
+    testsupport::keyClick(s->startBillingButton(), Qt::Key_Return);  // ignored while the bill is being created
     EXPECT_TRUE(s->state()->isCreating);
     const int notices = noticeCount();
     ASSERT_TRUE(waitForItems());
@@ -363,22 +363,22 @@ TEST_F(BillEntry, EnterOnAnInvalidFormAndTheOkRules) {
     auto* s = open(BillKind::DryClean);
     s->mobileField()->setText(QStringLiteral("987654321"));  // nine digits
     // OK by click warns; OK by Enter sends nothing, says nothing, moves on.
-    QTest::mouseClick(s->okButton(), Qt::LeftButton);
+    testsupport::mouseClick(s->okButton(), Qt::LeftButton);
     EXPECT_EQ(lastNotice().message, QStringLiteral("Enter valid 10-digit mobile number"));
     EXPECT_EQ(lastNotice().kind, NoticeKind::warning);
     const int before = noticeCount();
     s->okButton()->setFocus();
-    QTest::keyClick(s->okButton(), Qt::Key_Return);
+    testsupport::keyClick(s->okButton(), Qt::Key_Return);
     ASSERT_TRUE(testsupport::waitUntil([&] { return s->startBillingButton()->hasFocus(); }));
     EXPECT_EQ(noticeCount(), before);
     EXPECT_EQ(server.count(kLookup), 0);
     // Enter on the disabled Start Billing warns and is consumed.
-    QTest::keyClick(s->startBillingButton(), Qt::Key_Return);
+    testsupport::keyClick(s->startBillingButton(), Qt::Key_Return);
     EXPECT_EQ(lastNotice().message, QStringLiteral("Please fill required fields"));
     EXPECT_EQ(lastNotice().kind, NoticeKind::warning);
     // OK by click rewrites a formatted number to its ten digits before the look-up.
     s->mobileField()->setText(QStringLiteral("+91 98765-43210"));
-    QTest::mouseClick(s->okButton(), Qt::LeftButton);
+    testsupport::mouseClick(s->okButton(), Qt::LeftButton);
     ASSERT_TRUE(waitForRequests(kLookup));
     EXPECT_EQ(s->mobileField()->text(), QStringLiteral("9876543210"));
     EXPECT_EQ(lastFields(kLookup), (QList<QPair<QString, QString>>{{"mobile_no", "9876543210"}}));
@@ -411,13 +411,13 @@ TEST_F(BillEntry, RequiredHintNamesTheRequiredInputs) {
 TEST_F(BillEntry, AFoundNameIsReadOnlyUntilTheNumberChanges) {
     auto* s = ready(BillKind::DryClean);
     s->nameField()->clear();
-    QTest::mouseClick(s->okButton(), Qt::LeftButton);
+    testsupport::mouseClick(s->okButton(), Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntil([&] { return s->state()->clientFound; }));
     EXPECT_TRUE(s->nameField()->isReadOnly());
     EXPECT_FALSE(s->nameClearAction()->isVisible());
     s->mobileField()->setFocus();
     s->mobileField()->end(false);
-    QTest::keyClick(s->mobileField(), Qt::Key_Backspace);
+    testsupport::keyClick(s->mobileField(), Qt::Key_Backspace);
     QTest::keyClicks(s->mobileField(), QStringLiteral("1"));
     EXPECT_FALSE(s->nameField()->isReadOnly());
     EXPECT_EQ(s->nameField()->text(), QStringLiteral("Asha Rao"));
@@ -470,7 +470,7 @@ TEST_F(BillEntry, AFailedLookUpTakesBackTheNameTheLastOneRead) {
         server.on(kLookup, c.answer);
         // Enter on OK: the look-up runs on the field as it stands.
         s->okButton()->setFocus();
-        QTest::keyClick(s->okButton(), Qt::Key_Return);
+        testsupport::keyClick(s->okButton(), Qt::Key_Return);
         ASSERT_TRUE(testsupport::waitUntil([&] { return !s->state()->isFetchingClient; }));
         EXPECT_EQ(s->nameField()->text(), QString::fromUtf8(c.nameAfter));
         EXPECT_FALSE(s->state()->clientFound);
@@ -499,7 +499,7 @@ TEST_F(BillEntry, AnAnswerForAnEarlierNumberIsDropped) {
         server.on(kLookup, slow);
         const int before = noticeCount();
         const int sent = server.count(kLookup);
-        QTest::mouseClick(s->okButton(), Qt::LeftButton);
+        testsupport::mouseClick(s->okButton(), Qt::LeftButton);
         ASSERT_TRUE(waitForRequests(kLookup, sent + 1));
         s->mobileField()->setText(QStringLiteral("9123456780"));  // typed while the look-up runs
         ASSERT_TRUE(testsupport::waitUntil([&] { return !s->state()->isFetchingClient; }));

@@ -57,7 +57,7 @@ protected:
         return o;
     }
     void typeInto(QLineEdit* f, const QString& text) {
-        for (const QChar c : text) QTest::keyClick(f, c.toLatin1());
+        for (const QChar c : text) testsupport::keyClick(f, c.toLatin1());
     }
 };
 
@@ -66,20 +66,20 @@ protected:
 TEST_F(BillPickers, KeyboardRoadOfALine) {
     auto* s = open();
     s->clothTile()->setFocus();
-    QTest::keyClick(s->clothTile(), Qt::Key_Return);
+    testsupport::keyClick(s->clothTile(), Qt::Key_Return);
     auto* picker = overlay<app::ClothPicker>();
     ASSERT_TRUE(picker);
     EXPECT_TRUE(picker->searchField()->hasFocus());
     typeInto(picker->searchField(), QStringLiteral("SH"));
     EXPECT_EQ(picker->shownNames(), (QStringList{"Shirt", "T-Shirt"}));
-    QTest::keyClick(picker->searchField(), Qt::Key_Down);
+    testsupport::keyClick(picker->searchField(), Qt::Key_Down);
     EXPECT_EQ(picker->highlight(), 1);
-    QTest::keyClick(picker->searchField(), Qt::Key_Return);
+    testsupport::keyClick(picker->searchField(), Qt::Key_Return);
     ASSERT_TRUE(testsupport::waitUntil([&] { return s->workTypeTile()->hasFocus() && !s->state()->isFetchingRate; }));
     EXPECT_EQ(s->clothValue()->text(), QStringLiteral("T-Shirt"));
     EXPECT_EQ(s->rateField()->text(), QStringLiteral("60"));
 
-    QTest::keyClick(s->workTypeTile(), Qt::Key_Return);
+    testsupport::keyClick(s->workTypeTile(), Qt::Key_Return);
     auto* sheet = overlay<app::WorkTypeSheet>();
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->title()->text(), QStringLiteral("Select DC Type"));
@@ -88,32 +88,32 @@ TEST_F(BillPickers, KeyboardRoadOfALine) {
     // the arrows move it without wrapping, the keypad's Enter chooses nothing.
     const auto tiles = sheet->tiles();
     ASSERT_TRUE(testsupport::waitUntil([&] { return tiles[0]->hasFocus(); }));
-    QTest::keyClick(tiles[0], Qt::Key_Up);
+    testsupport::keyClick(tiles[0], Qt::Key_Up);
     EXPECT_TRUE(tiles[0]->hasFocus());
-    QTest::keyClick(tiles[0], Qt::Key_Down);
+    testsupport::keyClick(tiles[0], Qt::Key_Down);
     ASSERT_TRUE(tiles[1]->hasFocus());
-    QTest::keyClick(tiles[1], Qt::Key_Down);
+    testsupport::keyClick(tiles[1], Qt::Key_Down);
     ASSERT_TRUE(tiles[1]->hasFocus());
-    QTest::keyClick(tiles[1], Qt::Key_Enter, Qt::KeypadModifier);
+    testsupport::keyClick(tiles[1], Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_EQ(app::ModalOverlay::openIn(frame.get()), sheet);
-    QTest::keyClick(tiles[1], Qt::Key_Return);
+    testsupport::keyClick(tiles[1], Qt::Key_Return);
     ASSERT_TRUE(testsupport::waitUntil([&] { return s->quantityField()->hasFocus(); }));
     EXPECT_EQ(s->workTypeValue()->text(), QStringLiteral("Express"));  // trimmed
     EXPECT_EQ(s->rateField()->text(), QStringLiteral("60"));          // untouched
 
     QTest::keyClicks(s->quantityField(), QStringLiteral("2"));
-    QTest::keyClick(s->quantityField(), Qt::Key_Return);
+    testsupport::keyClick(s->quantityField(), Qt::Key_Return);
     ASSERT_TRUE(s->rateField()->hasFocus());
     testsupport::pump(10);  // the field selects its text on focus, so typing replaces it
     QTest::keyClicks(s->rateField(), QStringLiteral("50"));
     EXPECT_EQ(s->amountField()->text(), QStringLiteral("100.00"));
-    QTest::keyClick(s->rateField(), Qt::Key_Return);
+    testsupport::keyClick(s->rateField(), Qt::Key_Return);
     ASSERT_TRUE(s->addButton()->hasFocus());
-    QTest::keyClick(s->addButton(), Qt::Key_Enter, Qt::KeypadModifier);  // not the keypad's Enter
+    testsupport::keyClick(s->addButton(), Qt::Key_Enter, Qt::KeypadModifier);  // not the keypad's Enter
     testsupport::pump(30);
     const QString path = app::BillKinds::of(BillKind::DryClean).addLinePath();
     EXPECT_EQ(server.count(path), 0);
-    QTest::keyClick(s->addButton(), Qt::Key_Return);
+    testsupport::keyClick(s->addButton(), Qt::Key_Return);
     ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(path) == 1 && s->clothTile()->hasFocus(); }));
     const auto f = lastFields(path);
     EXPECT_EQ(field(f, "clthname"), QStringLiteral("T-Shirt"));
@@ -145,15 +145,15 @@ TEST_F(BillPickers, ClothSearchFiltersAndHighlights) {
         EXPECT_EQ(picker->showsNoMatch(), c.shown.isEmpty());
         EXPECT_EQ(picker->highlight(), 0);
         // No wrap-around at either end.
-        QTest::keyClick(picker->searchField(), Qt::Key_Up);
+        testsupport::keyClick(picker->searchField(), Qt::Key_Up);
         EXPECT_EQ(picker->highlight(), 0);
-        for (int i = 0; i < 12; ++i) QTest::keyClick(picker->searchField(), Qt::Key_Down);
+        for (int i = 0; i < 12; ++i) testsupport::keyClick(picker->searchField(), Qt::Key_Down);
         EXPECT_EQ(picker->highlight(), std::max<int>(0, int(c.shown.size()) - 1));
         if (c.shown.isEmpty()) {
-            QTest::keyClick(picker->searchField(), Qt::Key_Return);  // nothing to choose
+            testsupport::keyClick(picker->searchField(), Qt::Key_Return);  // nothing to choose
             EXPECT_FALSE(picker->isClosed());
         }
-        QTest::keyClick(picker->searchField(), Qt::Key_Escape);
+        testsupport::keyClick(picker->searchField(), Qt::Key_Escape);
         ASSERT_TRUE(testsupport::waitUntil([&] { return app::ModalOverlay::openIn(frame.get()) == nullptr; }));
         EXPECT_EQ(s->clothValue()->text(), QStringLiteral("Select Cloth"));
     }
@@ -165,7 +165,7 @@ TEST_F(BillPickers, TypingBringsTheFirstMatchBackAndAClickChoosesItsRow) {
     s->_handleClothSelection();
     auto* picker = overlay<app::ClothPicker>();
     ASSERT_TRUE(picker);
-    for (int i = 0; i < 7; ++i) QTest::keyClick(picker->searchField(), Qt::Key_Down);
+    for (int i = 0; i < 7; ++i) testsupport::keyClick(picker->searchField(), Qt::Key_Down);
     EXPECT_EQ(picker->highlight(), 7);
     typeInto(picker->searchField(), QStringLiteral("a"));
     EXPECT_EQ(picker->highlight(), 0);
@@ -174,7 +174,7 @@ TEST_F(BillPickers, TypingBringsTheFirstMatchBackAndAClickChoosesItsRow) {
     // A click on a row that is not highlighted chooses that row; white space is kept.
     typeInto(picker->searchField(), QStringLiteral("r"));
     EXPECT_EQ(picker->shownNames(), (QStringList{"Saree", "Silk Saree"}));
-    QTest::mouseClick(picker->row(1), Qt::LeftButton);
+    testsupport::mouseClick(picker->row(1), Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(kRate) == 1 && !s->state()->isFetchingRate; }));
     EXPECT_EQ(s->state()->selectedCloth, QStringLiteral("Silk Saree"));
     // Choosing the same cloth again asks for its rate again.
@@ -182,7 +182,7 @@ TEST_F(BillPickers, TypingBringsTheFirstMatchBackAndAClickChoosesItsRow) {
     picker = overlay<app::ClothPicker>();
     ASSERT_TRUE(picker);
     typeInto(picker->searchField(), QStringLiteral("coat"));
-    QTest::keyClick(picker->searchField(), Qt::Key_Return);
+    testsupport::keyClick(picker->searchField(), Qt::Key_Return);
     ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(kRate) == 2 && !s->state()->isFetchingRate; }));
     EXPECT_EQ(s->state()->selectedCloth, QStringLiteral(" Coat "));
     EXPECT_EQ(field(lastFields(kRate), "cloth_name"), QStringLiteral(" Coat "));
@@ -192,7 +192,7 @@ TEST_F(BillPickers, AnEmptyClothListOpensNoPicker) {
     server.queue(kCloths, Answer::json(R"({"status":"success","data":[]})"));
     auto* s = open();
     s->clothTile()->setFocus();
-    QTest::keyClick(s->clothTile(), Qt::Key_Return);
+    testsupport::keyClick(s->clothTile(), Qt::Key_Return);
     ASSERT_TRUE(testsupport::waitUntil([&] { return s->workTypeTile()->hasFocus(); }));
     EXPECT_EQ(app::ModalOverlay::openIn(frame.get()), nullptr);
     EXPECT_EQ(lastNotice().message, QStringLiteral("Cloth list is empty. Please refresh."));
@@ -250,7 +250,7 @@ TEST_F(BillPickers, WorkTypeSheetListsColoursAndIcons) {
     EXPECT_EQ(server.count(QStringLiteral("/icons/other.png")), 0);
     EXPECT_LE(server.count(QStringLiteral("/icons/huge.png")), 1);
     // A tile without a name chooses the empty name, which the line then refuses.
-    QTest::mouseClick(tiles[4], Qt::LeftButton);
+    testsupport::mouseClick(tiles[4], Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntil([&] { return s->quantityField()->hasFocus(); }));
     EXPECT_EQ(s->state()->selectedWorkType, QString());
     testsupport::run(s->state()->chooseCloth(QStringLiteral("Shirt")));
@@ -268,7 +268,7 @@ TEST_F(BillPickers, AnEmptyWorkTypeListAsksFirstAndOffersRetry) {
     ASSERT_EQ(server.count(types), 1);
     // With an empty list the sheet asks again first and opens when the answer is in.
     s->workTypeTile()->setFocus();
-    QTest::keyClick(s->workTypeTile(), Qt::Key_Return);
+    testsupport::keyClick(s->workTypeTile(), Qt::Key_Return);
     ASSERT_TRUE(waitForRequests(types, 2));
     EXPECT_EQ(app::ModalOverlay::openIn(frame.get()), nullptr);
     auto* sheet = overlay<app::WorkTypeSheet>();
@@ -281,7 +281,7 @@ TEST_F(BillPickers, AnEmptyWorkTypeListAsksFirstAndOffersRetry) {
     Answer slow = Answer::json(R"({"status":"success","data":[{"dc_type":"Steam"}]})");
     slow.delayMs = 250;
     server.queue(types, slow);
-    QTest::mouseClick(sheet->retryButton(), Qt::LeftButton);
+    testsupport::mouseClick(sheet->retryButton(), Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntil([&] { return app::ModalOverlay::openIn(frame.get()) == nullptr; }));
     ASSERT_TRUE(waitForRequests(types, 3));
     ASSERT_TRUE(testsupport::waitUntil([&] { return s->quantityField()->hasFocus(); }));

@@ -165,7 +165,7 @@ TEST_F(BillItems, ClothListFailures) {
         if (panel) {
             // Retry asks for the cloth list only and brings the form back.
             const int types = server.count(app::BillKinds::of(BillKind::DryClean).workTypesPath);
-            QTest::mouseClick(s->findChild<QPushButton*>(QStringLiteral("RetryButton")), Qt::LeftButton);
+            testsupport::mouseClick(s->findChild<QPushButton*>(QStringLiteral("RetryButton")), Qt::LeftButton);
             ASSERT_TRUE(testsupport::waitUntil([&] { return s->body()->currentIndex() == 2; }));
             EXPECT_EQ(server.count(app::BillKinds::of(BillKind::DryClean).workTypesPath), types);
             EXPECT_FALSE(s->offlineBanner()->isOffline());
@@ -346,7 +346,7 @@ TEST_F(BillItems, EachKindStoresItsLineWithTheFieldsInOrder) {
         s->state()->chooseWorkType(QStringLiteral("Express"));
         ASSERT_TRUE(s->addButton()->isActive());
         EXPECT_FALSE(s->requiredHint()->isVisible());
-        QTest::mouseClick(s->addButton(), Qt::LeftButton);
+        testsupport::mouseClick(s->addButton(), Qt::LeftButton);
         ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(c.path) == 1 && !s->state()->isAdding; }));
         const QList<QPair<QString, QString>> expected{
             {"bill_id", "77"},          {"billno", "BR01/2025-26/000005"},
@@ -448,7 +448,7 @@ TEST_F(BillItems, ValidationRulesInOrder) {
         if (*c.text) {
             const int before = noticeCount();
             s->clothTile()->setFocus();
-            QTest::keyClick(s->clothTile(), Qt::Key_A, Qt::ControlModifier);
+            testsupport::keyClick(s->clothTile(), Qt::Key_A, Qt::ControlModifier);
             EXPECT_EQ(noticeCount(), before);
             EXPECT_FALSE(s->addButton()->isActive());
         }
@@ -473,7 +473,7 @@ TEST_F(BillItems, ShortcutsFollowTheButtonsAndLeaveTextFieldsAlone) {
     nav()->push(s);
     ASSERT_TRUE(testsupport::waitUntil([&] { return s->hasFocus(); }));
     // Control+V does nothing while View Bill is disabled (the cloth list loads).
-    QTest::keyClick(s, Qt::Key_V, Qt::ControlModifier);
+    testsupport::keyClick(s, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(nav()->top(), s);
     ASSERT_TRUE(testsupport::waitUntil([&] { return !s->state()->isLoadingClothes; }));
 
@@ -482,14 +482,14 @@ TEST_F(BillItems, ShortcutsFollowTheButtonsAndLeaveTextFieldsAlone) {
     ASSERT_TRUE(s->addButton()->isActive());
     s->quantityField()->setFocus();
     s->quantityField()->deselect();
-    QTest::keyClick(s->quantityField(), Qt::Key_A, Qt::ControlModifier);
+    testsupport::keyClick(s->quantityField(), Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(s->quantityField()->selectedText(), QStringLiteral("2"));
     s->quantityField()->end(false);
     QGuiApplication::clipboard()->setText(QStringLiteral("5"));
-    QTest::keyClick(s->quantityField(), Qt::Key_V, Qt::ControlModifier);  // pastes
+    testsupport::keyClick(s->quantityField(), Qt::Key_V, Qt::ControlModifier);  // pastes
     EXPECT_EQ(s->quantityField()->text(), QStringLiteral("25"));
     s->amountField()->setFocus();
-    QTest::keyClick(s->amountField(), Qt::Key_V, Qt::ControlModifier);
+    testsupport::keyClick(s->amountField(), Qt::Key_V, Qt::ControlModifier);
     testsupport::pump(30);
     EXPECT_EQ(server.count(path), 0);
     EXPECT_EQ(nav()->top(), s);
@@ -499,18 +499,18 @@ TEST_F(BillItems, ShortcutsFollowTheButtonsAndLeaveTextFieldsAlone) {
     slow.delayMs = 200;
     server.queue(path, slow);
     s->workTypeTile()->setFocus();
-    QTest::keyClick(s->workTypeTile(), Qt::Key_A, Qt::ControlModifier);
+    testsupport::keyClick(s->workTypeTile(), Qt::Key_A, Qt::ControlModifier);
     ASSERT_TRUE(s->state()->isAdding);
-    QTest::keyClick(s->workTypeTile(), Qt::Key_A, Qt::ControlModifier);
-    QTest::mouseClick(s->addButton(), Qt::LeftButton);
+    testsupport::keyClick(s->workTypeTile(), Qt::Key_A, Qt::ControlModifier);
+    testsupport::mouseClick(s->addButton(), Qt::LeftButton);
     s->addButton()->setFocus();
-    QTest::keyClick(s->addButton(), Qt::Key_Return);  // consumed, nothing more
+    testsupport::keyClick(s->addButton(), Qt::Key_Return);  // consumed, nothing more
     ASSERT_TRUE(testsupport::waitUntil([&] { return !s->state()->isAdding; }));
     EXPECT_EQ(server.count(path), 1);
 
     // Control+V opens the kind's summary with the ten values.
     s->clothTile()->setFocus();
-    QTest::keyClick(s->clothTile(), Qt::Key_V, Qt::ControlModifier);
+    testsupport::keyClick(s->clothTile(), Qt::Key_V, Qt::ControlModifier);
     auto* summary = qobject_cast<app::BillSummaryScreen*>(nav()->top());
     ASSERT_TRUE(summary);
     EXPECT_STREQ(summary->metaObject()->className(), "app::PressBillingSummaryScreen");
@@ -522,7 +522,7 @@ TEST_F(BillItems, ShortcutsFollowTheButtonsAndLeaveTextFieldsAlone) {
     nav()->pop();
     // Enter on the focused View Bill button opens it too.
     s->viewBillButton()->setFocus();
-    QTest::keyClick(s->viewBillButton(), Qt::Key_Return);
+    testsupport::keyClick(s->viewBillButton(), Qt::Key_Return);
     EXPECT_NE(nav()->top(), s);
 }
 

@@ -194,7 +194,7 @@ TEST_F(BillSummaryPrint, TheSheetOffersThreeTilesAndCloses) {
     EXPECT_FALSE(s->state()->_isPrinting);
 
     // Ctrl+P opens it too; Printer Settings opens the settings page over the summary.
-    QTest::keyClick(s->billNoField(), Qt::Key_P, Qt::ControlModifier);
+    testsupport::keyClick(s->billNoField(), Qt::Key_P, Qt::ControlModifier);
     auto* again = app::ModalOverlay::openIn(s);
     ASSERT_NE(again, nullptr);
     again->findChild<QPushButton*>(QStringLiteral("PrintOptionSettings"))->click();
@@ -251,8 +251,8 @@ TEST_F(BillSummaryPrint, NoBillPrinterLeadsToTheSettingsAndPrintsNothing) {
         std::function<void(app::ModalOverlay*)> close;
     } ways[] = {
         {"cancel", [](app::ModalOverlay* d) { d->findChild<QPushButton*>(QStringLiteral("NoPrinterCancel"))->click(); }},
-        {"escape", [](app::ModalOverlay* d) { QTest::keyClick(d, Qt::Key_Escape); }},
-        {"outside", [](app::ModalOverlay* d) { QTest::mouseClick(d, Qt::LeftButton, {}, QPoint(3, 3)); }},
+        {"escape", [](app::ModalOverlay* d) { testsupport::keyClick(d, Qt::Key_Escape); }},
+        {"outside", [](app::ModalOverlay* d) { testsupport::mouseClick(d, Qt::LeftButton, {}, QPoint(3, 3)); }},
     };
     for (const auto& w : ways) {
         tap(s, "PrintOptionBill");
@@ -378,7 +378,7 @@ TEST_F(BillSummaryPrint, TwoQuickBillPrintsGiveOneJob) {
     ASSERT_NE(sheet, nullptr);
     sheet->findChild<QPushButton*>(QStringLiteral("PrintOptionBill"))->click();
     s->state()->_handleBillPrint();
-    QTest::keyClick(s->billNoField(), Qt::Key_P, Qt::ControlModifier);  // Print is disabled, and so is its key
+    testsupport::keyClick(s->billNoField(), Qt::Key_P, Qt::ControlModifier);  // Print is disabled, and so is its key
     EXPECT_EQ(app::ModalOverlay::openIn(s), nullptr);
     ASSERT_TRUE(testsupport::waitUntil([s] { return !s->state()->_isPrinting; }, 10s));
     testsupport::pump(400);

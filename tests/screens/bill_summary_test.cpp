@@ -357,7 +357,7 @@ TEST_F(BillSummary, RemovalAsksFirstThenRemovesAndReloads) {
     dialog->findChild<QPushButton*>(QStringLiteral("RemoveCancel"))->click();
     dialog = clickDelete(1);
     ASSERT_NE(dialog, nullptr);
-    QTest::keyClick(dialog, Qt::Key_Escape);
+    testsupport::keyClick(dialog, Qt::Key_Escape);
     testsupport::pump(50);
     EXPECT_EQ(server.count(kRemove), 0);
     EXPECT_EQ(app::ModalOverlay::openIn(s), nullptr);
@@ -552,7 +552,7 @@ TEST_F(BillSummary, ShareAndPrintOnlyWhenReady) {
     nav()->push(app::makeBillSummary(BillKind::DryClean, route()));
     auto* s = top<app::BillSummaryScreen>();
     ASSERT_TRUE(testsupport::waitUntil([s] { return s->backButton()->isVisible(); }));
-    auto ctrl = [s](Qt::Key key) { QTest::keyClick(s->billNoField(), key, Qt::ControlModifier); };
+    auto ctrl = [s](Qt::Key key) { testsupport::keyClick(s->billNoField(), key, Qt::ControlModifier); };
 
     // Loading: Share and Print are off, and so are their keys.
     EXPECT_TRUE(s->state()->_isLoading);
@@ -584,7 +584,7 @@ TEST_F(BillSummary, ShareAndPrintOnlyWhenReady) {
     ctrl(Qt::Key_S);
     s->shareButton()->click();
     s->shareButton()->setFocus();
-    QTest::keyClick(s->shareButton(), Qt::Key_Return);
+    testsupport::keyClick(s->shareButton(), Qt::Key_Return);
     ASSERT_TRUE(testsupport::waitUntil([s] { return !s->state()->_isSharing; }));
     EXPECT_EQ(server.count(kShare), 1);
     EXPECT_EQ(s->shareButton()->text(), QStringLiteral("Share"));
@@ -612,7 +612,7 @@ TEST_F(BillSummary, BackOpensAFreshItemsScreenForTheSameBill) {
 
     // Ctrl+B works before the buttons are shown.
     EXPECT_FALSE(s->backButton()->isVisible());
-    QTest::keyClick(s->clientNameField(), Qt::Key_B, Qt::ControlModifier);
+    testsupport::keyClick(s->clientNameField(), Qt::Key_B, Qt::ControlModifier);
     auto* again = top<app::BillItemsScreen>();
     ASSERT_NE(again, nullptr);
     ASSERT_NE(again, items);
@@ -639,7 +639,7 @@ TEST_F(BillSummary, BackOpensAFreshItemsScreenForTheSameBill) {
     // Enter on the focused Back button pushes one more.
     ASSERT_TRUE(testsupport::waitUntil([second] { return second->backButton()->isVisible(); }));
     second->backButton()->setFocus();
-    QTest::keyClick(second->backButton(), Qt::Key_Return);
+    testsupport::keyClick(second->backButton(), Qt::Key_Return);
     EXPECT_EQ(nav()->depth(), 6);
     EXPECT_NE(top<app::BillItemsScreen>(), nullptr);
 }

@@ -55,7 +55,7 @@ TEST_F(BillingPage, ATileOpensItsKindsEntryScreenAfterItsPulse) {
     } cases[] = {{0, "app::WashingScreen"}, {1, "app::DryCleanScreen"}, {2, "app::PressScreen"}, {3, "app::OtherScreen"}};
     auto* page = open();
     for (const auto& c : cases) {
-        QTest::mouseClick(page->tiles()[c.tile], Qt::LeftButton);
+        testsupport::mouseClick(page->tiles()[c.tile], Qt::LeftButton);
         EXPECT_EQ(nav()->top(), page);  // not before the pulse has run
         ASSERT_TRUE(testsupport::waitUntil([&] { return nav()->top() != page; }));
         auto* entry = qobject_cast<app::BillEntryScreen*>(nav()->top());
@@ -72,8 +72,8 @@ TEST_F(BillingPage, ATileOpensItsKindsEntryScreenAfterItsPulse) {
 TEST_F(BillingPage, LeavingDuringThePulseOpensNothing) {
     app::billing_page::AnimatedServiceTile::setPulseMsForTesting(150);
     auto* page = open();
-    QTest::mouseClick(page->tiles()[1], Qt::LeftButton);
-    QTest::mouseClick(qobject_cast<QToolButton*>(page->backButton()), Qt::LeftButton);  // the page's back arrow
+    testsupport::mouseClick(page->tiles()[1], Qt::LeftButton);
+    testsupport::mouseClick(qobject_cast<QToolButton*>(page->backButton()), Qt::LeftButton);  // the page's back arrow
     testsupport::pump(450);
     EXPECT_EQ(classes(), QStringList{"app::MenusScreen"});
 }
@@ -88,16 +88,16 @@ TEST_F(BillingPage, AdvertOnlyForStandardExactly) {
 
 TEST_F(BillingPage, ScaffoldBackAndKindSwitches) {
     auto* page = open();
-    QTest::mouseClick(page->tiles()[2], Qt::LeftButton);
+    testsupport::mouseClick(page->tiles()[2], Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntil([&] { return top<app::PressScreen>() != nullptr; }));
     auto* scaffold = top<app::PressScreen>()->findChild<app::BillScaffold*>();
     ASSERT_TRUE(scaffold);
     // The switches, in their order, each push a fresh entry screen, also of the same kind.
-    QTest::mouseClick(scaffold->kindSwitch(BillKind::Press), Qt::LeftButton);
+    testsupport::mouseClick(scaffold->kindSwitch(BillKind::Press), Qt::LeftButton);
     EXPECT_EQ(classes(), (QStringList{"app::MenusScreen", "app::BillingPage", "app::PressScreen", "app::PressScreen"}));
     nav()->pop();
     // The back arrow puts a fresh dashboard in place of the current screen only.
-    QTest::mouseClick(scaffold->backButton(), Qt::LeftButton);
+    testsupport::mouseClick(scaffold->backButton(), Qt::LeftButton);
     EXPECT_EQ(classes(), (QStringList{"app::MenusScreen", "app::BillingPage", "app::MenusScreen"}));
     auto* dashboard = top<app::MenusScreen>();
     EXPECT_EQ(dashboard->context().userId, QStringLiteral("1001"));
@@ -108,7 +108,7 @@ TEST_F(BillingPage, ScaffoldBackAndKindSwitches) {
     app::BillRoute r{"1001", "BR01", "Owner", "Owner", "77", "D/1", "01-04-2025", "04-04-2025", "Asha", "9876543210", {}};
     auto* items = app::makeBillItemsScreen(BillKind::DryClean, r);
     nav()->push(items);
-    QTest::mouseClick(items->findChild<app::BillScaffold*>()->kindSwitch(BillKind::Washing), Qt::LeftButton);
+    testsupport::mouseClick(items->findChild<app::BillScaffold*>()->kindSwitch(BillKind::Washing), Qt::LeftButton);
     EXPECT_STREQ(nav()->top()->metaObject()->className(), "app::WashingScreen");
     EXPECT_EQ(nav()->screens().at(nav()->depth() - 2), items);
     EXPECT_EQ(items->state()->route().billId, QStringLiteral("77"));

@@ -84,7 +84,7 @@ protected:
         return testsupport::waitUntil([&] { return !notices().isEmpty(); });
     }
     void exportNow(ClientTableScreen* s) {
-        QTest::mouseClick(s->exportButton(), Qt::LeftButton);
+        testsupport::mouseClick(s->exportButton(), Qt::LeftButton);
         ASSERT_TRUE(waitNotice());
         ASSERT_TRUE(testsupport::waitUntil([&] { return !s->state()->loading(); }));
     }
@@ -159,7 +159,7 @@ TEST_F(ClientTable, RetryAfterAnErrorLoadsAgain) {
     server.on(kPath, Answer::json(manyClients(3)));
     auto* s = openWith();
     ASSERT_EQ(s->shownView(), 1);
-    QTest::mouseClick(s->retryButton(), Qt::LeftButton);
+    testsupport::mouseClick(s->retryButton(), Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntil([&] { return s->state()->clients().size() == 3; }));
     EXPECT_EQ(s->shownView(), 2);
     EXPECT_EQ(server.count(kPath), 2);
@@ -174,8 +174,8 @@ TEST_F(ClientTable, PagesSearchAndEmptyResults) {
     EXPECT_EQ(s->table()->columnWidth(2), 140);
     EXPECT_EQ(s->pagerLabel()->text(), "Page 1 / 3");
     EXPECT_FALSE(s->prevButton()->isEnabled());
-    QTest::mouseClick(s->nextButton(), Qt::LeftButton);
-    QTest::mouseClick(s->nextButton(), Qt::LeftButton);
+    testsupport::mouseClick(s->nextButton(), Qt::LeftButton);
+    testsupport::mouseClick(s->nextButton(), Qt::LeftButton);
     EXPECT_EQ(s->pagerLabel()->text(), "Page 3 / 3");
     EXPECT_FALSE(s->nextButton()->isEnabled());
     EXPECT_TRUE(s->prevButton()->isEnabled());

@@ -95,7 +95,7 @@ TEST_F(DashboardLogout, NoOrEscapeSendsNothingAndTheBackActionAsksFirst) {
     s->setDrawerOpen(true);
     click(s->drawerButton(QStringLiteral("Logout")));
     auto* q = waitDialog<app::ExitQuestionDialog>(s);
-    QTest::keyClick(q, Qt::Key_Escape);
+    testsupport::keyClick(q, Qt::Key_Escape);
     testsupport::pump(30);
     EXPECT_EQ(server.count(kLogout), 0);
     EXPECT_EQ(nav()->top(), s);
@@ -104,7 +104,7 @@ TEST_F(DashboardLogout, NoOrEscapeSendsNothingAndTheBackActionAsksFirst) {
     nav()->push(new app::MenusScreen("1001", "BR01", "Premium", "Owner"));
     auto* top = waitTop<app::MenusScreen>();
     for (const char* answer : {"No", "Yes"}) {
-        QTest::keyClick(top, Qt::Key_Left, Qt::AltModifier);
+        testsupport::keyClick(top, Qt::Key_Left, Qt::AltModifier);
         auto* d = waitDialog<app::ExitQuestionDialog>(top);
         ASSERT_NE(d, nullptr);
         click(d->findChild<QPushButton*>(QString::fromLatin1(answer)));

@@ -121,7 +121,7 @@ TEST_F(AreaFrames, OnlyTheSelectedTabsPageExists) {
     QPointer<QWidget> first = search.currentPage();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->objectName(), QStringLiteral("All Bills"));
-    QTest::mouseClick(search.tabBar(), Qt::LeftButton, {}, search.tabBar()->tabRect(3).center());
+    testsupport::mouseClick(search.tabBar(), Qt::LeftButton, {}, search.tabBar()->tabRect(3).center());
     EXPECT_EQ(search.currentTab(), 3);
     EXPECT_EQ(search.currentPage()->objectName(), QStringLiteral("Date wise"));
     testsupport::waitUntil([&] { return first.isNull(); }, 500ms);

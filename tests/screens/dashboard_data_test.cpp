@@ -178,7 +178,7 @@ TEST_F(DashboardCarousel, TappingAPageShowsTheWholeMessage) {
     ASSERT_TRUE(settled(s));
     ASSERT_EQ(s->broadcastPanel()->pageTitles(), QStringList{"Announcement"});
     QWidget* page = s->broadcastPanel()->page(0);
-    QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(20, 20));
+    testsupport::mouseClick(page, Qt::LeftButton, {}, QPoint(20, 20));
     QPointer<app::BroadcastDialog> dialog = waitDialog<app::BroadcastDialog>(s);
     ASSERT_NE(dialog, nullptr);
     auto* title = dialog->findChild<QLabel*>(QStringLiteral("BroadcastDialogTitle"));

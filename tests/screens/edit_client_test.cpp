@@ -85,7 +85,7 @@ struct Harness {
         s->setFocus();
         s->selectAll();
         QTest::keyClicks(s, number);
-        QTest::keyClick(s, Qt::Key_Return);
+        testsupport::keyClick(s, Qt::Key_Return);
         EXPECT_TRUE(testsupport::waitUntil([&] { return !state()->searching(); }, 3000ms));
     }
     void loadClient() {
@@ -95,7 +95,7 @@ struct Harness {
     }
     void update() {
         QPushButton* u = find<QPushButton>("UpdateButton");
-        QTest::mouseClick(u, Qt::LeftButton);
+        testsupport::mouseClick(u, Qt::LeftButton);
         EXPECT_TRUE(testsupport::waitUntil([&] { return !state()->saving(); }, 3000ms));
     }
 };
@@ -170,7 +170,7 @@ TEST(EditClient, FailedSearchesShowTheirTextAndDropTheLoadedClient) {
         if (c.notice.isEmpty()) {
             EXPECT_TRUE(h.find<QWidget>("ErrorPanel")->isVisible());
             EXPECT_EQ(h.find<QLabel>("ErrorText")->text(), c.panel);
-            QTest::mouseClick(h.find<QPushButton>("RetryButton"), Qt::LeftButton);
+            testsupport::mouseClick(h.find<QPushButton>("RetryButton"), Qt::LeftButton);
             EXPECT_TRUE(testsupport::waitUntil([&] { return h.find<QWidget>("SearchField")->isVisible(); }));
         } else {
             EXPECT_EQ(h.lastNotice(), c.notice);
@@ -223,7 +223,7 @@ TEST(EditClient, UpdateOutcomesAndTheOfflineSpell) {
 TEST(EditClient, KeyboardRoadAndTheSearchNumberGuard) {
     Harness h;
     // Enter in a blank search field: help, and on to the client name.
-    QTest::keyClick(h.find("SearchField"), Qt::Key_Return);
+    testsupport::keyClick(h.find("SearchField"), Qt::Key_Return);
     EXPECT_EQ(h.lastNotice(), Harness::kind(NoticeKind::help, "Enter WhatsApp number to search."));
     EXPECT_EQ(h.focused(), h.find("ClientNameField"));
     EXPECT_EQ(h.server.count(kFetch), 0);
@@ -234,13 +234,13 @@ TEST(EditClient, KeyboardRoadAndTheSearchNumberGuard) {
                            "AreaField", "PinField", "GstField"};
     h.find(chain[0])->setFocus();
     for (size_t i = 1; i < std::size(chain); ++i) {
-        QTest::keyClick(h.focused(), Qt::Key_Return);
+        testsupport::keyClick(h.focused(), Qt::Key_Return);
         EXPECT_EQ(h.focused(), h.find(chain[i])) << chain[i];
     }
-    QTest::keyClick(h.focused(), Qt::Key_Return);
+    testsupport::keyClick(h.focused(), Qt::Key_Return);
     EXPECT_EQ(h.focused(), h.find<QWidget>("UpdateKeyHandler"));
     h.server.queue(kUpdate, Answer::json(R"({"status":"success"})"));
-    QTest::keyClick(h.focused(), Qt::Key_Enter, Qt::KeypadModifier);
+    testsupport::keyClick(h.focused(), Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_TRUE(testsupport::waitUntil([&] { return h.server.count(kUpdate) == 1 && !h.state()->saving(); }));
 
     // Only the allowed characters reach the number fields.
@@ -251,11 +251,11 @@ TEST(EditClient, KeyboardRoadAndTheSearchNumberGuard) {
 
     // After a load, another number in the search field disables UPDATE until it is searched.
     h.loadClient();
-    QTest::keyClick(h.find("SearchField"), Qt::Key_Backspace);
+    testsupport::keyClick(h.find("SearchField"), Qt::Key_Backspace);
     EXPECT_EQ(h.state()->clientCode(), 0);
     EXPECT_FALSE(h.find<QPushButton>("UpdateButton")->isEnabled());
     h.find<QWidget>("UpdateKeyHandler")->setFocus();
-    QTest::keyClick(h.focused(), Qt::Key_Return);
+    testsupport::keyClick(h.focused(), Qt::Key_Return);
     testsupport::pump(50);
     EXPECT_EQ(h.server.count(kUpdate), 1);
 }

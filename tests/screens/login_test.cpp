@@ -169,15 +169,15 @@ TEST_F(Login, KeyboardRoadAndOneLoginAtATime) {
     EXPECT_FALSE(screen->loginButton()->isVisible());
     screen->userIdField()->setFocus();
     QTest::keyClicks(screen->userIdField(), QStringLiteral("1001"));
-    QTest::keyClick(screen->userIdField(), Qt::Key_Return);
+    testsupport::keyClick(screen->userIdField(), Qt::Key_Return);
     EXPECT_TRUE(screen->loginNameField()->hasFocus());
     QTest::keyClicks(screen->loginNameField(), QStringLiteral("owner"));
-    QTest::keyClick(screen->loginNameField(), Qt::Key_Return);
+    testsupport::keyClick(screen->loginNameField(), Qt::Key_Return);
     EXPECT_TRUE(screen->passwordField()->hasFocus());
     QTest::keyClicks(screen->passwordField(), QStringLiteral("owner@123"));
-    QTest::keyClick(screen->passwordField(), Qt::Key_Return);
-    QTest::keyClick(screen->passwordField(), Qt::Key_Return);  // ignored while the first runs
-    QTest::keyClick(screen->passwordField(), Qt::Key_Enter, Qt::KeypadModifier);
+    testsupport::keyClick(screen->passwordField(), Qt::Key_Return);
+    testsupport::keyClick(screen->passwordField(), Qt::Key_Return);  // ignored while the first runs
+    testsupport::keyClick(screen->passwordField(), Qt::Key_Enter, Qt::KeypadModifier);
     ASSERT_TRUE(testsupport::waitUntil([&] { return qobject_cast<app::MenusScreen*>(frame->navigator()->top()); }));
     EXPECT_EQ(server.count(kLogin), 1);
 }

@@ -72,7 +72,7 @@ struct Harness {
     }
     void saveAndSettle() {
         const int before = server.count(kSavePath);
-        QTest::mouseClick(save(), Qt::LeftButton);
+        testsupport::mouseClick(save(), Qt::LeftButton);
         EXPECT_TRUE(testsupport::waitUntil([&] { return server.count(kSavePath) > before && !state()->saving(); }, 3000ms));
     }
     // Focus in the WhatsApp field, then out of it (to the second mobile field).
@@ -288,7 +288,7 @@ TEST(NewClientForm, OneSaveAtATimeAndLateAnswerAfterCloseChangesNothing) {
     slow.delayMs = 200;
     h->server.on(kSavePath, slow);
     h->fillRequired();
-    QTest::mouseClick(h->save(), Qt::LeftButton);
+    testsupport::mouseClick(h->save(), Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntil([&] { return h->state()->saving(); }));
     EXPECT_FALSE(h->save()->isEnabled());
     testsupport::run(h->state()->saveClient());  // dropped while the first runs
@@ -312,7 +312,7 @@ TEST(NewClientForm, WhatsAppCheckOnLeavingTheField) {
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(notice->findChild<QLabel*>(QStringLiteral("DialogTitle"))->text(), QStringLiteral("Notice"));
     EXPECT_EQ(notice->findChild<QLabel*>(QStringLiteral("DialogText"))->text(), QStringLiteral("Number already registered"));
-    QTest::mouseClick(notice->findChild<QPushButton*>(QStringLiteral("OkButton")), Qt::LeftButton);
+    testsupport::mouseClick(notice->findChild<QPushButton*>(QStringLiteral("OkButton")), Qt::LeftButton);
     ASSERT_TRUE(testsupport::showActive(&h.frame));
     EXPECT_TRUE(testsupport::waitUntil([&] { return h.focused() == h.field(ClientField::WhatsApp); }));
 
@@ -362,11 +362,11 @@ TEST(NewClientForm, EnterWalksTheFormToSave) {
     for (size_t i = 0; i < std::size(road); ++i) {
         ASSERT_EQ(h.focused(), h.field(road[i])) << i;
         if (road[i] == ClientField::WhatsApp) QTest::keyClicks(h.focused(), QStringLiteral("9811122233"));
-        QTest::keyClick(h.focused(), Qt::Key_Return);
+        testsupport::keyClick(h.focused(), Qt::Key_Return);
     }
     EXPECT_EQ(h.focused(), h.save());
     EXPECT_EQ(h.server.count(kSavePath), 0);
-    QTest::keyClick(h.save(), Qt::Key_Enter);  // the keypad's Enter
+    testsupport::keyClick(h.save(), Qt::Key_Enter);  // the keypad's Enter
     EXPECT_TRUE(testsupport::waitUntil([&] { return h.server.count(kSavePath) == 1 && !h.state()->saving(); }));
     EXPECT_EQ(ScriptedServer::formFields(h.server.requestsTo(kSavePath).first().body).first().second, QStringLiteral("Asha"));
 }
@@ -383,7 +383,7 @@ TEST(NewClientForm, LocationDataButtonsAndDialogs) {
         EXPECT_FALSE(bad.hint()->isVisible());
         // Retry reads again.
         app::NewClientScreenState::setLocationJsonForTesting(kLocations.toUtf8());
-        QTest::mouseClick(bad.screen->findChild<QPushButton*>(QStringLiteral("RetryButton")), Qt::LeftButton);
+        testsupport::mouseClick(bad.screen->findChild<QPushButton*>(QStringLiteral("RetryButton")), Qt::LeftButton);
         EXPECT_FALSE(error->isVisible());
         EXPECT_TRUE(bad.save()->isEnabled());
     }
@@ -396,13 +396,13 @@ TEST(NewClientForm, LocationDataButtonsAndDialogs) {
     EXPECT_TRUE(stateButton->isEnabled());
     EXPECT_FALSE(cityButton->isEnabled());
 
-    QTest::mouseClick(stateButton, Qt::LeftButton);
+    testsupport::mouseClick(stateButton, Qt::LeftButton);
     auto* dialog = h.openDialog<app::SearchableListDialog>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->shownEntries(), (QStringList{"Kerala", "Goa", "Assam"}));
     QTest::keyClicks(dialog->searchField(), QStringLiteral("AS"));
     EXPECT_EQ(dialog->shownEntries(), QStringList{"Assam"});
-    QTest::keyClick(dialog->searchField(), Qt::Key_Return);
+    testsupport::keyClick(dialog->searchField(), Qt::Key_Return);
     EXPECT_TRUE(testsupport::waitUntil([&] { return h.state()->state() == QStringLiteral("Assam"); }));
     EXPECT_TRUE(stateButton->text().contains(QStringLiteral("Assam")));
     h.state()->chooseCity(QStringLiteral("Guwahati"));
@@ -412,7 +412,7 @@ TEST(NewClientForm, LocationDataButtonsAndDialogs) {
     // A state without cities opens "No options available".
     h.state()->chooseState(QStringLiteral("Goa"));
     ASSERT_TRUE(testsupport::showActive(&h.frame));
-    QTest::mouseClick(cityButton, Qt::LeftButton);
+    testsupport::mouseClick(cityButton, Qt::LeftButton);
     QDialog* none = nullptr;
     testsupport::waitUntil([&] {
         none = h.screen->findChild<QDialog*>(QStringLiteral("NoOptionsDialog"));
@@ -428,7 +428,7 @@ TEST(NewClientForm, DatePickerWritesDayMonthYear) {
     Harness h;
     QLineEdit* dob = h.field(ClientField::Dob);
     EXPECT_TRUE(dob->isReadOnly());
-    QTest::mouseClick(dob, Qt::LeftButton);
+    testsupport::mouseClick(dob, Qt::LeftButton);
     auto* picker = h.openDialog<QDialog>();
     ASSERT_NE(picker, nullptr);
     auto* calendar = picker->findChild<QCalendarWidget*>(QStringLiteral("DateCalendar"));
@@ -437,11 +437,11 @@ TEST(NewClientForm, DatePickerWritesDayMonthYear) {
     EXPECT_EQ(calendar->minimumDate(), QDate(1900, 1, 1));
     EXPECT_EQ(calendar->maximumDate(), QDate::currentDate());
     calendar->setSelectedDate(QDate(1990, 3, 5));
-    QTest::mouseClick(picker->findChild<QPushButton*>(QStringLiteral("OkButton")), Qt::LeftButton);
+    testsupport::mouseClick(picker->findChild<QPushButton*>(QStringLiteral("OkButton")), Qt::LeftButton);
     EXPECT_TRUE(testsupport::waitUntil([&] { return dob->text() == QStringLiteral("05-03-1990"); }));
 
     // Reopened on the field's date; cancelling changes nothing.
-    QTest::mouseClick(dob, Qt::LeftButton);
+    testsupport::mouseClick(dob, Qt::LeftButton);
     picker = h.openDialog<QDialog>();
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->findChild<QCalendarWidget*>()->selectedDate(), QDate(1990, 3, 5));

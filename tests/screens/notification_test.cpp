@@ -309,7 +309,7 @@ TEST_F(NotificationList, ATapMarksReadRefreshesTheBadgeAndOpensTheBooking) {
         server.on(kMarkRead, c.answer);
         auto* list = openList(kThree);
         const int unread = server.count(kUnread);
-        QTest::mouseClick(list->rows().first(), Qt::LeftButton);
+        testsupport::mouseClick(list->rows().first(), Qt::LeftButton);
         auto* booking = waitTop<app::BookingDetailScreen>();
         ASSERT_NE(booking, nullptr) << c.answer.body.constData();
         EXPECT_EQ(booking->bookingNo(), QStringLiteral("B-7"));
@@ -327,7 +327,7 @@ TEST_F(NotificationList, ATapMarksReadRefreshesTheBadgeAndOpensTheBooking) {
 TEST_F(NotificationList, RowsWithoutIdOrBookingAndAClosedList) {
     auto* list = openList(kThree);
     // No id: the booking opens without any request.
-    QTest::mouseClick(list->rows().at(2), Qt::LeftButton);
+    testsupport::mouseClick(list->rows().at(2), Qt::LeftButton);
     auto* booking = waitTop<app::BookingDetailScreen>();
     ASSERT_NE(booking, nullptr);
     EXPECT_EQ(booking->bookingNo(), QStringLiteral("B-9"));
@@ -336,7 +336,7 @@ TEST_F(NotificationList, RowsWithoutIdOrBookingAndAClosedList) {
     list = waitTop<app::NotificationsScreen>();
     // No booking: marked read, nothing opens.
     server.on(kMarkRead, Answer::json(R"({"status":"success"})"));
-    QTest::mouseClick(list->rows().at(1), Qt::LeftButton);
+    testsupport::mouseClick(list->rows().at(1), Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntil([&] { return list->state()->notifications().size() == 2; }));
     testsupport::pump(30);
     EXPECT_EQ(nav()->top(), list);
@@ -344,7 +344,7 @@ TEST_F(NotificationList, RowsWithoutIdOrBookingAndAClosedList) {
     Answer slow = Answer::json(R"({"status":"success"})");
     slow.delayMs = 150;
     server.on(kMarkRead, slow);
-    QTest::mouseClick(list->rows().at(0), Qt::LeftButton);
+    testsupport::mouseClick(list->rows().at(0), Qt::LeftButton);
     EXPECT_TRUE(list->rows().at(0)->findChild<QWidget*>(QStringLiteral("MarkingProgress")) != nullptr);
     nav()->pop();
     testsupport::pump(300);

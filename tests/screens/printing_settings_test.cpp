@@ -66,8 +66,8 @@ protected:
     void chooseConnection(PrinterEditDialog* d, int index) {
         QComboBox* combo = d->connectionField();
         combo->setFocus();
-        while (combo->currentIndex() < index) QTest::keyClick(combo, Qt::Key_Down);
-        while (combo->currentIndex() > index) QTest::keyClick(combo, Qt::Key_Up);
+        while (combo->currentIndex() < index) testsupport::keyClick(combo, Qt::Key_Down);
+        while (combo->currentIndex() > index) testsupport::keyClick(combo, Qt::Key_Up);
     }
 
     std::unique_ptr<MyApp> frame;
@@ -88,7 +88,7 @@ TEST_F(PrintSettings, ListsStoredPrintersInOrder) {
 TEST_F(PrintSettings, AddByMouse) {
     open();
     EXPECT_EQ(screen->list()->count(), 0);
-    QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+    testsupport::mouseClick(screen->addButton(), Qt::LeftButton);
     PrinterEditDialog* d = waitForDialog();
     ASSERT_TRUE(d);
     EXPECT_EQ(d->windowTitle(), QStringLiteral("Add Printer"));
@@ -102,7 +102,7 @@ TEST_F(PrintSettings, AddByMouse) {
     EXPECT_TRUE(d->portField()->isVisible());
     EXPECT_EQ(d->portField()->text(), QStringLiteral("9100"));
     QTest::keyClicks(d->ipField(), QStringLiteral(" 192.168.1.50 "));
-    QTest::mouseClick(d->saveButton(), Qt::LeftButton);
+    testsupport::mouseClick(d->saveButton(), Qt::LeftButton);
     waitClosed(d);
     EXPECT_EQ(rows(), QStringList{"Counter / bill | wifi"});
     const auto list = stored();
@@ -118,11 +118,11 @@ TEST_F(PrintSettings, AddByMouse) {
 TEST_F(PrintSettings, CancelStoresNothing) {
     open(kThree);
     const QString before = Preferences::instance().value(PrinterConfigRepository::kKey);
-    QTest::mouseClick(screen->editButton(0), Qt::LeftButton);
+    testsupport::mouseClick(screen->editButton(0), Qt::LeftButton);
     PrinterEditDialog* d = waitForDialog();
     ASSERT_TRUE(d);
     d->nameField()->setText(QStringLiteral("Changed"));
-    QTest::mouseClick(d->cancelButton(), Qt::LeftButton);
+    testsupport::mouseClick(d->cancelButton(), Qt::LeftButton);
     waitClosed(d);
     EXPECT_EQ(Preferences::instance().value(PrinterConfigRepository::kKey), before);
     EXPECT_EQ(rows().first(), QStringLiteral("Counter / bill | wifi"));
@@ -140,7 +140,7 @@ TEST_F(PrintSettings, ClosingTheScreenEndsAnOpenDialog) {
 
 TEST_F(PrintSettings, EditByMouseKeepsIdAndPlace) {
     open(kThree);
-    QTest::mouseClick(screen->editButton(0), Qt::LeftButton);
+    testsupport::mouseClick(screen->editButton(0), Qt::LeftButton);
     PrinterEditDialog* d = waitForDialog();
     ASSERT_TRUE(d);
     EXPECT_EQ(d->windowTitle(), QStringLiteral("Edit Printer"));
@@ -151,7 +151,7 @@ TEST_F(PrintSettings, EditByMouseKeepsIdAndPlace) {
     QTest::keyClicks(d->nameField(), QStringLiteral("Front desk"));
     chooseConnection(d, 0);  // system: the typed address is still stored
     EXPECT_FALSE(d->ipField()->isVisible());
-    QTest::mouseClick(d->saveButton(), Qt::LeftButton);
+    testsupport::mouseClick(d->saveButton(), Qt::LeftButton);
     waitClosed(d);
     const auto list = stored();
     ASSERT_EQ(list.size(), 3);
@@ -164,11 +164,11 @@ TEST_F(PrintSettings, EditByMouseKeepsIdAndPlace) {
 
 TEST_F(PrintSettings, DeleteByMouse) {
     open(kThree);
-    QTest::mouseClick(screen->deleteButton(1), Qt::LeftButton);
+    testsupport::mouseClick(screen->deleteButton(1), Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntil([&] { return screen->list()->count() == 2; }));
     EXPECT_EQ(rows(), (QStringList{"Counter / bill | wifi", "Back office / both | bluetooth"}));
-    QTest::mouseClick(screen->deleteButton(1), Qt::LeftButton);
-    QTest::mouseClick(screen->deleteButton(0), Qt::LeftButton);
+    testsupport::mouseClick(screen->deleteButton(1), Qt::LeftButton);
+    testsupport::mouseClick(screen->deleteButton(0), Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntil([&] { return screen->list()->count() == 0; }));
     EXPECT_TRUE(stored().isEmpty());
     EXPECT_EQ(Preferences::instance().value(PrinterConfigRepository::kKey), QStringLiteral("[]"));
@@ -178,14 +178,14 @@ TEST_F(PrintSettings, AddEditDeleteByKeyboard) {
     open(kThree);
     screen->list()->setFocus();
     // Ctrl+N adds; typing and Enter saves.
-    QTest::keyClick(screen->list(), Qt::Key_N, Qt::ControlModifier);
+    testsupport::keyClick(screen->list(), Qt::Key_N, Qt::ControlModifier);
     PrinterEditDialog* d = waitForDialog();
     ASSERT_TRUE(d);
     EXPECT_EQ(d->windowTitle(), QStringLiteral("Add Printer"));
     QTest::keyClicks(d->nameField(), QStringLiteral("Kiosk"));
-    QTest::keyClick(d->useField(), Qt::Key_Down);  // label
+    testsupport::keyClick(d->useField(), Qt::Key_Down);  // label
     EXPECT_EQ(d->useField()->currentText(), QStringLiteral("label"));
-    QTest::keyClick(d->nameField(), Qt::Key_Return);
+    testsupport::keyClick(d->nameField(), Qt::Key_Return);
     waitClosed(d);
     ASSERT_EQ(rows().size(), 4);
     EXPECT_EQ(rows().last(), QStringLiteral("Kiosk / label | system"));
@@ -194,20 +194,20 @@ TEST_F(PrintSettings, AddEditDeleteByKeyboard) {
     // Arrow keys choose a printer, Enter edits it, Escape cancels.
     screen->list()->setFocus();
     screen->list()->setCurrentRow(0);
-    QTest::keyClick(screen->list(), Qt::Key_Down);
+    testsupport::keyClick(screen->list(), Qt::Key_Down);
     EXPECT_EQ(screen->list()->currentRow(), 1);
-    QTest::keyClick(screen->list(), Qt::Key_Return);
+    testsupport::keyClick(screen->list(), Qt::Key_Return);
     d = waitForDialog();
     ASSERT_TRUE(d);
     EXPECT_EQ(d->nameField()->text(), QStringLiteral("Tags"));
-    QTest::keyClick(d->nameField(), Qt::Key_Escape);
+    testsupport::keyClick(d->nameField(), Qt::Key_Escape);
     waitClosed(d);
-    QTest::keyClick(screen->list(), Qt::Key_Enter, Qt::KeypadModifier);
+    testsupport::keyClick(screen->list(), Qt::Key_Enter, Qt::KeypadModifier);
     d = waitForDialog();
     ASSERT_TRUE(d);
     d->nameField()->selectAll();
     QTest::keyClicks(d->nameField(), QStringLiteral("Tag printer"));
-    QTest::keyClick(d->nameField(), Qt::Key_Return);
+    testsupport::keyClick(d->nameField(), Qt::Key_Return);
     waitClosed(d);
     EXPECT_EQ(rows().at(1), QStringLiteral("Tag printer / label | system"));
     EXPECT_EQ(stored().at(1).id, QStringLiteral("b"));
@@ -215,7 +215,7 @@ TEST_F(PrintSettings, AddEditDeleteByKeyboard) {
     // Delete removes the selected printer.
     screen->list()->setFocus();
     screen->list()->setCurrentRow(1);
-    QTest::keyClick(screen->list(), Qt::Key_Delete);
+    testsupport::keyClick(screen->list(), Qt::Key_Delete);
     ASSERT_TRUE(testsupport::waitUntil([&] { return screen->list()->count() == 3; }));
     EXPECT_EQ(rows(), (QStringList{"Counter / bill | wifi", "Back office / both | bluetooth", "Kiosk / label | system"}));
 }
@@ -267,6 +267,6 @@ TEST_F(PrintSettings, UnreadableStoreIsSaidAndKept) {
 TEST_F(PrintSettings, BackReturnsToTheOpener) {
     open();
     EXPECT_EQ(frame->navigator()->depth(), 2);
-    QTest::mouseClick(screen->backButton(), Qt::LeftButton);
+    testsupport::mouseClick(screen->backButton(), Qt::LeftButton);
     EXPECT_TRUE(testsupport::waitUntil([&] { return frame->navigator()->depth() == 1; }));
 }

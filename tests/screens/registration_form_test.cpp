@@ -103,7 +103,7 @@ struct Harness {
     // Clicks Submit and waits for the registration request to settle.
     void submitAndSettle() {
         EXPECT_TRUE(submit()->isEnabled());
-        QTest::mouseClick(submit(), Qt::LeftButton);
+        testsupport::mouseClick(submit(), Qt::LeftButton);
         EXPECT_TRUE(testsupport::waitUntil([&] { return !state()->busy(); }, 3000ms));
     }
 
@@ -123,7 +123,7 @@ struct Harness {
         if (!d) return QStringLiteral("<no dialog>");
         const QString text = d->findChild<QLabel*>(QStringLiteral("DialogTitle"))->text() + QStringLiteral(": ") +
                              d->findChild<QLabel*>(QStringLiteral("DialogText"))->text();
-        QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("OkButton")), Qt::LeftButton);
+        testsupport::mouseClick(d->findChild<QPushButton*>(QStringLiteral("OkButton")), Qt::LeftButton);
         testsupport::waitUntil([&] { return !d->isVisible(); });
         activate();
         return text;
@@ -132,14 +132,14 @@ struct Harness {
     void chooseInSheet(const QString& value) {
         auto* sheet = waitForDialog<app::SelectorSheet>();
         ASSERT_NE(sheet, nullptr);
-        QTest::keyClick(sheet->findChild<QPushButton*>(value), Qt::Key_Return);
+        testsupport::keyClick(sheet->findChild<QPushButton*>(value), Qt::Key_Return);
         testsupport::waitUntil([&] { return !sheet->isVisible(); });
         activate();
     }
 
     void becomeEmployee() {
         tile("UserTypeTile")->setFocus();
-        QTest::keyClick(tile("UserTypeTile"), Qt::Key_Return);
+        testsupport::keyClick(tile("UserTypeTile"), Qt::Key_Return);
         chooseInSheet(QStringLiteral("Employee"));
         EXPECT_TRUE(testsupport::waitUntil([&] { return focused() == field("BranchCode"); }));
     }
@@ -164,7 +164,7 @@ TEST(RegistrationRequest, OwnerFieldsGoInOrderEncodedByteExactAndSuccessClearsTh
     QTest::keyClicks(h.field("BranchCode"), QStringLiteral("42"));
     h.tile("UserTypeTile")->setFocus();  // leaving the field checks the code
     ASSERT_TRUE(testsupport::waitUntil([&] { return h.server.count(kCheckPath) == 1 && !h.state()->checking(); }));
-    QTest::keyClick(h.tile("UserTypeTile"), Qt::Key_Return);
+    testsupport::keyClick(h.tile("UserTypeTile"), Qt::Key_Return);
     h.chooseInSheet(QStringLiteral("Owner"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return h.focused() == h.field("LaundryName"); }));
     // Laundry Name is editable again and keeps what the check put there.
@@ -224,7 +224,7 @@ TEST(RegistrationRequest, EmployeeSendsTheCheckedCodeTheServersShopNameAndNoAddr
     h.fillOwner();
     h.becomeEmployee();
     QTest::keyClicks(h.field("BranchCode"), QStringLiteral("0042"));
-    QTest::keyClick(h.field("BranchCode"), Qt::Key_Return);
+    testsupport::keyClick(h.field("BranchCode"), Qt::Key_Return);
     ASSERT_TRUE(testsupport::waitUntil([&] { return h.focused() == h.field("Phone"); }));
     EXPECT_EQ(h.field("LaundryName")->text(), QStringLiteral("Sparkle Laundry"));
     h.state()->chooseState(QStringLiteral("Karnataka"));
@@ -350,7 +350,7 @@ TEST(RegistrationBranchCheck, EachOutcomeFillsOrEmptiesTheLaundryNameAndExplains
         h.becomeEmployee();
         QTest::keyClicks(h.field("BranchCode"), QStringLiteral("77"));
         h.state()->setText(Input::LaundryName, QStringLiteral("stale"));
-        QTest::keyClick(h.field("BranchCode"), Qt::Key_Return);
+        testsupport::keyClick(h.field("BranchCode"), Qt::Key_Return);
         if (c.dialog.isEmpty()) {
             ASSERT_TRUE(testsupport::waitUntil([&] { return h.focused() == h.field("Phone"); }, 3000ms));
             EXPECT_FALSE(h.state()->branchError().has_value());
@@ -382,7 +382,7 @@ TEST(RegistrationBranchCheck, LeavingTheFieldChecksEachCodeOnceWhileCheckAndEnte
     EXPECT_EQ(code->text(), QStringLiteral("1234"));
     auto leave = [&] {
         code->setFocus();
-        QTest::keyClick(code, Qt::Key_Tab);
+        testsupport::keyClick(code, Qt::Key_Tab);
         testsupport::waitUntil([&] { return !h.state()->checking(); });
         testsupport::pump(20);
     };
@@ -390,10 +390,10 @@ TEST(RegistrationBranchCheck, LeavingTheFieldChecksEachCodeOnceWhileCheckAndEnte
     EXPECT_EQ(h.server.count(kCheckPath), 1);
     leave();
     EXPECT_EQ(h.server.count(kCheckPath), 1);
-    QTest::mouseClick(h.form->findChild<QToolButton*>(QStringLiteral("CheckBranchButton")), Qt::LeftButton);
+    testsupport::mouseClick(h.form->findChild<QToolButton*>(QStringLiteral("CheckBranchButton")), Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntil([&] { return h.server.count(kCheckPath) == 2 && !h.state()->checking(); }));
     code->setFocus();
-    QTest::keyClick(code, Qt::Key_Return);
+    testsupport::keyClick(code, Qt::Key_Return);
     ASSERT_TRUE(testsupport::waitUntil([&] { return h.server.count(kCheckPath) == 3 && !h.state()->checking(); }));
     // Typing forgets the checked code and the laundry name it brought.
     EXPECT_EQ(h.field("LaundryName")->text(), QStringLiteral("Sparkle"));
@@ -414,7 +414,7 @@ TEST(RegistrationBranchCheck, AnAnswerForACodeEditedMeanwhileChangesNothing) {
     h.state()->requestLimit = 2000ms;
     h.becomeEmployee();
     QTest::keyClicks(h.field("BranchCode"), QStringLiteral("12"));
-    QTest::keyClick(h.field("BranchCode"), Qt::Key_Return);
+    testsupport::keyClick(h.field("BranchCode"), Qt::Key_Return);
     ASSERT_TRUE(h.state()->checking());
     QTest::keyClicks(h.field("BranchCode"), QStringLiteral("3"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return !h.state()->checking(); }));
@@ -431,9 +431,9 @@ TEST(RegistrationBranchCheck, AFailedCheckAtSubmissionSendsNothing) {
     h.fillOwner();
     h.becomeEmployee();
     QTest::keyClicks(h.field("BranchCode"), QStringLiteral("5"));
-    QTest::keyClick(h.field("BranchCode"), Qt::Key_Return);
+    testsupport::keyClick(h.field("BranchCode"), Qt::Key_Return);
     ASSERT_TRUE(testsupport::waitUntil([&] { return h.submit()->isEnabled(); }));
-    QTest::mouseClick(h.submit(), Qt::LeftButton);
+    testsupport::mouseClick(h.submit(), Qt::LeftButton);
     EXPECT_FALSE(h.submit()->isEnabled());  // one submission at a time
     EXPECT_EQ(h.closeMessage(), QStringLiteral("Notice: Shop closed"));
     EXPECT_EQ(h.noticesAfterSettling(), QStringList{QStringLiteral("Warning: Shop closed")});
@@ -469,7 +469,7 @@ TEST(RegistrationOffline, LeftOnAnyServerAnswerAndWhenTheNetworkReturns) {
     h.becomeEmployee();
     QTest::keyClicks(h.field("BranchCode"), QStringLiteral("8"));
     for (int i = 0; i < 2; ++i) {
-        QTest::keyClick(h.field("BranchCode"), Qt::Key_Return);
+        testsupport::keyClick(h.field("BranchCode"), Qt::Key_Return);
         EXPECT_EQ(h.closeMessage(), QStringLiteral("Notice: Error checking Branch Code. Please try again."));
         testsupport::waitUntil([&] { return !h.state()->checking(); });
     }
@@ -478,7 +478,7 @@ TEST(RegistrationOffline, LeftOnAnyServerAnswerAndWhenTheNetworkReturns) {
 
     // Any answer of the branch check ends the offline state too.
     h.server.on(kCheckPath, Answer::json(R"({"success":true,"exists":true,"shop_name":"Sparkle"})"));
-    QTest::keyClick(h.field("BranchCode"), Qt::Key_Return);
+    testsupport::keyClick(h.field("BranchCode"), Qt::Key_Return);
     ASSERT_TRUE(testsupport::waitUntil([&] { return !h.state()->offline() && !h.state()->checking(); }));
     EXPECT_TRUE(h.submit()->isEnabled());
 }
@@ -536,12 +536,12 @@ TEST(RegistrationForm, EnterWalksTheFormAndSubmitsOnceWithTheMainEnterKey) {
     auto typeAndEnter = [&](const char* name, const QString& text) {
         EXPECT_EQ(h.focused(), h.field(name)) << name;
         QTest::keyClicks(h.field(name), text);
-        QTest::keyClick(h.field(name), Qt::Key_Return);
+        testsupport::keyClick(h.field(name), Qt::Key_Return);
     };
     typeAndEnter("FullName", QStringLiteral("Asha"));
     typeAndEnter("LoginName", QStringLiteral("asha1"));
     ASSERT_EQ(h.focused(), h.tile("UserTypeTile"));
-    QTest::keyClick(h.tile("UserTypeTile"), Qt::Key_Return);
+    testsupport::keyClick(h.tile("UserTypeTile"), Qt::Key_Return);
     h.chooseInSheet(QStringLiteral("Owner"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return h.focused() == h.field("LaundryName"); }));
     typeAndEnter("LaundryName", QStringLiteral("Sparkle"));
@@ -549,29 +549,29 @@ TEST(RegistrationForm, EnterWalksTheFormAndSubmitsOnceWithTheMainEnterKey) {
     EXPECT_EQ(h.field("Phone")->text(), QStringLiteral("9876"));
     typeAndEnter("EmailId", QStringLiteral("a@b.in"));
     ASSERT_EQ(h.focused(), h.tile("GenderTile"));
-    QTest::keyClick(h.tile("GenderTile"), Qt::Key_Return);
+    testsupport::keyClick(h.tile("GenderTile"), Qt::Key_Return);
     h.chooseInSheet(QStringLiteral("Female"));
     EXPECT_TRUE(testsupport::waitUntil([&] { return h.tile("GenderTile")->shownText() == QLatin1String("Female"); }));
-    QTest::keyClick(h.tile("GenderTile"), Qt::Key_Tab);
+    testsupport::keyClick(h.tile("GenderTile"), Qt::Key_Tab);
     EXPECT_EQ(h.focused(), h.tile("StateTile"));
-    QTest::keyClick(h.tile("StateTile"), Qt::Key_Tab);
-    QTest::keyClick(h.tile("CityTile"), Qt::Key_Tab);
+    testsupport::keyClick(h.tile("StateTile"), Qt::Key_Tab);
+    testsupport::keyClick(h.tile("CityTile"), Qt::Key_Tab);
     typeAndEnter("AreaName", QStringLiteral("MG Road"));
     typeAndEnter("PinCode", QStringLiteral("5600011234567"));
     EXPECT_EQ(h.field("PinCode")->text(), QStringLiteral("5600011234"));
     typeAndEnter("ReferenceUserId", QStringLiteral("1001"));
     auto* terms = h.form->findChild<QCheckBox*>(QStringLiteral("TermsCheck"));
     ASSERT_EQ(h.focused(), terms);
-    QTest::keyClick(terms, Qt::Key_Return);
+    testsupport::keyClick(terms, Qt::Key_Return);
     EXPECT_TRUE(terms->isChecked());
-    QTest::keyClick(terms, Qt::Key_Tab);
+    testsupport::keyClick(terms, Qt::Key_Tab);
     ASSERT_EQ(h.focused(), h.submit());
-    QTest::keyClick(h.submit(), Qt::Key_Enter, Qt::KeypadModifier);  // the keypad's Enter does not submit
+    testsupport::keyClick(h.submit(), Qt::Key_Enter, Qt::KeypadModifier);  // the keypad's Enter does not submit
     testsupport::pump(30);
     EXPECT_EQ(h.server.count(kRegisterPath), 0);
-    QTest::keyClick(h.submit(), Qt::Key_Return);
-    QTest::keyClick(h.submit(), Qt::Key_Return);
-    QTest::mouseClick(h.submit(), Qt::LeftButton);
+    testsupport::keyClick(h.submit(), Qt::Key_Return);
+    testsupport::keyClick(h.submit(), Qt::Key_Return);
+    testsupport::mouseClick(h.submit(), Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntil([&] { return h.server.count(kRegisterPath) == 1 && !h.state()->submitting(); }));
     testsupport::pump(50);
     EXPECT_EQ(h.server.count(kRegisterPath), 1);
@@ -584,26 +584,26 @@ TEST(RegistrationForm, StateAndCityPickersWorkWithTheKeyboard) {
         R"({"Kerala": ["Kochi", "Kozhikode"], "Karnataka": ["Bengaluru", "Mysuru", "Hubli"], "Lakshadweep": []})"));
     // No city before a state.
     h.tile("CityTile")->setFocus();
-    QTest::keyClick(h.tile("CityTile"), Qt::Key_Return);
+    testsupport::keyClick(h.tile("CityTile"), Qt::Key_Return);
     EXPECT_EQ(h.noticesAfterSettling(), QStringList{QStringLiteral("Help: Please select State first")});
 
-    QTest::keyClick(h.tile("StateTile"), Qt::Key_Return);
+    testsupport::keyClick(h.tile("StateTile"), Qt::Key_Return);
     auto* d = h.waitForDialog<app::SearchableListDialog>();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->windowTitle(), QStringLiteral("Select State"));
     EXPECT_EQ(d->shownEntries(), (QStringList{"Kerala", "Karnataka", "Lakshadweep"}));
     QTest::keyClicks(d->searchField(), QStringLiteral(" KAR"));
-    QTest::keyClick(d->searchField(), Qt::Key_Return);
+    testsupport::keyClick(d->searchField(), Qt::Key_Return);
     ASSERT_TRUE(testsupport::waitUntil([&] { return h.state()->state().has_value(); }));
     EXPECT_EQ(h.tile("StateTile")->shownText(), QStringLiteral("Karnataka"));
     h.activate();
 
     h.tile("CityTile")->setFocus();
-    QTest::keyClick(h.tile("CityTile"), Qt::Key_Return);
+    testsupport::keyClick(h.tile("CityTile"), Qt::Key_Return);
     d = h.waitForDialog<app::SearchableListDialog>();
     ASSERT_NE(d, nullptr);
-    QTest::keyClick(d->searchField(), Qt::Key_Down);
-    QTest::keyClick(d->searchField(), Qt::Key_Return);
+    testsupport::keyClick(d->searchField(), Qt::Key_Down);
+    testsupport::keyClick(d->searchField(), Qt::Key_Return);
     ASSERT_TRUE(testsupport::waitUntil([&] { return h.state()->city() == QStringLiteral("Mysuru"); }));
     EXPECT_EQ(h.tile("CityTile")->shownText(), QStringLiteral("Mysuru"));
     h.activate();
@@ -612,14 +612,14 @@ TEST(RegistrationForm, StateAndCityPickersWorkWithTheKeyboard) {
     h.state()->chooseState(QStringLiteral("Lakshadweep"));
     EXPECT_EQ(h.tile("CityTile")->shownText(), QStringLiteral("Select City"));
     h.tile("CityTile")->setFocus();
-    QTest::keyClick(h.tile("CityTile"), Qt::Key_Return);
+    testsupport::keyClick(h.tile("CityTile"), Qt::Key_Return);
     EXPECT_EQ(h.closeMessage(), QStringLiteral("No options available: Please try again later."));
     EXPECT_FALSE(h.state()->city().has_value());
 
     // Without any lists the state picker has nothing to offer.
     h.state()->setStateCities({});
     h.tile("StateTile")->setFocus();
-    QTest::keyClick(h.tile("StateTile"), Qt::Key_Return);
+    testsupport::keyClick(h.tile("StateTile"), Qt::Key_Return);
     EXPECT_EQ(h.closeMessage(), QStringLiteral("No options available: Please try again later."));
     EXPECT_EQ(h.state()->state(), QStringLiteral("Lakshadweep"));
 }
@@ -628,7 +628,7 @@ TEST(RegistrationForm, TermsLinkOpensTheWebPageAndClearButtonsEmptyFields) {
     qputenv("PELLOMAR_WEB_URL", "https://web.example/");
     Harness h;
     FakePlugins::instance().launchSucceeds = false;
-    QTest::mouseClick(h.form->findChild<QPushButton*>(QStringLiteral("ViewTermsLink")), Qt::LeftButton);
+    testsupport::mouseClick(h.form->findChild<QPushButton*>(QStringLiteral("ViewTermsLink")), Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntil([&] { return !FakePlugins::instance().launchedUrls.isEmpty(); }));
     EXPECT_EQ(FakePlugins::instance().launchedUrls, QStringList{QStringLiteral("https://web.example/lumo_terms.php")});
     EXPECT_TRUE(h.noticesAfterSettling().isEmpty());  // a page that cannot open is ignored
@@ -654,9 +654,9 @@ TEST(RegistrationForm, BackArrowReturnsToTheScreenBelowAndLateAnswersChangeNothi
     h.server.on(kRegisterPath, late(300));
     h.state()->requestLimit = 2000ms;
     h.fillOwner();
-    QTest::mouseClick(h.submit(), Qt::LeftButton);
+    testsupport::mouseClick(h.submit(), Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntil([&] { return h.server.count(kRegisterPath) == 1; }));
-    QTest::mouseClick(h.form->findChild<QToolButton*>(QStringLiteral("BackButton")), Qt::LeftButton);
+    testsupport::mouseClick(h.form->findChild<QToolButton*>(QStringLiteral("BackButton")), Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntil([&] { return h.form.isNull(); }));
     EXPECT_EQ(h.frame.navigator()->depth(), 1);
     testsupport::pump(500);

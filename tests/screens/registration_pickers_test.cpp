@@ -26,7 +26,7 @@ bool noResultsShown(SearchableListDialog& d) {
     return none && none->isVisible();
 }
 
-void key(SearchableListDialog& d, Qt::Key k) { QTest::keyClick(d.searchField(), k); }
+void key(SearchableListDialog& d, Qt::Key k) { testsupport::keyClick(d.searchField(), k); }
 
 }  // namespace
 
@@ -116,7 +116,7 @@ TEST(PickerSearchDialog, AskGivesTheClickedEntryOrNoneOnEscape) {
     d = open();
     ASSERT_NE(d, nullptr);
     auto* list = d->findChild<QListWidget*>(QStringLiteral("EntryList"));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(3)).center());
+    testsupport::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(3)).center());
     ASSERT_TRUE(testsupport::waitUntil([&] { return result.has_value(); }));
     EXPECT_EQ(*result, QStringLiteral("Nagpur"));
 }
@@ -141,14 +141,14 @@ TEST(PickerSelectorSheet, EnterChoosesTheFocusedTileAndEscapeChoosesNothing) {
     };
     app::SelectorSheet* sheet = open();
     ASSERT_NE(sheet, nullptr);
-    QTest::keyClick(sheet->findChild<QPushButton*>(QStringLiteral("Female")), Qt::Key_Return);
+    testsupport::keyClick(sheet->findChild<QPushButton*>(QStringLiteral("Female")), Qt::Key_Return);
     ASSERT_TRUE(testsupport::waitUntil([&] { return result.has_value(); }));
     EXPECT_EQ(*result, QStringLiteral("Female"));
     testsupport::waitUntil([&] { return host.findChild<app::SelectorSheet*>() == nullptr; });
 
     sheet = open();
     ASSERT_NE(sheet, nullptr);
-    QTest::keyClick(sheet, Qt::Key_Escape);
+    testsupport::keyClick(sheet, Qt::Key_Escape);
     ASSERT_TRUE(testsupport::waitUntil([&] { return result.has_value(); }));
     EXPECT_FALSE(result->has_value());
 }

@@ -77,7 +77,7 @@ TEST(Notices, CloseMarkHidesAtOnceAndMessageIsPlainText) {
     EXPECT_EQ(msg->textFormat(), Qt::PlainText);
     auto* close = frame.findChild<QAbstractButton*>(QStringLiteral("NoticeClose"));
     ASSERT_NE(close, nullptr);
-    QTest::mouseClick(close, Qt::LeftButton);
+    testsupport::mouseClick(close, Qt::LeftButton);
     EXPECT_EQ(frame.notices()->current(), nullptr);
 }
 
@@ -124,9 +124,9 @@ TEST(GradientButton, PressLooksAndTapAction) {
     EXPECT_EQ(taps, 1);
     EXPECT_FALSE(inert.hasAction());
     // The main Enter key taps a focused button; the keypad's Enter does not.
-    QTest::keyClick(&withAction, Qt::Key_Enter, Qt::KeypadModifier);
+    testsupport::keyClick(&withAction, Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_EQ(taps, 1);
-    QTest::keyClick(&withAction, Qt::Key_Return);
+    testsupport::keyClick(&withAction, Qt::Key_Return);
     EXPECT_EQ(taps, 2);
 }
 

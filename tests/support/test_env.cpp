@@ -1,5 +1,6 @@
 #include "test_env.h"
 
+#include <QPointer>
 #include <QTest>
 #include <QWidget>
 #include <QCoreApplication>
@@ -44,12 +45,33 @@ void pump(int ms) {
 }
 
 void inLoop(std::function<void()> action) {
-    bool ran = false;
-    QTimer::singleShot(0, [&ran, action = std::move(action)] {
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&loop, action = std::move(action)] {
         action();
-        ran = true;
+        loop.quit();
     });
-    waitUntil([&] { return ran; });
+    loop.exec();
+}
+
+void keyClick(QWidget* w, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QPointer<QWidget> target(w);
+    inLoop([target, key, modifiers] {
+        if (target) QTest::keyClick(target, key, modifiers);
+    });
+}
+
+void keyClick(QWidget* w, char key, Qt::KeyboardModifiers modifiers) {
+    QPointer<QWidget> target(w);
+    inLoop([target, key, modifiers] {
+        if (target) QTest::keyClick(target, key, modifiers);
+    });
+}
+
+void mouseClick(QWidget* w, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint pos) {
+    QPointer<QWidget> target(w);
+    inLoop([target, button, modifiers, pos] {
+        if (target) QTest::mouseClick(target, button, modifiers, pos);
+    });
 }
 
 void useServer(const QString& baseUrl) { qputenv("PELLOMAR_SERVER_URL", baseUrl.toUtf8()); }

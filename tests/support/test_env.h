@@ -1,4 +1,6 @@
 #pragma once
+#include <QPoint>
+#include <qnamespace.h>
 #include <QString>
 #include <ostream>
 #include <chrono>
@@ -27,6 +29,11 @@ void pump(int ms);
 // dialogs this way: input sent from the test body runs outside the loop,
 // where deferred deletions wait, and hides faults of event order.
 void inLoop(std::function<void()> action);
+// QTest's clicks, each delivered from inside the running event loop.
+void keyClick(QWidget* w, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+void keyClick(QWidget* w, char key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+void mouseClick(QWidget* w, Qt::MouseButton button, Qt::KeyboardModifiers modifiers = Qt::KeyboardModifiers(),
+                QPoint pos = QPoint());
 
 // Runs a task to completion on the event loop and returns its value.
 template <typename T>

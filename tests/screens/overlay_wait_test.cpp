@@ -1,0 +1,170 @@
+// Every way an overlay or a dialog can close hands its answer to its waiter
+// exactly once, when the closing input arrives inside the running event loop
+// as it does in the program.
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+#include <functional>
+#include <memory>
+
+#include "shell/my_app.h"
+#include "shell/navigator.h"
+#include "shell/notices.h"
+#include "test_env.h"
+#include "ui/dialog_wait.h"
+#include "ui/modal_overlay.h"
+
+namespace {
+
+// An overlay with a "Yes" button that answers 42.
+class YesOverlay : public app::ModalOverlay {
+public:
+    explicit YesOverlay(QWidget* anchor) : ModalOverlay(anchor) {
+        auto* col = new QVBoxLayout(card());
+        yes = new QPushButton(QStringLiteral("Yes"), card());
+        col->addWidget(yes);
+        connect(yes, &QPushButton::clicked, this, [this] { finish(42); });
+    }
+    QPushButton* yes;
+};
+
+struct Waiter {
+    int resumed = 0;
+    QVariant answer;
+};
+
+QCoro::Task<> waitFor(app::ModalOverlay* overlay, std::shared_ptr<Waiter> w) {
+    const QVariant answer = co_await app::showOverlay(overlay);
+    w->answer = answer;
+    ++w->resumed;
+}
+
+struct Frame {
+    app::MyApp frame{[] { return new QWidget; }};
+    Frame() {
+        frame.resize(800, 600);
+        EXPECT_TRUE(testsupport::showActive(&frame));
+    }
+    QWidget* screen() const { return frame.navigator()->top(); }
+};
+
+}  // namespace
+
+TEST(OverlayWait, EachWayOfClosingAnswersOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(Frame&, YesOverlay*)> close;
+        QVariant answer;
+    } const cases[] = {
+        {"button", [](Frame&, YesOverlay* o) { QTest::mouseClick(o->yes, Qt::LeftButton); }, QVariant(42)},
+        {"space on the focused button",
+         [](Frame&, YesOverlay* o) {
+             o->yes->setFocus();
+             QTest::keyClick(o->yes, Qt::Key_Space);
+         },
+         QVariant(42)},
+        {"escape", [](Frame&, YesOverlay* o) { QTest::keyClick(o->card(), Qt::Key_Escape); }, QVariant()},
+        {"click outside the card", [](Frame&, YesOverlay* o) { QTest::mouseClick(o, Qt::LeftButton, {}, QPoint(3, 3)); },
+         QVariant()},
+        {"overlay deleted", [](Frame&, YesOverlay* o) { delete o; }, QVariant()},
+        {"its screen closed", [](Frame& f, YesOverlay*) { f.frame.navigator()->replace(new QWidget); }, QVariant()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Frame f;
+        auto* overlay = new YesOverlay(f.screen());
+        // An overlay goes with the screen that opened it.
+        QObject::connect(f.screen(), &QObject::destroyed, overlay, &QObject::deleteLater);
+        QPointer<YesOverlay> alive(overlay);
+        auto w = std::make_shared<Waiter>();
+        waitFor(overlay, w);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return app::ModalOverlay::openIn(f.screen()) == overlay; }));
+        EXPECT_EQ(w->resumed, 0);
+        testsupport::inLoop([&] { c.close(f, overlay); });
+        ASSERT_TRUE(testsupport::waitUntil([&] { return w->resumed == 1 && !alive; })) << "resumed " << w->resumed;
+        EXPECT_EQ(w->answer, c.answer);
+        testsupport::pump(20);
+        EXPECT_EQ(w->resumed, 1);
+        EXPECT_EQ(app::ModalOverlay::openIn(&f.frame), nullptr);
+    }
+}
+
+TEST(OverlayWait, AClickInsideTheCardKeepsItOpen) {
+    Frame f;
+    auto* overlay = new YesOverlay(f.screen());
+    auto w = std::make_shared<Waiter>();
+    waitFor(overlay, w);
+    testsupport::mouseClick(overlay->card(), Qt::LeftButton, {}, QPoint(2, 2));
+    testsupport::pump(20);
+    EXPECT_EQ(w->resumed, 0);
+    EXPECT_EQ(app::ModalOverlay::openIn(&f.frame), overlay);
+    testsupport::mouseClick(overlay->yes, Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return w->resumed == 1; }));
+}
+
+TEST(OverlayWait, NoticesShowAboveAnOpenOverlay) {
+    Frame f;
+    app::NoticeHost::setDisplayMsForTesting(5000);
+    auto* overlay = new YesOverlay(f.screen());
+    auto w = std::make_shared<Waiter>();
+    waitFor(overlay, w);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return overlay->isVisible(); }));
+    testsupport::inLoop([&] { app::showCustomSnackBar(overlay->card(), QStringLiteral("Enter printer IP"), app::NoticeKind::warning); });
+    app::NoticeHost* host = f.frame.notices();
+    ASSERT_TRUE(host->isVisible());
+    // What is drawn at the notice's centre is the notice, not the overlay.
+    const QPoint centre = host->geometry().center();
+    QWidget* atCentre = f.frame.childAt(centre);
+    ASSERT_NE(atCentre, nullptr);
+    EXPECT_TRUE(atCentre == host || host->isAncestorOf(atCentre)) << atCentre->metaObject()->className();
+    // An overlay opened while a notice shows stays beneath it too.
+    auto* second = new YesOverlay(overlay->card());
+    auto w2 = std::make_shared<Waiter>();
+    waitFor(second, w2);
+    atCentre = f.frame.childAt(centre);
+    EXPECT_TRUE(atCentre == host || host->isAncestorOf(atCentre)) << atCentre->metaObject()->className();
+    testsupport::mouseClick(second->yes, Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return w2->resumed == 1; }));
+    EXPECT_EQ(w->resumed, 0);  // the first one is still open
+    app::NoticeHost::setDisplayMsForTesting(4000);
+}
+
+TEST(DialogWait, EachWayOfClosingAnswersOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(Frame&, QDialog*)> close;
+        int result;
+    } const cases[] = {
+        {"accepted", [](Frame&, QDialog* d) { d->accept(); }, QDialog::Accepted},
+        {"rejected", [](Frame&, QDialog* d) { d->reject(); }, QDialog::Rejected},
+        {"escape", [](Frame&, QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); }, QDialog::Rejected},
+        {"enter on its default button",
+         [](Frame&, QDialog* d) { QTest::keyClick(d->findChild<QPushButton*>(), Qt::Key_Return); }, QDialog::Accepted},
+        {"dialog deleted", [](Frame&, QDialog* d) { delete d; }, QDialog::Rejected},
+        {"its screen closed", [](Frame& f, QDialog*) { f.frame.navigator()->replace(new QWidget); }, QDialog::Rejected},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Frame f;
+        auto* dialog = new QDialog(f.screen());
+        auto* ok = new QPushButton(QStringLiteral("OK"), dialog);
+        ok->setDefault(true);
+        QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+        QPointer<QDialog> alive(dialog);
+        int resumed = 0;
+        int result = -1;
+        [](QDialog* d, int* resumed, int* result) -> QCoro::Task<> {
+            *result = co_await app::showAndWait(d);
+            ++*resumed;
+        }(dialog, &resumed, &result);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return dialog->isVisible(); }));
+        testsupport::inLoop([&] { c.close(f, dialog); });
+        ASSERT_TRUE(testsupport::waitUntil([&] { return resumed == 1 && !alive; })) << "resumed " << resumed;
+        EXPECT_EQ(result, c.result);
+        testsupport::pump(20);
+        EXPECT_EQ(resumed, 1);
+    }
+}
