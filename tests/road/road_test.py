@@ -286,8 +286,12 @@ class Road:
     def wait_for(self, what, **criteria):
         return self.wait(what, lambda: self.seen(**criteria))
 
+    def focus(self):
+        s = self.probe()
+        return s.focus if s else None
+
     def wait_focus(self, name):
-        self.wait("the focus on " + name, lambda: (self.probe() or Screen.empty()).focus == name)
+        self.wait("the focus on " + name, lambda: self.focus() == name)
 
     # --- input: X events only
 
@@ -360,9 +364,6 @@ class Road:
         print("--- the program's stderr ---\n" + self.app_stderr())
 
 
-Screen.empty = staticmethod(lambda: Screen({"activeTitle": "", "focusName": "", "windows": [], "widgets": []}))
-
-
 # ---------------------------------------------------------------- the road
 
 OWNER = ("1001", "owner", "owner@123")   # the demo shop's owner
@@ -389,6 +390,7 @@ def drive(road):
     log_in(road)
     open_dry_clean_bill(road)
     delivery = pick_delivery_date(road)
+    road.wait("the required-fields hint to go", lambda: not road.seen(name="RequiredHint"))
     road.click("Start Billing", name="StartBillingButton")
     road.wait_for("the bill's lines form", name="ClothTile")
     add_shirt_by_keyboard(road)
@@ -463,11 +465,11 @@ def form_field(road, name):
 
 def add_shirt_by_keyboard(road):
     for _ in range(25):  # Tab to the cloth tile
-        was = (road.probe() or Screen.empty()).focus
+        was = road.focus()
         if was == "ClothTile":
             break
         road.keys("Tab")
-        road.wait("the focus to leave %r" % was, lambda: (road.probe() or Screen.empty()).focus != was)
+        road.wait("the focus to leave %r" % was, lambda: road.focus() != was)
     road.wait_focus("ClothTile")
     road.keys("Return")
     road.wait_focus("Search Cloth")
@@ -494,6 +496,7 @@ def add_saree_by_mouse(road):
     road.wait("Saree on the cloth tile", lambda: tile_value(road, "ClothTile") == "Saree")
     choose_work_type(road, "150.00")
     type_quantity(road, "1")
+    road.wait("the required-fields hint to go", lambda: not road.seen(name="RequiredHint"))
     road.click("Add Clothes", name="AddClothesButton")
     road.wait("the second line at the server", lambda: len(road.requests("update_dryclean_bill.php")) == 2)
 
@@ -515,7 +518,7 @@ def type_quantity(road, qty):
     # and the user presses Tab again.
     for _ in range(3):
         road.keys("Tab")
-        if not road.wait("the focus in Quantity", lambda: (road.probe() or Screen.empty()).focus == "Quantity *",
+        if not road.wait("the focus in Quantity", lambda: road.focus() == "Quantity *",
                          seconds=2, required=False):
             continue
         road.type(qty)
