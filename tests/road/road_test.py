@@ -674,6 +674,9 @@ def main():
         return 2
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     road = Road(*sys.argv[1:4])
+    for stale in ("road_test_failure.png", "road_test_last_probe.json"):  # from an earlier run
+        if os.path.exists(os.path.join(road.out_dir, stale)):
+            os.remove(os.path.join(road.out_dir, stale))
     ok = False
     try:
         road.start_xvfb()
