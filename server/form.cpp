@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 
 namespace standin {
 
@@ -93,6 +94,49 @@ std::string_view mediaType(std::string_view contentType) {
     return trim(contentType.substr(0, contentType.find(';')));
 }
 
+// Well-formed UTF-8 without NUL: no overlong forms, no surrogates, nothing past U+10FFFF. A
+// field is stored and later printed (bill PDFs, answers); "%C0%AF" read leniently is "/".
+bool isCleanText(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c == 0)
+            return false;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t length = 0;
+        std::uint32_t cp = 0, min = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2, cp = c & 0x1F, min = 0x80;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3, cp = c & 0x0F, min = 0x800;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4, cp = c & 0x07, min = 0x10000;
+        } else {
+            return false;
+        }
+        if (i + length > s.size())
+            return false;
+        for (size_t k = 1; k < length; ++k) {
+            const auto d = static_cast<unsigned char>(s[i + k]);
+            if ((d & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+void requireCleanText(std::string_view name, std::string_view value) {
+    if (!isCleanText(name) || !isCleanText(value))
+        throw FormError("Form fields must be UTF-8 text without NUL.");
+}
+
 }  // namespace
 
 const std::string *Form::find(std::string_view name) const {
@@ -160,6 +204,7 @@ Form parseUrlEncoded(std::string_view body) {
             std::string value = eq == std::string_view::npos ? std::string() : percentDecode(pair.substr(eq + 1), true);
             if (name.empty())
                 throw FormError("Malformed form body.");
+            requireCleanText(name, value);
             form.fields.emplace_back(std::move(name), std::move(value));
         }
         start = end + 1;
@@ -229,10 +274,13 @@ Form parseMultipart(std::string_view body, std::string_view boundary) {
         if (dataEnd == std::string_view::npos)
             throw FormError("Malformed multipart body.");
         std::string data(body.substr(dataStart, dataEnd - dataStart));
-        if (hasFilename)
+        if (hasFilename) {
+            requireCleanText(name, filename);
             form.files.push_back({std::move(name), std::move(filename), std::move(partType), std::move(data)});
-        else
+        } else {
+            requireCleanText(name, data);
             form.fields.emplace_back(std::move(name), std::move(data));
+        }
         pos = dataEnd + partDelimiter.size();
     }
 }

@@ -152,7 +152,9 @@ struct StandinServer::Impl {
             send(res, options.testControls ? route(controls, req, contentType) : refusal(statusText(404), 404), 0);
             return;
         }
-        log.append({req.method, req.path, contentType, req.body});
+        // Kept for tests only: without them a server would hold every body it was ever sent.
+        if (options.testControls)
+            log.append({req.method, req.path, contentType, req.body});
 
         const std::optional<Fault> fault = options.testControls ? faults.take(req.path) : std::nullopt;
         if (!fault) {

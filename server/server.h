@@ -42,7 +42,8 @@ public:
     // Stops answering and waits for the worker threads; safe to call twice.
     void stop();
 
-    // Every request so far (test-control requests excepted), in arrival order.
+    // With test controls: the latest requests (test-control requests excepted), in arrival
+    // order, at most 20000 of them and 64 MiB; without: none.
     std::vector<LoggedRequest> requestLog() const;
 
 private:

@@ -33,11 +33,24 @@ void FaultTable::clear() {
     faults_.clear();
 }
 
+size_t RequestLog::sizeOf(const LoggedRequest &r) {
+    return r.method.size() + r.path.size() + r.contentType.size() + r.body.size();
+}
+
 void RequestLog::append(LoggedRequest request) {
     std::lock_guard lock(mutex_);
+    bytes_ += sizeOf(request);
     entries_.push_back(std::move(request));
-    if (entries_.size() > kLimit)
+    // The oldest entries go first; the newest always stays.
+    while (entries_.size() > 1 && (entries_.size() > kLimit || bytes_ > kByteLimit)) {
+        bytes_ -= sizeOf(entries_.front());
         entries_.pop_front();
+    }
+}
+
+size_t RequestLog::bytes() const {
+    std::lock_guard lock(mutex_);
+    return bytes_;
 }
 
 std::vector<LoggedRequest> RequestLog::entries() const {
@@ -48,6 +61,7 @@ std::vector<LoggedRequest> RequestLog::entries() const {
 void RequestLog::clear() {
     std::lock_guard lock(mutex_);
     entries_.clear();
+    bytes_ = 0;
 }
 
 namespace {

@@ -38,16 +38,21 @@ private:
     std::map<std::string, std::deque<Fault>> faults_;
 };
 
+// The requests kept for tests (only with --test-controls), bounded in count and in bytes.
 class RequestLog {
 public:
-    static constexpr size_t kLimit = 20000;  // oldest entries go first beyond this
+    static constexpr size_t kLimit = 20000;             // oldest entries go first beyond this
+    static constexpr size_t kByteLimit = 64u << 20;     // ... or beyond this many bytes
     void append(LoggedRequest request);
     std::vector<LoggedRequest> entries() const;
+    size_t bytes() const;
     void clear();
 
 private:
+    static size_t sizeOf(const LoggedRequest &r);
     mutable std::mutex mutex_;
     std::deque<LoggedRequest> entries_;
+    size_t bytes_ = 0;
 };
 
 // POST /__test/fault, POST /__test/clear, GET /__test/requests, POST /__test/set_min_version,

@@ -1,6 +1,7 @@
 #include "values.h"
 
 #include <cstdio>
+#include <vector>
 
 namespace standin {
 
@@ -10,10 +11,13 @@ constexpr std::int64_t kMicros = 1'000'000;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Blanks: space and the ASCII controls from tab to carriage return.
+bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 std::string_view trimBlanks(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
+    while (!s.empty() && isBlank(s.front()))
         s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+    while (!s.empty() && isBlank(s.back()))
         s.remove_suffix(1);
     return s;
 }
@@ -47,28 +51,97 @@ std::optional<Date> checkedDate(int y, int m, int d) {
 
 std::optional<std::int64_t> parseMicros(std::string_view text) {
     const std::string_view s = trimBlanks(text);
-    const size_t point = s.find('.');
-    const std::string_view whole = s.substr(0, point);
-    const std::string_view fraction = point == std::string_view::npos ? std::string_view() : s.substr(point + 1);
-    if ((whole.empty() && fraction.empty()) || whole.size() > 9 || fraction.size() > 6)
+    size_t pos = 0;
+    const auto digitRun = [&s](size_t at) {
+        size_t n = 0;
+        while (at + n < s.size() && isDigit(s[at + n]))
+            ++n;
+        return n;
+    };
+    bool negative = false;
+    if (pos < s.size() && (s[pos] == '-' || s[pos] == '+'))
+        negative = s[pos++] == '-';
+    // The whole part: plain, or grouped by commas in threes ("1,500") or in twos before a last
+    // three ("1,50,000").
+    std::string digits;
+    const size_t first = digitRun(pos);
+    size_t wholeEnd = pos + first;
+    if (first > 0 && wholeEnd < s.size() && s[wholeEnd] == ',') {
+        if (first > 3)
+            return std::nullopt;
+        std::vector<size_t> groups;
+        while (wholeEnd < s.size() && s[wholeEnd] == ',') {
+            const size_t n = digitRun(wholeEnd + 1);
+            if (n != 2 && n != 3)
+                return std::nullopt;
+            groups.push_back(n);
+            wholeEnd += 1 + n;
+        }
+        bool western = true, indian = first <= 2 && groups.back() == 3;
+        for (size_t i = 0; i < groups.size(); ++i) {
+            western = western && groups[i] == 3;
+            indian = indian && (i + 1 == groups.size() || groups[i] == 2);
+        }
+        if (!western && !indian)
+            return std::nullopt;
+    }
+    for (size_t i = pos; i < wholeEnd; ++i)
+        if (s[i] != ',')
+            digits += s[i];
+    pos = wholeEnd;
+    long scale = 0;
+    if (pos < s.size() && s[pos] == '.') {
+        const size_t n = digitRun(pos + 1);
+        digits.append(s.substr(pos + 1, n));
+        scale = static_cast<long>(n);
+        pos += 1 + n;
+    }
+    if (digits.empty())
         return std::nullopt;
-    if (point != std::string_view::npos && fraction.empty())
-        return std::nullopt;  // "12." is no number
+    if (pos < s.size() && (s[pos] == 'e' || s[pos] == 'E')) {
+        ++pos;
+        bool expNegative = false;
+        if (pos < s.size() && (s[pos] == '-' || s[pos] == '+'))
+            expNegative = s[pos++] == '-';
+        const size_t n = digitRun(pos);
+        if (n == 0)
+            return std::nullopt;
+        long exponent = 0;
+        for (size_t i = pos; i < pos + n; ++i) {
+            exponent = exponent * 10 + (s[i] - '0');
+            if (exponent > 400)
+                return std::nullopt;
+        }
+        pos += n;
+        scale += expNegative ? exponent : -exponent;
+    }
+    if (pos != s.size())
+        return std::nullopt;
+    if (scale < 0) {
+        digits.append(static_cast<size_t>(-scale), '0');
+        scale = 0;
+    }
+    // The value as whole digits and fraction digits, without leading or trailing zeros.
+    std::string_view whole = std::string_view(digits).substr(0, digits.size() > static_cast<size_t>(scale) ? digits.size() - scale : 0);
+    std::string fraction = digits.size() >= static_cast<size_t>(scale) ? digits.substr(digits.size() - scale)
+                                                                      : std::string(scale - digits.size(), '0') + digits;
+    while (!whole.empty() && whole.front() == '0')
+        whole.remove_prefix(1);
+    while (!fraction.empty() && fraction.back() == '0')
+        fraction.pop_back();
+    if (whole.size() > 9 || fraction.size() > 6)
+        return std::nullopt;
     std::int64_t value = 0;
-    for (char c : whole) {
-        if (!isDigit(c))
-            return std::nullopt;
+    for (char c : whole)
         value = value * 10 + (c - '0');
-    }
+    fraction.append(6 - fraction.size(), '0');
     std::int64_t part = 0;
-    std::int64_t scale = kMicros;
-    for (char c : fraction) {
-        if (!isDigit(c))
-            return std::nullopt;
-        scale /= 10;
-        part += (c - '0') * scale;
-    }
-    return value * kMicros + part;
+    for (char c : fraction)
+        part = part * 10 + (c - '0');
+    value = value * kMicros + part;
+    if (negative && value != 0)
+        return std::nullopt;  // no amount, rate or quantity is below zero
+    return value;
 }
 
 std::int64_t roundedDivision(__int128 numerator, std::int64_t denominator) {
@@ -78,8 +151,15 @@ std::int64_t roundedDivision(__int128 numerator, std::int64_t denominator) {
     return static_cast<std::int64_t>(negative ? -quotient : quotient);
 }
 
-std::int64_t lineAmountPaise(std::int64_t qtyMicros, std::int64_t rateMicros) {
-    return roundedDivision(static_cast<__int128>(qtyMicros) * rateMicros * 100, kMicros * kMicros);
+std::optional<std::int64_t> lineAmountPaise(std::int64_t qtyMicros, std::int64_t rateMicros) {
+    // Both below 10^15 millionths: the product fits in 128 bits, and the quotient in 64 bits
+    // once it is known to be at most kMaxPaise.
+    const __int128 numerator = static_cast<__int128>(qtyMicros) * rateMicros * 100;
+    const __int128 denominator = static_cast<__int128>(kMicros) * kMicros;
+    const __int128 magnitude = numerator < 0 ? -numerator : numerator;
+    if ((magnitude + denominator / 2) / denominator > kMaxPaise)
+        return std::nullopt;
+    return roundedDivision(numerator, kMicros * kMicros);
 }
 
 std::int64_t gstPaise(std::int64_t amountPaise, std::int64_t rateBp) {

@@ -9,15 +9,23 @@
 
 namespace standin {
 
-// A plain decimal text ("12", "12.5", "0.125", ".5"; blanks around it allowed, no sign, no
-// grouping, at most 9 whole digits and 6 decimals) in millionths; nothing otherwise.
+// The largest amount a line or a bill may reach: 100000000000.00 rupees. Amounts past it are
+// refused, so nothing stored or summed can wrap.
+inline constexpr std::int64_t kMaxPaise = 10'000'000'000'000;
+
+// A decimal text in millionths, read by the shop protocol's one number rule: ASCII blanks
+// around it, an optional sign, the whole part plain or grouped by commas ("1,500",
+// "1,50,000"), an optional point and fraction ("12.", ".5"), an optional exponent ("1e3") of
+// at most 400; the value at least 0, below 10^9, with at most 6 significant decimals.
+// Nothing otherwise.
 std::optional<std::int64_t> parseMicros(std::string_view text);
 
 // numerator / denominator rounded half away from zero (denominator > 0).
 std::int64_t roundedDivision(__int128 numerator, std::int64_t denominator);
 
-// quantity x rate (both in millionths) in paise.
-std::int64_t lineAmountPaise(std::int64_t qtyMicros, std::int64_t rateMicros);
+// quantity x rate (both in millionths, as parseMicros gives them) in paise, rounded half away
+// from zero once; nothing beyond kMaxPaise.
+std::optional<std::int64_t> lineAmountPaise(std::int64_t qtyMicros, std::int64_t rateMicros);
 // The amount's GST at rateBp basis points (1800 = 18 %), in paise.
 std::int64_t gstPaise(std::int64_t amountPaise, std::int64_t rateBp);
 // Millionths rounded to paise.

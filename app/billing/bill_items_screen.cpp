@@ -34,30 +34,6 @@ std::chrono::milliseconds gLimitOverride{0};
 
 std::chrono::milliseconds limit() { return gLimitOverride.count() > 0 ? gLimitOverride : std::chrono::milliseconds(25s); }
 
-// A whole number of pieces: digits, or a decimal whose fraction is zero ("5.0").
-std::optional<qint64> wholeNumber(const QString& text) {
-    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
-    static const QRegularExpression decimal(QStringLiteral("^([0-9]*)\\.(0*)$"));
-    const QString t = text.trimmed();
-    bool ok = false;
-    if (digits.match(t).hasMatch()) {
-        const qint64 v = t.toLongLong(&ok);
-        return ok ? std::optional<qint64>(v) : std::nullopt;
-    }
-    const auto m = decimal.match(t);
-    if (!m.hasMatch() || (m.captured(1).isEmpty() && m.captured(2).isEmpty())) return std::nullopt;
-    if (m.captured(1).isEmpty()) return 0;
-    const qint64 v = m.captured(1).toLongLong(&ok);
-    return ok ? std::optional<qint64>(v) : std::nullopt;
-}
-
-// The paise of quantity times rate, half away from zero; nothing when either
-// does not read as a number.
-std::optional<qint64> lineAmount(qint64 quantity, const QString& rate) {
-    if (quantity > 1'000'000'000LL) return std::nullopt;
-    return Money::multiply(rate.trimmed(), quantity * 100);
-}
-
 const QString kTextFieldPattern = QStringLiteral("^[0-9.]$");
 }  // namespace
 
@@ -234,8 +210,12 @@ void BillItemsScreenState::setRateText(const QString& text) {
 }
 
 void BillItemsScreenState::addClothes() {
-    const qint64 q = wholeNumber(quantity_).value_or(0);
-    const QString amount = Money::format(lineAmount(q, rate_).value_or(0));
+    // The server's own rule; a line it would refuse as too large shows no
+    // amount, one without a quantity or rate shows 0.00.
+    const Money::Line line = Money::lineAmount(quantity_, rate_);
+    const QString amount = line.ok() ? Money::format(line.paise)
+                           : line.verdict == Money::Line::Verdict::TooLarge ? QString()
+                                                                             : Money::format(0);
     if (amount_ != amount) amount_ = amount;
     rebuild();
 }
@@ -245,11 +225,13 @@ std::optional<QString> BillItemsScreenState::_validateClothFields() {
     if (selectedWorkType.isEmpty()) return kind_.noWorkTypeText;
     if (quantity_.trimmed().isEmpty()) return QStringLiteral("Please enter quantity.");
     if (rate_.trimmed().isEmpty()) return QStringLiteral("Please enter rate.");
-    const auto q = wholeNumber(quantity_);
-    if (!q || *q <= 0) return QStringLiteral("Enter valid quantity (> 0)");
-    const auto r = Money::parsePaise(rate_);
-    if (!r || *r < 0) return QStringLiteral("Enter valid rate (>= 0)");
-    if (amount_.trimmed().isEmpty()) amount_ = Money::format(lineAmount(*q, rate_).value_or(0));
+    // Quantity and rate as the server takes them, so that a line it would
+    // refuse is refused here with the same text before it is sent.
+    const Money::Line line = Money::lineAmount(quantity_, rate_);
+    if (line.verdict == Money::Line::Verdict::BadQuantity) return QStringLiteral("Enter valid quantity (> 0)");
+    if (line.verdict == Money::Line::Verdict::BadRate) return QStringLiteral("Enter valid rate (>= 0)");
+    if (line.verdict == Money::Line::Verdict::TooLarge) return Money::tooLargeText();
+    if (amount_.trimmed().isEmpty()) amount_ = Money::format(line.paise);
     const auto a = Money::parsePaise(amount_);
     if (!a || *a < 0) return QStringLiteral("Amount must be >= 0.");
     return std::nullopt;

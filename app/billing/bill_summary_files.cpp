@@ -57,8 +57,13 @@ QString namePart(const QString& billId, const QString& billNo) {
 
 bool isPdfAnswer(const QByteArray& contentType, const QByteArray& body) {
     if (!contentType.toLower().contains("application/pdf")) return false;
-    // Readers accept a little junk before the signature, never its absence.
-    return body.left(1024).contains("%PDF-");
+    // The signature opens the file; only white space may come before it (an
+    // HTML page that mentions "%PDF-" is no PDF).
+    qsizetype i = 0;
+    while (i < body.size() && (body[i] == ' ' || body[i] == '\t' || body[i] == '\r' || body[i] == '\n' ||
+                               body[i] == '\f' || body[i] == '\0'))
+        ++i;
+    return body.mid(i, 5) == "%PDF-";
 }
 
 bool writeWhole(const QString& path, const QByteArray& bytes) {
@@ -76,7 +81,7 @@ QCoro::Task<Outcome> fetchAndShare(QString path, QString billId, QString billNo,
     const FormFields fields{{QStringLiteral("bill_id"), billId},
                             {QStringLiteral("billNo"), billNo},
                             {QStringLiteral("branch_code"), branchCode}};
-    const ApiResult r = co_await ApiClient::instance().postForm(path, fields, limit);
+    const ApiResult r = co_await ApiClient::instance().postForm(path, fields, limit, ApiClient::kDocumentMaxAnswer);
     if (r.failure == ApiFailure::Timeout) co_return Outcome::TimedOut;
     if (!r.answered()) {
         qDebug().noquote() << "Bill PDF not fetched:" << r.errorText.left(200);

@@ -22,7 +22,8 @@ std::optional<QString> billsFolder();
 QString namePart(const QString& billId, const QString& billNo);
 
 // A PDF answer: the content type names application/pdf (any case, any
-// parameters) and the body carries the PDF signature near its start.
+// parameters) and the body starts with the PDF signature "%PDF-", after
+// white space at most.
 bool isPdfAnswer(const QByteArray& contentType, const QByteArray& body);
 
 // Writes the file whole or not at all; an older file of that path stays

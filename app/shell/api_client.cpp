@@ -150,7 +150,7 @@ QNetworkReply* postOnce(QNetworkAccessManager* nam, QNetworkRequest req, const Q
 
 }  // namespace
 
-QCoro::Task<ApiResult> ApiClient::finish(QNetworkReply* reply, std::chrono::milliseconds limit) {
+QCoro::Task<ApiResult> ApiClient::finish(QNetworkReply* reply, std::chrono::milliseconds limit, qint64 maxAnswer) {
     bool deadlinePassed = false;
     QTimer deadline;
     deadline.setSingleShot(true);
@@ -162,20 +162,60 @@ QCoro::Task<ApiResult> ApiClient::finish(QNetworkReply* reply, std::chrono::mill
         });
         deadline.start(limit);
     }
+    // The body is taken as it arrives, so that Qt buffers little and an
+    // answer past the limit is cut off before it is all read. The handlers
+    // live as long as `watch`, a part of this call.
+    QByteArray body;
+    bool tooLarge = false;
+    QObject watch;
+    const auto cutOff = [&tooLarge, reply] {
+        if (tooLarge) return;
+        tooLarge = true;
+        // Aborting finishes the reply, which resumes this call; not from
+        // inside the reply's own signal.
+        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &watch, [reply, maxAnswer, cutOff] {
+        bool ok = false;
+        const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+        if (ok && declared > maxAnswer) cutOff();
+    });
+    QObject::connect(reply, &QIODevice::readyRead, &watch, [reply, maxAnswer, &body, &tooLarge, cutOff] {
+        if (tooLarge) {
+            reply->skip(reply->bytesAvailable());
+            return;
+        }
+        if (body.size() + reply->bytesAvailable() > maxAnswer) {
+            cutOff();
+            return;
+        }
+        body += reply->readAll();
+    });
     if (!reply->isFinished()) co_await engine::nextSignal(reply, &QNetworkReply::finished);
     deadline.stop();
 
     ApiResult r;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (deadlinePassed) {
+    if (tooLarge) {
+        r.failure = ApiFailure::Other;
+        r.tooLarge = true;
+        r.errorText = QStringLiteral("Answer larger than %1 bytes").arg(maxAnswer);
+    } else if (deadlinePassed) {
         r.failure = ApiFailure::Timeout;
         r.errorText = QStringLiteral("Request timed out after %1 ms").arg(limit.count());
     } else if (status.isValid() && status.toInt() > 0 && reply->error() != QNetworkReply::RemoteHostClosedError &&
                reply->error() != QNetworkReply::ContentReSendError) {
-        r.failure = ApiFailure::None;
-        r.status = status.toInt();
-        r.body = reply->readAll();
-        r.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+        body += reply->readAll();
+        if (body.size() > maxAnswer) {
+            r.failure = ApiFailure::Other;
+            r.tooLarge = true;
+            r.errorText = QStringLiteral("Answer larger than %1 bytes").arg(maxAnswer);
+        } else {
+            r.failure = ApiFailure::None;
+            r.status = status.toInt();
+            r.body = std::move(body);
+            r.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+        }
     } else {
         r.networkError = reply->error();
         r.errorText = reply->errorString();
@@ -185,7 +225,8 @@ QCoro::Task<ApiResult> ApiClient::finish(QNetworkReply* reply, std::chrono::mill
     co_return r;
 }
 
-QCoro::Task<ApiResult> ApiClient::postForm(QString path, FormFields fields, std::chrono::milliseconds limit) {
+QCoro::Task<ApiResult> ApiClient::postForm(QString path, FormFields fields, std::chrono::milliseconds limit,
+                                           qint64 maxAnswer) {
     const QUrl url(urlFor(path));
     if (!url.isValid() || url.isRelative()) co_return invalidAddress(url.toString());
     if (!nam_) co_return shutDownFailure();
@@ -198,20 +239,21 @@ QCoro::Task<ApiResult> ApiClient::postForm(QString path, FormFields fields, std:
         req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
         reply = postOnce(nam_, req, encodeForm(fields));
     }
-    co_return co_await finish(reply, limit);
+    co_return co_await finish(reply, limit, maxAnswer);
 }
 
-QCoro::Task<ApiResult> ApiClient::get(QString path, FormFields query, std::chrono::milliseconds limit) {
+QCoro::Task<ApiResult> ApiClient::get(QString path, FormFields query, std::chrono::milliseconds limit,
+                                      qint64 maxAnswer) {
     QUrl url(urlFor(path));
     if (!url.isValid() || url.isRelative()) co_return invalidAddress(url.toString());
     if (!nam_) co_return shutDownFailure();
     if (!query.isEmpty()) url.setQuery(QString::fromLatin1(encodeForm(query)), QUrl::StrictMode);
     QNetworkReply* reply = nam_->get(makeRequest(url));
-    co_return co_await finish(reply, limit);
+    co_return co_await finish(reply, limit, maxAnswer);
 }
 
 QCoro::Task<ApiResult> ApiClient::postMultipart(QString path, FormFields fields, QList<UploadFile> files,
-                                                std::chrono::milliseconds limit) {
+                                                std::chrono::milliseconds limit, qint64 maxAnswer) {
     const QUrl url(urlFor(path));
     if (!url.isValid() || url.isRelative()) co_return invalidAddress(url.toString());
     if (!nam_) co_return shutDownFailure();
@@ -235,15 +277,15 @@ QCoro::Task<ApiResult> ApiClient::postMultipart(QString path, FormFields fields,
     }
     QNetworkReply* reply = nam_->post(makeRequest(url), multi);
     multi->setParent(reply);
-    co_return co_await finish(reply, limit);
+    co_return co_await finish(reply, limit, maxAnswer);
 }
 
-QCoro::Task<ApiResult> ApiClient::download(QString address, std::chrono::milliseconds limit) {
+QCoro::Task<ApiResult> ApiClient::download(QString address, std::chrono::milliseconds limit, qint64 maxAnswer) {
     const QUrl url(address);
     if (!url.isValid() || url.isRelative()) co_return invalidAddress(address);
     if (!nam_) co_return shutDownFailure();
     QNetworkReply* reply = nam_->get(makeRequest(url));
-    co_return co_await finish(reply, limit);
+    co_return co_await finish(reply, limit, maxAnswer);
 }
 
 }  // namespace app

@@ -33,6 +33,7 @@ struct ApiResult {
     ApiFailure failure = ApiFailure::Other;
     QString errorText;   // the failure's text form (for logs and SafeNet)
     int networkError = 0;  // QNetworkReply::NetworkError
+    bool tooLarge = false;  // the answer passed the call's size limit (failure Other)
 
     bool answered() const { return failure == ApiFailure::None; }
 };
@@ -48,16 +49,28 @@ struct UploadFile {
 // Talks to the business server: form POST, GET with a query, multipart
 // upload and plain downloads. Each call takes its total time limit (0 for
 // none); the limit is a deadline on the whole exchange, not an idle timeout.
+// Each call also takes the largest answer it accepts: a longer one (by its
+// Content-Length or as it arrives) is cut off at once and ends as a failure
+// of kind Other, so a hostile or broken server cannot fill the memory or
+// freeze a screen that lays its text out.
 class ApiClient {
 public:
+    // JSON answers: far more than any list the server sends.
+    static constexpr qint64 kDefaultMaxAnswer = 8 * 1024 * 1024;
+    // Documents: bill PDFs, the manual.
+    static constexpr qint64 kDocumentMaxAnswer = 64 * 1024 * 1024;
+
     static ApiClient& instance();
 
-    QCoro::Task<ApiResult> postForm(QString path, FormFields fields, std::chrono::milliseconds limit);
-    QCoro::Task<ApiResult> get(QString path, FormFields query, std::chrono::milliseconds limit);
+    QCoro::Task<ApiResult> postForm(QString path, FormFields fields, std::chrono::milliseconds limit,
+                                    qint64 maxAnswer = kDefaultMaxAnswer);
+    QCoro::Task<ApiResult> get(QString path, FormFields query, std::chrono::milliseconds limit,
+                               qint64 maxAnswer = kDefaultMaxAnswer);
     QCoro::Task<ApiResult> postMultipart(QString path, FormFields fields, QList<UploadFile> files,
-                                         std::chrono::milliseconds limit);
+                                         std::chrono::milliseconds limit, qint64 maxAnswer = kDefaultMaxAnswer);
     // GET of an absolute address (logos, photos, the manual).
-    QCoro::Task<ApiResult> download(QString url, std::chrono::milliseconds limit);
+    QCoro::Task<ApiResult> download(QString url, std::chrono::milliseconds limit,
+                                    qint64 maxAnswer = kDocumentMaxAnswer);
 
     // "k=v&k2=v2" with every key and value percent-encoded as UTF-8, so
     // "+", "&" and "=" in a value arrive unchanged.
@@ -71,7 +84,7 @@ public:
 
 private:
     ApiClient();
-    QCoro::Task<ApiResult> finish(QNetworkReply* reply, std::chrono::milliseconds limit);
+    QCoro::Task<ApiResult> finish(QNetworkReply* reply, std::chrono::milliseconds limit, qint64 maxAnswer);
 
     QNetworkAccessManager* nam_ = nullptr;
 };

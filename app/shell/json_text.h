@@ -68,18 +68,43 @@ struct RawJson::Member {
 // Numbers as text, exactly and in one way for the whole program.
 namespace JsonText {
 
+// Numeric text read exactly, by the one rule every reader of this program
+// uses: blanks around it; at most one sign; ASCII digits, the whole part
+// plain or grouped by commas in threes ("1,500") or, Indian style, in twos
+// before a last three ("1,50,000"); an optional point with a fraction
+// ("5." and ".5" are numbers, "." is not); an optional exponent ("1e3",
+// "4.52E-5") of at most 400. Anything else is no number: "--3", "1,5",
+// "0x10", "NaN", "١٢".
+// value = (negative ? -1 : 1) * digits * 10^-scale.
+struct Decimal {
+    bool negative = false;
+    QString digits;  // ASCII digits, at least one more than `scale`
+    int scale = 0;   // digits after the point, never below 0
+
+    static std::optional<Decimal> read(QStringView text);
+    bool isZero() const;
+    // The exact product with a whole number.
+    Decimal times(qint64 factor) const;
+    // The value times 10^decimals, rounded half away from zero; nothing when
+    // that does not fit in 18 digits.
+    std::optional<qint64> scaled(int decimals) const;
+    // Exactly `decimals` decimals, the last one rounded half away from zero;
+    // a value that rounds to zero has no sign ("-0.004" gives "0.00").
+    QString fixed(int decimals) const;
+};
+
 // The text form of a JSON number token: one written without fraction or
 // exponent keeps its digits ("9876543210"); any other is the shortest
 // decimal text of its value with at least one digit after the point ("12.50"
-// gives "12.5", "12.0" gives "12.0", "1e3" gives "1000.0").
+// gives "12.5", "12.0" gives "12.0", "1e3" gives "1000.0"). Zero is shown
+// without a sign ("-0" gives "0", "-0.00" gives "0.0").
 QString numberText(QStringView token);
 
-// Decimal text read exactly as a number: blanks around it, a sign, digit
-// grouping commas and an exponent are accepted ("1,500.00", " -7 ", "1e3").
-// `fixed` writes it with exactly `decimals` decimals, the last one rounded
-// half away from zero (12.5 with 0 decimals gives "13", -12.5 gives "-13"),
-// no grouping, "." as the point; a value below zero keeps its "-".
-// Nothing when the text is no number.
+// Decimal text read by Decimal::read ("1,500.00", " -7 ", "1e3") and
+// written with exactly `decimals` decimals, the last one rounded half away
+// from zero (12.5 with 0 decimals gives "13", -12.5 gives "-13"), no
+// grouping, "." as the point; a value below zero keeps its "-", one that
+// rounds to zero has none. Nothing when the text is no number.
 std::optional<QString> fixed(QStringView text, int decimals);
 // The whole part (cut toward zero): "5.0" and "5.9" give 5, "-2.5" gives -2.
 // Nothing when the text is no number or the value does not fit.

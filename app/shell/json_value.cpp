@@ -164,6 +164,14 @@ JsonValue JsonValue::object(std::vector<Member> members) {
 }
 
 std::optional<JsonValue> JsonValue::parse(const QByteArray& text, QString* error) {
+    // The parser takes a NUL byte for the end of the text, so that
+    // {"status":"success"} NUL {"status":"error"} would read as a success. A
+    // NUL is never valid in JSON text (inside a string it must be escaped),
+    // so any NUL refuses the whole text.
+    if (text.contains('\0')) {
+        if (error) *error = QStringLiteral("NUL byte in JSON text");
+        return std::nullopt;
+    }
     JsonSaxBuilder builder;
     const bool ok = nlohmann::json::sax_parse(text.constData(), text.constData() + text.size(), &builder);
     if (!ok || !builder.root) {

@@ -1,47 +1,14 @@
 #include "shell/money.h"
 
+#include "shell/json_text.h"
+
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 
 namespace app {
 
 namespace {
-// Parses an unsigned decimal into an integer scaled by 10^scale, rounding
-// half away from zero on the digit after the last kept one.
-std::optional<qint64> parseScaled(QString text, int scale) {
-    text = text.trimmed();
-    text.remove(QLatin1Char(','));
-    if (text.isEmpty()) return std::nullopt;
-    bool negative = false;
-    if (text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+'))) {
-        negative = text.startsWith(QLatin1Char('-'));
-        text.remove(0, 1);
-    }
-    // Exponent forms ("1e3") come from doubles only; let the double path take them.
-    if (text.contains(QLatin1Char('e'), Qt::CaseInsensitive)) {
-        bool ok = false;
-        const double d = text.toDouble(&ok);
-        if (!ok || !std::isfinite(d)) return std::nullopt;
-        const QString plain = QString::number(d, 'f', scale + 1);
-        auto v = parseScaled(plain, scale);
-        if (!v) return std::nullopt;
-        return negative ? -*v : *v;
-    }
-    const int dot = text.indexOf(QLatin1Char('.'));
-    const QString whole = dot < 0 ? text : text.left(dot);
-    const QString frac = dot < 0 ? QString() : text.mid(dot + 1);
-    if (whole.isEmpty() && frac.isEmpty()) return std::nullopt;
-    for (QChar c : whole)
-        if (!c.isDigit() || c.unicode() > 127) return std::nullopt;
-    for (QChar c : frac)
-        if (!c.isDigit() || c.unicode() > 127) return std::nullopt;
-    if (whole.size() > 15) return std::nullopt;
-    qint64 value = whole.isEmpty() ? 0 : whole.toLongLong();
-    for (int i = 0; i < scale; ++i) value = value * 10 + (i < frac.size() ? frac.at(i).digitValue() : 0);
-    if (frac.size() > scale && frac.at(scale).digitValue() >= 5) value += 1;
-    return negative ? -value : value;
-}
-
 QString groupDigits(const QString& digits, bool indian) {
     QString out;
     const int n = digits.size();
@@ -63,7 +30,11 @@ QString groupDigits(const QString& digits, bool indian) {
 }
 }  // namespace
 
-std::optional<qint64> Money::parsePaise(const QString& text) { return parseScaled(text, 2); }
+std::optional<qint64> Money::parsePaise(QStringView text) {
+    const auto d = JsonText::Decimal::read(text);
+    if (!d) return std::nullopt;
+    return d->scaled(2);
+}
 
 qint64 Money::fromDouble(double value) {
     if (!std::isfinite(value)) return 0;
@@ -86,14 +57,44 @@ qint64 Money::roundToRupees(qint64 paise) {
     return paise < 0 ? -r : r;
 }
 
-std::optional<qint64> Money::multiply(const QString& quantity, qint64 ratePaise) {
-    // Quantity to four decimals is plenty for garments and weights.
-    const auto q = parseScaled(quantity, 4);
+std::optional<qint64> Money::multiply(QStringView quantity, qint64 ratePaise) {
+    const auto q = JsonText::Decimal::read(quantity);
     if (!q) return std::nullopt;
-    const __int128 product = static_cast<__int128>(*q) * ratePaise;  // paise * 10^4
-    const __int128 a = product < 0 ? -product : product;
-    const __int128 r = (a + 5000) / 10000;
-    return static_cast<qint64>(product < 0 ? -r : r);
+    return q->times(ratePaise).scaled(0);
+}
+
+namespace {
+// A number of the line rule: ASCII only, read by the one number rule, not
+// below zero, at most `wholeDigits` digits before the point and `decimals`
+// significant digits after it.
+std::optional<JsonText::Decimal> lineNumber(QStringView text, int wholeDigits, int decimals) {
+    if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 127; })) return std::nullopt;
+    auto d = JsonText::Decimal::read(text);
+    if (!d || (d->negative && !d->isZero())) return std::nullopt;
+    qsizetype used = d->scale;
+    while (used > 0 && d->digits[d->digits.size() - d->scale + used - 1] == QLatin1Char('0')) --used;
+    QStringView whole = QStringView(d->digits).left(d->digits.size() - d->scale);
+    while (whole.size() > 1 && whole.front() == QLatin1Char('0')) whole = whole.mid(1);
+    if (whole.size() > wholeDigits || used > decimals) return std::nullopt;
+    return d;
+}
+}  // namespace
+
+Money::Line Money::lineAmount(QStringView quantity, QStringView rate) {
+    using Verdict = Line::Verdict;
+    const auto q = lineNumber(quantity, 9, 0);
+    if (!q || q->isZero()) return {Verdict::BadQuantity};
+    const auto r = lineNumber(rate, 9, 6);
+    if (!r) return {Verdict::BadRate};
+    // Both below 10^9, the rate with at most 6 decimals: the product fits.
+    const qint64 qty = q->scaled(0).value_or(0);
+    const auto paise = r->times(qty * 100).scaled(0);
+    if (!paise || *paise > kMaxPaise) return {Verdict::TooLarge};
+    return {Verdict::Ok, *paise};
+}
+
+QString Money::tooLargeText() {
+    return QStringLiteral("Amount must not exceed %1.").arg(format(kMaxPaise));
 }
 
 RupeeFormat::RupeeFormat(const QString& locale) : indian_(locale == QLatin1String("en_IN")) {}

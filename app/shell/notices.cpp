@@ -181,7 +181,13 @@ void showCustomSnackBar(const QWidget* context, const QString& message, NoticeKi
     host->post(Notice{noticeStyle(type).title, message, type});
 }
 
-QString elideToLines(const QString& text, const QFont& font, int width, int maxLines) {
+QString elideToLines(const QString& fullText, const QFont& font, int width, int maxLines) {
+    // No glyph is narrower than a pixel, so the shown lines hold at most
+    // `width` characters each: laying out more (a server's 10 MB refusal)
+    // would only freeze the window.
+    const qsizetype shown = qsizetype(std::max(1, maxLines)) * (std::max(1, width) + 1);
+    const bool cut = fullText.size() > shown;
+    const QString text = cut ? fullText.left(shown) : fullText;
     QTextLayout layout(text, font);
     layout.beginLayout();
     QString out;
@@ -200,6 +206,7 @@ QString elideToLines(const QString& text, const QFont& font, int width, int maxL
         out += piece;
     }
     layout.endLayout();
+    if (cut && !out.endsWith(QChar(0x2026))) out += QChar(0x2026);
     return out;
 }
 

@@ -774,7 +774,9 @@ UserRegistrationForm::UserRegistrationForm(QWidget* parent) : QWidget(parent) {
         {Input::PinCode, fields_[int(Input::ReferenceUserId)]}, {Input::ReferenceUserId, terms_},
     };
     for (const auto& [from, to] : next)
-        connect(fields_[int(from)], &QLineEdit::returnPressed, to, [to] { to->setFocus(Qt::OtherFocusReason); });
+        // An init-capture, not the binding itself: clang before 16 cannot capture a binding.
+        connect(fields_[int(from)], &QLineEdit::returnPressed, to,
+                [target = to] { target->setFocus(Qt::OtherFocusReason); });
 
     // Tab follows the same road through the fifteen stops.
     const QList<QWidget*> order{fields_[0],     fields_[1],    userTypeTile_, fields_[8], fields_[2],

@@ -15,6 +15,9 @@ constexpr const char *kClientLookupPath = "/applications/revudavedaraz/billing/g
 constexpr const char *kClothListPath = "/applications/revudavedaraz/billing/get_cloths_list.php";
 constexpr const char *kClothRatePath = "/applications/varorivova/setting/get_cloth_rate.php";
 constexpr const char *kWorkTypesFolder = "/applications/varorivova/setting/";
+// The program refuses the same line with the same text before it sends it.
+constexpr const char *kAmountTooLarge = "Amount must not exceed 100000000000.00.";
+constexpr const char *kBillTotalTooLarge = "Bill total must not exceed 100000000000.00.";
 
 // {"status":"error","success":false,"message":...}: read by callers that test either marker.
 Reply billingRefusal(std::string_view message) {
@@ -246,17 +249,25 @@ Reply addLine(Context &c, const BillKindSpec &kind) {
         return billingRefusal("Please select a cloth.");
     if (workType.empty())
         return billingRefusal("Please select a work type.");
-    if (!qty || *qty <= 0)
+    // A quantity is a whole number of pieces.
+    if (!qty || *qty <= 0 || *qty % 1'000'000 != 0)
         return billingRefusal("Enter valid quantity (> 0)");
     if (!rate)
         return billingRefusal("Enter valid rate (>= 0)");
+    // Past the bound a line is refused, not wrapped; the same bound holds for the bill's total,
+    // so the totals of a bill and of any sum of bills stay far inside 64 bits.
+    const auto amount = lineAmountPaise(*qty, *rate);
+    if (!amount)
+        return billingRefusal(kAmountTooLarge);
+    if (bill->billAmtPaise > kMaxPaise - *amount)
+        return billingRefusal(kBillTotalTooLarge);
 
     Db::Transaction tx(c.db);
     c.db.run(
         "INSERT INTO bill_items (bill_id, cloth_name, work_type, qty, rate_text, rate_paise, amount_paise, "
         "created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
         bill->billId, cloth, workType, static_cast<double>(*qty) / 1'000'000.0, formatMicros(*rate, 2),
-        microsToPaise(*rate), lineAmountPaise(*qty, *rate), nowText());
+        microsToPaise(*rate), *amount, nowText());
     const std::int64_t itemNo = c.db.lastInsertId();
     recomputeBillTotals(c.db, bill->billId);
     tx.commit();

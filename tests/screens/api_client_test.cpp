@@ -135,3 +135,45 @@ TEST(ApiClient, PostWithoutFieldsHasNoBodyOrContentType) {
     EXPECT_TRUE(req.body.isEmpty());
     EXPECT_FALSE(req.headers.contains("content-type"));
 }
+
+// An answer past the call's size limit is a failure, whether its length is
+// declared up front or only shows as it arrives; one at the limit is whole.
+TEST(ApiClient, AnswersPastTheSizeLimitFail) {
+    ScriptedServer server;
+    testsupport::useServer(server.baseUrl());
+    const qint64 limit = 64 * 1024;
+    const struct {
+        const char* what;
+        qsizetype size;
+        bool declared;
+        bool whole;
+    } cases[] = {
+        {"declared, at the limit", limit, true, true},
+        {"declared, one byte more", limit + 1, true, false},
+        {"undeclared, at the limit", limit, false, true},
+        {"undeclared, one byte more", limit + 1, false, false},
+        {"undeclared, many times more", 40 * limit, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Answer a = Answer::json(QByteArray(c.size, 'x'));
+        a.noLength = !c.declared;
+        server.queue(kPath, a);
+        const ApiResult r = testsupport::run(ApiClient::instance().postForm(kPath, {{"k", "v"}}, 5s, limit));
+        if (c.whole) {
+            ASSERT_EQ(r.failure, ApiFailure::None) << r.errorText.toStdString();
+            EXPECT_EQ(r.body.size(), c.size);
+        } else {
+            EXPECT_EQ(r.failure, ApiFailure::Other);
+            EXPECT_TRUE(r.tooLarge);
+            EXPECT_TRUE(r.body.isEmpty());
+        }
+    }
+    // The same limit holds for GET and downloads.
+    server.on(kPath, Answer::json(QByteArray(limit + 1, 'x')));
+    EXPECT_TRUE(testsupport::run(ApiClient::instance().get(kPath, {}, 5s, limit)).tooLarge);
+    EXPECT_TRUE(testsupport::run(ApiClient::instance().download(server.baseUrl() + kPath, 5s, limit)).tooLarge);
+    // A call after a cut one works as before.
+    server.on(kPath, Answer::json(R"({"status":"success"})"));
+    EXPECT_EQ(testsupport::run(ApiClient::instance().postForm(kPath, {}, 5s)).body, R"({"status":"success"})");
+}

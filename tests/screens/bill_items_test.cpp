@@ -429,6 +429,13 @@ TEST_F(BillItems, ValidationRulesInOrder) {
         {"Shirt", "Normal DC", "2.5", "10", "Enter valid quantity (> 0)"},
         {"Shirt", "Normal DC", "1.2.3", "10", "Enter valid quantity (> 0)"},
         {"Shirt", "Normal DC", "2", "1.2.3", "Enter valid rate (>= 0)"},
+        // What the server would refuse is refused before it is sent, with its text.
+        {"Shirt", "Normal DC", "1000000000", "1", "Enter valid quantity (> 0)"},
+        {"Shirt", "Normal DC", "2", "1000000000", "Enter valid rate (>= 0)"},
+        {"Shirt", "Normal DC", "2", "0.1234567", "Enter valid rate (>= 0)"},
+        {"Shirt", "Normal DC", "999999999", "999999999", "Amount must not exceed 100000000000.00."},
+        {"Shirt", "Normal DC", "100000", "1000000.000001", "Amount must not exceed 100000000000.00."},
+        {"Shirt", "Normal DC", "100000", "1000000", ""},  // exactly the largest amount
         {"Shirt", "Normal DC", "2", "0", ""},
         {"Shirt", "Normal DC", "5.0", "10", ""},
         {"Shirt", " ", "2", "10", ""},
@@ -554,4 +561,41 @@ TEST_F(BillItems, HeaderHintAndPlaceholders) {
     s->quantityField()->end(false);
     QTest::keyClicks(s->quantityField(), QStringLiteral("x-4"));  // only digits and points pass
     EXPECT_EQ(s->quantityField()->text(), QStringLiteral("2.54"));
+}
+
+// A rate answer of 50 MB is cut off as it arrives and ends in the failure
+// notice; the screen never reads or lays out the rest.
+TEST_F(BillItems, AHugeRateAnswerEndsInAFailureNotice) {
+    auto* s = open(BillKind::DryClean);
+    s->quantityField()->setText(QStringLiteral("2"));
+    s->rateField()->setText(QStringLiteral("55"));
+    const QByteArray huge = R"({"status":"error","message":")" + QByteArray(50 * 1024 * 1024, 'x') + R"("})";
+    for (const bool declared : {true, false}) {
+        SCOPED_TRACE(declared ? "with Content-Length" : "without Content-Length");
+        Answer a = Answer::json(huge);
+        a.noLength = !declared;
+        server.on(kRate, a);
+        const int before = noticeCount();
+        testsupport::run(s->state()->chooseCloth(QStringLiteral("Saree")));
+        ASSERT_EQ(noticeCount(), before + 1);
+        EXPECT_EQ(lastNotice().message, QStringLiteral("Unable to get rate. Please try again."));
+        EXPECT_EQ(lastNotice().kind, NoticeKind::failure);
+        EXPECT_EQ(s->rateField()->text(), QStringLiteral("0"));
+        EXPECT_FALSE(s->state()->isFetchingRate);
+    }
+}
+
+// A line the server would refuse as too large shows no amount and is never sent.
+TEST_F(BillItems, AnAmountPastTheBoundIsRefusedBeforeItIsSent) {
+    auto* s = open(BillKind::Press);
+    fillLine(s, QStringLiteral("999999999"), QStringLiteral("999999999"));
+    EXPECT_EQ(s->amountField()->text(), QString());  // never a wrapped figure
+    EXPECT_FALSE(s->addButton()->isActive());
+    testsupport::run(s->state()->_addCloth());
+    EXPECT_EQ(lastNotice().message, QStringLiteral("Amount must not exceed 100000000000.00."));
+    EXPECT_EQ(server.count(app::BillKinds::of(BillKind::Press).addLinePath()), 0);
+    // The preview is the server's exact product, not one of a rounded rate.
+    s->quantityField()->setText(QStringLiteral("50"));
+    s->rateField()->setText(QStringLiteral("0.90505"));
+    EXPECT_EQ(s->amountField()->text(), QStringLiteral("45.25"));
 }

@@ -485,6 +485,9 @@ TEST_F(BillSummary, RefusedSharesLeaveNoFileAndKeepTheOldOne) {
         {[&] { Answer a = pdfAnswer(pdf); a.status = 500; return a; }(), kShareFailed, NoticeKind::failure},
         {pdfAnswer("<html>Session expired</html>"), kShareFailed, NoticeKind::failure},
         {pdfAnswer(pdf, "application/octet-stream"), kShareFailed, NoticeKind::failure},
+        // A page that mentions the signature somewhere is still no PDF.
+        {pdfAnswer("<html><body>Download failed: %PDF-1.4 expected</body></html>"), kShareFailed, NoticeKind::failure},
+        {pdfAnswer("x" + pdf), kShareFailed, NoticeKind::failure},
         {Answer::closed(), kShareFailed, NoticeKind::failure},
         {Answer::silent(), kTimeoutText, NoticeKind::warning},
     };
@@ -499,6 +502,13 @@ TEST_F(BillSummary, RefusedSharesLeaveNoFileAndKeepTheOldOne) {
         EXPECT_FALSE(s->state()->_isOffline());  // sharing never changes it
     }
     EXPECT_TRUE(FakePlugins::instance().shares.isEmpty());
+
+    // White space before the signature is allowed.
+    server.queue(kShare, pdfAnswer("\r\n \t" + pdf));
+    testsupport::run(s->state()->shareBill(QStringLiteral("512"), kBillNo));
+    EXPECT_EQ(readFile(billFile(QStringLiteral("ID_512"))), "\r\n \t" + pdf);
+    QFile::remove(billFile(QStringLiteral("ID_512")));
+    FakePlugins::instance().shares.clear();
 
     // A good file stays whole when a later share is refused.
     server.queue(kShare, pdfAnswer(pdf));

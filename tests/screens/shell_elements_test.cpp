@@ -89,6 +89,30 @@ TEST(Notices, LongMessagesAreCutAfterFourOrSixLines) {
     EXPECT_LT(four.size(), text.size());
     EXPECT_GT(app::elideToLines(text, f, 200, 6).size(), four.size());
     EXPECT_EQ(app::elideToLines(QStringLiteral("short"), f, 200, 4), QStringLiteral("short"));
+    // A server's refusal of many megabytes is cut to what its lines can show
+    // before it is laid out, with or without blanks to break at.
+    for (const QString& huge : {QString(8'000'000, QLatin1Char('x')), QStringLiteral("a b ").repeated(2'000'000)}) {
+        const QString shown = app::elideToLines(huge, f, 300, 6);
+        EXPECT_TRUE(shown.endsWith(QStringLiteral("…")));
+        EXPECT_LE(shown.size(), 6 * 301 + 1);
+        EXPECT_TRUE(huge.startsWith(shown.left(shown.size() - 1).left(20)));
+    }
+}
+
+TEST(Notices, AHugeMessageShowsCutOnItsCard) {
+    testsupport::resetAppState();
+    NoticeHost::setDisplayMsForTesting(60000);
+    app::MyApp frame([] { return new QWidget; });
+    frame.resize(900, 700);
+    ASSERT_TRUE(testsupport::showActive(&frame));
+    const QString huge = QStringLiteral("Refused ") + QString(10'000'000, QLatin1Char('y'));
+    app::showCustomSnackBar(&frame, huge, NoticeKind::failure);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return frame.notices()->current() != nullptr; }));
+    auto* label = frame.findChild<QLabel*>(QStringLiteral("NoticeMessage"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->text().startsWith(QStringLiteral("Refused y")));
+    EXPECT_LT(label->text().size(), 6 * 600);
+    EXPECT_EQ(frame.notices()->current()->message, huge);  // the notice itself keeps the whole text
 }
 
 TEST(BannerAd, TakesNoSpaceWithoutAnAdvert) {

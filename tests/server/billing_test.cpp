@@ -287,3 +287,60 @@ TEST_F(ServerBills, TotalsAndGstInPaiseWithExactHalves) {
         EXPECT_EQ(view.at("/header/grand_amt"), c.grandAmt);
     }
 }
+
+// Lines past the bound are refused with the program's text and never stored; the bill's total
+// stays within the bound too, so nothing stored or summed wraps.
+TEST_F(ServerBills, AmountsPastTheBoundAreRefusedNotWrapped) {
+    const Answer bill = createBill(kDryClean, "15-01-2025");
+    const std::string id = bill.at("/bill_id"), no = bill.text("bill_no");
+    struct Case {
+        const char *qty, *rate, *message;  // message empty: stored
+    } const cases[] = {
+        {"999999999", "999999999", "Amount must not exceed 100000000000.00."},
+        {"100000", "1000000.000001", "Amount must not exceed 100000000000.00."},
+        {"1000000000", "1", "Enter valid quantity (> 0)"},
+        {"2", "1000000000", "Enter valid rate (>= 0)"},
+        {"2", "0.1234567", "Enter valid rate (>= 0)"},
+        {"2.5", "10", "Enter valid quantity (> 0)"},
+        {"1", "1e400", "Enter valid rate (>= 0)"},
+        {"-0", "10", "Enter valid quantity (> 0)"},
+        {"100000", "1000000", ""},  // exactly the bound
+        {"1", "0.01", "Bill total must not exceed 100000000000.00."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.qty) + " x " + c.rate);
+        const Answer a = addLine(kDryClean, id, no, "Shirt", c.qty, c.rate);
+        EXPECT_EQ(a.status, 200);
+        if (*c.message) {
+            EXPECT_EQ(a.text("status"), "error") << a.body;
+            EXPECT_EQ(a.flag("success"), false);
+            EXPECT_EQ(a.text("message"), c.message);
+        } else {
+            EXPECT_EQ(a.text("status"), "success") << a.body;
+        }
+    }
+    EXPECT_EQ(count("bill_items"), "1");
+    const Answer view = viewItems(kDryClean, id, no);
+    EXPECT_EQ(view.at("/items/0/amount"), "100000000000.00");
+    EXPECT_EQ(view.at("/header/bill_amt"), "100000000000.00");
+    EXPECT_EQ(view.at("/header/grand_amt"), "118000000000.00");
+}
+
+// The number rule of the line: grouping, a trailing point and an exponent are read exactly;
+// the amount is the exact product, rounded once.
+TEST_F(ServerBills, LineNumbersAreReadExactly) {
+    struct Case {
+        const char *qty, *rate, *amount;
+    } const cases[] = {
+        {"50", "0.90505", "45.25"}, {"1,000", "1.5", "1500.00"}, {"3", "12.", "36.00"},
+        {"1e1", "1.05E-1", "1.05"}, {" 2\t", "\n0.005 ", "0.01"}, {"1", "1,50,000.5", "150000.50"},
+    };
+    const Answer bill = createBill(kPress, "15-01-2025");
+    const std::string id = bill.at("/bill_id"), no = bill.text("bill_no");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto &c = cases[i];
+        SCOPED_TRACE(std::string(c.qty) + " x " + c.rate);
+        ASSERT_EQ(addLine(kPress, id, no, "Shirt", c.qty, c.rate).text("status"), "success");
+        EXPECT_EQ(viewItems(kPress, id, no).at("/items/" + std::to_string(i) + "/amount"), c.amount);
+    }
+}

@@ -83,6 +83,26 @@ TEST_F(ServerWithoutControls, ControlPathsAreUnknown) {
     }
     EXPECT_EQ(get("/__test/requests").status, 404);
     EXPECT_EQ(post(kVersionPath, kVersionCheck).text("status"), "success");
+    // Without test controls nothing is kept of the requests' bodies.
+    EXPECT_TRUE(server->requestLog().empty());
+}
+
+// The log kept for tests holds the newest requests within its byte bound.
+TEST_F(ServerTest, RequestLogIsBoundedInBytes) {
+    const std::string big(5u << 20, 'b');
+    for (int i = 0; i < 20; ++i) {
+        // Not a form (refused as such), but logged as it came.
+        const Answer a = postRaw(kVersionPath, std::to_string(i) + "=" + big, "application/octet-stream");
+        ASSERT_TRUE(a.answered);
+    }
+    const auto log = server->requestLog();
+    size_t bytes = 0;
+    for (const auto &r : log)
+        bytes += r.body.size();
+    EXPECT_LE(bytes, 64u << 20);
+    EXPECT_GE(log.size(), 10u);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back().body.substr(0, 3), "19=");
 }
 
 using ServerFaults = ServerTest;

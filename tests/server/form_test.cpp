@@ -35,6 +35,17 @@ TEST(ServerFormParse, UrlEncodedBodies) {
         {"a=%4", std::nullopt},
         {"a=%", std::nullopt},
         {"a=1&=2", std::nullopt},
+        // Fields are UTF-8 text without NUL: what is not is refused, never stored.
+        {"emoji=%F0%9F%98%80", FieldList{{"emoji", "\xF0\x9F\x98\x80"}}},
+        {"a=x%00y", std::nullopt},
+        {"a%00=1", std::nullopt},
+        {"a=%C0%AF", std::nullopt},        // an overlong "/"
+        {"a=%E0%80%AF", std::nullopt},     // another
+        {"a=%ED%A0%80", std::nullopt},     // a surrogate
+        {"a=%F4%90%80%80", std::nullopt},  // past U+10FFFF
+        {"a=%FF", std::nullopt},
+        {"a=%E2%82", std::nullopt},        // cut short
+        {"a=%80", std::nullopt},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.body);
@@ -109,4 +120,19 @@ TEST(ServerFormParse, MalformedMultipartIsRefused) {
         EXPECT_THROW(parseFormBody(type, body), FormError);
     }
     EXPECT_THROW(parseFormBody("multipart/form-data", "--B--\r\n"), FormError);  // no boundary parameter
+}
+
+TEST(ServerFormParse, MultipartFieldsAreCleanTextToo) {
+    const auto part = [](const std::string &disposition, const std::string &data) {
+        return "--B\r\nContent-Disposition: form-data; " + disposition + "\r\n\r\n" + data + "\r\n--B--\r\n";
+    };
+    EXPECT_THROW(parseFormBody("multipart/form-data; boundary=B", part("name=\"a\"", std::string("x\0y", 3))), FormError);
+    EXPECT_THROW(parseFormBody("multipart/form-data; boundary=B", part("name=\"a\"", "\xC0\xAF")), FormError);
+    EXPECT_THROW(parseFormBody("multipart/form-data; boundary=B", part("name=\"f\"; filename=\"\xC0\xAF.png\"", "x")),
+                 FormError);
+    // A file's bytes are its own business.
+    const Form form = parseFormBody("multipart/form-data; boundary=B",
+                                    part("name=\"f\"; filename=\"a.png\"", std::string("\xC0\0\xFF", 3)));
+    ASSERT_EQ(form.files.size(), 1u);
+    EXPECT_EQ(form.files[0].data, std::string("\xC0\0\xFF", 3));
 }

@@ -103,11 +103,13 @@ void ScriptedServer::respond(QTcpSocket* s, const RecordedRequest& req) {
             sock->abort();
             return;
         }
-        QByteArray head = "HTTP/1.1 " + QByteArray::number(a.status) + " X\r\nContent-Type: " + a.contentType +
-                          "\r\nContent-Length: " + QByteArray::number(a.body.size()) + "\r\nConnection: keep-alive\r\n\r\n";
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(a.status) + " X\r\nContent-Type: " + a.contentType;
+        head += a.noLength ? QByteArray("\r\nConnection: close\r\n\r\n")
+                           : "\r\nContent-Length: " + QByteArray::number(a.body.size()) + "\r\nConnection: keep-alive\r\n\r\n";
         sock->write(head);
         if (a.trickleMs <= 0) {
             sock->write(a.body);
+            if (a.noLength) sock->disconnectFromHost();
             return;
         }
         auto* timer = new QTimer(sock);

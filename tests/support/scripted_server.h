@@ -29,6 +29,7 @@ struct Answer {
     int trickleMs = 0;     // send the body one byte every N ms
     bool close = false;    // close the connection without an answer
     bool never = false;    // keep the connection open and never answer
+    bool noLength = false; // no Content-Length: the body ends when the connection closes
 
     static Answer json(const QByteArray& body, int status = 200) { Answer a; a.body = body; a.status = status; return a; }
     static Answer closed() { Answer a; a.close = true; return a; }

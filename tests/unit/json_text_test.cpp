@@ -3,7 +3,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "printing/core/utils/print_format.h"
 #include "shell/json_text.h"
+#include "shell/money.h"
 #include "test_env.h"
 
 using app::RawJson;
@@ -17,7 +19,8 @@ TEST(JsonTextNumbers, WrittenAsTheirTextForm) {
         {"12", "12"},         {"9876543210", "9876543210"}, {"123456789012345678901234567890", "123456789012345678901234567890"},
         {"12.50", "12.5"},    {"12.0", "12.0"},             {"1500.0", "1500.0"},
         {"1e3", "1000.0"},    {"1.5E2", "150.0"},           {"-0.5", "-0.5"},
-        {"0.1", "0.1"},       {"-7", "-7"},                 {"-0.0", "-0.0"},
+        {"0.1", "0.1"},       {"-7", "-7"},                 {"-0.0", "0.0"},
+        {"-0", "0"},          {"-0.00", "0.0"},             {"-0e5", "0.0"},
     };
     for (const auto& c : cases) EXPECT_EQ(JsonText::numberText(QString::fromLatin1(c.token)), QString::fromLatin1(c.text)) << c.token;
 }
@@ -52,6 +55,16 @@ TEST(JsonTextRaw, KeepsDigitsKeyOrderAndKinds) {
 TEST(JsonTextRaw, RefusesWhatIsNotJson) {
     for (const char* text : {"", "   ", "not json", "{", R"({'a':1})", "[1,]", R"({"a":1} x)", "<html>error</html>", "01"})
         EXPECT_FALSE(RawJson::parse(QByteArray(text))) << text;
+    // Nothing may follow the value, a NUL byte included: the reader must not
+    // take the text before it for the whole answer.
+    for (const QByteArray& text : {QByteArray("{\"status\":\"success\"}\0{\"status\":\"error\"}", 39),
+                                   QByteArray("{\"status\":\"success\"}\0", 21), QByteArray("\0{}", 3),
+                                   QByteArray("{\"m\":\"a\0b\"}", 11), QByteArray("[1]\n\t \0", 7)}) {
+        EXPECT_FALSE(RawJson::parse(text)) << text.toPercentEncoding().toStdString();
+        EXPECT_FALSE(app::JsonValue::parse(text)) << text.toPercentEncoding().toStdString();
+    }
+    EXPECT_TRUE(RawJson::parse("{\"status\":\"success\"} \r\n\t"));
+    EXPECT_TRUE(RawJson::parse("{\"m\":\"a\\u0000b\"}"));  // an escaped NUL inside a string is text
     // Malformed UTF-8 inside a string is replaced, not refused.
     const auto json = RawJson::parse(QByteArray("{\"m\":\"a\xff") + "b\"}");
     ASSERT_TRUE(json);
@@ -74,7 +87,7 @@ TEST(JsonTextFixed, RoundsExactHalvesAwayFromZero) {
         {"1,500.00", 2, "1500.00"}, {" 7 ", 2, "7.00"},          {"+5", 2, "5.00"},
         {"1e3", 2, "1000.00"},      {"1.5e-1", 1, "0.2"},        {".5", 0, "1"},
         {"5.", 0, "5"},             {"43.75", 2, "43.75"},       {"0", 2, "0.00"},
-        {"-0", 2, "0.00"},          {"-0.004", 2, "-0.00"},      {"12345678901234567890.5", 0, "12345678901234567891"},
+        {"-0", 2, "0.00"},          {"-0.004", 2, "0.00"},      {"12345678901234567890.5", 0, "12345678901234567891"},
         {"abc", 2, std::nullopt},   {"", 2, std::nullopt},       {"1.2.3", 2, std::nullopt},
         {"1e", 2, std::nullopt},    {"--1", 2, std::nullopt},    {"12 5", 0, std::nullopt},
         {"true", 0, std::nullopt},  {"٣", 0, std::nullopt},
@@ -92,4 +105,89 @@ TEST(JsonTextFixed, WholeNumbersCutTowardZero) {
         {"1e2", 100}, {" 12 ", 12},   {"abc", std::nullopt}, {"", std::nullopt},   {"99999999999999999999", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(JsonText::whole(QString::fromUtf8(c.text)), c.out) << c.text;
+}
+
+// Every reader of numeric text follows one rule: what one takes, all take,
+// with the same value; what one refuses, all refuse.
+TEST(NumberRule, OddInputsReadAlikeByEveryReader) {
+    struct Case {
+        const char* text;
+        std::optional<const char*> fixed2;  // JsonText::fixed(text, 2); nothing: no number
+        std::optional<qint64> paise;        // Money::parsePaise
+        std::optional<qint64> whole;        // JsonText::whole
+    } cases[] = {
+        {"--3E1", {}, {}, {}},
+        {"+-1", {}, {}, {}},
+        {"452E-5", "0.00", 0, 0},  // 0.00452, exactly, not through a double
+        {"452E-3", "0.45", 45, 0},
+        {"4.525E0", "4.53", 453, 4},
+        {"-0", "0.00", 0, 0},
+        {"-0.00", "0.00", 0, 0},
+        {"-0.005", "-0.01", -1, 0},
+        {"-0.0049", "0.00", 0, 0},
+        {"1,500.00", "1500.00", 150000, 1500},
+        {"1,50,000", "150000.00", 15000000, 150000},
+        {"1,5", {}, {}, {}},
+        {"1,,500", {}, {}, {}},
+        {",500", {}, {}, {}},
+        {"1500,", {}, {}, {}},
+        {"1,500,00", {}, {}, {}},
+        {"1.500,00", {}, {}, {}},
+        {"12.", "12.00", 1200, 12},
+        {".5", "0.50", 50, 0},
+        {".", {}, {}, {}},
+        {"-", {}, {}, {}},
+        {"e5", {}, {}, {}},
+        {"1e", {}, {}, {}},
+        {"1e+", {}, {}, {}},
+        {"1e401", {}, {}, {}},
+        {"1e-400", "0.00", 0, 0},
+        {"0x10", {}, {}, {}},
+        {"NaN", {}, {}, {}},
+        {"inf", {}, {}, {}},
+        {"1 000", {}, {}, {}},
+        {"1_000", {}, {}, {}},
+        {" \t7\n ", "7.00", 700, 7},
+        {"\u0661\u0662", {}, {}, {}},  // Arabic-Indic digits
+        {"\uff11\uff12", {}, {}, {}},  // full-width digits
+        {"12\u00a0", "12.00", 1200, 12},  // a no-break space is a blank
+        {"00012.50", "12.50", 1250, 12},
+        {"92233720368547758.07", "92233720368547758.07", {}, 92233720368547758},  // beyond 18 digits of paise
+        {"999999999999999999", "999999999999999999.00", {}, 999999999999999999},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(JsonText::fixed(text, 2), c.fixed2 ? std::optional<QString>(QString::fromUtf8(*c.fixed2)) : std::nullopt);
+        EXPECT_EQ(app::Money::parsePaise(text), c.paise);
+        EXPECT_EQ(JsonText::whole(text), c.whole);
+        // The printing reader takes exactly the same texts.
+        EXPECT_EQ(app::printfmt::parseDecimal(text).has_value(), c.fixed2.has_value());
+    }
+    // The largest exponent is read exactly; one more is no number.
+    EXPECT_EQ(JsonText::fixed(u"1e400", 0), QStringLiteral("1") + QString(400, QLatin1Char('0')));
+    EXPECT_EQ(app::Money::parsePaise(u"1e400"), std::nullopt);
+    EXPECT_EQ(JsonText::fixed(u"1e401", 0), std::nullopt);
+}
+
+TEST(NumberRule, ExactProductsNeverWrap) {
+    using app::Money;
+    struct Case {
+        const char* quantity;
+        qint64 ratePaise;
+        std::optional<qint64> paise;
+    } cases[] = {
+        {"3", 101, 303},
+        {"1.5", 33, 50},  // 49.5 -> 50
+        {"0.00005", 10000, 1},  // 0.5 paise: half away from zero, on the exact digits
+        {"0.000049999", 10000, 0},
+        {"-1.5", 33, -50},
+        {"999999999", 99999999999999, {}},  // 10^23 paise: refused, not wrapped
+        {"123456789012345", 100000000000000, {}},
+        {"92233720368547758", 100, {}},
+        {"9223372036854775807", 1, {}},
+        {"x", 100, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Money::multiply(QString::fromUtf8(c.quantity), c.ratePaise), c.paise) << c.quantity << " x " << c.ratePaise;
 }

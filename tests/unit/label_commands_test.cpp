@@ -83,7 +83,8 @@ struct TsplCommand {
 };
 
 // Splits one command's arguments at commas outside quotes. A quoted argument
-// may hold \" and nothing below U+0020.
+// may hold \" and \\ (read C-style) and nothing below U+0020; any other
+// backslash stands for itself.
 std::optional<QStringList> tsplArgs(const QString& text, QString* why) {
     QStringList args;
     qsizetype i = 0;
@@ -95,8 +96,9 @@ std::optional<QStringList> tsplArgs(const QString& text, QString* why) {
             while (i < text.size()) {
                 const QChar c = text[i];
                 if (c.unicode() < 0x20 || c.unicode() == 0x7f) return *why = QStringLiteral("control character in quotes"), std::nullopt;
-                if (c == QLatin1Char('\\') && i + 1 < text.size() && text[i + 1] == QLatin1Char('"')) {
-                    value += QLatin1Char('"');
+                if (c == QLatin1Char('\\') && i + 1 < text.size() &&
+                    (text[i + 1] == QLatin1Char('"') || text[i + 1] == QLatin1Char('\\'))) {
+                    value += text[i + 1];
                     i += 2;
                     continue;
                 }
@@ -332,6 +334,14 @@ TEST(LabelText, HostileTextsStayInsideTheirFields) {
     quote.billNo = QStringLiteral("10\"A\nPRINT 5");
     EXPECT_TRUE(LabelPrintSheet::_buildTsplLabel(quote, 1, 203, 1, 1).contains("TEXT 16,160,\"1\",0,1,1,\"BILL: 10\\\"APRINT 5\"\n"));
     EXPECT_TRUE(LabelPrintSheet::_buildZplLabel(quote, 1, 203, 1, 1).contains("^FH^FDBILL: 10\"A_0APRINT 5^FS"));
+    // A backslash is doubled, so that "\n" in a name is no line break to a
+    // printer that reads C-style escapes; one at the end stays apart from
+    // the closing quote.
+    LabelPrintJob slash = sampleJob();
+    slash.billNo = QStringLiteral("C:\\new\\");
+    EXPECT_TRUE(LabelPrintSheet::_buildTsplLabel(slash, 1, 203, 1, 1).contains(
+        "TEXT 16,160,\"1\",0,1,1,\"BILL: C:\\\\new\\\\ \"\n"))
+        << LabelPrintSheet::_buildTsplLabel(slash, 1, 203, 1, 1).toStdString();
 }
 
 TEST(LabelTsplChecker, RejectsBrokenLabels) {

@@ -83,18 +83,21 @@ QString zplField(const QString& prefix, const QString& value) {
 }
 
 // A TSPL quoted value: control characters (a line break would end the
-// command and start another) are dropped, double quotes escaped as \".
+// command and start another) are dropped, double quotes escaped as \" and
+// backslashes as \\ (printers that read C-style escapes would otherwise
+// take "\n" in a name for a line break).
 QString tsplQuoted(const QString& value) {
     QString out;
     out.reserve(value.size() + 2);
     out += QLatin1Char('"');
     for (QChar c : value) {
         if (c.category() == QChar::Other_Control || c == QChar(0x2028) || c == QChar(0x2029)) continue;
-        if (c == QLatin1Char('"')) out += QLatin1Char('\\');
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\')) out += QLatin1Char('\\');
         out += c;
     }
-    // A backslash at the end would escape the closing quote and leave the
-    // value open; a blank keeps them apart.
+    // A printer that knows only \" as an escape would still read a backslash
+    // at the end as escaping the closing quote and leave the value open; a
+    // blank keeps them apart.
     if (out.endsWith(QLatin1Char('\\'))) out += QLatin1Char(' ');
     out += QLatin1Char('"');
     return out;
@@ -370,10 +373,10 @@ PrinterPrefs LabelPrintSheet::_loadPrintPrefs() {
 }
 
 void LabelPrintSheet::_savePrintPrefs(int dpi, const QString& address, PrinterMode mode) {
-    Preferences& store = Preferences::instance();
-    store.setString(kModeKey, modeName(mode));
-    store.setInt(kDpiKey, dpi);
-    store.setString(kIpKey, address.trimmed());
+    // One write of the three, so that a stop half-way never pairs one
+    // printer's mode with another's address.
+    Preferences::instance().setStrings(
+        {{kModeKey, modeName(mode)}, {kDpiKey, QString::number(dpi)}, {kIpKey, address.trimmed()}});
 }
 
 // ---- Texts of a label ------------------------------------------------------------

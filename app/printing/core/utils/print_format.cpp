@@ -3,27 +3,23 @@
 #include <QRegularExpression>
 #include <cmath>
 
+#include "shell/json_text.h"
 #include "shell/money.h"
 
 namespace app::printfmt {
 
 std::optional<double> parseDecimal(const QString& text) {
-    // Whole part: plain digits, or groups of three (western) or of two before
-    // a last group of three (Indian), separated by commas.
-    static const QRegularExpression re(QStringLiteral(
-        R"(^([+-]?)(\d+|\d{1,3}(?:,\d{3})+|\d{1,2}(?:,\d{2})+,\d{3})?(\.\d*)?([eE][+-]?\d+)?$)"));
-    const QString t = text.trimmed();
-    const auto m = re.match(t);
-    if (!m.hasMatch()) return std::nullopt;
-    const QString whole = m.captured(2);
-    const QString frac = m.captured(3);
-    if (whole.isEmpty() && frac.size() < 2) return std::nullopt;  // no digit at all
-    QString plain = m.captured(1) + QString(whole).remove(QLatin1Char(',')) + frac + m.captured(4);
-    if (plain.endsWith(QLatin1Char('.'))) plain.chop(1);
+    const auto d = JsonText::Decimal::read(text);
+    if (!d) return std::nullopt;
+    // The exact digits as plain text; the double nearest to them.
+    const QString plain = (d->negative ? QStringLiteral("-") : QString()) + d->digits.left(d->digits.size() - d->scale) +
+                          QLatin1Char('.') + d->digits.right(d->scale) + QLatin1Char('0');
     bool ok = false;
     const double v = plain.toDouble(&ok);
-    if (!ok || !std::isfinite(v)) return std::nullopt;
-    return v;
+    if (ok && std::isfinite(v)) return v;
+    // Too small for a double is zero; too large is no amount.
+    if (d->digits.size() - d->scale == 1 && d->digits.startsWith(QLatin1Char('0'))) return d->negative ? -0.0 : 0.0;
+    return std::nullopt;
 }
 
 QString fixed2(double value) {

@@ -5,9 +5,10 @@
 
 namespace app::printfmt {
 
-// Reads decimal text as a number: surrounding blanks ignored, an optional
-// sign, digit grouping by commas ("1,500.00", "1,50,000"), a fraction and an
-// exponent. Nothing for any other text ("abc", "N/A", "1,5", "NaN").
+// Reads decimal text as a number by the one number rule
+// (JsonText::Decimal): surrounding blanks ignored, an optional sign, digit
+// grouping by commas ("1,500.00", "1,50,000"), a fraction and an exponent.
+// Nothing for any other text ("abc", "N/A", "1,5", "NaN").
 std::optional<double> parseDecimal(const QString& text);
 
 // Two decimals, no grouping, rounded half away from zero ("1.005" -> "1.01").

@@ -1,0 +1,193 @@
+// The stand-in server under load, on loopback only: 50 clients for a minute (a set time, then
+// it stops by itself), each creating bills as fast as it can, one request in ten carrying a
+// 10 MB attachment. Reports the server's peak memory (sampled and the kernel's high-water mark)
+// and checks that the bill numbers handed out are unique and gapless.
+//   standin_load_bench [seconds, default 60] [clients, default 50]
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <httplib.h>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr const char *kCreatePath = "/applications/varorivova/billing/dryclean/create_bill.php";
+
+// "VmRSS" or "VmHWM" of a process, in MiB; -1 when it cannot be read.
+long memoryMiB(pid_t pid, const char *key) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(key, 0) == 0)
+            return std::strtol(line.c_str() + std::strlen(key) + 1, nullptr, 10) / 1024;
+    }
+    return -1;
+}
+
+std::string encode(const std::string &s) {
+    std::string out;
+    for (unsigned char c : s) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            char buffer[4];
+            std::snprintf(buffer, sizeof buffer, "%%%02X", c);
+            out += buffer;
+        }
+    }
+    return out;
+}
+
+const std::vector<std::pair<std::string, std::string>> kFields = {
+    {"bill_type", "Dry Clean"},     {"client_name", "Load Test"}, {"whatsapp_no", "9876500000"},
+    {"user_id", "1001"},            {"branch_code", "BR01"},      {"bill_time", "10:00:00"},
+    {"bill_date", "15-01-2025"},    {"deliv_date", "18-01-2025"},
+};
+
+// The bill number in an answer: "bill_no":"..."; empty when there is none.
+std::string billNo(const std::string &body) {
+    const std::string key = "\"bill_no\":\"";
+    const size_t at = body.find(key);
+    if (at == std::string::npos)
+        return {};
+    const size_t end = body.find('"', at + key.size());
+    return end == std::string::npos ? std::string() : body.substr(at + key.size(), end - at - key.size());
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
+    const int clients = argc > 2 ? std::atoi(argv[2]) : 50;
+    char dir[] = "/tmp/standin-load-XXXXXX";
+    if (!mkdtemp(dir))
+        return 2;
+    const std::string db = std::string(dir) + "/load.db";
+
+    // The real program, as the demo runs it: no test controls.
+    int out[2];
+    if (pipe(out) != 0)
+        return 2;
+    const pid_t server = fork();
+    if (server == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        execl(STANDIN_SERVER, STANDIN_SERVER, "--port", "0", "--db", db.c_str(), "--seed", "demo", nullptr);
+        _exit(127);
+    }
+    close(out[1]);
+    std::string first;
+    char c;
+    while (read(out[0], &c, 1) == 1 && c != '\n')
+        first += c;
+    const int port = std::atoi(first.substr(first.rfind(':') + 1).c_str());
+    if (first.rfind("listening on", 0) != 0 || port <= 0) {
+        std::fprintf(stderr, "server did not start: %s\n", first.c_str());
+        return 2;
+    }
+    const long startMiB = memoryMiB(server, "VmRSS:");
+
+    std::string form;
+    for (const auto &[k, v] : kFields)
+        form += (form.empty() ? "" : "&") + encode(k) + "=" + encode(v);
+    std::string multipart;
+    for (const auto &[k, v] : kFields)
+        multipart += "--LoAd\r\nContent-Disposition: form-data; name=\"" + k + "\"\r\n\r\n" + v + "\r\n";
+    multipart += "--LoAd\r\nContent-Disposition: form-data; name=\"attachment\"; filename=\"big.bin\"\r\n"
+                 "Content-Type: application/octet-stream\r\n\r\n" +
+                 std::string(10u << 20, 'z') + "\r\n--LoAd--\r\n";
+
+    std::atomic<bool> stop{false};
+    std::atomic<long> requests{0}, bigRequests{0}, failures{0};
+    std::mutex numbersMutex;
+    std::vector<std::string> numbers;
+    std::vector<std::thread> threads;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (int i = 0; i < clients; ++i) {
+        threads.emplace_back([&, i] {
+            httplib::Client client("127.0.0.1", port);
+            client.set_read_timeout(std::chrono::seconds(60));
+            client.set_write_timeout(std::chrono::seconds(60));
+            for (long n = 0; !stop && std::chrono::steady_clock::now() < deadline; ++n) {
+                const bool big = (n + i) % 10 == 0;
+                auto res = big ? client.Post(kCreatePath, multipart, "multipart/form-data; boundary=LoAd")
+                               : client.Post(kCreatePath, form, "application/x-www-form-urlencoded");
+                ++requests;
+                if (big)
+                    ++bigRequests;
+                const std::string no = res && res->status == 200 ? billNo(res->body) : std::string();
+                if (no.empty()) {
+                    if (++failures <= 3)
+                        std::fprintf(stderr, "no bill: %s %s\n",
+                                     res ? std::to_string(res->status).c_str() : httplib::to_string(res.error()).c_str(),
+                                     res ? res->body.substr(0, 200).c_str() : "");
+                    continue;
+                }
+                std::lock_guard lock(numbersMutex);
+                numbers.push_back(no);
+            }
+        });
+    }
+    long peakSampled = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+        peakSampled = std::max(peakSampled, memoryMiB(server, "VmRSS:"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    for (auto &t : threads)
+        t.join();
+    const long highWater = memoryMiB(server, "VmHWM:");
+    const long endMiB = memoryMiB(server, "VmRSS:");
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+
+    // Unique numbers, and the branch's serials of that fiscal year from 1 without a gap.
+    const std::set<std::string> unique(numbers.begin(), numbers.end());
+    sqlite3 *handle = nullptr;
+    long count = -1, distinct = -1, maxSerial = -1;
+    if (sqlite3_open(db.c_str(), &handle) == SQLITE_OK) {
+        sqlite3_stmt *q = nullptr;
+        sqlite3_prepare_v2(handle,
+                           "SELECT COUNT(*), COUNT(DISTINCT serial), MAX(serial) FROM bills "
+                           "WHERE branch_code = 'BR01' AND fiscal_year = '2024-25'",
+                           -1, &q, nullptr);
+        if (q && sqlite3_step(q) == SQLITE_ROW) {
+            count = sqlite3_column_int64(q, 0);
+            distinct = sqlite3_column_int64(q, 1);
+            maxSerial = sqlite3_column_int64(q, 2);
+        }
+        sqlite3_finalize(q);
+    }
+    sqlite3_close(handle);
+    std::system((std::string("rm -rf ") + dir).c_str());
+
+    const bool unique_ok = unique.size() == numbers.size();
+    const bool gapless = count == distinct && count == maxSerial;
+    std::printf("clients %d, %d s: %ld requests (%ld with 10 MB), %ld failed, %zu bills\n", clients, seconds,
+                requests.load(), bigRequests.load(), failures.load(), numbers.size());
+    std::printf("server memory: %ld MiB at start, peak %ld MiB sampled, %ld MiB high-water mark, %ld MiB at end\n",
+                startMiB, peakSampled, highWater, endMiB);
+    std::printf("bill numbers: %s; serials of BR01 2024-25: %ld bills, %ld distinct, highest %ld: %s\n",
+                unique_ok ? "all unique" : "DUPLICATES", count, distinct, maxSerial,
+                gapless ? "gapless" : "GAPS");
+    // A request refused or dropped under load is reported, not a fault; a bill stored without
+    // its number reaching the client, or a number twice, is.
+    std::printf("every stored bill answered: %s\n", count == static_cast<long>(numbers.size()) ? "yes" : "NO");
+    return unique_ok && gapless && count == static_cast<long>(numbers.size()) ? 0 : 1;
+}
