@@ -5,6 +5,7 @@
 
 #include "engine/host_resources.h"
 #include "host_window.h"
+#include "ui_probe.h"
 
 namespace {
 const PellomarVersionResource kVersion{
@@ -38,6 +39,8 @@ int main(int argc, char** argv) {
     HostWindow window(project);
     if (!window.openWindow(QStringLiteral("Quenbys Sorvel Mirado (Lumo Edition 1.0.0)"), QPoint(10, 10), QSize(1280, 720)))
         return 1;
+    // Only for the road test, and only when it names a socket.
+    UiProbe::startFromEnvironment(&qapp);
     QApplication::setQuitOnLastWindowClosed(true);
     QApplication::exec();
     return 0;

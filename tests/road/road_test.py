@@ -1,0 +1,700 @@
+#!/usr/bin/python3
+"""The road test: drives the real pellomar program under Xvfb with X key and
+mouse events only (xdotool), against the stand-in server and loopback
+printers, and checks what reached the server and the printers.
+
+    road_test.py BIN_DIR SOURCE_DIR OUT_DIR            drive the road
+    road_test.py BIN_DIR SOURCE_DIR OUT_DIR --explore  start everything, print
+        DISPLAY, the probe's socket and the server, and wait until the program
+        closes or the script is interrupted
+
+The program describes its screens to the probe (host/ui_probe.cpp) when
+PELLOMAR_UI_PROBE names a socket: the test learns there where to click and
+when a screen has appeared. Every wait polls something that happens (the
+probe, the server's request log, the printers' sockets) against a deadline.
+On failure it prints what it was waiting for, the last screen, the last
+requests and the program's stderr, and leaves road_test_failure.png and
+road_test_last_probe.json in OUT_DIR.
+"""
+import ctypes
+import json
+import os
+import random
+import re
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.parse
+import urllib.request
+
+ROAD_SECONDS = 110        # the whole road
+STEP_SECONDS = 20         # one wait
+POLL = 0.05
+SCREEN = "1366x768x24"    # the program opens a 1280x720 window at (10, 10)
+
+
+class RoadFailure(Exception):
+    pass
+
+
+_libc = ctypes.CDLL(None, use_errno=True)
+
+
+def _die_with_parent():
+    # The road's processes end with it, even when it is killed (a test timeout).
+    _libc.prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
+
+
+# ---------------------------------------------------------------- printers
+
+class LoopbackPrinter:
+    """A network printer on loopback: keeps the bytes of every connection."""
+
+    def __init__(self, host, port):
+        self.sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.sock.bind((host, port))
+        self.sock.listen(8)
+        self.host, self.port = self.sock.getsockname()
+        self.jobs = []          # [bytes so far, closed by the client]
+        self.lock = threading.Lock()
+        threading.Thread(target=self._accept, daemon=True).start()
+
+    def _accept(self):
+        while True:
+            try:
+                conn, _ = self.sock.accept()
+            except OSError:
+                return
+            job = [bytearray(), False]
+            with self.lock:
+                self.jobs.append(job)
+            threading.Thread(target=self._read, args=(conn, job), daemon=True).start()
+
+    def _read(self, conn, job):
+        with conn:
+            while True:
+                try:
+                    chunk = conn.recv(65536)
+                except OSError:
+                    chunk = b""
+                if not chunk:
+                    break
+                with self.lock:
+                    job[0] += chunk
+        with self.lock:
+            job[1] = True
+
+    def finished_jobs(self):
+        with self.lock:
+            return [bytes(b) for b, closed in self.jobs if closed]
+
+    def close(self):
+        self.sock.close()
+
+
+def label_printer():
+    """A printer on port 9100 (where the program sends labels) of a loopback
+    address of its own, out of the way of anything else using 9100."""
+    for _ in range(50):
+        host = "127.%d.%d.%d" % (random.randint(1, 254), random.randint(0, 254), random.randint(2, 254))
+        try:
+            return LoopbackPrinter(host, 9100)
+        except OSError:
+            continue
+    raise RoadFailure("no loopback address with a free port 9100")
+
+
+# ---------------------------------------------------------------- what the probe shows
+
+class Screen:
+    """One answer of the probe: the visible widgets of the top-level windows,
+    in drawing order, each with its parent's index."""
+
+    def __init__(self, doc):
+        self.doc = doc
+        self.widgets = doc["widgets"]
+        for i, w in enumerate(self.widgets):
+            w["index"] = i
+
+    @property
+    def title(self):
+        return self.doc["activeTitle"]
+
+    @property
+    def focus(self):
+        return self.doc["focusName"]
+
+    def window_of(self, widget):
+        starts = [w["first"] for w in self.doc["windows"]]
+        return self.doc["windows"][max(i for i, f in enumerate(starts) if f <= widget["index"])]
+
+    def within(self, widget, name):
+        p = widget["parent"]
+        while p >= 0:
+            if self.widgets[p]["name"] == name:
+                return True
+            p = self.widgets[p]["parent"]
+        return False
+
+    def find_all(self, cls=None, name=None, text=None, accessible=None, within=None, window=None,
+                 shown=True, clickable=False):
+        """Widgets matching every given test. `shown`: some of it inside its
+        ancestors; `clickable`: a click there reaches it (nothing above it)."""
+        def fits(w):
+            return ((cls is None or w["class"] == cls) and (name is None or w["name"] == name)
+                    and (text is None or w.get("text") == text)
+                    and (accessible is None or w.get("accessible") == accessible)
+                    and (not shown or w["shown"][2] > 0) and (not clickable or "hit" in w)
+                    and (within is None or self.within(w, within))
+                    and (window is None or self.window_of(w)["title"] == window))
+        return [w for w in self.widgets if fits(w)]
+
+    def find(self, **kw):
+        found = self.find_all(**kw)
+        return found[-1] if found else None  # the last drawn is on top
+
+    def texts(self):
+        return [w["text"] for w in self.widgets if w.get("text")]
+
+
+# ---------------------------------------------------------------- the road's machinery
+
+class Road:
+    def __init__(self, bin_dir, src_dir, out_dir):
+        self.bin_dir, self.src_dir, self.out_dir = (os.path.abspath(d) for d in (bin_dir, src_dir, out_dir))
+        self.tmp = tempfile.mkdtemp(prefix="pellomar-road-")
+        self.procs = []
+        self.printers = []
+        self.waiting = "the start"
+        self.last_screen = None
+        self.app = None
+        self.display = None
+        self.server_url = None
+        self.started = time.monotonic()
+        self.deadline = self.started + ROAD_SECONDS
+
+    # --- processes
+
+    def _spawn(self, name, args, env=None, **kw):
+        out = open(os.path.join(self.tmp, name + ".out"), "wb")
+        err = open(os.path.join(self.tmp, name + ".err"), "wb")
+        p = subprocess.Popen(args, env=env, stdout=kw.pop("stdout", out), stderr=err, stdin=subprocess.DEVNULL,
+                             start_new_session=True, preexec_fn=_die_with_parent, **kw)
+        self.procs.append(p)
+        return p
+
+    def start_xvfb(self):
+        r, w = os.pipe()
+        self._spawn("xvfb", ["Xvfb", "-displayfd", str(w), "-screen", "0", SCREEN, "-nolisten", "tcp"],
+                    pass_fds=(w,))
+        os.close(w)
+        self.waiting = "Xvfb to name its display"
+        with os.fdopen(r, "rb") as f:
+            number = f.readline().decode().strip()
+        if not number.isdigit():
+            raise RoadFailure("Xvfb ended before naming its display")
+        self.display = ":" + number
+
+    def start_server(self):
+        p = self._spawn("server", [os.path.join(self.bin_dir, "standin-server"), "--port", "0", "--seed", "demo",
+                                   "--test-controls"], stdout=subprocess.PIPE)
+        self.waiting = "the stand-in server's first line"
+        line = p.stdout.readline().decode()
+        m = re.match(r"listening on 127\.0\.0\.1:(\d+)", line)
+        if not m:
+            raise RoadFailure("the stand-in server said %r" % line)
+        self.server_url = "http://127.0.0.1:" + m.group(1)
+
+    def start_app(self):
+        home = os.path.join(self.tmp, "home")
+        runtime = os.path.join(self.tmp, "runtime")
+        for d in (home, runtime):
+            os.makedirs(d, mode=0o700)
+        self.probe_path = os.path.join(self.tmp, "probe.sock")
+        env = {k: v for k, v in os.environ.items() if not k.startswith(("QT_", "XDG_", "PELLOMAR_"))}
+        env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                   XDG_DATA_HOME=os.path.join(home, ".local/share"), XDG_CACHE_HOME=os.path.join(home, ".cache"),
+                   XDG_RUNTIME_DIR=runtime, DISPLAY=self.display, QT_QPA_PLATFORM="xcb",
+                   PELLOMAR_SERVER_URL=self.server_url, PELLOMAR_UI_PROBE=self.probe_path)
+        self.app = self._spawn("pellomar", [os.path.join(self.bin_dir, "pellomar")], env=env, cwd=home)
+
+    def stop(self):
+        for p in reversed(self.procs):
+            if p.poll() is None:
+                os.killpg(p.pid, signal.SIGTERM)
+        for p in reversed(self.procs):
+            try:
+                p.wait(5)
+            except subprocess.TimeoutExpired:
+                os.killpg(p.pid, signal.SIGKILL)
+                p.wait()
+        for printer in self.printers:
+            printer.close()
+
+    def app_stderr(self):
+        try:
+            with open(os.path.join(self.tmp, "pellomar.err"), "rb") as f:
+                return f.read().decode(errors="replace")[-6000:]
+        except OSError:
+            return ""
+
+    # --- waiting
+
+    def wait(self, what, check, seconds=STEP_SECONDS, required=True):
+        """Polls `check` until it gives something true, and gives that; after
+        `seconds` fails, or gives None when not `required`."""
+        self.waiting = what
+        end = min(time.monotonic() + seconds, self.deadline)
+        while True:
+            got = check()
+            if got:
+                return got
+            if self.app is not None and self.app.poll() is not None:
+                raise RoadFailure("the program ended (exit %s) while waiting for %s" % (self.app.returncode, what))
+            if time.monotonic() > end:
+                if not required:
+                    return None
+                raise RoadFailure("timed out waiting for " + what)
+            time.sleep(POLL)
+
+    def probe(self):
+        s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        data = b""
+        try:
+            s.settimeout(5)
+            s.connect(self.probe_path)
+            while chunk := s.recv(1 << 20):
+                data += chunk
+        except OSError:
+            return None
+        finally:
+            s.close()
+        self.last_screen = Screen(json.loads(data))
+        return self.last_screen
+
+    def seen(self, **criteria):
+        """The widget, if the screen shows it now."""
+        s = self.probe()
+        return s.find(**criteria) if s else None
+
+    def wait_for(self, what, **criteria):
+        return self.wait(what, lambda: self.seen(**criteria))
+
+    def focus(self):
+        s = self.probe()
+        return s.focus if s else None
+
+    def wait_focus(self, name):
+        self.wait("the focus on " + name, lambda: self.focus() == name)
+
+    # --- input: X events only
+
+    def xdo(self, *args):
+        subprocess.run(["xdotool", *args], check=True, env=dict(os.environ, DISPLAY=self.display),
+                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=20)
+
+    def click_at(self, x, y):
+        self.xdo("mousemove", "--sync", str(x), str(y), "click", "1")
+
+    def click(self, what, **criteria):
+        """Waits until a click can reach the widget, then clicks it there."""
+        w = self.wait(what, lambda: self.seen(clickable=True, **criteria))
+        self.click_at(*w["hit"])
+        return w
+
+    def keys(self, *names):
+        self.xdo("key", "--delay", "40", *names)
+
+    def type(self, text):
+        self.xdo("type", "--delay", "25", text)
+
+    # --- the server
+
+    def requests(self, suffix=""):
+        with urllib.request.urlopen(self.server_url + "/__test/requests", timeout=5) as r:
+            return [q for q in json.loads(r.read()) if q["path"].endswith(suffix)]
+
+    # --- output
+
+    def screenshot(self, name):
+        if not shutil.which("import"):
+            return None
+        path = os.path.join(self.out_dir, name)
+        subprocess.run(["import", "-display", self.display, "-window", "root", path],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=20)
+        return path
+
+    def peer(self, script, *args):
+        out = subprocess.run(["node", os.path.join(self.src_dir, "tests/peers", script), *args],
+                             capture_output=True, timeout=60)
+        try:
+            return json.loads(out.stdout)
+        except ValueError:
+            raise RoadFailure("%s said %r %r" % (script, out.stdout[-2000:], out.stderr[-2000:]))
+
+    def report_failure(self, error):
+        print("ROAD FAILED: %s" % error)
+        print("waiting for: %s" % self.waiting)
+        if self.last_screen:
+            dump = os.path.join(self.out_dir, "road_test_last_probe.json")
+            with open(dump, "w") as f:
+                json.dump(self.last_screen.doc, f, indent=1)
+            print("last screen (%s): window %r, focus %r, texts %s"
+                  % (dump, self.last_screen.title, self.last_screen.focus, self.last_screen.texts()))
+        if self.display:
+            try:
+                shot = self.screenshot("road_test_failure.png")
+                if shot:
+                    print("screenshot: " + shot)
+            except (OSError, subprocess.SubprocessError):
+                pass
+        if self.server_url:
+            try:
+                print("--- last requests at the server ---")
+                for r in self.requests()[-8:]:
+                    print(r["method"], r["path"], r["body"][:300])
+            except (OSError, ValueError):
+                pass
+        print("--- the program's stderr ---\n" + self.app_stderr())
+
+
+# ---------------------------------------------------------------- the road
+
+OWNER = ("1001", "owner", "owner@123")   # the demo shop's owner
+CLIENT = ("9123456780", "Arjun Mehta")   # a demo client with 150.00 due
+BILLS = "/applications/varorivova/billing/dryclean/"
+
+# The work-type list request waits about 25 s on the stand-in server at
+# present, after which the sheet offers no types; until that is fixed the
+# road keeps the type the form proposes. With True it picks "Premium DC".
+CHOOSE_WORK_TYPE = False
+WORK_TYPE = "Premium DC" if CHOOSE_WORK_TYPE else "Normal DC"
+
+
+def form(request):
+    return {k: v[0] for k, v in urllib.parse.parse_qs(request["body"], keep_blank_values=True).items()}
+
+
+def expect(condition, what):
+    if not condition:
+        raise RoadFailure(what)
+
+
+def drive(road):
+    log_in(road)
+    open_dry_clean_bill(road)
+    delivery = pick_delivery_date(road)
+    road.wait("the required-fields hint to go", lambda: not road.seen(name="RequiredHint"))
+    road.click("Start Billing", name="StartBillingButton")
+    road.wait_for("the bill's lines form", name="ClothTile")
+    add_shirt_by_keyboard(road)
+    add_saree_by_mouse(road)
+    bill_no = check_lines_on_the_wire(road, delivery)
+    view_and_remove_saree(road)
+    receipt = print_bill_through_settings(road)
+    labels = print_labels(road)
+    check_receipt(road, receipt, bill_no)
+    check_labels(road, labels, bill_no)
+
+
+def log_in(road):
+    road.click("the login screen's User Id", cls="QLineEdit", name="User Id")
+    road.wait_focus("User Id")
+    road.type(OWNER[0])
+    road.keys("Tab")
+    road.type(OWNER[1])
+    road.keys("Tab")
+    road.type(OWNER[2])
+    road.keys("Return")
+
+
+def open_dry_clean_bill(road):
+    road.click("the main menu's Billing tile", name="ServiceTile", accessible="Billing")
+    road.click("the Dry Cleaning tile", name="ServiceTile_dryclean")
+    road.click("the client's mobile number", cls="QLineEdit", name="Whatsapp Mobile Number *")
+    road.wait_focus("Whatsapp Mobile Number *")
+    road.type(CLIENT[0])
+    road.keys("Return")  # on to OK
+    road.wait_focus("OkButton")
+    road.keys("Return")  # looks the client up
+    road.wait_for("the client's name", cls="QLineEdit", name="Client Name *", text=CLIENT[1])
+
+
+def pick_delivery_date(road):
+    """Picks the day after the proposed delivery date (the day before at the
+    grid's end) in the date picker; gives it as dd-mm-yyyy."""
+    proposed = time.strptime(road.wait_for("the delivery date", name="DeliveryDateValue")["text"], "%d-%m-%Y")
+    road.click("the delivery date tile", name="DeliveryDateValue")
+    view = road.wait_for("the date picker's days", cls="QCalendarView", within="DatePicker")
+    days = [c for c in view["cells"] if c["row"] > 0]
+    at = next(i for i, c in enumerate(days) if c["selected"])
+    step = 1 if at + 1 < len(days) else -1
+    cell = days[at + step]
+    expect(cell["enabled"], "the day next to the proposed delivery date cannot be picked")
+    wanted = time.strftime("%d-%m-%Y", time.localtime(time.mktime(proposed) + step * 86400 + 3600))
+    x, y, w, h = cell["rect"]
+    road.click_at(x + w // 2, y + h // 2)
+    road.wait("the picked day to be selected", lambda: any(
+        c["selected"] and (c["row"], c["col"]) == (cell["row"], cell["col"])
+        for c in (road.seen(cls="QCalendarView") or {}).get("cells", [])))
+    road.click("the date picker's OK", name="DatePickerOk")
+    road.wait_for("the picked delivery date " + wanted, name="DeliveryDateValue", text=wanted)
+    return wanted
+
+
+def tile_value(road, tile_name):
+    """What a selection tile shows: the label left of its arrow."""
+    s = road.probe()
+    tile = s and s.find(name=tile_name)
+    labels = [w for w in s.widgets if w["parent"] == tile["index"] and w["class"] == "QLabel"] if tile else []
+    return labels[-2]["text"] if len(labels) >= 2 else None
+
+
+def form_field(road, name):
+    # The form is taller than the window: the fields below the work type are
+    # read where they are, in sight or not.
+    s = road.probe()
+    return (s.find(cls="QLineEdit", name=name, shown=False) if s else None) or {}
+
+
+def add_shirt_by_keyboard(road):
+    for _ in range(25):  # Tab to the cloth tile
+        was = road.focus()
+        if was == "ClothTile":
+            break
+        road.keys("Tab")
+        road.wait("the focus to leave %r" % was, lambda: road.focus() != was)
+    road.wait_focus("ClothTile")
+    road.keys("Return")
+    road.wait_focus("Search Cloth")
+    road.type("shir")
+    road.wait("the search to leave Shirt alone",
+              lambda: [w["text"] for w in road.probe().find_all(name="ClothName")] == ["Shirt"])
+    road.keys("Return")
+    road.wait("Shirt on the cloth tile", lambda: tile_value(road, "ClothTile") == "Shirt")
+    choose_work_type(road, "60.00")
+    type_quantity(road, "2")
+    road.keys("Return")  # on to the rate
+    road.wait_focus("Rate *")
+    road.keys("Return")  # on to Add Clothes
+    road.wait_focus("AddClothesButton")
+    road.keys("Return")
+    road.wait("the first line at the server", lambda: len(road.requests("update_dryclean_bill.php")) == 1)
+
+
+def add_saree_by_mouse(road):
+    road.wait("the cloth tile to be free again", lambda: tile_value(road, "ClothTile") == "Select Cloth")
+    road.click("the cloth tile", name="ClothTile")
+    road.wait_for("the cloth list", name="ClothName", text="Saree", within="ClothPicker")
+    road.click("Saree in the cloth list", name="ClothName", text="Saree", within="ClothPicker")
+    road.wait("Saree on the cloth tile", lambda: tile_value(road, "ClothTile") == "Saree")
+    choose_work_type(road, "150.00")
+    type_quantity(road, "1")
+    road.wait("the required-fields hint to go", lambda: not road.seen(name="RequiredHint"))
+    road.click("Add Clothes", name="AddClothesButton")
+    road.wait("the second line at the server", lambda: len(road.requests("update_dryclean_bill.php")) == 2)
+
+
+def choose_work_type(road, rate):
+    # Choosing a cloth asks the server for its rate, then moves the focus to
+    # the work type.
+    road.wait("the cloth's rate %s from the server" % rate, lambda: form_field(road, "Rate *").get("text") == rate)
+    road.wait_focus("WorkTypeTile")
+    if CHOOSE_WORK_TYPE:
+        road.keys("Return")
+        road.click("%s in the work-type sheet" % WORK_TYPE, cls="app::WorkTypeTile", text=WORK_TYPE)
+    road.wait("the work type " + WORK_TYPE, lambda: tile_value(road, "WorkTypeTile") == WORK_TYPE)
+
+
+def type_quantity(road, qty):
+    # 80 ms after the rate has come the program moves the focus to the work
+    # type once more, as it is meant to: a Tab pressed before that is undone,
+    # and the user presses Tab again.
+    for _ in range(3):
+        road.keys("Tab")
+        if not road.wait("the focus in Quantity", lambda: road.focus() == "Quantity *",
+                         seconds=2, required=False):
+            continue
+        road.type(qty)
+        road.wait("the quantity typed, or the focus taken back", lambda: form_field(road, "Quantity *").get("text")
+                  == qty or road.last_screen.focus == "WorkTypeTile")
+        if form_field(road, "Quantity *").get("text") == qty:
+            return
+    raise RoadFailure("the quantity could not be typed")
+
+
+def check_lines_on_the_wire(road, delivery):
+    created = road.requests(BILLS + "create_bill.php")
+    expect(len(created) == 1, "%d bills created" % len(created))
+    bill = form(created[0])
+    expect(bill.get("deliv_date") == delivery, "the bill went out with delivery date %r" % bill.get("deliv_date"))
+    expect((bill.get("whatsapp_no"), bill.get("client_name")) == CLIENT, "the bill's client: %r" % bill)
+    rates = [form(r).get("cloth_name") for r in road.requests("get_cloth_rate.php")]
+    expect(rates == ["Shirt", "Saree"], "rates asked for %r" % rates)
+    lines = [form(r) for r in road.requests(BILLS + "update_dryclean_bill.php")]
+    got = [(l.get("clthname"), l.get("worktype"), l.get("clthqty"), l.get("clthrat"), l.get("delidate")) for l in lines]
+    expect(got == [("Shirt", WORK_TYPE, "2", "60.00", delivery), ("Saree", WORK_TYPE, "1", "150.00", delivery)],
+           "lines sent: %r" % got)
+    bill_no = lines[0].get("billno")
+    expect(bill_no and lines[1].get("billno") == bill_no, "the lines' bill numbers: %r" % lines)
+    return bill_no
+
+
+def summary_cloths(road):
+    table = road.seen(name="SummaryItems")
+    return [c["text"] for c in table["cells"] if c["col"] == 2] if table else None
+
+
+def view_and_remove_saree(road):
+    road.click("View Bill", name="ViewBillButton")
+    road.wait("the summary's two lines", lambda: summary_cloths(road) == ["Shirt", "Saree"])
+    table = road.seen(name="SummaryItems")
+    saree = next(c["rect"] for c in table["cells"] if c["text"] == "Saree")
+    middle = saree[1] + saree[3] // 2
+    bins = [b for b in road.probe().find_all(name="RemoveLine") if b["rect"][1] <= middle < b["rect"][1] + saree[3]]
+    expect(len(bins) == 1, "no remove button on the Saree line")
+    road.click_at(*bins[0]["hit"])
+    road.wait_focus("RemoveCancel")
+    road.keys("Tab")
+    road.wait_focus("RemoveConfirm")
+    road.keys("space")
+    removed = road.wait("the removal at the server", lambda: road.requests(BILLS + "dryclean_item_remove.php"))
+    expect(len(removed) == 1 and form(removed[0]).get("bilitmno"), "removals: %r" % removed)
+    road.wait("the summary without Saree", lambda: summary_cloths(road) == ["Shirt"])
+
+
+def open_print_option(road, option):
+    road.click("Print", name="SummaryPrint")
+    road.click("the print option " + option, name=option)
+
+
+def print_bill_through_settings(road):
+    receipt = LoopbackPrinter("127.0.0.1", 0)
+    road.printers.append(receipt)
+    open_print_option(road, "PrintOptionBill")
+    road.wait_for("the no-printer dialog", name="NoBillPrinterDialog")
+    road.click("Open Settings", name="NoPrinterOpenSettings")
+    road.wait_for("the printer settings", cls="QLabel", text="Printer Settings")
+    road.click("Add Printer", accessible="Add Printer")
+
+    # A new dialog window: the name has the focus, then use, connection, address, port.
+    dialog = "Add Printer"
+
+    def edits():
+        s = road.probe()
+        return s.find_all(cls="QLineEdit", window=dialog) if s and s.title == dialog else []
+    road.wait("the Add Printer window with the focus in the name", lambda: edits() and edits()[0]["focus"])
+    road.type("Counter")
+    road.keys("Tab", "Tab")
+    road.type("w")  # the connection list jumps to "wifi"
+    road.wait_for("the wifi connection", cls="QComboBox", text="wifi", window=dialog)
+    road.keys("Tab")
+    road.type(receipt.host)
+    road.keys("Tab", "ctrl+a")
+    road.type(str(receipt.port))
+    road.wait("the printer's address typed",
+              lambda: [w["text"] for w in edits()] == ["Counter", receipt.host, str(receipt.port)])
+    expect(road.seen(cls="QComboBox", text="bill", window=dialog), "the new printer is not for bills")
+    road.keys("Return")
+    road.wait_for("the stored printer", cls="QLabel", text="bill | wifi")
+    road.click("Back", cls="QToolButton", accessible="Back")
+    open_print_option(road, "PrintOptionBill")
+    return road.wait("the receipt at the printer", receipt.finished_jobs, seconds=30)
+
+
+def print_labels(road):
+    labels = label_printer()
+    road.printers.append(labels)
+    open_print_option(road, "PrintOptionLabel")
+    for chip in ("Zebra (ZPL)", "203"):
+        road.click("the label sheet's " + chip, cls="QPushButton", text=chip, within="LabelPrintSheet")
+    road.click("the label printer's address", name="labelPrinterIp")
+    road.wait_focus("labelPrinterIp")
+    road.type(labels.host)
+    road.wait_for("the label printer's address typed", name="labelPrinterIp", text=labels.host)
+    road.click("the label sheet's Print", cls="QPushButton", text="Print", within="LabelPrintSheet")
+    return road.wait("the labels at the printer", labels.finished_jobs, seconds=30)
+
+
+# ---------------------------------------------------------------- what reached the printers
+
+def check_receipt(road, jobs, bill_no):
+    expect(len(jobs) == 1, "%d receipt jobs" % len(jobs))
+    path = os.path.join(road.tmp, "receipt.bin")
+    with open(path, "wb") as f:
+        f.write(jobs[0])
+    read = road.peer("escpos_read.js", path)
+    expect(read.get("ok"), "the ESC/POS reader failed: %r" % read)
+    lines = [c["text"].strip() for c in read["commands"] if "text" in c]
+    text = "\n".join(lines)
+    unread = [c for c in read["commands"] if "unknown" in c or "partial" in c]
+    expect(not unread, "unreadable receipt bytes: %r" % unread[:3])
+    # Shirt 2 x 60.00 = 120.00 with the shop's 18% GST; the Saree line is gone.
+    for wanted in ("Bill No : " + bill_no, "Name   : " + CLIENT[1], "Grand Total: Rs. 141.60"):
+        expect(wanted in lines, "the receipt has no line %r:\n%s" % (wanted, text))
+    expect(any(re.fullmatch(r"Shirt\s+2\s+60\.00\s+120\.00", l) for l in lines), "no Shirt line:\n" + text)
+    expect(not any(l.startswith("Saree") for l in lines), "the removed Saree line was printed:\n" + text)
+
+
+def check_labels(road, jobs, bill_no):
+    expect(len(jobs) == 1, "%d label jobs" % len(jobs))
+    path = os.path.join(road.tmp, "labels.zpl")
+    with open(path, "wb") as f:
+        f.write(jobs[0])
+    read = road.peer("label_read.js", "zpl", path, "40", "35", "8")  # 40 x 35 mm at 203 dpi
+    expect(read.get("ok"), "the label renderer failed: %r" % read)
+    qrs = [l.get("qr") for l in read["labels"]]
+    wanted = ["SHOP|Quenby's Demo Laundry|TYPE|DRY CLEAN|BILL|%s|QTY|0%d/2|CLIENT|ARJUN" % (bill_no, n) for n in (1, 2)]
+    expect(qrs == wanted, "the labels' QR codes %r, wanted %r" % (qrs, wanted))
+    expect(all(l["dark"] > l["width"] * l["height"] / 50 for l in read["labels"]), "a label is nearly blank")
+
+
+# ---------------------------------------------------------------- main
+
+def explore(road):
+    print("DISPLAY=%s" % road.display)
+    print("PELLOMAR_UI_PROBE=%s" % road.probe_path)
+    print("server %s" % road.server_url)
+    print("screenshot: import -display %s -window root /tmp/road.png" % road.display, flush=True)
+    try:
+        road.app.wait()
+    except KeyboardInterrupt:
+        pass
+
+
+def main():
+    if len(sys.argv) < 4:
+        print(__doc__)
+        return 2
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
+    road = Road(*sys.argv[1:4])
+    for stale in ("road_test_failure.png", "road_test_last_probe.json"):  # from an earlier run
+        if os.path.exists(os.path.join(road.out_dir, stale)):
+            os.remove(os.path.join(road.out_dir, stale))
+    ok = False
+    try:
+        road.start_xvfb()
+        road.start_server()
+        road.start_app()
+        if "--explore" in sys.argv[4:]:
+            explore(road)
+            return 0
+        drive(road)
+        ok = True
+    except (RoadFailure, subprocess.SubprocessError, OSError, ValueError, KeyError, StopIteration) as e:
+        road.report_failure("%s: %s" % (type(e).__name__, e) if not isinstance(e, RoadFailure) else e)
+    finally:
+        road.stop()
+        print("road took %.1f s" % (time.monotonic() - road.started))
+        shutil.rmtree(road.tmp, ignore_errors=True)
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
