@@ -125,6 +125,9 @@ TEST_F(DashboardRating, ThePromptComesAtTheFourthOpeningAndCountsStopAfterIt) {
         } else {
             // The counter runs once the badge has its answer.
             ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(kUnread) == opening; }));
+            ASSERT_TRUE(testsupport::waitUntil([&] {
+                return app::Preferences::instance().getInt(QStringLiteral("dashboard_open_count")) == std::min(opening, 4);
+            }));
             testsupport::pump(60);
         }
         EXPECT_EQ(s->findChild<app::StarRatingDialog*>() != nullptr, opening == 4) << opening;
