@@ -18,6 +18,7 @@
 
 #include "billing/bill_items_screen.h"
 #include "billing/bill_scaffold.h"
+#include "shell/safe_net.h"
 #include "shell/api_client.h"
 #include "shell/navigator.h"
 #include "shell/quenbys_banner_ad.h"
@@ -160,7 +161,7 @@ QCoro::Task<> BillEntryScreenState::fetchDeliDays() {
     const ApiResult r = co_await ApiClient::instance().postForm(BillKinds::kDeliveryDaysPath, fields, limit(25s));
     if (!self) co_return;
     if (!r.answered()) {
-        handleNetworkError(NetFailure::fromResult(r));
+        handleNetworkError(r);
         setDeliveryFromProposal(0);
         co_return;
     }
@@ -171,12 +172,11 @@ QCoro::Task<> BillEntryScreenState::fetchDeliDays() {
     }
     const auto json = billnet::decodeObject(r.body);
     QString daysText = QStringLiteral("0");
-    if (json && (billnet::isTrue(json->value(QStringLiteral("success"))) ||
-                 billnet::isText(json->value(QStringLiteral("status")), QStringLiteral("success")))) {
+    if (json && SafeNet::statusOrSuccessFlag(*json)) {
         const QJsonValue data = json->value(QStringLiteral("data"));
         if (!data.isNull() && !data.isUndefined()) {
             if (!data.isObject()) {  // an answer of another shape
-                handleNetworkError(billnet::otherFailure());
+                handleNetworkError(SafeNet::unexpectedAnswer());
                 setDeliveryFromProposal(0);
                 co_return;
             }
@@ -217,7 +217,7 @@ QCoro::Task<> BillEntryScreenState::fetchClientDetails() {
         clientFound = false;
     };
     if (!r.answered()) {
-        const NetFailure failure = NetFailure::fromResult(r);
+        const ApiResult& failure = r;
         if (!stale) {
             forgetLoadedName();
             handleNetworkError(failure);
@@ -237,12 +237,12 @@ QCoro::Task<> BillEntryScreenState::fetchClientDetails() {
             notice(QStringLiteral("Invalid server response. Please try again."), NoticeKind::failure);
         } else {
             const QJsonValue data = json->value(QStringLiteral("data"));
-            if (billnet::isText(json->value(QStringLiteral("status")), QStringLiteral("success")) && data.isArray() &&
+            if (success::kSuccessText(json->value(QStringLiteral("status"))) && data.isArray() &&
                 !data.toArray().isEmpty()) {
                 const QJsonValue first = data.toArray().first();
                 if (!first.isObject()) {
                     forgetLoadedName();
-                    handleNetworkError(billnet::otherFailure());
+                    handleNetworkError(SafeNet::unexpectedAnswer());
                 } else {
                     name_ = billnet::text(first.toObject().value(QStringLiteral("c_name")));
                     nameFromLookup_ = true;
@@ -302,7 +302,7 @@ QCoro::Task<> BillEntryScreenState::createBill(QString clientName, QString mobil
         if (r.failure == ApiFailure::Other)
             notice(QStringLiteral("Unable to create bill. Please try again."), NoticeKind::failure);
         else
-            handleNetworkError(NetFailure::fromResult(r));
+            handleNetworkError(r);
         co_return;
     }
     setOffline(false);
@@ -316,7 +316,7 @@ QCoro::Task<> BillEntryScreenState::createBill(QString clientName, QString mobil
         co_return;
     }
     const QJsonValue status = json->value(QStringLiteral("status"));
-    if (billnet::text(status).toLower() != QLatin1String("success") && !billnet::isTrue(status)) {
+    if (!success::kTrueOrSuccessAnyCase(status)) {
         notice(SafeNet::sanitizeServerMessage(billnet::text(json->value(QStringLiteral("message")))), NoticeKind::warning);
         co_return;
     }
@@ -349,8 +349,7 @@ QCoro::Task<std::optional<QString>> BillEntryScreenState::_ensureBillId(QString 
     const QJsonDocument doc = QJsonDocument::fromJson(QString::fromUtf8(r.body).toUtf8());
     if (!doc.isObject()) co_return std::nullopt;
     const QJsonObject o = doc.object();
-    if (!billnet::isTrue(o.value(QStringLiteral("success"))) &&
-        !billnet::isText(o.value(QStringLiteral("status")), QStringLiteral("success")))
+    if (!SafeNet::statusOrSuccessFlag(o))
         co_return std::nullopt;
     QJsonValue header = o.value(QStringLiteral("data"));
     if (header.isNull() || header.isUndefined()) co_return std::nullopt;

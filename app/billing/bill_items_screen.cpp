@@ -20,6 +20,7 @@
 #include "billing/bill_summary_screen.h"
 #include "billing/cloth_picker.h"
 #include "billing/work_type_picker.h"
+#include "shell/safe_net.h"
 #include "shell/api_client.h"
 #include "shell/money.h"
 #include "shell/navigator.h"
@@ -92,12 +93,12 @@ QCoro::Task<> BillItemsScreenState::_fetchClothesList() {
     const FormFields fields{{QStringLiteral("userId"), route_.userId}};
     const ApiResult r = co_await ApiClient::instance().postForm(BillKinds::kClothListPath, fields, limit());
     if (!self) co_return;
-    auto fail = [this](const NetFailure& f) {
+    auto fail = [this](const ApiResult& f) {
         setError(SafeNet::friendlyNetworkMessage(f));
         handleNetworkError(f);
     };
     if (!r.answered()) {
-        fail(NetFailure::fromResult(r));
+        fail(r);
         co_return;
     }
     setOffline(false);
@@ -110,8 +111,7 @@ QCoro::Task<> BillItemsScreenState::_fetchClothesList() {
         setError(QStringLiteral("Invalid server response. Please try again later."));
         co_return;
     }
-    if (!billnet::isText(json->value(QStringLiteral("status")), QStringLiteral("success")) &&
-        !billnet::isTrue(json->value(QStringLiteral("success")))) {
+    if (!SafeNet::statusOrSuccessFlag(*json)) {
         const QJsonValue m = json->value(QStringLiteral("message"));
         const QString text = (m.isNull() || m.isUndefined()) ? QStringLiteral("Unable to fetch cloths.") : billnet::text(m);
         notice(SafeNet::sanitizeServerMessage(text), NoticeKind::warning);
@@ -125,7 +125,7 @@ QCoro::Task<> BillItemsScreenState::_fetchClothesList() {
     QList<QJsonObject> list;
     for (const QJsonValue& v : data.toArray()) {
         if (!v.isObject()) {
-            fail(billnet::otherFailure());
+            fail(SafeNet::unexpectedAnswer());
             co_return;
         }
         list << v.toObject();
@@ -148,7 +148,7 @@ QCoro::Task<> BillItemsScreenState::fetchWorkTypes() {
         if (r.failure == ApiFailure::Other)
             notice(kind_.typesUnableText, NoticeKind::failure);
         else
-            handleNetworkError(NetFailure::fromResult(r));
+            handleNetworkError(r);
     } else {
         setOffline(false);
         const auto json = billnet::decodeObject(r.body);
@@ -157,9 +157,7 @@ QCoro::Task<> BillItemsScreenState::fetchWorkTypes() {
         } else if (!json) {
             notice(kind_.typesInvalidText, NoticeKind::failure);
         } else {
-            const QJsonValue status = json->value(QStringLiteral("status"));
-            if (!billnet::isTrue(status) && !billnet::isTrue(json->value(QStringLiteral("success"))) &&
-                !billnet::isText(status, QStringLiteral("success"))) {
+            if (!SafeNet::statusOrSuccessFlag(*json, success::kTrueOrSuccessText)) {
                 const QJsonValue m = json->value(QStringLiteral("message"));
                 const QString text = (m.isNull() || m.isUndefined()) ? kind_.typesRefusedText : billnet::text(m);
                 notice(SafeNet::sanitizeServerMessage(text), NoticeKind::warning);
@@ -286,7 +284,7 @@ QCoro::Task<> BillItemsScreenState::_getClothRate() {
         if (r.failure == ApiFailure::Other)
             notice(QStringLiteral("Unable to get rate. Please try again."), NoticeKind::failure);
         else
-            handleNetworkError(NetFailure::fromResult(r));
+            handleNetworkError(r);
         co_return;
     }
     setOffline(false);
@@ -298,7 +296,7 @@ QCoro::Task<> BillItemsScreenState::_getClothRate() {
     }
     const QJsonValue status = json->value(QStringLiteral("status"));
     const QJsonValue bills = json->value(QStringLiteral("bills"));
-    const bool success = billnet::isText(status, QStringLiteral("success")) || billnet::isTrue(json->value(QStringLiteral("success")));
+    const bool success = SafeNet::statusOrSuccessFlag(*json);
     if (success && bills.isArray() && !bills.toArray().isEmpty()) {
         const QJsonValue row = bills.toArray().first();
         if (!row.isObject()) {
@@ -319,7 +317,7 @@ QCoro::Task<> BillItemsScreenState::_getClothRate() {
     }
     setRateFromLookup(QStringLiteral("0"));
     const QJsonValue m = json->value(QStringLiteral("message"));
-    const bool noRows = billnet::isText(status, QStringLiteral("success")) &&
+    const bool noRows = success::kSuccessText(status) &&
                         (bills.isNull() || bills.isUndefined() || (bills.isArray() && bills.toArray().isEmpty()));
     const QString fallback = noRows ? QStringLiteral("No data found.") : QStringLiteral("Failed to get cloth rate.");
     notice(SafeNet::sanitizeServerMessage((m.isNull() || m.isUndefined()) ? fallback : billnet::text(m)),
@@ -350,7 +348,7 @@ QCoro::Task<> BillItemsScreenState::_addCloth() {
         if (r.failure == ApiFailure::Other)
             notice(QStringLiteral("Unable to add cloth. Please try again."), NoticeKind::failure);
         else
-            handleNetworkError(NetFailure::fromResult(r));
+            handleNetworkError(r);
     } else {
         setOffline(false);
         const auto json = billnet::decodeObject(r.body);
@@ -358,8 +356,7 @@ QCoro::Task<> BillItemsScreenState::_addCloth() {
             notice(QStringLiteral("Failed to add cloth. Please try again."), NoticeKind::failure);
         } else if (!json) {
             notice(QStringLiteral("Invalid server response. Please try again."), NoticeKind::failure);
-        } else if (billnet::isText(json->value(QStringLiteral("status")), QStringLiteral("success")) ||
-                   billnet::isTrue(json->value(QStringLiteral("success")))) {
+        } else if (SafeNet::statusOrSuccessFlag(*json)) {
             notice(QStringLiteral("Cloth Added successfully!"), NoticeKind::success);
             resetFields();
         } else {

@@ -31,6 +31,7 @@
 #include "printing/services/bill_print_data_service.h"
 #include "printing/services/print_service.h"
 #include "printing/services/printer_config_repository.h"
+#include "shell/safe_net.h"
 #include "shell/api_client.h"
 #include "shell/navigator.h"
 #include "shell/platform/platform.h"
@@ -61,9 +62,7 @@ std::optional<RawJson> decodeMap(const QByteArray& body) {
     return json;
 }
 
-bool succeeded(const RawJson& answer) {
-    return answer.value(u"success").isTrue() || answer.value(u"status").isText(u"success");
-}
+bool succeeded(const RawJson& answer) { return SafeNet::statusOrSuccessFlag(answer); }
 
 QString decimalOrZero(const RawJson& v) {
     const QString text = v.text().trimmed();
@@ -150,7 +149,7 @@ QCoro::Task<> BillSummaryScreenState::fetchBillItems() {
     if (!self || generation != generation_) co_return;
 
     if (!r.answered()) {
-        const NetFailure failure = NetFailure::fromResult(r);
+        const ApiResult& failure = r;
         handleNetworkError(failure);
         if (r.failure == ApiFailure::Timeout)
             _setError(SafeNet::kTimeoutText);
@@ -182,7 +181,7 @@ QCoro::Task<> BillSummaryScreenState::fetchBillItems() {
                 lines.append(BillItem(item));
             }
             if (!wellFormed) {
-                handleNetworkError(billnet::otherFailure());
+                handleNetworkError(SafeNet::unexpectedAnswer());
                 _setError(kUnableToLoad);
             } else {
                 _billItems = lines;
@@ -248,7 +247,7 @@ QCoro::Task<> BillSummaryScreenState::removeConfirmed(int index, QString lineId)
         if (r.failure == ApiFailure::Other)
             notice(QStringLiteral("Unable to remove item. Please try again."), NoticeKind::failure);
         else
-            handleNetworkError(NetFailure::fromResult(r));
+            handleNetworkError(r);
         co_return;
     }
     // Only an answer of status 200 can report a removal.
@@ -287,9 +286,9 @@ QCoro::Task<> BillSummaryScreenState::shareBill(QString billId, QString billNo) 
         co_await BillShareFiles::fetchAndShare(kind_.billSharePath(), billId, billNo, route_.branchCode, limit(30s));
     if (!self) co_return;
     switch (outcome) {
-        case BillShareFiles::Outcome::Shared: notice(QStringLiteral("Bill shared successfully."), NoticeKind::success); break;
-        case BillShareFiles::Outcome::TimedOut: notice(SafeNet::kTimeoutText, NoticeKind::warning); break;
-        case BillShareFiles::Outcome::Failed:
+        case BillShareFiles::ShareEnd::Shared: notice(QStringLiteral("Bill shared successfully."), NoticeKind::success); break;
+        case BillShareFiles::ShareEnd::TimedOut: notice(SafeNet::kTimeoutText, NoticeKind::warning); break;
+        case BillShareFiles::ShareEnd::Failed:
             notice(QStringLiteral("Failed to share bill PDF. Please try again."), NoticeKind::failure);
             break;
     }
@@ -519,14 +518,14 @@ QCoro::Task<bool> BillSummaryScreenState::_printBillSteps() {
         job.type = PrintJobType::bill;
         job.data = data.value();
         job.printerConfig = *printer.value();
-        const PrintResult result = co_await PrintService::instance().print(std::move(job));
+        const Outcome<void> result = co_await PrintService::instance().print(std::move(job));
         if (!self) co_return false;  // the print ran to its end; nothing is shown
-        if (result.success) {
+        if (result.ok()) {
             notice(QStringLiteral("Bill printed successfully"), NoticeKind::success);
             // A sound that cannot play is only logged by the player.
             co_await Sounds::play(kPrintingSound);
         } else {
-            const QString message = result.message.value_or(QString());
+            const QString& message = result.error();
             notice(message.trimmed().isEmpty() ? QStringLiteral("Bill print failed") : message, NoticeKind::failure);
         }
     } catch (const std::exception& e) {

@@ -34,14 +34,8 @@ std::optional<QJsonObject> decodeObject(const QByteArray& body);
 // Any JSON value as text: texts as they are, numbers in decimal, truth values
 // as "true"/"false"; missing or null gives the empty text.
 QString text(const QJsonValue& v);
-bool isTrue(const QJsonValue& v);
-bool isText(const QJsonValue& v, const QString& word);
 
 using app::OfflineSpell;
-
-// A failure that is neither a time-out nor a lost connection (an answer of
-// an unexpected shape), as the helpers classify it.
-NetFailure otherFailure();
 
 }  // namespace billnet
 
@@ -58,7 +52,7 @@ protected:
     void notice(const QString& text, NoticeKind kind);
     void setOffline(bool value);
     // Offline for a network failure (warned once per spell), a failure notice otherwise.
-    void handleNetworkError(const NetFailure& failure);
+    void handleNetworkError(const ApiResult& failure);
 
     QPointer<QWidget> screen_;
     billnet::OfflineSpell spell_;

@@ -153,7 +153,8 @@ QCoro::Task<> SplashScreenState::_checkAppVersion() {
     QPointer<SplashScreenState> self(this);
     const auto version = HostVersion::read();
     if (!version) {
-        _safeSnack(SafeNet::friendlyNetworkMessage({NetFailure::Kind::Other, QStringLiteral("version resource unreadable")}),
+        _safeSnack(SafeNet::friendlyNetworkMessage(
+                       ApiResult::failed(ApiFailure::Other, QStringLiteral("version resource unreadable"))),
                    int(NoticeKind::warning));
         co_await whereToGo();
         co_return;
@@ -169,7 +170,7 @@ QCoro::Task<> SplashScreenState::_checkAppVersion() {
         co_return;
     }
     if (!r.answered()) {
-        const NetFailure f = NetFailure::fromResult(r);
+        const ApiResult& f = r;
         if (SafeNet::isNetworkIssue(f)) {
             setOffline(true);
             co_return;
@@ -242,7 +243,7 @@ QCoro::Task<> SplashScreenState::whereToGo() {
         co_return;
     }
     if (!r.answered()) {
-        const NetFailure f = NetFailure::fromResult(r);
+        const ApiResult& f = r;
         if (SafeNet::isNetworkIssue(f)) {
             setOffline(true);
             co_return;

@@ -83,11 +83,7 @@ QIcon glyphIcon(const QString& glyph, const QColor& colour) {
     return QIcon(pm);
 }
 
-bool isSuccessAnswer(const QJsonObject& o) {
-    const QJsonValue status = o.value(QStringLiteral("status"));
-    return (status.isString() && status.toString().trimmed().toLower() == QLatin1String("success")) ||
-           o.value(QStringLiteral("success")) == QJsonValue(true);
-}
+bool isSuccessAnswer(const QJsonObject& o) { return SafeNet::statusOrSuccessFlag(o, success::kSuccessTextTrimmed); }
 
 // A JSON value as text ("" for null and missing; numbers as written by Qt).
 QString textOf(const QJsonValue& v) {
@@ -301,7 +297,7 @@ void NewClientScreenState::_setOffline(bool value) {
 }
 
 void NewClientScreenState::_handleNetworkError(const ApiResult& result) {
-    const auto n = spell_.handle(NetFailure::fromResult(result));
+    const auto n = spell_.handle(result);
     emit changed();
     if (n) notify(n->message, n->kind);
 }

@@ -17,8 +17,6 @@
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
 
-#include "engine/channels.h"
-#include "engine/plugin_channels.h"
 #include "menus/area_screens.h"
 #include "menus/dashboard_dialogs.h"
 #include "menus/menus_screen_state.h"
@@ -622,21 +620,14 @@ QCoro::Task<> MenusScreen::_showStarRatingDialog(QString title, QString message,
 // Start-up permission request
 
 QCoro::Task<bool> MenusScreen::arePermissionsGranted() {
-    for (const char* p : {"location", "storage", "phone"}) {
-        const QVariantMap args{{QStringLiteral("permission"), QString::fromLatin1(p)}};
-        const auto r = co_await callPlugin(QString::fromLatin1(engine::channels::kPermissions), QStringLiteral("status"), args);
-        if (!r.ok() || r.value.toString() != QLatin1String("granted")) co_return false;
-    }
+    for (const char* p : {"location", "storage", "phone"})
+        if (co_await Permissions::status(QString::fromLatin1(p)) != PermissionStatus::Granted) co_return false;
     co_return true;
 }
 
-QCoro::Task<QStringList> MenusScreen::requestPermissions() {
-    QStringList results;
-    for (const char* p : {"location", "storage", "phone"}) {
-        const QVariantMap args{{QStringLiteral("permission"), QString::fromLatin1(p)}};
-        const auto r = co_await callPlugin(QString::fromLatin1(engine::channels::kPermissions), QStringLiteral("request"), args);
-        results << (r.ok() ? r.value.toString() : QStringLiteral("denied"));
-    }
+QCoro::Task<QList<PermissionStatus>> MenusScreen::requestPermissions() {
+    QList<PermissionStatus> results;
+    for (const char* p : {"location", "storage", "phone"}) results << co_await Permissions::request(QString::fromLatin1(p));
     co_return results;
 }
 
@@ -644,8 +635,8 @@ QCoro::Task<> MenusScreen::checkPermissionsAndNavigate() {
     QPointer<MenusScreen> self(this);
     if (co_await arePermissionsGranted()) co_return;
     for (;;) {
-        const QStringList results = co_await requestPermissions();
-        if (!self || !results.contains(QStringLiteral("permanentlyDenied"))) co_return;
+        const QList<PermissionStatus> results = co_await requestPermissions();
+        if (!self || !results.contains(PermissionStatus::PermanentlyDenied)) co_return;
         const int r = co_await showAndWait(new PermissionDeniedDialog(this));
         if (!self) co_return;
         if (r == QDialog::Accepted) continue;  // Retry

@@ -32,9 +32,7 @@ QCoro::Task<> NotificationBadgeProvider::refreshUnreadFromServer() {
     const auto json = SafeNet::tryDecodeJsonMap(r.body);
     if (!json) co_return;
     const QJsonValue status = json->value(QStringLiteral("status"));
-    const bool success = (status.isBool() && status.toBool()) ||
-                         (status.isString() && status.toString().toLower() == QLatin1String("success"));
-    if (!success) co_return;
+    if (!success::kTrueOrSuccessAnyCase(status)) co_return;
     const QJsonValue list = json->value(QStringLiteral("notifications"));
     if (!list.isUndefined() && !list.isNull() && !list.isArray()) co_return;
     unreadCount_ = list.isArray() ? int(list.toArray().size()) : 0;

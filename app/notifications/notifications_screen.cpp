@@ -23,6 +23,7 @@
 #include "shell/navigator.h"
 #include "shell/notices.h"
 #include "shell/routes.h"
+#include "shell/safe_net.h"
 #include "shell/gradient_bar.h"
 
 namespace app {
@@ -31,11 +32,11 @@ namespace {
 std::chrono::milliseconds gListLimit = std::chrono::seconds(15);
 std::chrono::milliseconds gMarkLimit = std::chrono::seconds(12);
 
+// A marked notice: true, or "success" or "already_read" in any case.
+const SuccessTest kMarkedRead{true, {QStringLiteral("success"), QStringLiteral("already_read")}, false, true};
+
 bool isSuccess(const QJsonValue& status, bool alreadyReadToo) {
-    if (status.isBool()) return status.toBool();
-    if (!status.isString()) return false;
-    const QString s = status.toString().toLower();
-    return s == QLatin1String("success") || (alreadyReadToo && s == QLatin1String("already_read"));
+    return alreadyReadToo ? kMarkedRead(status) : success::kTrueOrSuccessAnyCase(status);
 }
 
 QString glyphFor(const QString& icon) {
