@@ -93,11 +93,18 @@ double timeToFrame(const std::string& program, const Display& d, const std::stri
     return result;
 }
 
-std::vector<Display> displays() {
-    std::vector<Display> out{{"offscreen", ""}};
-    if (!xvfb().display().empty()) out.push_back({"xcb", xvfb().display()});
-    return out;
+// The benchmark's argument: 0 offscreen, 1 under the private Xvfb; nothing, with the run
+// marked skipped, when there is no Xvfb.
+std::optional<Display> displayOf(benchmark::State& state) {
+    if (state.range(0) == 0) return Display{"offscreen", ""};
+    if (xvfb().display().empty()) {
+        state.SkipWithError("Xvfb is not installed");
+        return std::nullopt;
+    }
+    return Display{"xcb", xvfb().display()};
 }
+
+std::string nameOf(const std::string& row, const Display& d) { return row + (d.display.empty() ? "_offscreen" : "_xvfb"); }
 
 // Project and anchor alternately, `runs` times each; the medians.
 void sideBySide(benchmark::State& state, const std::string& name, const std::function<double()>& project,
@@ -119,15 +126,11 @@ void sideBySide(benchmark::State& state, const std::string& name, const std::fun
 }
 
 void BM_FirstFrame(benchmark::State& state) {
-    const auto all = displays();
-    if (state.range(0) >= int(all.size())) {
-        state.SkipWithError("Xvfb is not installed");
-        return;
-    }
-    const Display d = all[size_t(state.range(0))];
-    const std::string where = d.display.empty() ? "offscreen" : "xvfb";
+    const auto shown = displayOf(state);
+    if (!shown) return;
+    const Display d = *shown;
     sideBySide(
-        state, "first_frame_" + where,
+        state, nameOf("first_frame", d),
         [&] { return timeToFrame(PELLOMAR_PROGRAM, d, "http://127.0.0.1:9", ""); },
         [&] { return timeToFrame(BARE_WINDOW, d, "", ""); });
 }
@@ -136,13 +139,9 @@ BENCHMARK(BM_FirstFrame)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(b
 // The login screen after the splash's version check against the stand-in server; the
 // splash's 1 s routing wait is taken off the project's figure.
 void BM_LoginScreen(benchmark::State& state) {
-    const auto all = displays();
-    if (state.range(0) >= int(all.size())) {
-        state.SkipWithError("Xvfb is not installed");
-        return;
-    }
-    const Display d = all[size_t(state.range(0))];
-    const std::string where = d.display.empty() ? "offscreen" : "xvfb";
+    const auto shown = displayOf(state);
+    if (!shown) return;
+    const Display d = *shown;
     sbs::Child server({STANDIN_SERVER, "--port", "0", "--seed", "demo"});
     const std::string url = sbs::startStandin(server);
     if (url.empty()) {
@@ -150,7 +149,7 @@ void BM_LoginScreen(benchmark::State& state) {
         return;
     }
     sideBySide(
-        state, "login_screen_" + where, [&] { return timeToFrame(PELLOMAR_PROGRAM, d, url, "LoginScreen("); },
+        state, nameOf("login_screen", d), [&] { return timeToFrame(PELLOMAR_PROGRAM, d, url, "LoginScreen("); },
         [&] { return timeToFrame(BARE_WINDOW, d, "", ""); }, kRoutingWaitMs);
 }
 BENCHMARK(BM_LoginScreen)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -36,9 +36,8 @@
 #include "fake_plugins.h"
 #include "manage_clients/client_table_screen.h"
 #include "manage_clients/client_table_state.h"
-#include "printing/core/models/bill_print_data.h"
 #include "printing/renderers/bill_pdf_renderer.h"
-#include "printing_fixture.h"
+#include "receipt_bill.h"
 #include "scripted_server.h"
 #include "shell/api_client.h"
 #include "shell/json_text.h"
@@ -153,34 +152,7 @@ BENCHMARK(BM_JsonParse)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillis
 
 // ---- 4. PDF receipt of 200 lines ----
 
-struct Line {
-    QString name, qty, rate, amount;
-};
-
-std::vector<Line> receiptLines(int n) {
-    std::vector<Line> out;
-    for (int i = 1; i <= n; ++i)
-        out.push_back({QStringLiteral("Silk Saree With Heavy Zari Border %1").arg(i), QString::number(i % 4 + 1),
-                       QStringLiteral("450.50"), QString::number((i % 4 + 1) * 450.5, 'f', 2)});
-    return out;
-}
-
-// The tests' fixture bill with these lines, as printing_bench builds it.
-app::BillPrintData receiptBill(const std::vector<Line>& lines) {
-    app::BillPrintData d = printtest::fixtureBill();
-    d.deliveryDateDisplay.clear();
-    d.items.clear();
-    for (const Line& l : lines) {
-        const QByteArray json = QStringLiteral(R"({"cloth_name":"%1","qty":%2,"rate":"%3","amount":%4})")
-                                    .arg(l.name, l.qty, l.rate, l.amount)
-                                    .toUtf8();
-        d.items << printtest::item(json.constData());
-    }
-    d.billAmt = 90100;
-    d.gstAmt = 4505;
-    d.grandAmt = 94605;
-    return d;
-}
+using benchbill::Line;
 
 // The same rows on the same page size, drawn directly: a title, one line per row, totals.
 QByteArray barePdf(const std::vector<Line>& lines) {
@@ -220,8 +192,8 @@ QByteArray barePdf(const std::vector<Line>& lines) {
 }
 
 void BM_PdfReceipt(benchmark::State& state) {
-    const auto lines = receiptLines(200);
-    const app::BillPrintData d = receiptBill(lines);
+    const auto lines = benchbill::lines(200);
+    const app::BillPrintData d = benchbill::bill(lines);
     const app::BillPdfRenderer renderer;
     for (auto _ : state) {
         const int n = sbs::runs(7);
@@ -487,15 +459,9 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--json-child") == 0) return jsonChild(argv[2], argv[3]);
     if (argc == 3 && std::strcmp(argv[1], "--fixed-server") == 0) return fixedServer(argv[2]);
 
+    // Settings and files of the screens stay in a private HOME.
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/pellomar-bench-XXXXXX"));
-    const QByteArray h = home.path().toUtf8();
-    qputenv("HOME", h);
-    qputenv("XDG_CONFIG_HOME", h + "/.config");
-    qputenv("XDG_DATA_HOME", h + "/.local/share");
-    qputenv("XDG_CACHE_HOME", h + "/.cache");
-    qputenv("XDG_RUNTIME_DIR", h + "/run");
-    QDir().mkpath(home.path() + QStringLiteral("/run"));
-    QFile::setPermissions(home.path() + QStringLiteral("/run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("HOME", home.path().toUtf8());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);
     int qtArgc = 1;
