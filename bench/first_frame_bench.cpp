@@ -112,8 +112,13 @@ void sideBySide(benchmark::State& state, const std::string& name, const std::fun
     for (auto _ : state) {
         std::vector<double> p, a;
         for (int i = 0; i < sbs::runs(); ++i) {
-            const double pm = project();
-            const double am = anchor();
+            // A run that saw no frame (a start lost to the loaded machine) is tried once more.
+            const auto once = [](const std::function<double()>& f) {
+                const double ms = f();
+                return ms >= 0 ? ms : f();
+            };
+            const double pm = once(project);
+            const double am = once(anchor);
             if (pm < 0 || am < 0) {
                 state.SkipWithError("no frame seen");
                 return;
