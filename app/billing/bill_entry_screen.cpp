@@ -338,9 +338,8 @@ QCoro::Task<> BillEntryScreenState::createBill(QString clientName, QString mobil
         co_return;
     }
     if (!screen_) co_return;
-    BillRoute route{ctx_.userId, ctx_.branchCode, ctx_.loginType, ctx_.userType, billId,   billNo,
-                    billDate,    delivDate,       clientName,     whatsapp,      bookingNo_};
-    if (Navigator* nav = Navigator::of(screen_)) nav->replace(makeBillItemsScreen(kind_.kind, std::move(route)));
+    emit billOpened(BillRoute{ctx_.userId, ctx_.branchCode, ctx_.loginType, ctx_.userType, billId, billNo, billDate,
+                              delivDate, clientName, whatsapp, bookingNo_});
 }
 
 QCoro::Task<std::optional<QString>> BillEntryScreenState::_ensureBillId(QString billNo) {
@@ -703,6 +702,9 @@ BillEntryScreen::BillEntryScreen(BillKind kind, UserContext ctx, std::optional<Q
     connect(state_, &BillEntryScreenState::changed, this, &BillEntryScreen::render);
     connect(state_, &BillEntryScreenState::focusRequested, this, &BillEntryScreen::moveFocus);
     connect(state_, &BillEntryScreenState::repeatCreationAsked, this, [this] { askRepeatCreation(); });
+    connect(state_, &BillEntryScreenState::billOpened, this, [this](const BillRoute& r) {
+        if (Navigator* nav = Navigator::of(this)) nav->replace(makeBillItemsScreen(state_->kind().kind, r));
+    });
 
     setFocus();
     state_->initState();
@@ -767,14 +769,10 @@ void BillEntryScreen::render() {
 BillEntryScreen* makeBillEntryScreen(BillKind kind, const UserContext& ctx, std::optional<QString> bookingNo,
                                      std::optional<QString> clientMobile) {
     switch (kind) {
-        case BillKind::DryClean:
-            return new DryCleanScreen(ctx.userId, ctx.branchCode, ctx.loginType, ctx.userType, bookingNo, clientMobile);
-        case BillKind::Press:
-            return new PressScreen(ctx.userId, ctx.branchCode, ctx.loginType, ctx.userType, bookingNo, clientMobile);
-        case BillKind::Washing:
-            return new WashingScreen(ctx.userId, ctx.branchCode, ctx.loginType, ctx.userType, bookingNo, clientMobile);
-        case BillKind::Other:
-            return new OtherScreen(ctx.userId, ctx.branchCode, ctx.loginType, ctx.userType, bookingNo, clientMobile);
+        case BillKind::DryClean: return new DryCleanScreen(ctx, std::move(bookingNo), std::move(clientMobile));
+        case BillKind::Press: return new PressScreen(ctx, std::move(bookingNo), std::move(clientMobile));
+        case BillKind::Washing: return new WashingScreen(ctx, std::move(bookingNo), std::move(clientMobile));
+        case BillKind::Other: return new OtherScreen(ctx, std::move(bookingNo), std::move(clientMobile));
     }
     return nullptr;
 }

@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 
 #include "billing/bill_scaffold.h"
-#include "billing/bill_summary_link.h"
+#include "billing/bill_summary_screen.h"
 #include "billing/cloth_picker.h"
 #include "billing/work_type_picker.h"
 #include "shell/api_client.h"
@@ -383,14 +383,7 @@ void BillItemsScreenState::resetFields() {
     emit focusRequested(Focus::Cloth);
 }
 
-void BillItemsScreenState::viewSummary() {
-    if (!screen_) return;
-    Navigator* nav = Navigator::of(screen_);
-    if (!nav) return;
-    const BillRoute& b = route_;
-    nav->push(makeBillSummaryScreen(kind_.kind, b.userId, b.branchCode, b.loginType, b.userType, b.billId, b.billNo,
-                                    b.bdate, b.delidate, b.clientName, b.whatsappNo));
-}
+void BillItemsScreenState::viewSummary() { emit summaryWanted(route_.summary()); }
 
 // ===========================================================================
 // The screen
@@ -651,6 +644,9 @@ BillItemsScreen::BillItemsScreen(BillKind kind, BillRoute route, QWidget* parent
 
     connect(state_, &BillItemsScreenState::changed, this, &BillItemsScreen::render);
     connect(state_, &BillItemsScreenState::focusRequested, this, &BillItemsScreen::moveFocus);
+    connect(state_, &BillItemsScreenState::summaryWanted, this, [this](const BillSummaryRoute& r) {
+        if (Navigator* nav = Navigator::of(this)) nav->push(makeBillSummary(state_->kind().kind, r));
+    });
     setFocus();
     state_->initState();
     render();
@@ -733,18 +729,10 @@ void BillItemsScreen::render() {
 
 BillItemsScreen* makeBillItemsScreen(BillKind kind, BillRoute r) {
     switch (kind) {
-        case BillKind::DryClean:
-            return new DryCleanBillingDetailScreen(r.userId, r.branchCode, r.loginType, r.userType, r.billId, r.billNo,
-                                                   r.bdate, r.delidate, r.clientName, r.whatsappNo, r.bookingNo);
-        case BillKind::Press:
-            return new PressBillingDetailScreen(r.userId, r.branchCode, r.loginType, r.userType, r.billId, r.billNo,
-                                                r.bdate, r.delidate, r.clientName, r.whatsappNo, r.bookingNo);
-        case BillKind::Washing:
-            return new WashingBillingDetailScreen(r.userId, r.branchCode, r.loginType, r.userType, r.billId, r.billNo,
-                                                  r.bdate, r.delidate, r.clientName, r.whatsappNo, r.bookingNo);
-        case BillKind::Other:
-            return new OtherBillingDetailScreen(r.userId, r.branchCode, r.loginType, r.userType, r.billId, r.billNo,
-                                                r.bdate, r.delidate, r.clientName, r.whatsappNo, r.bookingNo);
+        case BillKind::DryClean: return new DryCleanBillingDetailScreen(std::move(r));
+        case BillKind::Press: return new PressBillingDetailScreen(std::move(r));
+        case BillKind::Washing: return new WashingBillingDetailScreen(std::move(r));
+        case BillKind::Other: return new OtherBillingDetailScreen(std::move(r));
     }
     return nullptr;
 }

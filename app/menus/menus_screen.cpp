@@ -19,14 +19,12 @@
 
 #include "engine/channels.h"
 #include "engine/plugin_channels.h"
-#include "login/login_screen.h"
 #include "menus/area_screens.h"
 #include "menus/dashboard_dialogs.h"
 #include "menus/menus_screen_state.h"
 #include "menus/menus_widgets.h"
 #include "notifications/icon_button_with_badge.h"
 #include "notifications/notification_badge_provider.h"
-#include "notifications/notifications_screen.h"
 #include "shell/animated_gradient_button.h"
 #include "shell/app_globals.h"
 #include "shell/assets.h"
@@ -35,8 +33,7 @@
 #include "shell/notices.h"
 #include "shell/platform/platform.h"
 #include "shell/quenbys_banner_ad.h"
-#include "support/contact_us_page.h"
-#include "support/manual_screen.h"
+#include "shell/routes.h"
 #include "shell/gradient_bar.h"
 
 namespace app {
@@ -527,18 +524,17 @@ void MenusScreen::openArea(Area area) {
 }
 
 void MenusScreen::openManual() {
-    if (Navigator* nav = Navigator::of(this)) nav->push(new ManualScreen);
+    if (Navigator* nav = Navigator::of(this)) nav->push(makeManual());
 }
 
 void MenusScreen::openContactUs() {
-    if (Navigator* nav = Navigator::of(this))
-        nav->push(new ContactUsPage(ctx_.userId, ctx_.branchCode, ctx_.loginType, ctx_.userType));
+    if (Navigator* nav = Navigator::of(this)) nav->push(makeContactUs(ctx_));
 }
 
 QCoro::Task<> MenusScreen::openNotifications() {
     Navigator* nav = Navigator::of(this);
     if (!nav) co_return;
-    auto* list = new NotificationsScreen(ctx_.userId, ctx_.branchCode, ctx_.loginType, ctx_.userType);
+    QWidget* list = makeNotificationsList(ctx_);
     nav->push(list);
     co_await untilDestroyed(list);  // the list has closed
     auto& badge = notificationBadgeProvider();
@@ -574,7 +570,7 @@ QCoro::Task<> MenusScreen::_handleLogout() {
     Navigator* nav = Navigator::of(this);
     if (!nav) co_return;
     if (nav->top() != this) nav->popUntil([this](QWidget* w) { return w == this; });
-    nav->replace(new LoginScreen);  // closing the dashboard ends the session
+    nav->replace(makeLogin());  // closing the dashboard ends the session
 }
 
 QCoro::Task<> MenusScreen::_openShareSheet() {

@@ -47,4 +47,9 @@ void NotificationBadgeProvider::reset() {
     emit changed();
 }
 
+NotificationBadgeProvider& notificationBadgeProvider() {
+    static NotificationBadgeProvider* provider = new NotificationBadgeProvider;  // lives for the whole run
+    return *provider;
+}
+
 }  // namespace app

@@ -22,7 +22,7 @@
 #include "shell/app_globals.h"
 #include "shell/navigator.h"
 #include "shell/notices.h"
-#include "tracking/booking_detail_screen.h"
+#include "shell/routes.h"
 #include "shell/gradient_bar.h"
 
 namespace app {
@@ -268,8 +268,7 @@ QCoro::Task<> NotificationsScreenState::openNotification(QJsonObject n) {
         }
     }
     if (bookingNo.isEmpty()) co_return;
-    if (Navigator* nav = Navigator::of(screen_))
-        nav->push(new BookingDetailScreen(ctx_.userId, ctx_.branchCode, ctx_.loginType, ctx_.userType, bookingNo));
+    emit bookingOpened(bookingNo);
 }
 
 // ---------------------------------------------------------------------------
@@ -355,6 +354,9 @@ NotificationsScreen::NotificationsScreen(QString userId, QString branchCode, QSt
     outer->addWidget(pages_, 1);
 
     connect(state_, &NotificationsScreenState::changed, this, &NotificationsScreen::render);
+    connect(state_, &NotificationsScreenState::bookingOpened, this, [this](const QString& bookingNo) {
+        if (Navigator* nav = Navigator::of(this)) nav->push(makeBookingDetail(ctx_, bookingNo));
+    });
     render();
     state_->fetchNotifications();
 }
