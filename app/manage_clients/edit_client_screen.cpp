@@ -383,22 +383,26 @@ void EditClientScreen::mousePressEvent(QMouseEvent* ev) {
 // The date picker writes its choice with two-digit day and month.
 void EditClientScreen::openDatePicker(QLineEdit* field) {
     const Field f = field == parts_->fields[int(Field::Dob)] ? Field::Dob : Field::Anniversary;
-    QDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("DatePicker"));
-    auto* box = new QVBoxLayout(&dialog);
-    auto* calendar = new QCalendarWidget(&dialog);
+    // On the heap: a screen closed while the picker is open deletes it with its other children.
+    QPointer<QDialog> dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("DatePicker"));
+    auto* box = new QVBoxLayout(dialog);
+    auto* calendar = new QCalendarWidget(dialog);
     calendar->setMinimumDate(QDate(1900, 1, 1));
     calendar->setMaximumDate(QDate(2100, 12, 31));
     const QDate current = QDate::fromString(field->text(), QStringLiteral("d-M-yyyy"));
     calendar->setSelectedDate(current.isValid() ? current : QDate::currentDate());
     box->addWidget(calendar);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     box->addWidget(buttons);
     QPointer<EditClientScreen> self(this);
-    if (dialog.exec() == QDialog::Accepted && self)
-        state_->setText(f, calendar->selectedDate().toString(QStringLiteral("dd-MM-yyyy")));
+    const int code = dialog->exec();
+    if (!self || !dialog) return;  // the screen, and the picker with it, went away meanwhile
+    const QDate picked = calendar->selectedDate();
+    dialog->deleteLater();
+    if (code == QDialog::Accepted) state_->setText(f, picked.toString(QStringLiteral("dd-MM-yyyy")));
 }
 
 void EditClientScreen::pickState() {
