@@ -7,9 +7,9 @@
 #include <QVBoxLayout>
 
 #include "billing/bill_entry_screen.h"
-#include "billing/bill_widgets.h"
+#include "billing/bill_look.h"
 #include "menus/menus_screen.h"
-#include "shell/gradient_bar.h"
+#include "ui/gradient_bar.h"
 #include "shell/navigator.h"
 #include "ui/focus_mark.h"
 
