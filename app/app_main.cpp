@@ -5,7 +5,8 @@
 #include <QPointer>
 
 #include "engine/engine.h"
-#include "login/splash_screen.h"
+#include "shell/routes.h"
+#include "notifications/notification_badge_provider.h"
 #include "notifications/notification_router.h"
 #include "shell/app_globals.h"
 #include "shell/my_app.h"
@@ -44,7 +45,7 @@ QCoro::Task<> main() {
 
     // 6. The one badge provider above everything, then the root frame.
     (void)notificationBadgeProvider();
-    auto* root = new MyApp([] { return new SplashScreen; });
+    auto* root = new MyApp([] { return makeSplash(); });
     gRoot = root;
     NoticeHost::setRoot(root->notices());
     if (engine::Engine* e = engine::Engine::current()) {

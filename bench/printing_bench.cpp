@@ -3,31 +3,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include "printing_fixture.h"
-#include "printing/core/models/bill_print_data.h"
+#include "receipt_bill.h"
 #include "printing/renderers/bill_esc_pos_renderer.h"
 #include "printing/renderers/bill_pdf_renderer.h"
 
 namespace {
 
-// The tests' fixture bill with `lines` long lines and totals to match.
-app::BillPrintData bill(int lines) {
-    app::BillPrintData d = printtest::fixtureBill();
-    d.deliveryDateDisplay.clear();
-    d.items.clear();
-    for (int i = 1; i <= lines; ++i) {
-        const QByteArray json = QStringLiteral(R"({"cloth_name":"Silk Saree With Heavy Zari Border %1","qty":%2,"rate":"450.50","amount":%3})")
-                                    .arg(i)
-                                    .arg(i % 4 + 1)
-                                    .arg((i % 4 + 1) * 450.5)
-                                    .toUtf8();
-        d.items << printtest::item(json.constData());
-    }
-    d.billAmt = 90100;
-    d.gstAmt = 4505;
-    d.grandAmt = 94605;
-    return d;
-}
+app::BillPrintData bill(int lines) { return benchbill::bill(benchbill::lines(lines)); }
 
 void BM_EscPosReceipt200Lines(benchmark::State& state) {
     const app::BillPrintData d = bill(200);

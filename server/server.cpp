@@ -1,7 +1,9 @@
 #include "server.h"
 
+
 #include <dirent.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 #include <chrono>
@@ -122,8 +124,8 @@ struct StandinServer::Impl {
             } else {
                 form = parseFormBody(contentType, req.body);
             }
-            std::lock_guard lock(dbMutex);
-            Context context{req.method, req.path, form, *db, filesDir};
+            std::unique_lock lock(dbMutex);
+            Context context{req.method, req.path, form, *db, filesDir, &lock};
             return (*handler)(context);
         } catch (const FormError &e) {
             return refusal(e.what(), 400);
@@ -207,10 +209,13 @@ struct StandinServer::Impl {
 
     void configureHttp() {
         // SO_REUSEADDR only: httplib's default also sets SO_REUSEPORT, which would let a second
-        // server share a busy port instead of failing.
+        // server share a busy port instead of failing. TCP_NODELAY (inherited by the accepted
+        // sockets): an answer's headers and body go out at once instead of waiting ~40 ms for the
+        // client's delayed acknowledgement on a kept-alive connection.
         http.set_socket_options([](socket_t sock) {
             int yes = 1;
             setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+            setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
         });
         http.new_task_queue = [] { return new httplib::ThreadPool(16); };
         http.set_keep_alive_timeout(2);
@@ -221,6 +226,9 @@ struct StandinServer::Impl {
         http.set_pre_routing_handler([](const httplib::Request &req, httplib::Response &) {
             auto &request = const_cast<httplib::Request &>(req);  // the request object itself is not const
             request.headers.erase(kOriginalTypeHeader);
+            // Answers go uncompressed: on loopback, compressing (Brotli at its slowest level for
+            // every client that offers it) costs far more than it saves.
+            request.headers.erase("Accept-Encoding");
             // A request with neither Content-Length nor Transfer-Encoding has no body (HTTP/1.1);
             // httplib would read a POST's body until the client hangs up, so say so before it reads.
             if (!request.has_header("Content-Length") && !request.has_header("Transfer-Encoding"))

@@ -18,6 +18,7 @@
 
 #include "billing/bill_items_screen.h"
 #include "billing/bill_scaffold.h"
+#include "shell/safe_net.h"
 #include "shell/api_client.h"
 #include "shell/navigator.h"
 #include "shell/quenbys_banner_ad.h"
@@ -170,7 +171,7 @@ QCoro::Task<> BillEntryScreenState::fetchDeliDays() {
     const ApiResult r = co_await ApiClient::instance().postForm(BillKinds::kDeliveryDaysPath, fields, limit(25s));
     if (!self) co_return;
     if (!r.answered()) {
-        handleNetworkError(NetFailure::fromResult(r));
+        handleNetworkError(r);
         setDeliveryFromProposal(0);
         co_return;
     }
@@ -181,12 +182,11 @@ QCoro::Task<> BillEntryScreenState::fetchDeliDays() {
     }
     const auto json = billnet::decodeObject(r.body);
     QString daysText = QStringLiteral("0");
-    if (json && (billnet::isTrue(json->value(QStringLiteral("success"))) ||
-                 billnet::isText(json->value(QStringLiteral("status")), QStringLiteral("success")))) {
+    if (json && SafeNet::statusOrSuccessFlag(*json)) {
         const QJsonValue data = json->value(QStringLiteral("data"));
         if (!data.isNull() && !data.isUndefined()) {
             if (!data.isObject()) {  // an answer of another shape
-                handleNetworkError(billnet::otherFailure());
+                handleNetworkError(SafeNet::unexpectedAnswer());
                 setDeliveryFromProposal(0);
                 co_return;
             }
@@ -227,7 +227,7 @@ QCoro::Task<> BillEntryScreenState::fetchClientDetails() {
         clientFound = false;
     };
     if (!r.answered()) {
-        const NetFailure failure = NetFailure::fromResult(r);
+        const ApiResult& failure = r;
         if (!stale) {
             forgetLoadedName();
             handleNetworkError(failure);
@@ -247,12 +247,12 @@ QCoro::Task<> BillEntryScreenState::fetchClientDetails() {
             notice(QStringLiteral("Invalid server response. Please try again."), NoticeKind::failure);
         } else {
             const QJsonValue data = json->value(QStringLiteral("data"));
-            if (billnet::isText(json->value(QStringLiteral("status")), QStringLiteral("success")) && data.isArray() &&
+            if (success::kSuccessText(json->value(QStringLiteral("status"))) && data.isArray() &&
                 !data.toArray().isEmpty()) {
                 const QJsonValue first = data.toArray().first();
                 if (!first.isObject()) {
                     forgetLoadedName();
-                    handleNetworkError(billnet::otherFailure());
+                    handleNetworkError(SafeNet::unexpectedAnswer());
                 } else {
                     name_ = jsonAsText(first.toObject().value(QStringLiteral("c_name")));
                     nameFromLookup_ = true;
@@ -312,7 +312,7 @@ QCoro::Task<> BillEntryScreenState::createBill(QString clientName, QString mobil
         if (r.failure == ApiFailure::Other)
             notice(QStringLiteral("Unable to create bill. Please try again."), NoticeKind::failure);
         else
-            handleNetworkError(NetFailure::fromResult(r));
+            handleNetworkError(r);
         co_return;
     }
     setOffline(false);
@@ -326,7 +326,7 @@ QCoro::Task<> BillEntryScreenState::createBill(QString clientName, QString mobil
         co_return;
     }
     const QJsonValue status = json->value(QStringLiteral("status"));
-    if (jsonAsText(status).toLower() != QLatin1String("success") && !billnet::isTrue(status)) {
+    if (!success::kTrueOrSuccessAnyCase(status)) {
         notice(SafeNet::sanitizeServerMessage(jsonAsText(json->value(QStringLiteral("message")))), NoticeKind::warning);
         co_return;
     }
@@ -348,9 +348,8 @@ QCoro::Task<> BillEntryScreenState::createBill(QString clientName, QString mobil
         co_return;
     }
     if (!screen_) co_return;
-    BillRoute route{ctx_.userId, ctx_.branchCode, ctx_.loginType, ctx_.userType, billId,   billNo,
-                    billDate,    delivDate,       clientName,     whatsapp,      bookingNo_};
-    if (Navigator* nav = Navigator::of(screen_)) nav->replace(makeBillItemsScreen(kind_.kind, std::move(route)));
+    emit billOpened(BillRoute{ctx_.userId, ctx_.branchCode, ctx_.loginType, ctx_.userType, billId, billNo, billDate,
+                              delivDate, clientName, whatsapp, bookingNo_});
 }
 
 QCoro::Task<std::optional<QString>> BillEntryScreenState::_ensureBillId(QString billNo) {
@@ -360,8 +359,7 @@ QCoro::Task<std::optional<QString>> BillEntryScreenState::_ensureBillId(QString 
     const QJsonDocument doc = QJsonDocument::fromJson(QString::fromUtf8(r.body).toUtf8());
     if (!doc.isObject()) co_return std::nullopt;
     const QJsonObject o = doc.object();
-    if (!billnet::isTrue(o.value(QStringLiteral("success"))) &&
-        !billnet::isText(o.value(QStringLiteral("status")), QStringLiteral("success")))
+    if (!SafeNet::statusOrSuccessFlag(o))
         co_return std::nullopt;
     QJsonValue header = o.value(QStringLiteral("data"));
     if (header.isNull() || header.isUndefined()) co_return std::nullopt;
@@ -672,6 +670,9 @@ BillEntryScreen::BillEntryScreen(BillKind kind, UserContext ctx, std::optional<Q
     connect(state_, &BillEntryScreenState::changed, this, &BillEntryScreen::render);
     connect(state_, &BillEntryScreenState::focusRequested, this, &BillEntryScreen::moveFocus);
     connect(state_, &BillEntryScreenState::repeatCreationAsked, this, [this] { askRepeatCreation(); });
+    connect(state_, &BillEntryScreenState::billOpened, this, [this](const BillRoute& r) {
+        if (Navigator* nav = Navigator::of(this)) nav->replace(makeBillItemsScreen(state_->kind().kind, r));
+    });
 
     setFocus();
     state_->initState();
@@ -735,14 +736,10 @@ void BillEntryScreen::render() {
 BillEntryScreen* makeBillEntryScreen(BillKind kind, const UserContext& ctx, std::optional<QString> bookingNo,
                                      std::optional<QString> clientMobile) {
     switch (kind) {
-        case BillKind::DryClean:
-            return new DryCleanScreen(ctx.userId, ctx.branchCode, ctx.loginType, ctx.userType, bookingNo, clientMobile);
-        case BillKind::Press:
-            return new PressScreen(ctx.userId, ctx.branchCode, ctx.loginType, ctx.userType, bookingNo, clientMobile);
-        case BillKind::Washing:
-            return new WashingScreen(ctx.userId, ctx.branchCode, ctx.loginType, ctx.userType, bookingNo, clientMobile);
-        case BillKind::Other:
-            return new OtherScreen(ctx.userId, ctx.branchCode, ctx.loginType, ctx.userType, bookingNo, clientMobile);
+        case BillKind::DryClean: return new DryCleanScreen(ctx, std::move(bookingNo), std::move(clientMobile));
+        case BillKind::Press: return new PressScreen(ctx, std::move(bookingNo), std::move(clientMobile));
+        case BillKind::Washing: return new WashingScreen(ctx, std::move(bookingNo), std::move(clientMobile));
+        case BillKind::Other: return new OtherScreen(ctx, std::move(bookingNo), std::move(clientMobile));
     }
     return nullptr;
 }

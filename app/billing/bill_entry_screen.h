@@ -12,6 +12,7 @@
 #include "billing/bill_screen_state.h"
 #include "billing/bill_action_button.h"
 #include "ui/offline_banner.h"
+#include "billing/bill_routes.h"
 #include "shell/user_context.h"
 
 class QLabel;
@@ -104,6 +105,8 @@ signals:
     // Start Billing was asked for while a creation is in doubt: the screen
     // asks the user and hands the answer to answerRepeat.
     void repeatCreationAsked();
+    // The bill was created on the server and is open for its items.
+    void billOpened(app::BillRoute route);
 
 private:
     void setDeliveryFromProposal(int days);
@@ -170,46 +173,38 @@ private:
 };
 
 // The four kinds' entry screens, by the names the rest of the program uses.
-// Each takes the four user values, then optionally the booking number and the
+// Each takes the user's context, then optionally the booking number and the
 // booking client's mobile number.
 class DryCleanScreen : public BillEntryScreen {
     Q_OBJECT
 public:
-    DryCleanScreen(QString userId, QString branchCode, QString loginType, QString userType,
-           std::optional<QString> bookingNo = std::nullopt, std::optional<QString> clientMobile = std::nullopt,
-           QWidget* parent = nullptr)
-        : BillEntryScreen(BillKind::DryClean, {std::move(userId), std::move(branchCode), std::move(loginType), std::move(userType)},
-                          std::move(bookingNo), std::move(clientMobile), parent) {}
+    explicit DryCleanScreen(UserContext ctx, std::optional<QString> bookingNo = std::nullopt,
+                   std::optional<QString> clientMobile = std::nullopt, QWidget* parent = nullptr)
+        : BillEntryScreen(BillKind::DryClean, std::move(ctx), std::move(bookingNo), std::move(clientMobile), parent) {}
 };
 
 class PressScreen : public BillEntryScreen {
     Q_OBJECT
 public:
-    PressScreen(QString userId, QString branchCode, QString loginType, QString userType,
-           std::optional<QString> bookingNo = std::nullopt, std::optional<QString> clientMobile = std::nullopt,
-           QWidget* parent = nullptr)
-        : BillEntryScreen(BillKind::Press, {std::move(userId), std::move(branchCode), std::move(loginType), std::move(userType)},
-                          std::move(bookingNo), std::move(clientMobile), parent) {}
+    explicit PressScreen(UserContext ctx, std::optional<QString> bookingNo = std::nullopt,
+                   std::optional<QString> clientMobile = std::nullopt, QWidget* parent = nullptr)
+        : BillEntryScreen(BillKind::Press, std::move(ctx), std::move(bookingNo), std::move(clientMobile), parent) {}
 };
 
 class WashingScreen : public BillEntryScreen {
     Q_OBJECT
 public:
-    WashingScreen(QString userId, QString branchCode, QString loginType, QString userType,
-           std::optional<QString> bookingNo = std::nullopt, std::optional<QString> clientMobile = std::nullopt,
-           QWidget* parent = nullptr)
-        : BillEntryScreen(BillKind::Washing, {std::move(userId), std::move(branchCode), std::move(loginType), std::move(userType)},
-                          std::move(bookingNo), std::move(clientMobile), parent) {}
+    explicit WashingScreen(UserContext ctx, std::optional<QString> bookingNo = std::nullopt,
+                   std::optional<QString> clientMobile = std::nullopt, QWidget* parent = nullptr)
+        : BillEntryScreen(BillKind::Washing, std::move(ctx), std::move(bookingNo), std::move(clientMobile), parent) {}
 };
 
 class OtherScreen : public BillEntryScreen {
     Q_OBJECT
 public:
-    OtherScreen(QString userId, QString branchCode, QString loginType, QString userType,
-           std::optional<QString> bookingNo = std::nullopt, std::optional<QString> clientMobile = std::nullopt,
-           QWidget* parent = nullptr)
-        : BillEntryScreen(BillKind::Other, {std::move(userId), std::move(branchCode), std::move(loginType), std::move(userType)},
-                          std::move(bookingNo), std::move(clientMobile), parent) {}
+    explicit OtherScreen(UserContext ctx, std::optional<QString> bookingNo = std::nullopt,
+                   std::optional<QString> clientMobile = std::nullopt, QWidget* parent = nullptr)
+        : BillEntryScreen(BillKind::Other, std::move(ctx), std::move(bookingNo), std::move(clientMobile), parent) {}
 };
 using DryCleanScreenState = BillEntryScreenState;
 using PressScreenState = BillEntryScreenState;

@@ -17,9 +17,10 @@
 #include <QVBoxLayout>
 
 #include "billing/bill_scaffold.h"
-#include "billing/bill_summary_link.h"
+#include "billing/bill_summary_screen.h"
 #include "billing/cloth_picker.h"
 #include "billing/work_type_picker.h"
+#include "shell/safe_net.h"
 #include "shell/api_client.h"
 #include "shell/money.h"
 #include "shell/navigator.h"
@@ -101,12 +102,12 @@ QCoro::Task<> BillItemsScreenState::_fetchClothesList() {
     const FormFields fields{{QStringLiteral("userId"), route_.userId}};
     const ApiResult r = co_await ApiClient::instance().postForm(BillKinds::kClothListPath, fields, limit());
     if (!self) co_return;
-    auto fail = [this](const NetFailure& f) {
+    auto fail = [this](const ApiResult& f) {
         setError(SafeNet::friendlyNetworkMessage(f));
         handleNetworkError(f);
     };
     if (!r.answered()) {
-        fail(NetFailure::fromResult(r));
+        fail(r);
         co_return;
     }
     setOffline(false);
@@ -119,8 +120,7 @@ QCoro::Task<> BillItemsScreenState::_fetchClothesList() {
         setError(QStringLiteral("Invalid server response. Please try again later."));
         co_return;
     }
-    if (!billnet::isText(json->value(QStringLiteral("status")), QStringLiteral("success")) &&
-        !billnet::isTrue(json->value(QStringLiteral("success")))) {
+    if (!SafeNet::statusOrSuccessFlag(*json)) {
         const QJsonValue m = json->value(QStringLiteral("message"));
         const QString text = (m.isNull() || m.isUndefined()) ? QStringLiteral("Unable to fetch cloths.") : jsonAsText(m);
         notice(SafeNet::sanitizeServerMessage(text), NoticeKind::warning);
@@ -134,7 +134,7 @@ QCoro::Task<> BillItemsScreenState::_fetchClothesList() {
     QList<QJsonObject> list;
     for (const QJsonValue& v : data.toArray()) {
         if (!v.isObject()) {
-            fail(billnet::otherFailure());
+            fail(SafeNet::unexpectedAnswer());
             co_return;
         }
         list << v.toObject();
@@ -157,7 +157,7 @@ QCoro::Task<> BillItemsScreenState::fetchWorkTypes() {
         if (r.failure == ApiFailure::Other)
             notice(kind_.typesUnableText, NoticeKind::failure);
         else
-            handleNetworkError(NetFailure::fromResult(r));
+            handleNetworkError(r);
     } else {
         setOffline(false);
         const auto json = billnet::decodeObject(r.body);
@@ -166,9 +166,7 @@ QCoro::Task<> BillItemsScreenState::fetchWorkTypes() {
         } else if (!json) {
             notice(kind_.typesInvalidText, NoticeKind::failure);
         } else {
-            const QJsonValue status = json->value(QStringLiteral("status"));
-            if (!billnet::isTrue(status) && !billnet::isTrue(json->value(QStringLiteral("success"))) &&
-                !billnet::isText(status, QStringLiteral("success"))) {
+            if (!SafeNet::statusOrSuccessFlag(*json, success::kTrueOrSuccessText)) {
                 const QJsonValue m = json->value(QStringLiteral("message"));
                 const QString text = (m.isNull() || m.isUndefined()) ? kind_.typesRefusedText : jsonAsText(m);
                 notice(SafeNet::sanitizeServerMessage(text), NoticeKind::warning);
@@ -295,7 +293,7 @@ QCoro::Task<> BillItemsScreenState::_getClothRate() {
         if (r.failure == ApiFailure::Other)
             notice(QStringLiteral("Unable to get rate. Please try again."), NoticeKind::failure);
         else
-            handleNetworkError(NetFailure::fromResult(r));
+            handleNetworkError(r);
         co_return;
     }
     setOffline(false);
@@ -307,7 +305,7 @@ QCoro::Task<> BillItemsScreenState::_getClothRate() {
     }
     const QJsonValue status = json->value(QStringLiteral("status"));
     const QJsonValue bills = json->value(QStringLiteral("bills"));
-    const bool success = billnet::isText(status, QStringLiteral("success")) || billnet::isTrue(json->value(QStringLiteral("success")));
+    const bool success = SafeNet::statusOrSuccessFlag(*json);
     if (success && bills.isArray() && !bills.toArray().isEmpty()) {
         const QJsonValue row = bills.toArray().first();
         if (!row.isObject()) {
@@ -328,7 +326,7 @@ QCoro::Task<> BillItemsScreenState::_getClothRate() {
     }
     setRateFromLookup(QStringLiteral("0"));
     const QJsonValue m = json->value(QStringLiteral("message"));
-    const bool noRows = billnet::isText(status, QStringLiteral("success")) &&
+    const bool noRows = success::kSuccessText(status) &&
                         (bills.isNull() || bills.isUndefined() || (bills.isArray() && bills.toArray().isEmpty()));
     const QString fallback = noRows ? QStringLiteral("No data found.") : QStringLiteral("Failed to get cloth rate.");
     notice(SafeNet::sanitizeServerMessage((m.isNull() || m.isUndefined()) ? fallback : jsonAsText(m)),
@@ -359,7 +357,7 @@ QCoro::Task<> BillItemsScreenState::_addCloth() {
         if (r.failure == ApiFailure::Other)
             notice(QStringLiteral("Unable to add cloth. Please try again."), NoticeKind::failure);
         else
-            handleNetworkError(NetFailure::fromResult(r));
+            handleNetworkError(r);
     } else {
         setOffline(false);
         const auto json = billnet::decodeObject(r.body);
@@ -367,8 +365,7 @@ QCoro::Task<> BillItemsScreenState::_addCloth() {
             notice(QStringLiteral("Failed to add cloth. Please try again."), NoticeKind::failure);
         } else if (!json) {
             notice(QStringLiteral("Invalid server response. Please try again."), NoticeKind::failure);
-        } else if (billnet::isText(json->value(QStringLiteral("status")), QStringLiteral("success")) ||
-                   billnet::isTrue(json->value(QStringLiteral("success")))) {
+        } else if (SafeNet::statusOrSuccessFlag(*json)) {
             notice(QStringLiteral("Cloth Added successfully!"), NoticeKind::success);
             resetFields();
         } else {
@@ -392,14 +389,7 @@ void BillItemsScreenState::resetFields() {
     emit focusRequested(Focus::Cloth);
 }
 
-void BillItemsScreenState::viewSummary() {
-    if (!screen_) return;
-    Navigator* nav = Navigator::of(screen_);
-    if (!nav) return;
-    const BillRoute& b = route_;
-    nav->push(makeBillSummaryScreen(kind_.kind, b.userId, b.branchCode, b.loginType, b.userType, b.billId, b.billNo,
-                                    b.bdate, b.delidate, b.clientName, b.whatsappNo));
-}
+void BillItemsScreenState::viewSummary() { emit summaryWanted(route_.summary()); }
 
 // ===========================================================================
 // The screen
@@ -660,6 +650,9 @@ BillItemsScreen::BillItemsScreen(BillKind kind, BillRoute route, QWidget* parent
 
     connect(state_, &BillItemsScreenState::changed, this, &BillItemsScreen::render);
     connect(state_, &BillItemsScreenState::focusRequested, this, &BillItemsScreen::moveFocus);
+    connect(state_, &BillItemsScreenState::summaryWanted, this, [this](const BillSummaryRoute& r) {
+        if (Navigator* nav = Navigator::of(this)) nav->push(makeBillSummary(state_->kind().kind, r));
+    });
     setFocus();
     state_->initState();
     render();
@@ -742,18 +735,10 @@ void BillItemsScreen::render() {
 
 BillItemsScreen* makeBillItemsScreen(BillKind kind, BillRoute r) {
     switch (kind) {
-        case BillKind::DryClean:
-            return new DryCleanBillingDetailScreen(r.userId, r.branchCode, r.loginType, r.userType, r.billId, r.billNo,
-                                                   r.bdate, r.delidate, r.clientName, r.whatsappNo, r.bookingNo);
-        case BillKind::Press:
-            return new PressBillingDetailScreen(r.userId, r.branchCode, r.loginType, r.userType, r.billId, r.billNo,
-                                                r.bdate, r.delidate, r.clientName, r.whatsappNo, r.bookingNo);
-        case BillKind::Washing:
-            return new WashingBillingDetailScreen(r.userId, r.branchCode, r.loginType, r.userType, r.billId, r.billNo,
-                                                  r.bdate, r.delidate, r.clientName, r.whatsappNo, r.bookingNo);
-        case BillKind::Other:
-            return new OtherBillingDetailScreen(r.userId, r.branchCode, r.loginType, r.userType, r.billId, r.billNo,
-                                                r.bdate, r.delidate, r.clientName, r.whatsappNo, r.bookingNo);
+        case BillKind::DryClean: return new DryCleanBillingDetailScreen(std::move(r));
+        case BillKind::Press: return new PressBillingDetailScreen(std::move(r));
+        case BillKind::Washing: return new WashingBillingDetailScreen(std::move(r));
+        case BillKind::Other: return new OtherBillingDetailScreen(std::move(r));
     }
     return nullptr;
 }

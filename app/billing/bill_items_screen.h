@@ -13,6 +13,7 @@
 #include "billing/bill_screen_state.h"
 #include "billing/bill_action_button.h"
 #include "ui/offline_banner.h"
+#include "billing/bill_routes.h"
 
 class QLabel;
 class QLineEdit;
@@ -23,14 +24,6 @@ namespace app {
 
 class BillActionButton;
 class OfflineBanner;
-
-// The values a created bill travels with, in the order the bill screens take
-// them. The summary takes the first ten (no booking number).
-struct BillRoute {
-    QString userId, branchCode, loginType, userType;
-    QString billId, billNo, bdate, delidate, clientName, whatsappNo;
-    std::optional<QString> bookingNo;
-};
 
 // The items of an open bill: the shop's cloth list, the kind's work types,
 // the line being entered (cloth, work type, quantity, server rate, amount)
@@ -80,6 +73,7 @@ public:
     bool _requiredOk();
     QCoro::Task<> _addCloth();
     void resetFields();
+    // "View Bill": asks for the bill's summary (summaryWanted).
     void viewSummary();
     QCoro::Task<> retry();
 
@@ -94,6 +88,8 @@ public:
 
 signals:
     void focusRequested(app::BillItemsScreenState::Focus target);
+    // The bill's summary was asked for.
+    void summaryWanted(app::BillSummaryRoute route);
 
 private:
     void setError(const QString& text);
@@ -162,44 +158,32 @@ private:
     OfflineBanner* banner_ = nullptr;
 };
 
-// The four kinds' items screens, by the names the rest of the program uses:
-// eleven values, the booking number optional.
-#define PELLOMAR_ITEMS_ARGS                                                                                          \
-    QString userId, QString branchCode, QString loginType, QString userType, QString billId, QString billNo,        \
-        QString bdate, QString delidate, QString clientName, QString whatsappNo,                                    \
-        std::optional<QString> bookingNo = std::nullopt, QWidget *parent = nullptr
-#define PELLOMAR_ITEMS_ROUTE                                                                                         \
-    BillRoute {                                                                                                      \
-        std::move(userId), std::move(branchCode), std::move(loginType), std::move(userType), std::move(billId),      \
-            std::move(billNo), std::move(bdate), std::move(delidate), std::move(clientName), std::move(whatsappNo), \
-            std::move(bookingNo)                                                                                     \
-    }
+// The four kinds' items screens, by the names the rest of the program uses,
+// each opened with its bill's route.
 class DryCleanBillingDetailScreen : public BillItemsScreen {
     Q_OBJECT
 public:
-    explicit DryCleanBillingDetailScreen(PELLOMAR_ITEMS_ARGS)
-        : BillItemsScreen(BillKind::DryClean, PELLOMAR_ITEMS_ROUTE, parent) {}
+    explicit DryCleanBillingDetailScreen(BillRoute route, QWidget* parent = nullptr)
+        : BillItemsScreen(BillKind::DryClean, std::move(route), parent) {}
 };
 class PressBillingDetailScreen : public BillItemsScreen {
     Q_OBJECT
 public:
-    explicit PressBillingDetailScreen(PELLOMAR_ITEMS_ARGS)
-        : BillItemsScreen(BillKind::Press, PELLOMAR_ITEMS_ROUTE, parent) {}
+    explicit PressBillingDetailScreen(BillRoute route, QWidget* parent = nullptr)
+        : BillItemsScreen(BillKind::Press, std::move(route), parent) {}
 };
 class WashingBillingDetailScreen : public BillItemsScreen {
     Q_OBJECT
 public:
-    explicit WashingBillingDetailScreen(PELLOMAR_ITEMS_ARGS)
-        : BillItemsScreen(BillKind::Washing, PELLOMAR_ITEMS_ROUTE, parent) {}
+    explicit WashingBillingDetailScreen(BillRoute route, QWidget* parent = nullptr)
+        : BillItemsScreen(BillKind::Washing, std::move(route), parent) {}
 };
 class OtherBillingDetailScreen : public BillItemsScreen {
     Q_OBJECT
 public:
-    explicit OtherBillingDetailScreen(PELLOMAR_ITEMS_ARGS)
-        : BillItemsScreen(BillKind::Other, PELLOMAR_ITEMS_ROUTE, parent) {}
+    explicit OtherBillingDetailScreen(BillRoute route, QWidget* parent = nullptr)
+        : BillItemsScreen(BillKind::Other, std::move(route), parent) {}
 };
-#undef PELLOMAR_ITEMS_ARGS
-#undef PELLOMAR_ITEMS_ROUTE
 using DryCleanBillingDetailScreenState = BillItemsScreenState;
 using PressBillingDetailScreenState = BillItemsScreenState;
 using WashingBillingDetailScreenState = BillItemsScreenState;

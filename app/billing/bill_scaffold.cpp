@@ -8,9 +8,9 @@
 
 #include "billing/bill_entry_screen.h"
 #include "billing/bill_look.h"
-#include "menus/menus_screen.h"
 #include "ui/gradient_bar.h"
 #include "shell/navigator.h"
+#include "shell/routes.h"
 #include "ui/focus_mark.h"
 
 namespace app {
@@ -35,8 +35,7 @@ BillScaffold::BillScaffold(QWidget* body, QString title, QString userId, QString
     back_->setStyleSheet(QStringLiteral("QToolButton{color:white;font-size:22px;border:2px solid transparent;border-radius:8px;}") +
                          focusmark::style(QStringLiteral("QToolButton")));
     connect(back_, &QToolButton::clicked, this, [this] {
-        if (Navigator* nav = Navigator::of(this))
-            nav->replace(new MenusScreen(ctx_.userId, ctx_.branchCode, ctx_.loginType, ctx_.userType));
+        if (Navigator* nav = Navigator::of(this)) nav->replace(makeDashboard(ctx_));
     });
     row->addWidget(back_);
     auto* t = new QLabel(title, bar);

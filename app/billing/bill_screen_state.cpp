@@ -6,12 +6,6 @@ namespace billnet {
 
 std::optional<QJsonObject> decodeObject(const QByteArray& body) { return jsonObjectOf(body); }
 
-bool isTrue(const QJsonValue& v) { return v.isBool() && v.toBool(); }
-
-bool isText(const QJsonValue& v, const QString& word) { return v.isString() && v.toString() == word; }
-
-NetFailure otherFailure() { return NetFailure{NetFailure::Kind::Other, QStringLiteral("unexpected answer shape")}; }
-
 }  // namespace billnet
 
 void BillScreenState::notice(const QString& text, NoticeKind kind) {
@@ -23,7 +17,7 @@ void BillScreenState::setOffline(bool value) {
     rebuild();
 }
 
-void BillScreenState::handleNetworkError(const NetFailure& failure) {
+void BillScreenState::handleNetworkError(const ApiResult& failure) {
     const auto n = spell_.handle(failure);
     rebuild();
     if (n) notice(n->message, n->kind);

@@ -20,14 +20,8 @@ namespace billnet {
 // The body read as UTF-8 (malformed sequences replaced) and parsed as JSON;
 // only a JSON object counts, never the first element of a list.
 std::optional<QJsonObject> decodeObject(const QByteArray& body);
-bool isTrue(const QJsonValue& v);
-bool isText(const QJsonValue& v, const QString& word);
 
 using app::OfflineSpell;
-
-// A failure that is neither a time-out nor a lost connection (an answer of
-// an unexpected shape), as the helpers classify it.
-NetFailure otherFailure();
 
 }  // namespace billnet
 
@@ -44,7 +38,7 @@ protected:
     void notice(const QString& text, NoticeKind kind);
     void setOffline(bool value);
     // Offline for a network failure (warned once per spell), a failure notice otherwise.
-    void handleNetworkError(const NetFailure& failure);
+    void handleNetworkError(const ApiResult& failure);
 
     QPointer<QWidget> screen_;
     billnet::OfflineSpell spell_;

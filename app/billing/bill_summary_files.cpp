@@ -4,11 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QVariantMap>
 #include <unistd.h>
 
-#include "engine/channels.h"
-#include "engine/plugin_channels.h"
 #include "shell/api_client.h"
 #include "shell/platform/platform.h"
 
@@ -76,41 +73,41 @@ bool writeWhole(const QString& path, const QByteArray& bytes) {
     return file.commit();
 }
 
-QCoro::Task<Outcome> fetchAndShare(QString path, QString billId, QString billNo, QString branchCode,
+QCoro::Task<ShareEnd> fetchAndShare(QString path, QString billId, QString billNo, QString branchCode,
                                    std::chrono::milliseconds limit) {
     const FormFields fields{{QStringLiteral("bill_id"), billId},
                             {QStringLiteral("billNo"), billNo},
                             {QStringLiteral("branch_code"), branchCode}};
     const ApiResult r = co_await ApiClient::instance().postForm(path, fields, limit, ApiClient::kDocumentMaxAnswer);
-    if (r.failure == ApiFailure::Timeout) co_return Outcome::TimedOut;
+    if (r.failure == ApiFailure::Timeout) co_return ShareEnd::TimedOut;
     if (!r.answered()) {
         qDebug().noquote() << "Bill PDF not fetched:" << r.errorText.left(200);
-        co_return Outcome::Failed;
+        co_return ShareEnd::Failed;
     }
     if (r.status != 200 || !isPdfAnswer(r.contentType, r.body)) {
         qDebug().noquote() << "Bill PDF refused: HTTP" << r.status << QString::fromLatin1(r.contentType.left(100));
-        co_return Outcome::Failed;
+        co_return ShareEnd::Failed;
     }
     const auto folder = billsFolder();
-    if (!folder) co_return Outcome::Failed;
+    if (!folder) co_return ShareEnd::Failed;
     const QString name = namePart(billId, billNo);
     const QString file = *folder + QStringLiteral("/Bill_") + name + QStringLiteral(".pdf");
     if (!writeWhole(file, r.body)) {
         qDebug().noquote() << "Bill PDF not written:" << file;
-        co_return Outcome::Failed;
+        co_return ShareEnd::Failed;
     }
     // The sheet's answer (shared or dismissed) is the user's choice; only a
     // sheet that could not be offered is a failure.
-    const QVariantMap args{{QStringLiteral("paths"), QStringList{file}},
-                           {QStringLiteral("text"), QStringLiteral("Here is your bill: Bill_") + name + QStringLiteral(".pdf")},
-                           {QStringLiteral("subject"), QStringLiteral("Bill ") + name}};
-    const auto shared =
-        co_await callPlugin(QString::fromLatin1(engine::channels::kShare), QStringLiteral("shareFiles"), args);
-    if (!shared.ok()) {
-        qDebug().noquote() << "Share sheet failed:" << shared.errorCode << shared.errorMessage.left(200);
-        co_return Outcome::Failed;
+    const QString text = QStringLiteral("Here is your bill: Bill_") + name + QStringLiteral(".pdf");
+    const QString subject = QStringLiteral("Bill ") + name;
+    // Built before the co_await: GCC 12 mishandles braced temporaries in it.
+    const QStringList files{file};
+    const auto shared = co_await ShareSheet::shareFiles(files, text, subject);
+    if (!shared) {
+        qDebug().noquote() << "Share sheet failed:" << shared.error().left(200);
+        co_return ShareEnd::Failed;
     }
-    co_return Outcome::Shared;
+    co_return ShareEnd::Shared;
 }
 
 }  // namespace app::BillShareFiles

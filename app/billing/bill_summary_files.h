@@ -30,12 +30,13 @@ bool isPdfAnswer(const QByteArray& contentType, const QByteArray& body);
 // until the new one is complete.
 bool writeWhole(const QString& path, const QByteArray& bytes);
 
-enum class Outcome { Shared, TimedOut, Failed };
+// How fetching and sharing the bill ended.
+enum class ShareEnd { Shared, TimedOut, Failed };
 
 // POSTs bill_id, billNo, branch_code to `path`, writes the PDF answer to
 // "<bills folder>/Bill_<name part>.pdf" and opens the share sheet with it.
 // Runs to its end on its own: nothing here belongs to a screen.
-QCoro::Task<Outcome> fetchAndShare(QString path, QString billId, QString billNo, QString branchCode,
+QCoro::Task<ShareEnd> fetchAndShare(QString path, QString billId, QString billNo, QString branchCode,
                                    std::chrono::milliseconds limit);
 
 }  // namespace BillShareFiles

@@ -31,12 +31,12 @@
 #include "printing/services/bill_print_data_service.h"
 #include "printing/services/print_service.h"
 #include "printing/services/printer_config_repository.h"
-#include "printing/ui/printer_edit_dialog.h"  // printer_settings_screen.h needs it complete
-#include "printing/ui/printer_settings_screen.h"
+#include "shell/safe_net.h"
 #include "shell/api_client.h"
 #include "shell/navigator.h"
 #include "shell/platform/platform.h"
 #include "shell/quenbys_banner_ad.h"
+#include "shell/routes.h"
 #include "ui/focus_mark.h"
 #include "billing/bill_screen_state.h"
 #include "billing/bill_look.h"
@@ -69,9 +69,7 @@ std::optional<RawJson> decodeMap(const QByteArray& body) {
     return json;
 }
 
-bool succeeded(const RawJson& answer) {
-    return answer.value(u"success").isTrue() || answer.value(u"status").isText(u"success");
-}
+bool succeeded(const RawJson& answer) { return SafeNet::statusOrSuccessFlag(answer); }
 
 QString decimalOrZero(const RawJson& v) {
     const QString text = v.text().trimmed();
@@ -158,7 +156,7 @@ QCoro::Task<> BillSummaryScreenState::fetchBillItems() {
     if (!self || generation != generation_) co_return;
 
     if (!r.answered()) {
-        const NetFailure failure = NetFailure::fromResult(r);
+        const ApiResult& failure = r;
         handleNetworkError(failure);
         if (r.failure == ApiFailure::Timeout)
             _setError(SafeNet::kTimeoutText);
@@ -190,7 +188,7 @@ QCoro::Task<> BillSummaryScreenState::fetchBillItems() {
                 lines.append(BillItem(item));
             }
             if (!wellFormed) {
-                handleNetworkError(billnet::otherFailure());
+                handleNetworkError(SafeNet::unexpectedAnswer());
                 _setError(kUnableToLoad);
             } else {
                 _billItems = lines;
@@ -256,7 +254,7 @@ QCoro::Task<> BillSummaryScreenState::removeConfirmed(int index, QString lineId)
         if (r.failure == ApiFailure::Other)
             notice(QStringLiteral("Unable to remove item. Please try again."), NoticeKind::failure);
         else
-            handleNetworkError(NetFailure::fromResult(r));
+            handleNetworkError(r);
         co_return;
     }
     // Only an answer of status 200 can report a removal.
@@ -295,9 +293,9 @@ QCoro::Task<> BillSummaryScreenState::shareBill(QString billId, QString billNo) 
         co_await BillShareFiles::fetchAndShare(kind_.billSharePath(), billId, billNo, route_.branchCode, limit(30s));
     if (!self) co_return;
     switch (outcome) {
-        case BillShareFiles::Outcome::Shared: notice(QStringLiteral("Bill shared successfully."), NoticeKind::success); break;
-        case BillShareFiles::Outcome::TimedOut: notice(SafeNet::kTimeoutText, NoticeKind::warning); break;
-        case BillShareFiles::Outcome::Failed:
+        case BillShareFiles::ShareEnd::Shared: notice(QStringLiteral("Bill shared successfully."), NoticeKind::success); break;
+        case BillShareFiles::ShareEnd::TimedOut: notice(SafeNet::kTimeoutText, NoticeKind::warning); break;
+        case BillShareFiles::ShareEnd::Failed:
             notice(QStringLiteral("Failed to share bill PDF. Please try again."), NoticeKind::failure);
             break;
     }
@@ -307,14 +305,7 @@ QCoro::Task<> BillSummaryScreenState::shareBill(QString billId, QString billNo) 
 
 // ---- Back to the items -----------------------------------------------------------
 
-void BillSummaryScreenState::_goBackToDetail() {
-    if (!screen_) return;
-    const BillSummaryRoute& v = route_;
-    BillRoute items{v.userId, v.branchCode, v.loginType,  v.userType,   v.billId,
-                    v.billNo, v.bdate,      v.delidate,   v.clientName, v.whatsappNo,
-                    std::nullopt};
-    if (Navigator* nav = Navigator::of(screen_)) nav->push(makeBillItemsScreen(kind_.kind, std::move(items)));
-}
+void BillSummaryScreenState::_goBackToDetail() { emit itemsWanted(route_.items()); }
 
 // ---- Print hand-over -----------------------------------------------------------
 
@@ -457,7 +448,7 @@ private:
 QCoro::Task<> openPrinterSettings(QWidget* from) {
     Navigator* nav = from ? Navigator::of(from) : nullptr;
     if (!nav) co_return;
-    auto* page = new PrinterSettingsScreen;
+    QWidget* page = makePrinterSettings();
     nav->push(page);
     co_await untilDestroyed(page);
 }
@@ -480,7 +471,7 @@ void BillSummaryScreenState::_showPrintOptionsSheet() {
          later([](BillSummaryScreenState* s) { s->_handleLabelPrint(); })},
         {"PrintOptionSettings", QStringLiteral("🖨"), QStringLiteral("Printer Settings"),
          QStringLiteral("Configure / change bill & label printers"),
-         later([](BillSummaryScreenState* s) { openPrinterSettings(s->screen_); })},
+         later([](BillSummaryScreenState* s) { emit s->printerSettingsWanted(); })},
     };
     auto* sheet = new PrintOptionsSheet(screen_, options);
     connect(screen_, &QObject::destroyed, sheet, &QObject::deleteLater);  // goes with its screen
@@ -502,31 +493,25 @@ QCoro::Task<> BillSummaryScreenState::_handleBillPrint() {
     // Set before the first wait, so a second request meanwhile finds it.
     if (_isPrinting || !screen_) co_return;
     setPrinting(true);
-    co_await _printBillSteps();
-    if (self) setPrinting(false);
+    const bool noPrinter = co_await _printBillSteps();
+    if (!self) co_return;
+    setPrinting(false);
+    if (noPrinter) emit noBillPrinterConfigured();
 }
 
-QCoro::Task<> BillSummaryScreenState::_printBillSteps() {
+QCoro::Task<bool> BillSummaryScreenState::_printBillSteps() {
     QPointer<BillSummaryScreenState> self(this);
     const BillSummaryRoute route = route_;
     const QString billType = kind_.printBillType;
     try {
         const auto printer = co_await _loadDefaultPrinter();
-        if (!self) co_return;
+        if (!self) co_return false;
         if (!printer) {
             qDebug().noquote() << "Stored printers unreadable:" << printer.error();
             notice(kPrintFailedText, NoticeKind::failure);
-            co_return;
+            co_return false;
         }
-        if (!printer.value()) {
-            auto* dialog = new NoBillPrinterDialog(screen_);
-            connect(screen_, &QObject::destroyed, dialog, &QObject::deleteLater);  // goes with its screen
-            const QVariant answer = co_await showOverlay(dialog);
-            if (!self || answer.typeId() != QMetaType::Bool || !answer.toBool()) co_return;
-            // A printer added there waits for the next Bill Print.
-            co_await openPrinterSettings(screen_);
-            co_return;
-        }
+        if (!printer.value()) co_return true;
         // The service is a value object: a copy keeps working if the screen closes meanwhile.
         BillPrintDataService service = _printDataService();
         const Outcome<BillPrintData> data =
@@ -534,20 +519,20 @@ QCoro::Task<> BillSummaryScreenState::_printBillSteps() {
         if (!data) {
             qDebug().noquote() << "Bill print data:" << data.error().left(200);
             if (self) notice(kPrintFailedText, NoticeKind::failure);
-            co_return;
+            co_return false;
         }
         PrintJob job;
         job.type = PrintJobType::bill;
         job.data = data.value();
         job.printerConfig = *printer.value();
-        const PrintResult result = co_await PrintService::instance().print(std::move(job));
-        if (!self) co_return;  // the print ran to its end; nothing is shown
-        if (result.success) {
+        const Outcome<void> result = co_await PrintService::instance().print(std::move(job));
+        if (!self) co_return false;  // the print ran to its end; nothing is shown
+        if (result.ok()) {
             notice(QStringLiteral("Bill printed successfully"), NoticeKind::success);
             // A sound that cannot play is only logged by the player.
             co_await Sounds::play(kPrintingSound);
         } else {
-            const QString message = result.message.value_or(QString());
+            const QString& message = result.error();
             notice(message.trimmed().isEmpty() ? QStringLiteral("Bill print failed") : message, NoticeKind::failure);
         }
     } catch (const std::exception& e) {
@@ -556,6 +541,7 @@ QCoro::Task<> BillSummaryScreenState::_printBillSteps() {
     } catch (...) {
         if (self) notice(kPrintFailedText, NoticeKind::failure);
     }
+    co_return false;
 }
 
 LabelPrintJob BillSummaryScreenState::labelJob() const {
@@ -854,12 +840,29 @@ BillSummaryScreen::BillSummaryScreen(BillKind kind, BillSummaryRoute route, QWid
     share_->onClick = [this] { state_->shareBill(state_->route().billId, state_->route().billNo); };
     print_->onClick = [this] { openPrintOptions(); };
     connect(state_, &BillSummaryScreenState::changed, this, &BillSummaryScreen::render);
+    connect(state_, &BillSummaryScreenState::itemsWanted, this, [this](const BillRoute& r) {
+        if (Navigator* nav = Navigator::of(this)) nav->push(makeBillItemsScreen(state_->kind().kind, r));
+    });
+    connect(state_, &BillSummaryScreenState::noBillPrinterConfigured, this, [this] { askForBillPrinter(); });
+    connect(state_, &BillSummaryScreenState::printerSettingsWanted, this, [this] { openPrinterSettings(this); });
 
     // Ctrl+B, Ctrl+S and Ctrl+P wherever the focus is inside the screen.
     qApp->installEventFilter(this);
     setFocus();
     state_->initState();
     render();
+}
+
+QCoro::Task<> BillSummaryScreen::askForBillPrinter() {
+    QPointer<BillSummaryScreen> self(this);
+    state_->setPrinting(true);
+    auto* dialog = new NoBillPrinterDialog(this);
+    connect(this, &QObject::destroyed, dialog, &QObject::deleteLater);  // goes with its screen
+    const QVariant answer = co_await showOverlay(dialog);
+    if (!self) co_return;
+    // A printer added there waits for the next Bill Print.
+    if (answer.typeId() == QMetaType::Bool && answer.toBool()) co_await openPrinterSettings(this);
+    if (self) state_->setPrinting(false);
 }
 
 int BillSummaryScreen::_tableBodyHeight() const {
@@ -972,18 +975,10 @@ void BillSummaryScreen::render() {
 
 BillSummaryScreen* makeBillSummary(BillKind kind, BillSummaryRoute v) {
     switch (kind) {
-        case BillKind::DryClean:
-            return new DryCleanBillingSummaryScreen(v.userId, v.branchCode, v.loginType, v.userType, v.billId, v.billNo,
-                                                    v.bdate, v.delidate, v.clientName, v.whatsappNo);
-        case BillKind::Press:
-            return new PressBillingSummaryScreen(v.userId, v.branchCode, v.loginType, v.userType, v.billId, v.billNo,
-                                                 v.bdate, v.delidate, v.clientName, v.whatsappNo);
-        case BillKind::Washing:
-            return new WashingBillingSummaryScreen(v.userId, v.branchCode, v.loginType, v.userType, v.billId, v.billNo,
-                                                   v.bdate, v.delidate, v.clientName, v.whatsappNo);
-        case BillKind::Other:
-            return new OtherBillingSummaryScreen(v.userId, v.branchCode, v.loginType, v.userType, v.billId, v.billNo,
-                                                 v.bdate, v.delidate, v.clientName, v.whatsappNo);
+        case BillKind::DryClean: return new DryCleanBillingSummaryScreen(std::move(v));
+        case BillKind::Press: return new PressBillingSummaryScreen(std::move(v));
+        case BillKind::Washing: return new WashingBillingSummaryScreen(std::move(v));
+        case BillKind::Other: return new OtherBillingSummaryScreen(std::move(v));
     }
     return nullptr;
 }

@@ -15,6 +15,7 @@
 #include "billing/bill_screen_state.h"
 #include "billing/bill_action_button.h"
 #include "ui/offline_banner.h"
+#include "billing/bill_routes.h"
 #include "shell/json_text.h"
 
 class QLabel;
@@ -33,12 +34,6 @@ struct PrinterConfig;
 struct LabelPrintJob;
 template <typename T>
 class Outcome;
-
-// The ten values a summary is opened with, in their order.
-struct BillSummaryRoute {
-    QString userId, branchCode, loginType, userType;
-    QString billId, billNo, bdate, delidate, clientName, whatsappNo;
-};
 
 // One cloth line of a bill as the server lists it, kept as the JSON object
 // the server sent; the summary reads `bill_item_no`, `cloth_name`,
@@ -111,12 +106,15 @@ public:
     // `bill_item_no`. A line already being removed is not asked for again.
     QCoro::Task<> removeConfirmed(int index, QString lineId);
     QCoro::Task<> shareBill(QString billId, QString billNo);
+    // Back to the items of the bill (itemsWanted).
     void _goBackToDetail();
 
     // The print hand-over.
     // "Print Options": Bill Print, Label Print, Printer Settings.
     void _showPrintOptionsSheet();
     // Prints the bill on the default bill printer; one print at a time.
+    // With no bill printer stored it prints nothing and says so
+    // (noBillPrinterConfigured).
     QCoro::Task<> _handleBillPrint();
     // Opens the garment label sheet for the bill and waits until it closes.
     QCoro::Task<> _handleLabelPrint();
@@ -138,12 +136,21 @@ public:
     // Time limit of every request of the screen (0: the usual limits).
     static void setRequestLimitForTesting(std::chrono::milliseconds limit);
 
+signals:
+    // The way back to the items was asked for.
+    void itemsWanted(app::BillRoute route);
+    // Bill Print found no bill printer stored.
+    void noBillPrinterConfigured();
+    // "Printer Settings" was chosen in the print options.
+    void printerSettingsWanted();
+
 private:
     void _setError(const QString& text);
     void _clearError();
     void clearBill();
     void dropLine(int index, const QString& lineId);
-    QCoro::Task<> _printBillSteps();
+    // True when no bill printer is stored (and nothing was printed).
+    QCoro::Task<bool> _printBillSteps();
 
     const BillKindInfo& kind_;
     BillSummaryRoute route_;
@@ -190,6 +197,9 @@ public:
     void openPrintOptions();
     // Height of the table's box: the window's height x 0.46, kept within 260..520.
     int _tableBodyHeight() const;
+    // "No bill printer configured": Open Settings opens the printer settings;
+    // Print stays busy until the user has answered and left them.
+    QCoro::Task<> askForBillPrinter();
 
 protected:
     bool eventFilter(QObject* obj, QEvent* ev) override;
@@ -228,41 +238,31 @@ private:
 };
 
 // The four kinds' summary screens, by the names the rest of the program
-// uses: the ten values of the items screen, in its order.
-#define PELLOMAR_SUMMARY_ARGS                                                                                    \
-    QString userId, QString branchCode, QString loginType, QString userType, QString billId, QString billNo,    \
-        QString bdate, QString delidate, QString clientName, QString whatsappNo, QWidget *parent = nullptr
-#define PELLOMAR_SUMMARY_ROUTE                                                                                   \
-    BillSummaryRoute {                                                                                           \
-        std::move(userId), std::move(branchCode), std::move(loginType), std::move(userType), std::move(billId),  \
-            std::move(billNo), std::move(bdate), std::move(delidate), std::move(clientName), std::move(whatsappNo) \
-    }
+// uses, each opened with its bill's summary route.
 class DryCleanBillingSummaryScreen : public BillSummaryScreen {
     Q_OBJECT
 public:
-    DryCleanBillingSummaryScreen(PELLOMAR_SUMMARY_ARGS)
-        : BillSummaryScreen(BillKind::DryClean, PELLOMAR_SUMMARY_ROUTE, parent) {}
+    explicit DryCleanBillingSummaryScreen(BillSummaryRoute route, QWidget* parent = nullptr)
+        : BillSummaryScreen(BillKind::DryClean, std::move(route), parent) {}
 };
 class PressBillingSummaryScreen : public BillSummaryScreen {
     Q_OBJECT
 public:
-    PressBillingSummaryScreen(PELLOMAR_SUMMARY_ARGS)
-        : BillSummaryScreen(BillKind::Press, PELLOMAR_SUMMARY_ROUTE, parent) {}
+    explicit PressBillingSummaryScreen(BillSummaryRoute route, QWidget* parent = nullptr)
+        : BillSummaryScreen(BillKind::Press, std::move(route), parent) {}
 };
 class WashingBillingSummaryScreen : public BillSummaryScreen {
     Q_OBJECT
 public:
-    WashingBillingSummaryScreen(PELLOMAR_SUMMARY_ARGS)
-        : BillSummaryScreen(BillKind::Washing, PELLOMAR_SUMMARY_ROUTE, parent) {}
+    explicit WashingBillingSummaryScreen(BillSummaryRoute route, QWidget* parent = nullptr)
+        : BillSummaryScreen(BillKind::Washing, std::move(route), parent) {}
 };
 class OtherBillingSummaryScreen : public BillSummaryScreen {
     Q_OBJECT
 public:
-    OtherBillingSummaryScreen(PELLOMAR_SUMMARY_ARGS)
-        : BillSummaryScreen(BillKind::Other, PELLOMAR_SUMMARY_ROUTE, parent) {}
+    explicit OtherBillingSummaryScreen(BillSummaryRoute route, QWidget* parent = nullptr)
+        : BillSummaryScreen(BillKind::Other, std::move(route), parent) {}
 };
-#undef PELLOMAR_SUMMARY_ARGS
-#undef PELLOMAR_SUMMARY_ROUTE
 using DryCleanBillingSummaryScreenState = BillSummaryScreenState;
 using PressBillingSummaryScreenState = BillSummaryScreenState;
 using WashingBillingSummaryScreenState = BillSummaryScreenState;

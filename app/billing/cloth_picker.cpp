@@ -128,7 +128,8 @@ void ClothPicker::filter(const QString& text) {
         if (nameOf(c).toLower().contains(needle)) shown_ << c;
     highlight_ = 0;
     rebuildKeys();
-    scrollAnim_->stop();  // a scroll still moving to the old highlight would carry the list away from the top
+    // A scroll still running from an earlier arrow key would carry the list away from the first match.
+    scrollAnim_->stop();
     scroll_->verticalScrollBar()->setValue(0);
     search_->setFocus();
 }

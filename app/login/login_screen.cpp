@@ -18,7 +18,6 @@
 #include <QVBoxLayout>
 #include <chrono>
 
-#include "menus/menus_screen.h"
 #include "notifications/notification_badge_provider.h"
 #include "notifications/notification_router.h"
 #include "shell/animated_gradient_button.h"
@@ -33,6 +32,7 @@
 #include "shell/platform/platform.h"
 #include "shell/preferences.h"
 #include "shell/quenbys_banner_ad.h"
+#include "shell/routes.h"
 #include "shell/safe_net.h"
 #include "shell/user_context.h"
 #include "signin/user_registration_form.h"
@@ -202,8 +202,7 @@ QCoro::Task<> LoginScreenState::handleLogin() {
                 notice(QStringLiteral("Login successful!"), int(NoticeKind::success));
                 co_await Sounds::play(QStringLiteral("quenbys_dhwani/welcome.wav"));
                 if (!self || !screen_) co_return;
-                if (Navigator* nav = Navigator::of(screen_))
-                    nav->replace(new MenusScreen(userIdSent, *branchCode, *loginType, *userType));
+                emit loggedIn(UserContext{userIdSent, *branchCode, *loginType, *userType});
                 co_await NotificationRouter::handlePending();
                 co_return;  // the screen is gone
             }
@@ -338,6 +337,9 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent), state_(new LoginScr
     outer->addWidget(new QuenbysBannerAd(this), 0, Qt::AlignHCenter);
 
     connect(state_, &LoginScreenState::changed, this, &LoginScreen::render);
+    connect(state_, &LoginScreenState::loggedIn, this, [this](const UserContext& ctx) {
+        if (Navigator* nav = Navigator::of(this)) nav->replace(makeDashboard(ctx));
+    });
     render();
 }
 

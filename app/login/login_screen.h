@@ -6,6 +6,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "shell/user_context.h"
+
 class QLineEdit;
 class QStackedWidget;
 class QToolButton;
@@ -48,6 +50,8 @@ public:
 
 signals:
     void changed();
+    // The server accepted the login and the session is stored.
+    void loggedIn(app::UserContext ctx);
 
 private:
     void setBusy(bool busy);

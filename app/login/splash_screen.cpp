@@ -12,8 +12,6 @@
 
 #include <qcoro/qcorotimer.h>
 
-#include "login/login_screen.h"
-#include "menus/menus_screen.h"
 #include "notifications/notification_badge_provider.h"
 #include "notifications/notification_router.h"
 #include "shell/api_client.h"
@@ -25,6 +23,7 @@
 #include "shell/notices.h"
 #include "shell/platform/platform.h"
 #include "shell/preferences.h"
+#include "shell/routes.h"
 #include "shell/safe_net.h"
 #include "shell/user_context.h"
 
@@ -154,7 +153,8 @@ QCoro::Task<> SplashScreenState::_checkAppVersion() {
     QPointer<SplashScreenState> self(this);
     const auto version = HostVersion::read();
     if (!version) {
-        _safeSnack(SafeNet::friendlyNetworkMessage({NetFailure::Kind::Other, QStringLiteral("version resource unreadable")}),
+        _safeSnack(SafeNet::friendlyNetworkMessage(
+                       ApiResult::failed(ApiFailure::Other, QStringLiteral("version resource unreadable"))),
                    int(NoticeKind::warning));
         co_await whereToGo();
         co_return;
@@ -170,7 +170,7 @@ QCoro::Task<> SplashScreenState::_checkAppVersion() {
         co_return;
     }
     if (!r.answered()) {
-        const NetFailure f = NetFailure::fromResult(r);
+        const ApiResult& f = r;
         if (SafeNet::isNetworkIssue(f)) {
             setOffline(true);
             co_return;
@@ -223,7 +223,7 @@ QCoro::Task<> SplashScreenState::whereToGo() {
     if (!self || !screen_) co_return;
 
     if (userId.isEmpty() || loginType.isEmpty() || userType.isEmpty()) {
-        if (Navigator* nav = Navigator::of(screen_)) nav->replace(new LoginScreen);
+        emit loginNeeded();
         co_return;
     }
     if (!co_await _hasInternetNow()) {
@@ -243,7 +243,7 @@ QCoro::Task<> SplashScreenState::whereToGo() {
         co_return;
     }
     if (!r.answered()) {
-        const NetFailure f = NetFailure::fromResult(r);
+        const ApiResult& f = r;
         if (SafeNet::isNetworkIssue(f)) {
             setOffline(true);
             co_return;
@@ -271,7 +271,7 @@ QCoro::Task<> SplashScreenState::whereToGo() {
         prefs.remove(prefkeys::kBranchCode);
         prefs.remove(prefkeys::kLoginType);
         prefs.remove(prefkeys::kUserType);
-        if (Navigator* nav = Navigator::of(screen_)) nav->replace(new LoginScreen);
+        emit loginNeeded();
         co_return;
     }
     const QString branchCode = !storedBranch.isEmpty() ? storedBranch : textOf(*json, QStringLiteral("branchCode"));
@@ -284,7 +284,7 @@ QCoro::Task<> SplashScreenState::whereToGo() {
     co_await Sounds::play(QStringLiteral("quenbys_dhwani/welcome.wav"));
     co_await notificationBadgeProvider().setBranchCode(branchCode);
     if (!self || !screen_) co_return;
-    if (Navigator* nav = Navigator::of(screen_)) nav->replace(new MenusScreen(userId, branchCode, loginType, userType));
+    emit sessionConfirmed(UserContext{userId, branchCode, loginType, userType});
     co_await NotificationRouter::handlePending();
 }
 
@@ -300,6 +300,12 @@ SplashScreen::SplashScreen(QWidget* parent) : QWidget(parent), state_(new Splash
     pages_->addWidget(loading_);
     pages_->addWidget(offlinePage_);
     connect(state_, &SplashScreenState::changed, this, &SplashScreen::render);
+    connect(state_, &SplashScreenState::loginNeeded, this, [this] {
+        if (Navigator* nav = Navigator::of(this)) nav->replace(makeLogin());
+    });
+    connect(state_, &SplashScreenState::sessionConfirmed, this, [this](const UserContext& ctx) {
+        if (Navigator* nav = Navigator::of(this)) nav->replace(makeDashboard(ctx));
+    });
     render();
     // The boot starts once the screen is placed in its frame.
     QTimer::singleShot(0, state_, &SplashScreenState::start);

@@ -6,6 +6,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "shell/user_context.h"
+
 class QStackedLayout;
 class QPushButton;
 
@@ -44,6 +46,10 @@ public:
 
 signals:
     void changed();
+    // No usable stored session: the user has to log in.
+    void loginNeeded();
+    // The stored session was confirmed by the server.
+    void sessionConfirmed(app::UserContext ctx);
 
 private:
     void _listenConnectivity();

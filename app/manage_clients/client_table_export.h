@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "shell/json_text.h"
-#include "utils/outcome.h"
+#include "shell/outcome.h"
 
 namespace app {
 

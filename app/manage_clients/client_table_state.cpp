@@ -18,13 +18,6 @@ std::chrono::milliseconds gLimit{0};
 const QString kExportFolder = QStringLiteral("Quenbys_Reports/Excel_Files");
 std::function<QDateTime()> gClock;
 
-template <size_t N>
-bool containsAny(const QString& lower, const char* const (&words)[N]) {
-    for (const char* w : words)
-        if (lower.contains(QLatin1String(w))) return true;
-    return false;
-}
-
 }  // namespace
 
 ClientTableScreenState::ClientTableScreenState(QString branchCode, QObject* parent)
@@ -37,25 +30,19 @@ void ClientTableScreenState::setClockForTesting(std::function<QDateTime()> now) 
 void ClientTableScreenState::_setError(const QString& text) { error_ = text; }
 void ClientTableScreenState::_clearError() { error_.clear(); }
 
-QString ClientTableScreenState::_sanitizeServerMessage(const QString& message) {
-    static const char* const kTechnical[] = {"http://",   "https://",          ".php",  "exception",
-                                              "socketexception", "failed host lookup", "clientexception", "os error"};
-    const QString trimmed = message.trimmed();
-    if (trimmed.isEmpty()) return QStringLiteral("Unable to fetch clients right now.");
-    if (containsAny(trimmed.toLower(), kTechnical))
-        return QStringLiteral("Unable to fetch clients right now. Please try again.");
-    return trimmed;
-}
-
-QString ClientTableScreenState::_friendlyNetworkMessage(const NetFailure& failure) {
-    static const char* const kNetwork[] = {"failed host lookup", "no address associated with hostname",
-                                           "network is unreachable", "socketexception", "connection failed",
-                                           "connection refused"};
-    const QString lower = failure.text.toLower();
-    if (failure.kind == NetFailure::Kind::Socket || containsAny(lower, kNetwork)) return SafeNet::kNetworkText;
-    if (failure.kind == NetFailure::Kind::Timeout || lower.contains(QLatin1String("timed out")))
-        return SafeNet::kTimeoutText;
-    return SafeNet::kOtherText;
+const FailureProfile& ClientTableScreenState::failureProfile() {
+    static const FailureProfile p{
+        {QStringLiteral("http://"), QStringLiteral("https://"), QStringLiteral(".php"), QStringLiteral("exception"),
+         QStringLiteral("socketexception"), QStringLiteral("failed host lookup"), QStringLiteral("clientexception"),
+         QStringLiteral("os error")},
+        QStringLiteral("Unable to fetch clients right now."),
+        QStringLiteral("Unable to fetch clients right now. Please try again."),
+        {QStringLiteral("failed host lookup"), QStringLiteral("no address associated with hostname"),
+         QStringLiteral("network is unreachable"), QStringLiteral("socketexception"), QStringLiteral("connection failed"),
+         QStringLiteral("connection refused")},
+        SafeNet::kNetworkText,
+    };
+    return p;
 }
 
 QCoro::Task<> ClientTableScreenState::fetchClients() {
@@ -89,13 +76,13 @@ QCoro::Task<> ClientTableScreenState::fetchClients() {
                 } else {
                     const RawJson message = json->value(u"message");
                     _setError(message.isNone() ? QStringLiteral("Unable to fetch clients.")
-                                               : _sanitizeServerMessage(message.text()));
+                                               : SafeNet::sanitizeServerMessage(message.text(), failureProfile()));
                 }
             }
         }
     } else {
-        const NetFailure failure = NetFailure::fromResult(r);
-        _setError(failure.kind == NetFailure::Kind::Timeout ? SafeNet::kTimeoutText : _friendlyNetworkMessage(failure));
+        _setError(r.failure == ApiFailure::Timeout ? SafeNet::kTimeoutText
+                                                  : SafeNet::friendlyNetworkMessage(r, failureProfile()));
     }
     loading_ = false;
     emit changed();

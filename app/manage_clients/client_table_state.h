@@ -12,7 +12,7 @@
 
 namespace app {
 
-struct NetFailure;
+struct FailureProfile;
 
 // The client list of one branch: loading, search by name, pages of ten and
 // the spreadsheet export. No widget code; the screen shows what it holds.
@@ -51,8 +51,8 @@ public:
 
     // The Downloads folder (the documents folder when there is none), or "".
     static QString _getDownloadPath();
-    static QString _sanitizeServerMessage(const QString& message);
-    static QString _friendlyNetworkMessage(const NetFailure& failure);
+    // What the client list says of a failed load (its own words and texts).
+    static const FailureProfile& failureProfile();
 
     // Replaces the clock that stamps export file names; empty restores it.
     static void setClockForTesting(std::function<QDateTime()> now);

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "shell/json_as_text.h"
+#include "shell/safe_net.h"
 #include "shell/api_client.h"
 #include "shell/platform/platform.h"
 
@@ -162,7 +163,7 @@ void EditClientScreenState::_setOffline(bool value) {
     emit changed();
 }
 
-void EditClientScreenState::_handleNetworkError(const NetFailure& failure) {
+void EditClientScreenState::_handleNetworkError(const ApiResult& failure) {
     const auto n = spell_.handle(failure);
     emit changed();
     if (n) notice(n->message, n->kind);
@@ -189,7 +190,7 @@ QCoro::Task<> EditClientScreenState::fetchClientDetails() {
     // Whatever the outcome, the client loaded before is no longer the one searched for.
     bool found = false;
     if (!r.answered()) {
-        _handleNetworkError(NetFailure::fromResult(r));
+        _handleNetworkError(r);
     } else {
         _setOffline(false);
         const std::optional<QJsonObject> answer = r.status == 200 ? jsonObjectOf(r.body) : std::nullopt;
@@ -197,7 +198,7 @@ QCoro::Task<> EditClientScreenState::fetchClientDetails() {
             notice(kServerError, NoticeKind::failure);
         } else if (!answer) {
             _setError(kInvalidAnswer);
-        } else if (answer->value(QStringLiteral("status")) != QJsonValue(QStringLiteral("success"))) {
+        } else if (!success::kSuccessText(answer->value(QStringLiteral("status")))) {
             notice(QStringLiteral("Client not found"), NoticeKind::warning);
         } else if (!answer->value(QStringLiteral("client_data")).isObject()) {
             _setError(kInvalidAnswer);
@@ -280,7 +281,7 @@ QCoro::Task<> EditClientScreenState::updateClient() {
     if (!self) co_return;
 
     if (!r.answered()) {
-        _handleNetworkError(NetFailure::fromResult(r));
+        _handleNetworkError(r);
     } else {
         _setOffline(false);
         QJsonParseError err{};
@@ -293,8 +294,7 @@ QCoro::Task<> EditClientScreenState::updateClient() {
             const QJsonObject answer = doc.object();
             const QJsonValue message = answer.value(QStringLiteral("message"));
             const QString said = message.isUndefined() || message.isNull() ? QString() : jsonAsText(message);
-            const bool done = answer.value(QStringLiteral("status")) == QJsonValue(QStringLiteral("success")) ||
-                              answer.value(QStringLiteral("success")) == QJsonValue(true);
+            const bool done = SafeNet::statusOrSuccessFlag(answer);
             if (done) {
                 // A server text that the filter would change is replaced by our own.
                 const QString kept = said.trimmed();

@@ -109,7 +109,7 @@ private:
     void _setError(const QString& text);
     void _clearError();
     void _setOffline(bool value);
-    void _handleNetworkError(const NetFailure& failure);
+    void _handleNetworkError(const ApiResult& failure);
     void fill(const QJsonObject& record);
     void resetForm();
 

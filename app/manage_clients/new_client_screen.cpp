@@ -76,11 +76,7 @@ const FieldInfo& fieldInfo(ClientField f) {
     return kFieldInfos[0];
 }
 
-bool isSuccessAnswer(const QJsonObject& o) {
-    const QJsonValue status = o.value(QStringLiteral("status"));
-    return (status.isString() && status.toString().trimmed().toLower() == QLatin1String("success")) ||
-           o.value(QStringLiteral("success")) == QJsonValue(true);
-}
+bool isSuccessAnswer(const QJsonObject& o) { return SafeNet::statusOrSuccessFlag(o, success::kSuccessTextTrimmed); }
 
 bool isJson(const QByteArray& body) {
     QJsonParseError err{};
@@ -277,7 +273,7 @@ void NewClientScreenState::_setOffline(bool value) {
 }
 
 void NewClientScreenState::_handleNetworkError(const ApiResult& result) {
-    const auto n = spell_.handle(NetFailure::fromResult(result));
+    const auto n = spell_.handle(result);
     emit changed();
     if (n) notify(n->message, n->kind);
 }

@@ -1,11 +1,6 @@
 #include "menus/area_screens.h"
 
-#include "billing/billing_page.h"
-#include "manage_clients/manage_clients_screen.h"
-#include "payments/payments_page.h"
-#include "reports/reports_screen.h"
-#include "search/search_screen.h"
-#include "settings/settings_page.h"
+#include "shell/routes.h"
 
 namespace app {
 
@@ -35,12 +30,12 @@ const AreaEntry& areaEntry(Area area) {
 
 QWidget* makeAreaScreen(Area area, const UserContext& c) {
     switch (area) {
-        case Area::ManageClients: return new ManageClientsScreen(c.userId, c.branchCode, c.loginType, c.userType);
-        case Area::Search: return new SearchScreen(c.userId, c.branchCode, c.loginType, c.userType);
-        case Area::Payments: return new PaymentsPage(c.userId, c.branchCode, c.loginType, c.userType);
-        case Area::Reports: return new ReportsScreen(c.userId, c.branchCode, c.loginType, c.userType);
-        case Area::Settings: return new SettingsPage(c.userId, c.branchCode, c.loginType, c.userType);
-        case Area::Billing: return new BillingPage(c.userId, c.branchCode, c.loginType, c.userType);
+        case Area::ManageClients: return makeManageClients(c);
+        case Area::Search: return makeSearch(c);
+        case Area::Payments: return makePayments(c);
+        case Area::Reports: return makeReports(c);
+        case Area::Settings: return makeSettings(c);
+        case Area::Billing: return makeBillingPage(c);
     }
     return nullptr;
 }

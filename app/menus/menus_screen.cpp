@@ -17,16 +17,12 @@
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
 
-#include "engine/channels.h"
-#include "engine/plugin_channels.h"
-#include "login/login_screen.h"
 #include "menus/area_screens.h"
 #include "menus/dashboard_dialogs.h"
 #include "menus/menus_screen_state.h"
 #include "menus/menus_widgets.h"
 #include "notifications/icon_button_with_badge.h"
 #include "notifications/notification_badge_provider.h"
-#include "notifications/notifications_screen.h"
 #include "shell/animated_gradient_button.h"
 #include "shell/app_globals.h"
 #include "shell/assets.h"
@@ -35,10 +31,9 @@
 #include "shell/notices.h"
 #include "shell/platform/platform.h"
 #include "shell/quenbys_banner_ad.h"
-#include "support/contact_us_page.h"
-#include "support/manual_screen.h"
 #include "ui/gradient_bar.h"
 #include "ui/service_tile.h"
+#include "shell/routes.h"
 
 namespace app {
 
@@ -529,18 +524,17 @@ void MenusScreen::openArea(Area area) {
 }
 
 void MenusScreen::openManual() {
-    if (Navigator* nav = Navigator::of(this)) nav->push(new ManualScreen);
+    if (Navigator* nav = Navigator::of(this)) nav->push(makeManual());
 }
 
 void MenusScreen::openContactUs() {
-    if (Navigator* nav = Navigator::of(this))
-        nav->push(new ContactUsPage(ctx_.userId, ctx_.branchCode, ctx_.loginType, ctx_.userType));
+    if (Navigator* nav = Navigator::of(this)) nav->push(makeContactUs(ctx_));
 }
 
 QCoro::Task<> MenusScreen::openNotifications() {
     Navigator* nav = Navigator::of(this);
     if (!nav) co_return;
-    auto* list = new NotificationsScreen(ctx_.userId, ctx_.branchCode, ctx_.loginType, ctx_.userType);
+    QWidget* list = makeNotificationsList(ctx_);
     nav->push(list);
     co_await untilDestroyed(list);  // the list has closed
     auto& badge = notificationBadgeProvider();
@@ -576,7 +570,7 @@ QCoro::Task<> MenusScreen::_handleLogout() {
     Navigator* nav = Navigator::of(this);
     if (!nav) co_return;
     if (nav->top() != this) nav->popUntil([this](QWidget* w) { return w == this; });
-    nav->replace(new LoginScreen);  // closing the dashboard ends the session
+    nav->replace(makeLogin());  // closing the dashboard ends the session
 }
 
 QCoro::Task<> MenusScreen::_openShareSheet() {
@@ -628,21 +622,14 @@ QCoro::Task<> MenusScreen::_showStarRatingDialog(QString title, QString message,
 // Start-up permission request
 
 QCoro::Task<bool> MenusScreen::arePermissionsGranted() {
-    for (const char* p : {"location", "storage", "phone"}) {
-        const QVariantMap args{{QStringLiteral("permission"), QString::fromLatin1(p)}};
-        const auto r = co_await callPlugin(QString::fromLatin1(engine::channels::kPermissions), QStringLiteral("status"), args);
-        if (!r.ok() || r.value.toString() != QLatin1String("granted")) co_return false;
-    }
+    for (const char* p : {"location", "storage", "phone"})
+        if (co_await Permissions::status(QString::fromLatin1(p)) != PermissionStatus::Granted) co_return false;
     co_return true;
 }
 
-QCoro::Task<QStringList> MenusScreen::requestPermissions() {
-    QStringList results;
-    for (const char* p : {"location", "storage", "phone"}) {
-        const QVariantMap args{{QStringLiteral("permission"), QString::fromLatin1(p)}};
-        const auto r = co_await callPlugin(QString::fromLatin1(engine::channels::kPermissions), QStringLiteral("request"), args);
-        results << (r.ok() ? r.value.toString() : QStringLiteral("denied"));
-    }
+QCoro::Task<QList<PermissionStatus>> MenusScreen::requestPermissions() {
+    QList<PermissionStatus> results;
+    for (const char* p : {"location", "storage", "phone"}) results << co_await Permissions::request(QString::fromLatin1(p));
     co_return results;
 }
 
@@ -650,8 +637,8 @@ QCoro::Task<> MenusScreen::checkPermissionsAndNavigate() {
     QPointer<MenusScreen> self(this);
     if (co_await arePermissionsGranted()) co_return;
     for (;;) {
-        const QStringList results = co_await requestPermissions();
-        if (!self || !results.contains(QStringLiteral("permanentlyDenied"))) co_return;
+        const QList<PermissionStatus> results = co_await requestPermissions();
+        if (!self || !results.contains(PermissionStatus::PermanentlyDenied)) co_return;
         const int r = co_await showAndWait(new PermissionDeniedDialog(this));
         if (!self) co_return;
         if (r == QDialog::Accepted) continue;  // Retry

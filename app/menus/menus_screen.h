@@ -18,6 +18,7 @@ namespace app {
 class MenusScreenState;
 class IconButtonWithBadge;
 enum class Area;
+enum class PermissionStatus;
 namespace dashboard {
 class TileArea;
 class BroadcastPanel;
@@ -96,7 +97,7 @@ private:
     QCoro::Task<bool> _showLogoutDialog();
     QCoro::Task<> checkPermissionsAndNavigate();
     QCoro::Task<bool> arePermissionsGranted();
-    QCoro::Task<QStringList> requestPermissions();
+    QCoro::Task<QList<PermissionStatus>> requestPermissions();
 
     UserContext ctx_;
     MenusScreenState* state_;

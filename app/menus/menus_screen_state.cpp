@@ -10,6 +10,7 @@
 #include "shell/api_client.h"
 #include "shell/build_settings.h"
 #include "shell/platform/platform.h"
+#include "shell/safe_net.h"
 #include "shell/preferences.h"
 #include "shell/json_as_text.h"
 #include "ui/remote_image.h"
@@ -153,7 +154,7 @@ QCoro::Task<> MenusScreenState::fetchUserDetails() {
     }
     const QJsonObject answer = doc.object();
     const QJsonValue status = answer.value(QStringLiteral("status"));
-    if (!status.isString() || status.toString() != QLatin1String("success")) co_return;
+    if (!success::kSuccessText(status)) co_return;
     const QJsonValue user = answer.value(QStringLiteral("user_details"));
     const QJsonValue shop = answer.value(QStringLiteral("shop_details"));
     if ((!user.isUndefined() && !user.isNull() && !user.isObject()) ||
@@ -206,7 +207,7 @@ QCoro::Task<> MenusScreenState::_loadBroadcastMessages(bool silent) {
     if (r.answered()) {
         const QJsonDocument doc = QJsonDocument::fromJson(r.body.trimmed());
         if (doc.isObject() && r.status == 200 &&
-            jsonAsText(doc.object().value(QStringLiteral("status"))).toLower() == QLatin1String("success")) {
+            success::kSuccessTextAnyCase(doc.object().value(QStringLiteral("status")))) {
             QList<BroadcastMessage> list;
             const QJsonValue messages = doc.object().value(QStringLiteral("messages"));
             if (messages.isArray())

@@ -32,9 +32,7 @@ QCoro::Task<> NotificationBadgeProvider::refreshUnreadFromServer() {
     const auto json = SafeNet::tryDecodeJsonMap(r.body);
     if (!json) co_return;
     const QJsonValue status = json->value(QStringLiteral("status"));
-    const bool success = (status.isBool() && status.toBool()) ||
-                         (status.isString() && status.toString().toLower() == QLatin1String("success"));
-    if (!success) co_return;
+    if (!success::kTrueOrSuccessAnyCase(status)) co_return;
     const QJsonValue list = json->value(QStringLiteral("notifications"));
     if (!list.isUndefined() && !list.isNull() && !list.isArray()) co_return;
     unreadCount_ = list.isArray() ? int(list.toArray().size()) : 0;
@@ -45,6 +43,11 @@ void NotificationBadgeProvider::reset() {
     ++generation_;
     unreadCount_ = 0;
     emit changed();
+}
+
+NotificationBadgeProvider& notificationBadgeProvider() {
+    static NotificationBadgeProvider* provider = new NotificationBadgeProvider;  // lives for the whole run
+    return *provider;
 }
 
 }  // namespace app

@@ -41,4 +41,7 @@ private:
     int generation_ = 0;
 };
 
+// The one application-wide unread-notification counter.
+NotificationBadgeProvider& notificationBadgeProvider();
+
 }  // namespace app

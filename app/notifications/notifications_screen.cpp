@@ -22,9 +22,10 @@
 #include "shell/app_globals.h"
 #include "shell/navigator.h"
 #include "shell/notices.h"
-#include "tracking/booking_detail_screen.h"
 #include "ui/gradient_bar.h"
 #include "shell/json_as_text.h"
+#include "shell/routes.h"
+#include "shell/safe_net.h"
 
 namespace app {
 
@@ -32,11 +33,11 @@ namespace {
 std::chrono::milliseconds gListLimit = std::chrono::seconds(15);
 std::chrono::milliseconds gMarkLimit = std::chrono::seconds(12);
 
+// A marked notice: true, or "success" or "already_read" in any case.
+const SuccessTest kMarkedRead{true, {QStringLiteral("success"), QStringLiteral("already_read")}, false, true};
+
 bool isSuccess(const QJsonValue& status, bool alreadyReadToo) {
-    if (status.isBool()) return status.toBool();
-    if (!status.isString()) return false;
-    const QString s = status.toString().toLower();
-    return s == QLatin1String("success") || (alreadyReadToo && s == QLatin1String("already_read"));
+    return alreadyReadToo ? kMarkedRead(status) : success::kTrueOrSuccessAnyCase(status);
 }
 
 QString glyphFor(const QString& icon) {
@@ -259,8 +260,7 @@ QCoro::Task<> NotificationsScreenState::openNotification(QJsonObject n) {
         }
     }
     if (bookingNo.isEmpty()) co_return;
-    if (Navigator* nav = Navigator::of(screen_))
-        nav->push(new BookingDetailScreen(ctx_.userId, ctx_.branchCode, ctx_.loginType, ctx_.userType, bookingNo));
+    emit bookingOpened(bookingNo);
 }
 
 // ---------------------------------------------------------------------------
@@ -346,6 +346,9 @@ NotificationsScreen::NotificationsScreen(QString userId, QString branchCode, QSt
     outer->addWidget(pages_, 1);
 
     connect(state_, &NotificationsScreenState::changed, this, &NotificationsScreen::render);
+    connect(state_, &NotificationsScreenState::bookingOpened, this, [this](const QString& bookingNo) {
+        if (Navigator* nav = Navigator::of(this)) nav->push(makeBookingDetail(ctx_, bookingNo));
+    });
     render();
     state_->fetchNotifications();
 }

@@ -59,6 +59,9 @@ public:
 
 signals:
     void changed();
+    // A notification of a booking was opened (and marked read): its screen
+    // shows the booking.
+    void bookingOpened(QString bookingNo);
 
 private:
     UserContext ctx_;

@@ -36,6 +36,14 @@ struct ApiResult {
     bool tooLarge = false;  // the answer passed the call's size limit (failure Other)
 
     bool answered() const { return failure == ApiFailure::None; }
+    // A failure of `kind` with its text: for an answer that cannot be used
+    // (one of an unexpected shape is a failure of kind Other).
+    static ApiResult failed(ApiFailure kind, QString text) {
+        ApiResult r;
+        r.failure = kind;
+        r.errorText = std::move(text);
+        return r;
+    }
 };
 
 // A file part of a multipart upload.

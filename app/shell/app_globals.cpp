@@ -1,6 +1,5 @@
 #include "shell/app_globals.h"
 
-#include "notifications/notification_badge_provider.h"
 #include "shell/my_app.h"
 
 namespace app {
@@ -27,11 +26,6 @@ QCoro::Task<bool> LocalNotificationService::initialize(TapHandler onTap) {
 LocalNotificationService& flnp() {
     static LocalNotificationService service;
     return service;
-}
-
-NotificationBadgeProvider& notificationBadgeProvider() {
-    static NotificationBadgeProvider* provider = new NotificationBadgeProvider;  // lives for the whole run
-    return *provider;
 }
 
 }  // namespace app

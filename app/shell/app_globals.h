@@ -10,7 +10,6 @@ namespace app {
 
 class Navigator;
 class MyApp;
-class NotificationBadgeProvider;
 
 // The global key of the root navigator: empty until the root frame has drawn
 // its first frame, then the root frame's navigator for the whole run.
@@ -41,8 +40,5 @@ private:
     bool initialized_ = false;
 };
 LocalNotificationService& flnp();
-
-// The one application-wide unread-notification counter.
-NotificationBadgeProvider& notificationBadgeProvider();
 
 }  // namespace app

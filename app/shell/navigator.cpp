@@ -2,8 +2,29 @@
 
 #include <QStackedLayout>
 #include <QVariant>
+#include <utility>
+
+#include <engine/await_signal.h>
 
 namespace app {
+
+namespace {
+// Rides on a screen pushed for a result: carries the value the screen hands
+// back, and tells its waiter when the screen leaves the stack. Being the
+// screen's child, it goes with the screen, which ends the wait with none.
+class PageResult : public QObject {
+    Q_OBJECT
+public:
+    explicit PageResult(QWidget* page) : QObject(page) {}
+    static PageResult* of(const QWidget* page) {
+        return page ? page->findChild<PageResult*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    }
+    std::optional<QVariant> value;
+
+signals:
+    void left(std::optional<QVariant> value);
+};
+}  // namespace
 
 Navigator::Navigator(QWidget* container, QObject* parent) : QObject(parent), container_(container) {
     layout_ = new QStackedLayout(container);
@@ -39,6 +60,20 @@ void Navigator::push(QWidget* screen) {
     showTop();
 }
 
+QCoro::Task<std::optional<QVariant>> Navigator::pushForResult(QWidget* screen) {
+    auto* result = new PageResult(screen);
+    push(screen);
+    const auto r = co_await engine::nextSignal(result, &PageResult::left);
+    co_return r ? std::get<0>(*r.args) : std::nullopt;
+}
+
+bool Navigator::popWithResult(QWidget* page, QVariant value) {
+    Navigator* nav = of(page);
+    if (!nav || nav->top() != page || nav->depth() <= 1) return false;
+    if (PageResult* result = PageResult::of(page)) result->value = std::move(value);
+    return nav->pop();
+}
+
 void Navigator::replace(QWidget* screen) {
     const int old = stack_.size() - 1;
     stack_.append(screen);
@@ -68,6 +103,7 @@ void Navigator::popUntil(const std::function<bool(QWidget*)>& keep) {
 
 void Navigator::removeAt(int index) {
     QPointer<QWidget> w = stack_.takeAt(index);
+    if (PageResult* result = PageResult::of(w)) emit result->left(std::exchange(result->value, std::nullopt));
     if (w) {
         layout_->removeWidget(w);
         w->hide();
@@ -87,3 +123,5 @@ void Navigator::showTop() {
 }
 
 }  // namespace app
+
+#include "navigator.moc"

@@ -2,8 +2,12 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QVariant>
 #include <QWidget>
 #include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
 
 class QStackedLayout;
 
@@ -17,6 +21,14 @@ public:
     explicit Navigator(QWidget* container, QObject* parent = nullptr);
 
     void push(QWidget* screen);
+    // Pushes `screen` and resumes once it has left the stack: with the value
+    // it handed back through popWithResult, or none when it went any other
+    // way (popped, replaced, removed, deleted, or its frame destroyed).
+    QCoro::Task<std::optional<QVariant>> pushForResult(QWidget* screen);
+    // Pops `page`, the top screen of its frame, and hands `value` to the
+    // push awaiting it; false (and nothing handed) when `page` is not on top
+    // or is the only screen.
+    static bool popWithResult(QWidget* page, QVariant value);
     // Puts `screen` in place of the current top screen.
     void replace(QWidget* screen);
     // Removes the top screen; false when only one is left.

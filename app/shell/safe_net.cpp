@@ -4,36 +4,74 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include "shell/json_text.h"
+
 namespace app {
 
 namespace {
-const char* const kNetworkPhrases[] = {
-    "failed host lookup", "no address associated with hostname", "network is unreachable", "socketexception",
-    "connection failed",  "connection refused",                  "errno",                  "xmlhttprequest",
-    "connection error",   "host lookup",
-};
-const char* const kTechnicalMarkers[] = {
-    "http://",   "https://", ".php",          "/applications/", "exception", "socketexception",
-    "failed host lookup",    "clientexception", "os error",     "stack trace", "warning:", "notice:",
-};
 
-template <size_t N>
-bool containsAny(const QString& lower, const char* const (&words)[N]) {
-    for (const char* w : words)
-        if (lower.contains(QLatin1String(w))) return true;
+bool containsAny(const QString& lower, const QStringList& words) {
+    for (const QString& w : words)
+        if (lower.contains(w)) return true;
     return false;
 }
+
+// A value as the success tests read it.
+struct Reading {
+    bool isBool = false;
+    bool truth = false;
+    bool isString = false;
+    QString text;  // a string's value, or another value's text form
+};
+
+bool passes(const SuccessTest& test, const Reading& v) {
+    if (test.jsonTrue && v.isBool && v.truth) return true;
+    if (!v.isString && !test.anyKind) return false;
+    QString text = test.trimmed ? v.text.trimmed() : v.text;
+    if (test.anyCase) text = text.toLower();
+    return test.words.contains(text);
+}
+
 }  // namespace
 
-NetFailure NetFailure::fromResult(const ApiResult& r) {
-    NetFailure f;
-    f.text = r.errorText;
-    switch (r.failure) {
-        case ApiFailure::Network: f.kind = Kind::Socket; break;
-        case ApiFailure::Timeout: f.kind = Kind::Timeout; break;
-        default: f.kind = Kind::Other; break;
+const FailureProfile& FailureProfile::standard() {
+    static const FailureProfile p{
+        {QStringLiteral("http://"), QStringLiteral("https://"), QStringLiteral(".php"), QStringLiteral("/applications/"),
+         QStringLiteral("exception"), QStringLiteral("socketexception"), QStringLiteral("failed host lookup"),
+         QStringLiteral("clientexception"), QStringLiteral("os error"), QStringLiteral("stack trace"),
+         QStringLiteral("warning:"), QStringLiteral("notice:")},
+        SafeNet::kFallbackText,
+        SafeNet::kFallbackText,
+        {QStringLiteral("failed host lookup"), QStringLiteral("no address associated with hostname"),
+         QStringLiteral("network is unreachable"), QStringLiteral("socketexception"), QStringLiteral("connection failed"),
+         QStringLiteral("connection refused"), QStringLiteral("errno"), QStringLiteral("xmlhttprequest"),
+         QStringLiteral("connection error"), QStringLiteral("host lookup")},
+        SafeNet::kNetworkText,
+    };
+    return p;
+}
+
+bool SuccessTest::operator()(const QJsonValue& value) const {
+    Reading r;
+    r.isBool = value.isBool();
+    r.truth = value.toBool();
+    r.isString = value.isString();
+    switch (value.type()) {
+        case QJsonValue::String: r.text = value.toString(); break;
+        case QJsonValue::Double: r.text = value.toVariant().toString(); break;
+        case QJsonValue::Bool: r.text = value.toBool() ? QStringLiteral("true") : QStringLiteral("false"); break;
+        default: break;
     }
-    return f;
+    return passes(*this, r);
+}
+
+bool SuccessTest::operator()(const RawJson& value) const {
+    Reading r;
+    r.isBool = value.kind() == RawJson::Kind::Bool;
+    r.truth = value.isTrue();
+    r.isString = value.isString();
+    if (value.kind() != RawJson::Kind::Array && value.kind() != RawJson::Kind::Object) r.text = value.text();
+    return passes(*this, r);
 }
 
 std::optional<QJsonObject> SafeNet::tryDecodeJsonMap(const QByteArray& body) {
@@ -50,30 +88,36 @@ std::optional<QJsonObject> SafeNet::tryDecodeJsonMap(const QByteArray& body) {
     return std::nullopt;
 }
 
-bool SafeNet::isNetworkIssue(const NetFailure& failure) {
-    if (failure.kind == NetFailure::Kind::Socket) return true;
-    return containsAny(failure.text.toLower(), kNetworkPhrases);
+bool SafeNet::isNetworkIssue(const ApiResult& result, const FailureProfile& profile) {
+    if (result.failure == ApiFailure::Network) return true;
+    return containsAny(result.errorText.toLower(), profile.networkWords);
 }
 
-QString SafeNet::friendlyNetworkMessage(const NetFailure& failure) {
-    if (isNetworkIssue(failure)) return kNetworkText;
-    if (failure.kind == NetFailure::Kind::Timeout || failure.text.toLower().contains(QLatin1String("timed out")))
+QString SafeNet::friendlyNetworkMessage(const ApiResult& result, const FailureProfile& profile) {
+    if (isNetworkIssue(result, profile)) return profile.noInternetText;
+    if (result.failure == ApiFailure::Timeout || result.errorText.toLower().contains(QLatin1String("timed out")))
         return kTimeoutText;
     return kOtherText;
 }
 
-QString SafeNet::sanitizeServerMessage(const QString& message) { return sanitizeServerMessage(message, kFallbackText); }
-
-QString SafeNet::sanitizeServerMessage(const QString& message, const QString& fallback) {
+QString SafeNet::sanitizeServerMessage(const QString& message, const FailureProfile& profile) {
     const QString trimmed = message.trimmed();
-    if (trimmed.isEmpty()) return fallback;
-    if (containsAny(trimmed.toLower(), kTechnicalMarkers)) return fallback;
+    if (trimmed.isEmpty()) return profile.emptyText;
+    if (containsAny(trimmed.toLower(), profile.technicalWords)) return profile.technicalText;
     return trimmed;
 }
 
-std::optional<Notice> OfflineSpell::handle(const NetFailure& failure) {
-    const QString msg = SafeNet::friendlyNetworkMessage(failure);
-    if (SafeNet::isNetworkIssue(failure)) {
+bool SafeNet::statusOrSuccessFlag(const QJsonObject& answer, const SuccessTest& statusTest) {
+    return statusTest(answer.value(QStringLiteral("status"))) || success::kTrueOnly(answer.value(QStringLiteral("success")));
+}
+
+bool SafeNet::statusOrSuccessFlag(const RawJson& answer, const SuccessTest& statusTest) {
+    return statusTest(answer.value(u"status")) || success::kTrueOnly(answer.value(u"success"));
+}
+
+std::optional<Notice> OfflineSpell::handle(const ApiResult& failure, const FailureProfile& profile) {
+    const QString msg = SafeNet::friendlyNetworkMessage(failure, profile);
+    if (SafeNet::isNetworkIssue(failure, profile)) {
         setOffline(true);
         if (offlineNoticeShown) return std::nullopt;
         offlineNoticeShown = true;

@@ -1,6 +1,8 @@
 #pragma once
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 #include "shell/api_client.h"
@@ -8,18 +10,63 @@
 
 namespace app {
 
-// A failure as the helpers see it: a socket failure (no connection), the
-// expiry of a request's time limit, or anything else, with its text form.
-struct NetFailure {
-    enum class Kind { Socket, Timeout, Other };
-    Kind kind = Kind::Other;
-    QString text;
+class RawJson;
 
-    static NetFailure fromResult(const ApiResult& r);
+// What one screen says when a call fails: which words make a server message
+// technical (kept from the user) and what is shown instead of an empty or a
+// technical one; which words in a failure's text make it a network failure,
+// and what is shown then. Words are matched in lower case.
+struct FailureProfile {
+    QStringList technicalWords;
+    QString emptyText;
+    QString technicalText;
+    QStringList networkWords;
+    QString noInternetText;
+
+    // The profile most screens share.
+    static const FailureProfile& standard();
 };
+
+// One test of whether an answer's value says "done", in the variants the
+// screens use (named in `success` below). A value passes when it is JSON
+// true (if `jsonTrue`) or when its text is one of `words`: texts only, or
+// with `anyKind` numbers and truth values by their text form too; in lower
+// case with `anyCase` (the words are written in lower case), after trimming
+// with `trimmed`.
+struct SuccessTest {
+    bool jsonTrue = false;
+    QStringList words;
+    bool anyKind = false;
+    bool anyCase = false;
+    bool trimmed = false;
+
+    bool operator()(const QJsonValue& value) const;
+    bool operator()(const RawJson& value) const;
+};
+
+namespace success {
+// JSON true only.
+inline const SuccessTest kTrueOnly{true, {}};
+// JSON true or the text "true".
+inline const SuccessTest kTrueOrTrueText{true, {QStringLiteral("true")}};
+// JSON true, the number 1, or the texts "1" and "success".
+inline const SuccessTest kTrueOneOrSuccess{true, {QStringLiteral("1"), QStringLiteral("success")}, true};
+// The text "success" exactly.
+inline const SuccessTest kSuccessText{false, {QStringLiteral("success")}};
+// The text "success" in any case.
+inline const SuccessTest kSuccessTextAnyCase{false, {QStringLiteral("success")}, false, true};
+// The text "success" in any case, around white space.
+inline const SuccessTest kSuccessTextTrimmed{false, {QStringLiteral("success")}, false, true, true};
+// JSON true or the text "success".
+inline const SuccessTest kTrueOrSuccessText{true, {QStringLiteral("success")}};
+// JSON true or the text "success" in any case.
+inline const SuccessTest kTrueOrSuccessAnyCase{true, {QStringLiteral("success")}, false, true};
+}  // namespace success
 
 // Helpers around server calls: decode an answer, classify a failure, turn
 // it into the text shown, and keep technical detail out of shown messages.
+// A result that was answered counts as a failure of kind Other here (an
+// answer that could not be used).
 class SafeNet {
 public:
     static inline const QString kNetworkText = QStringLiteral("No internet connection. Please check your network and try again.");
@@ -28,11 +75,19 @@ public:
     static inline const QString kFallbackText = QStringLiteral("Unable to complete the request. Please try again.");
 
     static std::optional<QJsonObject> tryDecodeJsonMap(const QByteArray& body);
-    static bool isNetworkIssue(const NetFailure& failure);
-    static QString friendlyNetworkMessage(const NetFailure& failure);
-    static QString sanitizeServerMessage(const QString& message);
-    // The same filter with a screen's own fallback text.
-    static QString sanitizeServerMessage(const QString& message, const QString& fallback);
+    // An answer of an unexpected shape, as a failure of kind Other.
+    static ApiResult unexpectedAnswer() { return ApiResult::failed(ApiFailure::Other, QStringLiteral("unexpected answer shape")); }
+    // A failed connection, or a failure whose text holds one of the profile's network words.
+    static bool isNetworkIssue(const ApiResult& result, const FailureProfile& profile = FailureProfile::standard());
+    // The profile's "no internet" text, the time-out text, or the general one.
+    static QString friendlyNetworkMessage(const ApiResult& result,
+                                          const FailureProfile& profile = FailureProfile::standard());
+    // The message trimmed, or the profile's text for an empty or a technical one.
+    static QString sanitizeServerMessage(const QString& message, const FailureProfile& profile = FailureProfile::standard());
+
+    // `status` passes `statusTest`, or `success` is JSON true.
+    static bool statusOrSuccessFlag(const QJsonObject& answer, const SuccessTest& statusTest = success::kSuccessText);
+    static bool statusOrSuccessFlag(const RawJson& answer, const SuccessTest& statusTest = success::kSuccessText);
 };
 
 // The offline state of one screen and the notice that a failure gives: a
@@ -47,7 +102,7 @@ struct OfflineSpell {
         if (!value) offlineNoticeShown = false;
     }
     // The notice to show for the failure, if any.
-    std::optional<Notice> handle(const NetFailure& failure);
+    std::optional<Notice> handle(const ApiResult& failure, const FailureProfile& profile = FailureProfile::standard());
 };
 
 }  // namespace app

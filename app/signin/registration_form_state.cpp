@@ -322,8 +322,7 @@ void UserRegistrationFormState::_setOffline(bool value) {
     if (was != offline_ || shown != offlineNoticeShown_) emit changed();
 }
 
-void UserRegistrationFormState::_handleNetworkError(const ApiResult& failure) {
-    const NetFailure f = NetFailure::fromResult(failure);
+void UserRegistrationFormState::_handleNetworkError(const ApiResult& f) {
     const QString message = SafeNet::friendlyNetworkMessage(f);
     if (SafeNet::isNetworkIssue(f)) {
         _setOffline(true);

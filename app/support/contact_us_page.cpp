@@ -2,9 +2,9 @@
 
 #include <QVBoxLayout>
 
-#include "menus/menus_screen.h"
 #include "shell/my_app.h"
 #include "shell/navigator.h"
+#include "shell/routes.h"
 
 namespace app {
 
@@ -31,8 +31,7 @@ void ContactUsScreen::_goBackToMenus() {
         nav->pop();
         return;
     }
-    const UserContext& c = context();
-    nav->replace(new MenusScreen(c.userId, c.branchCode, c.loginType, c.userType));
+    nav->replace(makeDashboard(context()));
 }
 
 ContactUsPage::ContactUsPage(QString userId, QString branchCode, QString loginType, QString userType, QWidget* parent)

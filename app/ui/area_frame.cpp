@@ -7,10 +7,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "menus/menus_screen.h"
 #include "shell/assets.h"
 #include "shell/navigator.h"
 #include "shell/quenbys_banner_ad.h"
+#include "shell/routes.h"
 #include "ui/gradient_bar.h"
 #include "ui/pill_tab_bar.h"
 
@@ -133,11 +133,10 @@ void AreaFrame::goBack() {
     if (!nav) return;
     switch (back_) {
         case Back::ReplaceWithDashboard:
-            nav->replace(new MenusScreen(ctx_.userId, ctx_.branchCode, ctx_.loginType, ctx_.userType));
+            nav->replace(makeDashboard(ctx_));
             break;
         case Back::LeaveOnlyDashboard:
-            nav->pushAndRemoveUntil(new MenusScreen(ctx_.userId, ctx_.branchCode, ctx_.loginType, ctx_.userType),
-                                    [](QWidget*) { return false; });
+            nav->pushAndRemoveUntil(makeDashboard(ctx_), [](QWidget*) { return false; });
             break;
         case Back::Pop: nav->pop(); break;
     }

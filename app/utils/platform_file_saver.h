@@ -6,7 +6,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "utils/outcome.h"
+#include "shell/outcome.h"
 
 namespace app {
 

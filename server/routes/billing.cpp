@@ -224,7 +224,7 @@ Reply billHeader(Context &c, const BillKindSpec &kind) {
                         {"work_status", bill->workStatus}}}});
 }
 
-// Stores one line and recomputes the bill's totals. The amount is the server's own
+// Stores one line and adds it to the bill's totals. The amount is the server's own
 // quantity x rate (exact decimals, rounded half away from zero to paise); `clthtotamt` is not
 // trusted.
 Reply addLine(Context &c, const BillKindSpec &kind) {
@@ -269,7 +269,7 @@ Reply addLine(Context &c, const BillKindSpec &kind) {
         bill->billId, cloth, workType, static_cast<double>(*qty) / 1'000'000.0, formatMicros(*rate, 2),
         microsToPaise(*rate), *amount, nowText());
     const std::int64_t itemNo = c.db.lastInsertId();
-    recomputeBillTotals(c.db, bill->billId);
+    addLineToBillTotals(c.db, bill->billId, *qty, *amount);
     tx.commit();
     return jsonReply({{"status", "success"},
                       {"success", true},

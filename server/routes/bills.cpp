@@ -155,6 +155,41 @@ std::vector<BillLine> billLines(Db &db, std::int64_t billId) {
     return lines;
 }
 
+namespace {
+// The shop's GST rate for a bill, in basis points (0 when GST does not apply).
+std::int64_t gstRateBp(Db &db, std::int64_t billId) {
+    auto q = db.query(
+        "SELECT CASE WHEN s.gst_status = 'Applicable' THEN s.sgst_rate_bp + s.cgst_rate_bp ELSE 0 END "
+        "FROM bills b JOIN shops s ON s.branch_code = b.branch_code WHERE b.bill_id = ?",
+        billId);
+    return q.next() ? q.integer(0) : 0;
+}
+
+void storeBillTotals(Db &db, std::int64_t billId, std::int64_t qtyMicros, std::int64_t amountPaise) {
+    const std::int64_t rateBp = gstRateBp(db, billId);
+    const std::int64_t gst = gstPaise(amountPaise, rateBp);
+    db.run(
+        "UPDATE bills SET tot_qty = ?, bill_amt_paise = ?, tot_gst_rate_bp = ?, tot_gst_amt_paise = ?, "
+        "grand_amt_paise = ? WHERE bill_id = ?",
+        static_cast<double>(qtyMicros) / 1'000'000.0, amountPaise, rateBp, gst, amountPaise + gst, billId);
+}
+}  // namespace
+
+void addLineToBillTotals(Db &db, std::int64_t billId, std::int64_t qtyMicros, std::int64_t amountPaise) {
+    // From the bill's stored totals and the one line added, so that building a bill of n lines
+    // reads n lines in all, not n²/2. GST is still taken on the new total, as a full recount does.
+    std::int64_t totalQtyMicros = 0;
+    std::int64_t totalPaise = 0;
+    {
+        auto q = db.query("SELECT tot_qty, bill_amt_paise FROM bills WHERE bill_id = ?", billId);
+        if (!q.next())
+            return;
+        totalQtyMicros = std::llround(q.real(0) * 1'000'000.0);
+        totalPaise = q.integer(1);
+    }
+    storeBillTotals(db, billId, totalQtyMicros + qtyMicros, totalPaise + amountPaise);
+}
+
 void recomputeBillTotals(Db &db, std::int64_t billId) {
     std::int64_t qtyMicros = 0;
     std::int64_t amountPaise = 0;
@@ -162,20 +197,7 @@ void recomputeBillTotals(Db &db, std::int64_t billId) {
         qtyMicros += line.qtyMicros;
         amountPaise += line.amountPaise;
     }
-    std::int64_t rateBp = 0;
-    {
-        auto q = db.query(
-            "SELECT CASE WHEN s.gst_status = 'Applicable' THEN s.sgst_rate_bp + s.cgst_rate_bp ELSE 0 END "
-            "FROM bills b JOIN shops s ON s.branch_code = b.branch_code WHERE b.bill_id = ?",
-            billId);
-        if (q.next())
-            rateBp = q.integer(0);
-    }
-    const std::int64_t gst = gstPaise(amountPaise, rateBp);
-    db.run(
-        "UPDATE bills SET tot_qty = ?, bill_amt_paise = ?, tot_gst_rate_bp = ?, tot_gst_amt_paise = ?, "
-        "grand_amt_paise = ? WHERE bill_id = ?",
-        static_cast<double>(qtyMicros) / 1'000'000.0, amountPaise, rateBp, gst, amountPaise + gst, billId);
+    storeBillTotals(db, billId, qtyMicros, amountPaise);
 }
 
 std::string qtyText(std::int64_t micros) { return formatMicros(micros, 0); }

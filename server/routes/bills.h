@@ -62,6 +62,8 @@ std::optional<BillRecord> resolveBill(Db &db, std::string_view idText, std::stri
 std::vector<BillLine> billLines(Db &db, std::int64_t billId);
 // Sums the lines and applies the shop's GST: tot_qty, bill_amt, tot_gst_rate, tot_gst_amt and
 // grand_amt, in paise and rounded half away from zero. Run inside the caller's transaction.
+// Adds one stored line's quantity and amount to the bill's totals (GST on the new total).
+void addLineToBillTotals(Db &db, std::int64_t billId, std::int64_t qtyMicros, std::int64_t amountPaise);
 void recomputeBillTotals(Db &db, std::int64_t billId);
 
 // Texts as the answers write them.

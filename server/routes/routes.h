@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,22 @@ struct Context {
     const Form &form;
     Db &db;
     const std::string &filesDir;  // the folder of served files (user_photos/, user_logos/)
+    // The database lock the handler runs under; none where the caller holds no lock.
+    std::unique_lock<std::mutex> *dbLock = nullptr;
+
+    // Runs slow work that needs no database (password hashing) without holding the database,
+    // so that other requests go on meanwhile; what was read before may change during it.
+    template <typename F>
+    auto withoutDb(F &&work) {
+        struct Relock {
+            std::unique_lock<std::mutex> *lock;
+            ~Relock() {
+                if (lock) lock->lock();
+            }
+        } relock{dbLock};
+        if (dbLock) dbLock->unlock();
+        return work();
+    }
 };
 
 using RouteHandler = std::function<Reply(Context &)>;

@@ -46,8 +46,10 @@ Reply login(Context &c) {
         loginAt = nowText();
 
     const auto user = findUser(c.db, userId);
-    // One answer for every wrong value, so the refusal does not tell which one was wrong.
-    if (!user || user->loginName != loginName || !verifyPassword(password, user->passwordHash))
+    // One answer for every wrong value, so the refusal does not tell which one was wrong. The
+    // deliberately slow hash runs without holding the database.
+    if (!user || user->loginName != loginName ||
+        !c.withoutDb([&] { return verifyPassword(password, user->passwordHash); }))
         return refusal(kInvalidLogin);
     if (user->status != "active")
         return refusal("Your account is inactive. Please contact your shop owner.");

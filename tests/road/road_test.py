@@ -370,10 +370,9 @@ OWNER = ("1001", "owner", "owner@123")   # the demo shop's owner
 CLIENT = ("9123456780", "Arjun Mehta")   # a demo client with 150.00 due
 BILLS = "/applications/varorivova/billing/dryclean/"
 
-# The work-type list request waits about 25 s on the stand-in server at
-# present, after which the sheet offers no types; until that is fixed the
-# road keeps the type the form proposes. With True it picks "Premium DC".
-CHOOSE_WORK_TYPE = False
+# The work type is chosen in its sheet ("Premium DC"); with False the road
+# keeps the type the form proposes.
+CHOOSE_WORK_TYPE = True
 WORK_TYPE = "Premium DC" if CHOOSE_WORK_TYPE else "Normal DC"
 
 
@@ -517,7 +516,9 @@ def type_quantity(road, qty):
     # type once more, as it is meant to: a Tab pressed before that is undone,
     # and the user presses Tab again.
     for _ in range(3):
-        road.keys("Tab")
+        # A work type chosen in its sheet hands the focus on to Quantity.
+        if road.focus() != "Quantity *":
+            road.keys("Tab")
         if not road.wait("the focus in Quantity", lambda: road.focus() == "Quantity *",
                          seconds=2, required=False):
             continue

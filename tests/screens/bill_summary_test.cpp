@@ -612,8 +612,9 @@ TEST_F(BillSummary, ShareAndPrintOnlyWhenReady) {
 
 TEST_F(BillSummary, BackOpensAFreshItemsScreenForTheSameBill) {
     app::BillSummaryScreenState::setShowButtonsDelayForTesting(60000);
-    auto* items = new app::DryCleanBillingDetailScreen("1001", "BR01", "Owner", "Owner", "512", kBillNo, "14-12-2026",
-                                                       "17-12-2026", "Ravi Kumar", "9876543210", QStringLiteral("BK-77"));
+    auto* items = new app::DryCleanBillingDetailScreen(app::BillRoute{"1001", "BR01", "Owner", "Owner", "512", kBillNo,
+                                                                      "14-12-2026", "17-12-2026", "Ravi Kumar",
+                                                                      "9876543210", QStringLiteral("BK-77")});
     nav()->push(items);
     items->state()->viewSummary();
     auto* s = top<app::BillSummaryScreen>();

@@ -33,6 +33,7 @@ protected:
 };
 class DashboardRating : public DashboardFixture {};
 class DashboardShare : public DashboardFixture {};
+class DashboardPermissions : public DashboardFixture {};
 
 }  // namespace
 
@@ -124,6 +125,9 @@ TEST_F(DashboardRating, ThePromptComesAtTheFourthOpeningAndCountsStopAfterIt) {
         } else {
             // The counter runs once the badge has its answer.
             ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(kUnread) == opening; }));
+            ASSERT_TRUE(testsupport::waitUntil([&] {
+                return app::Preferences::instance().getInt(QStringLiteral("dashboard_open_count")) == std::min(opening, 4);
+            }));
             testsupport::pump(60);
         }
         EXPECT_EQ(s->findChild<app::StarRatingDialog*>() != nullptr, opening == 4) << opening;
@@ -235,4 +239,44 @@ TEST_F(DashboardShare, EachEntryHandsItsInvitationToTheShareSheet) {
     click(sheet->findChild<QToolButton*>(QStringLiteral("ShareClose")));
     testsupport::pump(30);
     EXPECT_TRUE(FakePlugins::instance().shares.isEmpty());
+}
+
+TEST_F(DashboardPermissions, AskedOnceEachAndThePermanentRefusalOffersRetry) {
+    struct Case {
+        const char* name;
+        const char* phone;  // the phone permission's state; the others are granted
+        QStringList calls;  // what the dashboard asked, through one Open Settings at most
+        bool dialog;
+    } cases[] = {
+        {"all granted", "granted", {"status location", "status storage", "status phone"}, false},
+        {"denied", "denied",
+         {"status location", "status storage", "status phone", "request location", "request storage", "request phone"}, false},
+        {"permanently denied", "permanentlyDenied",
+         {"status location", "status storage", "status phone", "request location", "request storage", "request phone",
+          "request location", "request storage", "request phone"},
+         true},
+    };
+    for (const auto& c : cases) {
+        FakePlugins& fake = FakePlugins::instance();
+        fake.reset();
+        fake.permissionStates.insert(QStringLiteral("phone"), QString::fromLatin1(c.phone));
+        auto* s = open();
+        if (c.dialog) {
+            // Retry asks again; Open Settings ends the round (this desktop has no such page).
+            auto* first = waitDialog<app::PermissionDeniedDialog>(s);
+            ASSERT_NE(first, nullptr) << c.name;
+            QPointer<app::PermissionDeniedDialog> firstGuard(first);
+            testsupport::mouseClick(first->findChild<QPushButton*>(QStringLiteral("Retry")), Qt::LeftButton);
+            ASSERT_TRUE(testsupport::waitUntil([&] { return !firstGuard || !firstGuard->isVisible(); })) << c.name;
+            auto* second = waitDialog<app::PermissionDeniedDialog>(s);
+            ASSERT_NE(second, nullptr) << c.name;
+            testsupport::mouseClick(second->findChild<QPushButton*>(QStringLiteral("Open Settings")), Qt::LeftButton);
+        }
+        EXPECT_TRUE(testsupport::waitUntil([&] { return fake.permissionCalls.size() >= c.calls.size(); })) << c.name;
+        testsupport::pump(50);
+        EXPECT_EQ(fake.permissionCalls, c.calls) << c.name;
+        bool open = false;
+        for (auto* d : s->findChildren<app::PermissionDeniedDialog*>()) open = open || d->isVisible();
+        EXPECT_FALSE(open) << c.name;
+    }
 }

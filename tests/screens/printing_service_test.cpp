@@ -43,7 +43,7 @@ PrintJob job(PrinterConfig printer) {
     return j;
 }
 
-PrintResult print(const PrintJob& j) { return testsupport::run(PrintService::instance().print(j)); }
+Outcome<void> print(const PrintJob& j) { return testsupport::run(PrintService::instance().print(j)); }
 
 class PrintServiceTest : public ::testing::Test {
 protected:
@@ -61,9 +61,9 @@ using PrintSystem = PrintServiceTest;
 TEST_F(PrintWifi, WholeReceiptOnOneConnectionThenClosed) {
     LoopbackPrinter printer;
     ASSERT_TRUE(printer.listening);
-    const PrintResult r = print(job(wifi(QStringLiteral("127.0.0.1"), printer.server.serverPort())));
-    EXPECT_TRUE(r.success) << r.message.value_or(QString()).toStdString();
-    EXPECT_FALSE(r.message.has_value());
+    const Outcome<void> r = print(job(wifi(QStringLiteral("127.0.0.1"), printer.server.serverPort())));
+    EXPECT_TRUE(r.ok()) << r.error().toStdString();
+    EXPECT_TRUE(r.error().isEmpty());
     ASSERT_TRUE(testsupport::waitUntil([&] { return !printer.connections.isEmpty() && printer.connections[0].closedByClient; }));
     testsupport::pump(50);
     ASSERT_EQ(printer.connections.size(), 1);
@@ -76,8 +76,8 @@ TEST_F(PrintWifi, NoPortMeansPort9100) {
     // Another loopback address, so no other listener on 9100 is in the way.
     LoopbackPrinter printer(QHostAddress(QStringLiteral("127.0.0.77")), 9100);
     if (!printer.listening) GTEST_SKIP() << "127.0.0.77:9100 is not free";
-    const PrintResult r = print(job(wifi(QStringLiteral("127.0.0.77"), std::nullopt)));
-    EXPECT_TRUE(r.success) << r.message.value_or(QString()).toStdString();
+    const Outcome<void> r = print(job(wifi(QStringLiteral("127.0.0.77"), std::nullopt)));
+    EXPECT_TRUE(r.ok()) << r.error().toStdString();
     ASSERT_TRUE(testsupport::waitUntil([&] { return !printer.connections.isEmpty() && printer.connections[0].closedByClient; }));
     EXPECT_TRUE(printer.connections[0].bytes.endsWith("\x1d\x56\x01"));
 }
@@ -109,9 +109,9 @@ TEST_F(PrintWifi, FailuresComeBackWithTheirTexts) {
     for (const auto& c : cases) {
         QElapsedTimer t;
         t.start();
-        const PrintResult r = print(job(c.printer));
-        EXPECT_FALSE(r.success) << c.name;
-        EXPECT_EQ(r.message.value_or(QString()), c.message) << c.name;
+        const Outcome<void> r = print(job(c.printer));
+        EXPECT_FALSE(r.ok()) << c.name;
+        EXPECT_EQ(r.error(), c.message) << c.name;
         EXPECT_LT(t.elapsed(), 2000) << c.name;
     }
 }
@@ -139,10 +139,10 @@ TEST_F(PrintWifi, SlowConnectStopsAtTheConnectLimit) {
     WifiEscPosDriver::setConnectLimitForTesting(400ms);
     QElapsedTimer t;
     t.start();
-    const PrintResult r = print(job(wifi(QStringLiteral("127.0.0.1"), port)));
+    const Outcome<void> r = print(job(wifi(QStringLiteral("127.0.0.1"), port)));
     const qint64 took = t.elapsed();
-    EXPECT_FALSE(r.success);
-    EXPECT_EQ(r.message.value_or(QString()), QStringLiteral("Connection timed out after 400 ms (127.0.0.1:%1)").arg(port));
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), QStringLiteral("Connection timed out after 400 ms (127.0.0.1:%1)").arg(port));
     EXPECT_GE(took, 380);
     EXPECT_LT(took, 2500);
     qDeleteAll(fillers);
@@ -153,8 +153,8 @@ TEST_F(PrintSystem, PdfGoesToTheDialogAsDocument) {
     PrinterConfig system;
     system.id = QStringLiteral("s");
     system.connectionType = ConnectionType::system;
-    const PrintResult r = print(job(system));
-    EXPECT_TRUE(r.success);
+    const Outcome<void> r = print(job(system));
+    EXPECT_TRUE(r.ok());
     ASSERT_EQ(FakePlugins::instance().printJobs.size(), 1);
     const QVariantMap call = FakePlugins::instance().printJobs.first();
     EXPECT_EQ(call.value(QStringLiteral("name")).toString(), QStringLiteral("Document"));
@@ -165,9 +165,9 @@ TEST_F(PrintSystem, CancelledDialogIsNotAPrint) {
     FakePlugins::instance().printAccepted = false;
     PrinterConfig system;
     system.connectionType = ConnectionType::system;
-    const PrintResult r = print(job(system));
-    EXPECT_FALSE(r.success);
-    EXPECT_EQ(r.message, QStringLiteral("Print cancelled"));
+    const Outcome<void> r = print(job(system));
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), QStringLiteral("Print cancelled"));
 }
 
 TEST_F(PrintSystem, UnsupportedPrintersAndJobsAreRefused) {
@@ -186,9 +186,9 @@ TEST_F(PrintSystem, UnsupportedPrintersAndJobsAreRefused) {
         j.printerConfig.connectionType = c.connection;
         j.printerConfig.config.insert(QStringLiteral("macAddress"), JsonValue::string(QStringLiteral("AA:BB:CC:DD:EE:FF")));
         j.type = c.type;
-        const PrintResult r = print(j);
-        EXPECT_FALSE(r.success);
-        EXPECT_EQ(r.message, c.message);
+        const Outcome<void> r = print(j);
+        EXPECT_FALSE(r.ok());
+        EXPECT_EQ(r.error(), c.message);
     }
     testsupport::pump(50);
     EXPECT_TRUE(FakePlugins::instance().printJobs.isEmpty());  // no receipt bytes to the PDF dialog

@@ -23,6 +23,10 @@ void FakePlugins::reset() {
     launchSucceeds = true;
     printAccepted = true;
     shareTaken = true;
+    shareFails = false;
+    printFails = false;
+    permissionStates.clear();
+    permissionCalls.clear();
     pickedFile.clear();
 }
 
@@ -51,17 +55,27 @@ void FakePlugins::install(engine::Engine* e) {
         QVariantMap call = args.toMap();
         call.insert(QStringLiteral("method"), method);
         shares << call;
+        if (shareFails) {
+            reply(ChannelResult::error(QStringLiteral("no-sheet"), QStringLiteral("No share sheet on this desktop.")));
+            return;
+        }
         reply(ChannelResult::success(shareTaken ? QStringLiteral("shared") : QStringLiteral("dismissed")));
     });
     set(ch::kPrinting, [this](const QString&, const QVariant& args, engine::ReplyFn reply) {
         printJobs << args.toMap();
+        if (printFails) {
+            reply(ChannelResult::error(QStringLiteral("no-dialog"), QString()));
+            return;
+        }
         reply(ChannelResult::success(printAccepted));
     });
     set(ch::kFileSelector, [this](const QString&, const QVariant&, engine::ReplyFn reply) {
         reply(ChannelResult::success(pickedFile.isEmpty() ? QVariant() : QVariant(pickedFile)));
     });
-    set(ch::kPermissions, [](const QString&, const QVariant&, engine::ReplyFn reply) {
-        reply(ChannelResult::success(QStringLiteral("granted")));
+    set(ch::kPermissions, [this](const QString& method, const QVariant& args, engine::ReplyFn reply) {
+        const QString name = args.toMap().value(QStringLiteral("permission")).toString();
+        permissionCalls << method + QLatin1Char(' ') + name;
+        reply(ChannelResult::success(permissionStates.value(name, QStringLiteral("granted"))));
     });
     set(ch::kFirebaseCore, [this](const QString&, const QVariant& args, engine::ReplyFn reply) {
         firebaseOptions = args.toMap();

@@ -1,4 +1,5 @@
 #pragma once
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -32,7 +33,13 @@ public:
     // Scripted answers.
     bool launchSucceeds = true;
     bool printAccepted = true;   // false: the print dialog is cancelled
-    bool shareTaken = true;
+    bool shareTaken = true;      // false: the share sheet is dismissed
+    bool shareFails = false;     // true: the share sheet cannot be offered
+    bool printFails = false;     // true: the print dialog cannot be shown
+    // Permission states by name ("granted", "denied", "permanentlyDenied"),
+    // answered to both `status` and `request`; a name not listed is granted.
+    QMap<QString, QString> permissionStates;
+    QStringList permissionCalls;  // "method permission", in order
     QString pickedFile;          // empty: the file dialog is cancelled
 
 private:

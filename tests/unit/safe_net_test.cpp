@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QJsonDocument>
+#include <iterator>
+
+#include "manage_clients/client_table_state.h"
+#include "shell/json_text.h"
 #include "shell/safe_net.h"
 
-using app::NetFailure;
+using app::ApiFailure;
+using app::ApiResult;
 using app::SafeNet;
 
 TEST(SafeNet, DecodesObjectsAndFirstObjectOfArrays) {
@@ -34,51 +40,181 @@ TEST(SafeNet, DecodesObjectsAndFirstObjectOfArrays) {
     EXPECT_FALSE(first->contains(QStringLiteral("b")));
 }
 
-TEST(SafeNet, ClassifiesFailures) {
+namespace {
+
+// The profiles the screens use, each with the texts it must give.
+struct Profile {
+    const char* name;
+    const app::FailureProfile& profile;
+};
+const Profile kProfiles[] = {
+    {"standard", app::FailureProfile::standard()},
+    {"client list", app::ClientTableScreenState::failureProfile()},
+};
+
+app::ApiResult failure(app::ApiFailure kind, const char* text) { return app::ApiResult::failed(kind, QString::fromUtf8(text)); }
+
+}  // namespace
+
+TEST(SafeNet, ClassifiesFailuresByEachProfile) {
+    // The expected texts per profile, in the order of kProfiles ("net", "timeout", "other").
     struct Case {
-        NetFailure::Kind kind;
+        ApiFailure kind;
         const char* text;
-        bool network;
-        QString friendly;
+        const char* standard;
+        const char* clients;
     } cases[] = {
-        {NetFailure::Kind::Socket, "Operation timed out", true, SafeNet::kNetworkText},
-        {NetFailure::Kind::Socket, "", true, SafeNet::kNetworkText},
-        {NetFailure::Kind::Other, "Connection Refused", true, SafeNet::kNetworkText},
-        {NetFailure::Kind::Other, "Failed host lookup: 'x'", true, SafeNet::kNetworkText},
-        {NetFailure::Kind::Other, "OS Error: errno = 113", true, SafeNet::kNetworkText},
-        {NetFailure::Kind::Timeout, "Request timed out after 20000 ms", false, SafeNet::kTimeoutText},
-        {NetFailure::Kind::Other, "the read timed out", false, SafeNet::kTimeoutText},
-        {NetFailure::Kind::Other, "SSL handshake failed", false, SafeNet::kOtherText},
-        {NetFailure::Kind::Other, "", false, SafeNet::kOtherText},
+        {ApiFailure::Network, "Operation timed out", "net", "net"},
+        {ApiFailure::Network, "", "net", "net"},
+        {ApiFailure::Other, "Connection Refused", "net", "net"},
+        {ApiFailure::Other, "Failed host lookup: 'x'", "net", "net"},
+        {ApiFailure::Other, "OS Error: errno = 113", "net", "other"},
+        {ApiFailure::Other, "XMLHttpRequest error", "net", "other"},
+        {ApiFailure::Other, "connection error; timed out", "net", "timeout"},
+        {ApiFailure::Timeout, "Request timed out after 20000 ms", "timeout", "timeout"},
+        {ApiFailure::Other, "the read timed out", "timeout", "timeout"},
+        {ApiFailure::Other, "SSL handshake failed", "other", "other"},
+        {ApiFailure::Other, "", "other", "other"},
+        {ApiFailure::None, "", "other", "other"},  // an answer that could not be used
+    };
+    auto textFor = [](const std::string& key) {
+        return key == "net" ? SafeNet::kNetworkText : key == "timeout" ? SafeNet::kTimeoutText : SafeNet::kOtherText;
     };
     for (const auto& c : cases) {
-        const NetFailure f{c.kind, QString::fromUtf8(c.text)};
-        EXPECT_EQ(SafeNet::isNetworkIssue(f), c.network) << c.text;
-        EXPECT_EQ(SafeNet::friendlyNetworkMessage(f), c.friendly) << c.text;
+        const ApiResult r = failure(c.kind, c.text);
+        const char* expected[] = {c.standard, c.clients};
+        for (size_t i = 0; i < std::size(kProfiles); ++i) {
+            const auto& p = kProfiles[i];
+            EXPECT_EQ(SafeNet::isNetworkIssue(r, p.profile), std::string(expected[i]) == "net") << p.name << ": " << c.text;
+            EXPECT_EQ(SafeNet::friendlyNetworkMessage(r, p.profile), textFor(expected[i])) << p.name << ": " << c.text;
+        }
+    }
+    EXPECT_EQ(SafeNet::friendlyNetworkMessage(SafeNet::unexpectedAnswer()), SafeNet::kOtherText);
+}
+
+TEST(SafeNet, SanitizesServerMessagesByEachProfile) {
+    const QString clientsEmpty = QStringLiteral("Unable to fetch clients right now.");
+    const QString clientsTechnical = QStringLiteral("Unable to fetch clients right now. Please try again.");
+    struct Case {
+        const char* in;
+        const char* standard;  // nullptr: the profile's text for an empty (in empty) or technical message
+        const char* clients;
+    } cases[] = {
+        {"  Bill saved for client.  ", "Bill saved for client.", "Bill saved for client."},
+        {"", nullptr, nullptr},
+        {"   ", nullptr, nullptr},
+        {"Warning: mysqli_connect(): failed", nullptr, "Warning: mysqli_connect(): failed"},
+        {"WARNING: x", nullptr, "WARNING: x"},
+        {"See https://host/x", nullptr, nullptr},
+        {"error in login_kirya.php line 4", nullptr, nullptr},
+        {"PDOException thrown", nullptr, nullptr},
+        {"Notice: undefined index", nullptr, "Notice: undefined index"},
+        {"Please read this notice carefully", "Please read this notice carefully", "Please read this notice carefully"},
+        {"path /applications/x", nullptr, "path /applications/x"},
+        {"stack trace follows", nullptr, "stack trace follows"},
+        {"OS Error: 111", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        const QString in = QString::fromUtf8(c.in);
+        const bool empty = in.trimmed().isEmpty();
+        EXPECT_EQ(SafeNet::sanitizeServerMessage(in), c.standard ? QString::fromUtf8(c.standard) : SafeNet::kFallbackText)
+            << c.in;
+        EXPECT_EQ(SafeNet::sanitizeServerMessage(in, app::ClientTableScreenState::failureProfile()),
+                  c.clients ? QString::fromUtf8(c.clients) : empty ? clientsEmpty : clientsTechnical)
+            << c.in;
     }
 }
 
-TEST(SafeNet, SanitizesServerMessages) {
+TEST(SafeNet, OfflineSpellWarnsOncePerSpellAndEndsOnOtherFailures) {
+    app::OfflineSpell spell;
+    const ApiResult lost = failure(ApiFailure::Network, "Connection refused");
+    auto first = spell.handle(lost);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->kind, app::NoticeKind::warning);
+    EXPECT_EQ(first->message, SafeNet::kNetworkText);
+    EXPECT_TRUE(spell.isOffline);
+    EXPECT_FALSE(spell.handle(lost));  // the same spell: no second warning
+    const auto other = spell.handle(failure(ApiFailure::Timeout, "timed out"));
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->kind, app::NoticeKind::failure);
+    EXPECT_EQ(other->message, SafeNet::kTimeoutText);
+    EXPECT_FALSE(spell.isOffline);
+    EXPECT_TRUE(spell.handle(lost));  // a new spell warns again
+}
+
+// Each named success test against one table of answer values, written as
+// the server writes them.
+TEST(SafeNet, SuccessTestsAreVariantsOfOneTest) {
+    using namespace app::success;
+    struct Variant {
+        const char* name;
+        const app::SuccessTest& test;
+    } variants[] = {
+        {"true only", kTrueOnly},
+        {"true or \"true\"", kTrueOrTrueText},
+        {"true, 1, \"1\" or \"success\"", kTrueOneOrSuccess},
+        {"\"success\" exactly", kSuccessText},
+        {"\"success\" in any case", kSuccessTextAnyCase},
+        {"\"success\" trimmed, any case", kSuccessTextTrimmed},
+        {"true or \"success\"", kTrueOrSuccessText},
+        {"true or \"success\" in any case", kTrueOrSuccessAnyCase},
+    };
+    // One column per variant, in the order above: 1 passes, 0 fails.
     struct Case {
-        const char* in;
-        const char* out;  // nullptr: the fallback
+        const char* value;
+        const char* passes;
     } cases[] = {
-        {"  Bill saved for client.  ", "Bill saved for client."},
-        {"", nullptr},
-        {"   ", nullptr},
-        {"Warning: mysqli_connect(): failed", nullptr},
-        {"WARNING: x", nullptr},
-        {"See https://host/x", nullptr},
-        {"error in login_kirya.php line 4", nullptr},
-        {"PDOException thrown", nullptr},
-        {"Notice: undefined index", nullptr},
-        {"Please read this notice carefully", "Please read this notice carefully"},
-        {"path /applications/x", nullptr},
-        {"stack trace follows", nullptr},
+        {"true", "11100011"},
+        {"false", "00000000"},
+        {"\"true\"", "01000000"},
+        {"\"TRUE\"", "00000000"},
+        {"1", "00100000"},
+        {"\"1\"", "00100000"},
+        {"0", "00000000"},
+        {"\"success\"", "00111111"},
+        {"\"Success\"", "00001101"},
+        {"\" success \"", "00000100"},
+        {"\"successful\"", "00000000"},
+        {"[\"success\"]", "00000000"},
+        {"{\"status\":\"success\"}", "00000000"},
+        {"null", "00000000"},
+        {"\"\"", "00000000"},
     };
     for (const auto& c : cases) {
-        const QString got = SafeNet::sanitizeServerMessage(QString::fromUtf8(c.in));
-        EXPECT_EQ(got, c.out ? QString::fromUtf8(c.out) : SafeNet::kFallbackText) << c.in;
+        const QByteArray doc = QByteArray("{\"v\":") + c.value + "}";
+        const QJsonValue qt = QJsonDocument::fromJson(doc).object().value(QStringLiteral("v"));
+        const auto raw = app::RawJson::parse(doc);
+        ASSERT_TRUE(raw) << c.value;
+        for (size_t i = 0; i < std::size(variants); ++i) {
+            const bool expected = c.passes[i] == '1';
+            EXPECT_EQ(variants[i].test(qt), expected) << variants[i].name << ": " << c.value;
+            EXPECT_EQ(variants[i].test(raw->value(u"v")), expected) << variants[i].name << " (raw): " << c.value;
+        }
     }
-    EXPECT_EQ(SafeNet::sanitizeServerMessage(QString(), QStringLiteral("Own fallback.")), QStringLiteral("Own fallback."));
+    // A missing value passes none.
+    for (const auto& v : variants) EXPECT_FALSE(v.test(QJsonValue(QJsonValue::Undefined))) << v.name;
+}
+
+TEST(SafeNet, StatusOrSuccessFlagReadsBothKeys) {
+    struct Case {
+        const char* answer;
+        bool exact;    // status "success" exactly, or success true
+        bool trimmed;  // status "success" trimmed in any case, or success true
+    } cases[] = {
+        {R"({"status":"success"})", true, true},
+        {R"({"success":true})", true, true},
+        {R"({"success":"true","status":"failed"})", false, false},
+        {R"({"status":" SUCCESS "})", false, true},
+        {R"({"status":true})", false, false},
+        {R"({"status":"error","success":false,"message":"success"})", false, false},
+        {R"({})", false, false},
+    };
+    for (const auto& c : cases) {
+        const QJsonObject o = QJsonDocument::fromJson(c.answer).object();
+        const auto raw = app::RawJson::parse(c.answer);
+        ASSERT_TRUE(raw) << c.answer;
+        EXPECT_EQ(SafeNet::statusOrSuccessFlag(o), c.exact) << c.answer;
+        EXPECT_EQ(SafeNet::statusOrSuccessFlag(*raw), c.exact) << c.answer;
+        EXPECT_EQ(SafeNet::statusOrSuccessFlag(o, app::success::kSuccessTextTrimmed), c.trimmed) << c.answer;
+    }
 }

@@ -4,15 +4,11 @@
 
 namespace app {
 
-QCoro::Task<PrintResult> SystemPrinterDriver::print(QByteArray bytes, PrinterConfig) {
-    QString error;
-    const auto outcome = co_await SystemPrinting::layoutPdf(bytes, QStringLiteral("Document"), &error);
-    switch (outcome) {
-    case SystemPrinting::Outcome::Printed: co_return PrintResult::ok();
-    case SystemPrinting::Outcome::Cancelled: co_return PrintResult::failure(kCancelledText);
-    case SystemPrinting::Outcome::Failed: break;
-    }
-    co_return PrintResult::failure(error.isEmpty() ? QStringLiteral("The print dialog could not be opened") : error);
+QCoro::Task<Outcome<void>> SystemPrinterDriver::print(QByteArray bytes, PrinterConfig) {
+    const auto answer = co_await SystemPrinting::layoutPdf(bytes, QStringLiteral("Document"));
+    if (!answer) co_return Outcome<void>::failure(answer.error());
+    if (answer.value() == SystemPrinting::DialogAnswer::Cancelled) co_return Outcome<void>::failure(kCancelledText);
+    co_return Outcome<void>::success();
 }
 
 }  // namespace app

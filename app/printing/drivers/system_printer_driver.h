@@ -9,7 +9,7 @@ class SystemPrinterDriver : public PrinterDriver {
 public:
     static inline const QString kCancelledText = QStringLiteral("Print cancelled");
 
-    QCoro::Task<PrintResult> print(QByteArray bytes, PrinterConfig config) override;
+    QCoro::Task<Outcome<void>> print(QByteArray bytes, PrinterConfig config) override;
 };
 
 }  // namespace app

@@ -10,12 +10,12 @@ std::chrono::milliseconds gConnectLimit = WifiEscPosDriver::kConnectLimit;
 
 void WifiEscPosDriver::setConnectLimitForTesting(std::chrono::milliseconds limit) { gConnectLimit = limit; }
 
-QCoro::Task<PrintResult> WifiEscPosDriver::print(QByteArray bytes, PrinterConfig config) {
+QCoro::Task<Outcome<void>> WifiEscPosDriver::print(QByteArray bytes, PrinterConfig config) {
     // A setting of the wrong kind throws here; the print service reports it.
     const std::optional<QString> ip = config.ip();
     const qint64 port = config.port();
-    if (!ip || ip->isEmpty()) co_return PrintResult::failure(kNoIpText);
-    if (port < 1 || port > 65535) co_return PrintResult::failure(QStringLiteral("Invalid printer port %1").arg(port));
+    if (!ip || ip->isEmpty()) co_return Outcome<void>::failure(kNoIpText);
+    if (port < 1 || port > 65535) co_return Outcome<void>::failure(QStringLiteral("Invalid printer port %1").arg(port));
     const QString where = QStringLiteral("%1:%2").arg(*ip).arg(port);
 
     // Built before the co_await: GCC 12 mishandles braced temporaries in it.
@@ -23,8 +23,8 @@ QCoro::Task<PrintResult> WifiEscPosDriver::print(QByteArray bytes, PrinterConfig
     job.append(bytes);
     const QString what = QStringLiteral("receipt");
     const std::optional<QString> failure = co_await sendRawTcp(*ip, quint16(port), job, gConnectLimit, kSendLimit, what);
-    if (failure) co_return PrintResult::failure(QStringLiteral("%1 (%2)").arg(*failure, where));
-    co_return PrintResult::ok();
+    if (failure) co_return Outcome<void>::failure(QStringLiteral("%1 (%2)").arg(*failure, where));
+    co_return Outcome<void>::success();
 }
 
 }  // namespace app

@@ -15,7 +15,7 @@ public:
     // How long the printer may take to take the bytes and the close.
     static constexpr std::chrono::milliseconds kSendLimit{30000};
 
-    QCoro::Task<PrintResult> print(QByteArray bytes, PrinterConfig config) override;
+    QCoro::Task<Outcome<void>> print(QByteArray bytes, PrinterConfig config) override;
 
     static void setConnectLimitForTesting(std::chrono::milliseconds limit);
 };

@@ -584,12 +584,9 @@ QCoro::Task<> LabelPrintSheet::_printLabelsFlow(QWidget* context, int copies, in
             msg(QStringLiteral("Print failed: ") + error, NoticeKind::failure);
             co_return;
         }
-        QString dialogError;
-        const SystemPrinting::Outcome outcome =
-            co_await SystemPrinting::layoutPdf(pdf, QStringLiteral("Document"), &dialogError);
-        if (outcome == SystemPrinting::Outcome::Failed) {
-            const QString why = dialogError.isEmpty() ? QStringLiteral("The print dialog could not be opened") : dialogError;
-            msg(QStringLiteral("Print failed: ") + why, NoticeKind::failure);
+        const auto answer = co_await SystemPrinting::layoutPdf(pdf, QStringLiteral("Document"));
+        if (!answer) {
+            msg(QStringLiteral("Print failed: ") + answer.error(), NoticeKind::failure);
             co_return;
         }
         // The dialog was shown; what the user chose there is the dialog's business.

@@ -5,7 +5,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "printing/core/models/bill_print_data.h"
-#include "utils/outcome.h"
+#include "shell/outcome.h"
 
 namespace app {
 

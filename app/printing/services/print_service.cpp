@@ -29,15 +29,15 @@ std::unique_ptr<PrinterDriver> PrintService::_resolveDriver(ConnectionType conne
     return nullptr;
 }
 
-QCoro::Task<PrintResult> PrintService::print(PrintJob job) {
+QCoro::Task<Outcome<void>> PrintService::print(PrintJob job) {
     QString error;
     try {
-        if (job.type != PrintJobType::bill) co_return PrintResult::failure(kUnsupportedJobText);
+        if (job.type != PrintJobType::bill) co_return Outcome<void>::failure(kUnsupportedJobText);
         const ConnectionType connection = job.printerConfig.connectionType;
         // No driver reaches a Bluetooth or USB receipt printer; their receipt
         // bytes must not go to the PDF dialog either.
         std::unique_ptr<PrinterDriver> driver = _resolveDriver(connection);
-        if (!driver) co_return PrintResult::failure(kUnsupportedConnectionText);
+        if (!driver) co_return Outcome<void>::failure(kUnsupportedConnectionText);
         const QByteArray bytes = co_await _renderBillBytes(job.data, connection);
         co_return co_await driver->print(bytes, job.printerConfig);
     } catch (const PrintingError& e) {
@@ -48,7 +48,7 @@ QCoro::Task<PrintResult> PrintService::print(PrintJob job) {
         error = QStringLiteral("Unknown print error");
     }
     qDebug().noquote() << QStringLiteral("Print error: ") + error;
-    co_return PrintResult::failure(error);
+    co_return Outcome<void>::failure(error);
 }
 
 }  // namespace app

@@ -5,7 +5,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "printing/core/models/print_job.h"
-#include "printing/core/models/print_result.h"
+#include "shell/outcome.h"
 #include "printing/renderers/bill_esc_pos_renderer.h"
 #include "printing/renderers/bill_pdf_renderer.h"
 
@@ -24,7 +24,7 @@ public:
 
     static PrintService& instance();
 
-    QCoro::Task<PrintResult> print(PrintJob job);
+    QCoro::Task<Outcome<void>> print(PrintJob job);
 
     QCoro::Task<QByteArray> _renderBillBytes(const BillPrintData& data, ConnectionType connection);
     // Nothing for a connection that has no driver (Bluetooth, USB).

@@ -13,6 +13,14 @@ engine::ChannelRegistry* messenger() {
     return e ? e->messenger() : nullptr;
 }
 
+namespace {
+// A failed call's reason: its message, else its code, else `fallback`.
+QString failureText(const engine::ChannelResult& r, const QString& fallback = {}) {
+    if (!r.errorMessage.isEmpty()) return r.errorMessage;
+    return r.errorCode.isEmpty() ? fallback : r.errorCode;
+}
+}  // namespace
+
 QCoro::Task<engine::ChannelResult> callPlugin(QString channel, QString method, QVariantMap args) {
     engine::ChannelRegistry* m = messenger();
     if (!m) co_return engine::ChannelResult::notImplemented();
@@ -64,26 +72,30 @@ QCoro::Task<bool> UrlLauncher::open(QString url) {
     co_return r.ok() && r.value.toBool();
 }
 
-QCoro::Task<bool> ShareSheet::shareFiles(QStringList paths, QString text, QString subject) {
+namespace {
+QCoro::Task<Outcome<ShareSheet::Answer>> share(QString method, QVariantMap args) {
+    const auto r = co_await callPlugin(QString::fromLatin1(engine::channels::kShare), method, args);
+    if (!r.ok()) co_return Outcome<ShareSheet::Answer>::failure(failureText(r, QStringLiteral("The share sheet could not be opened")));
+    co_return Outcome<ShareSheet::Answer>::success(r.value.toString() == QLatin1String("shared") ? ShareSheet::Answer::Shared
+                                                                                              : ShareSheet::Answer::Dismissed);
+}
+}  // namespace
+
+QCoro::Task<Outcome<ShareSheet::Answer>> ShareSheet::shareFiles(QStringList paths, QString text, QString subject) {
     const QVariantMap args{{QStringLiteral("paths"), paths}, {QStringLiteral("text"), text}, {QStringLiteral("subject"), subject}};
-    const auto r = co_await callPlugin(QString::fromLatin1(engine::channels::kShare), QStringLiteral("shareFiles"), args);
-    co_return r.ok() && r.value.toString() == QLatin1String("shared");
+    co_return co_await share(QStringLiteral("shareFiles"), args);
 }
 
-QCoro::Task<bool> ShareSheet::shareText(QString text, QString subject) {
+QCoro::Task<Outcome<ShareSheet::Answer>> ShareSheet::shareText(QString text, QString subject) {
     const QVariantMap args{{QStringLiteral("text"), text}, {QStringLiteral("subject"), subject}};
-    const auto r = co_await callPlugin(QString::fromLatin1(engine::channels::kShare), QStringLiteral("shareText"), args);
-    co_return r.ok() && r.value.toString() == QLatin1String("shared");
+    co_return co_await share(QStringLiteral("shareText"), args);
 }
 
-QCoro::Task<SystemPrinting::Outcome> SystemPrinting::layoutPdf(QByteArray pdf, QString name, QString* error) {
+QCoro::Task<Outcome<SystemPrinting::DialogAnswer>> SystemPrinting::layoutPdf(QByteArray pdf, QString name) {
     const QVariantMap args{{QStringLiteral("bytes"), pdf}, {QStringLiteral("name"), name}};
     const auto r = co_await callPlugin(QString::fromLatin1(engine::channels::kPrinting), QStringLiteral("layoutPdf"), args);
-    if (!r.ok()) {
-        if (error) *error = r.errorMessage.isEmpty() ? r.errorCode : r.errorMessage;
-        co_return Outcome::Failed;
-    }
-    co_return r.value.toBool() ? Outcome::Printed : Outcome::Cancelled;
+    if (!r.ok()) co_return Outcome<DialogAnswer>::failure(failureText(r, kNoDialogText));
+    co_return Outcome<DialogAnswer>::success(r.value.toBool() ? DialogAnswer::Printed : DialogAnswer::Cancelled);
 }
 
 QCoro::Task<std::optional<QString>> FilePicker::pickImage(QString title) {
@@ -94,11 +106,20 @@ QCoro::Task<std::optional<QString>> FilePicker::pickImage(QString title) {
     co_return r.value.toString();
 }
 
-QCoro::Task<bool> Permissions::request(QString permission) {
-    const QVariantMap args{{QStringLiteral("permission"), permission}};
-    const auto r = co_await callPlugin(QString::fromLatin1(engine::channels::kPermissions), QStringLiteral("request"), args);
-    co_return r.ok() && r.value.toString() == QLatin1String("granted");
+namespace {
+QCoro::Task<PermissionStatus> permission(QString method, QString name) {
+    const QVariantMap args{{QStringLiteral("permission"), name}};
+    const auto r = co_await callPlugin(QString::fromLatin1(engine::channels::kPermissions), method, args);
+    const QString state = r.ok() ? r.value.toString() : QString();
+    if (state == QLatin1String("granted")) co_return PermissionStatus::Granted;
+    if (state == QLatin1String("permanentlyDenied")) co_return PermissionStatus::PermanentlyDenied;
+    co_return PermissionStatus::Denied;
 }
+}  // namespace
+
+QCoro::Task<PermissionStatus> Permissions::status(QString name) { co_return co_await permission(QStringLiteral("status"), name); }
+
+QCoro::Task<PermissionStatus> Permissions::request(QString name) { co_return co_await permission(QStringLiteral("request"), name); }
 
 QCoro::Task<bool> FirebaseCore::initializeApp(QString* error) {
     const QVariantMap options{
@@ -111,7 +132,7 @@ QCoro::Task<bool> FirebaseCore::initializeApp(QString* error) {
         {QStringLiteral("measurementId"), BuildSettings::firebaseMeasurementId()},
     };
     const auto r = co_await callPlugin(QString::fromLatin1(engine::channels::kFirebaseCore), QStringLiteral("initializeApp"), options);
-    if (!r.ok() && error) *error = r.errorMessage.isEmpty() ? r.errorCode : r.errorMessage;
+    if (!r.ok() && error) *error = failureText(r);
     co_return r.ok();
 }
 

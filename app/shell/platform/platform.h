@@ -11,6 +11,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "shell/outcome.h"
+
 namespace engine {
 class ChannelRegistry;
 struct ChannelResult;
@@ -49,14 +51,20 @@ public:
 
 class ShareSheet {
 public:
-    static QCoro::Task<bool> shareFiles(QStringList paths, QString text = {}, QString subject = {});
-    static QCoro::Task<bool> shareText(QString text, QString subject = {});
+    // How the user left the sheet; a sheet that could not be offered is a
+    // failure with its reason.
+    enum class Answer { Shared, Dismissed };
+    static QCoro::Task<Outcome<Answer>> shareFiles(QStringList paths, QString text = {}, QString subject = {});
+    static QCoro::Task<Outcome<Answer>> shareText(QString text, QString subject = {});
 };
 
 class SystemPrinting {
 public:
-    enum class Outcome { Printed, Cancelled, Failed };
-    static QCoro::Task<Outcome> layoutPdf(QByteArray pdf, QString name, QString* error = nullptr);
+    // How the print dialog was left; a dialog that could not be shown is a
+    // failure with its reason.
+    enum class DialogAnswer { Printed, Cancelled };
+    static inline const QString kNoDialogText = QStringLiteral("The print dialog could not be opened");
+    static QCoro::Task<Outcome<DialogAnswer>> layoutPdf(QByteArray pdf, QString name);
 };
 
 class FilePicker {
@@ -65,9 +73,15 @@ public:
     static QCoro::Task<std::optional<QString>> pickImage(QString title);
 };
 
+enum class PermissionStatus { Granted, Denied, PermanentlyDenied };
+
 class Permissions {
 public:
-    static QCoro::Task<bool> request(QString permission);
+    // The permission's state now. A failed call, or a state this program
+    // does not know, counts as denied.
+    static QCoro::Task<PermissionStatus> status(QString permission);
+    // Asks the user for the permission; read as `status` reads.
+    static QCoro::Task<PermissionStatus> request(QString permission);
 };
 
 class FirebaseCore {

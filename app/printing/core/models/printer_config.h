@@ -5,7 +5,7 @@
 #include "printing/core/enums/connection_type.h"
 #include "printing/core/enums/printer_type.h"
 #include "shell/json_value.h"
-#include "utils/outcome.h"
+#include "shell/outcome.h"
 
 namespace app {
 

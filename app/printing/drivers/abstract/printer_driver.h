@@ -3,7 +3,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "printing/core/models/print_result.h"
+#include "shell/outcome.h"
 #include "printing/core/models/printer_config.h"
 
 namespace app {
@@ -13,7 +13,7 @@ namespace app {
 class PrinterDriver {
 public:
     virtual ~PrinterDriver() = default;
-    virtual QCoro::Task<PrintResult> print(QByteArray bytes, PrinterConfig config) = 0;
+    virtual QCoro::Task<Outcome<void>> print(QByteArray bytes, PrinterConfig config) = 0;
 };
 
 }  // namespace app

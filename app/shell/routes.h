@@ -1,0 +1,36 @@
+#pragma once
+// The route table: every screen that one feature opens in another, made here
+// by name. Declared on the floor so that any feature can ask for a screen;
+// defined at the top of app/ (routes.cpp), the only file that includes
+// several features' screens.
+#include <QString>
+
+class QWidget;
+
+namespace app {
+
+struct UserContext;
+
+// The boot and the session.
+QWidget* makeSplash();
+QWidget* makeLogin();
+QWidget* makeDashboard(const UserContext& ctx);
+
+// The dashboard's areas.
+QWidget* makeBillingPage(const UserContext& ctx);
+QWidget* makeManageClients(const UserContext& ctx);
+QWidget* makeSearch(const UserContext& ctx);
+QWidget* makePayments(const UserContext& ctx);
+QWidget* makeReports(const UserContext& ctx);
+QWidget* makeSettings(const UserContext& ctx);
+
+// The dashboard's other pages.
+QWidget* makeContactUs(const UserContext& ctx);
+QWidget* makeManual();
+QWidget* makeNotificationsList(const UserContext& ctx);
+
+// Pages other features open.
+QWidget* makeBookingDetail(const UserContext& ctx, const QString& bookingNo);
+QWidget* makePrinterSettings();
+
+}  // namespace app

@@ -1,0 +1,170 @@
+// Start to first visible frame, measured from outside: the real pellomar program and a bare Qt
+// window (bare_window) are started as child processes; the clock starts before the process is
+// spawned and stops when the top-level window's first frame is flushed to the window system.
+// Qt's own painting log ("qt.widgets.painting", stamped with the monotonic clock) tells the
+// bench when that happens, so neither program carries any timing code.
+//   Rows: the splash's first frame, and the login screen's first frame (the splash's fixed
+//   1 s wait before it routes subtracted), offscreen and, when Xvfb is installed, under a
+//   private Xvfb. BENCH_RUNS sets the runs per figure (median reported).
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "side_by_side.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The splash waits this long before it routes to the login screen.
+constexpr double kRoutingWaitMs = 1000;
+
+struct Display {
+    std::string platform;  // "offscreen" or "xcb"
+    std::string display;   // ":N" under Xvfb
+};
+
+// A private Xvfb for the whole run.
+class Xvfb {
+public:
+    Xvfb() {
+        if (access("/usr/bin/Xvfb", X_OK) != 0) return;
+        proc_ = std::make_unique<sbs::Child>(std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0",
+                                                                      "1920x1080x24", "-nolisten", "tcp"});
+        const auto line = proc_->waitLine(false, 30000, [](const std::string& l) { return !l.empty(); });
+        if (line) display_ = ":" + line->first;
+    }
+    const std::string& display() const { return display_; }
+
+private:
+    std::unique_ptr<sbs::Child> proc_;
+    std::string display_;
+};
+
+Xvfb& xvfb() {
+    static Xvfb x;
+    return x;
+}
+
+// The first field of a log line is the monotonic time in seconds ("%{time boot}").
+double stampOf(const std::string& line, double readAt, double startedAt) {
+    const double ms = std::strtod(line.c_str(), nullptr) * 1e3;
+    return ms >= startedAt - 2 && ms <= readAt + 2 ? ms : readAt;
+}
+
+bool isFlush(const std::string& line) { return line.find("|Flushing") != std::string::npos; }
+
+// Spawns `program` and returns the milliseconds to the first flush of its window after
+// `before` has been seen in the painting log (at once when `before` is empty); -1 on failure.
+double timeToFrame(const std::string& program, const Display& d, const std::string& serverUrl,
+                   const std::string& before) {
+    const fs::path home = fs::temp_directory_path() / ("first_frame_" + std::to_string(getpid()));
+    fs::remove_all(home);
+    fs::create_directories(home / "run");
+    fs::permissions(home / "run", fs::perms::owner_all);
+    std::map<std::string, std::string> env{
+        {"HOME", home.string()},
+        {"XDG_CONFIG_HOME", (home / ".config").string()},
+        {"XDG_DATA_HOME", (home / ".local/share").string()},
+        {"XDG_CACHE_HOME", (home / ".cache").string()},
+        {"XDG_RUNTIME_DIR", (home / "run").string()},
+        {"QT_QPA_PLATFORM", d.platform},
+        {"QT_LOGGING_RULES", "qt.widgets.painting=true"},
+        {"QT_MESSAGE_PATTERN", "%{time boot}|%{message}"},
+        {"PELLOMAR_SERVER_URL", serverUrl},
+    };
+    if (!d.display.empty()) env["DISPLAY"] = d.display;
+    double result = -1;
+    {
+        const double start = sbs::nowMs();
+        sbs::Child child({program}, env);
+        if (!child.started()) return -1;
+        bool seen = before.empty();
+        const auto line = child.waitLine(true, 120000, [&](const std::string& l) {
+            if (!seen) {
+                seen = l.find("|Drawing") != std::string::npos && l.find(before) != std::string::npos;
+                return false;
+            }
+            return isFlush(l);
+        });
+        if (line) result = stampOf(line->first, line->second, start) - start;
+    }
+    fs::remove_all(home);
+    return result;
+}
+
+// The benchmark's argument: 0 offscreen, 1 under the private Xvfb; nothing, with the run
+// marked skipped, when there is no Xvfb.
+std::optional<Display> displayOf(benchmark::State& state) {
+    if (state.range(0) == 0) return Display{"offscreen", ""};
+    if (xvfb().display().empty()) {
+        state.SkipWithError("Xvfb is not installed");
+        return std::nullopt;
+    }
+    return Display{"xcb", xvfb().display()};
+}
+
+std::string nameOf(const std::string& row, const Display& d) { return row + (d.display.empty() ? "_offscreen" : "_xvfb"); }
+
+// Project and anchor alternately, `runs` times each; the medians.
+void sideBySide(benchmark::State& state, const std::string& name, const std::function<double()>& project,
+                const std::function<double()>& anchor, double subtractMs = 0) {
+    for (auto _ : state) {
+        std::vector<double> p, a;
+        for (int i = 0; i < sbs::runs(); ++i) {
+            // A run that saw no frame (a start lost to the loaded machine) is tried once more.
+            const auto once = [](const std::function<double()>& f) {
+                const double ms = f();
+                return ms >= 0 ? ms : f();
+            };
+            const double pm = once(project);
+            const double am = once(anchor);
+            if (pm < 0 || am < 0) {
+                state.SkipWithError("no frame seen");
+                return;
+            }
+            p.push_back(pm - subtractMs);
+            a.push_back(am);
+        }
+        sbs::report(state, name, sbs::median(p), sbs::median(a));
+    }
+}
+
+void BM_FirstFrame(benchmark::State& state) {
+    const auto shown = displayOf(state);
+    if (!shown) return;
+    const Display d = *shown;
+    sideBySide(
+        state, nameOf("first_frame", d),
+        [&] { return timeToFrame(PELLOMAR_PROGRAM, d, "http://127.0.0.1:9", ""); },
+        [&] { return timeToFrame(BARE_WINDOW, d, "", ""); });
+}
+BENCHMARK(BM_FirstFrame)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The login screen after the splash's version check against the stand-in server; the
+// splash's 1 s routing wait is taken off the project's figure.
+void BM_LoginScreen(benchmark::State& state) {
+    const auto shown = displayOf(state);
+    if (!shown) return;
+    const Display d = *shown;
+    sbs::Child server({STANDIN_SERVER, "--port", "0", "--seed", "demo"});
+    const std::string url = sbs::startStandin(server);
+    if (url.empty()) {
+        state.SkipWithError("stand-in server did not start");
+        return;
+    }
+    sideBySide(
+        state, nameOf("login_screen", d), [&] { return timeToFrame(PELLOMAR_PROGRAM, d, url, "LoginScreen("); },
+        [&] { return timeToFrame(BARE_WINDOW, d, "", ""); }, kRoutingWaitMs);
+}
+BENCHMARK(BM_LoginScreen)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

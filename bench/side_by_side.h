@@ -1,0 +1,181 @@
+#pragma once
+// Shared pieces of the side-by-side benches: each row times the project's figure and a bare
+// anchor in the same run and prints "ROW <name>: project X ms, anchor Y ms, ratio Z".
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+extern char** environ;
+
+namespace sbs {
+
+// Milliseconds on the monotonic clock (the clock Qt's "%{time boot}" prints).
+inline double nowMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+inline double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Runs per figure: BENCH_RUNS, 5 unless set.
+inline int runs(int fallback = 5) {
+    const char* s = std::getenv("BENCH_RUNS");
+    const int n = s ? std::atoi(s) : 0;
+    return n > 0 ? n : fallback;
+}
+
+// The row's figures as counters and as one plain line; the project's figure is the row's time.
+inline void report(benchmark::State& state, const std::string& name, double projectMs, double anchorMs,
+                   const std::map<std::string, double>& extra = {}) {
+    const double ratio = anchorMs > 0 ? projectMs / anchorMs : 0;
+    state.counters["project_ms"] = projectMs;
+    state.counters["anchor_ms"] = anchorMs;
+    state.counters["ratio"] = ratio;
+    std::string more;
+    for (const auto& [k, v] : extra) {
+        state.counters[k] = v;
+        char buf[96];
+        std::snprintf(buf, sizeof buf, ", %s %.1f", k.c_str(), v);
+        more += buf;
+    }
+    state.SetIterationTime(projectMs / 1e3);
+    std::printf("ROW %s: project %.2f ms, anchor %.2f ms, ratio %.2f%s\n", name.c_str(), projectMs, anchorMs, ratio,
+                more.c_str());
+    std::fflush(stdout);
+}
+
+// A child process with its stdout and stderr on pipes, killed with its group when dropped.
+class Child {
+public:
+    Child(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env = {},
+          bool keepEnv = true) {
+        int out[2], err[2];
+        if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return;
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+        posix_spawn_file_actions_adddup2(&fa, err[1], 2);
+        posix_spawnattr_t attr;
+        posix_spawnattr_init(&attr);
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attr, 0);
+        std::vector<std::string> envText;
+        if (keepEnv)
+            for (char** e = environ; *e; ++e) {
+                const std::string kv = *e;
+                const std::string key = kv.substr(0, kv.find('='));
+                if (!env.count(key)) envText.push_back(kv);
+            }
+        for (const auto& [k, v] : env) envText.push_back(k + "=" + v);
+        std::vector<char*> a, e;
+        for (const auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
+        a.push_back(nullptr);
+        for (auto& s : envText) e.push_back(s.data());
+        e.push_back(nullptr);
+        if (posix_spawn(&pid_, a[0], &fa, &attr, a.data(), e.data()) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&fa);
+        posix_spawnattr_destroy(&attr);
+        close(out[1]);
+        close(err[1]);
+        out_ = out[0];
+        err_ = err[0];
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child() {
+        stop();
+        if (out_ >= 0) close(out_);
+        if (err_ >= 0) close(err_);
+    }
+    bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
+
+    // The next line of stdout (false) or stderr (true) that satisfies `match`, or nothing at
+    // the deadline or the end of the stream. The time is when the line was read.
+    std::optional<std::pair<std::string, double>> waitLine(bool fromStderr, double timeoutMs,
+                                                           const std::function<bool(const std::string&)>& match) {
+        const int fd = fromStderr ? err_ : out_;
+        std::string& buf = fromStderr ? errBuf_ : outBuf_;
+        const double deadline = nowMs() + timeoutMs;
+        for (;;) {
+            size_t nl;
+            while ((nl = buf.find('\n')) != std::string::npos) {
+                std::string line = buf.substr(0, nl);
+                buf.erase(0, nl + 1);
+                if (match(line)) return std::make_pair(line, nowMs());
+            }
+            const double left = deadline - nowMs();
+            if (left <= 0) return std::nullopt;
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, int(left) + 1) <= 0) continue;
+            char chunk[8192];
+            const ssize_t n = read(fd, chunk, sizeof chunk);
+            if (n <= 0) return std::nullopt;
+            buf.append(chunk, size_t(n));
+        }
+    }
+    // Everything the child writes to stdout until it ends.
+    std::string readAllStdout() {
+        std::string all = outBuf_;
+        char chunk[8192];
+        ssize_t n;
+        while ((n = read(out_, chunk, sizeof chunk)) > 0) all.append(chunk, size_t(n));
+        outBuf_.clear();
+        return all;
+    }
+    int wait() {
+        int status = 0;
+        if (pid_ > 0 && waitpid(pid_, &status, 0) == pid_) pid_ = -1;
+        return status;
+    }
+    void stop() {
+        if (pid_ <= 0) return;
+        kill(-pid_, SIGTERM);
+        for (int i = 0; i < 200; ++i) {
+            if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                pid_ = -1;
+                return;
+            }
+            usleep(10000);
+        }
+        kill(-pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1, err_ = -1;
+    std::string outBuf_, errBuf_;
+};
+
+// The stand-in server on a free port; its base address, or "" when it did not start.
+inline std::string startStandin(Child& server, double timeoutMs = 60000) {
+    const auto line =
+        server.waitLine(false, timeoutMs, [](const std::string& l) { return l.rfind("listening on ", 0) == 0; });
+    return line ? "http://" + line->first.substr(std::strlen("listening on ")) : std::string();
+}
+
+}  // namespace sbs

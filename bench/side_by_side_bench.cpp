@@ -1,0 +1,482 @@
+// The program's figures next to a bare anchor in the same run, one ROW line each:
+//   json_parse_10000_clients   RawJson::parse vs QJsonDocument::fromJson on a 4.8 MB answer
+//                              (time in process; peak memory growth from child runs)
+//   pdf_receipt_200_lines      BillPdfRenderer vs the same rows drawn by a bare QPdfWriter
+//   bill_summary_1000_lines    the summary screen, answer to painted, vs a bare QTableView
+//   client_table_10000         the client table against the stand-in server vs the scripted server
+//   kept_alive_request         the stand-in server vs a bare cpp-httplib server, per request
+// BENCH_RUNS sets the runs per figure (median reported).
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTableWidget>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <filesystem>
+
+#include <httplib.h>
+#include <sqlite3.h>
+
+#include "billing/bill_summary_screen.h"
+#include "engine/engine.h"
+#include "engine/host_resources.h"
+#include "fake_plugins.h"
+#include "manage_clients/client_table_screen.h"
+#include "manage_clients/client_table_state.h"
+#include "printing/renderers/bill_pdf_renderer.h"
+#include "receipt_bill.h"
+#include "scripted_server.h"
+#include "shell/api_client.h"
+#include "shell/json_text.h"
+#include "shell/my_app.h"
+#include "shell/navigator.h"
+#include "side_by_side.h"
+#include "test_env.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const PellomarVersionResource kVersion{"com.quenbys", "pellomar", "1.0.0+7", "com.quenbys.pellomar",
+                                       "pellomar",    "pellomar", "1.0.0+7"};
+std::string gSelf;  // this program, for its child runs
+
+// Runs `fn` `n` times; the median milliseconds.
+double medianMs(int n, const std::function<void()>& fn) {
+    std::vector<double> t;
+    for (int i = 0; i < n; ++i) {
+        const double t0 = sbs::nowMs();
+        fn();
+        t.push_back(sbs::nowMs() - t0);
+    }
+    return sbs::median(t);
+}
+
+// ---- 3. JSON answer of 10,000 clients ----
+
+// The client table's answer: every client with the rest of its record, about 480 bytes each (4.8 MB for 10,000).
+QByteArray clientsAnswer(int count) {
+    QByteArray out = R"({"status":"success","data":[)";
+    for (int i = 1; i <= count; ++i) {
+        if (i > 1) out += ',';
+        out += QStringLiteral(
+                   R"({"c_code":%1,"c_name":"Client Name %2","c_country_code":"+91","c_mobileno1":"9%3","c_mobileno2":"8%3",)"
+                   R"("c_email":"client%2@ex.com","c_gender":"Female","c_dob":"12-5-1985","c_doa":"3-11-2010",)"
+                   R"("c_houseNo":"12B","c_aptNam":"Sunrise Apts","c_buildNo":"Tower 4","c_nearby":"Hospital",)"
+                   R"("c_stretNam":"MG Road","c_landmrk":"Near Mall","c_area":"Koramangala",)"
+                   R"("c_pin":"560034","c_city":"Bengaluru","c_state":"Karnataka","c_country":"India","c_gst_no":"29ABCDE1234F1Z5"})")
+                   .arg(i)
+                   .arg(i, 5, 10, QLatin1Char('0'))
+                   .arg(i, 9, 10, QLatin1Char('0'))
+                   .toUtf8();
+    }
+    return out + "]}";
+}
+
+// The high-water mark of this process's memory (VmHWM), in KiB. Not ru_maxrss: after a spawn
+// that counts the parent's memory too.
+long peakKiB() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+// Child run: reads the file, parses it once with one reader, prints the peak before and after.
+int jsonChild(const char* which, const char* file) {
+    QFile f(QString::fromLocal8Bit(file));
+    if (!f.open(QIODevice::ReadOnly)) return 2;
+    const QByteArray body = f.readAll();
+    const long before = peakKiB();
+    bool ok = false;
+    if (std::strcmp(which, "project") == 0) {
+        const auto v = app::RawJson::parse(body);
+        ok = v && v->value(u"data").isArray();
+    } else {
+        const QJsonDocument d = QJsonDocument::fromJson(body);
+        ok = d.object().value(QStringLiteral("data")).isArray();
+    }
+    std::printf("%ld %ld\n", before, peakKiB());
+    return ok ? 0 : 1;
+}
+
+// Peak growth (MiB) of a child run of one reader.
+double parsePeakMiB(const std::string& which, const std::string& file) {
+    sbs::Child c({gSelf, "--json-child", which, file});
+    const std::string out = c.readAllStdout();
+    if (c.wait() != 0) return -1;
+    long before = 0, after = 0;
+    if (std::sscanf(out.c_str(), "%ld %ld", &before, &after) != 2) return -1;
+    return (after - before) / 1024.0;  // the parse's own growth over the read answer
+}
+
+void BM_JsonParse(benchmark::State& state) {
+    const QByteArray body = clientsAnswer(10000);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("clients.json"));
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly)) return state.SkipWithError("cannot write the answer");
+        f.write(body);
+    }
+    for (auto _ : state) {
+        const int n = sbs::runs(7);
+        const double project = medianMs(n, [&] { benchmark::DoNotOptimize(app::RawJson::parse(body)); });
+        const double anchor = medianMs(n, [&] { benchmark::DoNotOptimize(QJsonDocument::fromJson(body)); });
+        std::vector<double> pm, am;
+        for (int i = 0; i < 3; ++i) {
+            pm.push_back(parsePeakMiB("project", file.toStdString()));
+            am.push_back(parsePeakMiB("anchor", file.toStdString()));
+        }
+        sbs::report(state, "json_parse_10000_clients", project, anchor,
+                    {{"answer_mb", body.size() / 1e6},
+                     {"project_peak_mib", sbs::median(pm)},
+                     {"anchor_peak_mib", sbs::median(am)}});
+    }
+}
+BENCHMARK(BM_JsonParse)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ---- 4. PDF receipt of 200 lines ----
+
+using benchbill::Line;
+
+// The same rows on the same page size, drawn directly: a title, one line per row, totals.
+QByteArray barePdf(const std::vector<Line>& lines) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageLayout(QPageLayout(QPageSize(app::BillPdfRenderer::kPageMm, QPageSize::Millimeter, QString(),
+                                                   QPageSize::ExactMatch),
+                                         QPageLayout::Portrait, app::BillPdfRenderer::kMarginsMm, QPageLayout::Millimeter));
+        QPainter p(&writer);
+        const double k = writer.resolution() / 72.0;
+        const QRectF page = writer.pageLayout().paintRect(QPageLayout::Point);
+        QFont f(QStringLiteral("DejaVu Sans"));
+        f.setPointSizeF(8);
+        p.setFont(f);
+        double y = 0;
+        const double h = 11;
+        auto row = [&](const QString& a, const QString& b, const QString& c, const QString& d) {
+            if (y + h > page.height()) {
+                writer.newPage();
+                y = 0;
+            }
+            const double w = page.width();
+            p.drawText(QRectF(0, y * k, w * 0.55 * k, h * k), Qt::AlignLeft, a);
+            p.drawText(QRectF(w * 0.55 * k, y * k, w * 0.1 * k, h * k), Qt::AlignRight, b);
+            p.drawText(QRectF(w * 0.65 * k, y * k, w * 0.17 * k, h * k), Qt::AlignRight, c);
+            p.drawText(QRectF(w * 0.82 * k, y * k, w * 0.18 * k, h * k), Qt::AlignRight, d);
+            y += h;
+        };
+        row(QStringLiteral("Quenbys Laundry"), {}, {}, {});
+        row(QStringLiteral("Item"), QStringLiteral("Qty"), QStringLiteral("Rate"), QStringLiteral("Amount"));
+        for (const Line& l : lines) row(l.name, l.qty, l.rate, l.amount);
+        row(QStringLiteral("Grand total"), {}, {}, QStringLiteral("946.05"));
+    }
+    return buffer.data();
+}
+
+void BM_PdfReceipt(benchmark::State& state) {
+    const auto lines = benchbill::lines(200);
+    const app::BillPrintData d = benchbill::bill(lines);
+    const app::BillPdfRenderer renderer;
+    for (auto _ : state) {
+        const int n = sbs::runs(7);
+        qsizetype projectBytes = 0, anchorBytes = 0;
+        const double project = medianMs(n, [&] { projectBytes = renderer.build(d).size(); });
+        const double anchor = medianMs(n, [&] { anchorBytes = barePdf(lines).size(); });
+        sbs::report(state, "pdf_receipt_200_lines", project, anchor,
+                    {{"project_kb", projectBytes / 1e3}, {"anchor_kb", anchorBytes / 1e3}});
+    }
+}
+BENCHMARK(BM_PdfReceipt)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ---- 5. Bill summary of 1,000 lines ----
+
+const QString kSummaryLoad = QStringLiteral("/applications/varorivova/billing/dryclean/view_dryclean_bill_items.php");
+const QString kShop = QStringLiteral("/applications/revudavedaraz/settings/fetch_user_detail.php");
+
+QByteArray summaryAnswer(int lines) {
+    QByteArray items;
+    for (int i = 1; i <= lines; ++i) {
+        if (i > 1) items += ',';
+        items += QStringLiteral(R"({"bill_item_no":%1,"cloth_name":"Silk Saree %1","work_type":"Normal DC","qty":"%2","rate":"450.50","amount":"%3"})")
+                     .arg(i)
+                     .arg(i % 4 + 1)
+                     .arg((i % 4 + 1) * 450.5, 0, 'f', 2)
+                     .toUtf8();
+    }
+    return R"({"success":true,"status":"success","header":{"tot_qty":"2500","bill_amt":"1126250.00","tot_gst_rate":"5.00",)"
+           R"("tot_gst_amt":"56312.50","grand_amt":"1182562.50"},"items":[)" +
+           items + "]}";
+}
+
+bool wait(const std::function<bool()>& done) { return testsupport::waitUntil(done, 120s); }
+
+// Answer to painted: the summary screen opened in a frame until its table is drawn.
+double summaryOnce(int lines) {
+    const double t0 = sbs::nowMs();
+    const app::BillSummaryRoute route{QStringLiteral("1001"),       QStringLiteral("BR01"),       QStringLiteral("Owner"),
+                                      QStringLiteral("Owner"),      QStringLiteral("512"),        QStringLiteral("BR01/2024-25/0007"),
+                                      QStringLiteral("14-12-2026"), QStringLiteral("17-12-2026"), QStringLiteral("Ravi Kumar"),
+                                      QStringLiteral("9876543210")};
+    auto frame = std::make_unique<app::MyApp>([route] { return app::makeBillSummary(app::BillKind::DryClean, route); });
+    frame->resize(900, 900);
+    frame->show();
+    auto* s = frame->navigator()->topAs<app::BillSummaryScreen>();
+    if (!s || !wait([s] { return !s->state()->_isLoading; }) || s->itemsTable()->rowCount() != lines) return -1;
+    (void)frame->grab();
+    return sbs::nowMs() - t0;
+}
+
+// The anchor: the same request, QJsonDocument, a QStandardItemModel in a QTableView, drawn.
+double bareTableOnce(QNetworkAccessManager& nam, const QString& url, int lines) {
+    const double t0 = sbs::nowMs();
+    QNetworkRequest req{QUrl(url)};
+    req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
+    QNetworkReply* reply = nam.post(req, QByteArray("userId=1001&bill_id=512&billNo=BR01%2F2024-25%2F0007&branch_code=BR01"));
+    if (!wait([reply] { return reply->isFinished(); })) return -1;
+    const QJsonArray items = QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("items")).toArray();
+    reply->deleteLater();
+    QStandardItemModel model(0, 6);
+    model.setHorizontalHeaderLabels({QStringLiteral("#"), QStringLiteral("Cloth"), QStringLiteral("Work type"),
+                                     QStringLiteral("Qty"), QStringLiteral("Rate"), QStringLiteral("Amount")});
+    int n = 0;
+    for (const QJsonValue& v : items) {
+        const QJsonObject o = v.toObject();
+        QList<QStandardItem*> row{new QStandardItem(QString::number(++n))};
+        for (const char* key : {"cloth_name", "work_type", "qty", "rate", "amount"})
+            row << new QStandardItem(o.value(QLatin1String(key)).toVariant().toString());
+        model.appendRow(row);
+    }
+    QTableView view;
+    view.setModel(&model);
+    view.resize(900, 900);
+    view.show();
+    (void)view.grab();
+    return model.rowCount() == lines ? sbs::nowMs() - t0 : -1;
+}
+
+void BM_BillSummary(benchmark::State& state) {
+    constexpr int kLines = 1000;
+    testsupport::ScriptedServer server;
+    testsupport::resetAppState();
+    testsupport::useServer(server.baseUrl());
+    app::BillSummaryScreenState::setShowButtonsDelayForTesting(0);
+    app::BillSummaryScreenState::setRequestLimitForTesting(0ms);
+    server.on(kSummaryLoad, testsupport::Answer::json(summaryAnswer(kLines)));
+    server.on(kShop, testsupport::Answer::json(R"({"status":"success","shop_details":{"user_shopNm":"Quenbys Laundry","user_shop_logo":""}})"));
+    QNetworkAccessManager nam;
+    for (auto _ : state) {
+        std::vector<double> p, a;
+        for (int i = 0; i < sbs::runs(); ++i) {
+            p.push_back(summaryOnce(kLines));
+            a.push_back(bareTableOnce(nam, server.baseUrl() + kSummaryLoad, kLines));
+            if (p.back() < 0 || a.back() < 0) return state.SkipWithError("the table did not fill");
+        }
+        sbs::report(state, "bill_summary_1000_lines", sbs::median(p), sbs::median(a));
+    }
+}
+BENCHMARK(BM_BillSummary)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ---- 6. Client table of 10,000 clients ----
+
+// Adds clients to branch BR01 of the demo database until it has `total`.
+bool fillClients(const std::string& dbPath, int total) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(dbPath.c_str(), &db) != SQLITE_OK) return false;
+    sqlite3_stmt* count = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM clients WHERE branch_code = 'BR01'", -1, &count, nullptr);
+    const int have = sqlite3_step(count) == SQLITE_ROW ? sqlite3_column_int(count, 0) : 0;
+    sqlite3_finalize(count);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* client = nullptr;
+    sqlite3_stmt* details = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO clients (branch_code, c_name, mobile, created_at) "
+                       "VALUES ('BR01', ?, ?, '2025-01-01 10:00:00')",
+                       -1, &client, nullptr);
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO client_details (client_id, country_code, mobile2, email, gender, state, city, dob, "
+                       "anniversary, country, area, houseno, aptname, buildno, nearby, street, landmark, pin, gst_no) "
+                       "VALUES (?, '+91', ?, ?, 'Female', 'Karnataka', 'Bengaluru', '12-5-1985', '3-11-2010', 'India', "
+                       "'Koramangala', '12B', 'Sunrise Apts', 'Tower 4', 'Hospital', 'MG Road', "
+                       "'Near Mall', '560034', '29ABCDE1234F1Z5')",
+                       -1, &details, nullptr);
+    bool ok = client && details;
+    for (int i = 1; ok && i <= total - have; ++i) {
+        char name[32], mobile[16], mobile2[16], email[48];
+        std::snprintf(name, sizeof name, "Client Name %05d", i);
+        std::snprintf(mobile, sizeof mobile, "7%09d", i);
+        std::snprintf(mobile2, sizeof mobile2, "8%09d", i);
+        std::snprintf(email, sizeof email, "client%05d@ex.com", i);
+        sqlite3_bind_text(client, 1, name, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(client, 2, mobile, -1, SQLITE_TRANSIENT);
+        ok = sqlite3_step(client) == SQLITE_DONE;
+        sqlite3_reset(client);
+        sqlite3_bind_int64(details, 1, sqlite3_last_insert_rowid(db));
+        sqlite3_bind_text(details, 2, mobile2, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(details, 3, email, -1, SQLITE_TRANSIENT);
+        ok = ok && sqlite3_step(details) == SQLITE_DONE;
+        sqlite3_reset(details);
+    }
+    sqlite3_finalize(client);
+    sqlite3_finalize(details);
+    sqlite3_exec(db, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return ok;
+}
+
+// Open to painted: the table screen in a frame until its first page is drawn.
+double clientTableOnce(int clients) {
+    const double t0 = sbs::nowMs();
+    auto frame = std::make_unique<app::MyApp>([] { return new app::ClientTableScreen(QStringLiteral("BR01"), QStringLiteral("Premium")); });
+    frame->resize(1000, 700);
+    frame->show();
+    auto* s = frame->navigator()->topAs<app::ClientTableScreen>();
+    if (!s || !wait([s] { return !s->state()->loading(); }) || s->shownView() != 2 || s->table()->rowCount() == 0) return -1;
+    (void)frame->grab();
+    (void)clients;
+    return sbs::nowMs() - t0;
+}
+
+std::string postForm(const std::string& base, const std::string& path, const std::string& form) {
+    httplib::Client c(base);
+    c.set_read_timeout(120, 0);
+    const auto r = c.Post(path, form, "application/x-www-form-urlencoded");
+    return r && r->status == 200 ? r->body : std::string();
+}
+
+void BM_ClientTable(benchmark::State& state) {
+    constexpr int kClients = 10000;
+    QTemporaryDir dir;
+    const std::string db = dir.filePath(QStringLiteral("shop.db")).toStdString();
+    {
+        sbs::Child seed({STANDIN_SERVER, "--port", "0", "--db", db, "--seed", "demo"});
+        if (sbs::startStandin(seed).empty()) return state.SkipWithError("stand-in server did not start");
+    }
+    if (!fillClients(db, kClients)) return state.SkipWithError("could not add the clients");
+    sbs::Child standin({STANDIN_SERVER, "--port", "0", "--db", db});
+    const std::string url = sbs::startStandin(standin);
+    if (url.empty()) return state.SkipWithError("stand-in server did not start");
+    const std::string path = app::ClientTableScreenState::kPath.toStdString();
+    const std::string body = postForm(url, path, "branch_code=BR01");
+    if (body.empty()) return state.SkipWithError("no client list");
+    testsupport::ScriptedServer scripted;
+    scripted.on(app::ClientTableScreenState::kPath, testsupport::Answer::json(QByteArray::fromStdString(body)));
+    testsupport::resetAppState();
+    app::ClientTableScreenState::setLimitForTesting(0);
+    app::ClientTableScreen::setExportDelayForTesting(0);
+    for (auto _ : state) {
+        std::vector<double> p, a;
+        for (int i = 0; i < sbs::runs(); ++i) {
+            testsupport::useServer(QString::fromStdString(url));
+            p.push_back(clientTableOnce(kClients));
+            testsupport::useServer(scripted.baseUrl());
+            a.push_back(clientTableOnce(kClients));
+            if (p.back() < 0 || a.back() < 0) return state.SkipWithError("the table did not fill");
+        }
+        sbs::report(state, "client_table_10000", sbs::median(p), sbs::median(a), {{"answer_mb", body.size() / 1e6}});
+    }
+}
+BENCHMARK(BM_ClientTable)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ---- 7. A request on a kept-alive connection ----
+
+// Child run: a bare cpp-httplib server answering every POST with `body`.
+int fixedServer(const char* body) {
+    httplib::Server server;
+    server.set_tcp_nodelay(true);
+    const std::string answer = body;
+    server.Post(".*", [&](const httplib::Request&, httplib::Response& res) { res.set_content(answer, "application/json"); });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::printf("listening on 127.0.0.1:%d\n", port);
+    std::fflush(stdout);
+    server.listen_after_bind();
+    return 0;
+}
+
+// Median microseconds per request of `n` requests on one kept-alive connection.
+double keptAliveMedianUs(const std::string& base, const std::string& path, int n) {
+    httplib::Client c(base);
+    c.set_keep_alive(true);
+    c.set_tcp_nodelay(true);
+    std::vector<double> t;
+    for (int i = 0; i < n + 20; ++i) {
+        const double t0 = sbs::nowMs();
+        const auto r = c.Post(path, "branch_code=BR01", "application/x-www-form-urlencoded");
+        if (!r || r->status != 200) return -1;
+        if (i >= 20) t.push_back((sbs::nowMs() - t0) * 1e3);  // after a warm-up
+    }
+    return sbs::median(t);
+}
+
+void BM_KeptAliveRequest(benchmark::State& state) {
+    const std::string path = "/applications/revudavedaraz/billing/get_deliv_days.php";
+    sbs::Child standin({STANDIN_SERVER, "--port", "0", "--seed", "demo"});
+    const std::string url = sbs::startStandin(standin);
+    if (url.empty()) return state.SkipWithError("stand-in server did not start");
+    const std::string body = postForm(url, path, "branch_code=BR01");
+    if (body.empty()) return state.SkipWithError("no answer");
+    sbs::Child bare({gSelf, "--fixed-server", body});
+    const std::string bareUrl = sbs::startStandin(bare);
+    if (bareUrl.empty()) return state.SkipWithError("bare server did not start");
+    for (auto _ : state) {
+        std::vector<double> p, a;
+        for (int i = 0; i < sbs::runs(); ++i) {
+            p.push_back(keptAliveMedianUs(url, path, 200));
+            a.push_back(keptAliveMedianUs(bareUrl, path, 200));
+            if (p.back() < 0 || a.back() < 0) return state.SkipWithError("a request failed");
+        }
+        sbs::report(state, "kept_alive_request", sbs::median(p) / 1e3, sbs::median(a) / 1e3);
+    }
+}
+BENCHMARK(BM_KeptAliveRequest)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+// The screens read the host's version resource; the bench stands in for the host.
+extern "C" Q_DECL_EXPORT const PellomarVersionResource* pellomar_version_resource() { return &kVersion; }
+
+int main(int argc, char** argv) {
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});  // the screens' chatter
+    gSelf = std::filesystem::canonical("/proc/self/exe").string();
+    if (argc == 4 && std::strcmp(argv[1], "--json-child") == 0) return jsonChild(argv[2], argv[3]);
+    if (argc == 3 && std::strcmp(argv[1], "--fixed-server") == 0) return fixedServer(argv[2]);
+
+    // Settings and files of the screens stay in a private HOME.
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/pellomar-bench-XXXXXX"));
+    qputenv("HOME", home.path().toUtf8());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true);
+    int qtArgc = 1;
+    QApplication qapp(qtArgc, argv);
+    QApplication::setApplicationName(QStringLiteral("pellomar"));
+    QApplication::setOrganizationName(QStringLiteral("Quenbys"));
+    engine::EngineProject project;
+    project.assetsPath = QStringLiteral(PELLOMAR_SOURCE_DIR);  // holds "assets/..."
+    engine::Engine eng(project);
+    testsupport::FakePlugins::instance().install(&eng);
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    app::ApiClient::instance().shutDown();
+    return 0;
+}
