@@ -23,6 +23,16 @@
 #include "shell/navigator.h"
 #include "shell/quenbys_banner_ad.h"
 #include "ui/focus_mark.h"
+#include "billing/bill_screen_state.h"
+#include "billing/bill_look.h"
+#include "billing/bill_action_button.h"
+#include "shell/json_as_text.h"
+#include "ui/glyph_icons.h"
+#include "ui/section_card.h"
+#include "ui/typing_filter.h"
+#include "ui/offline_banner.h"
+#include "ui/modal_overlay.h"
+#include "ui/date_picker.h"
 
 namespace app {
 
@@ -180,7 +190,7 @@ QCoro::Task<> BillEntryScreenState::fetchDeliDays() {
                 setDeliveryFromProposal(0);
                 co_return;
             }
-            daysText = billnet::text(data.toObject().value(kind_.deliveryDaysKey));
+            daysText = jsonAsText(data.toObject().value(kind_.deliveryDaysKey));
         }
     }
     // A whole number of days, as a number or as text ("3", "3.0"); anything
@@ -244,7 +254,7 @@ QCoro::Task<> BillEntryScreenState::fetchClientDetails() {
                     forgetLoadedName();
                     handleNetworkError(SafeNet::unexpectedAnswer());
                 } else {
-                    name_ = billnet::text(first.toObject().value(QStringLiteral("c_name")));
+                    name_ = jsonAsText(first.toObject().value(QStringLiteral("c_name")));
                     nameFromLookup_ = true;
                     clientFound = true;
                     rebuild();
@@ -317,11 +327,11 @@ QCoro::Task<> BillEntryScreenState::createBill(QString clientName, QString mobil
     }
     const QJsonValue status = json->value(QStringLiteral("status"));
     if (!success::kTrueOrSuccessAnyCase(status)) {
-        notice(SafeNet::sanitizeServerMessage(billnet::text(json->value(QStringLiteral("message")))), NoticeKind::warning);
+        notice(SafeNet::sanitizeServerMessage(jsonAsText(json->value(QStringLiteral("message")))), NoticeKind::warning);
         co_return;
     }
-    const QString billNo = billnet::text(json->value(QStringLiteral("bill_no")));
-    QString billId = billnet::text(json->value(QStringLiteral("bill_id")));
+    const QString billNo = jsonAsText(json->value(QStringLiteral("bill_no")));
+    QString billId = jsonAsText(json->value(QStringLiteral("bill_id")));
     if (billNo.isEmpty()) {
         markCreationInDoubt(whatsapp);
         notice(QStringLiteral("Bill created but number missing."), NoticeKind::warning);
@@ -355,7 +365,7 @@ QCoro::Task<std::optional<QString>> BillEntryScreenState::_ensureBillId(QString 
     if (header.isNull() || header.isUndefined()) co_return std::nullopt;
     if (header.isArray() && !header.toArray().isEmpty()) header = header.toArray().first();
     if (!header.isObject()) co_return std::nullopt;
-    const QString id = billnet::text(header.toObject().value(QStringLiteral("bill_id")));
+    const QString id = jsonAsText(header.toObject().value(QStringLiteral("bill_id")));
     if (id.isEmpty()) co_return std::nullopt;
     co_return id;
 }
@@ -448,47 +458,6 @@ void BillEntryScreenState::answerRepeat(bool goOn) {
 
 namespace {
 
-// The date picker: a calendar from today to 1 January 2101, OK and Cancel.
-class DatePickerOverlay : public ModalOverlay {
-public:
-    DatePickerOverlay(QWidget* anchor, const QDate& initial) : ModalOverlay(anchor) {
-        setObjectName(QStringLiteral("DatePicker"));
-        auto* col = new QVBoxLayout(card());
-        col->setContentsMargins(16, 16, 16, 12);
-        calendar_ = new QCalendarWidget(card());
-        calendar_->setObjectName(QStringLiteral("DatePickerCalendar"));
-        calendar_->setMinimumDate(QDate::currentDate());
-        calendar_->setMaximumDate(QDate(2101, 1, 1));
-        calendar_->setSelectedDate(initial);
-        calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-        calendar_->setStyleSheet(QStringLiteral(
-            "QCalendarWidget QWidget#qt_calendar_navigationbar{background:#11518A;}"
-            "QCalendarWidget QAbstractItemView{selection-background-color:#11518A;selection-color:white;}"));
-        col->addWidget(calendar_);
-        auto* row = new QHBoxLayout;
-        row->addStretch();
-        auto* cancel = new QPushButton(QStringLiteral("Cancel"), card());
-        cancel->setObjectName(QStringLiteral("DatePickerCancel"));
-        auto* ok = new QPushButton(QStringLiteral("OK"), card());
-        ok->setObjectName(QStringLiteral("DatePickerOk"));
-        for (QPushButton* b : {cancel, ok}) {
-            b->setFlat(true);
-            b->setStyleSheet(QStringLiteral("QPushButton{color:#11518A;font-weight:bold;padding:6px 14px;}"));
-            row->addWidget(b);
-        }
-        col->addLayout(row);
-        connect(cancel, &QPushButton::clicked, this, [this] { finish(); });
-        connect(ok, &QPushButton::clicked, this, [this] { finish(calendar_->selectedDate()); });
-        connect(calendar_, &QCalendarWidget::activated, this, [this](const QDate& d) { finish(d); });
-    }
-
-protected:
-    QWidget* initialFocus() const override { return calendar_; }
-
-private:
-    QCalendarWidget* calendar_;
-};
-
 // "the earlier bill may already exist": Cancel answers no, Create Anyway yes;
 // any other way out answers nothing, which counts as no.
 class RepeatBillDialog : public ModalOverlay {
@@ -544,7 +513,7 @@ public:
         setStyleSheet(QStringLiteral("#DateTile{background:white;border:1px solid #cfd8e3;border-radius:12px;}"));
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(12, 10, 12, 10);
-        row->addWidget(billGlyph(symbol, accent, 16, this));
+        row->addWidget(glyphLabel(symbol, accent, 16, this));
         auto* l = new QLabel(label, this);
         QFont f = l->font();
         f.setBold(true);
@@ -580,7 +549,7 @@ QLineEdit* makeField(const QString& label, QWidget* parent, QVBoxLayout* into, c
         "QLineEdit{background:white;border:1px solid #cfd8e3;border-radius:12px;padding:9px;}"
         "QLineEdit:focus{border:1px solid #11518A;}QLineEdit[readOnly=\"true\"]{background:#f4f6f9;}"));
     auto* lead = new QAction(field);
-    lead->setIcon(billGlyphIcon(symbol, accent, 16));
+    lead->setIcon(glyphIcon(symbol, accent, 16));
     field->addAction(lead, QLineEdit::LeadingPosition);
     into->addWidget(field);
     return field;
@@ -616,7 +585,7 @@ BillEntryScreen::BillEntryScreen(BillKind kind, UserContext ctx, std::optional<Q
     cards->addWidget(billHeaderCard(kind, k.entryBadgeTint, k.entryHeading, &subtitle_, content));
 
     QVBoxLayout* dates = nullptr;
-    cards->addWidget(billSectionCard(QStringLiteral("Dates"), QStringLiteral("▦"), accent, content, &dates));
+    cards->addWidget(sectionCard(SectionCardLook::bordered(accent), QStringLiteral("Dates"), QStringLiteral("▦"), content, &dates));
     auto* dateRow = new QHBoxLayout;
     auto* billTile = new DateTile(QStringLiteral("≡"), accent, QStringLiteral("Billing Date"), content, {});
     billDateValue_ = billTile->value;
@@ -631,7 +600,7 @@ BillEntryScreen::BillEntryScreen(BillKind kind, UserContext ctx, std::optional<Q
     dates->addLayout(dateRow);
 
     QVBoxLayout* client = nullptr;
-    cards->addWidget(billSectionCard(QStringLiteral("Client Details"), QStringLiteral("☺"), accent, content, &client));
+    cards->addWidget(sectionCard(SectionCardLook::bordered(accent), QStringLiteral("Client Details"), QStringLiteral("☺"), content, &client));
     auto* mobileRow = new QHBoxLayout;
     auto* mobileCol = new QVBoxLayout;
     mobile_ = makeField(QStringLiteral("Whatsapp Mobile Number *"), content, mobileCol, QStringLiteral("☎"), accent);
@@ -640,7 +609,7 @@ BillEntryScreen::BillEntryScreen(BillKind kind, UserContext ctx, std::optional<Q
     auto* contacts = new QAction(mobile_);
     contacts->setToolTip(QStringLiteral("Contacts"));
     contacts->setText(QStringLiteral("Contacts"));
-    contacts->setIcon(billGlyphIcon(QStringLiteral("☏"), accent, 16));
+    contacts->setIcon(glyphIcon(QStringLiteral("☏"), accent, 16));
     contacts->setEnabled(false);
     mobile_->addAction(contacts, QLineEdit::TrailingPosition);
     mobileRow->addLayout(mobileCol, 1);
@@ -655,7 +624,7 @@ BillEntryScreen::BillEntryScreen(BillKind kind, UserContext ctx, std::optional<Q
     nameClear_->setObjectName(QStringLiteral("Clear"));
     nameClear_->setToolTip(QStringLiteral("Clear"));
     nameClear_->setText(QStringLiteral("Clear"));
-    nameClear_->setIcon(billGlyphIcon(QStringLiteral("✕"), QColor(Qt::gray), 14));
+    nameClear_->setIcon(glyphIcon(QStringLiteral("✕"), QColor(Qt::gray), 14));
     name_->addAction(nameClear_, QLineEdit::TrailingPosition);
     connect(nameClear_, &QAction::triggered, this, [this] { name_->clear(); });
     cards->addStretch();
@@ -722,11 +691,10 @@ void BillEntryScreen::moveFocus(BillEntryScreenState::Focus target) {
 QCoro::Task<> BillEntryScreen::selectDeliveryDate() {
     QPointer<BillEntryScreen> self(this);
     const QDate initial = state_->selectedDeliveryDate ? state_->selectedDeliveryDate->date() : QDate::currentDate();
-    const QVariant picked = co_await showOverlay(new DatePickerOverlay(this, initial));
-    if (!self || !picked.isValid()) co_return;
-    const QDate day = picked.toDate();
-    if (day < QDate::currentDate() || day > QDate(2101, 1, 1)) co_return;
-    state_->pickDeliveryDate(day);
+    // From today to 1 January 2101.
+    const std::optional<QDate> day = co_await pickDate(this, QDate::currentDate(), QDate(2101, 1, 1), initial);
+    if (!self || !day) co_return;
+    state_->pickDeliveryDate(*day);
 }
 
 QCoro::Task<> BillEntryScreen::askRepeatCreation() {

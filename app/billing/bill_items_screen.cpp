@@ -26,6 +26,15 @@
 #include "shell/navigator.h"
 #include "shell/quenbys_banner_ad.h"
 #include "ui/focus_mark.h"
+#include "billing/bill_screen_state.h"
+#include "billing/bill_look.h"
+#include "billing/bill_action_button.h"
+#include "shell/json_as_text.h"
+#include "ui/glyph_icons.h"
+#include "ui/section_card.h"
+#include "ui/typing_filter.h"
+#include "ui/offline_banner.h"
+#include "ui/modal_overlay.h"
 
 namespace app {
 
@@ -113,7 +122,7 @@ QCoro::Task<> BillItemsScreenState::_fetchClothesList() {
     }
     if (!SafeNet::statusOrSuccessFlag(*json)) {
         const QJsonValue m = json->value(QStringLiteral("message"));
-        const QString text = (m.isNull() || m.isUndefined()) ? QStringLiteral("Unable to fetch cloths.") : billnet::text(m);
+        const QString text = (m.isNull() || m.isUndefined()) ? QStringLiteral("Unable to fetch cloths.") : jsonAsText(m);
         notice(SafeNet::sanitizeServerMessage(text), NoticeKind::warning);
         co_return;
     }
@@ -159,7 +168,7 @@ QCoro::Task<> BillItemsScreenState::fetchWorkTypes() {
         } else {
             if (!SafeNet::statusOrSuccessFlag(*json, success::kTrueOrSuccessText)) {
                 const QJsonValue m = json->value(QStringLiteral("message"));
-                const QString text = (m.isNull() || m.isUndefined()) ? kind_.typesRefusedText : billnet::text(m);
+                const QString text = (m.isNull() || m.isUndefined()) ? kind_.typesRefusedText : jsonAsText(m);
                 notice(SafeNet::sanitizeServerMessage(text), NoticeKind::warning);
             } else if (const QJsonValue data = json->value(QStringLiteral("data")); data.isArray()) {
                 QList<QJsonObject> list;
@@ -179,11 +188,11 @@ QCoro::Task<> BillItemsScreenState::fetchWorkTypes() {
                     const QString current = selectedWorkType.trimmed().toLower();
                     bool keep = false;
                     for (const QJsonObject& t : list)
-                        if (billnet::text(t.value(key)).trimmed().toLower() == current) keep = true;
+                        if (jsonAsText(t.value(key)).trimmed().toLower() == current) keep = true;
                     if (!keep && !list.isEmpty()) {
                         const QJsonValue first = list.first().value(key);
                         selectedWorkType =
-                            (first.isNull() || first.isUndefined()) ? kind_.workTypeFallback : billnet::text(first);
+                            (first.isNull() || first.isUndefined()) ? kind_.workTypeFallback : jsonAsText(first);
                     }
                     rebuild();
                 }
@@ -308,7 +317,7 @@ QCoro::Task<> BillItemsScreenState::_getClothRate() {
         for (const QString& key : kind_.rateKeys) {
             const QJsonValue v = row.toObject().value(key);
             if (!v.isNull() && !v.isUndefined()) {
-                rate = billnet::text(v);
+                rate = jsonAsText(v);
                 break;
             }
         }
@@ -320,7 +329,7 @@ QCoro::Task<> BillItemsScreenState::_getClothRate() {
     const bool noRows = success::kSuccessText(status) &&
                         (bills.isNull() || bills.isUndefined() || (bills.isArray() && bills.toArray().isEmpty()));
     const QString fallback = noRows ? QStringLiteral("No data found.") : QStringLiteral("Failed to get cloth rate.");
-    notice(SafeNet::sanitizeServerMessage((m.isNull() || m.isUndefined()) ? fallback : billnet::text(m)),
+    notice(SafeNet::sanitizeServerMessage((m.isNull() || m.isUndefined()) ? fallback : jsonAsText(m)),
            NoticeKind::warning);
 }
 
@@ -362,7 +371,7 @@ QCoro::Task<> BillItemsScreenState::_addCloth() {
         } else {
             const QJsonValue m = json->value(QStringLiteral("message"));
             notice(SafeNet::sanitizeServerMessage((m.isNull() || m.isUndefined()) ? QStringLiteral("Failed to add cloth")
-                                                                                   : billnet::text(m)),
+                                                                                   : jsonAsText(m)),
                    NoticeKind::failure);
         }
     }
@@ -454,13 +463,13 @@ QLineEdit* numberField(const QString& label, const QString& symbol, const QColor
     field->setStyleSheet(QStringLiteral(
         "QLineEdit{background:white;border:1px solid #cfd8e3;border-radius:12px;padding:9px;}"
         "QLineEdit:focus{border:1px solid #11518A;}QLineEdit[readOnly=\"true\"]{background:#f4f6f9;}"));
-    field->addAction(billGlyphIcon(symbol, accent, 16), QLineEdit::LeadingPosition);
+    field->addAction(glyphIcon(symbol, accent, 16), QLineEdit::LeadingPosition);
     into->addWidget(field);
     return field;
 }
 
 QAction* clearAction(QLineEdit* field) {
-    auto* a = new QAction(billGlyphIcon(QStringLiteral("✕"), QColor(Qt::gray), 14), QStringLiteral("Clear"), field);
+    auto* a = new QAction(glyphIcon(QStringLiteral("✕"), QColor(Qt::gray), 14), QStringLiteral("Clear"), field);
     a->setObjectName(QStringLiteral("Clear"));
     a->setToolTip(QStringLiteral("Clear"));
     field->addAction(a, QLineEdit::TrailingPosition);
@@ -508,7 +517,7 @@ BillItemsScreen::BillItemsScreen(BillKind kind, BillRoute route, QWidget* parent
     auto* errorPage = new QWidget(stack_);
     auto* ec = new QVBoxLayout(errorPage);
     ec->addStretch();
-    ec->addWidget(billGlyph(QStringLiteral("⚠"), QColor(0xC6, 0x28, 0x28), 40, errorPage));
+    ec->addWidget(glyphLabel(QStringLiteral("⚠"), QColor(0xC6, 0x28, 0x28), 40, errorPage));
     errorText_ = new QLabel(errorPage);
     errorText_->setObjectName(QStringLiteral("ErrorMessage"));
     errorText_->setTextFormat(Qt::PlainText);
@@ -516,7 +525,7 @@ BillItemsScreen::BillItemsScreen(BillKind kind, BillRoute route, QWidget* parent
     errorText_->setWordWrap(true);
     errorText_->setStyleSheet(QStringLiteral("font-weight:bold;"));
     ec->addWidget(errorText_);
-    auto* retry = new QPushButton(billGlyphIcon(QStringLiteral("↻"), QColor::fromRgba(BillColours::kBrandBlue), 16),
+    auto* retry = new QPushButton(glyphIcon(QStringLiteral("↻"), QColor::fromRgba(BillColours::kBrandBlue), 16),
                                   QStringLiteral("Retry"), errorPage);
     retry->setObjectName(QStringLiteral("RetryButton"));
     connect(retry, &QPushButton::clicked, this, [this] { state_->retry(); });
@@ -538,7 +547,7 @@ BillItemsScreen::BillItemsScreen(BillKind kind, BillRoute route, QWidget* parent
                                                                         : QStringLiteral("Add cloth items and view bill summary."));
 
     QVBoxLayout* info = nullptr;
-    cards->addWidget(billSectionCard(QStringLiteral("Bill Info"), QStringLiteral("≡"), accent, form, &info));
+    cards->addWidget(sectionCard(SectionCardLook::bordered(accent), QStringLiteral("Bill Info"), QStringLiteral("≡"), form, &info));
     auto readOnly = [&](const QString& label, const QString& symbol, const QString& value, QVBoxLayout* into) {
         QLineEdit* f = numberField(label, symbol, accent, form, into);
         f->setReadOnly(true);
@@ -556,8 +565,8 @@ BillItemsScreen::BillItemsScreen(BillKind kind, BillRoute route, QWidget* parent
     readOnly(QStringLiteral("Client Name"), QStringLiteral("☺"), r.clientName, info);
 
     QVBoxLayout* add = nullptr;
-    cards->addWidget(billSectionCard(QStringLiteral("Add Clothes"), QStringLiteral("⌒"), accent, form, &add));
-    auto* clothTile = new SelectionTile(billGlyphIcon(QStringLiteral("⌒"), accent, 18).pixmap(22, 22),
+    cards->addWidget(sectionCard(SectionCardLook::bordered(accent), QStringLiteral("Add Clothes"), QStringLiteral("⌒"), form, &add));
+    auto* clothTile = new SelectionTile(glyphIcon(QStringLiteral("⌒"), accent, 18).pixmap(22, 22),
                                         QStringLiteral("Cloth *"), form, [this] {
                                             [](QPointer<BillItemsScreen> s) -> QCoro::Task<> {
                                                 co_await s->_handleClothSelection();
@@ -587,7 +596,7 @@ BillItemsScreen::BillItemsScreen(BillKind kind, BillRoute route, QWidget* parent
     for (QLineEdit* f : {quantity_, rate_, amount_}) filterTyping(f, allowed);
     quantityClear_ = clearAction(quantity_);
     rateClear_ = clearAction(rate_);
-    rateBusy_ = new QAction(billGlyphIcon(QStringLiteral("◌"), QColor::fromRgba(BillColours::kBrandBlue), 14),
+    rateBusy_ = new QAction(glyphIcon(QStringLiteral("◌"), QColor::fromRgba(BillColours::kBrandBlue), 14),
                             QStringLiteral("Fetching rate"), rate_);
     rateBusy_->setObjectName(QStringLiteral("RateBusy"));
     rate_->addAction(rateBusy_, QLineEdit::TrailingPosition);

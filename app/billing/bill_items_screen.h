@@ -10,8 +10,10 @@
 #include <qcoro/qcorotask.h>
 
 #include "billing/bill_kind.h"
+#include "billing/bill_screen_state.h"
+#include "billing/bill_action_button.h"
+#include "ui/offline_banner.h"
 #include "billing/bill_routes.h"
-#include "billing/bill_widgets.h"
 
 class QLabel;
 class QLineEdit;

@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 
 #include "billing/bill_entry_screen.h"
-#include "billing/bill_widgets.h"
-#include "shell/gradient_bar.h"
+#include "billing/bill_look.h"
+#include "ui/gradient_bar.h"
 #include "shell/navigator.h"
 #include "shell/routes.h"
 #include "ui/focus_mark.h"

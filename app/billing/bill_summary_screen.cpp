@@ -38,6 +38,13 @@
 #include "shell/quenbys_banner_ad.h"
 #include "shell/routes.h"
 #include "ui/focus_mark.h"
+#include "billing/bill_screen_state.h"
+#include "billing/bill_look.h"
+#include "billing/bill_action_button.h"
+#include "ui/glyph_icons.h"
+#include "ui/section_card.h"
+#include "ui/offline_banner.h"
+#include "ui/modal_overlay.h"
 
 namespace app {
 
@@ -355,7 +362,7 @@ public:
             auto* row = new QHBoxLayout(tile);
             row->setContentsMargins(12, 8, 12, 8);
             row->setSpacing(12);
-            auto* icon = billGlyph(o.symbol, QColor::fromRgba(BillColours::kBrandBlue), 24, tile);
+            auto* icon = glyphLabel(o.symbol, QColor::fromRgba(BillColours::kBrandBlue), 24, tile);
             row->addWidget(icon);
             auto* texts = new QVBoxLayout;
             texts->setSpacing(2);
@@ -597,7 +604,7 @@ public:
         cancel_->setObjectName(QStringLiteral("RemoveCancel"));
         cancel_->setFlat(true);
         cancel_->setStyleSheet(QStringLiteral("QPushButton{color:#11518A;font-weight:bold;padding:6px 14px;}"));
-        auto* remove = new QPushButton(billGlyphIcon(QStringLiteral("🗑"), Qt::white, 14), QStringLiteral("Remove"), card());
+        auto* remove = new QPushButton(glyphIcon(QStringLiteral("🗑"), Qt::white, 14), QStringLiteral("Remove"), card());
         remove->setObjectName(QStringLiteral("RemoveConfirm"));
         remove->setStyleSheet(QStringLiteral(
             "QPushButton{background:#C62828;color:white;font-weight:bold;border-radius:10px;padding:6px 14px;}"));
@@ -637,7 +644,7 @@ QLineEdit* readOnlyField(const QString& caption, const QString& symbol, const QC
     field->setStyleSheet(QStringLiteral(
         "QLineEdit{background:#f4f6f9;border:1px solid #cfd8e3;border-radius:12px;padding:9px;}"));
     auto* lead = new QAction(field);
-    lead->setIcon(billGlyphIcon(symbol, accent, 16));
+    lead->setIcon(glyphIcon(symbol, accent, 16));
     field->addAction(lead, QLineEdit::LeadingPosition);
     col->addWidget(field);
     into->addLayout(col, 1);
@@ -696,7 +703,7 @@ BillSummaryScreen::BillSummaryScreen(BillKind kind, BillSummaryRoute route, QWid
     errorView_ = new QWidget(stack_);
     auto* errorCol = new QVBoxLayout(errorView_);
     errorCol->addStretch();
-    errorCol->addWidget(billGlyph(QStringLiteral("⚠"), QColor(0xC6, 0x28, 0x28), 44, errorView_), 0, Qt::AlignCenter);
+    errorCol->addWidget(glyphLabel(QStringLiteral("⚠"), QColor(0xC6, 0x28, 0x28), 44, errorView_), 0, Qt::AlignCenter);
     errorText_ = plainLabel(QString(), errorView_);
     errorText_->setObjectName(QStringLiteral("SummaryError"));
     errorText_->setAlignment(Qt::AlignCenter);
@@ -726,7 +733,7 @@ BillSummaryScreen::BillSummaryScreen(BillKind kind, BillSummaryRoute route, QWid
     subtitle->setText(QStringLiteral("Review items, remove if needed, share or print."));
 
     QVBoxLayout* info = nullptr;
-    cards->addWidget(billSectionCard(QStringLiteral("Bill Info"), QStringLiteral("≣"), accent, content, &info));
+    cards->addWidget(sectionCard(SectionCardLook::bordered(accent), QStringLiteral("Bill Info"), QStringLiteral("≣"), content, &info));
     auto* infoRow = new QHBoxLayout;
     billNo_ = readOnlyField(QStringLiteral("Bill No."), QStringLiteral("#"), accent, route.billNo, content, infoRow);
     billDate_ = readOnlyField(QStringLiteral("Bill Date"), QStringLiteral("▦"), accent, route.bdate, content, infoRow);
@@ -739,10 +746,10 @@ BillSummaryScreen::BillSummaryScreen(BillKind kind, BillSummaryRoute route, QWid
     info->addLayout(clientRow);
 
     QVBoxLayout* items = nullptr;
-    cards->addWidget(billSectionCard(QStringLiteral("Bill Items"), QStringLiteral("☰"), accent, content, &items));
+    cards->addWidget(sectionCard(SectionCardLook::bordered(accent), QStringLiteral("Bill Items"), QStringLiteral("☰"), content, &items));
     empty_ = new QWidget(content);
     auto* emptyCol = new QVBoxLayout(empty_);
-    emptyCol->addWidget(billGlyph(QStringLiteral("📥"), QColor(Qt::gray), 36, empty_), 0, Qt::AlignCenter);
+    emptyCol->addWidget(glyphLabel(QStringLiteral("📥"), QColor(Qt::gray), 36, empty_), 0, Qt::AlignCenter);
     auto* emptyText = plainLabel(QStringLiteral("No items found"), empty_);
     emptyText->setObjectName(QStringLiteral("NoItems"));
     emptyText->setStyleSheet(QStringLiteral("color:grey;"));
@@ -781,7 +788,7 @@ BillSummaryScreen::BillSummaryScreen(BillKind kind, BillSummaryRoute route, QWid
     items->addWidget(tableBox_);
 
     QVBoxLayout* totals = nullptr;
-    cards->addWidget(billSectionCard(QStringLiteral("Summary"), QStringLiteral("∑"), accent, content, &totals));
+    cards->addWidget(sectionCard(SectionCardLook::bordered(accent), QStringLiteral("Summary"), QStringLiteral("∑"), content, &totals));
     auto named = [content](const char* name) {
         QLabel* l = plainLabel(QString(), content);
         l->setObjectName(QString::fromLatin1(name));

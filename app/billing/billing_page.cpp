@@ -11,112 +11,12 @@
 #include <QVariantAnimation>
 
 #include "billing/bill_entry_screen.h"
-#include "billing/bill_widgets.h"
+#include "billing/bill_look.h"
 #include "shell/navigator.h"
 #include "shell/quenbys_banner_ad.h"
 #include "ui/focus_mark.h"
 
 namespace app {
-
-namespace billing_page {
-
-namespace {
-int gPulseMs = 150;
-}
-
-void AnimatedServiceTile::setPulseMsForTesting(int ms) { gPulseMs = ms; }
-
-AnimatedServiceTile::AnimatedServiceTile(const QString& title, BillKind icon, QRgb colour, std::function<void()> onTap,
-                                         QWidget* parent)
-    : QAbstractButton(parent), icon_(icon), colour_(colour), onTap_(std::move(onTap)),
-      controller_(new QVariantAnimation(this)) {
-    setText(title);
-    setObjectName(QStringLiteral("ServiceTile"));
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-    controller_->setStartValue(1.0);
-    controller_->setEndValue(1.06);
-    controller_->setEasingCurve(QEasingCurve::OutCubic);
-    connect(controller_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        scale_ = v.toDouble();
-        update();
-    });
-    connect(this, &QAbstractButton::clicked, this, &AnimatedServiceTile::_onTap);
-}
-
-void AnimatedServiceTile::_onTap() {
-    // Grow, shrink back, then open the screen if the tile is still shown.
-    controller_->stop();
-    controller_->setDuration(gPulseMs);
-    controller_->setDirection(QAbstractAnimation::Forward);
-    controller_->start();
-    QPointer<AnimatedServiceTile> self(this);
-    QTimer::singleShot(gPulseMs, this, [this] {
-        controller_->setDirection(QAbstractAnimation::Backward);
-        controller_->start();
-    });
-    QTimer::singleShot(2 * gPulseMs, this, [this] {
-        if (isVisible() && onTap_) onTap_();
-    });
-}
-
-void AnimatedServiceTile::enterEvent(QEnterEvent* e) {
-    hovered_ = true;
-    update();
-    QAbstractButton::enterEvent(e);
-}
-
-void AnimatedServiceTile::leaveEvent(QEvent* e) {
-    hovered_ = false;
-    update();
-    QAbstractButton::leaveEvent(e);
-}
-
-void AnimatedServiceTile::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(8, 4, -8, -12);
-    p.translate(r.center());
-    p.scale(scale_, scale_);
-    p.translate(-r.center());
-    if (hovered_) {
-        QColor shadow = withAlpha(colour_, 0.25);
-        for (int i = 4; i > 0; --i) {
-            shadow.setAlphaF(0.25 / i);
-            p.setPen(Qt::NoPen);
-            p.setBrush(shadow);
-            p.drawRoundedRect(r.translated(0, 6).adjusted(-i, -i, i, i), 20 + i, 20 + i);
-        }
-    }
-    QLinearGradient g(r.topLeft(), r.bottomRight());
-    g.setColorAt(0, withAlpha(colour_, 0.20));
-    g.setColorAt(1, withAlpha(colour_, 0.06));
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
-    p.drawRoundedRect(r, 20, 20);
-    p.setBrush(g);
-    p.drawRoundedRect(r, 20, 20);
-    if (hasFocus()) focusmark::paint(p, r, 20);
-    const double circle = qMin(96.0, r.height() * 0.55);
-    const QRectF c(r.center().x() - circle / 2, r.top() + r.height() * 0.14, circle, circle);
-    p.setPen(Qt::NoPen);
-    p.setBrush(withAlpha(colour_, 0.10));
-    p.drawEllipse(c);
-    const int iconSize = int(qMin(54.0, circle * 0.6));
-    p.drawPixmap(QPointF(c.center().x() - iconSize / 2.0, c.center().y() - iconSize / 2.0),
-                 billKindIcon(icon_, QColor::fromRgba(colour_), iconSize));
-    QFont f = font();
-    f.setBold(true);
-    f.setPixelSize(hovered_ ? 18 : 16);
-    const QRectF textBox(r.left() + 6, c.bottom() + 6, r.width() - 12, r.bottom() - c.bottom() - 8);
-    const int w = QFontMetrics(f).horizontalAdvance(text());
-    if (w > textBox.width()) f.setPixelSize(qMax(8, int(f.pixelSize() * textBox.width() / w)));  // shrink, never grow
-    p.setFont(f);
-    p.setPen(QColor(0, 0, 0, 222));
-    p.drawText(textBox, Qt::AlignHCenter | Qt::AlignTop, text());
-}
-
-}  // namespace billing_page
 
 BillingPage::BillingPage(QString userId, QString branchCode, QString loginType, QString userType, QWidget* parent)
     : QWidget(parent), ctx_{std::move(userId), std::move(branchCode), std::move(loginType), std::move(userType)} {
@@ -156,9 +56,11 @@ BillingPage::BillingPage(QString userId, QString branchCode, QString loginType, 
     grid_ = new QWidget(scroll);
     for (BillKind kind : BillKinds::displayOrder()) {
         const BillKindInfo& k = BillKinds::of(kind);
-        auto* tile = new billing_page::AnimatedServiceTile(k.tileTitle, kind, k.accent, [this, kind] {
+        const QColor accent = QColor::fromRgba(k.accent);
+        auto icon = [kind, accent](int side) { return billKindIcon(kind, accent, side); };
+        auto* tile = new AnimatedServiceTile(k.tileTitle, icon, accent, [this, kind] {
             if (Navigator* nav = Navigator::of(this)) nav->push(makeBillEntryScreen(kind, ctx_));
-        }, grid_);
+        }, AnimatedServiceTile::Look::billing(), grid_);
         tile->setObjectName(QStringLiteral("ServiceTile_") + k.folder);
         tiles_ << tile;
     }

@@ -1,4 +1,8 @@
 #include "billing/cloth_picker.h"
+#include "billing/bill_kind.h"
+#include "shell/json_as_text.h"
+#include "ui/glyph_icons.h"
+#include "ui/modal_overlay.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,7 +17,7 @@
 namespace app {
 
 namespace {
-QString nameOf(const QJsonObject& cloth) { return billnet::text(cloth.value(QStringLiteral("cloth_name"))); }
+QString nameOf(const QJsonObject& cloth) { return jsonAsText(cloth.value(QStringLiteral("cloth_name"))); }
 
 // One row: badge, bold name, chevron; a click chooses it.
 class ClothRow : public QFrame {
@@ -24,7 +28,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(10, 8, 10, 8);
-        auto* badge = billGlyph(QStringLiteral("⌒"), QColor::fromRgba(BillColours::kBrandBlue), 16, this);
+        auto* badge = glyphLabel(QStringLiteral("⌒"), QColor::fromRgba(BillColours::kBrandBlue), 16, this);
         badge->setFixedSize(32, 32);
         badge->setStyleSheet(QStringLiteral("background:rgba(17,81,138,0.10);border-radius:16px;color:#11518A;"));
         row->addWidget(badge);
@@ -74,7 +78,7 @@ ClothPicker::ClothPicker(QWidget* anchor, QList<QJsonObject> clothList)
     search_->setObjectName(QStringLiteral("Search Cloth"));
     search_->setPlaceholderText(QStringLiteral("Search Cloth"));
     search_->setFixedWidth(560);
-    search_->addAction(billGlyphIcon(QStringLiteral("⌕"), QColor::fromRgba(BillColours::kBrandBlue), 16),
+    search_->addAction(glyphIcon(QStringLiteral("⌕"), QColor::fromRgba(BillColours::kBrandBlue), 16),
                        QLineEdit::LeadingPosition);
     search_->setStyleSheet(QStringLiteral("QLineEdit{background:white;border:1px solid #cfd8e3;border-radius:12px;padding:9px;}"));
     col->addWidget(search_);

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QStringList>
 
-#include "billing/bill_widgets.h"
+#include "ui/modal_overlay.h"
 
 class QLineEdit;
 class QScrollArea;

@@ -1,25 +1,22 @@
 #include "billing/work_type_picker.h"
 
-#include <QBuffer>
-#include <QHash>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include "billing/bill_items_screen.h"
-#include "shell/api_client.h"
-#include "shell/build_settings.h"
 #include "ui/focus_mark.h"
+#include "billing/bill_look.h"
+#include "shell/json_as_text.h"
+#include "ui/tint.h"
+#include "ui/modal_overlay.h"
+#include "ui/remote_image.h"
 
 namespace app {
 
@@ -39,84 +36,6 @@ QRgb parseHexColor(const QString& text) {
     return t.toUInt(nullptr, 16);
 }
 
-bool iconAddressAllowed(const QString& address) {
-    const QString a = address.trimmed();
-    if (!a.startsWith(QLatin1String("http://")) && !a.startsWith(QLatin1String("https://"))) return false;
-    const QUrl url(a, QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty()) return false;
-    if (url.scheme() == QLatin1String("https")) return true;
-    // Plain HTTP only from the configured server itself.
-    const QUrl server(BuildSettings::serverUrl());
-    return url.scheme() == server.scheme() && url.host().compare(server.host(), Qt::CaseInsensitive) == 0 &&
-           url.port(80) == server.port(server.scheme() == QLatin1String("https") ? 443 : 80);
-}
-
-namespace {
-QHash<QString, QImage>& cache() {
-    static QHash<QString, QImage> images;
-    return images;
-}
-struct Waiter {
-    QPointer<QObject> context;
-    std::function<void(const QImage&)> done;
-};
-QHash<QString, QList<Waiter>>& waiting() {
-    static QHash<QString, QList<Waiter>> w;
-    return w;
-}
-
-void deliver(const QString& address, const QImage& image) {
-    cache().insert(address, image);
-    const QList<Waiter> ws = waiting().take(address);
-    for (const Waiter& w : ws)
-        if (w.context) w.done(image);
-}
-}  // namespace
-
-void fetchIcon(const QString& address, QObject* context, std::function<void(const QImage&)> done) {
-    const QString a = address.trimmed();
-    if (!iconAddressAllowed(a)) {
-        done(QImage());
-        return;
-    }
-    if (auto it = cache().constFind(a); it != cache().constEnd()) {
-        done(*it);
-        return;
-    }
-    const bool running = waiting().contains(a);
-    waiting()[a].append({context, std::move(done)});
-    if (running) return;
-
-    QNetworkRequest req{QUrl(a)};
-    req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    QNetworkReply* reply = ApiClient::instance().network()->get(req);
-    auto* deadline = new QTimer(reply);
-    deadline->setSingleShot(true);
-    QObject::connect(deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
-    deadline->start(15000);
-    // Stop at once when the image is larger than allowed.
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-        if (received > kMaxIconBytes || total > kMaxIconBytes) reply->abort();
-    });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, a] {
-        reply->deleteLater();
-        QImage image;
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() == QNetworkReply::NoError && status == 200) {
-            const QByteArray bytes = reply->readAll();
-            if (bytes.size() <= kMaxIconBytes) {
-                QBuffer buffer;
-                buffer.setData(bytes);
-                buffer.open(QIODevice::ReadOnly);
-                QImageReader reader(&buffer);
-                reader.setAllocationLimit(16);  // megabytes of decoded pixels
-                image = reader.read();
-            }
-        }
-        deliver(a, image);
-    });
-}
-
 }  // namespace WorkTypeLook
 
 // ---- Tile -------------------------------------------------------------------------
@@ -127,12 +46,15 @@ WorkTypeTile::WorkTypeTile(BillKind kind, QRgb colour, const QString& iconAddres
     setObjectName(QStringLiteral("WorkTypeTile"));
     setCursor(Qt::PointingHandCursor);
     focusmark::keepOwnEnter(this);  // the sheet chooses with the main Enter key only
+    loadIcon(iconAddress);
+}
+
+QCoro::Task<> WorkTypeTile::loadIcon(QString address) {
     QPointer<WorkTypeTile> self(this);
-    WorkTypeLook::fetchIcon(iconAddress, this, [self](const QImage& image) {
-        if (!self) return;
-        self->image_ = image;
-        self->update();
-    });
+    const std::optional<QImage> image = co_await RemoteImage::fetch(address, WorkTypeLook::kMaxIconBytes);
+    if (!self || !image) co_return;
+    image_ = *image;
+    update();
 }
 
 QColor WorkTypeTile::badgeFill() const { return withAlpha(colour_, 0.12); }
@@ -310,9 +232,9 @@ void WorkTypeSheet::rebuild() {
     } else if (!state_->workTypes.isEmpty()) {
         const QString p = k.workTypePrefix;
         for (const QJsonObject& t : state_->workTypes) {
-            const QString name = billnet::text(t.value(p + QStringLiteral("_type"))).trimmed();
-            const QString icon = billnet::text(t.value(p + QStringLiteral("_icon_url"))).trimmed();
-            const QRgb colour = WorkTypeLook::parseHexColor(billnet::text(t.value(p + QStringLiteral("_color"))));
+            const QString name = jsonAsText(t.value(p + QStringLiteral("_type"))).trimmed();
+            const QString icon = jsonAsText(t.value(p + QStringLiteral("_icon_url"))).trimmed();
+            const QRgb colour = WorkTypeLook::parseHexColor(jsonAsText(t.value(p + QStringLiteral("_color"))));
             auto* tile = new WorkTypeTile(k.kind, colour, icon, name, content_);
             connect(tile, &QAbstractButton::clicked, this, [this, name] { finish(name); });
             tile->setFocusPolicy(Qt::StrongFocus);

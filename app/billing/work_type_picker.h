@@ -5,8 +5,10 @@
 #include <QPointer>
 #include <functional>
 
+#include <qcoro/qcorotask.h>
+
 #include "billing/bill_kind.h"
-#include "billing/bill_widgets.h"
+#include "ui/modal_overlay.h"
 
 class QLabel;
 class QPushButton;
@@ -22,14 +24,8 @@ inline constexpr QRgb kDefaultColour = 0xFF64B5F6;
 // "#RRGGBB", "RRGGBB", "0xRRGGBB" (opaque) or the same with AARRGGBB, white
 // space around allowed; anything else gives the default light blue.
 QRgb parseHexColor(const QString& text);
-// Whether an icon address is fetched at all: it must begin with "http://" or
-// "https://" exactly, and be https or on the configured server itself.
-bool iconAddressAllowed(const QString& address);
 // The largest icon image fetched, in bytes.
 inline constexpr qint64 kMaxIconBytes = 256 * 1024;
-// Fetches an allowed icon once per run (then served from memory) and calls
-// `done` with the image, or a null image when it cannot be had.
-void fetchIcon(const QString& address, QObject* context, std::function<void(const QImage&)> done);
 }  // namespace WorkTypeLook
 
 // One work type in the sheet: a badge in the type's colour holding its icon
@@ -49,6 +45,8 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    QCoro::Task<> loadIcon(QString address);
+
     BillKind kind_;
     QRgb colour_;
     QImage image_;

@@ -16,11 +16,15 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "billing/bill_widgets.h"
+#include "ui/glyph_icons.h"
+#include "ui/section_card.h"
+#include "ui/typing_filter.h"
+#include "ui/offline_banner.h"
 #include "manage_clients/edit_client_state.h"
 #include "shell/quenbys_banner_ad.h"
-#include "signin/registration_pickers.h"
-#include "signin/searchable_list_dialog.h"
+#include "ui/picker_tile.h"
+#include "ui/searchable_list_dialog.h"
+#include "ui/date_picker.h"
 
 namespace app {
 
@@ -102,7 +106,7 @@ QLineEdit* typedField(const QString& label, const char* name, QWidget* parent) {
     e->setObjectName(QLatin1String(name));
     e->setPlaceholderText(label);
     e->setToolTip(label);
-    e->addAction(billGlyphIcon(iconForLabel(label), QColor(0x45, 0x5A, 0x64), 16), QLineEdit::LeadingPosition);
+    e->addAction(glyphIcon(iconForLabel(label), QColor(0x45, 0x5A, 0x64), 16), QLineEdit::LeadingPosition);
     return e;
 }
 
@@ -185,7 +189,7 @@ void EditClientScreen::build(const QString& loginType) {
 
     auto* header = new QWidget(form);
     auto* headerRow = new QHBoxLayout(header);
-    headerRow->addWidget(billGlyph(QStringLiteral("✎"), QColor(0x15, 0x65, 0xC0), 24, header));
+    headerRow->addWidget(glyphLabel(QStringLiteral("✎"), QColor(0x15, 0x65, 0xC0), 24, header));
     headerRow->addWidget(plainLabel(QStringLiteral("Search a client by WhatsApp number and update details."), header), 1);
     column->addWidget(header);
 
@@ -193,12 +197,12 @@ void EditClientScreen::build(const QString& loginType) {
     QVBoxLayout* box = nullptr;
 
     // Search Client.
-    column->addWidget(billSectionCard(QStringLiteral("Search Client"), QStringLiteral("🔍"), accent, form, &box));
+    column->addWidget(sectionCard(SectionCardLook::bordered(accent), QStringLiteral("Search Client"), QStringLiteral("🔍"), form, &box));
     auto* searchRow = new QHBoxLayout;
     p.search = typedField(QStringLiteral("Whatsapp Mobile Number"), "SearchField", form);
     p.search->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     filterTyping(p.search, QRegularExpression(QStringLiteral("[0-9 +()-]")));
-    auto* contacts = p.search->addAction(billGlyphIcon(QStringLiteral("👥"), QColor(0x45, 0x5A, 0x64), 16),
+    auto* contacts = p.search->addAction(glyphIcon(QStringLiteral("👥"), QColor(0x45, 0x5A, 0x64), 16),
                                          QLineEdit::TrailingPosition);
     contacts->setToolTip(QStringLiteral("Contacts"));
     // Read the field, not the signal's text: the typing filter may have replaced it meanwhile.
@@ -227,7 +231,7 @@ void EditClientScreen::build(const QString& loginType) {
             e->installEventFilter(this);
             continue;
         }
-        QAction* clear = e->addAction(billGlyphIcon(QStringLiteral("✕"), QColor(0x75, 0x75, 0x75), 14),
+        QAction* clear = e->addAction(glyphIcon(QStringLiteral("✕"), QColor(0x75, 0x75, 0x75), 14),
                                       QLineEdit::TrailingPosition);
         clear->setToolTip(QStringLiteral("Clear"));
         clear->setVisible(false);
@@ -275,7 +279,7 @@ void EditClientScreen::build(const QString& loginType) {
     connect(p.cityTile, &DecoratedPickerTile::opened, this, &EditClientScreen::pickCity);
 
     const auto fieldOf = [&](Field f) { return p.fields[int(f)]; };
-    column->addWidget(billSectionCard(QStringLiteral("Basic Information"), QStringLiteral("👤"), accent, form, &box));
+    column->addWidget(sectionCard(SectionCardLook::bordered(accent), QStringLiteral("Basic Information"), QStringLiteral("👤"), form, &box));
     box->addWidget(fieldOf(Field::ClientName));
     box->addWidget(plainLabel(QStringLiteral("Select Gender"), form));
     box->addWidget(p.gender);
@@ -283,16 +287,16 @@ void EditClientScreen::build(const QString& loginType) {
     box->addWidget(fieldOf(Field::Anniversary));
     box->addWidget(plainLabel(QStringLiteral("Select Country"), form));
     box->addWidget(p.country);
-    column->addWidget(billSectionCard(QStringLiteral("Contact"), QStringLiteral("📞"), accent, form, &box));
+    column->addWidget(sectionCard(SectionCardLook::bordered(accent), QStringLiteral("Contact"), QStringLiteral("📞"), form, &box));
     for (Field f : {Field::CountryCode, Field::Mobile2, Field::Email}) box->addWidget(fieldOf(f));
-    column->addWidget(billSectionCard(QStringLiteral("Location"), QStringLiteral("📍"), accent, form, &box));
+    column->addWidget(sectionCard(SectionCardLook::bordered(accent), QStringLiteral("Location"), QStringLiteral("📍"), form, &box));
     box->addWidget(p.stateTile);
     box->addWidget(p.cityTile);
-    column->addWidget(billSectionCard(QStringLiteral("Address"), QStringLiteral("🏠"), accent, form, &box));
+    column->addWidget(sectionCard(SectionCardLook::bordered(accent), QStringLiteral("Address"), QStringLiteral("🏠"), form, &box));
     for (Field f : {Field::HouseNo, Field::AptName, Field::BuildNo, Field::Nearby, Field::Street, Field::Landmark,
                     Field::Area, Field::Pin})
         box->addWidget(fieldOf(f));
-    column->addWidget(billSectionCard(QStringLiteral("Tax Details"), QStringLiteral("🧾"), accent, form, &box));
+    column->addWidget(sectionCard(SectionCardLook::bordered(accent), QStringLiteral("Tax Details"), QStringLiteral("🧾"), form, &box));
     box->addWidget(fieldOf(Field::Gst));
     column->addStretch();
 
@@ -380,29 +384,15 @@ void EditClientScreen::mousePressEvent(QMouseEvent* ev) {
     QWidget::mousePressEvent(ev);
 }
 
-// The date picker writes its choice with two-digit day and month.
-void EditClientScreen::openDatePicker(QLineEdit* field) {
+// The date picker (1 January 1900 to 31 December 2100) writes its choice
+// with two-digit day and month.
+QCoro::Task<> EditClientScreen::openDatePicker(QLineEdit* field) {
     const Field f = field == parts_->fields[int(Field::Dob)] ? Field::Dob : Field::Anniversary;
-    // On the heap: a screen closed while the picker is open deletes it with its other children.
-    QPointer<QDialog> dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("DatePicker"));
-    auto* box = new QVBoxLayout(dialog);
-    auto* calendar = new QCalendarWidget(dialog);
-    calendar->setMinimumDate(QDate(1900, 1, 1));
-    calendar->setMaximumDate(QDate(2100, 12, 31));
     const QDate current = QDate::fromString(field->text(), QStringLiteral("d-M-yyyy"));
-    calendar->setSelectedDate(current.isValid() ? current : QDate::currentDate());
-    box->addWidget(calendar);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    box->addWidget(buttons);
     QPointer<EditClientScreen> self(this);
-    const int code = dialog->exec();
-    if (!self || !dialog) return;  // the screen, and the picker with it, went away meanwhile
-    const QDate picked = calendar->selectedDate();
-    dialog->deleteLater();
-    if (code == QDialog::Accepted) state_->setText(f, picked.toString(QStringLiteral("dd-MM-yyyy")));
+    const std::optional<QDate> day =
+        co_await pickDate(this, QDate(1900, 1, 1), QDate(2100, 12, 31), current.isValid() ? current : QDate::currentDate());
+    if (self && day) state_->setText(f, day->toString(QStringLiteral("dd-MM-yyyy")));
 }
 
 void EditClientScreen::pickState() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <qcoro/qcorotask.h>
 #include <QWidget>
 
 class QLineEdit;
@@ -24,7 +25,7 @@ protected:
 private:
     void build(const QString& loginType);
     void refresh();
-    void openDatePicker(QLineEdit* field);
+    QCoro::Task<> openDatePicker(QLineEdit* field);
     void pickState();
     void pickCity();
 

@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "billing/bill_widgets.h"
+#include "shell/json_as_text.h"
 #include "shell/safe_net.h"
 #include "shell/api_client.h"
 #include "shell/platform/platform.h"
@@ -193,7 +193,7 @@ QCoro::Task<> EditClientScreenState::fetchClientDetails() {
         _handleNetworkError(r);
     } else {
         _setOffline(false);
-        const std::optional<QJsonObject> answer = r.status == 200 ? billnet::decodeObject(r.body) : std::nullopt;
+        const std::optional<QJsonObject> answer = r.status == 200 ? jsonObjectOf(r.body) : std::nullopt;
         if (r.status != 200) {
             notice(kServerError, NoticeKind::failure);
         } else if (!answer) {
@@ -216,19 +216,19 @@ QCoro::Task<> EditClientScreenState::fetchClientDetails() {
 
 void EditClientScreenState::fill(const QJsonObject& record) {
     bool ok = false;
-    const qint64 code = billnet::text(record.value(QStringLiteral("c_code"))).trimmed().toLongLong(&ok);
+    const qint64 code = jsonAsText(record.value(QStringLiteral("c_code"))).trimmed().toLongLong(&ok);
     _clientCode = ok ? code : 0;
-    for (int i = 0; i < kFieldCount; ++i) texts_[i] = billnet::text(record.value(QLatin1String(kRecordKeys[i])));
+    for (int i = 0; i < kFieldCount; ++i) texts_[i] = jsonAsText(record.value(QLatin1String(kRecordKeys[i])));
     texts_[int(Field::Dob)] = formatDate(texts_[int(Field::Dob)]);
     texts_[int(Field::Anniversary)] = formatDate(texts_[int(Field::Anniversary)]);
 
-    const QString gender = billnet::text(record.value(QStringLiteral("c_gender")));
+    const QString gender = jsonAsText(record.value(QStringLiteral("c_gender")));
     gender_ = gender.isEmpty() ? QStringLiteral("Male") : gender;
-    const QString country = billnet::text(record.value(QStringLiteral("c_country")));
+    const QString country = jsonAsText(record.value(QStringLiteral("c_country")));
     country_ = country.isEmpty() ? QStringLiteral("Bharat") : country;
 
-    const QString st = billnet::text(record.value(QStringLiteral("c_state")));
-    const QString ct = billnet::text(record.value(QStringLiteral("c_city")));
+    const QString st = jsonAsText(record.value(QStringLiteral("c_state")));
+    const QString ct = jsonAsText(record.value(QStringLiteral("c_city")));
     state_.reset();
     city_.reset();
     if (!st.isEmpty() && stateCities_.states.contains(st)) {
@@ -293,7 +293,7 @@ QCoro::Task<> EditClientScreenState::updateClient() {
         } else {
             const QJsonObject answer = doc.object();
             const QJsonValue message = answer.value(QStringLiteral("message"));
-            const QString said = message.isUndefined() || message.isNull() ? QString() : billnet::text(message);
+            const QString said = message.isUndefined() || message.isNull() ? QString() : jsonAsText(message);
             const bool done = SafeNet::statusOrSuccessFlag(answer);
             if (done) {
                 // A server text that the filter would change is replaced by our own.

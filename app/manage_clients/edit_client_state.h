@@ -15,7 +15,7 @@
 
 #include "shell/notices.h"
 #include "shell/safe_net.h"
-#include "signin/user_registration_form.h"
+#include "shell/state_cities.h"
 
 class QWidget;
 

@@ -15,7 +15,6 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
@@ -24,10 +23,16 @@
 #include "shell/platform/platform.h"
 #include "shell/quenbys_banner_ad.h"
 #include "shell/safe_net.h"
-#include "signin/registration_pickers.h"
-#include "signin/searchable_list_dialog.h"
-#include "signin/user_registration_form.h"
+#include "ui/message_dialog.h"
+#include "ui/searchable_list_dialog.h"
+#include "shell/state_cities.h"
 #include "ui/drawn_symbols.h"
+#include "shell/json_as_text.h"
+#include "ui/glyph_icons.h"
+#include "ui/offline_banner.h"
+#include "ui/section_card.h"
+#include "ui/typing_filter.h"
+#include "ui/date_picker.h"
 
 namespace app {
 
@@ -71,36 +76,7 @@ const FieldInfo& fieldInfo(ClientField f) {
     return kFieldInfos[0];
 }
 
-QIcon glyphIcon(const QString& glyph, const QColor& colour) {
-    QPixmap pm(20, 20);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setPen(colour);
-    QFont font = p.font();
-    font.setPixelSize(15);
-    p.setFont(font);
-    p.drawText(pm.rect(), Qt::AlignCenter, glyph);
-    return QIcon(pm);
-}
-
 bool isSuccessAnswer(const QJsonObject& o) { return SafeNet::statusOrSuccessFlag(o, success::kSuccessTextTrimmed); }
-
-// A JSON value as text ("" for null and missing; numbers as written by Qt).
-QString textOf(const QJsonValue& v) {
-    if (v.isString()) return v.toString();
-    if (v.isDouble()) return QString::number(v.toDouble(), 'g', 15);
-    if (v.isBool()) return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    return QString();
-}
-
-std::optional<QJsonObject> decodeObject(const QByteArray& body) {
-    // Malformed UTF-8 is replaced rather than refused; only an object counts.
-    const QByteArray clean = QString::fromUtf8(body).toUtf8();
-    QJsonParseError err{};
-    const QJsonDocument doc = QJsonDocument::fromJson(clean, &err);
-    if (err.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
-    return doc.object();
-}
 
 bool isJson(const QByteArray& body) {
     QJsonParseError err{};
@@ -327,14 +303,14 @@ QCoro::Task<> NewClientScreenState::checkMobileNo() {
     }
     lastCheckedMobile_ = number;
     _setOffline(false);
-    const std::optional<QJsonObject> answer = decodeObject(r.body);
+    const std::optional<QJsonObject> answer = jsonObjectOf(r.body);
     if (!answer) {
         if (!isJson(r.body)) _handleNetworkError(ApiResult{});  // "Something went wrong."
         co_return;
     }
     const QJsonValue message = answer->value(QStringLiteral("message"));
     if (message.isNull() || message.isUndefined()) co_return;
-    const QString text = textOf(message);
+    const QString text = jsonAsText(message);
     if (text.trimmed().isEmpty()) co_return;
     emit mobileNotice(SafeNet::sanitizeServerMessage(text));
 }
@@ -362,11 +338,11 @@ QCoro::Task<> NewClientScreenState::saveClient() {
         } else if (!isJson(r.body)) {
             notify(QStringLiteral("Unexpected response from the server."), NoticeKind::warning);
         } else {
-            const std::optional<QJsonObject> answer = decodeObject(r.body);
+            const std::optional<QJsonObject> answer = jsonObjectOf(r.body);
             const QJsonValue message = answer ? answer->value(QStringLiteral("message")) : QJsonValue();
             if (answer && isSuccessAnswer(*answer)) {
                 // A success notice shows the server's own words, or ours when it sent none.
-                const QString said = textOf(message).trimmed();
+                const QString said = jsonAsText(message).trimmed();
                 notify(said.isEmpty() ? QStringLiteral("Client added successfully!") : said, NoticeKind::success);
                 // The sound never decides the outcome: the client is saved either way.
                 const bool played = co_await Sounds::play(kAddedSound);
@@ -375,7 +351,7 @@ QCoro::Task<> NewClientScreenState::saveClient() {
                 if (form_) reset();
             } else {
                 // A refusal in a 200 answer: the form keeps its values.
-                notify(SafeNet::sanitizeServerMessage(textOf(message)), NoticeKind::failure);
+                notify(SafeNet::sanitizeServerMessage(jsonAsText(message)), NoticeKind::failure);
             }
         }
     }
@@ -407,12 +383,9 @@ NewClientScreen::NewClientScreen(QString userId, QString branchCode, QString log
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    offlineStrip_ = new QLabel(QStringLiteral("⚠  No internet connection"), this);
-    offlineStrip_->setObjectName(QStringLiteral("OfflineStrip"));
-    offlineStrip_->setFixedHeight(44);
-    offlineStrip_->setAlignment(Qt::AlignCenter);
-    offlineStrip_->setStyleSheet(QStringLiteral("background:#FFEBEE;color:#C62828;font-weight:600;"));
-    offlineStrip_->hide();
+    OfflineBanner::Look strip = OfflineBanner::Look::fixed();
+    strip.textName = QStringLiteral("OfflineStrip");
+    offlineStrip_ = new OfflineBanner(this, strip);
     root->addWidget(offlineStrip_);
 
     body_ = new QStackedWidget(this);
@@ -589,29 +562,8 @@ NewClientScreen::NewClientScreen(QString userId, QString branchCode, QString log
 }
 
 QWidget* NewClientScreen::section(const QString& icon, const QString& title, const QList<QWidget*>& content) {
-    auto* frame = new QFrame(this);
-    frame->setObjectName(QStringLiteral("SectionCard"));
-    frame->setStyleSheet(QStringLiteral("#SectionCard{background:white;border-radius:16px;}"));
-    auto* lay = new QVBoxLayout(frame);
-    lay->setContentsMargins(16, 14, 16, 14);
-    lay->setSpacing(10);
-    auto* head = new QHBoxLayout;
-    auto* mark = new QLabel(icon, frame);
-    mark->setStyleSheet(QStringLiteral("color:#11518A;font-size:18px;"));
-    head->addWidget(mark);
-    if (!title.isEmpty()) {
-        auto* t = new QLabel(title, frame);
-        t->setStyleSheet(QStringLiteral("font-weight:600;font-size:15px;color:#11518A;"));
-        head->addWidget(t, 1);
-    }
-    if (title.isEmpty() && content.size() == 1) {
-        head->addWidget(content.first(), 1);
-        lay->addLayout(head);
-        return frame;
-    }
-    lay->addLayout(head);
-    for (QWidget* w : content) lay->addWidget(w);
-    return frame;
+    return sectionCard(SectionCardLook::plain(QStringLiteral("SectionCard"), QColor(0x11518A), QStringLiteral("#11518A")), title,
+                       icon, content, this);
 }
 
 QWidget* NewClientScreen::_tipsBox(const QString& title, const QStringList& lines, QWidget* parent) {
@@ -652,8 +604,8 @@ QWidget* NewClientScreen::_buildTextField(const QString& label, ClientField f, Q
     edit->setStyleSheet(QStringLiteral(
         "QLineEdit{background:white;border:1.5px solid #CFD8DC;border-radius:10px;padding:4px 8px;}"
         "QLineEdit:focus{border-color:#11518A;}"));
-    edit->addAction(glyphIcon(clientform::iconForLabel(label), QColor(0x546E7A)), QLineEdit::LeadingPosition);
-    auto* clear = edit->addAction(glyphIcon(QStringLiteral("✕"), QColor(0x78909C)), QLineEdit::TrailingPosition);
+    edit->addAction(glyphIcon(clientform::iconForLabel(label), QColor(0x546E7A), 15, 20), QLineEdit::LeadingPosition);
+    auto* clear = edit->addAction(glyphIcon(QStringLiteral("✕"), QColor(0x78909C), 15, 20), QLineEdit::TrailingPosition);
     clear->setObjectName(QStringLiteral("Clear"));
     clear->setToolTip(QStringLiteral("Clear"));
     clear->setVisible(false);
@@ -662,20 +614,27 @@ QWidget* NewClientScreen::_buildTextField(const QString& label, ClientField f, Q
         edit->setFocus(Qt::OtherFocusReason);
     });
     clear_[i] = clear;
-    auto digits = [edit](const QString& re) {
-        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(re), edit));
-    };
     switch (f) {
-        case ClientField::CountryCode: digits(QStringLiteral("[0-9+ ]*")); edit->setInputMethodHints(Qt::ImhDialableCharactersOnly); break;
+        case ClientField::CountryCode:
+            filterTyping(edit, QRegularExpression(QStringLiteral("[0-9+ ]")));
+            edit->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+            break;
         case ClientField::WhatsApp:
-        case ClientField::Mobile2: digits(QStringLiteral("[0-9]*")); edit->setInputMethodHints(Qt::ImhDialableCharactersOnly); break;
-        case ClientField::Pin: digits(QStringLiteral("[0-9]{0,6}")); edit->setInputMethodHints(Qt::ImhDigitsOnly); break;
+        case ClientField::Mobile2:
+            filterTyping(edit, QRegularExpression(QStringLiteral("[0-9]")));
+            edit->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+            break;
+        case ClientField::Pin:
+            filterTyping(edit, QRegularExpression(QStringLiteral("[0-9]")), 6);
+            edit->setInputMethodHints(Qt::ImhDigitsOnly);
+            break;
         case ClientField::Email: edit->setInputMethodHints(Qt::ImhEmailCharactersOnly); break;
         default: break;
     }
     if (f == ClientField::Name || f == ClientField::WhatsApp) edit->installEventFilter(this);
-    connect(edit, &QLineEdit::textChanged, this, [this, f](const QString& t) {
-        if (state_) state_->setText(f, t);
+    // The field's text, not the signal's: the typing filter may have replaced it meanwhile.
+    connect(edit, &QLineEdit::textChanged, this, [this, f, edit] {
+        if (state_) state_->setText(f, edit->text());
     });
     lay->addWidget(edit);
     fields_[i] = edit;
@@ -690,7 +649,7 @@ QWidget* NewClientScreen::_buildDateField(const QString& label, ClientField f, Q
     edit->setReadOnly(true);
     edit->setPlaceholderText(label);
     edit->setMinimumHeight(38);
-    edit->addAction(glyphIcon(QStringLiteral("📅"), QColor(0x546E7A)), QLineEdit::LeadingPosition);
+    edit->addAction(glyphIcon(QStringLiteral("📅"), QColor(0x546E7A), 15, 20), QLineEdit::LeadingPosition);
     edit->installEventFilter(this);
     lay->addWidget(edit);
     fields_[int(f)] = edit;
@@ -731,7 +690,7 @@ void NewClientScreen::render() {
     if (!st) return;
     body_->setCurrentIndex(st->loadingLocations() ? 0 : st->_hasError() ? 1 : 2);
     errorText_->setText(st->error().value_or(QString()));
-    offlineStrip_->setVisible(st->offline());
+    offlineStrip_->setOffline(st->offline());
     hint_->setVisible(st->hintShown());
     save_->setEnabled(st->saveEnabled());
     save_->setText(st->saving() ? QStringLiteral("…") : QStringLiteral("Save"));
@@ -765,40 +724,14 @@ QCoro::Task<> NewClientScreen::showMobileNotice(QString message) {
 }
 
 QCoro::Task<> NewClientScreen::_selectDate(ClientField f) {
+    // From 1 January 1900 to today.
     QPointer<NewClientScreen> self(this);
     const QDate today = QDate::currentDate();
-    QPointer<QDialog> dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("DatePickerDialog"));
-    dialog->setWindowTitle(QStringLiteral("Select date"));
-    dialog->setModal(true);
-    auto* lay = new QVBoxLayout(dialog);
-    auto* title = new QLabel(QStringLiteral("Select date"), dialog);
-    title->setStyleSheet(QStringLiteral("color:#11518A;font-weight:600;"));
-    lay->addWidget(title);
-    auto* calendar = new QCalendarWidget(dialog);
-    calendar->setObjectName(QStringLiteral("DateCalendar"));
-    calendar->setDateRange(QDate(1900, 1, 1), today);
-    calendar->setSelectedDate(clientform::pickerStartDate(fields_[int(f)]->text(), today));
-    lay->addWidget(calendar);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
-    auto* ok = new QPushButton(QStringLiteral("OK"), dialog);
-    ok->setObjectName(QStringLiteral("OkButton"));
-    row->addWidget(cancel);
-    row->addWidget(ok);
-    lay->addLayout(row);
-    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
-    connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
-    dialog->open();
-    co_await untilClosed(dialog);
-    if (!dialog) co_return;
-    const bool picked = dialog->result() == QDialog::Accepted;
-    const QDate date = calendar->selectedDate();
-    dialog->deleteLater();
-    if (!self || !state_ || !picked) co_return;
-    state_->setText(f, clientform::formatPickedDate(date));
+    const std::optional<QDate> day = co_await pickDate(this, QDate(1900, 1, 1), today,
+                                                       clientform::pickerStartDate(fields_[int(f)]->text(), today),
+                                                       QStringLiteral("Select date"));
+    if (!self || !state_ || !day) co_return;
+    state_->setText(f, clientform::formatPickedDate(*day));
 }
 
 QCoro::Task<> NewClientScreen::_showSelectionDialog(QStringList items, std::function<void(const QString&)> onSelected) {
@@ -817,13 +750,9 @@ QCoro::Task<> NewClientScreen::_showSelectionDialog(QStringList items, std::func
         if (empty) empty->deleteLater();
         co_return;
     }
-    QPointer<SearchableListDialog> dialog = new SearchableListDialog(QStringLiteral("Select Option"), items, this);
+    auto* dialog = new SearchableListDialog(QStringLiteral("Select Option"), items, this);
     dialog->searchField()->setPlaceholderText(QStringLiteral("Search..."));
-    dialog->open();
-    co_await untilClosed(dialog);
-    if (!dialog) co_return;
-    const std::optional<QString> chosen = dialog->choice();
-    dialog->deleteLater();
+    const std::optional<QString> chosen = co_await askChoice(dialog);
     if (!self || !chosen) co_return;
     onSelected(*chosen);
 }

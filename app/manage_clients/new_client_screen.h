@@ -23,6 +23,8 @@ class QAction;
 
 namespace app {
 
+class OfflineBanner;
+
 // The client form's inputs that hold text: the fourteen text fields and the
 // two date fields, in screen order.
 enum class ClientField {
@@ -172,7 +174,7 @@ private:
     QPushButton* cityButton_ = nullptr;
     QPushButton* save_ = nullptr;
     QLabel* hint_ = nullptr;
-    QLabel* offlineStrip_ = nullptr;
+    OfflineBanner* offlineStrip_ = nullptr;
     QLabel* errorText_ = nullptr;
     QStackedWidget* body_ = nullptr;
 };

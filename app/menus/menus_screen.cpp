@@ -31,8 +31,9 @@
 #include "shell/notices.h"
 #include "shell/platform/platform.h"
 #include "shell/quenbys_banner_ad.h"
+#include "ui/gradient_bar.h"
+#include "ui/service_tile.h"
 #include "shell/routes.h"
-#include "shell/gradient_bar.h"
 
 namespace app {
 
@@ -352,13 +353,14 @@ void MenusScreen::renderTiles() {
     QList<QWidget*> tiles;
     for (const AreaEntry& e : allowed) {
         const Area area = e.area;
-        tiles << new dashboard::AnimatedServiceTile(e.title, e.icon, e.colour, [this, area] { openArea(area); });
+        tiles << new AnimatedServiceTile(e.title, AnimatedServiceTile::assetIcon(e.icon), e.colour, [this, area] { openArea(area); },
+                                         AnimatedServiceTile::Look::dashboard());
     }
     if (tiles.isEmpty()) {
         QPointer<MenusScreen> self(this);
-        tiles << new dashboard::AnimatedServiceTile(QStringLiteral("No Access"), QString(), QColor(0x9E9E9E), [self] {
+        tiles << new AnimatedServiceTile(QStringLiteral("No Access"), {}, QColor(0x9E9E9E), [self] {
             if (self) showCustomSnackBar(self, kRestricted, NoticeKind::warning);
-        });
+        }, AnimatedServiceTile::Look::dashboard());
     }
     tileArea_->setTiles(tiles);
 }
@@ -366,7 +368,7 @@ void MenusScreen::renderTiles() {
 QStringList MenusScreen::tileTitles() const {
     QStringList out;
     for (QWidget* t : tileArea_->tiles())
-        if (auto* tile = qobject_cast<dashboard::AnimatedServiceTile*>(t)) out << tile->title();
+        if (auto* tile = qobject_cast<AnimatedServiceTile*>(t)) out << tile->title();
     return out;
 }
 

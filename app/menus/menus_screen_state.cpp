@@ -12,6 +12,8 @@
 #include "shell/platform/platform.h"
 #include "shell/safe_net.h"
 #include "shell/preferences.h"
+#include "shell/json_as_text.h"
+#include "ui/remote_image.h"
 
 namespace app {
 
@@ -23,18 +25,6 @@ std::chrono::milliseconds gLimit = std::chrono::seconds(20);
 
 const QString kOpenCount = QStringLiteral("dashboard_open_count");
 const QString kPromptShown = QStringLiteral("rate_prompt_shown");
-
-// A JSON value's text form; empty when missing or null.
-QString textOf(const QJsonValue& v) {
-    switch (v.type()) {
-        case QJsonValue::String: return v.toString();
-        case QJsonValue::Double: return v.toVariant().toString();
-        case QJsonValue::Bool: return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-        case QJsonValue::Object: return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
-        case QJsonValue::Array: return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
-        default: return {};
-    }
-}
 
 // An ISO 8601 date or date-time (a blank may stand for "T"), in local time.
 std::optional<QDateTime> parseIso(QString text) {
@@ -69,7 +59,7 @@ void MenusScreenState::setLimitsForTesting(std::chrono::milliseconds limit) {
 // Broadcast records
 
 BroadcastMessage BroadcastMessage::fromJson(const QJsonObject& json) {
-    return {textOf(json.value(QStringLiteral("title"))), textOf(json.value(QStringLiteral("message")))};
+    return {jsonAsText(json.value(QStringLiteral("title"))), jsonAsText(json.value(QStringLiteral("message")))};
 }
 
 std::optional<QDateTime> BroadcastMessage::_parseMysqlDateTime(const std::optional<QString>& text) {
@@ -174,12 +164,15 @@ QCoro::Task<> MenusScreenState::fetchUserDetails() {
     }
     const QJsonObject u = user.toObject();
     const QJsonObject s = shop.toObject();
-    _userName = textOf(u.value(QStringLiteral("user_name")));
-    _userPhoto = textOf(u.value(QStringLiteral("user_photo")));
-    _shopName = textOf(s.value(QStringLiteral("user_shopNm")));
-    _userStartDate = textOf(u.value(QStringLiteral("user_regis_date")));
-    const QString logo = textOf(s.value(QStringLiteral("user_shop_logo")));
-    if (!logo.isEmpty()) _shopLogoUrl = BuildSettings::serverUrl() + QStringLiteral("/applications/user_logos/") + logo;
+    _userName = jsonAsText(u.value(QStringLiteral("user_name")));
+    _userPhoto = jsonAsText(u.value(QStringLiteral("user_photo")));
+    _shopName = jsonAsText(s.value(QStringLiteral("user_shopNm")));
+    _userStartDate = jsonAsText(u.value(QStringLiteral("user_regis_date")));
+    const QString logo = jsonAsText(s.value(QStringLiteral("user_shop_logo")));
+    // A name that is no bare file name stays as it is: the fetcher refuses it and the drawer shows the broken mark.
+    if (!logo.isEmpty())
+        _shopLogoUrl = RemoteImage::inFolder(BuildSettings::serverUrl() + QStringLiteral("/applications/user_logos"), logo)
+                           .value_or(logo);
     emit changed();
 }
 

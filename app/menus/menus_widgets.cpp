@@ -15,21 +15,15 @@
 #include <qcoro/qcorotimer.h>
 
 #include "menus/menus_screen_state.h"
-#include "menus/remote_image.h"
 #include "shell/assets.h"
 #include "ui/focus_mark.h"
 #include "ui/drawn_symbols.h"
+#include "ui/remote_image.h"
 
 namespace app::dashboard {
 
 namespace {
-int gPulseMs = 150;
 constexpr int kSpacing = 14;
-
-QColor withAlpha(QColor c, double a) {
-    c.setAlphaF(a);
-    return c;
-}
 }  // namespace
 
 GridShape gridShapeFor(int width, int height) {
@@ -37,104 +31,6 @@ GridShape gridShapeFor(int width, int height) {
     const bool landscape = width > height;
     if (wide) return landscape ? GridShape{4, 1.5} : GridShape{3, 0.9};
     return landscape ? GridShape{3, 1.4} : GridShape{2, 0.8};
-}
-
-// ---------------------------------------------------------------------------
-
-void AnimatedServiceTile::setPulseMsForTesting(int ms) { gPulseMs = ms; }
-
-AnimatedServiceTile::AnimatedServiceTile(const QString& title, const QString& icon, QColor colour,
-                                         std::function<void()> action, QWidget* parent)
-    : QAbstractButton(parent), title_(title), colour_(colour), action_(std::move(action)), anim_(new QVariantAnimation(this)) {
-    setObjectName(QStringLiteral("ServiceTile"));
-    setText(title);
-    setAccessibleName(title);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-    if (!icon.isEmpty()) icon_ = QPixmap(Assets::path(icon));
-    anim_->setEasingCurve(QEasingCurve::OutCubic);
-    connect(anim_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        scale_ = v.toDouble();
-        update();
-    });
-    connect(this, &QAbstractButton::clicked, this, [this] { _onTap(); });
-}
-
-QCoro::Task<> AnimatedServiceTile::_onTap() {
-    if (running_) co_return;
-    QPointer<AnimatedServiceTile> self(this);
-    running_ = true;
-    for (const auto& [from, to] : {std::pair{1.0, 1.1}, std::pair{1.1, 1.0}}) {
-        anim_->stop();
-        anim_->setDuration(gPulseMs);
-        anim_->setStartValue(from);
-        anim_->setEndValue(to);
-        anim_->start();
-        co_await QCoro::sleepFor(std::chrono::milliseconds(gPulseMs));
-        if (!self) co_return;
-    }
-    scale_ = 1.0;
-    running_ = false;
-    update();
-    if (action_) action_();
-}
-
-void AnimatedServiceTile::enterEvent(QEnterEvent* e) {
-    QAbstractButton::enterEvent(e);
-    hovered_ = true;
-    update();
-}
-
-void AnimatedServiceTile::leaveEvent(QEvent* e) {
-    QAbstractButton::leaveEvent(e);
-    hovered_ = false;
-    update();
-}
-
-void AnimatedServiceTile::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QPointF c = rect().center();
-    p.translate(c);
-    p.scale(scale_ * 0.92, scale_ * 0.92);  // room for the pulse
-    p.translate(-c);
-    const QRectF card = QRectF(rect()).adjusted(4, 4, -4, -4);
-    if (hovered_) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(withAlpha(colour_, 0.25));
-        p.drawRoundedRect(card.translated(0, 4), 18, 18);
-    }
-    QLinearGradient g(card.topLeft(), card.bottomRight());
-    g.setColorAt(0, withAlpha(colour_, 0.2));
-    g.setColorAt(1, withAlpha(colour_, 0.05));
-    p.setPen(QPen(withAlpha(colour_, 0.25), 1));
-    p.setBrush(QColor(Qt::white));
-    p.drawRoundedRect(card, 18, 18);
-    p.setBrush(g);
-    p.drawRoundedRect(card, 18, 18);
-    if (hasFocus()) focusmark::paint(p, card, 18);
-    const double disc = std::min(80.0, card.height() * 0.5);
-    const QRectF discRect(card.center().x() - disc / 2, card.top() + card.height() * 0.12, disc, disc);
-    p.setPen(Qt::NoPen);
-    p.setBrush(withAlpha(colour_, 0.15));
-    p.drawEllipse(discRect);
-    if (!icon_.isNull()) {
-        const double side = disc * 0.62;
-        const QRectF iconRect(discRect.center().x() - side / 2, discRect.center().y() - side / 2, side, side);
-        p.drawPixmap(iconRect.toRect(), icon_);
-    }
-    QFont f = font();
-    f.setPixelSize(hovered_ ? 20 : 18);
-    f.setWeight(hovered_ ? QFont::Bold : QFont::DemiBold);
-    const QRectF textRect(card.left() + 6, discRect.bottom() + 6, card.width() - 12, card.bottom() - discRect.bottom() - 10);
-    QFontMetricsF fm(f);
-    while (fm.horizontalAdvance(title_) > textRect.width() && f.pixelSize() > 8) {  // shrunk to fit
-        f.setPixelSize(f.pixelSize() - 1);
-        fm = QFontMetricsF(f);
-    }
-    p.setFont(f);
-    p.setPen(QColor(0x212121));
-    p.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop, title_);
 }
 
 // ---------------------------------------------------------------------------
@@ -436,7 +332,7 @@ void RoundPicture::showPicture(const QString& url, const QString& initial) {
 
 QCoro::Task<> RoundPicture::load(QString url, QString initial, int generation) {
     QPointer<RoundPicture> self(this);
-    const auto image = co_await RemoteImage::fetch(url);
+    const auto image = co_await RemoteImage::fetch(url, RemoteImage::kPictureMaxBytes, RemoteImage::Keep::Fresh);
     if (!self || generation != generation_) co_return;
     if (!image) {
         failed_ = true;
@@ -502,7 +398,7 @@ void ShopLogo::setAddress(const std::optional<QString>& url) {
 
 QCoro::Task<> ShopLogo::load(QString url, int generation) {
     QPointer<ShopLogo> self(this);
-    const auto image = co_await RemoteImage::fetch(url);
+    const auto image = co_await RemoteImage::fetch(url, RemoteImage::kPictureMaxBytes, RemoteImage::Keep::Fresh);
     if (!self || generation != generation_) co_return;
     if (!image) {
         showPlaceholder(true);

@@ -1,5 +1,5 @@
 #pragma once
-// Widgets private to the dashboard: its tiles, the tile grid, the broadcast
+// Widgets private to the dashboard: the tile grid, the broadcast
 // carousel and the round pictures of the app bar and the drawer.
 #include <QAbstractButton>
 #include <QColor>
@@ -28,35 +28,6 @@ struct GridShape {
     double aspect;
 };
 GridShape gridShapeFor(int width, int height);
-
-// The dashboard's area tile: a tinted card with the icon on a disc and the
-// title; a tap pulses it (1.0 to 1.1 and back) and then runs its action.
-class AnimatedServiceTile : public QAbstractButton {
-    Q_OBJECT
-public:
-    AnimatedServiceTile(const QString& title, const QString& icon, QColor colour, std::function<void()> action,
-                        QWidget* parent = nullptr);
-    const QString& title() const { return title_; }
-    double scale() const { return scale_; }
-    QCoro::Task<> _onTap();
-    // The length of each half of the pulse (150 ms).
-    static void setPulseMsForTesting(int ms);
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-    void enterEvent(QEnterEvent*) override;
-    void leaveEvent(QEvent*) override;
-
-private:
-    QString title_;
-    QPixmap icon_;
-    QColor colour_;
-    std::function<void()> action_;
-    QVariantAnimation* anim_;
-    double scale_ = 1.0;
-    bool hovered_ = false;
-    bool running_ = false;
-};
 
 // The tile area: a scrolling grid laid out from its own size, or one
 // centred widget (a progress indicator, the restricted text).

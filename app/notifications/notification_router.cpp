@@ -12,6 +12,7 @@
 #include "shell/notices.h"
 #include "shell/preferences.h"
 #include "shell/user_context.h"
+#include "shell/json_as_text.h"
 
 namespace app {
 
@@ -30,14 +31,6 @@ std::optional<Area> areaFor(const QString& value) {
     return std::nullopt;  // the notification list
 }
 
-QString valueText(const QJsonValue& v) {
-    if (v.isString()) return v.toString();
-    if (v.isDouble()) return v.toVariant().toString();
-    if (v.isBool()) return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    if (v.isObject()) return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
-    if (v.isArray()) return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
-    return {};
-}
 }  // namespace
 
 std::optional<QJsonObject> NotificationRouter::pending() { return pendingData(); }
@@ -46,7 +39,7 @@ void NotificationRouter::clearPending() { pendingData().reset(); }
 QString NotificationRouter::areaOf(const QJsonObject& data) {
     for (const char* key : {"route", "screen"}) {
         const QJsonValue v = data.value(QLatin1String(key));
-        if (!v.isUndefined() && !v.isNull()) return valueText(v);
+        if (!v.isUndefined() && !v.isNull()) return jsonAsText(v);
     }
     return QStringLiteral("notifications");
 }

@@ -22,9 +22,10 @@
 #include "shell/app_globals.h"
 #include "shell/navigator.h"
 #include "shell/notices.h"
+#include "ui/gradient_bar.h"
+#include "shell/json_as_text.h"
 #include "shell/routes.h"
 #include "shell/safe_net.h"
-#include "shell/gradient_bar.h"
 
 namespace app {
 
@@ -103,17 +104,7 @@ void NotificationsScreenState::setLimitsForTesting(std::chrono::milliseconds lis
 NotificationsScreenState::NotificationsScreenState(UserContext context, NotificationsScreen* screen)
     : QObject(screen), ctx_(std::move(context)), screen_(screen) {}
 
-QString NotificationsScreenState::textOf(const QJsonObject& n, const QString& key) {
-    const QJsonValue v = n.value(key);
-    switch (v.type()) {
-        case QJsonValue::String: return v.toString();
-        case QJsonValue::Double: return v.toVariant().toString();
-        case QJsonValue::Bool: return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-        case QJsonValue::Object: return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
-        case QJsonValue::Array: return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
-        default: return {};
-    }
-}
+QString NotificationsScreenState::textOf(const QJsonObject& n, const QString& key) { return jsonAsText(n.value(key)); }
 
 std::optional<QString> NotificationsScreenState::kindOf(const QJsonObject& n) {
     for (const char* key : {"noti_type", "type"}) {

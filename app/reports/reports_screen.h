@@ -1,5 +1,5 @@
 #pragma once
-#include "menus/area_frame.h"
+#include "ui/area_frame.h"
 
 namespace app {
 

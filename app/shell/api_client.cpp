@@ -281,11 +281,15 @@ QCoro::Task<ApiResult> ApiClient::postMultipart(QString path, FormFields fields,
     co_return co_await finish(reply, limit, maxAnswer);
 }
 
-QCoro::Task<ApiResult> ApiClient::download(QString address, std::chrono::milliseconds limit, qint64 maxAnswer) {
+QCoro::Task<ApiResult> ApiClient::download(QString address, std::chrono::milliseconds limit, qint64 maxAnswer,
+                                           bool followRedirects) {
     const QUrl url(address);
     if (!url.isValid() || url.isRelative()) co_return invalidAddress(address);
     if (!nam_) co_return shutDownFailure();
-    QNetworkReply* reply = nam_->get(makeRequest(url));
+    QNetworkRequest request = makeRequest(url);
+    if (!followRedirects)
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply* reply = nam_->get(request);
     co_return co_await finish(reply, limit, maxAnswer);
 }
 

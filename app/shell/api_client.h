@@ -76,9 +76,10 @@ public:
                                qint64 maxAnswer = kDefaultMaxAnswer);
     QCoro::Task<ApiResult> postMultipart(QString path, FormFields fields, QList<UploadFile> files,
                                          std::chrono::milliseconds limit, qint64 maxAnswer = kDefaultMaxAnswer);
-    // GET of an absolute address (logos, photos, the manual).
+    // GET of an absolute address (logos, photos, the manual). Without
+    // `followRedirects` a redirect ends the call as an answer of its own status.
     QCoro::Task<ApiResult> download(QString url, std::chrono::milliseconds limit,
-                                    qint64 maxAnswer = kDocumentMaxAnswer);
+                                    qint64 maxAnswer = kDocumentMaxAnswer, bool followRedirects = true);
 
     // "k=v&k2=v2" with every key and value percent-encoded as UTF-8, so
     // "+", "&" and "=" in a value arrive unchanged.

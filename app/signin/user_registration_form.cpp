@@ -20,7 +20,6 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
-#include <QValidator>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -30,112 +29,26 @@
 #include "shell/platform/platform.h"
 #include "shell/quenbys_banner_ad.h"
 #include "shell/safe_net.h"
-#include "signin/registration_pickers.h"
-#include "signin/searchable_list_dialog.h"
+#include "ui/message_dialog.h"
+#include "ui/picker_tile.h"
+#include "ui/selector_sheet.h"
+#include "ui/searchable_list_dialog.h"
 #include "ui/focus_mark.h"
 #include "ui/drawn_symbols.h"
+#include "ui/glyph_icons.h"
+#include "ui/offline_banner.h"
+#include "shell/json_as_text.h"
+#include "ui/section_card.h"
+#include "ui/typing_filter.h"
 
 namespace app {
 
 namespace {
 
-const QString kDigitsMessage = QStringLiteral("Invalid Branch Code. Digits only (max 19 digits).");
-
-bool isBranchCode(const QString& code) {
-    static const QRegularExpression digits(QStringLiteral("^\\d{1,19}$"));
-    return digits.match(code).hasMatch();
-}
-
-// A JSON value as text; none for null or a missing key.
-std::optional<QString> jsonText(const QJsonValue& v) {
-    switch (v.type()) {
-        case QJsonValue::Null:
-        case QJsonValue::Undefined: return std::nullopt;
-        case QJsonValue::String: return v.toString();
-        case QJsonValue::Bool: return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-        case QJsonValue::Double: {
-            const double d = v.toDouble();
-            if (d == double(qint64(d))) return QString::number(qint64(d));
-            return QString::number(d, 'g', 15);
-        }
-        case QJsonValue::Array: return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
-        case QJsonValue::Object: return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
-    }
-    return std::nullopt;
-}
-
-// The keys of a JSON object's top level in the order they are written
-// (QJsonObject keeps them sorted).
-QStringList topLevelKeys(const QByteArray& json) {
-    QStringList keys;
-    int depth = 0;
-    for (qsizetype i = 0; i < json.size(); ++i) {
-        const char c = json.at(i);
-        if (c == '{' || c == '[') {
-            ++depth;
-        } else if (c == '}' || c == ']') {
-            --depth;
-        } else if (c == '"') {
-            const qsizetype start = i;
-            for (++i; i < json.size() && json.at(i) != '"'; ++i)
-                if (json.at(i) == '\\') ++i;
-            const QByteArray raw = json.mid(start, i - start + 1);
-            qsizetype j = i + 1;
-            while (j < json.size() && QChar::isSpace(uchar(json.at(j)))) ++j;
-            if (depth == 1 && j < json.size() && json.at(j) == ':') {
-                const QJsonArray one = QJsonDocument::fromJson("[" + raw + "]").array();
-                const QString key = one.isEmpty() ? QString() : one.first().toString();
-                if (!keys.contains(key)) keys << key;
-            }
-        }
-    }
-    return keys;
-}
-
-// Keeps only the characters a field allows, and at most `maxLength` of them,
-// as the user types or pastes.
-class CharFilter : public QValidator {
-public:
-    CharFilter(const QString& allowedChar, int maxLength, QObject* parent)
-        : QValidator(parent), allowed_(QStringLiteral("^") + allowedChar + QStringLiteral("$")), max_(maxLength) {}
-
-    State validate(QString& input, int& pos) const override {
-        QString kept;
-        int cursor = pos;
-        for (int i = 0; i < input.size(); ++i) {
-            if (allowed_.match(QString(input.at(i))).hasMatch())
-                kept += input.at(i);
-            else if (i < pos)
-                --cursor;
-        }
-        if (max_ > 0 && kept.size() > max_) kept.truncate(max_);
-        input = kept;
-        pos = std::clamp(cursor, 0, int(kept.size()));
-        return Acceptable;
-    }
-
-private:
-    QRegularExpression allowed_;
-    int max_;
-};
-
-QIcon glyphIcon(const QString& glyph, const QColor& colour) {
-    QPixmap pm(22, 22);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(colour);
-    QFont f = p.font();
-    f.setPixelSize(15);
-    p.setFont(f);
-    if (!symbols::paint(p, glyph, pm.rect(), colour)) p.drawText(pm.rect(), Qt::AlignCenter, glyph);
-    return QIcon(pm);
-}
+const auto& kFieldLabels = UserRegistrationFormState::kFieldLabels;
 
 const char* const kFieldNames[] = {"FullName", "LoginName", "LaundryName", "Phone", "EmailId",
                                    "AreaName", "PinCode",   "ReferenceUserId", "BranchCode"};
-const char* const kFieldLabels[] = {"Full Name *", "Login Name *", "Laundry Name *", "Phone *", "Email Id *",
-                                    "Area Name *", "PIN Code *",   "Reference User ID *", "Branch Code *"};
 
 // The registration form's main button: full width and rounded; "Submit", or
 // a small turning arc while submitting; the blue-to-teal gradient when
@@ -265,410 +178,6 @@ private:
 };
 
 }  // namespace
-
-// ---- state-city lists ----------------------------------------------------------
-
-std::optional<StateCities> parseStateCities(const QByteArray& json) {
-    QJsonParseError err{};
-    const QJsonDocument doc = QJsonDocument::fromJson(json, &err);
-    if (err.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
-    const QJsonObject obj = doc.object();
-    StateCities out;
-    for (const QString& state : topLevelKeys(json)) {
-        const QJsonValue v = obj.value(state);
-        if (!v.isArray()) return std::nullopt;
-        QStringList cities;
-        for (const QJsonValue& city : v.toArray()) {
-            if (!city.isString()) return std::nullopt;
-            cities << city.toString();
-        }
-        out.states << state;
-        out.cities.insert(state, cities);
-    }
-    return out;
-}
-
-std::optional<StateCities> loadStateCities() {
-    bool ok = false;
-    const QByteArray bytes = Assets::read(QStringLiteral("assets/state_cities.json"), &ok);
-    if (!ok) return std::nullopt;
-    return parseStateCities(bytes);
-}
-
-// ---- state ---------------------------------------------------------------------
-
-UserRegistrationFormState::UserRegistrationFormState(QWidget* form) : QObject(form), form_(form) {
-    // The offline state ends when the network returns.
-    Connectivity::listen(this, [this](const QStringList& kinds) {
-        if (Connectivity::hasNetwork(kinds)) _setOffline(false);
-    });
-}
-
-QString UserRegistrationFormState::text(Input field) const {
-    const int i = int(field);
-    return i < kTextFields ? texts_[i] : QString();
-}
-
-void UserRegistrationFormState::setText(Input field, const QString& value) {
-    const int i = int(field);
-    if (i >= kTextFields || texts_[i] == value) return;
-    texts_[i] = value;
-    emit changed();
-}
-
-void UserRegistrationFormState::setLaundryName(const QString& value) { texts_[int(Input::LaundryName)] = value; }
-
-void UserRegistrationFormState::editBranchCode(const QString& value) {
-    texts_[int(Input::BranchCode)] = value;
-    lastQueriedCode_.clear();
-    branchError_.reset();
-    if (isEmployee()) setLaundryName(QString());
-    emit changed();
-}
-
-void UserRegistrationFormState::chooseUserType(const QString& value) {
-    userType_ = value;
-    branchError_.reset();
-    lastQueriedCode_.clear();
-    if (value == QLatin1String("Employee")) setLaundryName(QString());
-    if (value == QLatin1String("Owner")) texts_[int(Input::BranchCode)].clear();
-    emit changed();
-}
-
-void UserRegistrationFormState::chooseGender(const QString& value) {
-    gender_ = value;
-    emit changed();
-}
-
-void UserRegistrationFormState::chooseState(const QString& value) {
-    state_ = value;
-    city_.reset();
-    emit changed();
-}
-
-void UserRegistrationFormState::chooseCity(const QString& value) {
-    city_ = value;
-    emit changed();
-}
-
-void UserRegistrationFormState::setTermsAccepted(bool accepted) {
-    if (terms_ == accepted) return;
-    terms_ = accepted;
-    emit changed();
-}
-
-void UserRegistrationFormState::setStateCities(StateCities lists) {
-    stateCities_ = std::move(lists);
-    emit changed();
-}
-
-void UserRegistrationFormState::setReady() {
-    ready_ = true;
-    emit changed();
-}
-
-bool UserRegistrationFormState::_requiredOkQuick() const {
-    for (Input f : {Input::FullName, Input::LoginName, Input::LaundryName, Input::Phone, Input::EmailId,
-                    Input::AreaName, Input::PinCode, Input::ReferenceUserId})
-        if (text(f).trimmed().isEmpty()) return false;
-    if (gender_.trimmed().isEmpty()) return false;
-    const QString type = userType_.trimmed();
-    if (type.isEmpty() || type == kSelectType) return false;
-    if (isEmployee() && (text(Input::BranchCode).trimmed().isEmpty() || branchError_)) return false;
-    return terms_;
-}
-
-bool UserRegistrationFormState::submitEnabled() const {
-    return !offline_ && !submitting_ && !submissionRunning_ && _requiredOkQuick();
-}
-
-bool UserRegistrationFormState::requiredHintShown() const { return ready_ && !submitting_ && !_requiredOkQuick(); }
-
-QString UserRegistrationFormState::_requiredMissingHint() {
-    return QStringLiteral("Required: Fill all fields and accept Terms & Conditions");
-}
-
-QString UserRegistrationFormState::validationError(Input field) const {
-    switch (field) {
-        case Input::LaundryName:
-            return text(field).trimmed().isEmpty() ? QStringLiteral("Laundry Name is required") : QString();
-        case Input::BranchCode: {
-            const QString code = text(field).trimmed();
-            if (code.isEmpty()) return QStringLiteral("Branch Code is required");
-            if (!isBranchCode(code)) return QStringLiteral("Digits only (max 19 digits)");
-            return branchError_.value_or(QString());
-        }
-        case Input::UserType: {
-            const QString v = userType_.trimmed();
-            if (v.isEmpty() || v == kSelectType) return QStringLiteral("User Type is required");
-            if (v != QLatin1String("Owner") && v != QLatin1String("Employee")) return QStringLiteral("Invalid User Type");
-            return {};
-        }
-        case Input::Gender: {
-            const QString v = gender_.trimmed();
-            if (v.isEmpty()) return QStringLiteral("Please select Gender");
-            if (v != QLatin1String("Male") && v != QLatin1String("Female") && v != QLatin1String("Other"))
-                return QStringLiteral("Invalid Gender");
-            return {};
-        }
-        default:
-            if (text(field).trimmed().isEmpty())
-                return QString::fromLatin1(kFieldLabels[int(field)]) + QStringLiteral(" is required");
-            return {};
-    }
-}
-
-void UserRegistrationFormState::notify(const QString& message, NoticeKind kind) {
-    if (form_) showCustomSnackBar(form_, message, kind);
-}
-
-QCoro::Task<> UserRegistrationFormState::branchErrorShown() {
-    if (showBranchError && branchError_) co_await showBranchError(*branchError_);
-}
-
-QCoro::Task<bool> UserRegistrationFormState::_checkBranchCodeIfNeeded(bool force) {
-    if (!isEmployee()) co_return true;
-    const QString code = text(Input::BranchCode).trimmed();
-    if (code.isEmpty()) co_return false;
-    QPointer<UserRegistrationFormState> self(this);
-    if (!isBranchCode(code)) {
-        branchError_ = kDigitsMessage;
-        setLaundryName(QString());
-        emit changed();
-        co_await branchErrorShown();
-        co_return false;
-    }
-    // One check at a time: a second call answers from what is recorded.
-    if (checking_) co_return !branchError_;
-    if (!force && code == lastQueriedCode_) co_return !branchError_;
-
-    checking_ = true;
-    lastQueriedCode_ = code;
-    emit changed();
-    const FormFields fields{{QStringLiteral("branch_code"), code}};
-    const ApiResult r = co_await ApiClient::instance().postForm(kCheckPath, fields, requestLimit);
-    if (!self) co_return false;
-
-    std::optional<QString> error;
-    QString shopName;
-    if (r.answered()) {
-        _setOffline(false);  // any server answer ends the offline state
-        const std::optional<QJsonObject> obj = r.status == 200 ? _tryDecodeMap(r.body) : std::nullopt;
-        if (r.status != 200) {
-            error = QStringLiteral("Server error while checking Branch Code.");
-        } else if (!obj) {
-            error = QStringLiteral("Invalid server response.");
-        } else if (obj->value(QStringLiteral("success")) == QJsonValue(true) &&
-                   obj->value(QStringLiteral("exists")) == QJsonValue(true)) {
-            shopName = jsonText(obj->value(QStringLiteral("shop_name"))).value_or(QString()).trimmed();
-        } else {
-            error = SafeNet::sanitizeServerMessage(
-                jsonText(obj->value(QStringLiteral("message"))).value_or(QStringLiteral("Branch code not found.")));
-        }
-    } else {
-        _handleNetworkError(r);
-        error = r.failure == ApiFailure::Timeout ? QStringLiteral("Request timed out while checking Branch Code.")
-                                                 : QStringLiteral("Error checking Branch Code. Please try again.");
-    }
-
-    // The code was edited (or the user type changed) meanwhile: this answer
-    // belongs to another code and changes nothing.
-    if (!isEmployee() || text(Input::BranchCode).trimmed() != code) {
-        checking_ = false;
-        emit changed();
-        co_return false;
-    }
-    if (!error) {
-        branchError_.reset();
-        setLaundryName(shopName);
-        checking_ = false;
-        emit changed();
-        co_return true;
-    }
-    branchError_ = error;
-    setLaundryName(QString());
-    emit changed();
-    co_await branchErrorShown();  // the check answers once the dialog is closed
-    if (!self) co_return false;
-    checking_ = false;
-    emit changed();
-    co_return false;
-}
-
-QCoro::Task<> UserRegistrationFormState::_submitForm() {
-    if (submissionRunning_) co_return;
-    QPointer<UserRegistrationFormState> self(this);
-    submissionRunning_ = true;
-    emit changed();
-    auto stop = [this] {
-        submissionRunning_ = false;
-        emit changed();
-    };
-
-    if (isEmployee()) {
-        const bool passed = co_await _checkBranchCodeIfNeeded(true);
-        if (!self) co_return;
-        if (!passed) {
-            notify(branchError_.value_or(QStringLiteral("Invalid Branch Code.")), NoticeKind::warning);
-            stop();
-            co_return;
-        }
-    }
-    errorsShown_ = true;
-    bool valid = true;
-    for (int i = 0; i <= int(Input::Gender); ++i) {
-        const auto field = Input(i);
-        if (field == Input::BranchCode && !isEmployee()) continue;
-        if (!validationError(field).isEmpty()) valid = false;
-    }
-    if (!valid) {
-        notify(QStringLiteral("Please fill in all required fields"), NoticeKind::help);
-        stop();
-        co_return;
-    }
-    if (!terms_) {
-        notify(QStringLiteral("Please agree to the Terms & Conditions"), NoticeKind::warning);
-        stop();
-        co_return;
-    }
-
-    const QHash<QString, QString> facts = co_await _getDeviceInfo();
-    if (!self) co_return;
-    const qint64 now = std::chrono::duration_cast<std::chrono::microseconds>(
-                           std::chrono::system_clock::now().time_since_epoch()).count();
-    const FormFields fields = registrationFields(facts, now);
-    submitting_ = true;
-    emit changed();
-    const ApiResult r = co_await ApiClient::instance().postForm(kRegisterPath, fields, requestLimit);
-    if (!self) co_return;
-
-    _setOffline(false);
-    if (r.answered() && r.status == 200) {
-        const std::optional<QJsonObject> obj = _tryDecodeMap(r.body);
-        if (!obj) {
-            notify(QStringLiteral("Invalid server response. Please try again."), NoticeKind::failure);
-        } else if (obj->value(QStringLiteral("success")) == QJsonValue(true)) {
-            notify(QStringLiteral("Congratulations! You have completed step one. Check your WhatsApp for further process"),
-                   NoticeKind::success);
-            resetFields();
-        } else {
-            notify(SafeNet::sanitizeServerMessage(
-                       jsonText(obj->value(QStringLiteral("message"))).value_or(QStringLiteral("Something went wrong."))),
-                   NoticeKind::warning);
-        }
-    } else if (r.answered()) {
-        notify(QStringLiteral("Server Error! Please try again later."), NoticeKind::failure);
-    } else if (r.failure == ApiFailure::Timeout) {
-        _handleNetworkError(r);
-    } else {
-        _handleNetworkError(r);
-        notify(QStringLiteral("An error occurred. Please check your internet connection."), NoticeKind::failure);
-    }
-    submitting_ = false;
-    stop();
-}
-
-QCoro::Task<> UserRegistrationFormState::_launchURL(QString url) {
-    co_await UrlLauncher::open(url);  // a page that cannot open is ignored
-}
-
-void UserRegistrationFormState::resetFields() {
-    for (QString& t : texts_) t.clear();
-    terms_ = false;
-    state_.reset();
-    city_.reset();
-    userType_ = kSelectType;
-    gender_ = QStringLiteral("Male");
-    branchError_.reset();
-    lastQueriedCode_.clear();
-    offline_ = false;
-    offlineNoticeShown_ = false;
-    errorsShown_ = false;
-    emit changed();
-}
-
-void UserRegistrationFormState::_setOffline(bool value) {
-    const bool was = offline_, shown = offlineNoticeShown_;
-    offline_ = value;
-    if (!value) offlineNoticeShown_ = false;
-    if (was != offline_ || shown != offlineNoticeShown_) emit changed();
-}
-
-void UserRegistrationFormState::_handleNetworkError(const ApiResult& f) {
-    const QString message = SafeNet::friendlyNetworkMessage(f);
-    if (SafeNet::isNetworkIssue(f)) {
-        _setOffline(true);
-        if (!offlineNoticeShown_) {
-            offlineNoticeShown_ = true;
-            notify(message, NoticeKind::warning);
-        }
-    } else {
-        _setOffline(false);
-        notify(message, NoticeKind::failure);
-    }
-}
-
-std::optional<QJsonObject> UserRegistrationFormState::_tryDecodeMap(const QByteArray& body) {
-    // Malformed UTF-8 is replaced rather than refused; only an object counts.
-    const QByteArray clean = QString::fromUtf8(body).toUtf8();
-    QJsonParseError err{};
-    const QJsonDocument doc = QJsonDocument::fromJson(clean, &err);
-    if (err.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
-    return doc.object();
-}
-
-QCoro::Task<QHash<QString, QString>> UserRegistrationFormState::_getDeviceInfo() {
-    QHash<QString, QString> facts;
-    const bool connected = co_await Connectivity::hasNetworkNow();
-    if (!connected) co_return facts;
-    // The first IPv4 address of the last interface that has one (loopback included).
-    for (const QNetworkInterface& nif : QNetworkInterface::allInterfaces()) {
-        for (const QNetworkAddressEntry& entry : nif.addressEntries()) {
-            if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol) {
-                facts.insert(QStringLiteral("ipAddress"), entry.ip().toString());
-                break;
-            }
-        }
-    }
-    co_return facts;
-}
-
-QString UserRegistrationFormState::formatRequestTime(qint64 micros) {
-    const qint64 ms = micros >= 0 ? micros / 1000 : (micros - 999) / 1000;
-    const int us = int(micros - ms * 1000);
-    QString out = QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-    if (us != 0) out += QStringLiteral("%1").arg(us, 3, 10, QLatin1Char('0'));
-    return out;
-}
-
-FormFields UserRegistrationFormState::registrationFields(const QHash<QString, QString>& facts, qint64 micros) const {
-    const QString na = QStringLiteral("N/A");
-    auto t = [this](Input f) { return text(f).trimmed(); };
-    return {
-        {QStringLiteral("uname"), t(Input::FullName)},
-        {QStringLiteral("shopname"), t(Input::LaundryName)},
-        {QStringLiteral("mobileno"), t(Input::Phone)},
-        {QStringLiteral("email_id"), t(Input::EmailId)},
-        {QStringLiteral("logname"), t(Input::LoginName)},
-        {QStringLiteral("user_type"), userType_.trimmed()},
-        {QStringLiteral("branch_code"), isEmployee() ? t(Input::BranchCode) : QString()},
-        {QStringLiteral("usergender"), gender_.trimmed()},
-        {QStringLiteral("state"), state_.value_or(QString())},
-        {QStringLiteral("city"), city_.value_or(QString())},
-        {QStringLiteral("area"), t(Input::AreaName)},
-        {QStringLiteral("pin"), t(Input::PinCode)},
-        {QStringLiteral("refer_user_id"), t(Input::ReferenceUserId)},
-        {QStringLiteral("device_id"), facts.value(QStringLiteral("deviceId"), na)},
-        {QStringLiteral("device_name"), facts.value(QStringLiteral("deviceName"), na)},
-        {QStringLiteral("manufacturer"), facts.value(QStringLiteral("manufacturer"), na)},
-        {QStringLiteral("model"), facts.value(QStringLiteral("model"), na)},
-        {QStringLiteral("android_version"), facts.value(QStringLiteral("androidVersion"), na)},
-        {QStringLiteral("api_version"), facts.value(QStringLiteral("apiVersion"), na)},
-        {QStringLiteral("ip_address"), facts.value(QStringLiteral("ipAddress"), na)},
-        {QStringLiteral("regretted"), formatRequestTime(micros)},
-        {QStringLiteral("editionName"), QStringLiteral("Lumo")},
-    };
-}
 
 // ---- form ----------------------------------------------------------------------
 
@@ -802,33 +311,8 @@ UserRegistrationForm::~UserRegistrationForm() {
 }
 
 QWidget* UserRegistrationForm::card(const QString& icon, const QString& title, const QList<QWidget*>& content) {
-    auto* frame = new QFrame(this);
-    frame->setObjectName(QStringLiteral("Card"));
-    frame->setStyleSheet(QStringLiteral("#Card{background:white;border-radius:16px;}"));
-    auto* lay = new QVBoxLayout(frame);
-    lay->setContentsMargins(16, 14, 16, 14);
-    lay->setSpacing(10);
-    auto* head = new QHBoxLayout;
-    auto* mark = new QLabel(icon, frame);
-    mark->setObjectName(QStringLiteral("CardIcon"));
-    mark->setStyleSheet(QStringLiteral("color:#1E88E5;font-size:18px;"));
-    if (symbols::isDrawn(icon)) mark->setPixmap(symbols::pixmap(icon, QColor(0x1E88E5), 22));
-    head->addWidget(mark);
-    if (!title.isEmpty()) {
-        auto* t = new QLabel(title, frame);
-        t->setStyleSheet(QStringLiteral("font-weight:600;font-size:15px;color:#263238;"));
-        head->addWidget(t, 1);
-    } else {
-        head->addStretch();
-    }
-    if (content.size() == 1 && title.isEmpty()) {
-        head->insertWidget(1, content.first(), 1);
-        lay->addLayout(head);
-        return frame;
-    }
-    lay->addLayout(head);
-    for (QWidget* w : content) lay->addWidget(w);
-    return frame;
+    return sectionCard(SectionCardLook::plain(QStringLiteral("Card"), QColor(0x1E88E5), QStringLiteral("#263238")), title, icon,
+                       content, this);
 }
 
 QWidget* UserRegistrationForm::_buildTextField(const QString& label, Input field, const QString& icon) {
@@ -846,30 +330,31 @@ QWidget* UserRegistrationForm::_buildTextField(const QString& label, Input field
     edit->setStyleSheet(QStringLiteral(
         "QLineEdit{background:#F1F5F9;border:1.5px solid transparent;border-radius:10px;padding:4px 8px;}"
         "QLineEdit:focus{border-color:#00897B;}QLineEdit:read-only{color:#546E7A;}"));
-    edit->addAction(glyphIcon(icon, QColor(0x546E7A)), QLineEdit::LeadingPosition);
-    auto* clear = edit->addAction(glyphIcon(QStringLiteral("✕"), QColor(0x78909C)), QLineEdit::TrailingPosition);
+    edit->addAction(glyphIcon(icon, QColor(0x546E7A), 15, 22), QLineEdit::LeadingPosition);
+    auto* clear = edit->addAction(glyphIcon(QStringLiteral("✕"), QColor(0x78909C), 15, 22), QLineEdit::TrailingPosition);
     clear->setToolTip(QStringLiteral("Clear"));
     clear->setVisible(false);
     connect(clear, &QAction::triggered, edit, &QLineEdit::clear);
     clear_[i] = clear;
     switch (field) {
         case Input::Phone:
-            edit->setValidator(new CharFilter(QStringLiteral("[0-9+\\s-]"), 0, edit));
+            filterTyping(edit, QRegularExpression(QStringLiteral("[0-9+\\s-]")));
             edit->setInputMethodHints(Qt::ImhDialableCharactersOnly);
             break;
         case Input::EmailId: edit->setInputMethodHints(Qt::ImhEmailCharactersOnly); break;
         case Input::PinCode:
-            edit->setValidator(new CharFilter(QStringLiteral("[0-9]"), 10, edit));
+            filterTyping(edit, QRegularExpression(QStringLiteral("[0-9]")), 10);
             edit->setInputMethodHints(Qt::ImhDigitsOnly);
             break;
         case Input::ReferenceUserId:
-            edit->setValidator(new CharFilter(QStringLiteral("[0-9]"), 19, edit));
+            filterTyping(edit, QRegularExpression(QStringLiteral("[0-9]")), 19);
             edit->setInputMethodHints(Qt::ImhDigitsOnly);
             break;
         default: break;
     }
-    connect(edit, &QLineEdit::textChanged, this, [this, field](const QString& t) {
-        if (state_) state_->setText(field, t);
+    // The field's text, not the signal's: the typing filter may have replaced it meanwhile.
+    connect(edit, &QLineEdit::textChanged, this, [this, field, edit] {
+        if (state_) state_->setText(field, edit->text());
     });
     lay->addWidget(edit);
     auto* error = new QLabel(box);
@@ -899,12 +384,12 @@ QWidget* UserRegistrationForm::_buildBranchCodeField() {
     edit->setStyleSheet(QStringLiteral(
         "QLineEdit{background:#F1F5F9;border:1.5px solid transparent;border-radius:10px;padding:4px 8px;}"
         "QLineEdit:focus{border-color:#00897B;}"));
-    edit->addAction(glyphIcon(QStringLiteral("#"), QColor(0x546E7A)), QLineEdit::LeadingPosition);
-    edit->setValidator(new CharFilter(QStringLiteral("[0-9]"), 19, edit));
+    edit->addAction(glyphIcon(QStringLiteral("#"), QColor(0x546E7A), 15, 22), QLineEdit::LeadingPosition);
+    filterTyping(edit, QRegularExpression(QStringLiteral("[0-9]")), 19);
     edit->setInputMethodHints(Qt::ImhDigitsOnly);
     // Typing (not the form's own changes) forgets the last check.
-    connect(edit, &QLineEdit::textEdited, this, [this](const QString& t) {
-        if (state_) state_->editBranchCode(t);
+    connect(edit, &QLineEdit::textEdited, this, [this, edit] {
+        if (state_) state_->editBranchCode(edit->text());
     });
     connect(edit, &QLineEdit::returnPressed, this, [this] { checkFromBranchField(); });
     edit->installEventFilter(this);
@@ -1021,21 +506,7 @@ QWidget* UserRegistrationForm::_tipsBox(const QStringList& lines) {
 }
 
 QWidget* UserRegistrationForm::_offlineBanner() {
-    banner_ = new QFrame(this);
-    banner_->setObjectName(QStringLiteral("OfflineBanner"));
-    banner_->setStyleSheet(QStringLiteral("#OfflineBanner{background:#FFEBEE;}"));
-    auto* lay = new QHBoxLayout(banner_);
-    lay->setContentsMargins(16, 0, 16, 0);
-    auto* icon = new QLabel(QStringLiteral("⊘"), banner_);
-    icon->setStyleSheet(QStringLiteral("color:#C62828;font-size:16px;"));
-    lay->addWidget(icon);
-    auto* text = new QLabel(QStringLiteral("No internet connection"), banner_);
-    text->setStyleSheet(QStringLiteral("color:#C62828;font-weight:600;"));
-    lay->addWidget(text, 1);
-    banner_->setMaximumHeight(0);
-    banner_->setMinimumHeight(0);
-    bannerAnim_ = new QPropertyAnimation(banner_, "maximumHeight", this);
-    bannerAnim_->setDuration(250);
+    banner_ = new OfflineBanner(this, OfflineBanner::Look::flat());
     return banner_;
 }
 
@@ -1166,13 +637,7 @@ void UserRegistrationForm::render() {
     cityTile_->setValue(s->city().value_or(QString()));
     if (terms_->isChecked() != s->termsAccepted()) terms_->setChecked(s->termsAccepted());
 
-    if (bannerShown_ != s->offline()) {
-        bannerShown_ = s->offline();
-        bannerAnim_->stop();
-        bannerAnim_->setStartValue(banner_->maximumHeight());
-        bannerAnim_->setEndValue(bannerShown_ ? 44 : 0);
-        bannerAnim_->start();
-    }
+    banner_->setOffline(s->offline());
 
     hint_->setVisible(s->requiredHintShown());
     auto* button = static_cast<SubmitButton*>(submit_);

@@ -1,7 +1,7 @@
 #pragma once
 #include <QWidget>
 
-#include "menus/area_frame.h"
+#include "ui/area_frame.h"
 
 namespace app {
 

@@ -3,6 +3,8 @@
 // engine::nextSignal: it resumes exactly once, with the dialog's answer, or
 // with none when the dialog (or the screen that owns it) goes away first.
 #include <QDialog>
+#include <QPointer>
+#include <utility>
 
 #include <qcoro/qcorotask.h>
 
@@ -16,6 +18,19 @@ QCoro::Task<int> showAndWait(QDialog* dialog);
 // result code, QDialog::Rejected when it was destroyed unanswered. The
 // dialog is left to the caller.
 QCoro::Task<int> untilClosed(QDialog* dialog);
+
+// Opens a dialog that offers a choice, waits until it finishes, deletes it
+// later and gives its `choice()`; an empty one when it was destroyed first.
+template <typename Dialog>
+auto askChoice(Dialog* dialog) -> QCoro::Task<decltype(std::declval<const Dialog&>().choice())> {
+    QPointer<Dialog> d(dialog);
+    d->open();
+    co_await untilClosed(d);
+    if (!d) co_return {};
+    auto chosen = d->choice();
+    d->deleteLater();
+    co_return chosen;
+}
 
 // Waits until `object` is destroyed.
 QCoro::Task<> untilDestroyed(QObject* object);

@@ -28,6 +28,9 @@ ModalOverlay::ModalOverlay(QWidget* anchor) : QWidget(frameOf(anchor)), card_(ne
     previousFocus_ = QApplication::focusWidget();
     focusmark::watchKeys();
     parentWidget()->installEventFilter(this);
+    // An overlay belongs to the screen that opened it: when that screen goes
+    // (popped, replaced), the overlay closes unanswered with it.
+    if (anchor && anchor != parentWidget()) connect(anchor, &QObject::destroyed, this, [this] { finish(); });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (closed_ || !isVisible() || !now) return;
         if (now != this && !isAncestorOf(now) && !isAbove(now))

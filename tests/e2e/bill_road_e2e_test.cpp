@@ -21,7 +21,7 @@
 #include "billing/bill_entry_screen.h"
 #include "billing/bill_items_screen.h"
 #include "billing/bill_summary_screen.h"
-#include "billing/bill_widgets.h"
+#include "ui/modal_overlay.h"
 #include "billing/billing_page.h"
 #include "fake_plugins.h"
 #include "login/login_screen.h"
@@ -52,7 +52,7 @@ class BillRoadE2E : public e2e::StandinFixture {
 protected:
     void SetUp() override {
         StandinFixture::SetUp();
-        app::billing_page::AnimatedServiceTile::setPulseMsForTesting(1);
+        app::AnimatedServiceTile::setPulseMsForTesting(1);
         app::BillEntryScreenState::setShowContentDelayForTesting(0);
         app::BillItemsScreenState::setShowContentDelayForTesting(0);
         app::BillItemsScreen::setFocusDelayForTesting(0);
@@ -78,7 +78,7 @@ TEST_F(BillRoadE2E, DryCleanBillFromLoginToPrintedReceipt) {
     menus->openArea(app::Area::Billing);
     auto* billing = waitFor<app::BillingPage>();
     ASSERT_NE(billing, nullptr);
-    app::billing_page::AnimatedServiceTile* dryClean = nullptr;
+    app::AnimatedServiceTile* dryClean = nullptr;
     for (auto* tile : billing->tiles())
         if (tile->text() == app::BillKinds::of(app::BillKind::DryClean).tileTitle) dryClean = tile;
     ASSERT_NE(dryClean, nullptr);

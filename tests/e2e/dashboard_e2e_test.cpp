@@ -14,11 +14,12 @@
 #include "fake_plugins.h"
 #include "login/login_screen.h"
 #include "login/splash_screen.h"
-#include "menus/area_frame.h"
+#include "ui/area_frame.h"
 #include "menus/dashboard_dialogs.h"
 #include "menus/menus_screen.h"
 #include "menus/menus_screen_state.h"
 #include "menus/menus_widgets.h"
+#include "ui/service_tile.h"
 #include "server/server.h"
 #include "shell/my_app.h"
 #include "shell/navigator.h"
@@ -35,7 +36,7 @@ class DashboardE2E : public e2e::StandinFixture {
 protected:
     void SetUp() override {
         StandinFixture::SetUp();
-        app::dashboard::AnimatedServiceTile::setPulseMsForTesting(1);
+        app::AnimatedServiceTile::setPulseMsForTesting(1);
     }
     static QAbstractButton* tile(app::MenusScreen* s, const QString& title) {
         for (QAbstractButton* b : s->tiles())

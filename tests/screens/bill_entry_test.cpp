@@ -5,7 +5,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
-#include "billing/bill_widgets.h"
 #include "billing_test_support.h"
 #include "ui/modal_overlay.h"
 

@@ -6,7 +6,6 @@
 #include <QStackedWidget>
 
 #include "billing/bill_summary_screen.h"
-#include "billing/bill_widgets.h"
 #include "billing/cloth_picker.h"
 #include "billing/work_type_picker.h"
 #include "billing_test_support.h"

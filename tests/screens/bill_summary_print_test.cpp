@@ -12,7 +12,7 @@
 #include <QToolButton>
 
 #include "billing/bill_summary_screen.h"
-#include "billing/bill_widgets.h"
+#include "ui/modal_overlay.h"
 #include "engine/engine.h"
 #include "engine/plugin_channels.h"
 #include "fake_plugins.h"

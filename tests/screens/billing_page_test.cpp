@@ -13,7 +13,7 @@ class BillingPage : public BillFrame {
 protected:
     void SetUp() override {
         BillFrame::SetUp();
-        app::billing_page::AnimatedServiceTile::setPulseMsForTesting(20);
+        app::AnimatedServiceTile::setPulseMsForTesting(20);
     }
     app::BillingPage* open(const QString& loginType = QStringLiteral("Owner")) {
         auto* page = new app::BillingPage(QStringLiteral("1001"), QStringLiteral("BR01"), loginType, QStringLiteral("Owner"));
@@ -70,7 +70,7 @@ TEST_F(BillingPage, ATileOpensItsKindsEntryScreenAfterItsPulse) {
 }
 
 TEST_F(BillingPage, LeavingDuringThePulseOpensNothing) {
-    app::billing_page::AnimatedServiceTile::setPulseMsForTesting(150);
+    app::AnimatedServiceTile::setPulseMsForTesting(150);
     auto* page = open();
     testsupport::mouseClick(page->tiles()[1], Qt::LeftButton);
     testsupport::mouseClick(qobject_cast<QToolButton*>(page->backButton()), Qt::LeftButton);  // the page's back arrow

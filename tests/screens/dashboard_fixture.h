@@ -15,6 +15,7 @@
 #include "menus/menus_screen.h"
 #include "menus/menus_screen_state.h"
 #include "menus/menus_widgets.h"
+#include "ui/service_tile.h"
 #include "menus/user_session_service.h"
 #include "notifications/notification_badge_provider.h"
 #include "notifications/notification_router.h"
@@ -76,7 +77,7 @@ protected:
         app::UserSessionService::setIntervalForTesting(1h);
         app::MenusScreenState::setCarouselIntervalForTesting(1h);
         app::MenusScreen::setRatePromptDelayForTesting(0ms);
-        app::dashboard::AnimatedServiceTile::setPulseMsForTesting(1);
+        app::AnimatedServiceTile::setPulseMsForTesting(1);
         app::NotificationRouter::clearPending();
         // A request that gets no answer fails after kLimit (a closed
         // keep-alive connection would be retried by Qt, so failures are

@@ -10,6 +10,7 @@
 #include "billing_test_support.h"
 #include "focus_probe.h"
 #include "menus/menus_widgets.h"
+#include "ui/service_tile.h"
 
 using namespace billtest;
 using app::BillKind;
@@ -29,8 +30,8 @@ protected:
                                        .arg(p, app::BillKinds::of(k).defaultWorkType)
                                        .toUtf8()));
         }
-        app::dashboard::AnimatedServiceTile::setPulseMsForTesting(0);
-        app::billing_page::AnimatedServiceTile::setPulseMsForTesting(0);
+        app::AnimatedServiceTile::setPulseMsForTesting(0);
+        app::AnimatedServiceTile::setPulseMsForTesting(0);
         frame->resize(1280, 720);
     }
 };
@@ -41,10 +42,10 @@ TEST_F(KeyboardFocus, DashboardTilesShowTheMarkAndEnterOpensThem) {
     int opened[2] = {0, 0};
     auto* page = new QWidget;
     auto* col = new QVBoxLayout(page);
-    app::dashboard::AnimatedServiceTile* tiles[2];
+    app::AnimatedServiceTile* tiles[2];
     for (int i = 0; i < 2; ++i) {
-        tiles[i] = new app::dashboard::AnimatedServiceTile(QStringLiteral("Area %1").arg(i), QString(), QColor(0x1E88E5),
-                                                            [&opened, i] { ++opened[i]; }, page);
+        tiles[i] = new app::AnimatedServiceTile(QStringLiteral("Area %1").arg(i), {}, QColor(0x1E88E5),
+                                                [&opened, i] { ++opened[i]; }, app::AnimatedServiceTile::Look::dashboard(), page);
         tiles[i]->setFixedSize(220, 180);
         col->addWidget(tiles[i]);
     }
@@ -63,7 +64,7 @@ TEST_F(KeyboardFocus, BillingPageTilesAndBackShowTheMarkAndEnterOpensTheKind) {
         auto* page = new app::BillingPage(QStringLiteral("1001"), QStringLiteral("BR01"), QStringLiteral("Owner"),
                                           QStringLiteral("Owner"));
         nav()->push(page);
-        const auto tiles = page->findChildren<app::billing_page::AnimatedServiceTile*>();
+        const auto tiles = page->findChildren<app::AnimatedServiceTile*>();
         ASSERT_GE(tiles.size(), 2);
         ASSERT_TRUE(testsupport::waitUntil([&] { return tiles[0]->isVisible(); }));
         auto* back = page->findChild<QToolButton*>(QStringLiteral("BillingBack"));

@@ -17,7 +17,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "billing/bill_widgets.h"
+#include "ui/modal_overlay.h"
 #include "fake_plugins.h"
 #include "printing/labels/label_print_sheet.h"
 #include "printing/labels/printer_socket_sender_io.h"

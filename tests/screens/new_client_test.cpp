@@ -18,8 +18,9 @@
 #include "shell/navigator.h"
 #include "shell/quenbys_banner_ad.h"
 #include "shell/notices.h"
-#include "signin/registration_pickers.h"
-#include "signin/searchable_list_dialog.h"
+#include "ui/message_dialog.h"
+#include "ui/modal_overlay.h"
+#include "ui/searchable_list_dialog.h"
 #include "test_env.h"
 
 using namespace std::chrono_literals;
@@ -429,23 +430,24 @@ TEST(NewClientForm, DatePickerWritesDayMonthYear) {
     QLineEdit* dob = h.field(ClientField::Dob);
     EXPECT_TRUE(dob->isReadOnly());
     testsupport::mouseClick(dob, Qt::LeftButton);
-    auto* picker = h.openDialog<QDialog>();
-    ASSERT_NE(picker, nullptr);
-    auto* calendar = picker->findChild<QCalendarWidget*>(QStringLiteral("DateCalendar"));
+    app::ModalOverlay* picker = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (picker = app::ModalOverlay::openIn(h.screen)) != nullptr; }));
+    auto* calendar = picker->findChild<QCalendarWidget*>(QStringLiteral("DatePickerCalendar"));
     ASSERT_NE(calendar, nullptr);
     EXPECT_EQ(calendar->selectedDate(), QDate::currentDate());
     EXPECT_EQ(calendar->minimumDate(), QDate(1900, 1, 1));
     EXPECT_EQ(calendar->maximumDate(), QDate::currentDate());
     calendar->setSelectedDate(QDate(1990, 3, 5));
-    testsupport::mouseClick(picker->findChild<QPushButton*>(QStringLiteral("OkButton")), Qt::LeftButton);
+    testsupport::mouseClick(picker->findChild<QPushButton*>(QStringLiteral("DatePickerOk")), Qt::LeftButton);
     EXPECT_TRUE(testsupport::waitUntil([&] { return dob->text() == QStringLiteral("05-03-1990"); }));
 
     // Reopened on the field's date; cancelling changes nothing.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return app::ModalOverlay::openIn(h.screen) == nullptr; }));
     testsupport::mouseClick(dob, Qt::LeftButton);
-    picker = h.openDialog<QDialog>();
-    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (picker = app::ModalOverlay::openIn(h.screen)) != nullptr; }));
     EXPECT_EQ(picker->findChild<QCalendarWidget*>()->selectedDate(), QDate(1990, 3, 5));
-    picker->reject();
+    testsupport::mouseClick(picker->findChild<QPushButton*>(QStringLiteral("DatePickerCancel")), Qt::LeftButton);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return app::ModalOverlay::openIn(h.screen) == nullptr; }));
     testsupport::pump(30);
     EXPECT_EQ(dob->text(), QStringLiteral("05-03-1990"));
 }

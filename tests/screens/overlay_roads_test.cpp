@@ -32,7 +32,7 @@
 #include "printing/services/printer_config_repository.h"
 #include "printing/ui/printer_edit_dialog.h"
 #include "printing/ui/printer_settings_screen.h"
-#include "signin/registration_pickers.h"
+#include "ui/picker_tile.h"
 #include "signin/user_registration_form.h"
 #include "ui/modal_overlay.h"
 
@@ -55,13 +55,7 @@ struct Way {
     const char* name;
     Close close;
     QString taken;
-    // A known fault of the program: it stays open when its screen closes. The
-    // row then expects exactly that, closes it by Escape and checks that
-    // nothing else happens; once the program is mended the row fails until
-    // the mark is dropped.
-    bool staysOpen = false;
 };
-constexpr bool kStaysOpen = true;
 
 QWidget* child(QWidget* in, const QString& name) {
     QWidget* w = in ? in->findChild<QWidget*>(name) : nullptr;
@@ -130,23 +124,24 @@ bool gone(const QPointer<QWidget>& shown, std::chrono::milliseconds limit = 2000
         limit);
 }
 
-// Closes `shown` by `way`; true once it has gone. A row marked staysOpen
-// expects it to stay and then closes it by Escape.
+// The frame's open overlay named `name` (waits for it).
+ModalOverlay* waitOverlayIn(QWidget* frame, const QString& name) {
+    ModalOverlay* found = nullptr;
+    testsupport::waitUntil([&] {
+        found = ModalOverlay::openIn(frame);
+        return found && found->objectName() == name && found->isVisible();
+    }, 3000ms);
+    return found && found->objectName() == name ? found : nullptr;
+}
+
+// Closes `shown` by `way`; true once it has gone.
 bool closeBy(QWidget* widget, const Way& way) {
     QPointer<QWidget> shown(widget);
     const QString name = shown ? shown->objectName() : QString();
     way.close(shown);
-    const bool closed = gone(shown, way.staysOpen ? 300ms : 2000ms);
-    if (!way.staysOpen) {
-        EXPECT_TRUE(closed) << name.toStdString() << " still open after " << way.name;
-        return closed;
-    }
-    EXPECT_FALSE(closed) << name.toStdString() << " now closes with its screen: drop its staysOpen mark";
-    if (!closed) {
-        std::cout << "[ KNOWN    ] " << name.toStdString() << " stays open after its screen closed\n";
-        escape()(shown);
-    }
-    return gone(shown);
+    const bool closed = gone(shown);
+    EXPECT_TRUE(closed) << name.toStdString() << " still open after " << way.name;
+    return closed;
 }
 
 // Closes the open dialog `shown` by `way`; the waiter deletes what it opened.
@@ -224,14 +219,7 @@ protected:
     }
 
     // The frame's open overlay named `name` (waits for it).
-    ModalOverlay* waitOverlay(const QString& name) {
-        ModalOverlay* found = nullptr;
-        testsupport::waitUntil([&] {
-            found = ModalOverlay::openIn(frame.get());
-            return found && found->objectName() == name && found->isVisible();
-        }, 3000ms);
-        return found && found->objectName() == name ? found : nullptr;
-    }
+    ModalOverlay* waitOverlay(const QString& name) { return waitOverlayIn(frame.get(), name); }
     Close screenClosed() {
         return [this](QWidget*) { testsupport::inLoop([this] { nav()->pop(); }); };
     }
@@ -300,7 +288,7 @@ TEST_F(BillRoads, ClothPicker) {
         {"Return in the search field", enterOn(QStringLiteral("Search Cloth")), "Shirt"},
         {"Escape", escape(), {}},
         {"a click beside the card", outside(), {}},
-        {"its screen closed", screenClosed(), {}, kStaysOpen},
+        {"its screen closed", screenClosed(), {}},
     };
     for (const Way& w : ways) {
         SCOPED_TRACE(w.name);
@@ -334,7 +322,7 @@ TEST_F(BillRoads, WorkTypeSheet) {
         {{"Retry", press(QStringLiteral("TypesRetry")), {}}, true},
         {{"Escape", escape(), {}}, false},
         {{"a click beside the card", outside(), {}}, false},
-        {{"its screen closed", screenClosed(), {}, kStaysOpen}, false},
+        {{"its screen closed", screenClosed(), {}}, false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.way.name);
@@ -363,7 +351,7 @@ TEST_F(BillRoads, DeliveryDatePicker) {
         {"Cancel", press(QStringLiteral("DatePickerCancel")), {}},
         {"Escape", escape(), {}},
         {"a click beside the card", outside(), {}},
-        {"its screen closed", screenClosed(), {}, kStaysOpen},
+        {"its screen closed", screenClosed(), {}},
     };
     for (const Way& w : ways) {
         SCOPED_TRACE(w.name);
@@ -388,7 +376,7 @@ TEST_F(BillRoads, BillMayAlreadyExistQuestion) {
         {"Return on the focused Cancel", enterOnFocus(), {}},
         {"Escape", escape(), {}},
         {"a click beside the card", outside(), {}},
-        {"its screen closed", screenClosed(), {}, kStaysOpen},
+        {"its screen closed", screenClosed(), {}},
     };
     for (const Way& w : ways) {
         SCOPED_TRACE(w.name);
@@ -513,7 +501,7 @@ TEST_F(BillRoads, RemoveItemDialog) {
         {"Return on the focused Cancel", enterOnFocus(), {}},
         {"Escape", escape(), {}},
         {"a click beside the card", outside(), {}},
-        {"its screen closed", screenClosed(), {}, kStaysOpen},
+        {"its screen closed", screenClosed(), {}},
     };
     for (const Way& w : ways) {
         SCOPED_TRACE(w.name);
@@ -540,7 +528,7 @@ TEST_F(BillRoads, LabelSheet) {
         {"Cancel", press(QStringLiteral("labelCancel")), {}},
         {"Escape", escape(), {}},
         {"a click beside the card", outside(), {}},
-        {"its screen closed", screenClosed(), {}, kStaysOpen},
+        {"its screen closed", screenClosed(), {}},
     };
     for (const Way& w : ways) {
         SCOPED_TRACE(w.name);
@@ -755,7 +743,6 @@ protected:
         EXPECT_TRUE(testsupport::waitUntil([&] { return form->state()->ready(); }));
         return form;
     }
-    void editClientDatePicker(const QList<Way>& ways);
     app::NewClientScreen* openNewClient() {
         app::NewClientScreenState::setLocationJsonForTesting(R"({"Kerala":["Kochi","Kollam"],"Goa":[],"Assam":["Guwahati"]})");
         auto* s = new app::NewClientScreen(QStringLiteral("1002"), QStringLiteral("BR01"), QStringLiteral("Owner"));
@@ -890,33 +877,35 @@ TEST_F(FormRoads, NewClientNoticeDialog) {
     }
 }
 
+// Both client forms open the frame's date picker overlay.
+const Way kClientDateWays[] = {
+    {"OK", press(QStringLiteral("DatePickerOk")), "picked"},
+    {"Return on the calendar", enterOn(QStringLiteral("DatePickerCalendar")), "picked"},
+    {"Cancel", press(QStringLiteral("DatePickerCancel")), {}},
+    {"Escape", escape(), {}},
+    {"a click beside the card", outside(), {}},
+    {"its screen closed", nullptr, {}},  // the fixture's own pop
+};
+
 TEST_F(FormRoads, NewClientDatePicker) {
-    const Way ways[] = {
-        {"OK", press(QStringLiteral("OkButton")), "05-03-1990"},
-        {"Return on the calendar", enterOn(QStringLiteral("DateCalendar")), "05-03-1990"},
-        {"Cancel", clickText(QStringLiteral("Cancel")), {}},
-        {"Escape", escape(), {}},
-        {"its screen closed", screenClosed(), {}},
-    };
-    for (const Way& w : ways) {
+    for (Way w : kClientDateWays) {
         SCOPED_TRACE(w.name);
+        if (!w.close) w.close = screenClosed();
         QPointer<app::NewClientScreen> s = openNewClient();
         QLineEdit* dob = s->field(app::ClientField::Dob);
         testsupport::mouseClick(dob, Qt::LeftButton);
-        QDialog* d = openDialog(frame.get(), QStringLiteral("DatePickerDialog"));
-        ASSERT_NE(d, nullptr);
-        d->findChild<QCalendarWidget*>(QStringLiteral("DateCalendar"))->setSelectedDate(QDate(1990, 3, 5));
-        closeDialog(d, w);
+        ModalOverlay* picker = waitOverlayIn(frame.get(), QStringLiteral("DatePicker"));
+        ASSERT_NE(picker, nullptr);
+        picker->findChild<QCalendarWidget*>(QStringLiteral("DatePickerCalendar"))->setSelectedDate(QDate(1990, 3, 5));
+        ASSERT_TRUE(closeBy(picker, w));
         testsupport::pump(30);
-        if (s) EXPECT_EQ(dob->text(), w.taken);
-        EXPECT_EQ(visibleDialogs(frame.get()), 0);
+        if (s) EXPECT_EQ(dob->text(), w.taken.isEmpty() ? QString() : QStringLiteral("05-03-1990"));
+        EXPECT_EQ(ModalOverlay::openIn(frame.get()), nullptr);
         home();
     }
 }
 
-// The edit client's date picker runs its own loop (exec); `ways` close it
-// from inside that loop.
-void FormRoads::editClientDatePicker(const QList<Way>& ways) {
+TEST_F(FormRoads, EditClientDatePicker) {
     const QString fetch = app::EditClientScreenState::kFetchPath;
     server.on(fetch, Answer::json(R"({"status":"success","client_data":{"c_code":"7","c_name":"Meera Iyer",
       "c_mobileno1":"1111111111","c_gender":"female","c_dob":"1990-03-05","c_doa":"","c_country":"",
@@ -931,8 +920,9 @@ void FormRoads::editClientDatePicker(const QList<Way>& ways) {
         t.cities.insert(QStringLiteral("Kerala"), {QStringLiteral("Kochi")});
         return t;
     });
-    for (const Way& w : ways) {
+    for (Way w : kClientDateWays) {
         SCOPED_TRACE(w.name);
+        if (!w.close) w.close = screenClosed();
         QPointer<app::EditClientScreen> s = new app::EditClientScreen(QStringLiteral("1001"), QStringLiteral("BR01"), QStringLiteral("Standard"));
         nav()->push(s);
         ASSERT_TRUE(testsupport::waitUntil([&] { return !s->state()->loadingLocations() && s->state()->hintReady(); }));
@@ -943,44 +933,16 @@ void FormRoads::editClientDatePicker(const QList<Way>& ways) {
         ASSERT_TRUE(testsupport::waitUntil([&] { return s->state()->clientCode() == 7; }));
         QLineEdit* dob = s->findChild<QLineEdit*>(QStringLiteral("DobField"));
         const QString before = dob->text();
-        // The picker runs its own loop: it is answered from inside it, and
-        // the click that opened it returns once that loop has ended.
-        QPointer<QDialog> shown;
-        QTimer answer;
-        answer.setInterval(5);
-        QObject::connect(&answer, &QTimer::timeout, [&] {
-            for (QDialog* x : frame->findChildren<QDialog*>(QStringLiteral("DatePicker")))
-                if (x->isVisible()) shown = x;
-            if (!shown) return;
-            answer.stop();
-            shown->findChild<QCalendarWidget*>()->setSelectedDate(QDate(2001, 8, 9));
-            // Should it fail to close, the picker's loop must still end.
-            if (!closeBy(shown, w) && shown) shown->reject();
-        });
-        answer.start();
         testsupport::mouseClick(dob, Qt::LeftButton);
-        ASSERT_FALSE(answer.isActive()) << "no picker";
-        EXPECT_TRUE(testsupport::waitUntil([&] { return !shown; })) << "left behind";
+        ModalOverlay* picker = waitOverlayIn(frame.get(), QStringLiteral("DatePicker"));
+        ASSERT_NE(picker, nullptr);
+        picker->findChild<QCalendarWidget*>(QStringLiteral("DatePickerCalendar"))->setSelectedDate(QDate(2001, 8, 9));
+        ASSERT_TRUE(closeBy(picker, w));
         testsupport::pump(30);
-        if (s) EXPECT_EQ(dob->text(), w.taken.isEmpty() ? before : w.taken);
-        EXPECT_EQ(visibleDialogs(frame.get()), 0);
+        if (s) EXPECT_EQ(dob->text(), w.taken.isEmpty() ? before : QStringLiteral("09-08-2001"));
+        EXPECT_EQ(ModalOverlay::openIn(frame.get()), nullptr);
         home();
     }
-}
-
-TEST_F(FormRoads, EditClientDatePicker) {
-    editClientDatePicker({
-        {"OK", clickText(QStringLiteral("OK")), "09-08-2001"},
-        {"Return on OK", enterOnText(QStringLiteral("OK")), "09-08-2001"},
-        {"Cancel", clickText(QStringLiteral("Cancel")), {}},
-        {"Escape", escape(), {}},
-    });
-}
-
-// The picker once lived on the screen's stack: a screen closed while it was
-// open deleted it a second time ("free(): invalid pointer").
-TEST_F(FormRoads, EditClientDatePickerWithItsScreenClosed) {
-    editClientDatePicker({{"its screen closed", screenClosed(), {}}});
 }
 
 TEST_F(FormRoads, PrinterEditDialog) {

@@ -19,8 +19,10 @@
 #include "shell/my_app.h"
 #include "shell/navigator.h"
 #include "shell/notices.h"
-#include "signin/registration_pickers.h"
-#include "signin/searchable_list_dialog.h"
+#include "ui/message_dialog.h"
+#include "ui/picker_tile.h"
+#include "ui/selector_sheet.h"
+#include "ui/searchable_list_dialog.h"
 #include "signin/user_registration_form.h"
 #include "test_env.h"
 

@@ -9,8 +9,8 @@
 #include <QStackedWidget>
 #include <QTest>
 
-#include "signin/registration_pickers.h"
-#include "signin/searchable_list_dialog.h"
+#include "ui/selector_sheet.h"
+#include "ui/searchable_list_dialog.h"
 #include "signin/user_registration_form.h"
 #include "test_env.h"
 

@@ -32,27 +32,6 @@ TEST(BillValues, WorkTypeColours) {
     for (const auto& c : cases) EXPECT_EQ(app::WorkTypeLook::parseHexColor(QString::fromUtf8(c.text)), c.colour) << c.text;
 }
 
-TEST(BillValues, WorkTypeIconAddresses) {
-    qputenv("PELLOMAR_SERVER_URL", "http://127.0.0.1:8123");
-    const struct {
-        const char* address;
-        bool fetched;
-    } cases[] = {
-        {"https://cdn.example.com/i.png", true},
-        {" https://cdn.example.com/i.png ", true},
-        {"http://127.0.0.1:8123/icons/a.png", true},
-        {"http://127.0.0.1:8124/icons/a.png", false},
-        {"http://localhost:8123/icons/a.png", false},
-        {"http://tracker.example.com/p.png", false},
-        {"HTTPS://cdn.example.com/i.png", false},
-        {"Http://127.0.0.1:8123/icons/a.png", false},
-        {"//cdn.example.com/i.png", false},
-        {"file:///etc/passwd", false},
-        {"", false},
-    };
-    for (const auto& c : cases) EXPECT_EQ(app::WorkTypeLook::iconAddressAllowed(QString::fromUtf8(c.address)), c.fetched) << c.address;
-}
-
 TEST(BillValues, LineAmountInPaiseHalfAwayFromZero) {
     app::BillRoute route;
     app::BillItemsScreenState state(nullptr, BillKind::DryClean, route);

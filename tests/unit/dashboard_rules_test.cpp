@@ -8,7 +8,6 @@
 #include "menus/employee_permissions.h"
 #include "menus/menus_screen_state.h"
 #include "menus/menus_widgets.h"
-#include "menus/remote_image.h"
 #include "notifications/icon_button_with_badge.h"
 #include "notifications/notification_router.h"
 #include "notifications/notifications_screen.h"
@@ -104,28 +103,6 @@ TEST(DashboardDerivations, BroadcastRecords) {
     const auto dt = BroadcastMessage::_parseMysqlDateTime(QStringLiteral(" 2024-03-05 15:07:09 "));
     ASSERT_TRUE(dt);
     EXPECT_EQ(*dt, QDateTime(QDate(2024, 3, 5), QTime(15, 7, 9)));
-}
-
-TEST(DashboardPictures, OnlyTheServersOwnAddressesAreFetched) {
-    qputenv("PELLOMAR_WEB_URL", "https://www.shop.example");
-    struct Case {
-        const char* server;
-        const char* url;
-        bool allowed;
-    } cases[] = {
-        {"https://api.shop.example", "https://api.shop.example/applications/user_photos/a.png", true},
-        {"https://api.shop.example", "https://www.shop.example/a.png", true},
-        {"https://api.shop.example", "http://api.shop.example/a.png", false},
-        {"https://api.shop.example", "https://tracker.example/a.png", false},
-        {"https://api.shop.example", "https://user:pw@api.shop.example/a.png", false},
-        {"http://127.0.0.1:5000", "http://127.0.0.1:5000/applications/user_logos/l.png", true},
-        {"http://127.0.0.1:5000", "http://127.0.0.1:5001/l.png", false},
-        {"http://127.0.0.1:5000", "file:///etc/passwd", false},
-    };
-    for (const auto& c : cases) {
-        testsupport::useServer(QString::fromLatin1(c.server));
-        EXPECT_EQ(app::RemoteImage::isAllowed(QUrl(QString::fromLatin1(c.url))), c.allowed) << c.url;
-    }
 }
 
 TEST(NotificationFormat, TimestampsAreLocalTimeTexts) {

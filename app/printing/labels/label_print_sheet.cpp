@@ -21,7 +21,7 @@
 
 #include <qrencode.h>
 
-#include "billing/bill_widgets.h"
+#include "ui/modal_overlay.h"
 #include "printing/labels/printer_socket_sender_io.h"
 #include "shell/platform/platform.h"
 #include "shell/preferences.h"

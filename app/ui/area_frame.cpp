@@ -1,4 +1,4 @@
-#include "menus/area_frame.h"
+#include "ui/area_frame.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,7 +11,8 @@
 #include "shell/navigator.h"
 #include "shell/quenbys_banner_ad.h"
 #include "shell/routes.h"
-#include "shell/gradient_bar.h"
+#include "ui/gradient_bar.h"
+#include "ui/pill_tab_bar.h"
 
 namespace app {
 
@@ -55,15 +56,7 @@ AreaFrame::AreaFrame(UserContext context, const QString& title, QWidget* parent)
     row->addLayout(actions_);
     barCol->addLayout(row);
 
-    tabBar_ = new QTabBar(bar);
-    tabBar_->setObjectName(QStringLiteral("AreaTabs"));
-    tabBar_->setExpanding(false);
-    tabBar_->setUsesScrollButtons(true);
-    tabBar_->setDrawBase(false);
-    tabBar_->setStyleSheet(QStringLiteral(
-        "QTabBar::tab{color:#1b1b1b;background:rgba(255,255,255,0.35);border-radius:14px;padding:6px 14px;margin:4px;"
-        "font-size:12px;font-weight:800;}"
-        "QTabBar::tab:selected{color:white;background:qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 #11518A,stop:1 #00BFA6);}"));
+    tabBar_ = new PillTabBar(bar);
     tabBar_->hide();
     connect(tabBar_, &QTabBar::currentChanged, this, &AreaFrame::showPage);
     barCol->addWidget(tabBar_);

@@ -1,4 +1,4 @@
-#include "shell/gradient_bar.h"
+#include "ui/gradient_bar.h"
 
 #include <QLinearGradient>
 #include <QPainter>

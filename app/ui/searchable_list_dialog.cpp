@@ -1,4 +1,4 @@
-#include "signin/searchable_list_dialog.h"
+#include "ui/searchable_list_dialog.h"
 #include "ui/drawn_symbols.h"
 
 #include <QKeyEvent>
@@ -171,13 +171,7 @@ void SearchableListDialog::showEvent(QShowEvent* ev) {
 }
 
 QCoro::Task<std::optional<QString>> SearchableListDialog::ask(QWidget* parent, QString title, QStringList entries) {
-    QPointer<SearchableListDialog> dialog = new SearchableListDialog(title, entries, parent);
-    dialog->open();
-    co_await untilClosed(dialog);
-    if (!dialog) co_return std::nullopt;
-    const std::optional<QString> chosen = dialog->choice();
-    dialog->deleteLater();
-    co_return chosen;
+    return askChoice(new SearchableListDialog(title, entries, parent));
 }
 
 }  // namespace app

@@ -1,0 +1,38 @@
+#include "ui/pill_tab_bar.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+
+namespace app {
+
+namespace {
+constexpr int kTextPixels = 12;
+constexpr int kIconPixels = 16;
+constexpr int kPadding = 6;
+constexpr int kMargin = 4;
+}  // namespace
+
+int pillTabBarHeight() {
+    QFont f = QApplication::font();
+    f.setPixelSize(kTextPixels);
+    f.setWeight(QFont::ExtraBold);
+    return std::max(QFontMetrics(f).height(), kIconPixels) + 2 * (kPadding + kMargin);
+}
+
+PillTabBar::PillTabBar(QWidget* parent) : QTabBar(parent) {
+    setObjectName(QStringLiteral("AreaTabs"));
+    setExpanding(false);
+    setUsesScrollButtons(true);
+    setDrawBase(false);
+    setStyleSheet(QStringLiteral(
+                      "QTabBar::tab{color:#1b1b1b;background:rgba(255,255,255,0.35);border-radius:14px;padding:%1px 14px;"
+                      "margin:%2px;font-size:%3px;font-weight:800;}"
+                      "QTabBar::tab:selected{color:white;background:qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 #11518A,"
+                      "stop:1 #00BFA6);}")
+                      .arg(kPadding)
+                      .arg(kMargin)
+                      .arg(kTextPixels));
+    setFixedHeight(pillTabBarHeight());
+}
+
+}  // namespace app

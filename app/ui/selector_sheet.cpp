@@ -1,0 +1,123 @@
+#include "ui/selector_sheet.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "ui/dialog_wait.h"
+
+namespace app {
+
+// ---- bottom sheet -----------------------------------------------------------
+
+namespace {
+
+// One tile of the sheet: the icon badge, the label in white and a chevron.
+class SelectorTile : public QPushButton {
+public:
+    SelectorTile(const SelectorItem& item, QWidget* parent) : QPushButton(parent), item_(item) {
+        setObjectName(item.value);
+        setAccessibleName(item.label);
+        setAutoDefault(true);  // Enter chooses the focused tile
+        setFixedHeight(56);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(2, 3, -2, -3);
+        QColor fill(255, 255, 255, hasFocus() || underMouse() ? 60 : 30);
+        p.setPen(hasFocus() ? QPen(Qt::white, 1.5) : Qt::NoPen);
+        p.setBrush(fill);
+        p.drawRoundedRect(r, 14, 14);
+        const QRectF badge(r.left() + 12, r.center().y() - 18, 36, 36);
+        QColor tint = item_.colour;
+        tint.setAlphaF(0.2);
+        p.setPen(Qt::NoPen);
+        p.setBrush(tint);
+        p.drawEllipse(badge);
+        p.setPen(item_.colour);
+        p.drawText(badge, Qt::AlignCenter, item_.icon);
+        p.setPen(Qt::white);
+        QFont f = font();
+        f.setBold(true);
+        p.setFont(f);
+        p.drawText(QRectF(badge.right() + 14, r.top(), r.width() - 110, r.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                   item_.label);
+        p.drawText(QRectF(r.right() - 34, r.top(), 24, r.height()), Qt::AlignCenter, QStringLiteral("›"));
+    }
+
+private:
+    SelectorItem item_;
+};
+
+}  // namespace
+
+SelectorSheet::SelectorSheet(const QString& title, const QList<SelectorItem>& items, QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("SelectorSheet"));
+    setWindowTitle(title);
+    setModal(true);
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(20, 10, 20, 20);
+    lay->setSpacing(6);
+    auto* handle = new QFrame(this);
+    handle->setFixedSize(44, 5);
+    handle->setStyleSheet(QStringLiteral("background:rgba(255,255,255,150);border-radius:2px;"));
+    lay->addWidget(handle, 0, Qt::AlignHCenter);
+    auto* heading = new QLabel(title, this);
+    heading->setObjectName(QStringLiteral("SheetTitle"));
+    heading->setTextFormat(Qt::PlainText);
+    heading->setStyleSheet(QStringLiteral("color:white;font-weight:600;font-size:17px;padding:8px 0;"));
+    lay->addWidget(heading);
+    for (const SelectorItem& item : items) {
+        auto* tile = new SelectorTile(item, this);
+        const QString value = item.value;
+        connect(tile, &QPushButton::clicked, this, [this, value] {
+            choice_ = value;
+            accept();
+        });
+        lay->addWidget(tile);
+    }
+}
+
+void SelectorSheet::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(0, 0, width(), height());
+    g.setColorAt(0, QColor(0x1E88E5));
+    g.setColorAt(1, QColor(0x26A69A));
+    QPainterPath path;
+    const QRectF r = rect();
+    path.addRoundedRect(r.adjusted(0, 0, 0, 24), 24, 24);  // rounded top corners only
+    p.setClipRect(r);
+    p.fillPath(path, g);
+}
+
+void SelectorSheet::showEvent(QShowEvent* ev) {
+    // Stand on the bottom edge of the window it belongs to.
+    if (QWidget* host = parentWidget() ? parentWidget()->window() : nullptr) {
+        const QRect area = host->geometry();
+        const int w = std::min(area.width(), 640);
+        adjustSize();
+        setGeometry(area.left() + (area.width() - w) / 2, area.bottom() - height() + 1, w, height());
+    }
+    QDialog::showEvent(ev);
+    if (QWidget* first = findChild<QPushButton*>()) first->setFocus();
+}
+
+QCoro::Task<std::optional<QString>> SelectorSheet::ask(QWidget* parent, QString title, QList<SelectorItem> items) {
+    return askChoice(new SelectorSheet(title, items, parent));
+}
+
+}  // namespace app

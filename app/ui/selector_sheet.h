@@ -1,0 +1,38 @@
+#pragma once
+#include <QColor>
+#include <QDialog>
+#include <QList>
+#include <QString>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace app {
+
+// One choice of a bottom-sheet picker.
+struct SelectorItem {
+    QString value;
+    QString label;
+    QString icon;  // a glyph drawn in the item's circular badge
+    QColor colour;
+};
+
+// A modal sheet rising from the bottom of the window: a gradient panel with
+// a handle bar, the title and one tile per item. A tile's tap (or Enter on
+// it) closes the sheet with the item's value; any other close gives none.
+class SelectorSheet : public QDialog {
+    Q_OBJECT
+public:
+    SelectorSheet(const QString& title, const QList<SelectorItem>& items, QWidget* parent = nullptr);
+    static QCoro::Task<std::optional<QString>> ask(QWidget* parent, QString title, QList<SelectorItem> items);
+    std::optional<QString> choice() const { return choice_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void showEvent(QShowEvent*) override;
+
+private:
+    std::optional<QString> choice_;
+};
+
+}  // namespace app
