@@ -111,6 +111,19 @@ void LoginScreenState::notice(const QString& text, int kind) {
 
 QCoro::Task<QMap<QString, QString>> LoginScreenState::_getDeviceInfo() { co_return co_await DeviceInfo::collect(); }
 
+const FailureProfile& LoginScreenState::failureProfile() {
+    // The server's refusal is shown as it comes, "Login failed" when it has
+    // none; only a failed connection counts as a network failure.
+    static const FailureProfile p{
+        {},
+        QStringLiteral("Login failed"),
+        QStringLiteral("Login failed"),
+        {},
+        QStringLiteral("Network error: Unable to connect to the server."),
+    };
+    return p;
+}
+
 QCoro::Task<> LoginScreenState::handleLogin() {
     QPointer<LoginScreenState> self(this);
     if (busy_) co_return;  // one login at a time, whatever started it
@@ -161,11 +174,12 @@ QCoro::Task<> LoginScreenState::handleLogin() {
     const ApiResult r = co_await ApiClient::instance().postForm(kLoginPath, fields, gLoginLimit);
     if (!self) co_return;
 
+    const FailureProfile& profile = failureProfile();
     if (!r.answered()) {
-        if (r.failure == ApiFailure::Network)
-            notice(QStringLiteral("Network error: Unable to connect to the server."), int(NoticeKind::warning));
+        if (SafeNet::isNetworkIssue(r, profile))
+            notice(SafeNet::friendlyNetworkMessage(r, profile), int(NoticeKind::warning));
         else if (r.failure == ApiFailure::Timeout)
-            notice(SafeNet::kTimeoutText, int(NoticeKind::failure));
+            notice(SafeNet::friendlyNetworkMessage(r, profile), int(NoticeKind::failure));
         else
             notice(QStringLiteral("An unexpected error occurred: ") + r.errorText, int(NoticeKind::failure));
     } else if (r.status != 200) {
@@ -180,7 +194,7 @@ QCoro::Task<> LoginScreenState::handleLogin() {
             co_await Sounds::play(QStringLiteral("quenbys_dhwani/incorrect pass.wav"));
             if (!self) co_return;
             const QString message = answerText(*json, QStringLiteral("message")).value_or(QString());
-            notice(message.isEmpty() ? QStringLiteral("Login failed") : message, int(NoticeKind::failure));
+            notice(SafeNet::sanitizeServerMessage(message, profile), int(NoticeKind::failure));
         } else {
             const auto branchCode = answerText(*json, QStringLiteral("branchCode"));
             const auto loginType = answerText(*json, QStringLiteral("login_type"));

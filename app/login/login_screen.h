@@ -14,6 +14,8 @@ class QToolButton;
 
 namespace app {
 
+struct FailureProfile;
+
 class LoginScreen;
 class AnimatedGradientButton;
 
@@ -47,6 +49,8 @@ public:
     static void setLoginLimitForTesting(std::chrono::milliseconds limit);
     // "yyyy-MM-dd HH:mm:ss.zzz", with three more digits of microseconds when not zero.
     static QString formatLoginDateTime(qint64 microsSinceEpoch);
+    // What a failed login shows.
+    static const FailureProfile& failureProfile();
 
 signals:
     void changed();

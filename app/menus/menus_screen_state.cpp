@@ -184,11 +184,16 @@ QCoro::Task<> MenusScreenState::_loadEmployeePermissionsIfNeeded() {
     _permissionRowFound = true;
     emit changed();
     std::function<bool()> stillOpen = [self] { return !self.isNull(); };
-    const PermissionLoad result = co_await EmployeeAccess::load(ctx_.userId, ctx_.branchCode, stillOpen);
+    const Outcome<PermissionAnswer> result = co_await EmployeeAccess::load(ctx_.userId, ctx_.branchCode, stillOpen);
     if (!self) co_return;
-    if (result.permissions) _employeePermissions = *result.permissions;
-    _permissionRowFound = result.rowFound;
-    _permissionMessage = result.message;
+    if (result) {
+        _employeePermissions = result->permissions;
+        _permissionRowFound = result->rowFound;
+    } else {
+        // The cached flags stand in; without them the ones held before stay.
+        if (const auto cached = EmployeeAccess::readCache(ctx_.userId, ctx_.branchCode)) _employeePermissions = *cached;
+        _permissionMessage = result.error();
+    }
     _permissionsLoading = false;
     emit changed();
 }

@@ -74,9 +74,10 @@ QCoro::Task<> NotificationRouter::_navigateFromData(QJsonObject data) {
         bool allowed = true;
         if (ctx.isEmployee()) {
             const std::function<bool()> always;  // the cache is always kept current
-            const PermissionLoad flags = co_await EmployeeAccess::load(ctx.userId, ctx.branchCode, always);
-            allowed = flags.rowFound && flags.permissions &&
-                      EmployeeAccess::allows(*flags.permissions, areaEntry(*area).permission);
+            const Outcome<PermissionAnswer> answer = co_await EmployeeAccess::load(ctx.userId, ctx.branchCode, always);
+            const std::optional<EmployeePermissions> flags =
+                answer ? std::optional(answer->permissions) : EmployeeAccess::readCache(ctx.userId, ctx.branchCode);
+            allowed = (!answer || answer->rowFound) && flags && EmployeeAccess::allows(*flags, areaEntry(*area).permission);
             if (!nav) co_return;
         }
         if (allowed) screen = makeAreaScreen(*area, ctx);

@@ -94,6 +94,15 @@ TEST(PrintRecords, ConfigAccessors) {
             EXPECT_THROW(p.port(), PrintingError) << c.config;
         else
             EXPECT_EQ(p.port(), c.port) << c.config;
+        // The non-throwing forms fail where the throwing ones throw, naming the setting.
+        const auto ip = p.ipSetting();
+        EXPECT_EQ(ip.ok(), !c.ipThrows) << c.config;
+        if (ip) EXPECT_EQ(ip.value(), c.ip) << c.config;
+        else EXPECT_TRUE(ip.error().contains(QStringLiteral("\"ip\""))) << c.config;
+        const auto port = p.portSetting();
+        EXPECT_EQ(port.ok(), c.port >= 0) << c.config;
+        if (port) EXPECT_EQ(port.value(), c.port) << c.config;
+        else EXPECT_TRUE(port.error().contains(QStringLiteral("\"port\""))) << c.config;
     }
 }
 

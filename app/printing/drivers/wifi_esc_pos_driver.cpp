@@ -11,9 +11,12 @@ std::chrono::milliseconds gConnectLimit = WifiEscPosDriver::kConnectLimit;
 void WifiEscPosDriver::setConnectLimitForTesting(std::chrono::milliseconds limit) { gConnectLimit = limit; }
 
 QCoro::Task<Outcome<void>> WifiEscPosDriver::print(QByteArray bytes, PrinterConfig config) {
-    // A setting of the wrong kind throws here; the print service reports it.
-    const std::optional<QString> ip = config.ip();
-    const qint64 port = config.port();
+    const auto ipSetting = config.ipSetting();
+    if (!ipSetting) co_return Outcome<void>::failure(ipSetting.error());
+    const auto portSetting = config.portSetting();
+    if (!portSetting) co_return Outcome<void>::failure(portSetting.error());
+    const std::optional<QString> ip = ipSetting.value();
+    const qint64 port = portSetting.value();
     if (!ip || ip->isEmpty()) co_return Outcome<void>::failure(kNoIpText);
     if (port < 1 || port > 65535) co_return Outcome<void>::failure(QStringLiteral("Invalid printer port %1").arg(port));
     const QString where = QStringLiteral("%1:%2").arg(*ip).arg(port);

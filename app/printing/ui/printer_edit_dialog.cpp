@@ -8,8 +8,6 @@
 #include <QPushButton>
 #include <QUuid>
 
-#include "printing/common/printing_error.h"
-
 namespace app {
 
 namespace {
@@ -18,15 +16,14 @@ const ConnectionType kConnections[] = {ConnectionType::system, ConnectionType::w
                                        ConnectionType::usb};
 
 // A stored setting as field text; one of the wrong kind shows as written.
-template <typename Read>
-QString settingText(const PrinterConfig& c, const QString& key, Read read) {
-    try {
-        return read();
-    } catch (const PrintingError&) {
-        const JsonValue* v = c.config.find(key);
-        return v ? v->textForm() : QString();
-    }
+template <typename T, typename Show>
+QString settingText(const PrinterConfig& c, const QString& key, const Outcome<T>& setting, Show show) {
+    if (setting) return show(setting.value());
+    const JsonValue* v = c.config.find(key);
+    return v ? v->textForm() : QString();
 }
+
+QString textOrEmpty(const std::optional<QString>& text) { return text.value_or(QString()); }
 }  // namespace
 
 PrinterEditDialog::PrinterEditDialog(std::optional<PrinterConfig> existing, QWidget* parent) : QDialog(parent) {
@@ -78,9 +75,9 @@ PrinterEditDialog::PrinterEditDialog(std::optional<PrinterConfig> existing, QWid
         name_->setText(c.name);
         use_->setCurrentIndex(int(c.type));
         connection_->setCurrentIndex(int(c.connectionType));
-        ip_->setText(settingText(c, QStringLiteral("ip"), [&] { return c.ip().value_or(QString()); }));
-        port_->setText(settingText(c, QStringLiteral("port"), [&] { return QString::number(c.port()); }));
-        mac_->setText(settingText(c, QStringLiteral("macAddress"), [&] { return c.macAddress().value_or(QString()); }));
+        ip_->setText(settingText(c, QStringLiteral("ip"), c.ipSetting(), textOrEmpty));
+        port_->setText(settingText(c, QStringLiteral("port"), c.portSetting(), [](qint64 p) { return QString::number(p); }));
+        mac_->setText(settingText(c, QStringLiteral("macAddress"), c.macAddressSetting(), textOrEmpty));
     } else {
         port_->setText(QString::number(PrinterConfig::kDefaultPort));
     }

@@ -5,26 +5,41 @@
 namespace app {
 
 namespace {
-std::optional<QString> textSetting(const JsonValue& config, const QString& key) {
+Outcome<std::optional<QString>> textSetting(const JsonValue& config, const QString& key) {
+    using Result = Outcome<std::optional<QString>>;
     const JsonValue* v = config.find(key);
-    if (!v || v->isNull()) return std::nullopt;
-    if (!v->isString()) throw PrintingError(QStringLiteral("Printer setting \"%1\" is not text").arg(key));
-    return v->stringValue();
+    if (!v || v->isNull()) return Result::success(std::nullopt);
+    if (!v->isString()) return Result::failure(QStringLiteral("Printer setting \"%1\" is not text").arg(key));
+    return Result::success(v->stringValue());
+}
+
+template <typename T>
+T valueOrThrow(const Outcome<T>& setting) {
+    if (!setting) throw PrintingError(setting.error());
+    return setting.value();
 }
 }  // namespace
 
-std::optional<QString> PrinterConfig::ip() const { return textSetting(config, QStringLiteral("ip")); }
+Outcome<std::optional<QString>> PrinterConfig::ipSetting() const { return textSetting(config, QStringLiteral("ip")); }
 
-std::optional<QString> PrinterConfig::macAddress() const { return textSetting(config, QStringLiteral("macAddress")); }
+Outcome<std::optional<QString>> PrinterConfig::macAddressSetting() const {
+    return textSetting(config, QStringLiteral("macAddress"));
+}
 
-qint64 PrinterConfig::port() const {
+Outcome<qint64> PrinterConfig::portSetting() const {
     const JsonValue* v = config.find(QStringLiteral("port"));
-    if (!v || v->isNull()) return kDefaultPort;
+    if (!v || v->isNull()) return Outcome<qint64>::success(kDefaultPort);
     bool ok = false;
     const qint64 p = v->isInteger() ? v->textForm().toLongLong(&ok) : 0;
-    if (!ok) throw PrintingError(QStringLiteral("Printer setting \"port\" is not a whole number"));
-    return p;
+    if (!ok) return Outcome<qint64>::failure(QStringLiteral("Printer setting \"port\" is not a whole number"));
+    return Outcome<qint64>::success(p);
 }
+
+std::optional<QString> PrinterConfig::ip() const { return valueOrThrow(ipSetting()); }
+
+std::optional<QString> PrinterConfig::macAddress() const { return valueOrThrow(macAddressSetting()); }
+
+qint64 PrinterConfig::port() const { return valueOrThrow(portSetting()); }
 
 JsonValue PrinterConfig::toJson() const {
     return JsonValue::object({

@@ -22,7 +22,11 @@ struct PrinterConfig {
     JsonValue config = JsonValue::object();
 
     // The settings under their keys; absent or null gives none (9100 for the
-    // port). A value of another kind throws PrintingError.
+    // port). A value of another kind is a failure naming the setting.
+    Outcome<std::optional<QString>> ipSetting() const;
+    Outcome<qint64> portSetting() const;
+    Outcome<std::optional<QString>> macAddressSetting() const;
+    // The same, throwing PrintingError for a value of another kind.
     std::optional<QString> ip() const;
     qint64 port() const;
     std::optional<QString> macAddress() const;
