@@ -12,6 +12,7 @@
 #include "shell/my_app.h"
 #include "shell/notices.h"
 #include "shell/platform/platform.h"
+#include "shell/theme.h"
 
 namespace app {
 
@@ -42,6 +43,9 @@ QCoro::Task<> main() {
     if (flnp().hasAndroidImplementation()) {
         // none on this desktop build
     }
+
+    // The one application style sheet, before the first widget is made.
+    theme::apply(*qApp);
 
     // 6. The one badge provider above everything, then the root frame.
     (void)notificationBadgeProvider();

@@ -43,6 +43,7 @@
 #include "shell/json_text.h"
 #include "shell/my_app.h"
 #include "shell/navigator.h"
+#include "shell/theme.h"
 #include "side_by_side.h"
 #include "test_env.h"
 
@@ -468,6 +469,7 @@ int main(int argc, char** argv) {
     QApplication qapp(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("pellomar"));
     QApplication::setOrganizationName(QStringLiteral("Quenbys"));
+    app::theme::apply(qapp);  // the screens with the looks the program gives them
     engine::EngineProject project;
     project.assetsPath = QStringLiteral(PELLOMAR_SOURCE_DIR);  // holds "assets/..."
     engine::Engine eng(project);

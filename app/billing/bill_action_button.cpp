@@ -5,6 +5,7 @@
 #include <QVariantAnimation>
 
 #include "billing/bill_kind.h"
+#include "shell/theme.h"
 #include "ui/focus_mark.h"
 
 namespace app {
@@ -119,8 +120,8 @@ void BillActionButton::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(r.translated(0, 3), radius, radius);
     if (active_) {
         QLinearGradient g(r.topLeft(), r.bottomRight());
-        g.setColorAt(0, QColor::fromRgba(BillColours::kBrandBlue));
-        g.setColorAt(1, QColor::fromRgba(BillColours::kBrandTeal));
+        g.setColorAt(0, theme::kPrimary);
+        g.setColorAt(1, theme::kAccent);
         p.setBrush(g);
     } else {
         QColor grey(Qt::gray);

@@ -22,6 +22,7 @@
 #include "shell/api_client.h"
 #include "shell/navigator.h"
 #include "shell/quenbys_banner_ad.h"
+#include "shell/theme.h"
 #include "ui/focus_mark.h"
 #include "billing/bill_screen_state.h"
 #include "billing/bill_look.h"
@@ -484,11 +485,10 @@ public:
         cancel_ = new QPushButton(QStringLiteral("Cancel"), card());
         cancel_->setObjectName(QStringLiteral("RepeatBillCancel"));
         cancel_->setFlat(true);
-        cancel_->setStyleSheet(QStringLiteral("QPushButton{color:#11518A;font-weight:bold;padding:6px 14px;}"));
+        cancel_->setProperty("look", "textAction");
         auto* goOn = new QPushButton(QStringLiteral("Create Anyway"), card());
         goOn->setObjectName(QStringLiteral("RepeatBillConfirm"));
-        goOn->setStyleSheet(QStringLiteral(
-            "QPushButton{background:#11518A;color:white;font-weight:bold;border-radius:10px;padding:6px 14px;}"));
+        goOn->setProperty("look", "filledAction");
         row->addWidget(cancel_);
         row->addWidget(goOn);
         col->addLayout(row);
@@ -510,7 +510,6 @@ public:
              std::function<void()> onTap)
         : QFrame(parent), onTap_(std::move(onTap)) {
         setObjectName(QStringLiteral("DateTile"));
-        setStyleSheet(QStringLiteral("#DateTile{background:white;border:1px solid #cfd8e3;border-radius:12px;}"));
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(12, 10, 12, 10);
         row->addWidget(glyphLabel(symbol, accent, 16, this));
@@ -540,14 +539,12 @@ private:
 
 QLineEdit* makeField(const QString& label, QWidget* parent, QVBoxLayout* into, const QString& symbol, const QColor& accent) {
     auto* caption = new QLabel(label, parent);
-    caption->setStyleSheet(QStringLiteral("color:#11518A;font-size:12px;"));
+    caption->setProperty("look", "billCaption");
     into->addWidget(caption);
     auto* field = new QLineEdit(parent);
     field->setObjectName(label);
     field->setPlaceholderText(label);
-    field->setStyleSheet(QStringLiteral(
-        "QLineEdit{background:white;border:1px solid #cfd8e3;border-radius:12px;padding:9px;}"
-        "QLineEdit:focus{border:1px solid #11518A;}QLineEdit[readOnly=\"true\"]{background:#f4f6f9;}"));
+    field->setProperty("look", "billField");
     auto* lead = new QAction(field);
     lead->setIcon(glyphIcon(symbol, accent, 16));
     field->addAction(lead, QLineEdit::LeadingPosition);
@@ -567,7 +564,6 @@ BillEntryScreen::BillEntryScreen(BillKind kind, UserContext ctx, std::optional<Q
 
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("BillEntryBody"));
-    body->setStyleSheet(QStringLiteral("#BillEntryBody{background:#f3f6fa;}"));
     auto* col = new QVBoxLayout(body);
     col->setContentsMargins(12, 8, 12, 8);
     banner_ = new OfflineBanner(body);
@@ -579,7 +575,6 @@ BillEntryScreen::BillEntryScreen(BillKind kind, UserContext ctx, std::optional<Q
     scroll->setFrameShape(QFrame::NoFrame);
     auto* content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("BillEntryContent"));
-    content->setStyleSheet(QStringLiteral("#BillEntryContent{background:transparent;}"));
     auto* cards = new QVBoxLayout(content);
     cards->setSpacing(12);
     cards->addWidget(billHeaderCard(kind, k.entryBadgeTint, k.entryHeading, &subtitle_, content));
@@ -709,9 +704,9 @@ void BillEntryScreen::render() {
     banner_->setOffline(s.isOffline());
     subtitle_->setText(s.headerSubtitle());
     billDateValue_->setText(s.billDateText);
-    billDateValue_->setStyleSheet(QStringLiteral("color:#11518A;"));
+    billDateValue_->setStyleSheet(theme::css("color:@primary;"));
     deliveryValue_->setText(s.deliveryDateLabel());
-    deliveryValue_->setStyleSheet(s.selectedDeliveryDate ? QStringLiteral("color:#11518A;") : QStringLiteral("color:grey;"));
+    deliveryValue_->setStyleSheet(s.selectedDeliveryDate ? theme::css("color:@primary;") : QStringLiteral("color:grey;"));
     if (mobile_->text() != s.mobileText()) {
         const QSignalBlocker block(mobile_);
         mobile_->setText(s.mobileText());

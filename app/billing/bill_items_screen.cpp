@@ -25,6 +25,7 @@
 #include "shell/money.h"
 #include "shell/navigator.h"
 #include "shell/quenbys_banner_ad.h"
+#include "shell/theme.h"
 #include "ui/focus_mark.h"
 #include "billing/bill_screen_state.h"
 #include "billing/bill_look.h"
@@ -408,7 +409,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         // Matched by a property: the screen renames each tile after it is made.
         setProperty("selectionTile", true);
-        setStyleSheet(QStringLiteral("QFrame[selectionTile=\"true\"]{background:white;border:1px solid #cfd8e3;"
+        setStyleSheet(theme::css("QFrame[selectionTile=\"true\"]{background:white;border:1px solid @fieldBorder;"
                                      "border-radius:12px;}") +
                       focusmark::style(QStringLiteral("QFrame[selectionTile=\"true\"]")));
         auto* row = new QHBoxLayout(this);
@@ -432,7 +433,7 @@ public:
         value->setText(text);
         const bool placeholder = text.toLower().contains(QLatin1String("select"));
         value->setStyleSheet(placeholder ? QStringLiteral("color:grey;font-weight:bold;font-size:14px;")
-                                         : QStringLiteral("color:#11518A;font-weight:bold;font-size:16px;"));
+                                         : theme::css("color:@primary;font-weight:bold;font-size:16px;"));
         value->setProperty("placeholder", placeholder);
     }
     QLabel* value;
@@ -453,16 +454,14 @@ private:
 
 QLineEdit* numberField(const QString& label, const QString& symbol, const QColor& accent, QWidget* parent, QVBoxLayout* into) {
     auto* caption = new QLabel(label, parent);
-    caption->setStyleSheet(QStringLiteral("color:#11518A;font-size:12px;"));
+    caption->setProperty("look", "billCaption");
     into->addWidget(caption);
     auto* field = new QLineEdit(parent);
     field->setObjectName(label);
     field->setPlaceholderText(label);
     field->setAlignment(Qt::AlignCenter);
     field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    field->setStyleSheet(QStringLiteral(
-        "QLineEdit{background:white;border:1px solid #cfd8e3;border-radius:12px;padding:9px;}"
-        "QLineEdit:focus{border:1px solid #11518A;}QLineEdit[readOnly=\"true\"]{background:#f4f6f9;}"));
+    field->setProperty("look", "billField");
     field->addAction(glyphIcon(symbol, accent, 16), QLineEdit::LeadingPosition);
     into->addWidget(field);
     return field;
@@ -502,7 +501,6 @@ BillItemsScreen::BillItemsScreen(BillKind kind, BillRoute route, QWidget* parent
 
     auto* bodyWidget = new QWidget;
     bodyWidget->setObjectName(QStringLiteral("BillItemsBody"));
-    bodyWidget->setStyleSheet(QStringLiteral("#BillItemsBody{background:#f3f6fa;}"));
     auto* col = new QVBoxLayout(bodyWidget);
     col->setContentsMargins(12, 8, 12, 8);
     banner_ = new OfflineBanner(bodyWidget);
@@ -517,7 +515,7 @@ BillItemsScreen::BillItemsScreen(BillKind kind, BillRoute route, QWidget* parent
     auto* errorPage = new QWidget(stack_);
     auto* ec = new QVBoxLayout(errorPage);
     ec->addStretch();
-    ec->addWidget(glyphLabel(QStringLiteral("⚠"), QColor(0xC6, 0x28, 0x28), 40, errorPage));
+    ec->addWidget(glyphLabel(QStringLiteral("⚠"), theme::kDanger, 40, errorPage));
     errorText_ = new QLabel(errorPage);
     errorText_->setObjectName(QStringLiteral("ErrorMessage"));
     errorText_->setTextFormat(Qt::PlainText);
@@ -525,7 +523,7 @@ BillItemsScreen::BillItemsScreen(BillKind kind, BillRoute route, QWidget* parent
     errorText_->setWordWrap(true);
     errorText_->setStyleSheet(QStringLiteral("font-weight:bold;"));
     ec->addWidget(errorText_);
-    auto* retry = new QPushButton(glyphIcon(QStringLiteral("↻"), QColor::fromRgba(BillColours::kBrandBlue), 16),
+    auto* retry = new QPushButton(glyphIcon(QStringLiteral("↻"), theme::kPrimary, 16),
                                   QStringLiteral("Retry"), errorPage);
     retry->setObjectName(QStringLiteral("RetryButton"));
     connect(retry, &QPushButton::clicked, this, [this] { state_->retry(); });
@@ -539,7 +537,6 @@ BillItemsScreen::BillItemsScreen(BillKind kind, BillRoute route, QWidget* parent
     scroll->setFrameShape(QFrame::NoFrame);
     auto* form = new QWidget(scroll);
     form->setObjectName(QStringLiteral("ItemsForm"));
-    form->setStyleSheet(QStringLiteral("#ItemsForm{background:transparent;}"));
     auto* cards = new QVBoxLayout(form);
     cards->setSpacing(12);
     cards->addWidget(billHeaderCard(kind, k.accent, k.itemsHeading, &subtitle_, form));
@@ -596,7 +593,7 @@ BillItemsScreen::BillItemsScreen(BillKind kind, BillRoute route, QWidget* parent
     for (QLineEdit* f : {quantity_, rate_, amount_}) filterTyping(f, allowed);
     quantityClear_ = clearAction(quantity_);
     rateClear_ = clearAction(rate_);
-    rateBusy_ = new QAction(glyphIcon(QStringLiteral("◌"), QColor::fromRgba(BillColours::kBrandBlue), 14),
+    rateBusy_ = new QAction(glyphIcon(QStringLiteral("◌"), theme::kPrimary, 14),
                             QStringLiteral("Fetching rate"), rate_);
     rateBusy_->setObjectName(QStringLiteral("RateBusy"));
     rate_->addAction(rateBusy_, QLineEdit::TrailingPosition);

@@ -1,4 +1,5 @@
 #include "billing/bill_kind.h"
+#include "shell/theme.h"
 
 #include <array>
 
@@ -130,7 +131,7 @@ const std::array<BillKindInfo, 4>& table() {
             .itemsRequiredHint = QStringLiteral("Required: Cloth, Other Type, Quantity, Rate"),
             .noWorkTypeText = QStringLiteral("Please select a Other type."),
             .accent = 0xFF2196F3,
-            .entryBadgeTint = BillColours::kBrandBlue,
+            .entryBadgeTint = theme::kPrimary.rgba(),
             .iconName = QStringLiteral("miscellaneous_services"),
             .tileIconRounded = true,
             .folder = QStringLiteral("other"),

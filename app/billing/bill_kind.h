@@ -94,10 +94,5 @@ std::optional<BillKind> matchLoose(const QString& text);
 
 }  // namespace BillKinds
 
-// Colours of the bill screens that belong to no kind.
-namespace BillColours {
-inline constexpr QRgb kBrandBlue = 0xFF11518A;
-inline constexpr QRgb kBrandTeal = 0xFF00BFA6;
-}  // namespace BillColours
 
 }  // namespace app

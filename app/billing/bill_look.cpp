@@ -93,7 +93,6 @@ QWidget* billHeaderCard(BillKind kind, QRgb badgeTint, const QString& title, QLa
     const BillKindInfo& k = BillKinds::of(kind);
     auto* card = new QFrame(parent);
     card->setObjectName(QStringLiteral("BillCard"));
-    card->setStyleSheet(QStringLiteral("#BillCard{background:white;border-radius:16px;border:1px solid #e3e8ef;}"));
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(16, 14, 16, 14);
     auto* badge = new QLabel(card);
@@ -114,7 +113,6 @@ QWidget* billHeaderCard(BillKind kind, QRgb badgeTint, const QString& title, QLa
     auto* s = new QLabel(card);
     s->setObjectName(QStringLiteral("HeaderSubtitle"));
     s->setTextFormat(Qt::PlainText);
-    s->setStyleSheet(QStringLiteral("color:#5f6b7a;"));
     col->addWidget(s);
     row->addLayout(col, 1);
     if (subtitle) *subtitle = s;
@@ -126,9 +124,7 @@ QLabel* billRequiredHint(QWidget* parent) {
     l->setObjectName(QStringLiteral("RequiredHint"));
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
-    l->setStyleSheet(QStringLiteral(
-        "QLabel{background:rgba(255,152,0,0.12);color:#e65100;border:1px solid rgba(255,152,0,0.45);"
-        "border-radius:10px;padding:8px 10px;}"));
+    l->setProperty("look", "billHint");
     return l;
 }
 

@@ -11,7 +11,6 @@
 #include "ui/gradient_bar.h"
 #include "shell/navigator.h"
 #include "shell/routes.h"
-#include "ui/focus_mark.h"
 
 namespace app {
 
@@ -32,8 +31,7 @@ BillScaffold::BillScaffold(QWidget* body, QString title, QString userId, QString
     back_->setText(QStringLiteral("←"));
     back_->setToolTip(QStringLiteral("Back"));
     back_->setAutoRaise(true);
-    back_->setStyleSheet(QStringLiteral("QToolButton{color:white;font-size:22px;border:2px solid transparent;border-radius:8px;}") +
-                         focusmark::style(QStringLiteral("QToolButton")));
+    back_->setProperty("look", "billBarBack");
     connect(back_, &QToolButton::clicked, this, [this] {
         if (Navigator* nav = Navigator::of(this)) nav->replace(makeDashboard(ctx_));
     });
@@ -41,7 +39,6 @@ BillScaffold::BillScaffold(QWidget* body, QString title, QString userId, QString
     auto* t = new QLabel(title, bar);
     t->setObjectName(QStringLiteral("BillTitle"));
     t->setTextFormat(Qt::PlainText);
-    t->setStyleSheet(QStringLiteral("color:white;font-size:18px;"));
     row->addWidget(t, 1);
     for (BillKind kind : BillKinds::displayOrder()) {
         auto* b = new QToolButton(bar);
@@ -50,8 +47,7 @@ BillScaffold::BillScaffold(QWidget* body, QString title, QString userId, QString
         b->setIcon(QIcon(billKindIcon(kind, QColor(255, 255, 255, 178), 24)));
         b->setIconSize(QSize(24, 24));
         b->setAutoRaise(true);
-        b->setStyleSheet(QStringLiteral("QToolButton{border:2px solid transparent;border-radius:8px;padding:2px;}") +
-                         focusmark::style(QStringLiteral("QToolButton")));
+        b->setProperty("look", "billSwitch");
         connect(b, &QToolButton::clicked, this, [this, kind] {
             if (Navigator* nav = Navigator::of(this)) nav->push(makeBillEntryScreen(kind, ctx_));
         });

@@ -37,6 +37,7 @@
 #include "shell/platform/platform.h"
 #include "shell/quenbys_banner_ad.h"
 #include "shell/routes.h"
+#include "shell/theme.h"
 #include "ui/focus_mark.h"
 #include "billing/bill_screen_state.h"
 #include "billing/bill_look.h"
@@ -331,7 +332,7 @@ public:
         col->setSpacing(8);
         auto* handle = new QFrame(card());
         handle->setFixedSize(44, 5);
-        handle->setStyleSheet(QStringLiteral("background:#cfd8e3;border-radius:2px;"));
+        handle->setStyleSheet(theme::css("background:@fieldBorder;border-radius:2px;"));
         col->addWidget(handle, 0, Qt::AlignHCenter);
         auto* top = new QHBoxLayout;
         auto* title = new QLabel(QStringLiteral("Print Options"), card());
@@ -356,22 +357,22 @@ public:
             tile->setObjectName(QString::fromLatin1(o.name));
             tile->setCursor(Qt::PointingHandCursor);
             tile->setMinimumHeight(64);
-            tile->setStyleSheet(QStringLiteral(
-                "QPushButton{background:#f5f8fb;border:1px solid #e3e8ef;border-radius:14px;text-align:left;}") +
+            tile->setStyleSheet(theme::css(
+                "QPushButton{background:#f5f8fb;border:1px solid @cardBorder;border-radius:14px;text-align:left;}") +
                 focusmark::style(QStringLiteral("QPushButton")));
             auto* row = new QHBoxLayout(tile);
             row->setContentsMargins(12, 8, 12, 8);
             row->setSpacing(12);
-            auto* icon = glyphLabel(o.symbol, QColor::fromRgba(BillColours::kBrandBlue), 24, tile);
+            auto* icon = glyphLabel(o.symbol, theme::kPrimary, 24, tile);
             row->addWidget(icon);
             auto* texts = new QVBoxLayout;
             texts->setSpacing(2);
             auto* t = new QLabel(o.title, tile);
             t->setObjectName(QStringLiteral("OptionTitle"));
-            t->setStyleSheet(QStringLiteral("font-weight:bold;color:#11518A;"));
+            t->setStyleSheet(theme::css("font-weight:bold;color:@primary;"));
             auto* sub = new QLabel(o.subtitle, tile);
             sub->setObjectName(QStringLiteral("OptionSubtitle"));
-            sub->setStyleSheet(QStringLiteral("color:#5f6b7a;"));
+            sub->setStyleSheet(theme::css("color:@subtext;"));
             texts->addWidget(t);
             texts->addWidget(sub);
             row->addLayout(texts, 1);
@@ -425,11 +426,11 @@ public:
         auto* cancel = new QPushButton(QStringLiteral("Cancel"), card());
         cancel->setObjectName(QStringLiteral("NoPrinterCancel"));
         cancel->setFlat(true);
-        cancel->setStyleSheet(QStringLiteral("QPushButton{color:#11518A;font-weight:bold;padding:6px 14px;}"));
+        cancel->setStyleSheet(theme::css("QPushButton{color:@primary;font-weight:bold;padding:6px 14px;}"));
         open_ = new QPushButton(QStringLiteral("Open Settings"), card());
         open_->setObjectName(QStringLiteral("NoPrinterOpenSettings"));
-        open_->setStyleSheet(QStringLiteral(
-            "QPushButton{background:#11518A;color:white;font-weight:bold;border-radius:10px;padding:6px 14px;}"));
+        open_->setStyleSheet(theme::css(
+            "QPushButton{background:@primary;color:white;font-weight:bold;border-radius:10px;padding:6px 14px;}"));
         row->addWidget(cancel);
         row->addWidget(open_);
         col->addLayout(row);
@@ -603,11 +604,11 @@ public:
         cancel_ = new QPushButton(QStringLiteral("Cancel"), card());
         cancel_->setObjectName(QStringLiteral("RemoveCancel"));
         cancel_->setFlat(true);
-        cancel_->setStyleSheet(QStringLiteral("QPushButton{color:#11518A;font-weight:bold;padding:6px 14px;}"));
+        cancel_->setStyleSheet(theme::css("QPushButton{color:@primary;font-weight:bold;padding:6px 14px;}"));
         auto* remove = new QPushButton(glyphIcon(QStringLiteral("🗑"), Qt::white, 14), QStringLiteral("Remove"), card());
         remove->setObjectName(QStringLiteral("RemoveConfirm"));
-        remove->setStyleSheet(QStringLiteral(
-            "QPushButton{background:#C62828;color:white;font-weight:bold;border-radius:10px;padding:6px 14px;}"));
+        remove->setStyleSheet(theme::css(
+            "QPushButton{background:@danger;color:white;font-weight:bold;border-radius:10px;padding:6px 14px;}"));
         row->addWidget(cancel_);
         row->addWidget(remove);
         col->addLayout(row);
@@ -634,15 +635,15 @@ QLineEdit* readOnlyField(const QString& caption, const QString& symbol, const QC
                          QWidget* parent, QBoxLayout* into) {
     auto* col = new QVBoxLayout;
     auto* c = plainLabel(caption, parent);
-    c->setStyleSheet(QStringLiteral("color:#11518A;font-size:12px;"));
+    c->setStyleSheet(theme::css("color:@primary;font-size:12px;"));
     col->addWidget(c);
     auto* field = new QLineEdit(value, parent);
     field->setObjectName(caption);
     field->setReadOnly(true);
     field->setAlignment(Qt::AlignCenter);
     field->setCursorPosition(0);
-    field->setStyleSheet(QStringLiteral(
-        "QLineEdit{background:#f4f6f9;border:1px solid #cfd8e3;border-radius:12px;padding:9px;}"));
+    field->setStyleSheet(theme::css(
+        "QLineEdit{background:@fieldFill;border:1px solid @fieldBorder;border-radius:12px;padding:9px;}"));
     auto* lead = new QAction(field);
     lead->setIcon(glyphIcon(symbol, accent, 16));
     field->addAction(lead, QLineEdit::LeadingPosition);
@@ -703,7 +704,7 @@ BillSummaryScreen::BillSummaryScreen(BillKind kind, BillSummaryRoute route, QWid
     errorView_ = new QWidget(stack_);
     auto* errorCol = new QVBoxLayout(errorView_);
     errorCol->addStretch();
-    errorCol->addWidget(glyphLabel(QStringLiteral("⚠"), QColor(0xC6, 0x28, 0x28), 44, errorView_), 0, Qt::AlignCenter);
+    errorCol->addWidget(glyphLabel(QStringLiteral("⚠"), theme::kDanger, 44, errorView_), 0, Qt::AlignCenter);
     errorText_ = plainLabel(QString(), errorView_);
     errorText_->setObjectName(QStringLiteral("SummaryError"));
     errorText_->setAlignment(Qt::AlignCenter);
@@ -711,8 +712,8 @@ BillSummaryScreen::BillSummaryScreen(BillKind kind, BillSummaryRoute route, QWid
     errorCol->addWidget(errorText_);
     retry_ = new QPushButton(QStringLiteral("⟳ Retry"), errorView_);
     retry_->setObjectName(QStringLiteral("SummaryRetry"));
-    retry_->setStyleSheet(QStringLiteral(
-        "QPushButton{background:#11518A;color:white;font-weight:bold;border-radius:12px;padding:8px 18px;}"));
+    retry_->setStyleSheet(theme::css(
+        "QPushButton{background:@primary;color:white;font-weight:bold;border-radius:12px;padding:8px 18px;}"));
     errorCol->addWidget(retry_, 0, Qt::AlignCenter);
     errorCol->addStretch();
     stack_->addWidget(errorView_);
@@ -761,8 +762,8 @@ BillSummaryScreen::BillSummaryScreen(BillKind kind, BillSummaryRoute route, QWid
     auto* tips = plainLabel(QStringLiteral("Tip:\n• Scroll horizontally to view all columns\n• Use delete icon to remove an item"),
                             tableBox_);
     tips->setObjectName(QStringLiteral("SummaryTips"));
-    tips->setStyleSheet(QStringLiteral(
-        "QLabel{background:rgba(17,81,138,0.07);color:#11518A;border-radius:10px;padding:8px 10px;}"));
+    tips->setStyleSheet(theme::css(
+        "QLabel{background:rgba(17,81,138,0.07);color:@primary;border-radius:10px;padding:8px 10px;}"));
     tableCol->addWidget(tips);
     table_ = new QTableWidget(0, kColumns, tableBox_);
     table_->setObjectName(QStringLiteral("SummaryItems"));
@@ -780,9 +781,9 @@ BillSummaryScreen::BillSummaryScreen(BillKind kind, BillSummaryRoute route, QWid
     table_->setAlternatingRowColors(true);
     table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    table_->setStyleSheet(QStringLiteral(
-        "QTableWidget{background:#f2f4f7;alternate-background-color:white;gridline-color:#e3e8ef;border:none;}"
-        "QHeaderView::section{background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 #11518A,stop:1 #00BFA6);"
+    table_->setStyleSheet(theme::css(
+        "QTableWidget{background:#f2f4f7;alternate-background-color:white;gridline-color:@cardBorder;border:none;}"
+        "QHeaderView::section{background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 @primary,stop:1 @accent);"
         "color:white;font-weight:900;border:none;padding:6px;}"));
     tableCol->addWidget(table_);
     items->addWidget(tableBox_);
@@ -917,7 +918,7 @@ void BillSummaryScreen::fillTable() {
         remove->setText(QStringLiteral("🗑"));
         remove->setToolTip(QStringLiteral("Remove"));
         remove->setAutoRaise(true);
-        remove->setStyleSheet(QStringLiteral("QToolButton{color:#C62828;font-size:16px;border:none;}"));
+        remove->setStyleSheet(theme::css("QToolButton{color:@danger;font-size:16px;border:none;}"));
         connect(remove, &QToolButton::clicked, this, [this, row, lineId] { removeItem(row, lineId); });
         auto* holder = new QWidget(table_);
         auto* h = new QHBoxLayout(holder);

@@ -28,7 +28,6 @@ BillingPage::BillingPage(QString userId, QString branchCode, QString loginType, 
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("BillingBar"));
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#BillingBar{background:#11518A;}"));
     bar->setFixedHeight(56);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 0, 8, 0);
@@ -37,15 +36,14 @@ BillingPage::BillingPage(QString userId, QString branchCode, QString loginType, 
     back->setText(QStringLiteral("←"));
     back->setToolTip(QStringLiteral("Back"));
     back->setAutoRaise(true);
-    back->setStyleSheet(QStringLiteral("QToolButton{color:white;font-size:22px;border:2px solid transparent;border-radius:8px;}") +
-                        focusmark::style(QStringLiteral("QToolButton")));
+    back->setProperty("look", "billBarBack");
     connect(back, &QToolButton::clicked, this, [this] {
         if (Navigator* nav = Navigator::of(this)) nav->pop();
     });
     back_ = back;
     row->addWidget(back);
     auto* title = new QLabel(QStringLiteral("Billing"), bar);
-    title->setStyleSheet(QStringLiteral("color:white;font-size:24px;"));
+    title->setObjectName(QStringLiteral("BillingTitle"));
     row->addWidget(title, 1);
     col->addWidget(bar);
 

@@ -1,6 +1,7 @@
 #include "billing/cloth_picker.h"
 #include "billing/bill_kind.h"
 #include "shell/json_as_text.h"
+#include "shell/theme.h"
 #include "ui/glyph_icons.h"
 #include "ui/modal_overlay.h"
 
@@ -28,9 +29,9 @@ public:
         setCursor(Qt::PointingHandCursor);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(10, 8, 10, 8);
-        auto* badge = glyphLabel(QStringLiteral("⌒"), QColor::fromRgba(BillColours::kBrandBlue), 16, this);
+        auto* badge = glyphLabel(QStringLiteral("⌒"), theme::kPrimary, 16, this);
         badge->setFixedSize(32, 32);
-        badge->setStyleSheet(QStringLiteral("background:rgba(17,81,138,0.10);border-radius:16px;color:#11518A;"));
+        badge->setStyleSheet(theme::css("background:rgba(17,81,138,0.10);border-radius:16px;color:@primary;"));
         row->addWidget(badge);
         auto* label = new QLabel(name, this);
         label->setObjectName(QStringLiteral("ClothName"));
@@ -45,9 +46,9 @@ public:
     }
     void setHighlighted(bool on) {
         setProperty("highlighted", on);
-        setStyleSheet(on ? QStringLiteral("#ClothRow{background:rgba(17,81,138,0.08);border:1.5px solid #11518A;border-radius:12px;}")
-                         : QStringLiteral("#ClothRow{background:white;border:1px solid #e3e8ef;border-radius:12px;}"));
-        chevron_->setStyleSheet(on ? QStringLiteral("color:#11518A;font-size:18px;") : QStringLiteral("color:grey;font-size:18px;"));
+        setStyleSheet(on ? theme::css("#ClothRow{background:rgba(17,81,138,0.08);border:1.5px solid @primary;border-radius:12px;}")
+                         : theme::css("#ClothRow{background:white;border:1px solid @cardBorder;border-radius:12px;}"));
+        chevron_->setStyleSheet(on ? theme::css("color:@primary;font-size:18px;") : QStringLiteral("color:grey;font-size:18px;"));
     }
 
 protected:
@@ -78,9 +79,8 @@ ClothPicker::ClothPicker(QWidget* anchor, QList<QJsonObject> clothList)
     search_->setObjectName(QStringLiteral("Search Cloth"));
     search_->setPlaceholderText(QStringLiteral("Search Cloth"));
     search_->setFixedWidth(560);
-    search_->addAction(glyphIcon(QStringLiteral("⌕"), QColor::fromRgba(BillColours::kBrandBlue), 16),
+    search_->addAction(glyphIcon(QStringLiteral("⌕"), theme::kPrimary, 16),
                        QLineEdit::LeadingPosition);
-    search_->setStyleSheet(QStringLiteral("QLineEdit{background:white;border:1px solid #cfd8e3;border-radius:12px;padding:9px;}"));
     col->addWidget(search_);
     col->addSpacing(12);
 

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "billing/bill_items_screen.h"
+#include "shell/theme.h"
 #include "ui/focus_mark.h"
 #include "billing/bill_look.h"
 #include "shell/json_as_text.h"
@@ -66,7 +67,7 @@ void WorkTypeTile::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(rect()).adjusted(2, 2, -2, -2);
-    p.setPen(QPen(QColor(0xe3, 0xe8, 0xef), 1));
+    p.setPen(QPen(theme::kCardBorder, 1));
     p.setBrush(underMouse() ? QColor(0xf5, 0xf8, 0xfc) : QColor(Qt::white));
     p.drawRoundedRect(card, 12, 12);
     if (hasFocus()) focusmark::paint(p, card, 12);
@@ -152,7 +153,6 @@ WorkTypeSheet::WorkTypeSheet(QWidget* anchor, BillItemsScreenState* state) : Mod
     hl->setContentsMargins(20, 20, 20, 10);
     title_ = new QLabel(state->kind().typeSheetTitle, header);
     title_->setObjectName(QStringLiteral("SheetTitle"));
-    title_->setStyleSheet(QStringLiteral("color:white;font-weight:bold;font-size:17px;background:transparent;"));
     hl->addWidget(title_);
     col->addWidget(header);
     auto* scroll = new QScrollArea(card());

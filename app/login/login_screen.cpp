@@ -361,7 +361,7 @@ QLineEdit* LoginScreen::buildTextField(const QString& label, QWidget* parent) {
     auto* field = new QLineEdit(parent);
     field->setObjectName(label);
     field->setPlaceholderText(label);
-    field->setStyleSheet(QStringLiteral("QLineEdit{background:white;border:1px solid #c9d3df;border-radius:8px;padding:10px;}"));
+    field->setProperty("look", "loginField");
     if (label.toLower() == QLatin1String("password")) {
         field->setEchoMode(QLineEdit::Password);
         auto* eye = new QAction(field);

@@ -25,6 +25,7 @@
 #include "shell/preferences.h"
 #include "shell/routes.h"
 #include "shell/safe_net.h"
+#include "shell/theme.h"
 #include "shell/user_context.h"
 
 namespace app {
@@ -61,7 +62,7 @@ QPixmap noWifiPixmap(int size) {
     }
     p.setBrush(ink);
     p.drawEllipse(base, 3 * s, 3 * s);
-    p.setPen(QPen(QColor(0xD32F2F), 4 * s, Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(theme::kErrorText, 4 * s, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QPointF(8 * s, 6 * s), QPointF(40 * s, 42 * s));
     return pm;
 }

@@ -13,6 +13,7 @@
 #include "shell/animated_gradient_button.h"
 #include "shell/notices.h"
 #include "shell/quenbys_banner_ad.h"
+#include "shell/theme.h"
 
 namespace app {
 
@@ -93,9 +94,9 @@ ClientTableScreen::ClientTableScreen(QString branchCode_, QString loginType_, QW
     table_->setTextElideMode(Qt::ElideRight);
     table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    table_->horizontalHeader()->setStyleSheet(QStringLiteral(
+    table_->horizontalHeader()->setStyleSheet(theme::css(
         "QHeaderView::section { color: white; font-weight: bold; font-size: 13pt; border: none; padding: 4px;"
-        " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #1565C0, stop:1 #00897B); }"));
+        " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 @deepBlue, stop:1 @teal); }"));
     for (int c = 0; c < titles.size(); ++c) table_->setColumnWidth(c, c == 1 ? kNameWidth : kColumnWidth);
     tableBox->addWidget(table_, 1);
 

@@ -16,6 +16,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "shell/theme.h"
 #include "ui/glyph_icons.h"
 #include "ui/section_card.h"
 #include "ui/typing_filter.h"
@@ -106,7 +107,7 @@ QLineEdit* typedField(const QString& label, const char* name, QWidget* parent) {
     e->setObjectName(QLatin1String(name));
     e->setPlaceholderText(label);
     e->setToolTip(label);
-    e->addAction(glyphIcon(iconForLabel(label), QColor(0x45, 0x5A, 0x64), 16), QLineEdit::LeadingPosition);
+    e->addAction(glyphIcon(iconForLabel(label), theme::kSlateDeep, 16), QLineEdit::LeadingPosition);
     return e;
 }
 
@@ -189,7 +190,7 @@ void EditClientScreen::build(const QString& loginType) {
 
     auto* header = new QWidget(form);
     auto* headerRow = new QHBoxLayout(header);
-    headerRow->addWidget(glyphLabel(QStringLiteral("✎"), QColor(0x15, 0x65, 0xC0), 24, header));
+    headerRow->addWidget(glyphLabel(QStringLiteral("✎"), theme::kDeepBlue, 24, header));
     headerRow->addWidget(plainLabel(QStringLiteral("Search a client by WhatsApp number and update details."), header), 1);
     column->addWidget(header);
 
@@ -202,7 +203,7 @@ void EditClientScreen::build(const QString& loginType) {
     p.search = typedField(QStringLiteral("Whatsapp Mobile Number"), "SearchField", form);
     p.search->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     filterTyping(p.search, QRegularExpression(QStringLiteral("[0-9 +()-]")));
-    auto* contacts = p.search->addAction(glyphIcon(QStringLiteral("👥"), QColor(0x45, 0x5A, 0x64), 16),
+    auto* contacts = p.search->addAction(glyphIcon(QStringLiteral("👥"), theme::kSlateDeep, 16),
                                          QLineEdit::TrailingPosition);
     contacts->setToolTip(QStringLiteral("Contacts"));
     // Read the field, not the signal's text: the typing filter may have replaced it meanwhile.

@@ -23,6 +23,7 @@
 #include "shell/platform/platform.h"
 #include "shell/quenbys_banner_ad.h"
 #include "shell/safe_net.h"
+#include "shell/theme.h"
 #include "ui/message_dialog.h"
 #include "ui/searchable_list_dialog.h"
 #include "shell/state_cities.h"
@@ -404,7 +405,7 @@ NewClientScreen::NewClientScreen(QString userId, QString branchCode, QString log
     auto* failedLay = new QVBoxLayout(failed);
     failedLay->addStretch();
     auto* mark = new QLabel(QStringLiteral("⚠"), failed);
-    mark->setStyleSheet(QStringLiteral("font-size:40px;color:#C62828;"));
+    mark->setStyleSheet(theme::css("font-size:40px;color:@danger;"));
     failedLay->addWidget(mark, 0, Qt::AlignCenter);
     errorText_ = new QLabel(failed);
     errorText_->setObjectName(QStringLiteral("LocationError"));
@@ -425,7 +426,7 @@ NewClientScreen::NewClientScreen(QString userId, QString branchCode, QString log
     scroll->setFrameShape(QFrame::NoFrame);
     auto* column = new QWidget(scroll);
     column->setObjectName(QStringLiteral("FormColumn"));
-    column->setStyleSheet(QStringLiteral("#FormColumn{background:#EEF2F7;}"));
+    column->setStyleSheet(theme::css("#FormColumn{background:@formBack;}"));
     auto* col = new QVBoxLayout(column);
     col->setContentsMargins(16, 12, 16, 16);
     col->setSpacing(12);
@@ -469,8 +470,8 @@ NewClientScreen::NewClientScreen(QString userId, QString branchCode, QString log
     cityButton_->setObjectName(QStringLiteral("CityButton"));
     for (QPushButton* b : {stateButton_, cityButton_}) {
         b->setMinimumHeight(40);
-        b->setStyleSheet(QStringLiteral(
-            "QPushButton{background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 #11518A,stop:1 #00BFA6);color:white;"
+        b->setStyleSheet(theme::css(
+            "QPushButton{background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 @primary,stop:1 @accent);color:white;"
             "border-radius:12px;text-align:left;padding:6px 12px;}"
             "QPushButton:disabled{background:#B0BEC5;color:#ECEFF1;}"));
     }
@@ -508,12 +509,12 @@ NewClientScreen::NewClientScreen(QString userId, QString branchCode, QString log
     bottomCol->setContentsMargins(16, 6, 16, 6);
     hint_ = new QLabel(QStringLiteral("Required fields missing"), bottom);
     hint_->setObjectName(QStringLiteral("RequiredHint"));
-    hint_->setStyleSheet(QStringLiteral("background:#FFF3E0;color:#EF6C00;border-radius:8px;padding:6px 6px 6px 30px;"));
+    hint_->setStyleSheet(theme::css("background:#FFF3E0;color:@warning;border-radius:8px;padding:6px 6px 6px 30px;"));
     {
         // The hint's "i", drawn: the fonts of a plain desktop lack the circled letter.
         auto* info = new QLabel(hint_);
         info->setObjectName(QStringLiteral("RequiredHintIcon"));
-        info->setPixmap(symbols::pixmap(symbols::kInfo, QColor(0xEF6C00), 16));
+        info->setPixmap(symbols::pixmap(symbols::kInfo, theme::kWarning, 16));
         info->setStyleSheet(QStringLiteral("background:transparent;padding:0;"));
         info->setGeometry(8, 7, 16, 16);
     }
@@ -522,8 +523,8 @@ NewClientScreen::NewClientScreen(QString userId, QString branchCode, QString log
     save_ = new QPushButton(QStringLiteral("Save"), bottom);
     save_->setObjectName(QStringLiteral("SaveButton"));
     save_->setMinimumHeight(46);
-    save_->setStyleSheet(QStringLiteral(
-        "QPushButton{background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 #11518A,stop:1 #00BFA6);color:white;"
+    save_->setStyleSheet(theme::css(
+        "QPushButton{background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 @primary,stop:1 @accent);color:white;"
         "border-radius:23px;font-weight:600;}"
         "QPushButton:disabled{background:rgba(158,158,158,140);color:white;}"));
     save_->installEventFilter(this);
@@ -562,18 +563,18 @@ NewClientScreen::NewClientScreen(QString userId, QString branchCode, QString log
 }
 
 QWidget* NewClientScreen::section(const QString& icon, const QString& title, const QList<QWidget*>& content) {
-    return sectionCard(SectionCardLook::plain(QStringLiteral("SectionCard"), QColor(0x11518A), QStringLiteral("#11518A")), title,
+    return sectionCard(SectionCardLook::plain(QStringLiteral("SectionCard"), theme::kPrimary, theme::kPrimary.name()), title,
                        icon, content, this);
 }
 
 QWidget* NewClientScreen::_tipsBox(const QString& title, const QStringList& lines, QWidget* parent) {
     auto* box = new QFrame(parent);
     box->setObjectName(QStringLiteral("TipsBox"));
-    box->setStyleSheet(QStringLiteral("#TipsBox{background:#E3F2FD;border-radius:12px;}"));
+    box->setStyleSheet(theme::css("#TipsBox{background:@infoFill;border-radius:12px;}"));
     auto* lay = new QVBoxLayout(box);
     lay->setContentsMargins(12, 10, 12, 10);
     auto* t = new QLabel(title, box);
-    t->setStyleSheet(QStringLiteral("font-weight:600;color:#11518A;"));
+    t->setStyleSheet(theme::css("font-weight:600;color:@primary;"));
     lay->addWidget(t);
     for (const QString& line : lines) lay->addWidget(new QLabel(QStringLiteral("• ") + line, box));
     return box;
@@ -587,7 +588,7 @@ QWidget* captionedBox(const QString& label, QWidget* parent, QVBoxLayout** lay) 
     (*lay)->setContentsMargins(0, 0, 0, 0);
     (*lay)->setSpacing(2);
     auto* caption = new QLabel(label, box);
-    caption->setStyleSheet(QStringLiteral("color:#607D8B;font-size:11px;padding-left:4px;"));
+    caption->setStyleSheet(theme::css("color:@slate;font-size:11px;padding-left:4px;"));
     (*lay)->addWidget(caption);
     return box;
 }
@@ -601,10 +602,10 @@ QWidget* NewClientScreen::_buildTextField(const QString& label, ClientField f, Q
     edit->setObjectName(QString::fromLatin1(fieldInfo(f).objectName));
     edit->setPlaceholderText(label);
     edit->setMinimumHeight(38);
-    edit->setStyleSheet(QStringLiteral(
-        "QLineEdit{background:white;border:1.5px solid #CFD8DC;border-radius:10px;padding:4px 8px;}"
-        "QLineEdit:focus{border-color:#11518A;}"));
-    edit->addAction(glyphIcon(clientform::iconForLabel(label), QColor(0x546E7A), 15, 20), QLineEdit::LeadingPosition);
+    edit->setStyleSheet(theme::css(
+        "QLineEdit{background:white;border:1.5px solid @divider;border-radius:10px;padding:4px 8px;}"
+        "QLineEdit:focus{border-color:@primary;}"));
+    edit->addAction(glyphIcon(clientform::iconForLabel(label), theme::kSlateDark, 15, 20), QLineEdit::LeadingPosition);
     auto* clear = edit->addAction(glyphIcon(QStringLiteral("✕"), QColor(0x78909C), 15, 20), QLineEdit::TrailingPosition);
     clear->setObjectName(QStringLiteral("Clear"));
     clear->setToolTip(QStringLiteral("Clear"));
@@ -649,7 +650,7 @@ QWidget* NewClientScreen::_buildDateField(const QString& label, ClientField f, Q
     edit->setReadOnly(true);
     edit->setPlaceholderText(label);
     edit->setMinimumHeight(38);
-    edit->addAction(glyphIcon(QStringLiteral("📅"), QColor(0x546E7A), 15, 20), QLineEdit::LeadingPosition);
+    edit->addAction(glyphIcon(QStringLiteral("📅"), theme::kSlateDark, 15, 20), QLineEdit::LeadingPosition);
     edit->installEventFilter(this);
     lay->addWidget(edit);
     fields_[int(f)] = edit;

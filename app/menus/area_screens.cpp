@@ -1,6 +1,7 @@
 #include "menus/area_screens.h"
 
 #include "shell/routes.h"
+#include "shell/theme.h"
 
 namespace app {
 
@@ -9,9 +10,9 @@ const QList<AreaEntry>& dashboardAreas() {
         {Area::ManageClients, QStringLiteral("Manage Clients"), QStringLiteral("can_manage_clients"),
          QStringLiteral("assets/icons/clients.png"), QColor(0x2196F3)},
         {Area::Billing, QStringLiteral("Billing"), QStringLiteral("can_billing"), QStringLiteral("assets/icons/billing.png"),
-         QColor(0x4CAF50)},
+         theme::kSuccess},
         {Area::Search, QStringLiteral("Search"), QStringLiteral("can_search"), QStringLiteral("assets/icons/search.png"),
-         QColor(0xFF9800)},
+         theme::kAmber},
         {Area::Payments, QStringLiteral("Payments"), QStringLiteral("can_payments"),
          QStringLiteral("assets/icons/payments.png"), QColor(0xF44336)},
         {Area::Reports, QStringLiteral("Reports"), QStringLiteral("can_reports"), QStringLiteral("assets/icons/reports.png"),

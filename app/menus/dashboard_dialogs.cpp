@@ -1,4 +1,5 @@
 #include "menus/dashboard_dialogs.h"
+#include "shell/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -76,8 +77,8 @@ StarRatingDialog::StarRatingDialog(const QString& title, const QString& message,
     col->addWidget(choice_);
     auto* row = new QHBoxLayout;
     row->addStretch();
-    notNow_ = button(QStringLiteral("Not now"), this, QStringLiteral("#9E9E9E"));
-    submit_ = button(QStringLiteral("Submit"), this, QStringLiteral("#1976D2"));
+    notNow_ = button(QStringLiteral("Not now"), this, theme::kMuted.name());
+    submit_ = button(QStringLiteral("Submit"), this, theme::kAction.name());
     connect(notNow_, &QPushButton::clicked, this, [this] { done(2); });
     connect(submit_, &QPushButton::clicked, this, &QDialog::accept);
     row->addWidget(notNow_);
@@ -92,7 +93,7 @@ void StarRatingDialog::choose(int stars) {
         const bool filled = stars_ >= i + 1;
         starButtons_[i]->setText(filled ? QStringLiteral("★") : QStringLiteral("☆"));
         starButtons_[i]->setStyleSheet(QStringLiteral("QToolButton{font-size:30px;border:none;color:%1;}")
-                                           .arg(filled ? QStringLiteral("#FFC107") : QStringLiteral("#9E9E9E")));
+                                           .arg(filled ? QStringLiteral("#FFC107") : theme::kMuted.name()));
     }
     choice_->setText(choiceText());
 }
@@ -116,7 +117,7 @@ BroadcastDialog::BroadcastDialog(const QString& title, const QString& message, Q
     col->addWidget(scroll, 1);
     auto* row = new QHBoxLayout;
     row->addStretch();
-    auto* close = button(QStringLiteral("Close"), this, QStringLiteral("#11518A"));
+    auto* close = button(QStringLiteral("Close"), this, theme::kPrimary.name());
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     row->addWidget(close);
     col->addLayout(row);
@@ -126,11 +127,11 @@ BroadcastDialog::BroadcastDialog(const QString& title, const QString& message, Q
 ShareAppSheet::ShareAppSheet(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("ShareAppSheet"));
     setWindowTitle(QStringLiteral("Share Quenby's Sorvel Mirado App"));
-    setStyleSheet(QStringLiteral("ShareAppSheet{background:qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 #11518A,stop:1 #00BFA6);}"));
+    setStyleSheet(theme::css("ShareAppSheet{background:qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 @primary,stop:1 @accent);}"));
     auto* col = new QVBoxLayout(this);
     auto* handle = new QWidget(this);
     handle->setFixedSize(48, 5);
-    handle->setStyleSheet(QStringLiteral("background:rgba(255,255,255,0.6);border-radius:2px;"));
+    handle->setObjectName(QStringLiteral("ShareHandle"));
     col->addWidget(handle, 0, Qt::AlignHCenter);
     auto* top = new QHBoxLayout;
     top->addWidget(plainLabel(QStringLiteral("Share Quenby's Sorvel Mirado App"), this,
@@ -141,7 +142,6 @@ ShareAppSheet::ShareAppSheet(QWidget* parent) : QDialog(parent) {
     close->setText(QStringLiteral("✕"));
     close->setToolTip(QStringLiteral("Close"));
     close->setAutoRaise(true);
-    close->setStyleSheet(QStringLiteral("color:white;border:none;font-size:16px;"));
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     top->addWidget(close);
     col->addLayout(top);
@@ -163,13 +163,13 @@ ShareAppSheet::ShareAppSheet(QWidget* parent) : QDialog(parent) {
         texts->addWidget(plainLabel(title, tile, QStringLiteral("font-weight:600;")));
         texts->addWidget(plainLabel(subtitle, tile, QStringLiteral("color:#616161;")));
         row->addLayout(texts, 1);
-        row->addWidget(plainLabel(QStringLiteral("›"), tile, QStringLiteral("font-size:20px;color:#9E9E9E;")));
+        row->addWidget(plainLabel(QStringLiteral("›"), tile, theme::css("font-size:20px;color:@muted;")));
         connect(tile, &QPushButton::clicked, this, [this, entry] { done(entry); });
         col->addWidget(tile);
     };
     shareTile(QStringLiteral("🧺"), QStringLiteral("#2196F3"), QStringLiteral("Quenby's Sorvel Mirado (Lumo Edition)"),
               QStringLiteral("Share Lumo Edition App"), ProgramEntry);
-    shareTile(QStringLiteral("🛒"), QStringLiteral("#4CAF50"), QStringLiteral("Quenby's Sorvel Mirado (Ferrow Edition)"),
+    shareTile(QStringLiteral("🛒"), theme::kSuccess.name(), QStringLiteral("Quenby's Sorvel Mirado (Ferrow Edition)"),
               QStringLiteral("Share Booking App"), BookingAppEntry);
     resize(440, 260);
 }
@@ -182,8 +182,8 @@ PermissionDeniedDialog::PermissionDeniedDialog(QWidget* parent) : QDialog(parent
     col->addWidget(plainLabel(QStringLiteral("Please grant all permissions to continue."), this));
     auto* row = new QHBoxLayout;
     row->addStretch();
-    auto* retry = button(QStringLiteral("Retry"), this, QStringLiteral("#1976D2"));
-    auto* settings = button(QStringLiteral("Open Settings"), this, QStringLiteral("#1976D2"));
+    auto* retry = button(QStringLiteral("Retry"), this, theme::kAction.name());
+    auto* settings = button(QStringLiteral("Open Settings"), this, theme::kAction.name());
     connect(retry, &QPushButton::clicked, this, &QDialog::accept);
     connect(settings, &QPushButton::clicked, this, [this] { done(2); });
     row->addWidget(retry);

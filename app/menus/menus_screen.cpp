@@ -31,6 +31,7 @@
 #include "shell/notices.h"
 #include "shell/platform/platform.h"
 #include "shell/quenbys_banner_ad.h"
+#include "shell/theme.h"
 #include "ui/gradient_bar.h"
 #include "ui/service_tile.h"
 #include "shell/routes.h"
@@ -87,7 +88,7 @@ MenusScreen::MenusScreen(QString userId, QString branchCode, QString loginType, 
     setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0xF4F6F9));
+    pal.setColor(QPalette::Window, theme::kFieldFill);
     setPalette(pal);
 
     auto* outer = new QVBoxLayout(this);
@@ -248,7 +249,7 @@ QWidget* MenusScreen::buildDrawer() {
     auto divider = [&] {
         auto* line = new QFrame(list);
         line->setFrameShape(QFrame::HLine);
-        line->setStyleSheet(QStringLiteral("color:#CFD8DC;"));
+        line->setStyleSheet(theme::css("color:@divider;"));
         lc->addWidget(line);
     };
     divider();
@@ -335,7 +336,7 @@ void MenusScreen::renderTiles() {
     if (key == tilesKey_) return;
     tilesKey_ = key;
     if (key == QLatin1String("restricted")) {
-        auto* text = plain(kRestricted, nullptr, QStringLiteral("font-size:16px;color:#455A64;"));
+        auto* text = plain(kRestricted, nullptr, theme::css("font-size:16px;color:@slateDeep;"));
         text->setObjectName(QStringLiteral("RestrictedText"));
         text->setAlignment(Qt::AlignCenter);
         tileArea_->setCentred(text);
@@ -358,7 +359,7 @@ void MenusScreen::renderTiles() {
     }
     if (tiles.isEmpty()) {
         QPointer<MenusScreen> self(this);
-        tiles << new AnimatedServiceTile(QStringLiteral("No Access"), {}, QColor(0x9E9E9E), [self] {
+        tiles << new AnimatedServiceTile(QStringLiteral("No Access"), {}, theme::kMuted, [self] {
             if (self) showCustomSnackBar(self, kRestricted, NoticeKind::warning);
         }, AnimatedServiceTile::Look::dashboard());
     }

@@ -16,6 +16,7 @@
 
 #include "menus/menus_screen_state.h"
 #include "shell/assets.h"
+#include "shell/theme.h"
 #include "ui/focus_mark.h"
 #include "ui/drawn_symbols.h"
 #include "ui/remote_image.h"
@@ -111,7 +112,7 @@ BroadcastPanel::BroadcastPanel(QWidget* parent)
     ring->setFixedSize(18, 6);
     ls->addWidget(ring);
     auto* loadingText = new QLabel(QStringLiteral("Loading messages..."), loadingStrip_);
-    loadingText->setStyleSheet(QStringLiteral("color:white;"));
+    loadingText->setObjectName(QStringLiteral("BroadcastLoading"));
     ls->addWidget(loadingText, 1);
     lay->addWidget(loadingStrip_);
 
@@ -132,7 +133,6 @@ BroadcastPanel::BroadcastPanel(QWidget* parent)
     dismiss->setText(QStringLiteral("✕"));
     dismiss->setToolTip(QStringLiteral("Dismiss"));
     dismiss->setAutoRaise(true);
-    dismiss->setStyleSheet(QStringLiteral("color:white;border:none;font-size:14px;"));
     connect(dismiss, &QToolButton::clicked, this, &BroadcastPanel::dismissed);
     dismiss_ = dismiss;
     top->addWidget(dismiss, 0, Qt::AlignTop);
@@ -151,8 +151,8 @@ void BroadcastPanel::paintEvent(QPaintEvent*) {
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 16, 16);
     QLinearGradient g(rect().topLeft(), rect().bottomRight());
-    g.setColorAt(0, QColor(0x11518A));
-    g.setColorAt(1, QColor(0x00BFA6));
+    g.setColorAt(0, theme::kPrimary);
+    g.setColorAt(1, theme::kAccent);
     p.fillPath(path, g);
     if (!banner_.isNull()) {
         p.setClipPath(path);
@@ -185,26 +185,24 @@ void BroadcastPanel::setMessages(const QList<BroadcastMessage>& messages, int in
         auto* h = new QHBoxLayout(page);
         h->setContentsMargins(6, 4, 6, 4);
         auto* bell = new QLabel(QStringLiteral("🔔"), page);
-        bell->setStyleSheet(QStringLiteral("color:white;font-size:18px;"));
+        bell->setObjectName(QStringLiteral("BroadcastBell"));
         h->addWidget(bell);
         auto* col = new QVBoxLayout;
         col->setSpacing(2);
         auto* t = new QLabel(page);
         t->setTextFormat(Qt::PlainText);
         t->setObjectName(QStringLiteral("BroadcastTitle"));
-        t->setStyleSheet(QStringLiteral("color:white;font-weight:bold;"));
         t->setProperty("full", title);
         auto* m = new QLabel(page);
         m->setTextFormat(Qt::PlainText);
         m->setWordWrap(true);
         m->setObjectName(QStringLiteral("BroadcastText"));
-        m->setStyleSheet(QStringLiteral("color:rgba(255,255,255,0.9);"));
         m->setProperty("full", messages[i].message.trimmed());
         col->addWidget(t);
         col->addWidget(m);
         h->addLayout(col, 1);
         auto* chevron = new QLabel(QStringLiteral("›"), page);
-        chevron->setStyleSheet(QStringLiteral("color:white;font-size:20px;"));
+        chevron->setObjectName(QStringLiteral("BroadcastChevron"));
         h->addWidget(chevron);
         page->installEventFilter(this);
         for (QWidget* child : page->findChildren<QWidget*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -377,7 +375,7 @@ void ShopLogo::showPlaceholder(bool broken) {
     if (broken) {
         setText(QString());
         setStyleSheet(QString());
-        setPixmap(symbols::pixmap(symbols::kBrokenPicture, QColor(0x9E9E9E), side_ / 2));
+        setPixmap(symbols::pixmap(symbols::kBrokenPicture, theme::kMuted, side_ / 2));
     } else {
         setText(QStringLiteral("🖼"));
         setStyleSheet(QStringLiteral("background:#E0E0E0;color:#757575;font-size:%1px;").arg(side_ / 3));

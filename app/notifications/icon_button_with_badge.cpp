@@ -15,8 +15,6 @@ IconButtonWithBadge::IconButtonWithBadge(const QString& icon, int count, std::fu
     badge_->setTextFormat(Qt::PlainText);
     badge_->setAlignment(Qt::AlignCenter);
     badge_->setMinimumSize(18, 18);
-    badge_->setStyleSheet(QStringLiteral("background:#FF5252;color:white;font-weight:bold;font-size:11pt;"
-                                         "border-radius:9px;padding:0 4px;"));
     badge_->setAttribute(Qt::WA_TransparentForMouseEvents);
     if (onTap) connect(this, &QToolButton::clicked, this, [onTap] { onTap(); });
     count_ = count;

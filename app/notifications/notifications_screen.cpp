@@ -22,6 +22,7 @@
 #include "shell/app_globals.h"
 #include "shell/navigator.h"
 #include "shell/notices.h"
+#include "shell/theme.h"
 #include "ui/gradient_bar.h"
 #include "shell/json_as_text.h"
 #include "shell/routes.h"
@@ -165,10 +166,10 @@ QString NotificationsScreenState::_typeIcon(const std::optional<QString>& kind) 
 QColor NotificationsScreenState::_typeColor(const std::optional<QString>& kind) {
     const QString icon = _typeIcon(kind);
     if (icon == QLatin1String("shopping_bag")) return QColor(0x009688);    // teal
-    if (icon == QLatin1String("check_circle")) return QColor(0x4CAF50);    // green
+    if (icon == QLatin1String("check_circle")) return theme::kSuccess;    // green
     if (icon == QLatin1String("cancel")) return QColor(0xFF5252);          // red accent
-    if (icon == QLatin1String("currency_rupee")) return QColor(0xFF9800);  // orange
-    return QColor(0x607D8B);                                               // blue grey
+    if (icon == QLatin1String("currency_rupee")) return theme::kAmber;  // orange
+    return theme::kSlate;                                               // blue grey
 }
 
 QString NotificationsScreenState::kindChip(const QString& kind) {
@@ -273,7 +274,7 @@ NotificationsScreen::NotificationsScreen(QString userId, QString branchCode, QSt
     setObjectName(QStringLiteral("NotificationsScreen"));
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0xF4F6F9));
+    pal.setColor(QPalette::Window, theme::kFieldFill);
     setPalette(pal);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -287,20 +288,20 @@ NotificationsScreen::NotificationsScreen(QString userId, QString branchCode, QSt
     back->setText(QStringLiteral("←"));
     back->setToolTip(QStringLiteral("Back"));
     back->setAutoRaise(true);
-    back->setStyleSheet(QStringLiteral("QToolButton{color:white;font-size:22px;border:none;padding:4px 10px;}"));
+    back->setProperty("look", "barBack");
     connect(back, &QToolButton::clicked, this, [this] {
         if (Navigator* nav = Navigator::of(this)) nav->pop();
     });
     row->addWidget(back);
     auto* title = new QLabel(QStringLiteral("Notifications"), bar);
-    title->setStyleSheet(QStringLiteral("color:white;font-size:20px;font-weight:600;"));
+    title->setProperty("look", "barTitle");
     row->addWidget(title, 1);
     auto* refresh = new QToolButton(bar);
     refresh->setObjectName(QStringLiteral("RefreshButton"));
     refresh->setText(QStringLiteral("⟳"));
     refresh->setToolTip(QStringLiteral("Refresh"));
     refresh->setAutoRaise(true);
-    refresh->setStyleSheet(QStringLiteral("QToolButton{color:white;font-size:20px;border:none;padding:4px 10px;}"));
+    refresh->setProperty("look", "barAction");
     connect(refresh, &QToolButton::clicked, state_, [this] { state_->fetchNotifications(); });
     row->addWidget(refresh);
     outer->addWidget(bar);
@@ -325,10 +326,10 @@ NotificationsScreen::NotificationsScreen(QString userId, QString branchCode, QSt
     auto* bellOff = new QLabel(QStringLiteral("🔕"), emptyPage);
     bellOff->setFixedSize(88, 88);
     bellOff->setAlignment(Qt::AlignCenter);
-    bellOff->setStyleSheet(QStringLiteral("background:rgba(17,81,138,0.10);border-radius:44px;font-size:34px;"));
+    bellOff->setObjectName(QStringLiteral("NoNotificationsBell"));
     ec->addWidget(bellOff, 0, Qt::AlignHCenter);
     auto* emptyTitle = new QLabel(QStringLiteral("No notifications"), emptyPage);
-    emptyTitle->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;"));
+    emptyTitle->setObjectName(QStringLiteral("NoNotificationsTitle"));
     ec->addWidget(emptyTitle, 0, Qt::AlignHCenter);
     ec->addWidget(new QLabel(QStringLiteral("You’re all caught up! Pull down to refresh."), emptyPage), 0, Qt::AlignHCenter);
     ec->addStretch();
@@ -387,7 +388,6 @@ QWidget* NotificationsScreen::buildRow(const QJsonObject& n) {
     col->setSpacing(4);
     auto* title = new ElidedLabel(NotificationsScreenState::textOf(n, QStringLiteral("title")), 2, row);
     title->setObjectName(QStringLiteral("NotificationTitle"));
-    title->setStyleSheet(QStringLiteral("font-weight:bold;"));
     col->addWidget(title);
     const QString body = NotificationsScreenState::textOf(n, QStringLiteral("body"));
     if (!body.isEmpty()) {
@@ -405,7 +405,7 @@ QWidget* NotificationsScreen::buildRow(const QJsonObject& n) {
                              .arg(tint(c, 0.12).name(QColor::HexArgb), c.name()));
         chips->addWidget(l);
     };
-    if (!bookingNo.isEmpty()) chip(QStringLiteral("Booking: ") + bookingNo, QColor(0x11518A), QStringLiteral("BookingChip"));
+    if (!bookingNo.isEmpty()) chip(QStringLiteral("Booking: ") + bookingNo, theme::kPrimary, QStringLiteral("BookingChip"));
     if (kind) chip(glyphFor(icon) + QLatin1Char(' ') + NotificationsScreenState::kindChip(*kind), colour, QStringLiteral("KindChip"));
     chips->addStretch();
     col->addLayout(chips);
@@ -415,7 +415,6 @@ QWidget* NotificationsScreen::buildRow(const QJsonObject& n) {
     auto* time = new QLabel(NotificationsScreenState::_formatTimestamp(n.value(QStringLiteral("created_at"))), row);
     time->setObjectName(QStringLiteral("NotificationTime"));
     time->setTextFormat(Qt::PlainText);
-    time->setStyleSheet(QStringLiteral("color:#9E9E9E;font-size:11px;"));
     right->addWidget(time, 0, Qt::AlignRight);
     if (state_->isMarking(id)) {
         auto* progress = new QProgressBar(row);
@@ -427,7 +426,6 @@ QWidget* NotificationsScreen::buildRow(const QJsonObject& n) {
     } else {
         auto* chevron = new QLabel(QStringLiteral("›"), row);
         chevron->setObjectName(QStringLiteral("Chevron"));
-        chevron->setStyleSheet(QStringLiteral("color:#9E9E9E;font-size:20px;"));
         right->addWidget(chevron, 0, Qt::AlignRight);
     }
     right->addStretch();

@@ -1,4 +1,5 @@
 #include "shell/animated_gradient_button.h"
+#include "shell/theme.h"
 #include "ui/focus_mark.h"
 
 #include <QKeyEvent>
@@ -126,8 +127,8 @@ void AnimatedGradientButton::paintEvent(QPaintEvent*) {
         }
     }
     QLinearGradient g(r.topLeft(), r.bottomRight());
-    g.setColorAt(0, QColor(0xFF11518A));
-    g.setColorAt(1, QColor(0xFF00BFA6));
+    g.setColorAt(0, theme::kPrimary);
+    g.setColorAt(1, theme::kAccent);
     p.setPen(Qt::NoPen);
     p.setBrush(g);
     p.drawRoundedRect(r, 10, 10);

@@ -47,13 +47,11 @@ public:
         auto* title = new QLabel(n.title, this);
         title->setObjectName(QStringLiteral("NoticeTitle"));
         title->setTextFormat(Qt::PlainText);
-        title->setStyleSheet(QStringLiteral("color:white;font-weight:600;font-size:15px;"));
         top->addWidget(title, 1);
         auto* close = new QToolButton(this);
         close->setObjectName(QStringLiteral("NoticeClose"));
         close->setText(QStringLiteral("✕"));
         close->setAutoRaise(true);
-        close->setStyleSheet(QStringLiteral("color:white;border:none;"));
         connect(close, &QToolButton::clicked, this, [onClose] { onClose(); });
         top->addWidget(close, 0);
         col->addLayout(top);
@@ -61,7 +59,6 @@ public:
         message_->setObjectName(QStringLiteral("NoticeMessage"));
         message_->setTextFormat(Qt::PlainText);
         message_->setWordWrap(true);
-        message_->setStyleSheet(QStringLiteral("color:white;"));
         text_ = n.message;
         col->addWidget(message_);
         outer->addLayout(col, 1);

@@ -29,6 +29,7 @@
 #include "shell/platform/platform.h"
 #include "shell/quenbys_banner_ad.h"
 #include "shell/safe_net.h"
+#include "shell/theme.h"
 #include "ui/message_dialog.h"
 #include "ui/picker_tile.h"
 #include "ui/selector_sheet.h"
@@ -134,7 +135,7 @@ protected:
         p.translate(-r.center());
         if (isEnabled()) {
             QLinearGradient g(r.topLeft(), r.topRight());
-            g.setColorAt(0, QColor(0x1E88E5));
+            g.setColorAt(0, theme::kSky);
             g.setColorAt(1, QColor(0x26A69A));
             p.setBrush(g);
         } else {
@@ -185,7 +186,7 @@ UserRegistrationForm::UserRegistrationForm(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("UserRegistrationForm"));
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0xEEF2F7));
+    pal.setColor(QPalette::Window, theme::kFormBack);
     setPalette(pal);
     auto* st = new UserRegistrationFormState(this);
     state_ = st;
@@ -198,7 +199,6 @@ UserRegistrationForm::UserRegistrationForm(QWidget* parent) : QWidget(parent) {
     // App bar.
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("AppBar"));
-    bar->setStyleSheet(QStringLiteral("#AppBar{background:#1E88E5;}"));
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(8, 6, 8, 6);
     auto* back = new QToolButton(bar);
@@ -207,13 +207,12 @@ UserRegistrationForm::UserRegistrationForm(QWidget* parent) : QWidget(parent) {
     back->setToolTip(QStringLiteral("Back"));
     back->setFocusPolicy(Qt::NoFocus);
     back->setAutoRaise(true);
-    back->setStyleSheet(QStringLiteral("color:white;font-size:20px;"));
     connect(back, &QToolButton::clicked, this, [this] {
         if (Navigator* nav = Navigator::of(this)) nav->pop();
     });
     barRow->addWidget(back);
     auto* title = new QLabel(QStringLiteral("User Registration"), bar);
-    title->setStyleSheet(QStringLiteral("color:white;font-size:18px;font-weight:600;"));
+    title->setObjectName(QStringLiteral("AppBarTitle"));
     barRow->addWidget(title, 1);
     root->addWidget(bar);
     root->addWidget(_offlineBanner());
@@ -224,13 +223,12 @@ UserRegistrationForm::UserRegistrationForm(QWidget* parent) : QWidget(parent) {
     scroll->setFrameShape(QFrame::NoFrame);
     auto* column = new QWidget(scroll);
     column->setObjectName(QStringLiteral("FormColumn"));
-    column->setStyleSheet(QStringLiteral("#FormColumn{background:#EEF2F7;}"));
     auto* col = new QVBoxLayout(column);
     col->setContentsMargins(16, 12, 16, 16);
     col->setSpacing(12);
 
     auto* headerText = new QLabel(QStringLiteral("Create your account details"), column);
-    headerText->setStyleSheet(QStringLiteral("font-size:16px;font-weight:600;color:#263238;"));
+    headerText->setObjectName(QStringLiteral("FormHeader"));
     col->addWidget(card(QStringLiteral("✎"), QString(), {headerText}));
 
     QWidget* fullName = _buildTextField(QString::fromLatin1(kFieldLabels[0]), Input::FullName, QStringLiteral("☺"));
@@ -266,7 +264,7 @@ UserRegistrationForm::UserRegistrationForm(QWidget* parent) : QWidget(parent) {
     bottomCol->setSpacing(4);
     hint_ = new QLabel(UserRegistrationFormState::_requiredMissingHint(), bottom);
     hint_->setObjectName(QStringLiteral("RequiredHint"));
-    hint_->setStyleSheet(QStringLiteral("color:#EF6C00;font-weight:600;"));
+    hint_->setProperty("look", "formHint");
     hint_->hide();
     bottomCol->addWidget(hint_);
     bottomCol->addWidget(_bottomPrimaryButton());
@@ -311,7 +309,7 @@ UserRegistrationForm::~UserRegistrationForm() {
 }
 
 QWidget* UserRegistrationForm::card(const QString& icon, const QString& title, const QList<QWidget*>& content) {
-    return sectionCard(SectionCardLook::plain(QStringLiteral("Card"), QColor(0x1E88E5), QStringLiteral("#263238")), title, icon,
+    return sectionCard(SectionCardLook::plain(QStringLiteral("Card"), theme::kSky, theme::kInk.name()), title, icon,
                        content, this);
 }
 
@@ -322,15 +320,13 @@ QWidget* UserRegistrationForm::_buildTextField(const QString& label, Input field
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(2);
     auto* caption = new QLabel(label, box);
-    caption->setStyleSheet(QStringLiteral("color:#607D8B;font-size:11px;padding-left:4px;"));
+    caption->setProperty("look", "formCaption");
     lay->addWidget(caption);
     auto* edit = new QLineEdit(box);
     edit->setObjectName(QString::fromLatin1(kFieldNames[i]));
     edit->setMinimumHeight(38);
-    edit->setStyleSheet(QStringLiteral(
-        "QLineEdit{background:#F1F5F9;border:1.5px solid transparent;border-radius:10px;padding:4px 8px;}"
-        "QLineEdit:focus{border-color:#00897B;}QLineEdit:read-only{color:#546E7A;}"));
-    edit->addAction(glyphIcon(icon, QColor(0x546E7A), 15, 22), QLineEdit::LeadingPosition);
+    edit->setProperty("look", "formField");
+    edit->addAction(glyphIcon(icon, theme::kSlateDark, 15, 22), QLineEdit::LeadingPosition);
     auto* clear = edit->addAction(glyphIcon(QStringLiteral("✕"), QColor(0x78909C), 15, 22), QLineEdit::TrailingPosition);
     clear->setToolTip(QStringLiteral("Clear"));
     clear->setVisible(false);
@@ -360,7 +356,7 @@ QWidget* UserRegistrationForm::_buildTextField(const QString& label, Input field
     auto* error = new QLabel(box);
     error->setObjectName(QString::fromLatin1(kFieldNames[i]) + QStringLiteral("Error"));
     error->setTextFormat(Qt::PlainText);
-    error->setStyleSheet(QStringLiteral("color:#D32F2F;font-size:11px;padding-left:4px;"));
+    error->setProperty("look", "formError");
     error->hide();
     lay->addWidget(error);
     fields_[i] = edit;
@@ -375,16 +371,14 @@ QWidget* UserRegistrationForm::_buildBranchCodeField() {
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(2);
     auto* caption = new QLabel(QString::fromLatin1(kFieldLabels[i]), box);
-    caption->setStyleSheet(QStringLiteral("color:#607D8B;font-size:11px;padding-left:4px;"));
+    caption->setProperty("look", "formCaption");
     lay->addWidget(caption);
     auto* row = new QHBoxLayout;
     auto* edit = new QLineEdit(box);
     edit->setObjectName(QString::fromLatin1(kFieldNames[i]));
     edit->setMinimumHeight(38);
-    edit->setStyleSheet(QStringLiteral(
-        "QLineEdit{background:#F1F5F9;border:1.5px solid transparent;border-radius:10px;padding:4px 8px;}"
-        "QLineEdit:focus{border-color:#00897B;}"));
-    edit->addAction(glyphIcon(QStringLiteral("#"), QColor(0x546E7A), 15, 22), QLineEdit::LeadingPosition);
+    edit->setProperty("look", "formField");  // never read-only
+    edit->addAction(glyphIcon(QStringLiteral("#"), theme::kSlateDark, 15, 22), QLineEdit::LeadingPosition);
     filterTyping(edit, QRegularExpression(QStringLiteral("[0-9]")), 19);
     edit->setInputMethodHints(Qt::ImhDigitsOnly);
     // Typing (not the form's own changes) forgets the last check.
@@ -400,9 +394,6 @@ QWidget* UserRegistrationForm::_buildBranchCodeField() {
     checkButton_->setToolTip(QStringLiteral("Check"));
     checkButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
     checkButton_->setCursor(Qt::PointingHandCursor);
-    checkButton_->setStyleSheet(QStringLiteral(
-        "QToolButton{color:#1565C0;font-weight:600;border:none;padding:4px 8px;}"
-        "QToolButton:hover{background:#E3F2FD;border-radius:8px;}"));
     checkButton_->setFocusPolicy(Qt::NoFocus);
     connect(checkButton_, &QToolButton::clicked, this, [this] {
         if (state_) state_->_checkBranchCodeIfNeeded(true);
@@ -420,7 +411,7 @@ QWidget* UserRegistrationForm::_buildBranchCodeField() {
     auto* error = new QLabel(box);
     error->setObjectName(QStringLiteral("BranchCodeError"));
     error->setTextFormat(Qt::PlainText);  // may hold a server message
-    error->setStyleSheet(QStringLiteral("color:#D32F2F;font-size:11px;padding-left:4px;"));
+    error->setProperty("look", "formError");
     error->hide();
     lay->addWidget(error);
     fields_[i] = edit;
@@ -478,7 +469,6 @@ QWidget* UserRegistrationForm::_buildTermsRow() {
     link->setFlat(true);
     link->setFocusPolicy(Qt::NoFocus);
     link->setCursor(Qt::PointingHandCursor);
-    link->setStyleSheet(QStringLiteral("color:#1E88E5;text-decoration:underline;border:none;padding:0;"));
     connect(link, &QPushButton::clicked, this, [this] {
         if (state_) state_->_launchURL(BuildSettings::webPageUrl(QStringLiteral("/lumo_terms.php")));
     });
@@ -490,16 +480,15 @@ QWidget* UserRegistrationForm::_buildTermsRow() {
 QWidget* UserRegistrationForm::_tipsBox(const QStringList& lines) {
     auto* box = new QFrame(this);
     box->setObjectName(QStringLiteral("TipsBox"));
-    box->setStyleSheet(QStringLiteral("#TipsBox{background:#E3F2FD;border-radius:12px;}"));
     auto* lay = new QVBoxLayout(box);
     lay->setContentsMargins(12, 10, 12, 10);
     auto* title = new QLabel(QStringLiteral("Note:"), box);
-    title->setStyleSheet(QStringLiteral("font-weight:600;color:#0D47A1;"));
+    title->setObjectName(QStringLiteral("TipsTitle"));
     lay->addWidget(title);
     for (const QString& line : lines) {
         auto* l = new QLabel(QStringLiteral("• ") + line, box);
         l->setWordWrap(true);
-        l->setStyleSheet(QStringLiteral("color:#1A237E;"));
+        l->setProperty("look", "tipsLine");
         lay->addWidget(l);
     }
     return box;
@@ -555,7 +544,7 @@ QCoro::Task<> UserRegistrationForm::_showBranchErrorDialog(QString error) {
 QCoro::Task<> UserRegistrationForm::pickUserType() {
     QPointer<UserRegistrationForm> self(this);
     const QList<SelectorItem> items{
-        {QStringLiteral("Owner"), QStringLiteral("Owner"), QStringLiteral("♔"), QColor(0xFF9800)},
+        {QStringLiteral("Owner"), QStringLiteral("Owner"), QStringLiteral("♔"), theme::kAmber},
         {QStringLiteral("Employee"), QStringLiteral("Employee"), QStringLiteral("☷"), QColor(0xB2FF59)},
     };
     const std::optional<QString> chosen = co_await _openSelectorSheet(items, QStringLiteral("Select User Type"));

@@ -44,13 +44,13 @@ AreaFrame::AreaFrame(UserContext context, const QString& title, QWidget* parent)
     backButton_->setText(QStringLiteral("←"));
     backButton_->setToolTip(QStringLiteral("Back"));
     backButton_->setAutoRaise(true);
-    backButton_->setStyleSheet(QStringLiteral("QToolButton{color:white;font-size:22px;border:none;padding:4px 10px;}"));
+    backButton_->setProperty("look", "barBack");
     connect(backButton_, &QToolButton::clicked, this, &AreaFrame::goBack);
     row->addWidget(backButton_);
     title_ = new QLabel(title, bar);
     title_->setObjectName(QStringLiteral("AreaTitle"));
     title_->setTextFormat(Qt::PlainText);
-    title_->setStyleSheet(QStringLiteral("color:white;font-size:20px;font-weight:600;"));
+    title_->setProperty("look", "barTitle");
     row->addWidget(title_, 1);
     actions_ = new QHBoxLayout;
     row->addLayout(actions_);

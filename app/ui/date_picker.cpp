@@ -17,7 +17,6 @@ DatePickerOverlay::DatePickerOverlay(QWidget* anchor, const QDate& first, const 
     if (!title.isEmpty()) {
         auto* heading = new QLabel(title, card());
         heading->setObjectName(QStringLiteral("DatePickerTitle"));
-        heading->setStyleSheet(QStringLiteral("color:#11518A;font-weight:600;"));
         col->addWidget(heading);
     }
     calendar_ = new QCalendarWidget(card());
@@ -25,9 +24,6 @@ DatePickerOverlay::DatePickerOverlay(QWidget* anchor, const QDate& first, const 
     calendar_->setDateRange(first, last);
     calendar_->setSelectedDate(initial);
     calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    calendar_->setStyleSheet(QStringLiteral(
-        "QCalendarWidget QWidget#qt_calendar_navigationbar{background:#11518A;}"
-        "QCalendarWidget QAbstractItemView{selection-background-color:#11518A;selection-color:white;}"));
     col->addWidget(calendar_);
     auto* row = new QHBoxLayout;
     row->addStretch();
@@ -37,7 +33,7 @@ DatePickerOverlay::DatePickerOverlay(QWidget* anchor, const QDate& first, const 
     ok->setObjectName(QStringLiteral("DatePickerOk"));
     for (QPushButton* b : {cancel, ok}) {
         b->setFlat(true);
-        b->setStyleSheet(QStringLiteral("QPushButton{color:#11518A;font-weight:bold;padding:6px 14px;}"));
+        b->setProperty("look", "textAction");
         row->addWidget(b);
     }
     col->addLayout(row);

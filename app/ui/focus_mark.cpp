@@ -8,6 +8,8 @@
 #include <QScrollArea>
 #include <QTimer>
 
+#include "shell/theme.h"
+
 namespace app::focusmark {
 
 namespace {
@@ -43,7 +45,7 @@ void watchKeys() { KeyOrigin::instance(); }
 void paint(QPainter& p, const QRectF& r, qreal radius) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor::fromRgba(kColour), kWidth));
+    p.setPen(QPen(theme::kFocusMark, kWidth));
     p.setBrush(Qt::NoBrush);
     const qreal inset = kWidth / 2;
     p.drawRoundedRect(r.adjusted(inset, inset, -inset, -inset), radius, radius);
@@ -51,7 +53,7 @@ void paint(QPainter& p, const QRectF& r, qreal radius) {
 }
 
 QString style(const QString& selector) {
-    return selector + QStringLiteral(":focus{border:2px solid #FF8F00;}");
+    return selector + theme::css(":focus{border:2px solid @focusMark;}");
 }
 
 void keepOwnEnter(QWidget* w) { w->setProperty(kOwnEnter, true); }

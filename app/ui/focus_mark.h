@@ -4,6 +4,8 @@
 #include <QRectF>
 #include <QString>
 
+#include "shell/theme.h"
+
 class QKeyEvent;
 class QPainter;
 class QScrollArea;
@@ -12,7 +14,7 @@ class QWidget;
 namespace app::focusmark {
 
 // Amber: it stands out on the white cards and on the blue gradients alike.
-inline constexpr QRgb kColour = 0xFFFF8F00;
+inline const QRgb kColour = theme::kFocusMark.rgba();
 inline constexpr qreal kWidth = 2.5;
 
 // Draws the mark as a rounded ring just inside `r`.

@@ -1,4 +1,5 @@
 #include "ui/gradient_bar.h"
+#include "shell/theme.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -8,8 +9,8 @@ namespace app {
 void GradientBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     QLinearGradient g(rect().topLeft(), rect().bottomRight());
-    g.setColorAt(0, QColor(0x11518A));
-    g.setColorAt(1, QColor(0x00BFA6));
+    g.setColorAt(0, theme::kPrimary);
+    g.setColorAt(1, theme::kAccent);
     p.fillRect(rect(), g);
 }
 

@@ -20,13 +20,13 @@ MessageDialog::MessageDialog(const QString& title, const QString& text, bool war
     auto* top = new QHBoxLayout;
     if (warning) {
         auto* mark = new QLabel(QStringLiteral("⚠"), this);
-        mark->setStyleSheet(QStringLiteral("color:#FB8C00;font-size:20px;"));
+        mark->setObjectName(QStringLiteral("DialogWarningMark"));
         top->addWidget(mark);
     }
     auto* heading = new QLabel(title, this);
     heading->setObjectName(QStringLiteral("DialogTitle"));
     heading->setTextFormat(Qt::PlainText);
-    heading->setStyleSheet(QStringLiteral("font-weight:600;font-size:16px;"));
+    heading->setProperty("look", "messageTitle");
     top->addWidget(heading, 1);
     lay->addLayout(top);
     auto* body = new QLabel(text, this);

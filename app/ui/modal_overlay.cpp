@@ -23,7 +23,6 @@ QWidget* ModalOverlay::frameOf(const QWidget* anyWidget) {
 ModalOverlay::ModalOverlay(QWidget* anchor) : QWidget(frameOf(anchor)), card_(new QFrame(this)) {
     setObjectName(QStringLiteral("ModalOverlay"));
     card_->setObjectName(QStringLiteral("OverlayCard"));
-    card_->setStyleSheet(QStringLiteral("#OverlayCard{background:white;border-radius:20px;}"));
     card_->setFocusPolicy(Qt::StrongFocus);
     previousFocus_ = QApplication::focusWidget();
     focusmark::watchKeys();

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QVariantAnimation>
 
+#include "shell/theme.h"
 #include "ui/glyph_icons.h"
 
 namespace app {
@@ -13,18 +14,18 @@ constexpr int kHeight = 44;
 }
 
 OfflineBanner::Look OfflineBanner::Look::rounded() {
-    return {QStringLiteral("⚠"), QColor(0xC6, 0x28, 0x28), QStringLiteral("background:rgba(229,57,53,0.12);border-radius:10px;"),
+    return {QStringLiteral("⚠"), theme::kDanger, QStringLiteral("background:rgba(229,57,53,0.12);border-radius:10px;"),
             QStringLiteral("color:#b71c1c;font-weight:600;"), QMargins(12, 0, 12, 0), true, false};
 }
 
 OfflineBanner::Look OfflineBanner::Look::flat() {
-    return {QStringLiteral("⊘"), QColor(0xC6, 0x28, 0x28), QStringLiteral("background:#FFEBEE;"),
-            QStringLiteral("color:#C62828;font-weight:600;"), QMargins(16, 0, 16, 0), true, false};
+    return {QStringLiteral("⊘"), theme::kDanger, theme::css("background:@dangerFill;"),
+            theme::css("color:@danger;font-weight:600;"), QMargins(16, 0, 16, 0), true, false};
 }
 
 OfflineBanner::Look OfflineBanner::Look::fixed() {
-    return {QStringLiteral("⚠"), QColor(0xC6, 0x28, 0x28), QStringLiteral("background:#FFEBEE;"),
-            QStringLiteral("color:#C62828;font-weight:600;"), QMargins(12, 0, 12, 0), false, true};
+    return {QStringLiteral("⚠"), theme::kDanger, theme::css("background:@dangerFill;"),
+            theme::css("color:@danger;font-weight:600;"), QMargins(12, 0, 12, 0), false, true};
 }
 
 OfflineBanner::OfflineBanner(QWidget* parent, const Look& look) : QFrame(parent), animated_(look.animated) {

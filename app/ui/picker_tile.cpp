@@ -1,4 +1,5 @@
 #include "ui/picker_tile.h"
+#include "shell/theme.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -21,12 +22,12 @@ DecoratedPickerTile::DecoratedPickerTile(const QString& icon, const QString& pla
     auto* row = new QHBoxLayout(box_);
     row->setContentsMargins(12, 6, 12, 6);
     auto* lead = new QLabel(icon, box_);
-    lead->setStyleSheet(QStringLiteral("color:#546E7A;font-size:16px;"));
+    lead->setObjectName(QStringLiteral("TileLead"));
     row->addWidget(lead);
     auto* col = new QVBoxLayout;
     col->setSpacing(0);
     auto* caption = new QLabel(label, box_);
-    caption->setStyleSheet(QStringLiteral("color:#607D8B;font-size:11px;"));
+    caption->setObjectName(QStringLiteral("TileCaption"));
     col->addWidget(caption);
     value_ = new QLabel(box_);
     value_->setObjectName(QStringLiteral("TileValue"));
@@ -34,13 +35,12 @@ DecoratedPickerTile::DecoratedPickerTile(const QString& icon, const QString& pla
     col->addWidget(value_);
     row->addLayout(col, 1);
     auto* arrow = new QLabel(QStringLiteral("▾"), box_);
-    arrow->setStyleSheet(QStringLiteral("color:#546E7A;"));
+    arrow->setObjectName(QStringLiteral("TileArrow"));
     row->addWidget(arrow);
     outer->addWidget(box_);
     error_ = new QLabel(this);
     error_->setObjectName(QStringLiteral("TileError"));
     error_->setTextFormat(Qt::PlainText);
-    error_->setStyleSheet(QStringLiteral("color:#D32F2F;font-size:11px;padding-left:12px;"));
     error_->hide();
     outer->addWidget(error_);
     setValue(QString());
@@ -63,11 +63,11 @@ void DecoratedPickerTile::setErrorText(const QString& error) {
 QString DecoratedPickerTile::errorText() const { return error_->isVisible() ? error_->text() : QString(); }
 
 void DecoratedPickerTile::restyle() {
-    const QString border = error_->isVisible() ? QStringLiteral("#D32F2F")
-                           : hasFocus()        ? QStringLiteral("#00897B")
+    const QString border = error_->isVisible() ? theme::kErrorText.name()
+                           : hasFocus()        ? theme::kTeal.name()
                                                : QStringLiteral("transparent");
-    box_->setStyleSheet(QStringLiteral("#TileBox{background:#F1F5F9;border-radius:10px;border:1.5px solid %1;}").arg(border));
-    value_->setStyleSheet(placeholderShown_ ? QStringLiteral("color:#9E9E9E;") : QStringLiteral("color:#212121;"));
+    box_->setStyleSheet(theme::css("#TileBox{background:@inputFill;border-radius:10px;border:1.5px solid %1;}").arg(border));
+    value_->setStyleSheet(placeholderShown_ ? theme::css("color:@muted;") : theme::css("color:@bodyText;"));
 }
 
 void DecoratedPickerTile::mouseReleaseEvent(QMouseEvent* ev) {

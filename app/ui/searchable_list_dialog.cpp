@@ -1,4 +1,5 @@
 #include "ui/searchable_list_dialog.h"
+#include "shell/theme.h"
 #include "ui/drawn_symbols.h"
 
 #include <QKeyEvent>
@@ -35,7 +36,7 @@ public:
         p->setRenderHint(QPainter::Antialiasing);
         const bool current = opt.state & QStyle::State_Selected;
         const QRectF card = QRectF(opt.rect).adjusted(4, 3, -4, -3);
-        p->setPen(QPen(current ? QColor(0x00897B) : QColor(0xE0E0E0), current ? 1.6 : 1.0));
+        p->setPen(QPen(current ? theme::kTeal : QColor(0xE0E0E0), current ? 1.6 : 1.0));
         p->setBrush(current ? QColor(0xE1F5FE) : QColor(Qt::white));
         p->drawRoundedRect(card, 12, 12);
         const QRectF badge(card.left() + 10, card.center().y() - 16, 32, 32);
@@ -43,11 +44,11 @@ public:
         p->setBrush(QColor(0xB2EBF2));
         p->drawEllipse(badge);
         symbols::paint(*p, symbols::kLocation, badge.adjusted(6, 6, -6, -6), QColor(0x00838F));
-        p->setPen(QColor(0x212121));
+        p->setPen(theme::kBodyText);
         const QRectF text(badge.right() + 12, card.top(), card.width() - badge.width() - 60, card.height());
         p->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
                     opt.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, int(text.width())));
-        p->setPen(QColor(0x9E9E9E));
+        p->setPen(theme::kMuted);
         p->drawText(QRectF(card.right() - 28, card.top(), 20, card.height()), Qt::AlignCenter, QStringLiteral("›"));
         p->restore();
     }

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "shell/theme.h"
 #include "ui/drawn_symbols.h"
 #include "ui/glyph_icons.h"
 #include "ui/tint.h"
@@ -12,7 +13,7 @@
 namespace app {
 
 SectionCardLook SectionCardLook::bordered(const QColor& accent) {
-    return {QStringLiteral("BillCard"), QStringLiteral("background:white;border-radius:16px;border:1px solid #e3e8ef;"),
+    return {QStringLiteral("BillCard"), theme::css("background:white;border-radius:16px;border:1px solid @cardBorder;"),
             QMargins(16, 14, 16, 16), accent, true, QString()};
 }
 

@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "shell/theme.h"
 #include "ui/dialog_wait.h"
 
 namespace app {
@@ -73,12 +74,12 @@ SelectorSheet::SelectorSheet(const QString& title, const QList<SelectorItem>& it
     lay->setSpacing(6);
     auto* handle = new QFrame(this);
     handle->setFixedSize(44, 5);
-    handle->setStyleSheet(QStringLiteral("background:rgba(255,255,255,150);border-radius:2px;"));
+    handle->setObjectName(QStringLiteral("SheetHandle"));
     lay->addWidget(handle, 0, Qt::AlignHCenter);
     auto* heading = new QLabel(title, this);
     heading->setObjectName(QStringLiteral("SheetTitle"));
     heading->setTextFormat(Qt::PlainText);
-    heading->setStyleSheet(QStringLiteral("color:white;font-weight:600;font-size:17px;padding:8px 0;"));
+    heading->setProperty("look", "selectorTitle");
     lay->addWidget(heading);
     for (const SelectorItem& item : items) {
         auto* tile = new SelectorTile(item, this);
@@ -95,7 +96,7 @@ void SelectorSheet::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient g(0, 0, width(), height());
-    g.setColorAt(0, QColor(0x1E88E5));
+    g.setColorAt(0, theme::kSky);
     g.setColorAt(1, QColor(0x26A69A));
     QPainterPath path;
     const QRectF r = rect();

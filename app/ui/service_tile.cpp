@@ -8,6 +8,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include "shell/assets.h"
+#include "shell/theme.h"
 #include "ui/focus_mark.h"
 #include "ui/tint.h"
 
@@ -19,7 +20,7 @@ int gPulseMs = 150;
 
 AnimatedServiceTile::Look AnimatedServiceTile::Look::dashboard() {
     return {1.1,  0.92, QMargins(4, 4, 4, 4), 18, false, 4,  0.2,  0.05, 0.25, 80, 0.5, 0.12, 0.15, 0.62, 1e9, 18, 20,
-            QFont::DemiBold, QFont::Bold, true, QColor(0x212121), false};
+            QFont::DemiBold, QFont::Bold, true, theme::kBodyText, false};
 }
 
 AnimatedServiceTile::Look AnimatedServiceTile::Look::billing() {

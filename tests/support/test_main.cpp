@@ -15,6 +15,7 @@
 #include "engine/engine.h"
 #include "engine/host_resources.h"
 #include "fake_plugins.h"
+#include "shell/theme.h"
 #include "test_env.h"
 
 namespace {
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pellomar"));
     QApplication::setOrganizationName(QStringLiteral("Quenbys"));
+    app::theme::apply(qapp);  // screens look as they do in the program
 
     engine::EngineProject project;
     project.assetsPath = QStringLiteral(PELLOMAR_SOURCE_DIR);  // holds "assets/..."

@@ -21,6 +21,7 @@
 
 #include <qrencode.h>
 
+#include "shell/theme.h"
 #include "ui/modal_overlay.h"
 #include "printing/labels/printer_socket_sender_io.h"
 #include "shell/platform/platform.h"
@@ -153,9 +154,9 @@ QIcon printerIcon(const QColor& colour, int size) {
 }
 
 QString chipStyle() {
-    return QStringLiteral(
-        "QPushButton{border:1px solid #c5d3e3;border-radius:14px;padding:5px 12px;background:white;color:#11518A;}"
-        "QPushButton:checked{background:#11518A;color:white;border-color:#11518A;}") +
+    return theme::css(
+        "QPushButton{border:1px solid #c5d3e3;border-radius:14px;padding:5px 12px;background:white;color:@primary;}"
+        "QPushButton:checked{background:@primary;color:white;border-color:@primary;}") +
            focusmark::style(QStringLiteral("QPushButton"));
 }
 
@@ -178,7 +179,6 @@ public:
         outer->addWidget(scroll);
         auto* body = body_ = new QWidget;
         body->setObjectName(QStringLiteral("LabelSheetBody"));
-        body->setStyleSheet(QStringLiteral("#LabelSheetBody{background:transparent;}"));
         scroll->setWidget(body);
         auto* col = new QVBoxLayout(body);
         col->setContentsMargins(0, 0, 0, 16);
@@ -187,9 +187,6 @@ public:
         // Title on the gradient panel.
         auto* panel = new QFrame(body);
         panel->setObjectName(QStringLiteral("LabelSheetTitle"));
-        panel->setStyleSheet(QStringLiteral(
-            "#LabelSheetTitle{border-top-left-radius:20px;border-top-right-radius:20px;"
-            "background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 #11518A,stop:1 #00BFA6);}"));
         auto* panelRow = new QHBoxLayout(panel);
         panelRow->setContentsMargins(20, 16, 20, 16);
         auto* title = new QLabel(QStringLiteral("Print Clothes Labels"), panel);
@@ -197,14 +194,13 @@ public:
         tf.setPointSize(18);
         tf.setBold(true);
         title->setFont(tf);
-        title->setStyleSheet(QStringLiteral("color:white;"));
+        title->setObjectName(QStringLiteral("LabelSheetHeading"));
         panelRow->addWidget(title);
         col->addWidget(panel);
 
         // The white card of choices.
         auto* choices = new QFrame(body);
         choices->setObjectName(QStringLiteral("LabelSheetCard"));
-        choices->setStyleSheet(QStringLiteral("#LabelSheetCard{background:white;border-radius:14px;border:1px solid #e3e8ef;}"));
         auto* cc = new QVBoxLayout(choices);
         cc->setContentsMargins(16, 14, 16, 14);
         cc->setSpacing(10);
@@ -261,7 +257,6 @@ public:
         cc->addWidget(perGarment_);
         auto* total = new QLabel(QStringLiteral("Total items: ") + QString::number(totalQty), choices);
         total->setObjectName(QStringLiteral("labelTotalItems"));
-        total->setStyleSheet(QStringLiteral("color:#5b6b7c;"));
         cc->addWidget(total);
 
         copiesBox_ = new QWidget(choices);
@@ -285,15 +280,9 @@ public:
         buttons->setContentsMargins(16, 0, 16, 0);
         auto* cancel = new QPushButton(QStringLiteral("Cancel"), body);
         cancel->setObjectName(QStringLiteral("labelCancel"));
-        cancel->setStyleSheet(QStringLiteral("QPushButton{padding:10px;border:1px solid #11518A;border-radius:10px;"
-                                             "color:#11518A;background:white;}") +
-                              focusmark::style(QStringLiteral("QPushButton")));
         connect(cancel, &QPushButton::clicked, this, [this] { finish(); });
         auto* print = new QPushButton(printerIcon(Qt::white, 16), QStringLiteral("Print"), body);
         print->setObjectName(QStringLiteral("labelPrint"));
-        print->setStyleSheet(QStringLiteral("QPushButton{padding:10px;border-radius:10px;color:white;border:2px solid transparent;"
-                                            "background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 #11518A,stop:1 #00BFA6);}") +
-                             focusmark::style(QStringLiteral("QPushButton")));
         connect(print, &QPushButton::clicked, this, [this] { onPrint(); });
         buttons->addWidget(cancel);
         buttons->addWidget(print);

@@ -124,14 +124,13 @@ PrinterSettingsScreen::PrinterSettingsScreen(QWidget* parent) : QWidget(parent),
 
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("appBar"));
-    bar->setStyleSheet(QStringLiteral("#appBar { background: #11518A; } #appBar QLabel { color: white; }"));
     auto* barLayout = new QHBoxLayout(bar);
     back_ = new QToolButton(bar);
     back_->setText(QStringLiteral("←"));
     back_->setToolTip(QStringLiteral("Back"));
     back_->setAccessibleName(QStringLiteral("Back"));
     back_->setAutoRaise(true);
-    back_->setStyleSheet(QStringLiteral("color: white; font-size: 18px;"));
+    back_->setObjectName(QStringLiteral("PrinterSettingsBack"));
     auto* title = new QLabel(QStringLiteral("Printer Settings"), bar);
     QFont tf = title->font();
     tf.setPointSizeF(tf.pointSizeF() * 1.3);
@@ -165,10 +164,8 @@ PrinterSettingsScreen::PrinterSettingsScreen(QWidget* parent) : QWidget(parent),
     add_->setText(QStringLiteral("+"));
     add_->setToolTip(QStringLiteral("Add Printer (Ctrl+N)"));
     add_->setAccessibleName(QStringLiteral("Add Printer"));
+    add_->setObjectName(QStringLiteral("AddPrinterButton"));
     add_->setFixedSize(56, 56);
-    add_->setStyleSheet(QStringLiteral(
-        "QToolButton { background: #00BFA6; color: white; border-radius: 28px; font-size: 26px; font-weight: bold; }"
-        "QToolButton:focus { border: 2px solid #11518A; }"));
     add_->raise();
 
     connect(back_, &QToolButton::clicked, this, [this] {

@@ -1,0 +1,160 @@
+#include "shell/theme.h"
+
+#include <QApplication>
+
+namespace app::theme {
+
+namespace {
+
+struct Named {
+    const char* name;
+    const QColor& colour;
+};
+
+const Named kNamed[] = {
+    {"primary", kPrimary},       {"accent", kAccent},         {"action", kAction},       {"sky", kSky},
+    {"deepBlue", kDeepBlue},     {"infoFill", kInfoFill},     {"teal", kTeal},           {"ink", kInk},
+    {"bodyText", kBodyText},     {"subtext", kSubtext},       {"muted", kMuted},         {"slate", kSlate},
+    {"slateDark", kSlateDark},   {"slateDeep", kSlateDeep},   {"fieldBorder", kFieldBorder},
+    {"cardBorder", kCardBorder}, {"divider", kDivider},       {"fieldFill", kFieldFill}, {"inputFill", kInputFill},
+    {"pageTint", kPageTint},     {"formBack", kFormBack},     {"danger", kDanger},       {"errorText", kErrorText},
+    {"dangerFill", kDangerFill}, {"warning", kWarning},       {"amber", kAmber},         {"success", kSuccess},
+    {"focusMark", kFocusMark},
+};
+
+bool isNameChar(QChar c) { return c.isLetterOrNumber() && c.unicode() < 128; }
+
+// The application's rules, keyed by object name or by the dynamic property
+// "look" (for a look several widgets share); colours as @name.
+const char kSheet[] =
+    // Shared looks.
+    "QPushButton[look=\"textAction\"]{color:@primary;font-weight:bold;padding:6px 14px;}"
+    "QPushButton[look=\"filledAction\"]{background:@primary;color:white;font-weight:bold;border-radius:10px;"
+    "padding:6px 14px;}"
+    "QLabel[look=\"messageTitle\"]{font-weight:600;font-size:16px;}"
+    // Overlays, dialogs and sheets.
+    "#OverlayCard{background:white;border-radius:20px;}"
+    "QLabel#DatePickerTitle{color:@primary;font-weight:600;}"
+    "QCalendarWidget#DatePickerCalendar QWidget#qt_calendar_navigationbar{background:@primary;}"
+    "QCalendarWidget#DatePickerCalendar QAbstractItemView{selection-background-color:@primary;selection-color:white;}"
+    "QLabel#DialogWarningMark{color:#FB8C00;font-size:20px;}"
+    "QFrame#SheetHandle{background:rgba(255,255,255,150);border-radius:2px;}"
+    "QLabel[look=\"selectorTitle\"]{color:white;font-weight:600;font-size:17px;padding:8px 0;}"
+    // The bar on top of an area or a screen.
+    "QToolButton[look=\"barBack\"]{color:white;font-size:22px;border:none;padding:4px 10px;}"
+    "QToolButton[look=\"barAction\"]{color:white;font-size:20px;border:none;padding:4px 10px;}"
+    "QLabel[look=\"barTitle\"]{color:white;font-size:20px;font-weight:600;}"
+    // The decorated picker tile of the forms.
+    "QLabel#TileLead{color:@slateDark;font-size:16px;}"
+    "QLabel#TileCaption{color:@slate;font-size:11px;}"
+    "QLabel#TileArrow{color:@slateDark;}"
+    "QLabel#TileError{color:@errorText;font-size:11px;padding-left:12px;}"
+    // Billing.
+    "#BillingBar{background:@primary;}"
+    "QToolButton[look=\"billBarBack\"]{color:white;font-size:22px;border:2px solid transparent;border-radius:8px;}"
+    "QToolButton[look=\"billSwitch\"]{border:2px solid transparent;border-radius:8px;padding:2px;}"
+    "QToolButton[look=\"billBarBack\"]:focus,QToolButton[look=\"billSwitch\"]:focus{border:2px solid @focusMark;}"
+    "QLabel[look=\"billHint\"]{background:rgba(255,152,0,0.12);color:#e65100;border:1px solid rgba(255,152,0,0.45);"
+    "border-radius:10px;padding:8px 10px;}"
+    "QLabel#BillingTitle{color:white;font-size:24px;}"
+    "QLabel#BillTitle{color:white;font-size:18px;}"
+    "#BillCard{background:white;border-radius:16px;border:1px solid @cardBorder;}"
+    "QLabel#HeaderSubtitle{color:@subtext;}"
+    "#BillEntryBody,#BillItemsBody{background:@pageTint;}"
+    "#BillEntryContent,#ItemsForm{background:transparent;}"
+    "#DateTile{background:white;border:1px solid @fieldBorder;border-radius:12px;}"
+    "QLabel[look=\"billCaption\"]{color:@primary;font-size:12px;}"
+    "QLineEdit[look=\"billField\"]{background:white;border:1px solid @fieldBorder;border-radius:12px;padding:9px;}"
+    "QLineEdit[look=\"billField\"]:focus{border:1px solid @primary;}"
+    "QLineEdit[look=\"billField\"][readOnly=\"true\"]{background:@fieldFill;}"
+    "#WorkTypeSheet QLabel#SheetTitle{color:white;font-weight:bold;font-size:17px;background:transparent;}"
+    "QLineEdit[objectName=\"Search Cloth\"]{background:white;border:1px solid @fieldBorder;border-radius:12px;padding:9px;}"
+    // The registration form.
+    "#AppBar{background:@sky;}"
+    "#AppBar QToolButton#BackButton{color:white;font-size:20px;}"
+    "QLabel#AppBarTitle{color:white;font-size:18px;font-weight:600;}"
+    "#FormColumn{background:@formBack;}"
+    "QLabel#FormHeader{font-size:16px;font-weight:600;color:@ink;}"
+    "QLabel[look=\"formHint\"]{color:@warning;font-weight:600;}"
+    "QLabel[look=\"formCaption\"]{color:@slate;font-size:11px;padding-left:4px;}"
+    "QLabel[look=\"formError\"]{color:@errorText;font-size:11px;padding-left:4px;}"
+    "QLineEdit[look=\"formField\"]{background:@inputFill;border:1.5px solid transparent;border-radius:10px;padding:4px 8px;}"
+    "QLineEdit[look=\"formField\"]:focus{border-color:@teal;}"
+    "QLineEdit[look=\"formField\"]:read-only{color:@slateDark;}"
+    "QToolButton#CheckBranchButton{color:@deepBlue;font-weight:600;border:none;padding:4px 8px;}"
+    "QToolButton#CheckBranchButton:hover{background:@infoFill;border-radius:8px;}"
+    "QPushButton#ViewTermsLink{color:@sky;text-decoration:underline;border:none;padding:0;}"
+    "#TipsBox{background:@infoFill;border-radius:12px;}"
+    "QLabel#TipsTitle{font-weight:600;color:#0D47A1;}"
+    "QLabel[look=\"tipsLine\"]{color:#1A237E;}"
+    // Printer settings.
+    "#appBar{background:@primary;}"
+    "#appBar QLabel{color:white;}"
+    "QToolButton#PrinterSettingsBack{color:white;font-size:18px;}"
+    "QToolButton#AddPrinterButton{background:@accent;color:white;border-radius:28px;font-size:26px;font-weight:bold;}"
+    "QToolButton#AddPrinterButton:focus{border:2px solid @primary;}"
+    // Labels for printing.
+    "#LabelSheetBody{background:transparent;}"
+    "#LabelSheetTitle{border-top-left-radius:20px;border-top-right-radius:20px;"
+    "background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 @primary,stop:1 @accent);}"
+    "QLabel#LabelSheetHeading{color:white;}"
+    "#LabelSheetCard{background:white;border-radius:14px;border:1px solid @cardBorder;}"
+    "QLabel#labelTotalItems{color:#5b6b7c;}"
+    "QPushButton#labelCancel{padding:10px;border:1px solid @primary;border-radius:10px;color:@primary;background:white;}"
+    "QPushButton#labelPrint{padding:10px;border-radius:10px;color:white;border:2px solid transparent;"
+    "background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 @primary,stop:1 @accent);}"
+    "QPushButton#labelCancel:focus,QPushButton#labelPrint:focus{border:2px solid @focusMark;}"
+    // The dashboard's broadcast messages.
+    "QLabel#BroadcastLoading{color:white;}"
+    "QToolButton#DismissBroadcasts{color:white;border:none;font-size:14px;}"
+    "QLabel#BroadcastBell{color:white;font-size:18px;}"
+    "QLabel#BroadcastTitle{color:white;font-weight:bold;}"
+    "QLabel#BroadcastText{color:rgba(255,255,255,0.9);}"
+    "QLabel#BroadcastChevron{color:white;font-size:20px;}"
+    // Sharing the application.
+    "#ShareHandle{background:rgba(255,255,255,0.6);border-radius:2px;}"
+    "QToolButton#ShareClose{color:white;border:none;font-size:16px;}"
+    // Notifications.
+    "QLabel#NoNotificationsBell{background:rgba(17,81,138,0.10);border-radius:44px;font-size:34px;}"
+    "QLabel#NoNotificationsTitle{font-size:18px;font-weight:bold;}"
+    "#NotificationTitle{font-weight:bold;}"
+    "QLabel#NotificationTime{color:@muted;font-size:11px;}"
+    "#NotificationRow QLabel#Chevron{color:@muted;font-size:20px;}"
+    "QLabel#NotificationBadge{background:#FF5252;color:white;font-weight:bold;font-size:11pt;border-radius:9px;padding:0 4px;}"
+    // Notices.
+    "QLabel#NoticeTitle{color:white;font-weight:600;font-size:15px;}"
+    "QToolButton#NoticeClose{color:white;border:none;}"
+    "QLabel#NoticeMessage{color:white;}"
+    // The login.
+    "QLineEdit[look=\"loginField\"]{background:white;border:1px solid #c9d3df;border-radius:8px;padding:10px;}";
+
+}  // namespace
+
+QString css(const QString& sheet) {
+    QString out;
+    out.reserve(sheet.size());
+    for (qsizetype i = 0; i < sheet.size();) {
+        if (sheet[i] != QLatin1Char('@')) {
+            out += sheet[i++];
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < sheet.size() && isNameChar(sheet[end])) ++end;
+        const QStringView name = QStringView(sheet).mid(i + 1, end - i - 1);
+        const Named* found = nullptr;
+        for (const Named& n : kNamed)
+            if (name == QLatin1String(n.name)) found = &n;
+        Q_ASSERT_X(found, "theme::css", "unknown colour name");
+        out += found ? found->colour.name() : sheet.mid(i, end - i);
+        i = end;
+    }
+    return out;
+}
+
+QString css(const char* sheet) { return css(QString::fromUtf8(sheet)); }
+
+QString styleSheet() { return css(kSheet); }
+
+void apply(QApplication& application) { application.setStyleSheet(styleSheet()); }
+
+}  // namespace app::theme
