@@ -296,9 +296,7 @@ void StandinServer::start() {
     addBillingRoutes(d.routes);
     addSummaryRoutes(d.routes);
     addPrintingRoutes(d.routes);
-    addNewClientRoutes(d.routes);
-    addEditClientRoutes(d.routes);
-    addClientTableRoutes(d.routes);
+    addClientRoutes(d.routes);
     if (d.options.testControls)
         addTestControlRoutes(d.controls, d.faults, d.log);
 

@@ -1,31 +1,25 @@
 #include "manage_clients/edit_client_screen.h"
 
-#include <QAction>
-#include <QCalendarWidget>
 #include <QComboBox>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QFormLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "shell/theme.h"
-#include "ui/glyph_icons.h"
-#include "ui/section_card.h"
-#include "ui/typing_filter.h"
-#include "ui/offline_banner.h"
 #include "manage_clients/edit_client_state.h"
 #include "shell/quenbys_banner_ad.h"
-#include "ui/picker_tile.h"
-#include "ui/searchable_list_dialog.h"
-#include "ui/date_picker.h"
+#include "shell/theme.h"
+#include "ui/client_form.h"
+#include "ui/glyph_icons.h"
+#include "ui/offline_banner.h"
+#include "ui/section_card.h"
+#include "ui/typing_filter.h"
 
 namespace app {
 
@@ -40,16 +34,16 @@ struct EditClientScreen::Parts {
     OfflineBanner* banner = nullptr;
     QLineEdit* search = nullptr;
     QPushButton* searchButton = nullptr;
-    QLineEdit* fields[EditClientScreenState::kFieldCount] = {};
-    QAction* clears[EditClientScreenState::kFieldCount] = {};
+    clientform::TextField fields[EditClientScreenState::kFieldCount];
     QComboBox* gender = nullptr;
     QComboBox* country = nullptr;
-    DecoratedPickerTile* stateTile = nullptr;
-    DecoratedPickerTile* cityTile = nullptr;
+    QPushButton* stateButton = nullptr;
+    QPushButton* cityButton = nullptr;
     QLabel* searchHint = nullptr;
     QLabel* requiredHint = nullptr;
     QWidget* updateKeys = nullptr;  // takes Enter for UPDATE
     QPushButton* update = nullptr;
+    bool showing = false;  // the fields are being set from the state, not typed into
 };
 
 namespace {
@@ -82,40 +76,18 @@ const FieldSpec kSpecs[] = {
     {Field::Gst, "Enter GST No.", "GstField"},
 };
 
-// The leading icon of a typed field, by the first keyword its label holds.
-QString iconForLabel(const QString& label) {
-    static const std::pair<const char*, const char*> kIcons[] = {
-        {"whatsapp", "💬"}, {"client name", "👤"}, {"country code", "⚑"}, {"mobile", "📞"}, {"email", "✉"},
-        {"house", "🏠"},    {"apartment", "🏢"},   {"building", "🏬"},    {"nearby", "➤"},  {"street", "🪧"},
-        {"landmark", "📍"}, {"area", "🗺"},       {"pin", "📌"},          {"gst", "🧾"},    {"date of", "📅"},
-    };
-    const QString lower = label.toLower();
-    for (const auto& [word, icon] : kIcons)
-        if (lower.contains(QLatin1String(word))) return QString::fromUtf8(icon);
-    return QStringLiteral("✎");
-}
+// The leading icons of the typed fields, by the first keyword a label holds.
+const QList<clientform::IconWord> kIconWords = {
+    {"whatsapp", "💬"}, {"client name", "👤"}, {"country code", "⚑"}, {"mobile", "📞"}, {"email", "✉"},
+    {"house", "🏠"},    {"apartment", "🏢"},   {"building", "🏬"},    {"nearby", "➤"},  {"street", "🪧"},
+    {"landmark", "📍"}, {"area", "🗺"},       {"pin", "📌"},          {"gst", "🧾"},    {"date of", "📅"},
+};
 
 QLabel* plainLabel(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
     return l;
-}
-
-QLineEdit* typedField(const QString& label, const char* name, QWidget* parent) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setPlaceholderText(label);
-    e->setToolTip(label);
-    e->addAction(glyphIcon(iconForLabel(label), theme::kSlateDeep, 16), QLineEdit::LeadingPosition);
-    return e;
-}
-
-QComboBox* dropdown(const QStringList& options, const char* name, QWidget* parent) {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(QLatin1String(name));
-    c->addItems(options);
-    return c;
 }
 
 }  // namespace
@@ -126,7 +98,7 @@ EditClientScreen::EditClientScreen(QString userId, QString branchCode, QString l
     build(loginType);
     connect(state_, &EditClientScreenState::changed, this, &EditClientScreen::refresh);
     connect(state_, &EditClientScreenState::clientLoaded, this,
-            [this] { parts_->fields[int(Field::ClientName)]->setFocus(); });
+            [this] { parts_->fields[int(Field::ClientName)].edit->setFocus(); });
     connect(state_, &EditClientScreenState::formReset, this, [this] { parts_->search->setFocus(); });
     state_->initState();
     refresh();
@@ -161,19 +133,7 @@ void EditClientScreen::build(const QString& loginType) {
     p.body->addWidget(p.loadingPage);
 
     // Error panel.
-    p.errorPage = new QWidget(p.body);
-    p.errorPage->setObjectName(QStringLiteral("ErrorPanel"));
-    auto* errorBox = new QVBoxLayout(p.errorPage);
-    p.errorText = plainLabel(QString(), p.errorPage);
-    p.errorText->setObjectName(QStringLiteral("ErrorText"));
-    p.errorText->setAlignment(Qt::AlignCenter);
-    auto* retry = new QPushButton(QStringLiteral("Retry"), p.errorPage);
-    retry->setObjectName(QStringLiteral("RetryButton"));
-    connect(retry, &QPushButton::clicked, this, [this] { state_->loadStateCities(); });
-    errorBox->addStretch();
-    errorBox->addWidget(p.errorText);
-    errorBox->addWidget(retry, 0, Qt::AlignHCenter);
-    errorBox->addStretch();
+    p.errorPage = clientform::errorPanel(p.body, &p.errorText, [this] { state_->loadStateCities(); });
     p.body->addWidget(p.errorPage);
 
     // The form.
@@ -200,9 +160,15 @@ void EditClientScreen::build(const QString& loginType) {
     // Search Client.
     column->addWidget(sectionCard(SectionCardLook::bordered(accent), QStringLiteral("Search Client"), QStringLiteral("🔍"), form, &box));
     auto* searchRow = new QHBoxLayout;
-    p.search = typedField(QStringLiteral("Whatsapp Mobile Number"), "SearchField", form);
-    p.search->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    filterTyping(p.search, QRegularExpression(QStringLiteral("[0-9 +()-]")));
+    const clientform::FieldLook look = clientform::FieldLook::client();
+    const QString searchLabel = QStringLiteral("Whatsapp Mobile Number");
+    clientform::TextFieldSpec searchSpec{searchLabel, QStringLiteral("SearchField"),
+                                         clientform::iconForLabel(searchLabel, kIconWords), QStringLiteral("[0-9 +()-]")};
+    searchSpec.hints = Qt::ImhDialableCharactersOnly;
+    const clientform::TextField searchField = clientform::textField(searchSpec, look, form);
+    p.search = searchField.edit;
+    // The search field has no Clear; its end holds the contacts button, which does nothing.
+    p.search->removeAction(searchField.clear);
     auto* contacts = p.search->addAction(glyphIcon(QStringLiteral("👥"), theme::kSlateDeep, 16),
                                          QLineEdit::TrailingPosition);
     contacts->setToolTip(QStringLiteral("Contacts"));
@@ -210,95 +176,88 @@ void EditClientScreen::build(const QString& loginType) {
     connect(p.search, &QLineEdit::textEdited, this, [this, search = p.search] { state_->setSearchText(search->text()); });
     connect(p.search, &QLineEdit::returnPressed, this, [this] {
         state_->fetchClientDetails();
-        parts_->fields[int(Field::ClientName)]->setFocus();
+        parts_->fields[int(Field::ClientName)].edit->setFocus();
     });
-    searchRow->addWidget(p.search, 1);
+    searchRow->addWidget(searchField.box, 1);
     p.searchButton = new QPushButton(QStringLiteral("SEARCH"), form);
     p.searchButton->setObjectName(QStringLiteral("SearchButton"));
     connect(p.searchButton, &QPushButton::clicked, this, [this] { state_->fetchClientDetails(); });
-    searchRow->addWidget(p.searchButton);
+    searchRow->addWidget(p.searchButton, 0, Qt::AlignBottom);
     box->addLayout(searchRow);
-    auto* tips = plainLabel(QStringLiteral("Tips:\n• Enter WhatsApp number and tap SEARCH\n• After search, update fields and tap UPDATE"), form);
-    tips->setObjectName(QStringLiteral("Tips"));
-    box->addWidget(tips);
+    box->addWidget(clientform::tipsBox(QStringLiteral("Tips:"),
+                                       {QStringLiteral("Enter WhatsApp number and tap SEARCH"),
+                                        QStringLiteral("After search, update fields and tap UPDATE")},
+                                       form));
 
     // The typed fields.
     for (const FieldSpec& s : kSpecs) {
-        QLineEdit* e = typedField(QString::fromLatin1(s.label), s.name, form);
-        p.fields[int(s.field)] = e;
+        const QString label = QString::fromLatin1(s.label);
         const Field f = s.field;
         if (f == Field::Dob || f == Field::Anniversary) {
-            e->setReadOnly(true);
-            e->installEventFilter(this);
+            p.fields[int(f)] = clientform::dateField(label, QLatin1String(s.name), look, form, [this, f] { openDatePicker(f); });
             continue;
         }
-        QAction* clear = e->addAction(glyphIcon(QStringLiteral("✕"), QColor(0x75, 0x75, 0x75), 14),
-                                      QLineEdit::TrailingPosition);
-        clear->setToolTip(QStringLiteral("Clear"));
-        clear->setVisible(false);
-        p.clears[int(f)] = clear;
-        connect(clear, &QAction::triggered, this, [this, e, f] {
-            state_->setText(f, QString());
-            e->setFocus();
-        });
-        connect(e, &QLineEdit::textEdited, this, [this, e, f] {
-            state_->setText(f, e->text());
-            if (state_->text(f) != e->text()) {
-                e->setText(state_->text(f));
-                e->setCursorPosition(e->text().size());
-            }
-        });
-        connect(e, &QLineEdit::returnPressed, this, [this, f] {
-            const auto it = std::find(std::begin(kChain), std::end(kChain), f);
-            if (it + 1 != std::end(kChain))
-                parts_->fields[int(*(it + 1))]->setFocus();
-            else
-                parts_->updateKeys->setFocus();
+        clientform::TextFieldSpec spec{label, QLatin1String(s.name), clientform::iconForLabel(label, kIconWords)};
+        switch (f) {
+            case Field::CountryCode:
+                spec.allowed = QStringLiteral("[0-9+ ]");
+                spec.hints = Qt::ImhDialableCharactersOnly;
+                break;
+            case Field::Mobile2:
+                spec.allowed = QStringLiteral("[0-9 +()-]");
+                spec.hints = Qt::ImhDialableCharactersOnly;
+                break;
+            case Field::Pin:
+                spec.allowed = QStringLiteral("[0-9]");
+                spec.maxLength = 6;
+                spec.hints = Qt::ImhDigitsOnly;
+                break;
+            case Field::Email: spec.hints = Qt::ImhEmailCharactersOnly; break;
+            default: break;
+        }
+        p.fields[int(f)] = clientform::textField(spec, look, form);
+        QLineEdit* e = p.fields[int(f)].edit;
+        // Every change goes to the state, which title-cases the fields that are; the
+        // field then shows the state's text with the cursor at its end.
+        connect(e, &QLineEdit::textChanged, this, [this, e, f] {
+            if (!parts_->showing) state_->setText(f, e->text());
         });
     }
-    const QRegularExpression phone(QStringLiteral("[0-9 +()-]"));
-    filterTyping(p.fields[int(Field::CountryCode)], QRegularExpression(QStringLiteral("[0-9+ ]")));
-    filterTyping(p.fields[int(Field::Mobile2)], phone);
-    filterTyping(p.fields[int(Field::Pin)], QRegularExpression(QStringLiteral("[0-9]")));
-    p.fields[int(Field::Pin)]->setMaxLength(6);
-    p.fields[int(Field::CountryCode)]->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    p.fields[int(Field::Mobile2)]->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    p.fields[int(Field::Email)]->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-    p.fields[int(Field::Pin)]->setInputMethodHints(Qt::ImhDigitsOnly);
+    QList<QLineEdit*> chain;
+    for (Field f : kChain) chain << p.fields[int(f)].edit;
+    clientform::enterChain(chain, [this] { parts_->updateKeys->setFocus(); });
 
-    p.gender = dropdown(EditClientScreenState::kGenders, "GenderDropdown", form);
+    p.gender = clientform::dropdown(QStringLiteral("Select Gender"), EditClientScreenState::kGenders,
+                                    QStringLiteral("GenderDropdown"), form, nullptr);
     connect(p.gender, &QComboBox::activated, this, [this](int i) { state_->setGender(EditClientScreenState::kGenders.value(i)); });
-    p.country = dropdown(EditClientScreenState::kCountries, "CountryDropdown", form);
+    p.country = clientform::dropdown(QStringLiteral("Select Country"), EditClientScreenState::kCountries,
+                                     QStringLiteral("CountryDropdown"), form, nullptr);
     connect(p.country, &QComboBox::activated, this,
             [this](int i) { state_->setCountry(EditClientScreenState::kCountries.value(i)); });
 
-    p.stateTile = new DecoratedPickerTile(QStringLiteral("🗺"), QStringLiteral("Select State"), QStringLiteral("State"), form);
-    p.stateTile->setObjectName(QStringLiteral("StateTile"));
-    connect(p.stateTile, &DecoratedPickerTile::opened, this, &EditClientScreen::pickState);
-    p.cityTile = new DecoratedPickerTile(QStringLiteral("🏙"), QStringLiteral("Select City"), QStringLiteral("City"), form);
-    p.cityTile->setObjectName(QStringLiteral("CityTile"));
-    connect(p.cityTile, &DecoratedPickerTile::opened, this, &EditClientScreen::pickCity);
+    p.stateButton = clientform::locationButton(QStringLiteral("StateButton"), form);
+    connect(p.stateButton, &QPushButton::clicked, this, &EditClientScreen::pickState);
+    p.cityButton = clientform::locationButton(QStringLiteral("CityButton"), form);
+    connect(p.cityButton, &QPushButton::clicked, this, &EditClientScreen::pickCity);
 
-    const auto fieldOf = [&](Field f) { return p.fields[int(f)]; };
+    const auto boxOf = [&](Field f) { return p.fields[int(f)].box; };
     column->addWidget(sectionCard(SectionCardLook::bordered(accent), QStringLiteral("Basic Information"), QStringLiteral("👤"), form, &box));
-    box->addWidget(fieldOf(Field::ClientName));
-    box->addWidget(plainLabel(QStringLiteral("Select Gender"), form));
-    box->addWidget(p.gender);
-    box->addWidget(fieldOf(Field::Dob));
-    box->addWidget(fieldOf(Field::Anniversary));
-    box->addWidget(plainLabel(QStringLiteral("Select Country"), form));
-    box->addWidget(p.country);
+    box->addWidget(boxOf(Field::ClientName));
+    box->addWidget(p.gender->parentWidget());
+    box->addWidget(boxOf(Field::Dob));
+    box->addWidget(boxOf(Field::Anniversary));
+    box->addWidget(p.country->parentWidget());
     column->addWidget(sectionCard(SectionCardLook::bordered(accent), QStringLiteral("Contact"), QStringLiteral("📞"), form, &box));
-    for (Field f : {Field::CountryCode, Field::Mobile2, Field::Email}) box->addWidget(fieldOf(f));
+    for (Field f : {Field::CountryCode, Field::Mobile2, Field::Email}) box->addWidget(boxOf(f));
     column->addWidget(sectionCard(SectionCardLook::bordered(accent), QStringLiteral("Location"), QStringLiteral("📍"), form, &box));
-    box->addWidget(p.stateTile);
-    box->addWidget(p.cityTile);
+    box->addWidget(p.stateButton);
+    box->addWidget(p.cityButton);
     column->addWidget(sectionCard(SectionCardLook::bordered(accent), QStringLiteral("Address"), QStringLiteral("🏠"), form, &box));
     for (Field f : {Field::HouseNo, Field::AptName, Field::BuildNo, Field::Nearby, Field::Street, Field::Landmark,
                     Field::Area, Field::Pin})
-        box->addWidget(fieldOf(f));
+        box->addWidget(boxOf(f));
     column->addWidget(sectionCard(SectionCardLook::bordered(accent), QStringLiteral("Tax Details"), QStringLiteral("🧾"), form, &box));
-    box->addWidget(fieldOf(Field::Gst));
+    box->addWidget(boxOf(Field::Gst));
     column->addStretch();
 
     // Below the body: hints, UPDATE, the advert.
@@ -338,18 +297,16 @@ void EditClientScreen::refresh() {
     p.errorText->setText(s.error());
 
     if (p.search->text() != s.searchText()) p.search->setText(s.searchText());
+    const QScopedValueRollback showing(p.showing, true);
     for (int i = 0; i < EditClientScreenState::kFieldCount; ++i) {
-        const QString v = s.text(Field(i));
-        if (p.fields[i]->text() != v) p.fields[i]->setText(v);
-        if (p.clears[i]) p.clears[i]->setVisible(!v.trimmed().isEmpty());
+        clientform::showText(p.fields[i].edit, s.text(Field(i)));
+        clientform::showClear(p.fields[i]);
     }
     // A value outside the options shows the first option and stays as it is.
-    p.gender->setCurrentIndex(qMax(0, EditClientScreenState::kGenders.indexOf(s.gender())));
-    p.country->setCurrentIndex(qMax(0, EditClientScreenState::kCountries.indexOf(s.country())));
-    p.stateTile->setValue(s.state().value_or(QString()));
-    p.cityTile->setValue(s.city().value_or(QString()));
-    p.stateTile->setEnabled(s.stateEnabled());
-    p.cityTile->setEnabled(s.cityEnabled());
+    clientform::showDropdownValue(p.gender, s.gender());
+    clientform::showDropdownValue(p.country, s.country());
+    clientform::showLocation(p.stateButton, s.state().value_or(QStringLiteral("Select State")), s.stateEnabled());
+    clientform::showLocation(p.cityButton, s.city().value_or(QStringLiteral("Select City")), s.cityEnabled());
 
     p.searchButton->setVisible(s.hintReady());
     p.searchButton->setEnabled(s.searchEnabled());
@@ -369,13 +326,6 @@ bool EditClientScreen::eventFilter(QObject* obj, QEvent* ev) {
             return true;
         }
     }
-    if (ev->type() == QEvent::MouseButtonRelease) {
-        for (Field f : {Field::Dob, Field::Anniversary})
-            if (obj == p.fields[int(f)]) {
-                openDatePicker(p.fields[int(f)]);
-                return true;
-            }
-    }
     return QWidget::eventFilter(obj, ev);
 }
 
@@ -385,22 +335,19 @@ void EditClientScreen::mousePressEvent(QMouseEvent* ev) {
     QWidget::mousePressEvent(ev);
 }
 
-// The date picker (1 January 1900 to 31 December 2100) writes its choice
-// with two-digit day and month.
-QCoro::Task<> EditClientScreen::openDatePicker(QLineEdit* field) {
-    const Field f = field == parts_->fields[int(Field::Dob)] ? Field::Dob : Field::Anniversary;
-    const QDate current = QDate::fromString(field->text(), QStringLiteral("d-M-yyyy"));
+// The date picker of the client forms: from 1 January 1900 to today, opened
+// on the field's date; the choice is written with two-digit day and month.
+QCoro::Task<> EditClientScreen::openDatePicker(Field f) {
     QPointer<EditClientScreen> self(this);
-    const std::optional<QDate> day =
-        co_await pickDate(this, QDate(1900, 1, 1), QDate(2100, 12, 31), current.isValid() ? current : QDate::currentDate());
-    if (self && day) state_->setText(f, day->toString(QStringLiteral("dd-MM-yyyy")));
+    const std::optional<QString> day = co_await clientform::selectDate(this, parts_->fields[int(f)].edit->text());
+    if (self && day) state_->setText(f, *day);
 }
 
 void EditClientScreen::pickState() {
     if (!state_->stateEnabled()) return;
     QPointer<EditClientScreen> self(this);
     [](QPointer<EditClientScreen> self, QStringList states) -> QCoro::Task<> {
-        const std::optional<QString> pick = co_await SearchableListDialog::ask(self, QStringLiteral("Select State"), states);
+        const std::optional<QString> pick = co_await clientform::showSelectionDialog(self, states);
         if (self && pick) self->state_->chooseState(*pick);
     }(self, state_->stateCities().states);
 }
@@ -409,7 +356,7 @@ void EditClientScreen::pickCity() {
     if (!state_->cityEnabled()) return;
     QPointer<EditClientScreen> self(this);
     [](QPointer<EditClientScreen> self, QStringList cities) -> QCoro::Task<> {
-        const std::optional<QString> pick = co_await SearchableListDialog::ask(self, QStringLiteral("Select City"), cities);
+        const std::optional<QString> pick = co_await clientform::showSelectionDialog(self, cities);
         if (self && pick) self->state_->chooseCity(*pick);
     }(self, state_->citiesOfState());
 }

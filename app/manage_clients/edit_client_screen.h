@@ -2,11 +2,12 @@
 #include <qcoro/qcorotask.h>
 #include <QWidget>
 
+#include "manage_clients/edit_client_state.h"
+
 class QLineEdit;
 
 namespace app {
 
-class EditClientScreenState;
 
 // Finds a client by WhatsApp number and edits its details.
 class EditClientScreen : public QWidget {
@@ -25,7 +26,7 @@ protected:
 private:
     void build(const QString& loginType);
     void refresh();
-    QCoro::Task<> openDatePicker(QLineEdit* field);
+    QCoro::Task<> openDatePicker(EditClientScreenState::Field f);
     void pickState();
     void pickCity();
 

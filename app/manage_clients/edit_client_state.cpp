@@ -2,15 +2,14 @@
 
 #include <QDateTime>
 #include <QDebug>
-#include <QJsonDocument>
-#include <QJsonParseError>
 #include <QTimer>
 #include <QWidget>
 
-#include "shell/json_as_text.h"
-#include "shell/safe_net.h"
 #include "shell/api_client.h"
+#include "shell/json_text.h"
 #include "shell/platform/platform.h"
+#include "shell/safe_net.h"
+#include "ui/client_form.h"
 
 namespace app {
 
@@ -73,14 +72,7 @@ bool EditClientScreenState::isTitleCased(Field f) {
            f == Field::Landmark || f == Field::Area;
 }
 
-QString EditClientScreenState::toTitleCase(const QString& text) {
-    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    QStringList out;
-    for (const QString& w : words) out << w.left(1).toUpper() + w.mid(1).toLower();
-    QString result = out.join(QLatin1Char(' '));
-    if (!result.isEmpty() && text.endsWith(QLatin1Char(' '))) result += QLatin1Char(' ');
-    return result;
-}
+QString EditClientScreenState::toTitleCase(const QString& text) { return clientform::toTitleCase(text); }
 
 QString EditClientScreenState::formatDate(const QString& text) {
     if (text.isEmpty()) return text;
@@ -193,18 +185,18 @@ QCoro::Task<> EditClientScreenState::fetchClientDetails() {
         _handleNetworkError(r);
     } else {
         _setOffline(false);
-        const std::optional<QJsonObject> answer = r.status == 200 ? jsonObjectOf(r.body) : std::nullopt;
+        const std::optional<RawJson> answer = r.status == 200 ? RawJson::parse(r.body) : std::nullopt;
         if (r.status != 200) {
             notice(kServerError, NoticeKind::failure);
-        } else if (!answer) {
+        } else if (!answer || !answer->isObject()) {
             _setError(kInvalidAnswer);
-        } else if (!success::kSuccessText(answer->value(QStringLiteral("status")))) {
+        } else if (!answer->value(u"status").isText(u"success")) {
             notice(QStringLiteral("Client not found"), NoticeKind::warning);
-        } else if (!answer->value(QStringLiteral("client_data")).isObject()) {
+        } else if (!answer->value(u"client_data").isObject()) {
             _setError(kInvalidAnswer);
         } else {
             loadedNumber_ = number;
-            fill(answer->value(QStringLiteral("client_data")).toObject());
+            fill(answer->value(u"client_data"));
             found = true;
         }
     }
@@ -214,21 +206,24 @@ QCoro::Task<> EditClientScreenState::fetchClientDetails() {
     if (found) emit clientLoaded();
 }
 
-void EditClientScreenState::fill(const QJsonObject& record) {
-    bool ok = false;
-    const qint64 code = jsonAsText(record.value(QStringLiteral("c_code"))).trimmed().toLongLong(&ok);
-    _clientCode = ok ? code : 0;
-    for (int i = 0; i < kFieldCount; ++i) texts_[i] = jsonAsText(record.value(QLatin1String(kRecordKeys[i])));
+void EditClientScreenState::fill(const RawJson& record) {
+    const std::optional<qint64> code = [&]() -> std::optional<qint64> {
+        bool ok = false;
+        const qint64 n = record.value(u"c_code").text().trimmed().toLongLong(&ok);
+        return ok ? std::optional(n) : std::nullopt;
+    }();
+    _clientCode = code.value_or(0);
+    for (int i = 0; i < kFieldCount; ++i) texts_[i] = record.value(QString::fromLatin1(kRecordKeys[i])).text();
     texts_[int(Field::Dob)] = formatDate(texts_[int(Field::Dob)]);
     texts_[int(Field::Anniversary)] = formatDate(texts_[int(Field::Anniversary)]);
 
-    const QString gender = jsonAsText(record.value(QStringLiteral("c_gender")));
+    const QString gender = record.value(u"c_gender").text();
     gender_ = gender.isEmpty() ? QStringLiteral("Male") : gender;
-    const QString country = jsonAsText(record.value(QStringLiteral("c_country")));
+    const QString country = record.value(u"c_country").text();
     country_ = country.isEmpty() ? QStringLiteral("Bharat") : country;
 
-    const QString st = jsonAsText(record.value(QStringLiteral("c_state")));
-    const QString ct = jsonAsText(record.value(QStringLiteral("c_city")));
+    const QString st = record.value(u"c_state").text();
+    const QString ct = record.value(u"c_city").text();
     state_.reset();
     city_.reset();
     if (!st.isEmpty() && stateCities_.states.contains(st)) {
@@ -284,27 +279,21 @@ QCoro::Task<> EditClientScreenState::updateClient() {
         _handleNetworkError(r);
     } else {
         _setOffline(false);
-        QJsonParseError err{};
-        const QJsonDocument doc = QJsonDocument::fromJson(QString::fromUtf8(r.body).toUtf8(), &err);
+        const std::optional<RawJson> answer = RawJson::parse(r.body);
         if (r.status != 200) {
             notice(kServerError, NoticeKind::failure);
-        } else if (err.error != QJsonParseError::NoError) {
+        } else if (!answer) {
             notice(QStringLiteral("Unexpected response from the server."), NoticeKind::warning);
         } else {
-            const QJsonObject answer = doc.object();
-            const QJsonValue message = answer.value(QStringLiteral("message"));
-            const QString said = message.isUndefined() || message.isNull() ? QString() : jsonAsText(message);
-            const bool done = SafeNet::statusOrSuccessFlag(answer);
-            if (done) {
-                // A server text that the filter would change is replaced by our own.
-                const QString kept = said.trimmed();
-                const bool shown = !kept.isEmpty() && SafeNet::sanitizeServerMessage(kept) == kept;
-                notice(shown ? kept : QStringLiteral("Client updated successfully!"), NoticeKind::success);
+            const QString message = answer->value(u"message").text();
+            if (SafeNet::statusOrSuccessFlag(*answer)) {
+                notice(SafeNet::successText(message, QStringLiteral("Client updated successfully!")), NoticeKind::success);
                 // The sound never decides the outcome; the form resets either way.
                 Sounds::play(kUpdateSound);
                 resetForm();
             } else {
-                notice(SafeNet::sanitizeServerMessage(said), NoticeKind::failure);
+                // A refusal in a 200 answer: the form keeps the client and its values.
+                notice(SafeNet::sanitizeServerMessage(message), NoticeKind::failure);
             }
         }
     }

@@ -1,5 +1,4 @@
 #pragma once
-#include <QJsonObject>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -10,8 +9,6 @@
 #include <optional>
 
 #include <qcoro/qcorotask.h>
-
-#include "shell/safe_net.h"
 
 #include "shell/notices.h"
 #include "shell/safe_net.h"
@@ -110,7 +107,7 @@ private:
     void _clearError();
     void _setOffline(bool value);
     void _handleNetworkError(const ApiResult& failure);
-    void fill(const QJsonObject& record);
+    void fill(const RawJson& record);
     void resetForm();
 
     QPointer<QWidget> screen_;

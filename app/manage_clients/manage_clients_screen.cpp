@@ -3,6 +3,7 @@
 #include "manage_clients/client_table_screen.h"
 #include "manage_clients/edit_client_screen.h"
 #include "manage_clients/new_client_screen.h"
+#include "ui/pill_tab_bar.h"
 
 namespace app {
 
@@ -12,12 +13,16 @@ ManageClientsScreen::ManageClientsScreen(QString userId, QString branchCode, QSt
                 QStringLiteral("Manage Clients"), parent) {
     setObjectName(QStringLiteral("ManageClientsScreen"));
     setBackAction(Back::ReplaceWithDashboard);
-    QStringList labels{QStringLiteral("New Client")};
-    if (!context().isEmployee()) labels << QStringLiteral("Edit Client");  // by the user type alone
-    labels << QStringLiteral("All Clients");
+    // Person with a plus, pencil, list; "Edit Client" is left out for an employee (by the user type alone).
+    QList<QPair<QString, QString>> shown{{QStringLiteral("New Client"), QStringLiteral("👤+")}};
+    if (!context().isEmployee()) shown.append({QStringLiteral("Edit Client"), QStringLiteral("✎")});
+    shown.append({QStringLiteral("All Clients"), QStringLiteral("☰")});
     QList<Tab> tabs;
-    for (const QString& label : labels) tabs.append({label, QString(), [this, label] { return buildTab(label); }});
+    for (const auto& [label, icon] : shown)
+        tabs.append({label, icon, [this, label = label] { return buildTab(label); }});
     setTabs(tabs);
+    // 56 high at the text scale, held between 1 and 1.25; the app bar's tab area 18 higher.
+    setTabBarHeight(pillTabBarHeight(56, 1.0, 1.25), 18);
 }
 
 // The tab screens: "New Client" and "Edit Client" take the user id, branch

@@ -1,18 +1,10 @@
 #include "manage_clients/new_client_screen.h"
 
-#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDebug>
-#include <QDialog>
-#include <QHBoxLayout>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonParseError>
-#include <QRegularExpression>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -20,20 +12,16 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "shell/json_text.h"
 #include "shell/platform/platform.h"
 #include "shell/quenbys_banner_ad.h"
 #include "shell/safe_net.h"
-#include "shell/theme.h"
-#include "ui/message_dialog.h"
-#include "ui/searchable_list_dialog.h"
 #include "shell/state_cities.h"
+#include "ui/dialog_wait.h"
 #include "ui/drawn_symbols.h"
-#include "shell/json_as_text.h"
-#include "ui/glyph_icons.h"
+#include "ui/message_dialog.h"
 #include "ui/offline_banner.h"
 #include "ui/section_card.h"
-#include "ui/typing_filter.h"
-#include "ui/date_picker.h"
 
 namespace app {
 
@@ -77,75 +65,14 @@ const FieldInfo& fieldInfo(ClientField f) {
     return kFieldInfos[0];
 }
 
-bool isSuccessAnswer(const QJsonObject& o) { return SafeNet::statusOrSuccessFlag(o, success::kSuccessTextTrimmed); }
-
-bool isJson(const QByteArray& body) {
-    QJsonParseError err{};
-    QJsonDocument::fromJson(QString::fromUtf8(body).toUtf8(), &err);
-    return err.error == QJsonParseError::NoError;
-}
+// The icon words of this form's labels, first match first.
+const QList<clientform::IconWord> kIconWords = {
+    {"name", "☺"},     {"country code", "⚑"}, {"whatsapp", "✉︎"}, {"mobile", "✆"}, {"email", "✉"},
+    {"house", "⌂"},    {"apt", "⌂"},          {"building", "▦"},  {"nearby", "➤"}, {"street", "⇆"},
+    {"landmark", "⌖"}, {"area", "▤"},         {"pin", "⚲"},       {"gst", "₹"},
+};
 
 }  // namespace
-
-// ---- rules -------------------------------------------------------------------
-
-namespace clientform {
-
-QString toTitleCase(const QString& text) {
-    if (text.isEmpty()) return text;
-    const bool trailing = text.back().isSpace();
-    const QString core = text.trimmed();
-    if (core.isEmpty()) return QString();
-    QStringList words = core.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-    for (QString& w : words) w = w.left(1).toUpper() + w.mid(1).toLower();
-    QString out = words.join(QLatin1Char(' '));
-    if (trailing) out += QLatin1Char(' ');
-    return out;
-}
-
-QDate pickerStartDate(const QString& fieldText, const QDate& today) {
-    QDate start = today;
-    const QStringList parts = fieldText.split(QLatin1Char('-'));
-    if (parts.size() == 3) {
-        bool okD = false, okM = false, okY = false;
-        const int d = parts[0].trimmed().toInt(&okD);
-        const int m = parts[1].trimmed().toInt(&okM);
-        const int y = parts[2].trimmed().toInt(&okY);
-        if (okD && okM && okY) {
-            // Month then day carried over as calendar arithmetic does.
-            const int months = y * 12 + (m - 1);
-            const int year = months >= 0 ? months / 12 : (months - 11) / 12;
-            const int month = months - year * 12 + 1;
-            const QDate first(year, month, 1);
-            if (first.isValid()) start = first.addDays(d - 1);
-        }
-    }
-    const QDate earliest(1900, 1, 1);
-    if (start < earliest) return earliest;
-    if (start > today) return today;
-    return start;
-}
-
-QString formatPickedDate(const QDate& date) {
-    return QStringLiteral("%1-%2-%3")
-        .arg(date.day(), 2, 10, QLatin1Char('0'))
-        .arg(date.month(), 2, 10, QLatin1Char('0'))
-        .arg(date.year());
-}
-
-QString iconForLabel(const QString& label) {
-    static const std::pair<const char*, const char*> kIcons[] = {
-        {"name", "☺"},     {"country code", "⚑"}, {"whatsapp", "✉︎"}, {"mobile", "✆"}, {"email", "✉"},
-        {"house", "⌂"},    {"apt", "⌂"},          {"building", "▦"},  {"nearby", "➤"}, {"street", "⇆"},
-        {"landmark", "⌖"}, {"area", "▤"},         {"pin", "⚲"},       {"gst", "₹"},
-    };
-    const QString lower = label.toLower();
-    for (const auto& [word, icon] : kIcons)
-        if (lower.contains(QLatin1String(word))) return QString::fromUtf8(icon);
-    return QStringLiteral("✎");
-}
-
-}  // namespace clientform
 
 // ---- state -------------------------------------------------------------------
 
@@ -304,16 +231,14 @@ QCoro::Task<> NewClientScreenState::checkMobileNo() {
     }
     lastCheckedMobile_ = number;
     _setOffline(false);
-    const std::optional<QJsonObject> answer = jsonObjectOf(r.body);
+    const std::optional<RawJson> answer = RawJson::parse(r.body);
     if (!answer) {
-        if (!isJson(r.body)) _handleNetworkError(ApiResult{});  // "Something went wrong."
+        _handleNetworkError(SafeNet::unexpectedAnswer());  // "Something went wrong."
         co_return;
     }
-    const QJsonValue message = answer->value(QStringLiteral("message"));
-    if (message.isNull() || message.isUndefined()) co_return;
-    const QString text = jsonAsText(message);
-    if (text.trimmed().isEmpty()) co_return;
-    emit mobileNotice(SafeNet::sanitizeServerMessage(text));
+    const QString message = answer->value(u"message").text();
+    if (message.trimmed().isEmpty()) co_return;  // missing, null or blank: nothing to say
+    emit mobileNotice(SafeNet::sanitizeServerMessage(message));
 }
 
 QCoro::Task<> NewClientScreenState::saveClient() {
@@ -336,15 +261,12 @@ QCoro::Task<> NewClientScreenState::saveClient() {
         _setOffline(false);
         if (r.status != 200) {
             notify(QStringLiteral("Server error. Please try again."), NoticeKind::failure);
-        } else if (!isJson(r.body)) {
+        } else if (const std::optional<RawJson> answer = RawJson::parse(r.body); !answer) {
             notify(QStringLiteral("Unexpected response from the server."), NoticeKind::warning);
         } else {
-            const std::optional<QJsonObject> answer = jsonObjectOf(r.body);
-            const QJsonValue message = answer ? answer->value(QStringLiteral("message")) : QJsonValue();
-            if (answer && isSuccessAnswer(*answer)) {
-                // A success notice shows the server's own words, or ours when it sent none.
-                const QString said = jsonAsText(message).trimmed();
-                notify(said.isEmpty() ? QStringLiteral("Client added successfully!") : said, NoticeKind::success);
+            const QString message = answer->value(u"message").text();
+            if (SafeNet::statusOrSuccessFlag(*answer)) {
+                notify(SafeNet::successText(message, QStringLiteral("Client added successfully!")), NoticeKind::success);
                 // The sound never decides the outcome: the client is saved either way.
                 const bool played = co_await Sounds::play(kAddedSound);
                 if (!self) co_return;
@@ -352,7 +274,7 @@ QCoro::Task<> NewClientScreenState::saveClient() {
                 if (form_) reset();
             } else {
                 // A refusal in a 200 answer: the form keeps its values.
-                notify(SafeNet::sanitizeServerMessage(jsonAsText(message)), NoticeKind::failure);
+                notify(SafeNet::sanitizeServerMessage(message), NoticeKind::failure);
             }
         }
     }
@@ -401,25 +323,10 @@ NewClientScreen::NewClientScreen(QString userId, QString branchCode, QString log
     loadingLay->addWidget(spinner, 0, Qt::AlignCenter);
     body_->addWidget(loading);
     // 1: the failure panel.
-    auto* failed = new QWidget(body_);
-    auto* failedLay = new QVBoxLayout(failed);
-    failedLay->addStretch();
-    auto* mark = new QLabel(QStringLiteral("⚠"), failed);
-    mark->setStyleSheet(theme::css("font-size:40px;color:@danger;"));
-    failedLay->addWidget(mark, 0, Qt::AlignCenter);
-    errorText_ = new QLabel(failed);
-    errorText_->setObjectName(QStringLiteral("LocationError"));
-    errorText_->setTextFormat(Qt::PlainText);
-    errorText_->setWordWrap(true);
-    failedLay->addWidget(errorText_, 0, Qt::AlignCenter);
-    auto* retry = new QPushButton(QStringLiteral("↻ Retry"), failed);
-    retry->setObjectName(QStringLiteral("RetryButton"));
-    connect(retry, &QPushButton::clicked, this, [this] {
+    body_->addWidget(clientform::errorPanel(body_, &errorText_, [this] {
         if (state_) state_->loadStateCities();
-    });
-    failedLay->addWidget(retry, 0, Qt::AlignCenter);
-    failedLay->addStretch();
-    body_->addWidget(failed);
+    }));
+    errorText_->setObjectName(QStringLiteral("LocationError"));
     // 2: the form.
     auto* scroll = new QScrollArea(body_);
     scroll->setWidgetResizable(true);
@@ -435,46 +342,34 @@ NewClientScreen::NewClientScreen(QString userId, QString branchCode, QString log
     intro->setWordWrap(true);
     col->addWidget(section(QStringLiteral("➕"), QString(), {intro}));
 
-    QWidget* name = _buildTextField(QString::fromLatin1(fieldInfo(ClientField::Name).label), ClientField::Name, column);
-    auto* genderBox = new QWidget(column);
-    auto* genderLay = new QVBoxLayout(genderBox);
-    genderLay->setContentsMargins(0, 0, 0, 0);
-    genderLay->addWidget(new QLabel(QStringLiteral("Select Gender"), genderBox));
-    gender_ = new QComboBox(genderBox);
-    gender_->setObjectName(QStringLiteral("GenderBox"));
-    gender_->addItems({QStringLiteral("Male"), QStringLiteral("Female"), QStringLiteral("Other")});
+    const auto label = [](ClientField f) { return QString::fromLatin1(fieldInfo(f).label); };
+    QWidget* name = _buildTextField(label(ClientField::Name), ClientField::Name, column);
+    QWidget* genderBox = nullptr;
+    gender_ = clientform::dropdown(QStringLiteral("Select Gender"),
+                                   {QStringLiteral("Male"), QStringLiteral("Female"), QStringLiteral("Other")},
+                                   QStringLiteral("GenderBox"), column, &genderBox);
     connect(gender_, &QComboBox::currentTextChanged, this, [this](const QString& g) {
         if (state_) state_->setGender(g);
     });
-    genderLay->addWidget(gender_);
-    QWidget* dob = _buildDateField(QString::fromLatin1(fieldInfo(ClientField::Dob).label), ClientField::Dob, column);
-    QWidget* ann = _buildDateField(QString::fromLatin1(fieldInfo(ClientField::Anniversary).label), ClientField::Anniversary, column);
-    QWidget* tips1 = _tipsBox(QStringLiteral("Tips:"),
-                              {QStringLiteral("Name is saved in Title Case automatically"),
-                               QStringLiteral("DOB/Anniversary are optional")},
-                              column);
+    QWidget* dob = _buildDateField(label(ClientField::Dob), ClientField::Dob, column);
+    QWidget* ann = _buildDateField(label(ClientField::Anniversary), ClientField::Anniversary, column);
+    QWidget* tips1 = clientform::tipsBox(QStringLiteral("Tips:"),
+                                         {QStringLiteral("Name is saved in Title Case automatically"),
+                                          QStringLiteral("DOB/Anniversary are optional")},
+                                         column);
     col->addWidget(section(QStringLiteral("🪪"), QStringLiteral("Basic Information"), {name, genderBox, dob, ann, tips1}));
 
     QList<QWidget*> contact;
     for (ClientField f : {ClientField::CountryCode, ClientField::WhatsApp, ClientField::Mobile2, ClientField::Email})
-        contact << _buildTextField(QString::fromLatin1(fieldInfo(f).label), f, column);
-    contact << _tipsBox(QStringLiteral("Contact tips:"),
-                        {QStringLiteral("WhatsApp number is required"),
-                         QStringLiteral("When you leave WhatsApp field, we check for duplicates")},
-                        column);
+        contact << _buildTextField(label(f), f, column);
+    contact << clientform::tipsBox(QStringLiteral("Contact tips:"),
+                                   {QStringLiteral("WhatsApp number is required"),
+                                    QStringLiteral("When you leave WhatsApp field, we check for duplicates")},
+                                   column);
     col->addWidget(section(QStringLiteral("✆"), QStringLiteral("Contact"), contact));
 
-    stateButton_ = new QPushButton(column);
-    stateButton_->setObjectName(QStringLiteral("StateButton"));
-    cityButton_ = new QPushButton(column);
-    cityButton_->setObjectName(QStringLiteral("CityButton"));
-    for (QPushButton* b : {stateButton_, cityButton_}) {
-        b->setMinimumHeight(40);
-        b->setStyleSheet(theme::css(
-            "QPushButton{background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 @primary,stop:1 @accent);color:white;"
-            "border-radius:12px;text-align:left;padding:6px 12px;}"
-            "QPushButton:disabled{background:#B0BEC5;color:#ECEFF1;}"));
-    }
+    stateButton_ = clientform::locationButton(QStringLiteral("StateButton"), column);
+    cityButton_ = clientform::locationButton(QStringLiteral("CityButton"), column);
     connect(stateButton_, &QPushButton::clicked, this, [this] {
         if (!state_ || state_->states().isEmpty()) return;
         QPointer<NewClientScreenState> st = state_;
@@ -494,9 +389,9 @@ NewClientScreen::NewClientScreen(QString userId, QString branchCode, QString log
     QList<QWidget*> address;
     for (ClientField f : {ClientField::House, ClientField::Apt, ClientField::Building, ClientField::Nearby,
                           ClientField::Street, ClientField::Landmark, ClientField::Area, ClientField::Pin})
-        address << _buildTextField(QString::fromLatin1(fieldInfo(f).label), f, column);
+        address << _buildTextField(label(f), f, column);
     col->addWidget(section(QStringLiteral("⌂"), QStringLiteral("Address"), address));
-    QWidget* gst = _buildTextField(QString::fromLatin1(fieldInfo(ClientField::Gst).label), ClientField::Gst, column);
+    QWidget* gst = _buildTextField(label(ClientField::Gst), ClientField::Gst, column);
     col->addWidget(section(QStringLiteral("🧾"), QStringLiteral("Tax Details"), {gst}));
     col->addStretch();
     scroll->setWidget(column);
@@ -536,28 +431,17 @@ NewClientScreen::NewClientScreen(QString userId, QString branchCode, QString log
     root->addWidget(bottom);
 
     // Enter moves on through the form; Enter in the GST field goes to Save.
-    const std::pair<ClientField, ClientField> next[] = {
-        {ClientField::Name, ClientField::CountryCode}, {ClientField::CountryCode, ClientField::WhatsApp},
-        {ClientField::WhatsApp, ClientField::Mobile2}, {ClientField::Mobile2, ClientField::Email},
-        {ClientField::Email, ClientField::House},      {ClientField::House, ClientField::Apt},
-        {ClientField::Apt, ClientField::Building},     {ClientField::Building, ClientField::Nearby},
-        {ClientField::Nearby, ClientField::Street},    {ClientField::Street, ClientField::Landmark},
-        {ClientField::Landmark, ClientField::Area},    {ClientField::Area, ClientField::Pin},
-        {ClientField::Pin, ClientField::Gst},
-    };
-    for (const auto& [from, to] : next) {
-        QLineEdit* target = fields_[int(to)];
-        connect(fields_[int(from)], &QLineEdit::returnPressed, target, [target] { target->setFocus(Qt::OtherFocusReason); });
-    }
-    connect(fields_[int(ClientField::Gst)], &QLineEdit::returnPressed, save_, [this] {
-        save_->setFocus(Qt::OtherFocusReason);
-    });
+    QList<QLineEdit*> chain;
+    for (ClientField f : {ClientField::Name, ClientField::CountryCode, ClientField::WhatsApp, ClientField::Mobile2,
+                          ClientField::Email, ClientField::House, ClientField::Apt, ClientField::Building,
+                          ClientField::Nearby, ClientField::Street, ClientField::Landmark, ClientField::Area,
+                          ClientField::Pin, ClientField::Gst})
+        chain << field(f);
+    clientform::enterChain(chain, [this] { save_->setFocus(Qt::OtherFocusReason); });
 
     connect(st, &NewClientScreenState::changed, this, &NewClientScreen::render);
     connect(st, &NewClientScreenState::mobileNotice, this, [this](const QString& m) { showMobileNotice(m); });
-    connect(st, &NewClientScreenState::resetDone, this, [this] {
-        fields_[int(ClientField::Name)]->setFocus(Qt::OtherFocusReason);
-    });
+    connect(st, &NewClientScreenState::resetDone, this, [this] { field(ClientField::Name)->setFocus(Qt::OtherFocusReason); });
     render();
     st->initState();
 }
@@ -567,119 +451,57 @@ QWidget* NewClientScreen::section(const QString& icon, const QString& title, con
                        icon, content, this);
 }
 
-QWidget* NewClientScreen::_tipsBox(const QString& title, const QStringList& lines, QWidget* parent) {
-    auto* box = new QFrame(parent);
-    box->setObjectName(QStringLiteral("TipsBox"));
-    box->setStyleSheet(theme::css("#TipsBox{background:@infoFill;border-radius:12px;}"));
-    auto* lay = new QVBoxLayout(box);
-    lay->setContentsMargins(12, 10, 12, 10);
-    auto* t = new QLabel(title, box);
-    t->setStyleSheet(theme::css("font-weight:600;color:@primary;"));
-    lay->addWidget(t);
-    for (const QString& line : lines) lay->addWidget(new QLabel(QStringLiteral("• ") + line, box));
-    return box;
-}
-
-namespace {
-// A field's box: its caption in small grey type above whatever is added to `*lay`.
-QWidget* captionedBox(const QString& label, QWidget* parent, QVBoxLayout** lay) {
-    auto* box = new QWidget(parent);
-    *lay = new QVBoxLayout(box);
-    (*lay)->setContentsMargins(0, 0, 0, 0);
-    (*lay)->setSpacing(2);
-    auto* caption = new QLabel(label, box);
-    caption->setStyleSheet(theme::css("color:@slate;font-size:11px;padding-left:4px;"));
-    (*lay)->addWidget(caption);
-    return box;
-}
-}  // namespace
-
 QWidget* NewClientScreen::_buildTextField(const QString& label, ClientField f, QWidget* parent) {
-    const int i = int(f);
-    QVBoxLayout* lay = nullptr;
-    QWidget* box = captionedBox(label, parent, &lay);
-    auto* edit = new QLineEdit(box);
-    edit->setObjectName(QString::fromLatin1(fieldInfo(f).objectName));
-    edit->setPlaceholderText(label);
-    edit->setMinimumHeight(38);
-    edit->setStyleSheet(theme::css(
-        "QLineEdit{background:white;border:1.5px solid @divider;border-radius:10px;padding:4px 8px;}"
-        "QLineEdit:focus{border-color:@primary;}"));
-    edit->addAction(glyphIcon(clientform::iconForLabel(label), theme::kSlateDark, 15, 20), QLineEdit::LeadingPosition);
-    auto* clear = edit->addAction(glyphIcon(QStringLiteral("✕"), QColor(0x78909C), 15, 20), QLineEdit::TrailingPosition);
-    clear->setObjectName(QStringLiteral("Clear"));
-    clear->setToolTip(QStringLiteral("Clear"));
-    clear->setVisible(false);
-    connect(clear, &QAction::triggered, edit, [edit] {
-        edit->clear();
-        edit->setFocus(Qt::OtherFocusReason);
-    });
-    clear_[i] = clear;
+    clientform::TextFieldSpec spec{label, QString::fromLatin1(fieldInfo(f).objectName),
+                                   clientform::iconForLabel(label, kIconWords)};
     switch (f) {
         case ClientField::CountryCode:
-            filterTyping(edit, QRegularExpression(QStringLiteral("[0-9+ ]")));
-            edit->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+            spec.allowed = QStringLiteral("[0-9+ ]");
+            spec.hints = Qt::ImhDialableCharactersOnly;
             break;
         case ClientField::WhatsApp:
         case ClientField::Mobile2:
-            filterTyping(edit, QRegularExpression(QStringLiteral("[0-9]")));
-            edit->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+            spec.allowed = QStringLiteral("[0-9]");
+            spec.hints = Qt::ImhDialableCharactersOnly;
             break;
         case ClientField::Pin:
-            filterTyping(edit, QRegularExpression(QStringLiteral("[0-9]")), 6);
-            edit->setInputMethodHints(Qt::ImhDigitsOnly);
+            spec.allowed = QStringLiteral("[0-9]");
+            spec.maxLength = 6;
+            spec.hints = Qt::ImhDigitsOnly;
             break;
-        case ClientField::Email: edit->setInputMethodHints(Qt::ImhEmailCharactersOnly); break;
+        case ClientField::Email: spec.hints = Qt::ImhEmailCharactersOnly; break;
         default: break;
     }
+    const clientform::TextField built = clientform::textField(spec, clientform::FieldLook::client(), parent);
+    QLineEdit* edit = built.edit;
     if (f == ClientField::Name || f == ClientField::WhatsApp) edit->installEventFilter(this);
     // The field's text, not the signal's: the typing filter may have replaced it meanwhile.
     connect(edit, &QLineEdit::textChanged, this, [this, f, edit] {
         if (state_) state_->setText(f, edit->text());
     });
-    lay->addWidget(edit);
-    fields_[i] = edit;
-    return box;
+    fields_[int(f)] = built;
+    return built.box;
 }
 
 QWidget* NewClientScreen::_buildDateField(const QString& label, ClientField f, QWidget* parent) {
-    QVBoxLayout* lay = nullptr;
-    QWidget* box = captionedBox(label, parent, &lay);
-    auto* edit = new QLineEdit(box);
-    edit->setObjectName(QString::fromLatin1(fieldInfo(f).objectName));
-    edit->setReadOnly(true);
-    edit->setPlaceholderText(label);
-    edit->setMinimumHeight(38);
-    edit->addAction(glyphIcon(QStringLiteral("📅"), theme::kSlateDark, 15, 20), QLineEdit::LeadingPosition);
-    edit->installEventFilter(this);
-    lay->addWidget(edit);
-    fields_[int(f)] = edit;
-    return box;
+    fields_[int(f)] = clientform::dateField(label, QString::fromLatin1(fieldInfo(f).objectName),
+                                            clientform::FieldLook::client(), parent, [this, f] { _selectDate(f); });
+    return fields_[int(f)].box;
 }
 
 bool NewClientScreen::eventFilter(QObject* obj, QEvent* ev) {
     if (state_) {
         if (ev->type() == QEvent::FocusOut) {
-            if (obj == fields_[int(ClientField::Name)]) {
+            if (obj == field(ClientField::Name)) {
                 state_->nameLeft();
-            } else if (obj == fields_[int(ClientField::WhatsApp)]) {
+            } else if (obj == field(ClientField::WhatsApp)) {
                 state_->whatsAppLeft();
             }
-        } else if (ev->type() == QEvent::MouseButtonRelease) {
-            for (ClientField f : {ClientField::Dob, ClientField::Anniversary})
-                if (obj == fields_[int(f)]) _selectDate(f);
-        } else if (ev->type() == QEvent::KeyPress) {
-            const auto* key = static_cast<QKeyEvent*>(ev);
-            const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-            if (obj == save_ && enter) {
+        } else if (ev->type() == QEvent::KeyPress && obj == save_) {
+            const int key = static_cast<QKeyEvent*>(ev)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
                 if (state_->saveEnabled()) state_->saveClient();
                 return true;
-            }
-            for (ClientField f : {ClientField::Dob, ClientField::Anniversary}) {
-                if (obj == fields_[int(f)] && (enter || key->key() == Qt::Key_Space)) {
-                    _selectDate(f);
-                    return true;
-                }
             }
         }
     }
@@ -696,20 +518,14 @@ void NewClientScreen::render() {
     save_->setEnabled(st->saveEnabled());
     save_->setText(st->saving() ? QStringLiteral("…") : QStringLiteral("Save"));
     for (int i = 0; i < kClientFieldCount; ++i) {
-        QLineEdit* e = fields_[i];
-        const QString t = st->text(ClientField(i));
-        if (e->text() != t) {
-            e->setText(t);
-            e->setCursorPosition(t.size());
-        }
-        if (clear_[i]) clear_[i]->setVisible(!t.trimmed().isEmpty());
+        clientform::showText(fields_[i].edit, st->text(ClientField(i)));
+        clientform::showClear(fields_[i]);
     }
-    if (gender_->currentText() != st->gender()) gender_->setCurrentText(st->gender());
-    stateButton_->setText(QStringLiteral("🏙  ") + st->state().value_or(QStringLiteral("Select State")) + QStringLiteral("  ▾"));
-    stateButton_->setEnabled(!st->states().isEmpty());
-    cityButton_->setText(QStringLiteral("🏙  ") + st->city().value_or(QStringLiteral("Select City")) + QStringLiteral("  ▾"));
+    clientform::showDropdownValue(gender_, st->gender());
+    clientform::showLocation(stateButton_, st->state().value_or(QStringLiteral("Select State")), !st->states().isEmpty());
     const std::optional<QString> chosen = st->state();
-    cityButton_->setEnabled(chosen && !chosen->isEmpty() && st->hasCities(*chosen));
+    clientform::showLocation(cityButton_, st->city().value_or(QStringLiteral("Select City")),
+                             chosen && !chosen->isEmpty() && st->hasCities(*chosen));
 }
 
 QCoro::Task<> NewClientScreen::showMobileNotice(QString message) {
@@ -720,42 +536,19 @@ QCoro::Task<> NewClientScreen::showMobileNotice(QString message) {
     co_await untilClosed(dialog);
     if (dialog) dialog->deleteLater();
     if (!self) co_return;
-    if (dialog && dialog->result() == QDialog::Accepted)
-        fields_[int(ClientField::WhatsApp)]->setFocus(Qt::OtherFocusReason);
+    if (dialog && dialog->result() == QDialog::Accepted) field(ClientField::WhatsApp)->setFocus(Qt::OtherFocusReason);
 }
 
 QCoro::Task<> NewClientScreen::_selectDate(ClientField f) {
-    // From 1 January 1900 to today.
     QPointer<NewClientScreen> self(this);
-    const QDate today = QDate::currentDate();
-    const std::optional<QDate> day = co_await pickDate(this, QDate(1900, 1, 1), today,
-                                                       clientform::pickerStartDate(fields_[int(f)]->text(), today),
-                                                       QStringLiteral("Select date"));
-    if (!self || !state_ || !day) co_return;
-    state_->setText(f, clientform::formatPickedDate(*day));
+    const std::optional<QString> day = co_await clientform::selectDate(this, field(f)->text());
+    if (self && state_ && day) state_->setText(f, *day);
 }
 
 QCoro::Task<> NewClientScreen::_showSelectionDialog(QStringList items, std::function<void(const QString&)> onSelected) {
     QPointer<NewClientScreen> self(this);
-    if (items.isEmpty()) {
-        QPointer<QDialog> empty = new QDialog(this);
-        empty->setObjectName(QStringLiteral("NoOptionsDialog"));
-        empty->setWindowTitle(QStringLiteral("No options available"));
-        auto* lay = new QVBoxLayout(empty);
-        auto* t = new QLabel(QStringLiteral("No options available"), empty);
-        t->setStyleSheet(QStringLiteral("font-weight:600;font-size:16px;"));
-        lay->addWidget(t);
-        lay->addWidget(new QLabel(QStringLiteral("Please try again later."), empty));
-        empty->open();
-        co_await untilClosed(empty);
-        if (empty) empty->deleteLater();
-        co_return;
-    }
-    auto* dialog = new SearchableListDialog(QStringLiteral("Select Option"), items, this);
-    dialog->searchField()->setPlaceholderText(QStringLiteral("Search..."));
-    const std::optional<QString> chosen = co_await askChoice(dialog);
-    if (!self || !chosen) co_return;
-    onSelected(*chosen);
+    const std::optional<QString> chosen = co_await clientform::showSelectionDialog(this, items);
+    if (self && chosen) onSelected(*chosen);
 }
 
 }  // namespace app

@@ -13,6 +13,7 @@
 #include "shell/api_client.h"
 #include "shell/notices.h"
 #include "shell/safe_net.h"
+#include "ui/client_form.h"
 
 class QComboBox;
 class QLabel;
@@ -32,21 +33,6 @@ enum class ClientField {
     Dob, Anniversary
 };
 inline constexpr int kClientFieldCount = 16;
-
-// Rules of the client form that do not depend on one screen.
-namespace clientform {
-// Capitalises each word, collapses inner blanks to one and keeps one
-// trailing blank when the text ended in white space.
-QString toTitleCase(const QString& text);
-// The date the picker opens on: the field's "d-M-yyyy" date (out-of-range
-// days and months carry over), else today; kept within 1 January 1900 and today.
-QDate pickerStartDate(const QString& fieldText, const QDate& today);
-// "dd-MM-yyyy".
-QString formatPickedDate(const QDate& date);
-// The glyph of a field from its label: the first of the known words that
-// the lower-cased label contains, else a pencil.
-QString iconForLabel(const QString& label);
-}  // namespace clientform
 
 // The new client form's state: its values, the location data, the WhatsApp
 // duplicate check, the save request and the offline state. No widget code.
@@ -148,7 +134,7 @@ public:
     NewClientScreen(QString userId, QString branchCode, QString loginType, QWidget* parent = nullptr);
 
     NewClientScreenState* state() const { return state_; }
-    QLineEdit* field(ClientField f) const { return fields_[int(f)]; }
+    QLineEdit* field(ClientField f) const { return fields_[int(f)].edit; }
     QPushButton* saveButton() const { return save_; }
 
     // The dialogs (the tests drive them).
@@ -162,13 +148,11 @@ private:
     QWidget* _buildTextField(const QString& label, ClientField f, QWidget* parent);
     QWidget* _buildDateField(const QString& label, ClientField f, QWidget* parent);
     QWidget* section(const QString& icon, const QString& title, const QList<QWidget*>& content);
-    QWidget* _tipsBox(const QString& title, const QStringList& lines, QWidget* parent);
     QCoro::Task<> showMobileNotice(QString message);
     void render();
 
     QPointer<NewClientScreenState> state_;
-    QLineEdit* fields_[kClientFieldCount] = {};
-    QAction* clear_[kClientFieldCount] = {};
+    clientform::TextField fields_[kClientFieldCount];
     QComboBox* gender_ = nullptr;
     QPushButton* stateButton_ = nullptr;
     QPushButton* cityButton_ = nullptr;

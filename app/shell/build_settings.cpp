@@ -44,4 +44,13 @@ QString BuildSettings::firebaseMeasurementId() { return value("FIREBASE_MEASUREM
 QString BuildSettings::apiUrl(const QString& path) { return joinPath(serverUrl(), path); }
 QString BuildSettings::webPageUrl(const QString& path) { return joinPath(webUrl(), path); }
 
+double BuildSettings::textScale() {
+    static const double scale = [] {
+        bool ok = false;
+        const double v = value("TEXT_SCALE", "1.0").toDouble(&ok);
+        return ok && v > 0 ? v : 1.0;
+    }();
+    return scale;
+}
+
 }  // namespace app

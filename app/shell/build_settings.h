@@ -28,6 +28,9 @@ public:
     static QString firebaseAuthDomain();
     static QString firebaseStorageBucket();
     static QString firebaseMeasurementId();
+    // The text scale factor (PELLOMAR_TEXT_SCALE), read once: 1.0 unless a
+    // positive number is given.
+    static double textScale();
 
     // Full address of an API path ("/applications/...") on the server.
     static QString apiUrl(const QString& path);

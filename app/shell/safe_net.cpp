@@ -107,6 +107,12 @@ QString SafeNet::sanitizeServerMessage(const QString& message, const FailureProf
     return trimmed;
 }
 
+QString SafeNet::successText(const QString& message, const QString& ownText, const FailureProfile& profile) {
+    const QString kept = message.trimmed();
+    if (kept.isEmpty() || sanitizeServerMessage(kept, profile) != kept) return ownText;
+    return kept;
+}
+
 bool SafeNet::statusOrSuccessFlag(const QJsonObject& answer, const SuccessTest& statusTest) {
     return statusTest(answer.value(QStringLiteral("status"))) || success::kTrueOnly(answer.value(QStringLiteral("success")));
 }

@@ -85,6 +85,11 @@ public:
     // The message trimmed, or the profile's text for an empty or a technical one.
     static QString sanitizeServerMessage(const QString& message, const FailureProfile& profile = FailureProfile::standard());
 
+    // The text of a success notice: the server's message when the profile's
+    // filter leaves it as it is (trimmed), else the screen's own success text.
+    static QString successText(const QString& message, const QString& ownText,
+                               const FailureProfile& profile = FailureProfile::standard());
+
     // `status` passes `statusTest`, or `success` is JSON true.
     static bool statusOrSuccessFlag(const QJsonObject& answer, const SuccessTest& statusTest = success::kSuccessText);
     static bool statusOrSuccessFlag(const RawJson& answer, const SuccessTest& statusTest = success::kSuccessText);

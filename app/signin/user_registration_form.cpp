@@ -29,7 +29,7 @@
 #include "shell/platform/platform.h"
 #include "shell/quenbys_banner_ad.h"
 #include "shell/safe_net.h"
-#include "shell/theme.h"
+#include "ui/client_form.h"
 #include "ui/message_dialog.h"
 #include "ui/picker_tile.h"
 #include "ui/selector_sheet.h"
@@ -315,44 +315,36 @@ QWidget* UserRegistrationForm::card(const QString& icon, const QString& title, c
 
 QWidget* UserRegistrationForm::_buildTextField(const QString& label, Input field, const QString& icon) {
     const int i = int(field);
-    auto* box = new QWidget(this);
-    auto* lay = new QVBoxLayout(box);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(2);
-    auto* caption = new QLabel(label, box);
-    caption->setProperty("look", "formCaption");
-    lay->addWidget(caption);
-    auto* edit = new QLineEdit(box);
-    edit->setObjectName(QString::fromLatin1(kFieldNames[i]));
-    edit->setMinimumHeight(38);
-    edit->setProperty("look", "formField");
-    edit->addAction(glyphIcon(icon, theme::kSlateDark, 15, 22), QLineEdit::LeadingPosition);
-    auto* clear = edit->addAction(glyphIcon(QStringLiteral("✕"), QColor(0x78909C), 15, 22), QLineEdit::TrailingPosition);
-    clear->setToolTip(QStringLiteral("Clear"));
-    clear->setVisible(false);
-    connect(clear, &QAction::triggered, edit, &QLineEdit::clear);
-    clear_[i] = clear;
+    clientform::TextFieldSpec spec{label, QString::fromLatin1(kFieldNames[i]), icon};
+    spec.focusAfterClear = false;
+    spec.placeholder = false;
     switch (field) {
         case Input::Phone:
-            filterTyping(edit, QRegularExpression(QStringLiteral("[0-9+\\s-]")));
-            edit->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+            spec.allowed = QStringLiteral("[0-9+\\s-]");
+            spec.hints = Qt::ImhDialableCharactersOnly;
             break;
-        case Input::EmailId: edit->setInputMethodHints(Qt::ImhEmailCharactersOnly); break;
+        case Input::EmailId: spec.hints = Qt::ImhEmailCharactersOnly; break;
         case Input::PinCode:
-            filterTyping(edit, QRegularExpression(QStringLiteral("[0-9]")), 10);
-            edit->setInputMethodHints(Qt::ImhDigitsOnly);
+            spec.allowed = QStringLiteral("[0-9]");
+            spec.maxLength = 10;
+            spec.hints = Qt::ImhDigitsOnly;
             break;
         case Input::ReferenceUserId:
-            filterTyping(edit, QRegularExpression(QStringLiteral("[0-9]")), 19);
-            edit->setInputMethodHints(Qt::ImhDigitsOnly);
+            spec.allowed = QStringLiteral("[0-9]");
+            spec.maxLength = 19;
+            spec.hints = Qt::ImhDigitsOnly;
             break;
         default: break;
     }
+    const clientform::TextField built = clientform::textField(spec, clientform::FieldLook::registration(), this);
+    QWidget* box = built.box;
+    QVBoxLayout* lay = built.column;
+    QLineEdit* edit = built.edit;
+    clear_[i] = built.clear;
     // The field's text, not the signal's: the typing filter may have replaced it meanwhile.
     connect(edit, &QLineEdit::textChanged, this, [this, field, edit] {
         if (state_) state_->setText(field, edit->text());
     });
-    lay->addWidget(edit);
     auto* error = new QLabel(box);
     error->setObjectName(QString::fromLatin1(kFieldNames[i]) + QStringLiteral("Error"));
     error->setTextFormat(Qt::PlainText);
@@ -478,20 +470,7 @@ QWidget* UserRegistrationForm::_buildTermsRow() {
 }
 
 QWidget* UserRegistrationForm::_tipsBox(const QStringList& lines) {
-    auto* box = new QFrame(this);
-    box->setObjectName(QStringLiteral("TipsBox"));
-    auto* lay = new QVBoxLayout(box);
-    lay->setContentsMargins(12, 10, 12, 10);
-    auto* title = new QLabel(QStringLiteral("Note:"), box);
-    title->setObjectName(QStringLiteral("TipsTitle"));
-    lay->addWidget(title);
-    for (const QString& line : lines) {
-        auto* l = new QLabel(QStringLiteral("• ") + line, box);
-        l->setWordWrap(true);
-        l->setProperty("look", "tipsLine");
-        lay->addWidget(l);
-    }
-    return box;
+    return clientform::tipsBox(QStringLiteral("Note:"), lines, this, QColor(0x0D47A1), QColor(0x1A237E));
 }
 
 QWidget* UserRegistrationForm::_offlineBanner() {
@@ -526,12 +505,12 @@ QCoro::Task<std::optional<QString>> UserRegistrationForm::_openSelectorSheet(QLi
 QCoro::Task<> UserRegistrationForm::_showSelectionDialog(QStringList list, std::function<void(const QString&)> onChosen,
                                                         QString title) {
     QPointer<UserRegistrationForm> self(this);
-    if (list.isEmpty()) {
-        co_await MessageDialog::show(this, QStringLiteral("No options available"), QStringLiteral("Please try again later."),
-                                     false);
-        co_return;
-    }
-    const std::optional<QString> chosen = co_await SearchableListDialog::ask(this, title, list);
+    clientform::SelectionLook look;
+    look.title = title;
+    look.searchHint = QStringLiteral("Search");
+    look.emptyHasOk = true;
+    look.mainEnterOnly = false;
+    const std::optional<QString> chosen = co_await clientform::showSelectionDialog(this, list, look);
     if (self && chosen) onChosen(*chosen);
 }
 

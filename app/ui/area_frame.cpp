@@ -11,6 +11,7 @@
 #include "shell/navigator.h"
 #include "shell/quenbys_banner_ad.h"
 #include "shell/routes.h"
+#include "ui/glyph_icons.h"
 #include "ui/gradient_bar.h"
 #include "ui/pill_tab_bar.h"
 
@@ -19,6 +20,7 @@ namespace app {
 namespace {
 QIcon tabIcon(const QString& icon) {
     if (icon.startsWith(QLatin1String("assets/"))) return QIcon(Assets::path(icon));
+    if (!icon.isEmpty()) return glyphIcon(icon, QColor(0x1b1b1b), 14, 16);
     return {};
 }
 }  // namespace
@@ -56,10 +58,15 @@ AreaFrame::AreaFrame(UserContext context, const QString& title, QWidget* parent)
     row->addLayout(actions_);
     barCol->addLayout(row);
 
-    tabBar_ = new PillTabBar(bar);
-    tabBar_->hide();
+    tabArea_ = new QWidget(bar);
+    tabArea_->setObjectName(QStringLiteral("AreaTabArea"));
+    auto* tabCol = new QVBoxLayout(tabArea_);
+    tabCol->setContentsMargins(0, 0, 0, 0);
+    tabBar_ = new PillTabBar(tabArea_);
     connect(tabBar_, &QTabBar::currentChanged, this, &AreaFrame::showPage);
-    barCol->addWidget(tabBar_);
+    tabCol->addWidget(tabBar_);
+    tabArea_->hide();
+    barCol->addWidget(tabArea_);
     outer->addWidget(bar);
 
     auto* body = new QWidget(this);
@@ -91,9 +98,15 @@ void AreaFrame::setTabs(const QList<Tab>& tabs) {
     const QSignalBlocker block(tabBar_);
     while (tabBar_->count() > 0) tabBar_->removeTab(0);
     for (const Tab& t : tabs_) tabBar_->addTab(tabIcon(t.icon), t.label);
-    tabBar_->setVisible(!tabs_.isEmpty());
+    tabArea_->setVisible(!tabs_.isEmpty());
     tabBar_->setCurrentIndex(tabs_.isEmpty() ? -1 : 0);
     showPage(tabs_.isEmpty() ? -1 : 0);
+}
+
+void AreaFrame::setTabBarHeight(int height, int extra) {
+    tabBar_->setFixedHeight(height);
+    tabArea_->layout()->setContentsMargins(0, extra / 2, 0, extra - extra / 2);
+    tabArea_->setFixedHeight(height + extra);
 }
 
 QStringList AreaFrame::tabLabels() const {

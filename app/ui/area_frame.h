@@ -50,6 +50,8 @@ public:
     int currentTab() const;
     void selectTab(int index);
     QTabBar* tabBar() const { return tabBar_; }
+    // The tab bar `height` high, in an area of the app bar `extra` higher.
+    void setTabBarHeight(int height, int extra);
     // The page of the selected tab (or the body without tabs).
     QWidget* currentPage() const { return page_; }
     void setBody(QWidget* body);
@@ -76,6 +78,7 @@ private:
     QToolButton* backButton_ = nullptr;
     QHBoxLayout* actions_ = nullptr;
     QTabBar* tabBar_ = nullptr;
+    QWidget* tabArea_ = nullptr;
     QVBoxLayout* bodyLayout_ = nullptr;
     QWidget* page_ = nullptr;
     QWidget* advert_ = nullptr;

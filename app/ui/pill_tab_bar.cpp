@@ -3,6 +3,9 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <cmath>
+
+#include "shell/build_settings.h"
 
 namespace app {
 
@@ -13,11 +16,17 @@ constexpr int kPadding = 6;
 constexpr int kMargin = 4;
 }  // namespace
 
-int pillTabBarHeight() {
-    QFont f = QApplication::font();
-    f.setPixelSize(kTextPixels);
-    f.setWeight(QFont::ExtraBold);
-    return std::max(QFontMetrics(f).height(), kIconPixels) + 2 * (kPadding + kMargin);
+int pillTabBarHeight(int logical, double least, double most) {
+    if (logical <= 0) {
+        QFont f = QApplication::font();
+        f.setPixelSize(kTextPixels);
+        f.setWeight(QFont::ExtraBold);
+        logical = std::max(QFontMetrics(f).height(), kIconPixels) + 2 * (kPadding + kMargin);
+    }
+    double scale = BuildSettings::textScale();
+    if (least > 0) scale = std::max(scale, least);
+    if (most > 0) scale = std::min(scale, most);
+    return int(std::lround(logical * scale));
 }
 
 PillTabBar::PillTabBar(QWidget* parent) : QTabBar(parent) {

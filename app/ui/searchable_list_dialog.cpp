@@ -158,6 +158,8 @@ bool SearchableListDialog::eventFilter(QObject* obj, QEvent* ev) {
             case Qt::Key_Up: moveHighlight(-1); return true;
             case Qt::Key_Return:
             case Qt::Key_Enter:
+                if (mainEnterOnly_ && (key->key() == Qt::Key_Enter || key->modifiers() & Qt::KeypadModifier))
+                    return true;
                 if (!shown_.isEmpty()) choose(highlight_);
                 return true;  // never falls through to a default button
             default: break;

@@ -31,6 +31,8 @@ public:
     QStringList shownEntries() const { return shown_; }
     int highlighted() const { return highlight_; }
     std::optional<QString> choice() const { return choice_; }
+    // Only the main keyboard's Enter chooses; the keypad's does nothing.
+    void setMainEnterOnly(bool on) { mainEnterOnly_ = on; }
 
 protected:
     bool eventFilter(QObject* obj, QEvent* ev) override;
@@ -46,6 +48,7 @@ private:
     QStringList shown_;
     int highlight_ = 0;
     std::optional<QString> choice_;
+    bool mainEnterOnly_ = false;
     QLineEdit* search_ = nullptr;
     QListWidget* list_ = nullptr;
     QStackedWidget* area_ = nullptr;

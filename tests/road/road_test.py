@@ -368,6 +368,7 @@ class Road:
 
 OWNER = ("1001", "owner", "owner@123")   # the demo shop's owner
 CLIENT = ("9123456780", "Arjun Mehta")   # a demo client with 150.00 due
+NEW_CLIENT = "9000012345"                # a number the demo shop does not know
 BILLS = "/applications/varorivova/billing/dryclean/"
 
 # The work type is chosen in its sheet ("Premium DC"); with False the road
@@ -387,6 +388,7 @@ def expect(condition, what):
 
 def drive(road):
     log_in(road)
+    add_client_by_keyboard(road)
     open_dry_clean_bill(road)
     delivery = pick_delivery_date(road)
     road.wait("the required-fields hint to go", lambda: not road.seen(name="RequiredHint"))
@@ -411,6 +413,37 @@ def log_in(road):
     road.keys("Tab")
     road.type(OWNER[2])
     road.keys("Return")
+
+
+def add_client_by_keyboard(road):
+    """Manage Clients from the main menu; a new client typed and saved with
+    Enter alone; the save's fields checked on the wire; back to the menu."""
+    road.click("the main menu's Manage Clients tile", name="ServiceTile", accessible="Manage Clients")
+    road.click("the new client's name", cls="QLineEdit", name="ClientNameField")
+    road.wait_focus("ClientNameField")
+    road.type("kavya  nair")
+    road.keys("Return")  # the country code keeps its "+91"
+    road.wait_focus("CountryCodeField")
+    road.keys("Return")
+    road.wait_focus("WhatsAppField")
+    road.type(NEW_CLIENT)
+    road.keys(*["Return"] * 11)  # second mobile, e-mail and the eight address fields
+    road.wait_focus("GstField")
+    road.keys("Return")
+    road.wait_focus("SaveButton")
+    road.keys("Return")
+    saved = road.wait("the new client's save on the wire", lambda: road.requests("save_client_vadoz.php"))
+    body = saved[-1]["body"]
+    keys = [pair.split("=")[0] for pair in body.split("&")]
+    expect(keys == ["client_name", "country_code", "whatsapp_no", "mobile_no", "email", "gender", "state", "city",
+                    "dob", "anniversary", "country", "area", "houseno", "aptname", "buildno", "nearby", "street",
+                    "landmark", "pin", "gst_no", "user_id", "branch_code"], "the save's fields: " + body)
+    f = form(saved[-1])
+    expect((f["client_name"], f["country_code"], f["whatsapp_no"], f["user_id"], f["branch_code"])
+           == ("Kavya Nair", "+91", NEW_CLIENT, OWNER[0], "BR01"), "the saved client: " + body)
+    road.wait_for("the form emptied after the save", cls="QLineEdit", name="ClientNameField", text="")
+    road.click("the clients' back arrow", name="BackButton")
+    road.wait_for("the main menu", name="ServiceTile", accessible="Billing")
 
 
 def open_dry_clean_bill(road):

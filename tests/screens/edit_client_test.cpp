@@ -16,6 +16,8 @@
 #include "shell/navigator.h"
 #include "shell/notices.h"
 #include "test_env.h"
+#include "ui/modal_overlay.h"
+#include "ui/searchable_list_dialog.h"
 
 using namespace std::chrono_literals;
 using app::EditClientScreen;
@@ -267,4 +269,70 @@ TEST(EditClient, LocationFailureShowsThePanelUntilRetrySucceeds) {
     EXPECT_FALSE(h.find<QPushButton>("UpdateButton")->isEnabled());
     EXPECT_EQ(EditClientScreenState::formatDate("2024-07-09T10:00:00"), "9-7-2024");
     EXPECT_EQ(EditClientScreenState::formatDate(""), "");
+}
+
+// Found, corrected and updated by keyboard alone: Enter searches, the date
+// picker and the state and city dialogs answer arrows and the main Enter (not
+// the keypad's), and Enter on the UPDATE keys updates.
+TEST(EditClient, KeyboardAloneSearchesPicksAndUpdates) {
+    Harness h;
+    h.server.queue(kFetch, Answer::json(kRecord));
+    h.server.on(kUpdate, Answer::json(R"({"status":"success"})"));
+    const auto tabTo = [&](const QString& name) {
+        for (int i = 0; i < 40 && (!h.focused() || h.focused()->objectName() != name); ++i)
+            testsupport::keyClick(h.focused(), Qt::Key_Tab);
+        ASSERT_TRUE(h.focused() && h.focused()->objectName() == name) << name.toStdString();
+    };
+    const auto dialog = [&] {
+        app::SearchableListDialog* found = nullptr;
+        testsupport::waitUntil([&] {
+            for (auto* d : h.screen->findChildren<app::SearchableListDialog*>())
+                if (d->isVisible()) found = d;
+            return found != nullptr;
+        });
+        return found;
+    };
+    h.find("SearchField")->setFocus();  // where the user starts
+    QTest::keyClicks(h.focused(), QStringLiteral("98765 43210"));
+    testsupport::keyClick(h.focused(), Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return h.state()->clientCode() == 7; }));
+    ASSERT_EQ(h.focused(), h.find("ClientNameField"));
+
+    tabTo(QStringLiteral("DobField"));
+    testsupport::keyClick(h.focused(), Qt::Key_Return);
+    app::ModalOverlay* picker = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (picker = app::ModalOverlay::openIn(h.screen)) != nullptr; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return h.focused() && picker->isAncestorOf(h.focused()); }));
+    testsupport::keyClick(h.focused(), Qt::Key_Right);  // opened on 5 March 1990
+    testsupport::keyClick(h.focused(), Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return h.find("DobField")->text() == QStringLiteral("06-03-1990"); }));
+
+    tabTo(QStringLiteral("StateButton"));
+    testsupport::keyClick(h.focused(), Qt::Key_Space);
+    auto* states = dialog();
+    ASSERT_NE(states, nullptr);
+    EXPECT_EQ(states->windowTitle(), QStringLiteral("Select Option"));
+    testsupport::keyClick(states->searchField(), Qt::Key_Up);  // the first row stays the first
+    EXPECT_EQ(states->highlighted(), 0);
+    testsupport::keyClick(states->searchField(), Qt::Key_Enter, Qt::KeypadModifier);
+    testsupport::pump(30);
+    EXPECT_TRUE(states->isVisible());
+    testsupport::keyClick(states->searchField(), Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return h.state()->state() == QStringLiteral("Goa"); }));
+    ASSERT_TRUE(testsupport::showActive(&h.frame));
+    tabTo(QStringLiteral("CityButton"));
+    testsupport::keyClick(h.focused(), Qt::Key_Space);
+    auto* cities = dialog();
+    ASSERT_NE(cities, nullptr);
+    testsupport::keyClick(cities->searchField(), Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return h.state()->city() == QStringLiteral("Panaji"); }));
+    ASSERT_TRUE(testsupport::showActive(&h.frame));
+
+    tabTo(QStringLiteral("GstField"));
+    testsupport::keyClick(h.focused(), Qt::Key_Return);
+    ASSERT_EQ(h.focused(), h.find<QWidget>("UpdateKeyHandler"));
+    testsupport::keyClick(h.focused(), Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return h.server.count(kUpdate) == 1 && !h.state()->saving(); }));
+    const auto sent = ScriptedServer::formFields(h.server.requestsTo(kUpdate).first().body);
+    EXPECT_EQ((QStringList{sent[7].second, sent[8].second, sent[9].second}), (QStringList{"Goa", "Panaji", "06-03-1990"}));
 }

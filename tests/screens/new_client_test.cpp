@@ -458,3 +458,68 @@ TEST(NewClientForm, AdvertOnlyForStandard) {
         EXPECT_EQ(h.screen->findChild<app::QuenbysBannerAd*>() != nullptr, shown) << type;
     }
 }
+
+// The whole form by keyboard: Tab and Enter between the fields, the date
+// picker and the selection dialog worked with arrows and the main Enter (the
+// keypad's Enter chooses nothing there), and Enter on Save.
+TEST(NewClientForm, KeyboardAloneFillsPicksAndSaves) {
+    Harness h;
+    h.server.on(kCheckPath, Answer::json(R"({"message":null})"));
+    h.server.on(kSavePath, Answer::json(R"({"status":"success"})"));
+    const auto tabTo = [&](const QString& name) {
+        for (int i = 0; i < 40 && (!h.focused() || h.focused()->objectName() != name); ++i)
+            testsupport::keyClick(h.focused(), Qt::Key_Tab);
+        ASSERT_TRUE(h.focused() && h.focused()->objectName() == name) << name.toStdString();
+    };
+    const auto key = [](QWidget* w, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { testsupport::keyClick(w, k, m); };
+    h.field(ClientField::Name)->setFocus(Qt::OtherFocusReason);  // where the user starts
+    QTest::keyClicks(h.focused(), QStringLiteral("asha rao"));
+
+    tabTo(QStringLiteral("GenderBox"));
+    key(h.focused(), Qt::Key_Down);
+    EXPECT_EQ(h.state()->gender(), QStringLiteral("Female"));
+
+    tabTo(QStringLiteral("DobField"));
+    key(h.focused(), Qt::Key_Return);
+    app::ModalOverlay* picker = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (picker = app::ModalOverlay::openIn(h.screen)) != nullptr; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return h.focused() && picker->isAncestorOf(h.focused()); }));
+    key(h.focused(), Qt::Key_Left);  // the day before today
+    key(h.focused(), Qt::Key_Return);
+    const QString yesterday = app::clientform::formatPickedDate(QDate::currentDate().addDays(-1));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return h.field(ClientField::Dob)->text() == yesterday; }));
+
+    tabTo(QStringLiteral("StateButton"));
+    key(h.focused(), Qt::Key_Space);
+    auto* states = h.openDialog<app::SearchableListDialog>();
+    ASSERT_NE(states, nullptr);
+    for (int i = 0; i < 3; ++i) key(states->searchField(), Qt::Key_Down);  // the last row stays the last
+    EXPECT_EQ(states->highlighted(), 2);
+    key(states->searchField(), Qt::Key_Enter, Qt::KeypadModifier);
+    testsupport::pump(30);
+    EXPECT_TRUE(states->isVisible());
+    key(states->searchField(), Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return h.state()->state() == QStringLiteral("Assam"); }));
+    ASSERT_TRUE(testsupport::showActive(&h.frame));
+
+    tabTo(QStringLiteral("CityButton"));
+    key(h.focused(), Qt::Key_Space);
+    auto* cities = h.openDialog<app::SearchableListDialog>();
+    ASSERT_NE(cities, nullptr);
+    QTest::keyClicks(cities->searchField(), QStringLiteral("GUW"));
+    key(cities->searchField(), Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return h.state()->city() == QStringLiteral("Guwahati"); }));
+    ASSERT_TRUE(testsupport::showActive(&h.frame));
+
+    tabTo(QStringLiteral("WhatsAppField"));
+    QTest::keyClicks(h.focused(), QStringLiteral("9811122233"));
+    for (int i = 0; i < 11; ++i) key(h.focused(), Qt::Key_Return);  // down to the GST field
+    ASSERT_EQ(h.focused(), h.field(ClientField::Gst));
+    key(h.focused(), Qt::Key_Return);
+    ASSERT_EQ(h.focused(), h.save());
+    key(h.focused(), Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return h.server.count(kSavePath) == 1 && !h.state()->saving(); }));
+    const auto sent = ScriptedServer::formFields(h.server.requestsTo(kSavePath).first().body);
+    const QStringList picked{sent[0].second, sent[5].second, sent[6].second, sent[7].second, sent[8].second};
+    EXPECT_EQ(picked, (QStringList{"Asha Rao", "Female", "Assam", "Guwahati", yesterday}));
+}

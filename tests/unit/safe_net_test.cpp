@@ -218,3 +218,16 @@ TEST(SafeNet, StatusOrSuccessFlagReadsBothKeys) {
         EXPECT_EQ(SafeNet::statusOrSuccessFlag(o, app::success::kSuccessTextTrimmed), c.trimmed) << c.answer;
     }
 }
+
+// A success notice keeps the server's words only when the filter leaves them as they are.
+TEST(SafeNetSuccessText, ServerWordsOnlyWhenTheFilterKeepsThem) {
+    const QString own = QStringLiteral("Client added successfully!");
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral(" Client saved. "), QStringLiteral("Client saved.")},
+        {QString(), own},
+        {QStringLiteral("   "), own},
+        {QStringLiteral("Saved, see https://x.in"), own},
+        {QStringLiteral("Notice: undefined index in save.php"), own},
+    };
+    for (const auto& [said, shown] : cases) EXPECT_EQ(app::SafeNet::successText(said, own), shown) << said.toStdString();
+}

@@ -1,6 +1,10 @@
-// Endpoints for finding and editing a client.
+// The clients' endpoints: the WhatsApp duplicate check and the save of a new client, the
+// look-up and update of one client, and the shop's client list. Clients belong to a branch;
+// the number is unique within it.
+#include <array>
 #include <cstdio>
 #include <iterator>
+#include <map>
 
 #include "db.h"
 #include "form.h"
@@ -9,6 +13,69 @@
 namespace standin {
 
 namespace {
+
+// ---- New client -----------------------------------------------------------------------
+
+constexpr const char *kCheckPath = "/applications/revudavedaraz/manage_clients/check_client_mobile_no.php";
+constexpr const char *kSavePath = "/applications/revudavedaraz/manage_clients/save_client_vadoz.php";
+
+constexpr const char *kDuplicateText = "A client with this WhatsApp number already exists.";
+
+// The save's fields in the order the form sends them.
+constexpr std::array<const char *, 22> kSaveFields = {
+    "client_name", "country_code", "whatsapp_no", "mobile_no", "email",  "gender",   "state",   "city",
+    "dob",         "anniversary",  "country",     "area",      "houseno", "aptname", "buildno", "nearby",
+    "street",      "landmark",     "pin",         "gst_no",    "user_id", "branch_code"};
+
+// The request carries only the number (no shop), so the answer says no more than
+// whether the number is known: no client name, no shop.
+Reply checkMobile(Context &c) {
+    const std::string number = trimmed(c.form.require("mobileNo"));
+    if (number.empty())
+        return refusal("Please enter a WhatsApp number.");
+    auto q = c.db.query("SELECT 1 FROM clients WHERE mobile = ? LIMIT 1", number);
+    if (q.next())
+        return jsonReply({{"status", "exists"}, {"message", kDuplicateText}});
+    return jsonReply({{"status", "new"}, {"message", nullptr}});
+}
+
+Reply saveClient(Context &c) {
+    std::map<std::string, std::string> v;
+    for (const char *name : kSaveFields)
+        v[name] = trimmed(c.form.value(name));
+    for (const char *name : {"client_name", "whatsapp_no", "user_id", "branch_code"})
+        c.form.require(name);
+
+    if (!userInBranch(c.db, v["user_id"], v["branch_code"]))
+        return refusal("Invalid user or branch.");
+    if (v["client_name"].empty())
+        return refusal("Client name is required.");
+    if (!isDigits(v["whatsapp_no"], 10))
+        return refusal("Please enter a valid 10-digit WhatsApp number.");
+    {
+        auto q = c.db.query("SELECT 1 FROM clients WHERE branch_code = ? AND mobile = ?", v["branch_code"],
+                            v["whatsapp_no"]);
+        if (q.next())
+            return refusal(kDuplicateText);
+    }
+
+    Db::Transaction tx(c.db);
+    const std::string now = nowText();
+    c.db.run("INSERT INTO clients (branch_code, c_name, mobile, created_at) VALUES (?, ?, ?, ?)", v["branch_code"],
+             v["client_name"], v["whatsapp_no"], now);
+    const std::int64_t code = c.db.lastInsertId();
+    c.db.run(
+        "INSERT INTO client_details (client_id, country_code, mobile2, email, gender, state, city, dob, anniversary, "
+        "country, area, houseno, aptname, buildno, nearby, street, landmark, pin, gst_no, updated_by, updated_at) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        code, v["country_code"], v["mobile_no"], v["email"], v["gender"], v["state"], v["city"], v["dob"],
+        v["anniversary"], v["country"], v["area"], v["houseno"], v["aptname"], v["buildno"], v["nearby"],
+        v["street"], v["landmark"], v["pin"], v["gst_no"], v["user_id"], now);
+    tx.commit();
+    return success({{"message", "Client added successfully!"}, {"client_code", code}});
+}
+
+// ---- Edit client ----------------------------------------------------------------------
 
 constexpr const char *kFetchPath = "/applications/revudavedaraz/manage_clients/fetch_client.php";
 constexpr const char *kUpdatePath = "/applications/revudavedaraz/manage_clients/update_client_vadoz.php";
@@ -117,11 +184,49 @@ Reply updateClient(Context &c) {
     return success({{"message", "Client updated successfully!"}});
 }
 
+// ---- Client list ----------------------------------------------------------------------
+
+constexpr const char *kViewClientsPath = "/applications/revudavedaraz/manage_clients/view_clients.php";
+
+// Every client of the branch with the rest of its record, oldest first. The list keys are the
+// table's: the GST number is c_gst_no here (c_gstNo in the single-client answer).
+Reply viewClients(Context &c) {
+    const std::string branch = trimmed(c.form.require("branch_code"));
+    if (branch.empty())
+        return refusal("Branch code is required.");
+    if (!shopExists(c.db, branch))
+        return refusal("Unknown shop.");
+
+    JsonValue list = JsonValue::array();
+    auto q = c.db.query(
+        "SELECT c.client_id, c.c_name, d.country_code, c.mobile, d.mobile2, d.email, d.gender, d.dob, "
+        "d.anniversary, d.houseno, d.aptname, d.buildno, d.nearby, d.street, d.landmark, d.area, d.pin, d.city, "
+        "d.state, d.country, d.gst_no "
+        "FROM clients c LEFT JOIN client_details d ON d.client_id = c.client_id "
+        "WHERE c.branch_code = ? ORDER BY c.client_id",
+        branch);
+    static const char *const kKeys[] = {"c_name",    "c_country_code", "c_mobileno1", "c_mobileno2", "c_email",
+                                         "c_gender",  "c_dob",          "c_doa",       "c_houseNo",   "c_aptNam",
+                                         "c_buildNo", "c_nearby",       "c_stretNam",  "c_landmrk",   "c_area",
+                                         "c_pin",     "c_city",         "c_state",     "c_country",   "c_gst_no"};
+    while (q.next()) {
+        JsonValue client = JsonValue::object();
+        client.set("c_code", q.integer(0));
+        for (int k = 0; k < 20; ++k)
+            client.set(kKeys[k], q.isNull(k + 1) ? std::string() : q.text(k + 1));
+        list.push(std::move(client));
+    }
+    return success({{"data", std::move(list)}});
+}
+
 }  // namespace
 
-void addEditClientRoutes(Router &router) {
+void addClientRoutes(Router &router) {
+    router.post(kCheckPath, checkMobile);
+    router.post(kSavePath, saveClient);
     router.post(kFetchPath, fetchClient);
     router.post(kUpdatePath, updateClient);
+    router.post(kViewClientsPath, viewClients);
 }
 
 }  // namespace standin
