@@ -296,6 +296,7 @@ void StandinServer::start() {
     addBillingRoutes(d.routes);
     addSummaryRoutes(d.routes);
     addPrintingRoutes(d.routes);
+    addTrackingRoutes(d.routes);
     addNewClientRoutes(d.routes);
     addEditClientRoutes(d.routes);
     addClientTableRoutes(d.routes);
