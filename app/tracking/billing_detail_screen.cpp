@@ -902,7 +902,13 @@ void BillingDetailScreen::buildLoaded() {
     col->addWidget(controls(content));
     col->addWidget(statusSection(content));
     col->addStretch();
-    loadedView_->setWidget(content);  // the old content goes
+    // The old content goes once the event that redraws it is over: the
+    // button whose click led here may be part of it.
+    if (QWidget* old = loadedView_->takeWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
+    loadedView_->setWidget(content);
 }
 
 QWidget* BillingDetailScreen::clientCard(QWidget* parent) {

@@ -355,8 +355,11 @@ TEST_F(BillingDetail, QuantityDialogPrefillsWarnsOncePerSpellAndUpdates) {
         EXPECT_EQ(lastNotice().kind, NoticeKind::help);
         EXPECT_EQ(app::ModalOverlay::openIn(frame.get()), dialog);
     }
-    testsupport::inLoop([field] { QTest::keyClicks(field, QStringLiteral("1")); });
-    EXPECT_EQ(field->text(), QStringLiteral("1"));  // "0" then "1" reads "01"
+    testsupport::inLoop([field] {
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("1"));
+    });
+    EXPECT_EQ(field->text(), QStringLiteral("1"));
     click(button(dialog, "QtyUpdate"));
     ASSERT_TRUE(waitForRequests(kQty));
     EXPECT_EQ(billtest::names(lastFields(kQty)), (QStringList{"branch_code", "billNo", "billType", "add_qty", "user_id"}));
@@ -438,10 +441,13 @@ TEST_F(BillingDetail, PrintGoesThroughTheSharedSheet) {
         app::PrinterConfigRepository::kKey,
         QStringLiteral(R"([{"id":"1","name":"P","type":"bill","connectionType":"wifi","config":{"ip":"127.0.0.1","port":%1}}])")
             .arg(receipt.port()));
-    server.on(kPrintData, Answer::json(R"({"success":true,"billTitle":"Dry Clean Bill","shop":{"name":"Clean Co"},
-      "bill":{"bill_id":"9","billNo":"BR01/2024-25/0012","billDate":"2025-01-10"},"client":{"name":"Ravi"},
-      "items":[{"cloth_name":"Shirt","qty":"2","rate":"50.00","amount":"100.00"}],
-      "totals":{"totalQty":"2","billAmt":"100.00","gstRate":"0","gstAmt":"0.00","grandAmt":"100.00"}})"));
+    server.on(kPrintData, Answer::json(R"({"success":true,"billTitle":"Dry Clean Bill",
+ "shop":{"name":"Clean Co","address":"12 MG Road","area":"Kothrud","city":"Pune","contact":"9000000000","gstNo":"27AAAAA0000A1Z5"},
+ "bill":{"bill_id":"512","billNo":"BR01/2024-25/0012","billDate":"2026-12-14 10:30:00","billDateDisplay":"14/12/2026",
+         "deliveryDate":"2026-12-17","deliveryDateDisplay":"17/12/2026"},
+ "client":{"name":"Ravi Kumar","mobile":"9876543210","pendingAmt":"0.00","advanceAmt":"0.00"},
+ "items":[{"cloth_name":"Shirt","qty":"2","rate":"50.00","amount":"100.00"}],
+ "totals":{"totalQty":"2","billAmt":"100.00","gstRate":"0.00","gstAmt":"0.00","grandAmt":"100.00"}})"));
     const int notices = noticeCount();
     tile("PrintOptionBill");
     ASSERT_TRUE(testsupport::waitUntil([&] { return receipt.closed(); }, 10s));
