@@ -4,6 +4,7 @@
 // payment hand-over, print, PDF and share, and the keyboard road.
 #include "billing_test_support.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
