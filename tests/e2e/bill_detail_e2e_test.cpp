@@ -64,7 +64,7 @@ protected:
 };
 
 TEST_F(BillDetailE2E, AnInProcessBillGoesWorkdone) {
-    auto* s = openBill(QStringLiteral("BR01/2024-25/0001"), QStringLiteral("Dry Clean"));
+    auto* s = openBill(QStringLiteral("BR01/2022-23/0001"), QStringLiteral("Dry Clean"));
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(label(s, "HeaderStatusChip"), QStringLiteral("IN PROCESS"));
     EXPECT_EQ(label(s, "ClientName"), QStringLiteral("Meera Iyer"));
@@ -79,7 +79,7 @@ TEST_F(BillDetailE2E, AnInProcessBillGoesWorkdone) {
 }
 
 TEST_F(BillDetailE2E, APendingBillIsVoidedWithAReason) {
-    auto* s = openBill(QStringLiteral("BR01/2024-25/0006"), QStringLiteral("Dry Clean"));
+    auto* s = openBill(QStringLiteral("BR01/2022-23/0006"), QStringLiteral("Dry Clean"));
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(label(s, "HeaderStatusChip"), QStringLiteral("IN PROCESS"));  // stored as "pending"
     click(child(s, "StepVoid"));
@@ -95,7 +95,7 @@ TEST_F(BillDetailE2E, APendingBillIsVoidedWithAReason) {
 }
 
 TEST_F(BillDetailE2E, ADeliveredBillRecordsMorePiecesAndItsPdfNamesTheBill) {
-    auto* s = openBill(QStringLiteral("BR01/2024-25/0003"), QStringLiteral("Press"));
+    auto* s = openBill(QStringLiteral("BR01/2022-23/0003"), QStringLiteral("Press"));
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(label(s, "HeaderDeliveredQty"), QStringLiteral("Delivered Qty: 3"));
     click(child(s, "UpdateDeliveredQty"));
@@ -111,13 +111,13 @@ TEST_F(BillDetailE2E, ADeliveredBillRecordsMorePiecesAndItsPdfNamesTheBill) {
     click(child(s, "DetailPdf"));
     ASSERT_TRUE(testsupport::waitUntil([] { return !FakePlugins::instance().launchedUrls.isEmpty(); }, 10s));
     const QString file = QUrl(FakePlugins::instance().launchedUrls.last()).toLocalFile();
-    EXPECT_TRUE(file.endsWith(QStringLiteral("Bill_Press_BR01_2024-25_0003.pdf"))) << file.toStdString();
+    EXPECT_TRUE(file.endsWith(QStringLiteral("Bill_Press_BR01_2022-23_0003.pdf"))) << file.toStdString();
     QProcess pdftotext;
     pdftotext.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
     ASSERT_TRUE(pdftotext.waitForFinished(20000));
     const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
     EXPECT_EQ(pdftotext.exitCode(), 0) << pdftotext.readAllStandardError().toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("BR01/2024-25/0003"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("BR01/2022-23/0003"))) << text.toStdString();
 }
 
 }  // namespace
