@@ -7,6 +7,8 @@
 #include "manage_clients/manage_clients_screen.h"
 #include "menus/menus_screen.h"
 #include "notifications/notifications_screen.h"
+#include "payments/bill_payment_link_screen.h"
+#include "payments/no_bill_payment_screen.h"
 #include "payments/payments_page.h"
 #include "printing/ui/printer_edit_dialog.h"  // printer_settings_screen.h needs it complete
 #include "printing/ui/printer_settings_screen.h"
@@ -16,6 +18,7 @@
 #include "shell/user_context.h"
 #include "support/contact_us_page.h"
 #include "support/manual_screen.h"
+#include "tracking/billing_detail_screen.h"
 #include "tracking/booking_detail_screen.h"
 
 namespace app {
@@ -43,5 +46,19 @@ QWidget* makeBookingDetail(const UserContext& c, const QString& bookingNo) {
     return new BookingDetailScreen(c.userId, c.branchCode, c.loginType, c.userType, bookingNo);
 }
 QWidget* makePrinterSettings() { return new PrinterSettingsScreen; }
+QWidget* makeBillDetail(const UserContext& c, const QString& billNo, const QString& billType,
+                        const std::optional<QString>& workStatus, const std::optional<QString>& clientName,
+                        const std::optional<QString>& clientMobile, const std::optional<QString>& clientAddress) {
+    return new BillingDetailScreen(c.userId, c.branchCode, c.loginType, c.userType, billNo, billType, workStatus,
+                                   clientName, clientMobile, clientAddress);
+}
+QWidget* makeBillPaymentLink(const QString& userId, const QString& branchCode, const QString& loginType,
+                             const QString& billNo, const QString& billType) {
+    return new BillPaymentLinkScreen(userId, branchCode, loginType, billNo, billType);
+}
+QWidget* makeNoBillPayment(const QString& bookingNo, const QString& userId, const QString& branchCode,
+                           const QString& loginType, int quantity, double payable) {
+    return new NoBillPaymentScreen(bookingNo, userId, branchCode, loginType, quantity, payable);
+}
 
 }  // namespace app

@@ -3,6 +3,7 @@
 //                              (time in process; peak memory growth from child runs)
 //   pdf_receipt_200_lines      BillPdfRenderer vs the same rows drawn by a bare QPdfWriter
 //   bill_summary_1000_lines    the summary screen, answer to painted, vs a bare QTableView
+//   bill_detail_1000_lines     the bill detail screen, answer to painted, vs the same bare QTableView
 //   client_table_10000         the client table against the stand-in server vs the scripted server
 //   kept_alive_request         the stand-in server vs a bare cpp-httplib server, per request
 // BENCH_RUNS sets the runs per figure (median reported).
@@ -31,6 +32,9 @@
 #include <sqlite3.h>
 
 #include "billing/bill_summary_screen.h"
+#include "shell/routes.h"
+#include "shell/user_context.h"
+#include "tracking/billing_detail_screen.h"
 #include "engine/engine.h"
 #include "engine/host_resources.h"
 #include "fake_plugins.h"
@@ -246,13 +250,13 @@ double summaryOnce(int lines) {
 }
 
 // The anchor: the same request, QJsonDocument, a QStandardItemModel in a QTableView, drawn.
-double bareTableOnce(QNetworkAccessManager& nam, const QString& url, int lines) {
+double bareTableOnce(QNetworkAccessManager& nam, const QString& url, int lines, const QString& key = QStringLiteral("items")) {
     const double t0 = sbs::nowMs();
     QNetworkRequest req{QUrl(url)};
     req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
     QNetworkReply* reply = nam.post(req, QByteArray("userId=1001&bill_id=512&billNo=BR01%2F2024-25%2F0007&branch_code=BR01"));
     if (!wait([reply] { return reply->isFinished(); })) return -1;
-    const QJsonArray items = QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("items")).toArray();
+    const QJsonArray items = QJsonDocument::fromJson(reply->readAll()).object().value(key).toArray();
     reply->deleteLater();
     QStandardItemModel model(0, 6);
     model.setHorizontalHeaderLabels({QStringLiteral("#"), QStringLiteral("Cloth"), QStringLiteral("Work type"),
@@ -294,6 +298,60 @@ void BM_BillSummary(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BillSummary)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ---- 5b. Bill detail of 1,000 lines ----
+
+const QString kDetailLoad = QStringLiteral("/applications/varorivova/search/view_all_bill_details_3.php");
+
+QByteArray detailAnswer(int lines) {
+    QByteArray summary = summaryAnswer(lines);
+    const qsizetype at = summary.indexOf("\"items\":[");
+    QByteArray items = summary.mid(at + 8);
+    items.chop(1);  // the closing brace of the summary answer
+    return R"({"success":true,"work_status":"Workdone","user_shopNm":"Quenbys Laundry","client_name":"Ravi Kumar",)"
+           R"("c_mobileno1":"9876543210","c_address":"12 MG Road, Pune","tot_qty":"2500","deliv_qty":"0",)"
+           R"("bill_date":"2026-12-14","bill_time":"10:30:00","deliv_date":"2026-12-17","bill_amt":"1126250.00",)"
+           R"("tot_gst_rate":"5.00","tot_gst_amt":"56312.50","grand_amt":"1182562.50","data":)" +
+           items + "}";
+}
+
+// Answer to painted: the detail screen opened in a frame until its table is drawn.
+double detailOnce(int lines) {
+    const double t0 = sbs::nowMs();
+    auto frame = std::make_unique<app::MyApp>([] {
+        return app::makeBillDetail(app::UserContext{QStringLiteral("1001"), QStringLiteral("BR01"), QStringLiteral("Owner"),
+                                                    QStringLiteral("Owner")},
+                                   QStringLiteral("BR01/2024-25/0007"), QStringLiteral("Dry Clean"));
+    });
+    frame->resize(900, 900);
+    frame->show();
+    auto* s = frame->navigator()->topAs<app::BillingDetailScreen>();
+    if (!s || !wait([s] { return !s->state()->_loading; }) || !s->itemsTable() || s->itemsTable()->rowCount() != lines)
+        return -1;
+    (void)frame->grab();
+    return sbs::nowMs() - t0;
+}
+
+void BM_BillDetail(benchmark::State& state) {
+    constexpr int kLines = 1000;
+    testsupport::ScriptedServer server;
+    testsupport::resetAppState();
+    testsupport::useServer(server.baseUrl());
+    app::BillingDetailScreenState::setShowControlsDelayForTesting(0);
+    app::BillingDetailScreenState::setRequestLimitForTesting(0ms);
+    server.on(kDetailLoad, testsupport::Answer::json(detailAnswer(kLines)));
+    QNetworkAccessManager nam;
+    for (auto _ : state) {
+        std::vector<double> p, a;
+        for (int i = 0; i < sbs::runs(); ++i) {
+            p.push_back(detailOnce(kLines));
+            a.push_back(bareTableOnce(nam, server.baseUrl() + kDetailLoad, kLines, QStringLiteral("data")));
+            if (p.back() < 0 || a.back() < 0) return state.SkipWithError("the table did not fill");
+        }
+        sbs::report(state, "bill_detail_1000_lines", sbs::median(p), sbs::median(a));
+    }
+}
+BENCHMARK(BM_BillDetail)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // ---- 6. Client table of 10,000 clients ----
 

@@ -27,6 +27,9 @@ constexpr AddedColumn kAddedColumns[] = {
     {"clients", "pending_paise", "INTEGER NOT NULL DEFAULT 0 CHECK (pending_paise >= 0)"},
     {"clients", "advance_paise", "INTEGER NOT NULL DEFAULT 0 CHECK (advance_paise >= 0)"},
     {"bill_items", "rate_text", "TEXT NOT NULL DEFAULT ''"},
+    {"bills", "void_reason", "TEXT NOT NULL DEFAULT ''"},
+    {"bills", "delivered_at", "TEXT NOT NULL DEFAULT ''"},
+    {"bills", "deliv_qty", "REAL NOT NULL DEFAULT 0"},
 };
 
 bool hasColumn(Db &db, const std::string &table, const std::string &column) {

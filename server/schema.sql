@@ -218,7 +218,20 @@ CREATE TABLE IF NOT EXISTS bills (
   tot_gst_amt_paise INTEGER NOT NULL DEFAULT 0,
   grand_amt_paise   INTEGER NOT NULL DEFAULT 0,
   created_at        TEXT NOT NULL,
+  void_reason       TEXT NOT NULL DEFAULT '',
+  delivered_at      TEXT NOT NULL DEFAULT '',   -- yyyy-MM-dd HH:mm:ss
+  deliv_qty         REAL NOT NULL DEFAULT 0,    -- pieces handed over so far
   UNIQUE (branch_code, fiscal_year, serial)
+);
+
+-- Every change of a bill's work status, made in the transaction that changes it.
+CREATE TABLE IF NOT EXISTS bill_status_changes (
+  change_id   INTEGER PRIMARY KEY,
+  bill_id     INTEGER NOT NULL REFERENCES bills(bill_id) ON DELETE CASCADE,
+  from_status TEXT NOT NULL,
+  to_status   TEXT NOT NULL,
+  user_id     TEXT NOT NULL,
+  changed_at  TEXT NOT NULL
 );
 CREATE INDEX IF NOT EXISTS bills_by_branch_date ON bills(branch_code, bill_date);
 

@@ -5,10 +5,13 @@
 #include <filesystem>
 #include <fstream>
 #include <string_view>
+#include <vector>
 
 #include "db.h"
 #include "password.h"
+#include "routes/bills.h"
 #include "routes/routes.h"
+#include "values.h"
 
 namespace standin {
 
@@ -59,6 +62,74 @@ void writeFileIfMissing(const std::filesystem::path &path, std::string_view byte
         return;
     std::ofstream out(path, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace
+
+namespace {
+
+// Bills of the fiscal year 2022-23 in every work status (new bills take later serials of their
+// own year): in process (also written "pending"), workdone, delivered with pieces still to hand
+// over, delivered in full, and void with its reason.
+void seedDemoBills(Db &db, const std::string &now) {
+    struct DemoLine {
+        const char *cloth, *workType;
+        int qty;
+        std::int64_t ratePaise;
+    };
+    struct DemoBill {
+        int serial;
+        const char *type, *client, *mobile, *status, *voidReason, *deliveredAt;
+        int delivered;
+        std::vector<DemoLine> lines;
+    };
+    const DemoBill bills[] = {
+        {1, "Dry Clean", "Meera Iyer", "9876543210", "In Process", "", "", 0,
+         {{"Shirt", "Normal DC", 2, 6000}, {"Saree", "Premium DC", 1, 15000}}},
+        {2, "Washing", "Arjun Mehta", "9123456780", "Workdone", "", "", 0,
+         {{"Bedsheet", "Wash & Fold", 3, 5000}, {"Trousers", "Normal Wash", 2, 3500}}},
+        {3, "Press", "Farah Khan", "9988776655", "Delivered", "", "2023-01-14 18:20:00", 3,
+         {{"Shirt", "Normal Press", 4, 1000}, {"Trousers", "Steam Press", 2, 1200}}},
+        {4, "Other", "Rahul Deshpande", "9012345678", "Delivered", "", "2023-01-15 11:00:00", 1,
+         {{"Suit 2 Piece", "Alteration", 1, 8000}}},
+        {5, "Dry Clean", "Meera Iyer", "9876543210", "Void", "Client cancelled the order", "", 0,
+         {{"Blanket", "Normal DC", 1, 30000}}},
+        {6, "Dry Clean", "Arjun Mehta", "9123456780", "pending", "", "", 0,
+         {{"Suit 2 Piece", "Express DC", 1, 25000}, {"Shirt", "Normal DC", 1, 6000}}},
+    };
+    for (const DemoBill &b : bills) {
+        std::string serial = std::to_string(b.serial);
+        serial.insert(0, 4 - serial.size(), '0');
+        const std::string billNo = std::string(kBranch) + "/2022-23/" + serial;
+        auto exists = db.query("SELECT 1 FROM bills WHERE bill_no = ?", billNo);
+        if (exists.next())
+            continue;
+        std::int64_t clientId = 0;
+        {
+            auto q = db.query("SELECT client_id FROM clients WHERE branch_code = ? AND mobile = ?", kBranch, b.mobile);
+            if (q.next())
+                clientId = q.integer(0);
+        }
+        const std::string day = "2023-01-" + std::string(b.serial < 10 ? "1" : "2") + std::to_string(b.serial % 10);
+        db.run(
+            "INSERT INTO bills (bill_no, branch_code, fiscal_year, serial, bill_type, client_id, client_name, "
+            "whatsapp_no, user_id, bill_date, bill_time, deliv_date, work_status, void_reason, delivered_at, "
+            "deliv_qty, created_at) VALUES (?, ?, '2022-23', ?, ?, ?, ?, ?, '1001', ?, '10:30:00', ?, ?, ?, ?, ?, ?)",
+            billNo, kBranch, b.serial, b.type, clientId, b.client, b.mobile, day, "2023-01-20", b.status,
+            b.voidReason, b.deliveredAt, static_cast<double>(b.delivered), now);
+        const std::int64_t billId = db.lastInsertId();
+        for (const DemoLine &l : b.lines)
+            db.run(
+                "INSERT INTO bill_items (bill_id, cloth_name, work_type, qty, rate_text, rate_paise, amount_paise, "
+                "created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                billId, l.cloth, l.workType, static_cast<double>(l.qty), formatPaise(l.ratePaise), l.ratePaise,
+                l.ratePaise * l.qty, now);
+        recomputeBillTotals(db, billId);
+    }
+    db.run(
+        "INSERT INTO bill_serials (branch_code, fiscal_year, last_serial) VALUES (?, '2022-23', 6) "
+        "ON CONFLICT (branch_code, fiscal_year) DO UPDATE SET last_serial = MAX(last_serial, 6)",
+        kBranch);
 }
 
 }  // namespace
@@ -170,6 +241,8 @@ void seedDemo(Db &db) {
         "INSERT OR IGNORE INTO bookings (booking_no, branch_code, client_name, client_mobile, service_type, status, "
         "created_at) VALUES ('BK0001', ?, 'Meera Iyer', '9876543210', 'Dry Clean', 'Picked', ?)",
         kBranch, now);
+
+    seedDemoBills(db, now);
 
     const DemoNotification notifications[] = {
         {1, "New booking", "Meera Iyer booked a dry-clean pickup.", "new_booking", "BK0001", "2025-01-15 09:30:00"},

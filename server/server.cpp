@@ -297,6 +297,7 @@ void StandinServer::start() {
     addSummaryRoutes(d.routes);
     addPrintingRoutes(d.routes);
     addClientRoutes(d.routes);
+    addTrackingRoutes(d.routes);
     if (d.options.testControls)
         addTestControlRoutes(d.controls, d.faults, d.log);
 

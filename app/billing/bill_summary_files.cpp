@@ -73,29 +73,51 @@ bool writeWhole(const QString& path, const QByteArray& bytes) {
     return file.commit();
 }
 
+QCoro::Task<PdfFetch> fetchBillPdf(QString path, FormFields fields, QString fileName, std::chrono::milliseconds limit) {
+    PdfFetch out;
+    const ApiResult r = co_await ApiClient::instance().postForm(path, fields, limit, ApiClient::kDocumentMaxAnswer);
+    if (r.failure == ApiFailure::Timeout) {
+        out.end = PdfFetch::End::TimedOut;
+        out.failure = r.errorText;
+        co_return out;
+    }
+    if (!r.answered()) {
+        out.failure = r.errorText.left(200);
+        co_return out;
+    }
+    if (r.status != 200) {
+        qDebug().noquote() << "Bill PDF refused: HTTP" << r.status << QString::fromUtf8(r.body.left(200));
+        out.failure = QStringLiteral("Exception: Failed to generate PDF. HTTP ") + QString::number(r.status);
+        co_return out;
+    }
+    if (!isPdfAnswer(r.contentType, r.body)) {
+        qDebug().noquote() << "Expected PDF, got: " + QString::fromLatin1(r.contentType.left(100)).toLower() +
+                                  ", body: " + QString::fromUtf8(r.body.left(200));
+        out.failure = QStringLiteral("Exception: Server did not return a PDF.");
+        co_return out;
+    }
+    const auto folder = billsFolder();
+    const QString file = folder ? *folder + QLatin1Char('/') + fileName : QString();
+    if (!folder || !writeWhole(file, r.body)) {
+        qDebug().noquote() << "Bill PDF not written:" << fileName;
+        out.failure = QStringLiteral("Exception: The bill PDF could not be written.");
+        co_return out;
+    }
+    out.end = PdfFetch::End::Saved;
+    out.file = file;
+    co_return out;
+}
+
 QCoro::Task<ShareEnd> fetchAndShare(QString path, QString billId, QString billNo, QString branchCode,
                                    std::chrono::milliseconds limit) {
     const FormFields fields{{QStringLiteral("bill_id"), billId},
                             {QStringLiteral("billNo"), billNo},
                             {QStringLiteral("branch_code"), branchCode}};
-    const ApiResult r = co_await ApiClient::instance().postForm(path, fields, limit, ApiClient::kDocumentMaxAnswer);
-    if (r.failure == ApiFailure::Timeout) co_return ShareEnd::TimedOut;
-    if (!r.answered()) {
-        qDebug().noquote() << "Bill PDF not fetched:" << r.errorText.left(200);
-        co_return ShareEnd::Failed;
-    }
-    if (r.status != 200 || !isPdfAnswer(r.contentType, r.body)) {
-        qDebug().noquote() << "Bill PDF refused: HTTP" << r.status << QString::fromLatin1(r.contentType.left(100));
-        co_return ShareEnd::Failed;
-    }
-    const auto folder = billsFolder();
-    if (!folder) co_return ShareEnd::Failed;
     const QString name = namePart(billId, billNo);
-    const QString file = *folder + QStringLiteral("/Bill_") + name + QStringLiteral(".pdf");
-    if (!writeWhole(file, r.body)) {
-        qDebug().noquote() << "Bill PDF not written:" << file;
-        co_return ShareEnd::Failed;
-    }
+    const PdfFetch fetched = co_await fetchBillPdf(path, fields, QStringLiteral("Bill_") + name + QStringLiteral(".pdf"), limit);
+    if (fetched.end == PdfFetch::End::TimedOut) co_return ShareEnd::TimedOut;
+    if (fetched.end != PdfFetch::End::Saved) co_return ShareEnd::Failed;
+    const QString file = fetched.file;
     // The sheet's answer (shared or dismissed) is the user's choice; only a
     // sheet that could not be offered is a failure.
     const QString text = QStringLiteral("Here is your bill: Bill_") + name + QStringLiteral(".pdf");

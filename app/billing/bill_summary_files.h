@@ -6,6 +6,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "shell/api_client.h"
+
 namespace app {
 
 // The bill PDF that the summary shares: fetched from the server, written
@@ -29,6 +31,22 @@ bool isPdfAnswer(const QByteArray& contentType, const QByteArray& body);
 // Writes the file whole or not at all; an older file of that path stays
 // until the new one is complete.
 bool writeWhole(const QString& path, const QByteArray& bytes);
+
+// How a bill PDF fetch ended: the file written, or a failure with its text
+// form ("Exception: " and the message for the failures raised here, the
+// platform's wording for a failed connection).
+struct PdfFetch {
+    enum class End { Saved, TimedOut, Failed };
+    End end = End::Failed;
+    QString file;     // the written file when saved
+    QString failure;  // the failure's text form otherwise
+};
+
+// The one fetcher of bill PDFs: POSTs `fields` to `path`, accepts only a
+// status 200 answer with a PDF content type and the "%PDF-" signature, and
+// writes it whole as `fileName` in the bills folder. A refused body is
+// logged cut to 200 characters.
+QCoro::Task<PdfFetch> fetchBillPdf(QString path, FormFields fields, QString fileName, std::chrono::milliseconds limit);
 
 // How fetching and sharing the bill ended.
 enum class ShareEnd { Shared, TimedOut, Failed };

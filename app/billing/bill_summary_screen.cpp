@@ -28,6 +28,7 @@
 #include "billing/bill_summary_files.h"
 #include "menus/dashboard_dialogs.h"
 #include "printing/labels/label_print_sheet.h"
+#include "printing/ui/bill_print_handover.h"
 #include "printing/services/bill_print_data_service.h"
 #include "printing/services/print_service.h"
 #include "printing/services/printer_config_repository.h"
@@ -52,7 +53,6 @@ namespace app {
 namespace {
 int gShowButtonsDelayMs = 300;
 std::chrono::milliseconds gLimitOverride{0};
-BillSummaryScreenState::LabelSheetHook gLabelSheetHook;
 
 std::chrono::milliseconds limit(std::chrono::milliseconds usual) {
     return gLimitOverride.count() > 0 ? gLimitOverride : usual;
@@ -80,7 +80,9 @@ QString decimalOrZero(const RawJson& v) {
 
 void BillSummaryScreenState::setShowButtonsDelayForTesting(int ms) { gShowButtonsDelayMs = ms; }
 void BillSummaryScreenState::setRequestLimitForTesting(std::chrono::milliseconds l) { gLimitOverride = l; }
-void BillSummaryScreenState::setLabelSheetForTesting(LabelSheetHook hook) { gLabelSheetHook = std::move(hook); }
+void BillSummaryScreenState::setLabelSheetForTesting(LabelSheetHook hook) {
+    BillPrintHandover::setLabelSheetForTesting(std::move(hook));
+}
 
 BillSummaryScreenState::BillSummaryScreenState(QWidget* screen, BillKind kind, BillSummaryRoute route)
     : BillScreenState(screen),
@@ -310,183 +312,15 @@ void BillSummaryScreenState::_goBackToDetail() { emit itemsWanted(route_.items()
 
 // ---- Print hand-over -----------------------------------------------------------
 
-namespace {
-
-// "Print Options": a bottom sheet of three tiles. A tile closes the sheet and
-// runs its action right after the tap has been handled; the sheet itself
-// keeps nothing.
-class PrintOptionsSheet : public ModalOverlay {
-public:
-    struct Option {
-        const char* name;
-        QString symbol, title, subtitle;
-        std::function<void()> action;
-    };
-
-    PrintOptionsSheet(QWidget* anchor, const QList<Option>& options) : ModalOverlay(anchor) {
-        setObjectName(QStringLiteral("PrintOptionsSheet"));
-        card()->setStyleSheet(QStringLiteral(
-            "#OverlayCard{background:white;border-top-left-radius:20px;border-top-right-radius:20px;}"));
-        auto* col = new QVBoxLayout(card());
-        col->setContentsMargins(16, 10, 16, 18);
-        col->setSpacing(8);
-        auto* handle = new QFrame(card());
-        handle->setFixedSize(44, 5);
-        handle->setStyleSheet(theme::css("background:@fieldBorder;border-radius:2px;"));
-        col->addWidget(handle, 0, Qt::AlignHCenter);
-        auto* top = new QHBoxLayout;
-        auto* title = new QLabel(QStringLiteral("Print Options"), card());
-        title->setObjectName(QStringLiteral("PrintOptionsTitle"));
-        QFont f = title->font();
-        f.setBold(true);
-        f.setPixelSize(18);
-        title->setFont(f);
-        top->addWidget(title, 1);
-        auto* close = new QToolButton(card());
-        close->setObjectName(QStringLiteral("PrintOptionsClose"));
-        close->setText(QStringLiteral("✕"));
-        close->setToolTip(QStringLiteral("Close"));
-        close->setAutoRaise(true);
-        close->setStyleSheet(QStringLiteral("QToolButton{border:2px solid transparent;border-radius:6px;padding:2px;}") +
-                             focusmark::style(QStringLiteral("QToolButton")));
-        connect(close, &QToolButton::clicked, this, [this] { finish(); });
-        top->addWidget(close);
-        col->addLayout(top);
-        for (const Option& o : options) {
-            auto* tile = new QPushButton(card());
-            tile->setObjectName(QString::fromLatin1(o.name));
-            tile->setCursor(Qt::PointingHandCursor);
-            tile->setMinimumHeight(64);
-            tile->setStyleSheet(theme::css(
-                "QPushButton{background:#f5f8fb;border:1px solid @cardBorder;border-radius:14px;text-align:left;}") +
-                focusmark::style(QStringLiteral("QPushButton")));
-            auto* row = new QHBoxLayout(tile);
-            row->setContentsMargins(12, 8, 12, 8);
-            row->setSpacing(12);
-            auto* icon = glyphLabel(o.symbol, theme::kPrimary, 24, tile);
-            row->addWidget(icon);
-            auto* texts = new QVBoxLayout;
-            texts->setSpacing(2);
-            auto* t = new QLabel(o.title, tile);
-            t->setObjectName(QStringLiteral("OptionTitle"));
-            t->setStyleSheet(theme::css("font-weight:bold;color:@primary;"));
-            auto* sub = new QLabel(o.subtitle, tile);
-            sub->setObjectName(QStringLiteral("OptionSubtitle"));
-            sub->setStyleSheet(theme::css("color:@subtext;"));
-            texts->addWidget(t);
-            texts->addWidget(sub);
-            row->addLayout(texts, 1);
-            auto* chevron = new QLabel(QStringLiteral("›"), tile);
-            chevron->setStyleSheet(QStringLiteral("font-size:20px;color:#8a96a3;"));
-            row->addWidget(chevron);
-            for (QLabel* l : {icon, t, sub, chevron}) l->setAttribute(Qt::WA_TransparentForMouseEvents);
-            const std::function<void()> action = o.action;
-            connect(tile, &QPushButton::clicked, this, [this, action] {
-                if (isClosed()) return;
-                finish();
-                QTimer::singleShot(0, qApp, action);
-            });
-            if (!first_) first_ = tile;
-            col->addWidget(tile);
-        }
-    }
-
-protected:
-    QWidget* initialFocus() const override { return first_ ? first_ : card(); }
-    QRect cardGeometry(const QRect& area) const override {
-        const int w = qMin(area.width(), 720);
-        const int h = qMin(card()->sizeHint().height(), area.height() - 24);
-        return {area.left() + (area.width() - w) / 2, area.bottom() + 1 - h, w, h};
-    }
-
-private:
-    QPushButton* first_ = nullptr;
-};
-
-// "No bill printer configured": Cancel answers no, Open Settings yes; any
-// other way out answers nothing.
-class NoBillPrinterDialog : public ModalOverlay {
-public:
-    explicit NoBillPrinterDialog(QWidget* anchor) : ModalOverlay(anchor) {
-        setObjectName(QStringLiteral("NoBillPrinterDialog"));
-        auto* col = new QVBoxLayout(card());
-        col->setContentsMargins(24, 20, 24, 14);
-        col->setSpacing(12);
-        auto* title = new QLabel(QStringLiteral("No bill printer configured"), card());
-        QFont f = title->font();
-        f.setBold(true);
-        f.setPixelSize(18);
-        title->setFont(f);
-        col->addWidget(title);
-        auto* text = new QLabel(QStringLiteral("Please configure a bill printer in Printer Settings."), card());
-        text->setWordWrap(true);
-        col->addWidget(text);
-        auto* row = new QHBoxLayout;
-        row->addStretch();
-        auto* cancel = new QPushButton(QStringLiteral("Cancel"), card());
-        cancel->setObjectName(QStringLiteral("NoPrinterCancel"));
-        cancel->setFlat(true);
-        cancel->setStyleSheet(theme::css("QPushButton{color:@primary;font-weight:bold;padding:6px 14px;}"));
-        open_ = new QPushButton(QStringLiteral("Open Settings"), card());
-        open_->setObjectName(QStringLiteral("NoPrinterOpenSettings"));
-        open_->setStyleSheet(theme::css(
-            "QPushButton{background:@primary;color:white;font-weight:bold;border-radius:10px;padding:6px 14px;}"));
-        row->addWidget(cancel);
-        row->addWidget(open_);
-        col->addLayout(row);
-        connect(cancel, &QPushButton::clicked, this, [this] { finish(false); });
-        connect(open_, &QPushButton::clicked, this, [this] { finish(true); });
-    }
-
-protected:
-    QWidget* initialFocus() const override { return open_; }
-
-private:
-    QPushButton* open_;
-};
-
-// Opens the printer settings as a new page and waits until the user leaves it.
-QCoro::Task<> openPrinterSettings(QWidget* from) {
-    Navigator* nav = from ? Navigator::of(from) : nullptr;
-    if (!nav) co_return;
-    QWidget* page = makePrinterSettings();
-    nav->push(page);
-    co_await untilDestroyed(page);
-}
-
-}  // namespace
-
 void BillSummaryScreenState::_showPrintOptionsSheet() {
-    if (!screen_) return;
     QPointer<BillSummaryScreenState> self(this);
-    // Each action runs only while the screen is still there.
-    auto later = [self](auto act) {
-        return [self, act] {
-            if (self) act(self.data());
-        };
-    };
-    const QList<PrintOptionsSheet::Option> options{
-        {"PrintOptionBill", QStringLiteral("🧾"), QStringLiteral("Bill Print"), QStringLiteral("Print bill to configured printer"),
-         later([](BillSummaryScreenState* s) { s->_handleBillPrint(); })},
-        {"PrintOptionLabel", QStringLiteral("▣"), QStringLiteral("Label Print"), QStringLiteral("Print garment labels / tags"),
-         later([](BillSummaryScreenState* s) { s->_handleLabelPrint(); })},
-        {"PrintOptionSettings", QStringLiteral("🖨"), QStringLiteral("Printer Settings"),
-         QStringLiteral("Configure / change bill & label printers"),
-         later([](BillSummaryScreenState* s) { emit s->printerSettingsWanted(); })},
-    };
-    auto* sheet = new PrintOptionsSheet(screen_, options);
-    connect(screen_, &QObject::destroyed, sheet, &QObject::deleteLater);  // goes with its screen
-    sheet->open();
+    BillPrintHandover::showPrintOptionsSheet(
+        screen_, {[self] { self->_handleBillPrint(); }, [self] { self->_handleLabelPrint(); },
+                  [self] { emit self->printerSettingsWanted(); }});
 }
 
 QCoro::Task<Outcome<std::optional<PrinterConfig>>> BillSummaryScreenState::_loadDefaultPrinter() {
-    using Result = Outcome<std::optional<PrinterConfig>>;
-    PrinterConfigRepository repo = *printerRepo_;  // holds no state; a copy outlives a closed screen
-    const Outcome<QList<PrinterConfig>> all = co_await repo.loadAll();
-    if (!all) co_return Result::failure(all.error());
-    for (const PrinterConfig& p : all.value())
-        if (p.type == PrinterType::bill || p.type == PrinterType::both) co_return Result::success(p);
-    co_return Result::success(std::nullopt);
+    return BillPrintHandover::loadDefaultPrinter(*printerRepo_);
 }
 
 QCoro::Task<> BillSummaryScreenState::_handleBillPrint() {
@@ -494,55 +328,11 @@ QCoro::Task<> BillSummaryScreenState::_handleBillPrint() {
     // Set before the first wait, so a second request meanwhile finds it.
     if (_isPrinting || !screen_) co_return;
     setPrinting(true);
-    const bool noPrinter = co_await _printBillSteps();
+    BillPrintHandover::Settings settings{route_.billId, route_.billNo, kind_.printBillType, route_.branchCode};
+    const auto end = co_await BillPrintHandover::printBill(screen_, *printerRepo_, *printDataService_, std::move(settings));
     if (!self) co_return;
     setPrinting(false);
-    if (noPrinter) emit noBillPrinterConfigured();
-}
-
-QCoro::Task<bool> BillSummaryScreenState::_printBillSteps() {
-    QPointer<BillSummaryScreenState> self(this);
-    const BillSummaryRoute route = route_;
-    const QString billType = kind_.printBillType;
-    try {
-        const auto printer = co_await _loadDefaultPrinter();
-        if (!self) co_return false;
-        if (!printer) {
-            qDebug().noquote() << "Stored printers unreadable:" << printer.error();
-            notice(kPrintFailedText, NoticeKind::failure);
-            co_return false;
-        }
-        if (!printer.value()) co_return true;
-        // The service is a value object: a copy keeps working if the screen closes meanwhile.
-        BillPrintDataService service = _printDataService();
-        const Outcome<BillPrintData> data =
-            co_await service.fetchBillPrintData(route.billId, route.billNo, billType, route.branchCode);
-        if (!data) {
-            qDebug().noquote() << "Bill print data:" << data.error().left(200);
-            if (self) notice(kPrintFailedText, NoticeKind::failure);
-            co_return false;
-        }
-        PrintJob job;
-        job.type = PrintJobType::bill;
-        job.data = data.value();
-        job.printerConfig = *printer.value();
-        const Outcome<void> result = co_await PrintService::instance().print(std::move(job));
-        if (!self) co_return false;  // the print ran to its end; nothing is shown
-        if (result.ok()) {
-            notice(QStringLiteral("Bill printed successfully"), NoticeKind::success);
-            // A sound that cannot play is only logged by the player.
-            co_await Sounds::play(kPrintingSound);
-        } else {
-            const QString& message = result.error();
-            notice(message.trimmed().isEmpty() ? QStringLiteral("Bill print failed") : message, NoticeKind::failure);
-        }
-    } catch (const std::exception& e) {
-        qDebug() << "Bill print:" << e.what();
-        if (self) notice(kPrintFailedText, NoticeKind::failure);
-    } catch (...) {
-        if (self) notice(kPrintFailedText, NoticeKind::failure);
-    }
-    co_return false;
+    if (end == BillPrintHandover::BillPrintEnd::NoBillPrinter) emit noBillPrinterConfigured();
 }
 
 LabelPrintJob BillSummaryScreenState::labelJob() const {
@@ -558,12 +348,7 @@ LabelPrintJob BillSummaryScreenState::labelJob() const {
 
 QCoro::Task<> BillSummaryScreenState::_handleLabelPrint() {
     if (!screen_) co_return;
-    const LabelPrintJob job = labelJob();
-    if (gLabelSheetHook) {
-        gLabelSheetHook(screen_, job, &BillSummaryScreenState::_showLabelMessage);
-        co_return;
-    }
-    co_await LabelPrintSheet::show(screen_, job, &BillSummaryScreenState::_showLabelMessage);
+    co_await BillPrintHandover::showLabelSheet(screen_, labelJob(), &BillSummaryScreenState::_showLabelMessage);
 }
 
 void BillSummaryScreenState::_showLabelMessage(QWidget* context, const QString& message, NoticeKind kind) {
@@ -845,7 +630,7 @@ BillSummaryScreen::BillSummaryScreen(BillKind kind, BillSummaryRoute route, QWid
         if (Navigator* nav = Navigator::of(this)) nav->push(makeBillItemsScreen(state_->kind().kind, r));
     });
     connect(state_, &BillSummaryScreenState::noBillPrinterConfigured, this, [this] { askForBillPrinter(); });
-    connect(state_, &BillSummaryScreenState::printerSettingsWanted, this, [this] { openPrinterSettings(this); });
+    connect(state_, &BillSummaryScreenState::printerSettingsWanted, this, [this] { BillPrintHandover::openPrinterSettings(this); });
 
     // Ctrl+B, Ctrl+S and Ctrl+P wherever the focus is inside the screen.
     qApp->installEventFilter(this);
@@ -857,12 +642,7 @@ BillSummaryScreen::BillSummaryScreen(BillKind kind, BillSummaryRoute route, QWid
 QCoro::Task<> BillSummaryScreen::askForBillPrinter() {
     QPointer<BillSummaryScreen> self(this);
     state_->setPrinting(true);
-    auto* dialog = new NoBillPrinterDialog(this);
-    connect(this, &QObject::destroyed, dialog, &QObject::deleteLater);  // goes with its screen
-    const QVariant answer = co_await showOverlay(dialog);
-    if (!self) co_return;
-    // A printer added there waits for the next Bill Print.
-    if (answer.typeId() == QMetaType::Bool && answer.toBool()) co_await openPrinterSettings(this);
+    co_await BillPrintHandover::askForBillPrinter(this);
     if (self) state_->setPrinting(false);
 }
 

@@ -17,6 +17,7 @@
 #include "ui/offline_banner.h"
 #include "billing/bill_routes.h"
 #include "shell/json_text.h"
+#include "printing/ui/bill_print_handover.h"
 
 class QLabel;
 class QLineEdit;
@@ -52,9 +53,9 @@ public:
     static inline const QString kShopDetailsPath = QStringLiteral("/applications/revudavedaraz/settings/fetch_user_detail.php");
     static inline const QString kLogoFolder = QStringLiteral("/applications/user_logos/");
     static inline const QString kDeleteSound = QStringLiteral("quenbys_dhwani/delete.wav");
-    static inline const QString kPrintingSound = QStringLiteral("quenbys_dhwani/printing.wav");
+    static inline const QString kPrintingSound = BillPrintHandover::kPrintingSound;
     static inline const QString kFallbackShopName = QStringLiteral("Quenby's Sorvel Mirado");
-    static inline const QString kPrintFailedText = QStringLiteral("Failed to print bill. Please try again.");
+    static inline const QString kPrintFailedText = BillPrintHandover::kPrintFailedText;
 
     BillSummaryScreenState(QWidget* screen, BillKind kind, BillSummaryRoute route);
     ~BillSummaryScreenState() override;
@@ -128,8 +129,7 @@ public:
     static void _showLabelMessage(QWidget* context, const QString& message, NoticeKind kind);
 
     // Replaces the label sheet when set (tests see the job handed over).
-    using LabelSheetHook = std::function<void(QWidget* context, const LabelPrintJob& job,
-                                              const std::function<void(QWidget*, const QString&, NoticeKind)>& onMessage)>;
+    using LabelSheetHook = BillPrintHandover::LabelSheetHook;
     static void setLabelSheetForTesting(LabelSheetHook hook);
 
     static void setShowButtonsDelayForTesting(int ms);
@@ -149,8 +149,6 @@ private:
     void _clearError();
     void clearBill();
     void dropLine(int index, const QString& lineId);
-    // True when no bill printer is stored (and nothing was printed).
-    QCoro::Task<bool> _printBillSteps();
 
     const BillKindInfo& kind_;
     BillSummaryRoute route_;

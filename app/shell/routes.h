@@ -4,6 +4,7 @@
 // defined at the top of app/ (routes.cpp), the only file that includes
 // several features' screens.
 #include <QString>
+#include <optional>
 
 class QWidget;
 
@@ -32,5 +33,17 @@ QWidget* makeNotificationsList(const UserContext& ctx);
 // Pages other features open.
 QWidget* makeBookingDetail(const UserContext& ctx, const QString& bookingNo);
 QWidget* makePrinterSettings();
+// One bill found through a search; it hands true back when it closes. The
+// last four values may be none (the load answer supplies the client's).
+QWidget* makeBillDetail(const UserContext& ctx, const QString& billNo, const QString& billType,
+                        const std::optional<QString>& workStatus = std::nullopt,
+                        const std::optional<QString>& clientName = std::nullopt,
+                        const std::optional<QString>& clientMobile = std::nullopt,
+                        const std::optional<QString>& clientAddress = std::nullopt);
+// Delivery and payment of one bill, and of a booking without a bill.
+QWidget* makeBillPaymentLink(const QString& userId, const QString& branchCode, const QString& loginType,
+                             const QString& billNo, const QString& billType);
+QWidget* makeNoBillPayment(const QString& bookingNo, const QString& userId, const QString& branchCode,
+                           const QString& loginType, int quantity, double payable);
 
 }  // namespace app

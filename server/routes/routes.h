@@ -100,5 +100,6 @@ void addDashboardRoutes(Router &router);
 void addBillingRoutes(Router &router);
 void addSummaryRoutes(Router &router);
 void addPrintingRoutes(Router &router);
+void addTrackingRoutes(Router &router);
 
 }  // namespace standin

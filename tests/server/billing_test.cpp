@@ -174,8 +174,9 @@ TEST_F(ServerBills, CreationRefusalsCreateNothing) {
         EXPECT_FALSE(a.text("message").empty());
         EXPECT_FALSE(a.has("bill_no"));
     }
-    EXPECT_EQ(count("bills"), "0");
-    EXPECT_EQ(count("bill_serials"), "0");
+    // The demo shop's own bills (fiscal year 2022-23) aside.
+    EXPECT_EQ(count("bills WHERE fiscal_year <> '2022-23'"), "0");
+    EXPECT_EQ(count("bill_serials WHERE fiscal_year <> '2022-23'"), "0");
     EXPECT_EQ(count("clients WHERE mobile = '9000000001'"), "0");
 }
 
@@ -242,9 +243,9 @@ TEST_F(ServerBills, AddLineRefusesWhatIsNotItsBill) {
         EXPECT_EQ(a.text("status"), "error") << a.body;
         EXPECT_EQ(a.flag("success"), false);
     }
-    EXPECT_EQ(count("bill_items"), "0");
+    EXPECT_EQ(count("bill_items WHERE bill_id IN (SELECT bill_id FROM bills WHERE fiscal_year <> '2022-23')"), "0");
     EXPECT_EQ(addLine(kDryClean, id, no, "Shirt", " 007 ", "60", "1002", "BR01").text("status"), "success");
-    EXPECT_EQ(rows("SELECT qty, rate_text FROM bill_items")[0], (std::vector<std::string>{"7.0", "60.00"}));
+    EXPECT_EQ(rows("SELECT qty, rate_text FROM bill_items WHERE bill_id = " + id)[0], (std::vector<std::string>{"7.0", "60.00"}));
 }
 
 TEST_F(ServerBills, TotalsAndGstInPaiseWithExactHalves) {
@@ -319,7 +320,7 @@ TEST_F(ServerBills, AmountsPastTheBoundAreRefusedNotWrapped) {
             EXPECT_EQ(a.text("status"), "success") << a.body;
         }
     }
-    EXPECT_EQ(count("bill_items"), "1");
+    EXPECT_EQ(count("bill_items WHERE bill_id = " + id), "1");
     const Answer view = viewItems(kDryClean, id, no);
     EXPECT_EQ(view.at("/items/0/amount"), "100000000000.00");
     EXPECT_EQ(view.at("/header/bill_amt"), "100000000000.00");

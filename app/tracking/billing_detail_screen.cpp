@@ -1,0 +1,1307 @@
+#include "tracking/billing_detail_screen.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDebug>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QJsonDocument>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <limits>
+
+#include "billing/bill_summary_files.h"
+#include "printing/services/bill_print_data_service.h"
+#include "printing/services/printer_config_repository.h"
+#include "printing/ui/bill_print_handover.h"
+#include "shell/api_client.h"
+#include "shell/money.h"
+#include "shell/navigator.h"
+#include "shell/platform/platform.h"
+#include "shell/routes.h"
+#include "shell/safe_net.h"
+#include "shell/user_context.h"
+#include "tracking/status_rules.h"
+#include "ui/focus_mark.h"
+#include "ui/modal_overlay.h"
+#include "ui/remote_image.h"
+#include "shell/theme.h"
+
+namespace app {
+
+namespace {
+
+int gShowControlsDelayMs = 300;
+std::chrono::milliseconds gLimitOverride{0};
+std::function<qint64()> gClock;
+
+std::chrono::milliseconds limit(std::chrono::milliseconds usual) {
+    return gLimitOverride.count() > 0 ? gLimitOverride : usual;
+}
+
+const QString kException = QStringLiteral("Exception: ");
+
+// A text value of the answer, or none when the key is absent.
+std::optional<QString> textOf(const RawJson& v) {
+    if (v.isNone()) return std::nullopt;
+    return v.text();
+}
+
+std::optional<QString> noneWhenBlank(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return std::nullopt;
+    return t;
+}
+
+QString decimalOrZero(const RawJson& v) {
+    const QString text = v.text().trimmed();
+    return JsonText::fixed(text, 0) ? text : QStringLiteral("0");
+}
+
+// The text form of a failed exchange: the platform's wording of the failure.
+QString platformText(const ApiResult& r) {
+    if (r.failure == ApiFailure::Timeout) return QStringLiteral("TimeoutException: ") + SafeNet::kTimeoutText;
+    if (r.failure == ApiFailure::Network)
+        return QStringLiteral("SocketException: ") + (r.errorText.isEmpty() ? SafeNet::kNetworkText : r.errorText.left(200));
+    return QStringLiteral("ClientException: ") + (r.errorText.isEmpty() ? SafeNet::kOtherText : r.errorText.left(200));
+}
+
+QString css(QRgb c) { return QColor::fromRgba(c).name(QColor::HexArgb); }
+QString tint(QRgb c, double alpha) {
+    const QColor q = QColor::fromRgba(c);
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(q.red()).arg(q.green()).arg(q.blue()).arg(alpha);
+}
+
+QLabel* plain(const QString& text, QWidget* parent, const char* name = nullptr) {
+    auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    if (name) l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+QFrame* card(QWidget* parent, QVBoxLayout** into, const QString& extra = {}) {
+    auto* f = new QFrame(parent);
+    f->setObjectName(QStringLiteral("DetailCard"));
+    f->setStyleSheet(QStringLiteral("#DetailCard{background:white;border-radius:14px;") + extra + QStringLiteral("}"));
+    *into = new QVBoxLayout(f);
+    (*into)->setContentsMargins(14, 12, 14, 12);
+    (*into)->setSpacing(6);
+    return f;
+}
+
+}  // namespace
+
+// ===========================================================================
+// The state
+// ===========================================================================
+
+void BillingDetailScreenState::setShowControlsDelayForTesting(int ms) { gShowControlsDelayMs = ms; }
+void BillingDetailScreenState::setRequestLimitForTesting(std::chrono::milliseconds l) { gLimitOverride = l; }
+void BillingDetailScreenState::setClockForTesting(std::function<qint64()> clock) { gClock = std::move(clock); }
+qint64 BillingDetailScreenState::now() { return gClock ? gClock() : QDateTime::currentMSecsSinceEpoch(); }
+
+BillingDetailScreenState::BillingDetailScreenState(QWidget* screen, Args args)
+    : QObject(screen),
+      screen_(screen),
+      args_(std::move(args)),
+      printerRepo_(std::make_unique<PrinterConfigRepository>()),
+      printDataService_(std::make_unique<BillPrintDataService>(BillPrintDataService::kBasePath)) {}
+
+BillingDetailScreenState::~BillingDetailScreenState() = default;
+
+void BillingDetailScreenState::notice(const QString& text, NoticeKind kind) {
+    if (screen_) showCustomSnackBar(screen_, text, kind);
+}
+
+// A snack bar without the notice's title line.
+void BillingDetailScreenState::plainNotice(const QString& text, NoticeKind kind) {
+    if (!screen_) return;
+    if (NoticeHost* host = NoticeHost::forWidget(screen_)) host->post(Notice{QString(), text, kind});
+}
+
+bool BillingDetailScreenState::stepAllowed(const QString& step) const { return BillWorkStatus::isNextAllowed(_status, step); }
+
+bool BillingDetailScreenState::showsQtyUpdate() const {
+    const QString s = _status.toLower();
+    return (s == QLatin1String("delivered") || s == QLatin1String("26")) && pendingQty() > 0;
+}
+
+void BillingDetailScreenState::initState() {
+    _status = BillWorkStatus::normalize(args_.workStatus.value_or(BillWorkStatus::kInProcess));
+    _clientName = args_.clientName;
+    _clientMobile = args_.clientMobile;
+    _clientAddress = args_.clientAddress;
+    _fetchBill();
+    QTimer::singleShot(gShowControlsDelayMs, this, [this] {
+        _showControls = true;
+        emit changed();
+    });
+}
+
+qint64 BillingDetailScreenState::_safeInt(const RawJson& value) {
+    // A whole number written with a point ("5.0") counts as that number; a
+    // fraction is cut toward zero.
+    const QString t = value.text().trimmed();
+    if (t.isEmpty()) return 0;
+    return JsonText::whole(t).value_or(0);
+}
+
+QString BillingDetailScreenState::_formatDate(const std::optional<QString>& text) {
+    if (!text || text->trimmed().isEmpty()) return QStringLiteral("N/A");
+    const QString t = text->trimmed();
+    QDateTime dt = QDateTime::fromString(t, Qt::ISODate);
+    if (!dt.isValid()) dt = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (dt.isValid()) {
+        if (dt.timeSpec() != Qt::LocalTime) dt = dt.toLocalTime();
+        return dt.toString(QStringLiteral("dd-MM-yyyy"));
+    }
+    const QDate d = QDate::fromString(t, Qt::ISODate);
+    return d.isValid() ? d.toString(QStringLiteral("dd-MM-yyyy")) : *text;
+}
+
+namespace {
+QString stripped(const QString& text) {
+    static const QRegularExpression separators(QStringLiteral("[\\s\\-_]+"));
+    return text.trimmed().toLower().remove(separators);
+}
+}  // namespace
+
+QString BillingDetailScreenState::_normalizeType(const QString& billType) {
+    const QString t = stripped(billType);
+    if (t == QLatin1String("dryclean")) return QStringLiteral("dry clean");
+    if (t == QLatin1String("wash") || t == QLatin1String("washing")) return QStringLiteral("washing");
+    if (t == QLatin1String("press")) return QStringLiteral("press");
+    if (t == QLatin1String("other")) return QStringLiteral("Other");
+    return t;
+}
+
+QRgb BillingDetailScreenState::_billTypeIconColor(const QString& billType) {
+    const QString t = billType.trimmed().toLower();
+    if (t == QLatin1String("washing")) return 0xFF9C27B0;
+    if (t == QLatin1String("dry clean")) return 0xFF4CAF50;
+    if (t == QLatin1String("press")) return 0xFFFF9800;
+    if (t == QLatin1String("other")) return 0xFF2196F3;
+    return 0x8A000000;
+}
+
+QString BillingDetailScreenState::_billTypeForPrint(const QString& billType) {
+    const QString t = stripped(billType);
+    if (t.startsWith(QLatin1String("wash"))) return QStringLiteral("Washing");
+    if (t.startsWith(QLatin1String("dry"))) return QStringLiteral("Dry Clean");
+    if (t.startsWith(QLatin1String("press"))) return QStringLiteral("Press");
+    if (t.startsWith(QLatin1String("other"))) return QStringLiteral("Other Job");
+    return billType;
+}
+
+QString BillingDetailScreenState::_sanitizeFileName(const QString& text) {
+    if (text.isEmpty()) return QStringLiteral("unknown");
+    static const QRegularExpression others(QStringLiteral("[^A-Za-z0-9_.\\-]+"));
+    QString out = text;
+    return out.replace(others, QStringLiteral("_"));
+}
+
+QString BillingDetailScreenState::pdfFileName() const {
+    return QStringLiteral("Bill_") + _sanitizeFileName(args_.billType) + QLatin1Char('_') + _sanitizeFileName(args_.billNo) +
+           QStringLiteral(".pdf");
+}
+
+// ---- Load --------------------------------------------------------------------
+
+QCoro::Task<> BillingDetailScreenState::_fetchBill() {
+    QPointer<BillingDetailScreenState> self(this);
+    _loading = true;
+    _error.reset();
+    const int generation = ++generation_;
+    emit changed();
+    const FormFields fields{{QStringLiteral("branch_code"), args_.branchCode},
+                            {QStringLiteral("billNo"), args_.billNo},
+                            {QStringLiteral("billType"), args_.billType}};
+    const ApiResult r = co_await ApiClient::instance().postForm(kLoadPath, fields, limit(20s));
+    // A closed screen, or a newer load whose answer is the one to show.
+    if (!self || generation != generation_) co_return;
+
+    std::optional<QString> failure;
+    std::optional<RawJson> json;
+    if (!r.answered()) {
+        failure = platformText(r);
+    } else if (r.status != 200) {
+        failure = kException + QStringLiteral("HTTP ") + QString::number(r.status);
+    } else if (!(json = RawJson::parse(r.body)) || !json->isObject()) {
+        failure = QStringLiteral("FormatException: ") + QStringLiteral("Invalid server response.");
+    } else if (!json->value(u"success").isTrue() || json->value(u"data").isMissing()) {
+        const RawJson message = json->value(u"message");
+        failure = kException + (message.isNone() ? QStringLiteral("Failed to load bill") : message.text());
+    } else {
+        const RawJson data = json->value(u"data");
+        QList<RawJson> lines;
+        bool wellFormed = data.isArray();
+        for (const RawJson& line : data.elements()) {
+            if (!line.isObject()) {
+                wellFormed = false;
+                break;
+            }
+            lines.append(line);
+        }
+        if (!wellFormed) {
+            failure = QStringLiteral("TypeError: data is not a list of objects");
+        } else {
+            const RawJson& a = *json;
+            _status = BillWorkStatus::normalize(a.value(u"work_status").text());
+            const QString shop = a.value(u"user_shopNm").text().trimmed();
+            _shopName = shop.isEmpty() ? kFallbackShopName : shop;
+            QString address = a.value(u"c_address").text();
+            if (address.trimmed().isEmpty()) {
+                QStringList parts;
+                for (const char16_t* key : {u"c_houseNo", u"c_aptNam", u"c_buildNo", u"c_nearby", u"c_stretNam",
+                                            u"c_landmrk", u"c_area", u"c_city"}) {
+                    const QString part = a.value(key).text();
+                    if (!part.trimmed().isEmpty()) parts << part;
+                }
+                address = parts.join(QStringLiteral(", "));
+            }
+            const RawJson photoKey = a.value(u"c_photo_url").isMissing() ? a.value(u"c_photo") : a.value(u"c_photo_url");
+            const QString photo = photoKey.text().trimmed();
+            qint64 total = _safeInt(a.value(u"tot_qty"));
+            qint64 delivered = _safeInt(a.value(u"deliv_qty"));
+            if (delivered < 0) delivered = 0;
+            if (total > 0 && delivered > total) delivered = total;
+            _totQty = total;
+            _delivQty = delivered;
+            _billDate = a.value(u"bill_date").text();
+            _billTime = a.value(u"bill_time").text();
+            _delivDate = a.value(u"deliv_date").text();
+            _deliveredAt = noneWhenBlank(a.value(u"delivered_at").text());
+            _billAmt = decimalOrZero(a.value(u"bill_amt"));
+            _totGstRate = decimalOrZero(a.value(u"tot_gst_rate"));
+            _totGstAmt = decimalOrZero(a.value(u"tot_gst_amt"));
+            _grandAmt = decimalOrZero(a.value(u"grand_amt"));
+            _items = lines;
+            ++itemsVersion_;
+            // Values from the opener, or from an earlier load, stay.
+            if (!_clientName) {
+                const RawJson n = a.value(u"client_name").isMissing() ? a.value(u"c_name") : a.value(u"client_name");
+                _clientName = n.text();
+            }
+            if (!_clientMobile) {
+                const RawJson m = a.value(u"c_mobileno1").isMissing() ? a.value(u"c_phone") : a.value(u"c_mobileno1");
+                _clientMobile = m.text();
+            }
+            if (!_clientAddress) _clientAddress = address;
+            if (!_clientPhotoUrl && !photo.isEmpty() && photo.toLower().startsWith(QLatin1String("http")))
+                _clientPhotoUrl = photo;
+            const RawJson booking = a.value(u"booking_no").isMissing() ? a.value(u"bookingNo") : a.value(u"booking_no");
+            _bookingNo = noneWhenBlank(booking.text());
+            const RawJson reason = a.value(u"void_reason").isMissing() ? a.value(u"void_note") : a.value(u"void_reason");
+            _voidReason = noneWhenBlank(reason.text());
+        }
+    }
+    if (failure) _error = *failure;
+    _loading = false;
+    emit changed();
+}
+
+// ---- Work status -------------------------------------------------------------
+
+QCoro::Task<> BillingDetailScreenState::sendStatus(QString path, QString newStatus, std::optional<QString> reason) {
+    QPointer<BillingDetailScreenState> self(this);
+    _busy = true;
+    emit changed();
+    FormFields fields{{QStringLiteral("branch_code"), args_.branchCode},
+                      {QStringLiteral("billNo"), args_.billNo},
+                      {QStringLiteral("billType"), args_.billType},
+                      {QStringLiteral("new_status"), newStatus}};
+    if (reason) fields.append({QStringLiteral("void_reason"), *reason});
+    fields.append({QStringLiteral("user_id"), args_.userId});
+    const ApiResult r = co_await ApiClient::instance().postForm(path, fields, limit(20s));
+    if (!self) co_return;
+    const QString refused = reason ? QStringLiteral("Void failed") : QStringLiteral("Update failed");
+    std::optional<QString> failure;
+    std::optional<RawJson> json;
+    if (!r.answered()) {
+        failure = platformText(r);
+    } else if (r.status != 200) {
+        failure = kException + QStringLiteral("HTTP ") + QString::number(r.status);
+    } else if (!(json = RawJson::parse(r.body)) || !json->isObject()) {
+        failure = QStringLiteral("FormatException: Invalid server response.");
+    } else if (!json->value(u"success").isTrue()) {
+        const RawJson message = json->value(u"message");
+        failure = kException + (message.isNone() ? refused : message.text());
+    }
+    if (failure) {
+        notice(*failure, NoticeKind::failure);
+    } else {
+        _status = newStatus;
+        if (reason) _voidReason = *reason;
+        notice(QStringLiteral("Bill ") + newStatus.toUpper(), reason ? NoticeKind::warning : NoticeKind::success);
+        // The chips stay still until the reload has shown the new status.
+        co_await _fetchBill();
+        if (!self) co_return;
+    }
+    _busy = false;
+    emit changed();
+}
+
+QCoro::Task<> BillingDetailScreenState::_markWorkdone() {
+    if (_busy || !stepAllowed(BillWorkStatus::kWorkdone)) co_return;
+    co_await sendStatus(kWorkdonePath, BillWorkStatus::kWorkdone, std::nullopt);
+}
+
+QCoro::Task<> BillingDetailScreenState::_sendVoid(QString reason) {
+    if (_busy || !stepAllowed(BillWorkStatus::kVoid)) co_return;
+    co_await sendStatus(kVoidPath, BillWorkStatus::kVoid, reason);
+}
+
+// ---- Delivered quantity --------------------------------------------------------
+
+QCoro::Task<> BillingDetailScreenState::_updatePendingDeliveredQty(qint64 quantity) {
+    QPointer<BillingDetailScreenState> self(this);
+    if (_qtyUpdating) co_return;
+    _qtyUpdating = true;
+    emit changed();
+    const FormFields fields{{QStringLiteral("branch_code"), args_.branchCode},
+                            {QStringLiteral("billNo"), args_.billNo},
+                            {QStringLiteral("billType"), args_.billType},
+                            {QStringLiteral("add_qty"), QString::number(quantity)},
+                            {QStringLiteral("user_id"), args_.userId}};
+    const ApiResult r = co_await ApiClient::instance().postForm(kDeliveredQtyPath, fields, limit(25s));
+    if (!self) co_return;
+    if (r.failure == ApiFailure::Timeout) {
+        notice(SafeNet::kTimeoutText, NoticeKind::warning);
+    } else if (!r.answered()) {
+        notice(QStringLiteral("Failed to update delivered qty. Please try again."), NoticeKind::failure);
+    } else if (r.status != 200) {
+        notice(QStringLiteral("Server error: ") + QString::number(r.status), NoticeKind::failure);
+    } else {
+        const auto json = RawJson::parse(r.body);
+        if (!json) {
+            notice(QStringLiteral("Failed to update delivered qty. Please try again."), NoticeKind::failure);
+        } else if (!json->isObject()) {
+            notice(QStringLiteral("Unexpected server response."), NoticeKind::failure);
+        } else if (json->value(u"success").isTrue()) {
+            notice(QStringLiteral("Delivered quantity updated successfully."), NoticeKind::success);
+            co_await _fetchBill();
+            if (!self) co_return;
+        } else {
+            const RawJson message = json->value(u"message");
+            notice(message.isNone() ? QStringLiteral("Failed to update delivered qty") : message.text(), NoticeKind::failure);
+        }
+    }
+    _qtyUpdating = false;
+    emit changed();
+}
+
+// ---- PDF and share ---------------------------------------------------------------
+
+QCoro::Task<> BillingDetailScreenState::pdfBillPrint() {
+    QPointer<BillingDetailScreenState> self(this);
+    const FormFields fields{{QStringLiteral("branch_code"), args_.branchCode},
+                            {QStringLiteral("billType"), args_.billType},
+                            {QStringLiteral("billNo"), args_.billNo}};
+    const auto fetched = co_await BillShareFiles::fetchBillPdf(kPdfPath, fields, pdfFileName(), limit(30s));
+    QString failure = fetched.failure;
+    if (fetched.end == BillShareFiles::PdfFetch::End::Saved) {
+        const QString file = fetched.file;
+        // Opened with the default program for PDFs.
+        const bool opened = co_await UrlLauncher::open(QUrl::fromLocalFile(file).toString());
+        if (opened) co_return;
+        failure = kException + QStringLiteral("OpenFile error: the file could not be opened");
+    }
+    if (!self) co_return;
+    if (fetched.end == BillShareFiles::PdfFetch::End::TimedOut) {
+        plainNotice(SafeNet::kTimeoutText, NoticeKind::warning);
+        co_return;
+    }
+    qDebug().noquote() << "Error fetching PDF (print): " + failure.left(200);
+    plainNotice(QStringLiteral("Failed to open bill PDF: ") + failure, NoticeKind::failure);
+}
+
+QCoro::Task<> BillingDetailScreenState::shareBill() {
+    QPointer<BillingDetailScreenState> self(this);
+    const FormFields fields{{QStringLiteral("branch_code"), args_.branchCode},
+                            {QStringLiteral("billType"), args_.billType},
+                            {QStringLiteral("billNo"), args_.billNo}};
+    const QString name = pdfFileName();
+    const auto fetched = co_await BillShareFiles::fetchBillPdf(kSharePath, fields, name, limit(30s));
+    QString failure = fetched.failure;
+    if (fetched.end == BillShareFiles::PdfFetch::End::Saved) {
+        const QStringList files{fetched.file};
+        const QString text = QStringLiteral("Here is your bill: ") + name;
+        const QString subject = QStringLiteral("Bill ") + _sanitizeFileName(args_.billNo);
+        const auto shared = co_await ShareSheet::shareFiles(files, text, subject);
+        if (shared) co_return;
+        failure = kException + shared.error();
+    }
+    if (!self) co_return;
+    if (fetched.end == BillShareFiles::PdfFetch::End::TimedOut) {
+        notice(SafeNet::kTimeoutText, NoticeKind::warning);
+        co_return;
+    }
+    qDebug().noquote() << "Error fetching PDF (share): " + failure.left(200);
+    notice(QStringLiteral("Failed to share bill PDF: ") + failure, NoticeKind::failure);
+}
+
+// ---- Print -------------------------------------------------------------------
+
+void BillingDetailScreenState::_showPrintOptionsSheet() {
+    QPointer<BillingDetailScreenState> self(this);
+    // Each tap on "Bill Print" starts its own print: no printing flag here.
+    BillPrintHandover::showPrintOptionsSheet(
+        screen_, {[self] { self->_handleBillPrint(); }, [self] { self->_handleLabelPrint(); },
+                  [self] { emit self->printerSettingsWanted(); }});
+}
+
+QCoro::Task<> BillingDetailScreenState::_handleBillPrint() {
+    QPointer<BillingDetailScreenState> self(this);
+    if (!screen_) co_return;
+    BillPrintHandover::Settings settings{QString(), args_.billNo, _billTypeForPrint(args_.billType), args_.branchCode};
+    settings.successNotice = false;  // the sound alone tells a printed bill
+    settings.dataFailureText = [](const QString& failure) {
+        return QStringLiteral("Failed to load bill print data: ") + kException + failure;
+    };
+    const auto end = co_await BillPrintHandover::printBill(screen_, *printerRepo_, *printDataService_, std::move(settings));
+    if (self && end == BillPrintHandover::BillPrintEnd::NoBillPrinter) emit noBillPrinterConfigured();
+}
+
+LabelPrintJob BillingDetailScreenState::labelJob() const {
+    LabelPrintJob job;
+    job.shopName = _shopName ? _shopName->trimmed() : kFallbackShopName;
+    job.clientName = _clientName.value_or(QString()).trimmed().toUpper();
+    job.serviceType = args_.billType.trimmed().toUpper();
+    job.billNo = args_.billNo;
+    job.totalQty = int(std::clamp<qint64>(_totQty, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    for (const RawJson& line : _items) job.items << QJsonDocument::fromJson(line.toJson()).object();
+    return job;
+}
+
+QCoro::Task<> BillingDetailScreenState::_handleLabelPrint() {
+    if (!screen_) co_return;
+    // The sheet's messages are ordinary notices, each after the one shown.
+    co_await BillPrintHandover::showLabelSheet(screen_, labelJob(), [](QWidget* context, const QString& text, NoticeKind kind) {
+        showCustomSnackBar(context, text, kind);
+    });
+}
+
+// ---- Contact actions -------------------------------------------------------------
+
+QCoro::Task<> BillingDetailScreenState::_callNumber(QString number) {
+    QPointer<BillingDetailScreenState> self(this);
+    const QString n = number.trimmed();
+    if (n.isEmpty()) co_return;
+    const bool opened = co_await UrlLauncher::open(QStringLiteral("tel:") + n);
+    if (self && !opened) notice(QStringLiteral("Cannot open dialer."), NoticeKind::failure);
+}
+
+QCoro::Task<> BillingDetailScreenState::_openWhatsApp(QString number) {
+    QPointer<BillingDetailScreenState> self(this);
+    if (number.trimmed().isEmpty()) co_return;
+    QString digits;
+    for (QChar c : number)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) digits += c;
+    const QString name = _clientName.value_or(QString()).trimmed();
+    const QString first = name.isEmpty() ? QStringLiteral("there") : name.split(QLatin1Char(' ')).first();
+    const QString message = QStringLiteral("Hi ") + first + QStringLiteral(", regarding bill #") + args_.billNo;
+    const QString text = QString::fromLatin1(QUrl::toPercentEncoding(message));
+    const QString app = QStringLiteral("whatsapp://send?phone=") + digits + QStringLiteral("&text=") + text;
+    const QString web = QStringLiteral("https://wa.me/") + digits + QStringLiteral("?text=") + text;
+    for (const QString& link : {app, web}) {
+        if (!co_await UrlLauncher::canLaunch(link)) continue;
+        if (!self) co_return;
+        const bool opened = co_await UrlLauncher::open(link);
+        if (self && !opened) notice(QStringLiteral("Failed to open WhatsApp."), NoticeKind::failure);
+        co_return;
+    }
+    if (self) notice(QStringLiteral("WhatsApp not available on this device."), NoticeKind::failure);
+}
+
+QCoro::Task<> BillingDetailScreenState::_openMapNavigation(QString address) {
+    QPointer<BillingDetailScreenState> self(this);
+    const QString a = address.trimmed();
+    if (a.isEmpty()) co_return;
+    const QString q = QString::fromLatin1(QUrl::toPercentEncoding(a));
+    const QStringList links{QStringLiteral("comgooglemaps://?q=") + q, QStringLiteral("google.navigation:q=") + q,
+                            QStringLiteral("https://www.google.com/maps/search/?api=1&query=") + q};
+    for (const QString& link : links) {
+        if (!co_await UrlLauncher::canLaunch(link)) continue;
+        if (!self) co_return;
+        if (co_await UrlLauncher::open(link)) co_return;
+        break;
+    }
+    if (self) notice(QStringLiteral("Could not open Google Maps."), NoticeKind::failure);
+}
+
+// ===========================================================================
+// Dialogs
+// ===========================================================================
+
+namespace {
+
+QPushButton* filledButton(const QString& text, QRgb colour, QWidget* parent, const char* name) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;font-weight:bold;border-radius:10px;"
+                                    "padding:6px 14px;}QPushButton:focus{border:2px solid #0D47A1;}"
+                                    "QPushButton:disabled{background:#BDBDBD;}")
+                         .arg(css(colour)));
+    return b;
+}
+
+QPushButton* flatButton(const QString& text, QWidget* parent, const char* name) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setStyleSheet(theme::css("QPushButton{color:@primary;font-weight:bold;padding:6px 14px;border:2px solid transparent;"
+                                    "border-radius:10px;}QPushButton:focus{border-color:@primary;}"));
+    return b;
+}
+
+QLabel* titleLabel(const QString& text, QWidget* parent) {
+    auto* title = plain(text, parent, "DialogTitle");
+    QFont f = title->font();
+    f.setBold(true);
+    f.setPixelSize(18);
+    title->setFont(f);
+    return title;
+}
+
+// "Void Bill": the reason, or nothing.
+class VoidReasonDialog : public ModalOverlay {
+public:
+    explicit VoidReasonDialog(QWidget* anchor) : ModalOverlay(anchor) {
+        setObjectName(QStringLiteral("VoidReasonDialog"));
+        auto* col = new QVBoxLayout(card());
+        col->setContentsMargins(24, 20, 24, 14);
+        col->addWidget(titleLabel(QStringLiteral("Void Bill"), card()));
+        col->addWidget(plain(QStringLiteral("Please enter a reason for voiding this bill:"), card()));
+        reason_ = new QPlainTextEdit(card());
+        reason_->setObjectName(QStringLiteral("VoidReason"));
+        reason_->setPlaceholderText(QStringLiteral("Reason (required)"));
+        reason_->setTabChangesFocus(true);
+        reason_->setFixedHeight(reason_->fontMetrics().lineSpacing() * 3 + 16);
+        col->addWidget(reason_);
+        auto* row = new QHBoxLayout;
+        row->addStretch();
+        auto* cancel = flatButton(QStringLiteral("Cancel"), card(), "VoidCancel");
+        auto* submit = filledButton(QStringLiteral("Void"), 0xFFFF5252, card(), "VoidSubmit");
+        row->addWidget(cancel);
+        row->addWidget(submit);
+        col->addLayout(row);
+        connect(cancel, &QPushButton::clicked, this, [this] { finish(); });
+        connect(submit, &QPushButton::clicked, this, [this, anchor] {
+            const QString text = reason_->toPlainText().trimmed();
+            if (text.isEmpty()) {
+                showCustomSnackBar(anchor, QStringLiteral("Please enter a reason"), NoticeKind::warning);
+                return;
+            }
+            finish(text);
+        });
+    }
+
+protected:
+    QWidget* initialFocus() const override { return reason_; }
+
+private:
+    QPlainTextEdit* reason_;
+};
+
+// "Confirm Void": Back answers no, Confirm Void yes.
+class ConfirmVoidDialog : public ModalOverlay {
+public:
+    explicit ConfirmVoidDialog(QWidget* anchor) : ModalOverlay(anchor) {
+        setObjectName(QStringLiteral("ConfirmVoidDialog"));
+        auto* col = new QVBoxLayout(card());
+        col->setContentsMargins(24, 20, 24, 14);
+        col->addWidget(titleLabel(QStringLiteral("Confirm Void"), card()));
+        auto* text = plain(QStringLiteral("This will end the process. You cannot proceed to Workdone or Delivered afterward."),
+                           card());
+        text->setWordWrap(true);
+        col->addWidget(text);
+        auto* row = new QHBoxLayout;
+        row->addStretch();
+        back_ = flatButton(QStringLiteral("Back"), card(), "ConfirmVoidBack");
+        auto* confirm = filledButton(QStringLiteral("Confirm Void"), 0xFFFF5252, card(), "ConfirmVoidYes");
+        row->addWidget(back_);
+        row->addWidget(confirm);
+        col->addLayout(row);
+        connect(back_, &QPushButton::clicked, this, [this] { finish(false); });
+        connect(confirm, &QPushButton::clicked, this, [this] { finish(true); });
+    }
+
+protected:
+    QWidget* initialFocus() const override { return back_; }
+
+private:
+    QPushButton* back_;
+};
+
+// "Update Delivered Quantity": the pieces handed over now, at most the
+// pending quantity. Update runs the request and closes after every outcome.
+class DeliveredQtyDialog : public ModalOverlay {
+public:
+    DeliveredQtyDialog(QWidget* anchor, BillingDetailScreenState* state) : ModalOverlay(anchor), state_(state) {
+        setObjectName(QStringLiteral("DeliveredQtyDialog"));
+        pending_ = state->pendingQty();
+        auto* col = new QVBoxLayout(card());
+        col->setContentsMargins(24, 20, 24, 14);
+        auto* top = new QHBoxLayout;
+        top->addWidget(plain(QStringLiteral("📦"), card()));
+        top->addWidget(titleLabel(QStringLiteral("Update Delivered Quantity"), card()), 1);
+        close_ = new QToolButton(card());
+        close_->setObjectName(QStringLiteral("QtyClose"));
+        close_->setText(QStringLiteral("✕"));
+        close_->setToolTip(QStringLiteral("Close"));
+        close_->setAutoRaise(true);
+        top->addWidget(close_);
+        col->addLayout(top);
+        auto* box = new QFrame(card());
+        box->setObjectName(QStringLiteral("QtyBox"));
+        box->setStyleSheet(theme::css("#QtyBox{background:@fieldFill;border-radius:10px;}"));
+        auto* boxCol = new QVBoxLayout(box);
+        const auto& a = state->args();
+        boxCol->addWidget(plain(QStringLiteral("Bill: ") + a.billNo, box));
+        boxCol->addWidget(plain(QStringLiteral("Total Qty: ") + QString::number(state->_totQty), box));
+        boxCol->addWidget(plain(QStringLiteral("Delivered Qty: ") + QString::number(state->_delivQty), box));
+        auto* pending = plain(QStringLiteral("Pending Qty: ") + QString::number(pending_), box, "QtyPending");
+        QFont bold = pending->font();
+        bold.setBold(true);
+        pending->setFont(bold);
+        boxCol->addWidget(pending);
+        col->addWidget(box);
+        col->addWidget(plain(QStringLiteral("Deliver now (pending qty)"), card()));
+        field_ = new QLineEdit(QString::number(pending_), card());
+        field_->setObjectName(QStringLiteral("QtyField"));
+        field_->setMaxLength(6);
+        field_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), field_));
+        field_->addAction(QIcon(), QLineEdit::LeadingPosition)->setText(QStringLiteral("🚚"));
+        col->addWidget(field_);
+        auto* row = new QHBoxLayout;
+        row->addStretch();
+        cancel_ = flatButton(QStringLiteral("Cancel"), card(), "QtyCancel");
+        update_ = filledButton(QStringLiteral("Update"), 0xFF11518A, card(), "QtyUpdate");
+        row->addWidget(cancel_);
+        row->addWidget(update_);
+        col->addLayout(row);
+        connect(close_, &QToolButton::clicked, this, [this] { finish(); });
+        connect(cancel_, &QPushButton::clicked, this, [this] { finish(); });
+        connect(update_, &QPushButton::clicked, this, [this] { submit(); });
+        connect(field_, &QLineEdit::returnPressed, this, [this] { submit(); });
+        connect(field_, &QLineEdit::textChanged, this, [this] { validatePendingNow(field_->text()); });
+        field_->installEventFilter(this);
+    }
+
+    QLineEdit* field() const { return field_; }
+
+protected:
+    QWidget* initialFocus() const override { return field_; }
+    bool eventFilter(QObject* obj, QEvent* ev) override {
+        // Entering the field selects its whole text.
+        if (obj == field_ && (ev->type() == QEvent::FocusIn || ev->type() == QEvent::MouseButtonRelease))
+            QTimer::singleShot(0, field_, [f = field_] { f->selectAll(); });
+        return ModalOverlay::eventFilter(obj, ev);
+    }
+
+private:
+    void validatePendingNow(const QString& text) {
+        if (correcting_) return;
+        const qint64 value = text.trimmed().isEmpty() ? 0 : text.trimmed().toLongLong();
+        if (value <= pending_) return;
+        correcting_ = true;
+        field_->setText(QString::number(pending_));
+        field_->setCursorPosition(field_->text().size());
+        correcting_ = false;
+        const qint64 now = BillingDetailScreenState::now();
+        if (!warnedAt_ || now - *warnedAt_ > 1200) {
+            warnedAt_ = now;
+            showCustomSnackBar(this, QStringLiteral("Deliver now cannot be greater than pending qty (") +
+                                         QString::number(pending_) + QStringLiteral(")."),
+                               NoticeKind::warning);
+        }
+    }
+
+    void setSubmitting(bool on) {
+        submitting_ = on;
+        close_->setEnabled(!on);
+        cancel_->setEnabled(!on);
+        update_->setEnabled(!on);
+        update_->setText(on ? QStringLiteral("…") : QStringLiteral("Update"));
+    }
+
+    QCoro::Task<> submit() {
+        if (submitting_ || !state_) co_return;
+        bool ok = false;
+        const qint64 value = field_->text().trimmed().toLongLong(&ok);
+        if (!ok || value <= 0) {
+            showCustomSnackBar(this, QStringLiteral("Enter a valid qty to deliver."), NoticeKind::help);
+            co_return;
+        }
+        if (value > pending_) {
+            showCustomSnackBar(this,
+                               QStringLiteral("Cannot deliver more than pending qty (") + QString::number(pending_) +
+                                   QStringLiteral(")."),
+                               NoticeKind::warning);
+            co_return;
+        }
+        QPointer<DeliveredQtyDialog> self(this);
+        setSubmitting(true);
+        co_await state_->_updatePendingDeliveredQty(value);
+        if (!self) co_return;
+        if (!isClosed()) finish();
+        setSubmitting(false);
+    }
+
+    QPointer<BillingDetailScreenState> state_;
+    qint64 pending_ = 0;
+    QLineEdit* field_ = nullptr;
+    QToolButton* close_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    QPushButton* update_ = nullptr;
+    bool submitting_ = false;
+    bool correcting_ = false;
+    std::optional<qint64> warnedAt_;
+};
+
+}  // namespace
+
+// ===========================================================================
+// The screen
+// ===========================================================================
+
+BillingDetailScreen::BillingDetailScreen(QString userId, QString branchCode, QString loginType, QString userType,
+                                         QString billNo, QString billType, std::optional<QString> workStatus,
+                                         std::optional<QString> clientName, std::optional<QString> clientMobile,
+                                         std::optional<QString> clientAddress, QWidget* parent)
+    : AreaFrame({userId, branchCode, loginType, userType}, QStringLiteral("Billing Details"), parent),
+      state_(new BillingDetailScreenState(
+          this, {userId, branchCode, loginType, userType, billNo, billType, workStatus, clientName, clientMobile,
+                 clientAddress})) {
+    setObjectName(QStringLiteral("BillingDetailScreen"));
+    setAdvert(Advert::WhenStandard);
+    setBackHandler([this] { leave(); });
+
+    // Pull-down is F5 and Refresh.
+    refresh_ = new QPushButton(QStringLiteral("⟳ Refresh"), this);
+    refresh_->setObjectName(QStringLiteral("DetailRefresh"));
+    refresh_->setToolTip(QStringLiteral("Refresh (F5)"));
+    refresh_->setStyleSheet(QStringLiteral("QPushButton{color:white;background:transparent;border:2px solid transparent;"
+                                           "border-radius:8px;padding:4px 10px;}QPushButton:focus{border-color:white;}"));
+    actions()->addWidget(refresh_);
+    connect(refresh_, &QPushButton::clicked, state_, [this] { state_->_fetchBill(); });
+
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("DetailBody"));
+    page->setStyleSheet(QStringLiteral("#DetailBody{background:#E3F3F6;}"));
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(12, 8, 12, 8);
+    stack_ = new QStackedWidget(page);
+
+    loadingView_ = new QWidget(stack_);
+    auto* loadingCol = new QVBoxLayout(loadingView_);
+    auto* spinner = new QProgressBar(loadingView_);
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedWidth(160);
+    loadingCol->addStretch();
+    loadingCol->addWidget(spinner, 0, Qt::AlignCenter);
+    loadingCol->addStretch();
+    stack_->addWidget(loadingView_);
+
+    errorView_ = new QWidget(stack_);
+    auto* errorCol = new QVBoxLayout(errorView_);
+    errorText_ = plain(QString(), errorView_, "DetailError");
+    errorText_->setWordWrap(true);
+    errorText_->setAlignment(Qt::AlignCenter);
+    errorText_->setStyleSheet(QStringLiteral("color:#FF5252;font-weight:600;"));
+    auto* retry = plain(QStringLiteral("Pull down to retry."), errorView_, "DetailRetryHint");
+    retry->setAlignment(Qt::AlignCenter);
+    errorCol->addStretch();
+    errorCol->addWidget(errorText_);
+    errorCol->addWidget(retry);
+    errorCol->addStretch();
+    stack_->addWidget(errorView_);
+
+    loadedView_ = new QScrollArea(stack_);
+    loadedView_->setObjectName(QStringLiteral("DetailLoaded"));
+    loadedView_->setWidgetResizable(true);
+    loadedView_->setFrameShape(QFrame::NoFrame);
+    stack_->addWidget(loadedView_);
+    col->addWidget(stack_, 1);
+    setBody(page);
+
+    connect(state_, &BillingDetailScreenState::changed, this, &BillingDetailScreen::render);
+    connect(state_, &BillingDetailScreenState::noBillPrinterConfigured, this,
+            [this] { BillPrintHandover::askForBillPrinter(this); });
+    connect(state_, &BillingDetailScreenState::printerSettingsWanted, this,
+            [this] { BillPrintHandover::openPrinterSettings(this); });
+    state_->initState();
+    render();
+}
+
+void BillingDetailScreen::leave() {
+    // Leaving hands true back to the opener.
+    if (!Navigator::popWithResult(this, true))
+        if (Navigator* nav = Navigator::of(this)) nav->pop();
+}
+
+void BillingDetailScreen::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_F5 && !e->isAutoRepeat()) {
+        state_->_fetchBill();
+        return;
+    }
+    if (e->key() == Qt::Key_Left && e->modifiers() == Qt::AltModifier) {
+        leave();
+        return;
+    }
+    // Enter on a focused chip or button acts as a click.
+    if (focusmark::activateFocusedButton(this, e)) return;
+    AreaFrame::keyPressEvent(e);
+}
+
+void BillingDetailScreen::render() {
+    const BillingDetailScreenState& s = *state_;
+    if (s._loading) {
+        stack_->setCurrentWidget(loadingView_);
+    } else if (s._error) {
+        errorText_->setText(*s._error);
+        stack_->setCurrentWidget(errorView_);
+    } else {
+        // Keep the focused control's name, so a redraw leaves the keyboard where it was.
+        QWidget* focused = focusWidget();
+        const QString focusName = focused && loadedView_->isAncestorOf(focused) ? focused->objectName() : QString();
+        buildLoaded();
+        stack_->setCurrentWidget(loadedView_);
+        if (!focusName.isEmpty())
+            if (auto* again = loadedView_->findChild<QWidget*>(focusName); again && again->isEnabled()) again->setFocus();
+    }
+}
+
+void BillingDetailScreen::buildLoaded() {
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("DetailContent"));
+    content->setStyleSheet(QStringLiteral("#DetailContent{background:transparent;}"));
+    auto* col = new QVBoxLayout(content);
+    col->setSpacing(12);
+    const BillingDetailScreenState& s = *state_;
+    if (!s._clientName.value_or(QString()).isEmpty() || !s._clientMobile.value_or(QString()).isEmpty() ||
+        !s._clientAddress.value_or(QString()).trimmed().isEmpty())
+        col->addWidget(clientCard(content));
+    col->addWidget(headerCard(content));
+    col->addWidget(timeline(content));
+    col->addWidget(itemsCard(content));
+    col->addWidget(controls(content));
+    col->addWidget(statusSection(content));
+    col->addStretch();
+    // The old content goes once the event that redraws it is over: the
+    // button whose click led here may be part of it.
+    if (QWidget* old = loadedView_->takeWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
+    loadedView_->setWidget(content);
+}
+
+QWidget* BillingDetailScreen::clientCard(QWidget* parent) {
+    const BillingDetailScreenState& s = *state_;
+    QVBoxLayout* col = nullptr;
+    QFrame* f = card(parent, &col);
+    f->setObjectName(QStringLiteral("ClientCard"));
+    auto* top = new QHBoxLayout;
+    avatar_ = plain(QStringLiteral("👤"), f, "ClientAvatar");
+    avatar_->setFixedSize(48, 48);
+    avatar_->setAlignment(Qt::AlignCenter);
+    avatar_->setStyleSheet(theme::css("background:@infoFill;border-radius:24px;font-size:22px;"));
+    top->addWidget(avatar_);
+    const QString name = s._clientName.value_or(QString());
+    auto* n = plain(name.isEmpty() ? QStringLiteral("Client") : name, f, "ClientName");
+    n->setStyleSheet(QStringLiteral("font-weight:bold;font-size:16px;"));
+    top->addWidget(n, 1);
+    col->addLayout(top);
+    if (s._clientPhotoUrl) {
+        QPointer<QLabel> avatar(avatar_);
+        const QString url = *s._clientPhotoUrl;
+        [](QPointer<QLabel> target, QString address) -> QCoro::Task<> {
+            const auto image = co_await RemoteImage::fetch(address, RemoteImage::kPictureMaxBytes, RemoteImage::Keep::Fresh);
+            if (!target || !image) co_return;  // the person icon stays
+            target->setPixmap(QPixmap::fromImage(*image).scaled(48, 48, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+        }(avatar, url);
+    }
+    auto roundButton = [f](const QString& glyph, const QString& tip, QRgb colour, const char* name) {
+        auto* b = new QToolButton(f);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(glyph);
+        b->setToolTip(tip);
+        b->setAccessibleName(tip);
+        b->setFixedSize(34, 34);
+        b->setStyleSheet(QStringLiteral("QToolButton{background:%1;color:white;border-radius:17px;border:2px solid transparent;}"
+                                        "QToolButton:focus{border-color:#0D47A1;}")
+                             .arg(css(colour)));
+        return b;
+    };
+    const QString mobile = s._clientMobile.value_or(QString());
+    if (!mobile.isEmpty()) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(plain(QStringLiteral("☎ ") + mobile, f, "ClientMobile"), 1);
+        auto* call = roundButton(QStringLiteral("✆"), QStringLiteral("Call"), 0xFF4CAF50, "CallButton");
+        auto* chat = roundButton(QStringLiteral("💬"), QStringLiteral("WhatsApp"), 0xFF25D366, "WhatsAppButton");
+        row->addWidget(call);
+        row->addWidget(chat);
+        col->addLayout(row);
+        connect(call, &QToolButton::clicked, state_, [this, mobile] { state_->_callNumber(mobile); });
+        connect(chat, &QToolButton::clicked, state_, [this, mobile] { state_->_openWhatsApp(mobile); });
+    }
+    const QString address = s._clientAddress.value_or(QString()).trimmed();
+    if (!address.isEmpty()) {
+        auto* row = new QHBoxLayout;
+        auto* a = plain(QStringLiteral("📍 ") + address, f, "ClientAddress");
+        a->setWordWrap(true);
+        row->addWidget(a, 1);
+        auto* nav = roundButton(QStringLiteral("➤"), QStringLiteral("Navigate in Google Maps"), 0xFF2196F3, "MapButton");
+        row->addWidget(nav);
+        col->addLayout(row);
+        connect(nav, &QToolButton::clicked, state_, [this, address] { state_->_openMapNavigation(address); });
+    }
+    return f;
+}
+
+QWidget* BillingDetailScreen::headerCard(QWidget* parent) {
+    const BillingDetailScreenState& s = *state_;
+    const auto& a = s.args();
+    const QRgb statusColour = BillWorkStatus::color(s._status);
+    const QString accent = css(BillingDetailScreenState::_billTypeIconColor(a.billType));
+    const QString lower = s._status.toLower();
+    QVBoxLayout* col = nullptr;
+    QFrame* f = card(parent, &col, QStringLiteral("border-left:5px solid %1;").arg(css(statusColour)));
+    f->setObjectName(QStringLiteral("HeaderCard"));
+    auto icon = [&](const QString& glyph) {
+        auto* l = plain(glyph, f);
+        l->setStyleSheet(QStringLiteral("color:%1;").arg(accent));
+        return l;
+    };
+    auto* top = new QHBoxLayout;
+    auto* bill = plain(QStringLiteral("Bill #") + a.billNo, f, "HeaderBillNo");
+    bill->setStyleSheet(QStringLiteral("font-weight:bold;font-size:16px;"));
+    top->addWidget(bill, 1);
+    auto* chip = plain(s._status.toUpper(), f, "HeaderStatusChip");
+    chip->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:10px;padding:3px 10px;font-weight:bold;")
+                            .arg(css(statusColour), tint(statusColour, 0.12)));
+    top->addWidget(chip);
+    col->addLayout(top);
+    if (s._bookingNo && !s._bookingNo->isEmpty()) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(icon(QStringLiteral("🎫")));
+        row->addWidget(plain(QStringLiteral("Booking #") + *s._bookingNo, f, "HeaderBooking"), 1);
+        col->addLayout(row);
+    }
+    const QString type = BillingDetailScreenState::_normalizeType(a.billType);
+    const QString service = type == QLatin1String("washing")     ? QStringLiteral("🧺")
+                            : type == QLatin1String("dry clean") ? QStringLiteral("👔")
+                            : type == QLatin1String("press")     ? QStringLiteral("♨")
+                                                                 : QStringLiteral("🛠");
+    auto* typeRow = new QHBoxLayout;
+    typeRow->addWidget(icon(service));
+    typeRow->addWidget(plain(QStringLiteral("Type: ") + a.billType, f, "HeaderType"), 1);
+    typeRow->addWidget(icon(QStringLiteral("₹")));
+    const auto grand = Money::parsePaise(s._grandAmt);
+    typeRow->addWidget(plain(QStringLiteral("Amount: ") + RupeeFormat().formatPaise(grand.value_or(0)), f, "HeaderAmount"));
+    col->addLayout(typeRow);
+    auto orDash = [](const std::optional<QString>& v, const QString& shown) {
+        return v.value_or(QString()).isEmpty() ? QStringLiteral("-") : shown;
+    };
+    auto* dates = new QHBoxLayout;
+    dates->addWidget(plain(QStringLiteral("Bill Date: ") + orDash(s._billDate, BillingDetailScreenState::_formatDate(s._billDate)),
+                           f, "HeaderBillDate"));
+    dates->addWidget(plain(QStringLiteral("Bill Time: ") + orDash(s._billTime, s._billTime.value_or(QString())), f, "HeaderBillTime"));
+    dates->addWidget(plain(QStringLiteral("Delivery: ") + orDash(s._delivDate, BillingDetailScreenState::_formatDate(s._delivDate)),
+                           f, "HeaderDelivery"));
+    col->addLayout(dates);
+    if (lower == QLatin1String("delivered")) {
+        const QString at = s._deliveredAt.value_or(QString()).trimmed();
+        col->addWidget(plain(QStringLiteral("Delivered At: ") + (at.isEmpty() ? QStringLiteral("-") : at), f, "HeaderDeliveredAt"));
+    }
+    auto* qty = new QHBoxLayout;
+    qty->addWidget(plain(QStringLiteral("Qty: ") + QString::number(s._totQty), f, "HeaderQty"));
+    qty->addWidget(plain(QStringLiteral("Delivered Qty: ") + QString::number(s._delivQty), f, "HeaderDeliveredQty"), 1);
+    if (s.showsQtyUpdate()) {
+        auto* update = new QPushButton(s._qtyUpdating ? QStringLiteral("Updating...") : QStringLiteral("Update"), f);
+        update->setObjectName(QStringLiteral("UpdateDeliveredQty"));
+        update->setEnabled(!s._qtyUpdating && !s._busy);
+        update->setStyleSheet(theme::css("QPushButton{background:@primary;color:white;border-radius:10px;padding:4px 12px;"
+                                             "border:2px solid transparent;}QPushButton:focus{border-color:@accent;}"
+                                             "QPushButton:disabled{background:#BDBDBD;}"));
+        qty->addWidget(update);
+        connect(update, &QPushButton::clicked, this, [this] { openPendingQtyUpdateDialog(); });
+    }
+    col->addLayout(qty);
+    const QString reason = s._voidReason.value_or(QString()).trimmed();
+    if (lower == QLatin1String("void") && !reason.isEmpty()) {
+        auto* r = plain(QStringLiteral("ⓘ Reason: ") + reason, f, "HeaderVoidReason");
+        r->setWordWrap(true);
+        r->setStyleSheet(QStringLiteral("color:#FF5252;background:rgba(255,82,82,0.08);border-radius:8px;padding:6px;"));
+        col->addWidget(r);
+    }
+    return f;
+}
+
+QWidget* BillingDetailScreen::timeline(QWidget* parent) {
+    const int r = BillWorkStatus::rank(state_->_status);
+    QVBoxLayout* col = nullptr;
+    QFrame* f = card(parent, &col);
+    f->setObjectName(QStringLiteral("Timeline"));
+    auto* nodes = new QHBoxLayout;
+    const QStringList labels{BillWorkStatus::kInProcess, BillWorkStatus::kWorkdone, BillWorkStatus::kDelivered};
+    for (int k = 0; k < 3; ++k) {
+        QRgb c = 0xFF9E9E9E;
+        QString mark = QStringLiteral("•");
+        if (r != -1 && k < r) c = 0xFF4CAF50, mark = QStringLiteral("✓");
+        else if (r != -1 && k == r) c = 0xFF2196F3, mark = QStringLiteral("◉");
+        auto* node = new QVBoxLayout;
+        auto* dot = plain(mark, f, "TimelineNode");
+        dot->setAccessibleName(labels[k] + QStringLiteral(": ") + css(c));
+        dot->setFixedSize(28, 28);
+        dot->setAlignment(Qt::AlignCenter);
+        dot->setStyleSheet(QStringLiteral("background:white;border:2px solid %1;border-radius:14px;color:%1;font-size:%2px;")
+                               .arg(css(c))
+                               .arg(r != -1 && k == r ? 14 : 10));
+        node->addWidget(dot, 0, Qt::AlignHCenter);
+        node->addWidget(plain(labels[k], f), 0, Qt::AlignHCenter);
+        nodes->addLayout(node);
+        if (k < 2) {
+            const QRgb line = r == -1 ? 0xFFBDBDBD : k < r ? 0xFF4CAF50 : k == r ? 0xFF2196F3 : 0xFFBDBDBD;
+            auto* bar = new QFrame(f);
+            bar->setFixedHeight(3);
+            bar->setStyleSheet(QStringLiteral("background:%1;").arg(css(line)));
+            nodes->addWidget(bar, 1, Qt::AlignTop);
+        }
+    }
+    col->addLayout(nodes);
+    const QString lower = state_->_status.toLower();
+    auto* chip = plain(QStringLiteral("✕ Void (Terminal)"), f, "TimelineVoid");
+    const bool isVoid = lower == QLatin1String("void");
+    chip->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:10px;padding:3px 10px;")
+                            .arg(isVoid ? css(0xFFFF5252) : QStringLiteral("#757575"), isVoid ? tint(0xFFFF5252, 0.12) : QStringLiteral("#EEEEEE")));
+    col->addWidget(chip, 0, Qt::AlignHCenter);
+    if (lower == QLatin1String("in process"))
+        col->addWidget(plain(QStringLiteral("available now from In Process"), f, "TimelineNote"), 0, Qt::AlignHCenter);
+    return f;
+}
+
+QWidget* BillingDetailScreen::itemsCard(QWidget* parent) {
+    const BillingDetailScreenState& s = *state_;
+    QVBoxLayout* col = nullptr;
+    QFrame* f = card(parent, &col);
+    f->setObjectName(QStringLiteral("ItemsCard"));
+    static const int widths[] = {60, 140, 120, 70, 90, 100};
+    table_ = new QTableWidget(int(s._items.size()), 6, f);
+    table_->setObjectName(QStringLiteral("DetailItems"));
+    table_->setHorizontalHeaderLabels({QStringLiteral("S.No"), QStringLiteral("Cloth Name"), QStringLiteral("Job Type"),
+                                       QStringLiteral("Qty"), QStringLiteral("Rate"), QStringLiteral("Amount")});
+    table_->verticalHeader()->hide();
+    table_->horizontalHeader()->setFixedHeight(44);
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    for (int c = 0; c < 6; ++c) table_->setColumnWidth(c, widths[c]);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setSelectionMode(QAbstractItemView::NoSelection);
+    table_->setFocusPolicy(Qt::NoFocus);
+    table_->setFixedHeight(280 + 44);
+    table_->setStyleSheet(theme::css("QHeaderView::section{background:@primary;color:white;font-weight:bold;border:none;}"));
+    table_->setUpdatesEnabled(false);
+    for (int row = 0; row < s._items.size(); ++row) {
+        const RawJson& line = s._items.at(row);
+        const QString texts[] = {QString::number(row + 1),      line.value(u"cloth_name").text(), line.value(u"work_type").text(),
+                                 line.value(u"qty").text(),     line.value(u"rate").text(),       line.value(u"amount").text()};
+        for (int c = 0; c < 6; ++c) {
+            auto* item = new QTableWidgetItem(texts[c]);
+            item->setTextAlignment(Qt::AlignCenter);
+            table_->setItem(row, c, item);
+        }
+    }
+    table_->setUpdatesEnabled(true);
+    col->addWidget(table_);
+    auto strip = [&](const QString& left, const char* leftName, const QString& right, const char* rightName) {
+        auto* row = new QHBoxLayout;
+        if (!left.isEmpty()) row->addWidget(plain(left, f, leftName));
+        row->addStretch();
+        row->addWidget(plain(right, f, rightName));
+        col->addLayout(row);
+    };
+    auto fixed = [](const QString& v, int d) { return JsonText::fixed(v, d).value_or(d ? QStringLiteral("0.00") : QStringLiteral("0")); };
+    strip(QStringLiteral("Total Qty: ") + QString::number(s._totQty) + QStringLiteral(" | Delivered: ") + QString::number(s._delivQty),
+          "TotalsQty", QStringLiteral("Bill Amt: ") + fixed(s._billAmt, 2), "TotalsBillAmt");
+    strip(QStringLiteral("GST Rate: ") + fixed(s._totGstRate, 0) + QStringLiteral(" %"), "TotalsGstRate",
+          QStringLiteral("GST Amt: ") + fixed(s._totGstAmt, 2), "TotalsGstAmt");
+    strip(QString(), nullptr, QStringLiteral("Grand Amt: ") + fixed(s._grandAmt, 2), "TotalsGrandAmt");
+    return f;
+}
+
+QWidget* BillingDetailScreen::controls(QWidget* parent) {
+    auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("DetailControls"));
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    auto button = [row, h](const QString& glyph, const QString& label, const char* name) {
+        // The first letter marks the button; no key is bound to it.
+        auto* b = new QPushButton(row);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAccessibleName(label);
+        b->setCursor(Qt::PointingHandCursor);
+        auto* inner = new QHBoxLayout(b);
+        inner->setContentsMargins(14, 6, 14, 6);
+        auto* text = new QLabel(glyph + QStringLiteral("  <b><u>") + label.left(1) + QStringLiteral("</u></b>") + label.mid(1), b);
+        text->setTextFormat(Qt::RichText);  // our own fixed label, never server text
+        text->setStyleSheet(QStringLiteral("color:white;"));
+        text->setAttribute(Qt::WA_TransparentForMouseEvents);
+        inner->addWidget(text, 0, Qt::AlignCenter);
+        b->setMinimumHeight(40);
+        b->setStyleSheet(theme::css("QPushButton{border-radius:20px;border:2px solid transparent;background:"
+                                        "qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 @primary,stop:1 @accent);}"
+                                        "QPushButton:hover{border-color:#B2DFDB;}QPushButton:focus{border-color:#0D47A1;}"
+                                        "QPushButton:pressed{padding:2px;}"));
+        h->addWidget(b, 1);
+        return b;
+    };
+    auto* share = button(QStringLiteral("⇪"), QStringLiteral("Share"), "DetailShare");
+    auto* pdf = button(QStringLiteral("⎙"), QStringLiteral("Pdf"), "DetailPdf");
+    auto* print = button(QStringLiteral("🖨"), QStringLiteral("Print"), "DetailPrint");
+    // A tap shows the button pressed for a moment and then acts.
+    auto later = [this](std::function<void()> act) {
+        return [this, act] { QTimer::singleShot(90, state_, act); };
+    };
+    connect(share, &QPushButton::clicked, state_, later([this] { state_->shareBill(); }));
+    connect(pdf, &QPushButton::clicked, state_, later([this] { state_->pdfBillPrint(); }));
+    connect(print, &QPushButton::clicked, state_, later([this] { state_->_showPrintOptionsSheet(); }));
+    row->setVisible(state_->_showControls);
+    return row;
+}
+
+QWidget* BillingDetailScreen::statusSection(QWidget* parent) {
+    const BillingDetailScreenState& s = *state_;
+    const QString lower = s._status.toLower();
+    if (lower == QLatin1String("delivered") || lower == QLatin1String("void")) {
+        const QRgb c = BillWorkStatus::color(s._status);
+        auto* chip = plain(lower == QLatin1String("void") ? QStringLiteral("VOID") : QStringLiteral("DELIVERED"), parent,
+                           "FinalStatusChip");
+        chip->setAlignment(Qt::AlignCenter);
+        chip->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:12px;padding:6px 16px;font-weight:bold;")
+                                .arg(css(c), tint(c, 0.12)));
+        auto* holder = new QWidget(parent);
+        auto* h = new QHBoxLayout(holder);
+        h->addStretch();
+        h->addWidget(chip);
+        h->addStretch();
+        return holder;
+    }
+    QVBoxLayout* col = nullptr;
+    QFrame* f = card(parent, &col);
+    f->setObjectName(QStringLiteral("UpdateStatus"));
+    auto* title = plain(QStringLiteral("Update Status"), f);
+    title->setStyleSheet(QStringLiteral("font-weight:bold;"));
+    col->addWidget(title);
+    auto* chips = new QHBoxLayout;
+    struct Step {
+        QString step;
+        const char* name;
+    };
+    const Step steps[] = {{BillWorkStatus::kVoid, "StepVoid"},
+                          {BillWorkStatus::kWorkdone, "StepWorkdone"},
+                          {BillWorkStatus::kDelivered, "StepDelivered"}};
+    const int a = BillWorkStatus::rank(s._status);
+    for (const Step& st : steps) {
+        const int b = BillWorkStatus::rank(st.step);
+        const bool allowed = s.stepAllowed(st.step);
+        QRgb c;
+        QString icon, look;
+        if (a != -1 && b != -1 && b < a) c = 0xFF388E3C, icon = QStringLiteral("✔"), look = QStringLiteral("done");
+        else if (a == b && a != -1) c = 0xFF1976D2, icon = QStringLiteral("◉"), look = QStringLiteral("current");
+        else if (allowed && st.step == BillWorkStatus::kVoid) c = 0xFFFF5252, icon = QStringLiteral("✕"), look = QStringLiteral("allowed");
+        else if (allowed) c = 0xFFFF8F00, icon = QStringLiteral("☑"), look = QStringLiteral("allowed");
+        else c = 0xFF757575, icon = QStringLiteral("🔒"), look = QStringLiteral("locked");
+        auto* chip = new QPushButton(icon + QStringLiteral(" ") + st.step, f);
+        chip->setObjectName(QString::fromLatin1(st.name));
+        chip->setProperty("look", look);
+        chip->setAccessibleDescription(look);
+        chip->setEnabled(allowed && !s._busy);
+        chip->setFocusPolicy(allowed ? Qt::StrongFocus : Qt::NoFocus);
+        chip->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:%2;border:1px solid %3;border-radius:14px;padding:6px 14px;}"
+                                           "QPushButton:focus{border:2px solid #0D47A1;}")
+                                .arg(css(c), tint(c, 0.12), tint(c, 0.35)));
+        chips->addWidget(chip);
+        if (st.step == BillWorkStatus::kVoid)
+            connect(chip, &QPushButton::clicked, this, [this] { markVoid(); });
+        else if (st.step == BillWorkStatus::kWorkdone)
+            connect(chip, &QPushButton::clicked, state_, [this] { state_->_markWorkdone(); });
+        else
+            connect(chip, &QPushButton::clicked, this, [this] { goToPayment(); });
+    }
+    chips->addStretch();
+    col->addLayout(chips);
+    if (s._busy) {
+        auto* bar = new QProgressBar(f);
+        bar->setObjectName(QStringLiteral("StatusBusy"));
+        bar->setRange(0, 0);
+        bar->setTextVisible(false);
+        bar->setFixedHeight(3);
+        col->addWidget(bar);
+    }
+    return f;
+}
+
+QCoro::Task<> BillingDetailScreen::markVoid() {
+    QPointer<BillingDetailScreen> self(this);
+    if (state_->_busy || !state_->stepAllowed(BillWorkStatus::kVoid)) co_return;
+    auto* ask = new VoidReasonDialog(this);
+    connect(this, &QObject::destroyed, ask, &QObject::deleteLater);
+    const QVariant reason = co_await showOverlay(ask);
+    if (!self || reason.typeId() != QMetaType::QString) co_return;
+    auto* confirm = new ConfirmVoidDialog(this);
+    connect(this, &QObject::destroyed, confirm, &QObject::deleteLater);
+    const QVariant yes = co_await showOverlay(confirm);
+    if (!self || yes.typeId() != QMetaType::Bool || !yes.toBool()) co_return;
+    co_await state_->_sendVoid(reason.toString());
+}
+
+QCoro::Task<> BillingDetailScreen::openPendingQtyUpdateDialog() {
+    QPointer<BillingDetailScreen> self(this);
+    const QString s = state_->_status.trimmed().toLower();
+    if (s != QLatin1String("delivered") && s != QLatin1String("26")) {
+        showCustomSnackBar(this, QStringLiteral("Update is allowed only when bill is Delivered."), NoticeKind::help);
+        co_return;
+    }
+    if (state_->pendingQty() <= 0) {
+        showCustomSnackBar(this, QStringLiteral("No pending quantity to update."), NoticeKind::help);
+        co_return;
+    }
+    auto* dialog = new DeliveredQtyDialog(this, state_);
+    connect(this, &QObject::destroyed, dialog, &QObject::deleteLater);
+    co_await showOverlay(dialog);
+}
+
+QCoro::Task<> BillingDetailScreen::goToPayment() {
+    QPointer<BillingDetailScreen> self(this);
+    // One payment screen at a time: the chips stay still until the reload.
+    if (state_->_busy || !state_->stepAllowed(BillWorkStatus::kDelivered)) co_return;
+    Navigator* nav = Navigator::of(this);
+    if (!nav) co_return;
+    const auto& a = state_->args();
+    state_->_busy = true;
+    render();
+    co_await nav->pushForResult(makeBillPaymentLink(a.userId, a.branchCode, a.loginType, a.billNo, a.billType));
+    if (!self) co_return;
+    co_await state_->_fetchBill();
+    if (!self) co_return;
+    state_->_busy = false;
+    render();
+}
+
+}  // namespace app
