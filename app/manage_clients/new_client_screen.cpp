@@ -15,6 +15,7 @@
 #include "shell/json_text.h"
 #include "shell/platform/platform.h"
 #include "shell/quenbys_banner_ad.h"
+#include "shell/theme.h"
 #include "shell/safe_net.h"
 #include "shell/state_cities.h"
 #include "ui/dialog_wait.h"

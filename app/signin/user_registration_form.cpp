@@ -26,6 +26,7 @@
 #include "shell/assets.h"
 #include "shell/build_settings.h"
 #include "shell/navigator.h"
+#include "shell/theme.h"
 #include "shell/platform/platform.h"
 #include "shell/quenbys_banner_ad.h"
 #include "shell/safe_net.h"
