@@ -23,7 +23,7 @@ QString settingText(const PrinterConfig& c, const QString& key, Read read) {
     try {
         return read();
     } catch (const PrintingError&) {
-        const JsonValue* v = c.config.find(key);
+        const std::optional<JsonValue> v = c.config.find(key);
         return v ? v->textForm() : QString();
     }
 }

@@ -6,7 +6,7 @@ namespace app {
 
 namespace {
 std::optional<QString> textSetting(const JsonValue& config, const QString& key) {
-    const JsonValue* v = config.find(key);
+    const std::optional<JsonValue> v = config.find(key);
     if (!v || v->isNull()) return std::nullopt;
     if (!v->isString()) throw PrintingError(QStringLiteral("Printer setting \"%1\" is not text").arg(key));
     return v->stringValue();
@@ -18,7 +18,7 @@ std::optional<QString> PrinterConfig::ip() const { return textSetting(config, QS
 std::optional<QString> PrinterConfig::macAddress() const { return textSetting(config, QStringLiteral("macAddress")); }
 
 qint64 PrinterConfig::port() const {
-    const JsonValue* v = config.find(QStringLiteral("port"));
+    const std::optional<JsonValue> v = config.find(QStringLiteral("port"));
     if (!v || v->isNull()) return kDefaultPort;
     bool ok = false;
     const qint64 p = v->isInteger() ? v->textForm().toLongLong(&ok) : 0;
@@ -41,7 +41,7 @@ Outcome<PrinterConfig> PrinterConfig::fromJson(const JsonValue& json) {
     QString texts[4];
     const char* keys[4] = {"id", "name", "type", "connectionType"};
     for (int i = 0; i < 4; ++i) {
-        const JsonValue* v = json.find(QLatin1String(keys[i]));
+        const std::optional<JsonValue> v = json.find(QLatin1String(keys[i]));
         if (!v || !v->isString())
             return Outcome<PrinterConfig>::failure(QStringLiteral("Printer record has no text \"%1\"").arg(QLatin1String(keys[i])));
         texts[i] = v->stringValue();
@@ -51,7 +51,7 @@ Outcome<PrinterConfig> PrinterConfig::fromJson(const JsonValue& json) {
     c.name = texts[1];
     c.type = PrinterTypeX::fromName(texts[2]);
     c.connectionType = ConnectionTypeX::fromName(texts[3]);
-    const JsonValue* config = json.find(QStringLiteral("config"));
+    const std::optional<JsonValue> config = json.find(QStringLiteral("config"));
     if (config && !config->isNull()) {
         if (!config->isObject()) return Outcome<PrinterConfig>::failure(QStringLiteral("Printer record's \"config\" is not an object"));
         c.config = *config;
