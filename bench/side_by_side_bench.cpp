@@ -1,6 +1,6 @@
 // The program's figures next to a bare anchor in the same run, one ROW line each:
 //   json_parse_10000_clients   RawJson::parse vs QJsonDocument::fromJson on a 4.8 MB answer
-//                              (time in process; peak memory growth from child runs)
+//                              (time in process; peak memory growth from child runs, and its ratio)
 //   pdf_receipt_200_lines      BillPdfRenderer vs the same rows drawn by a bare QPdfWriter
 //   bill_summary_1000_lines    the summary screen, answer to painted, vs a bare QTableView
 //   bill_detail_1000_lines     the bill detail screen, answer to painted, vs the same bare QTableView
@@ -147,10 +147,12 @@ void BM_JsonParse(benchmark::State& state) {
             pm.push_back(parsePeakMiB("project", file.toStdString()));
             am.push_back(parsePeakMiB("anchor", file.toStdString()));
         }
+        const double projectPeak = sbs::median(pm), anchorPeak = sbs::median(am);
         sbs::report(state, "json_parse_10000_clients", project, anchor,
                     {{"answer_mb", body.size() / 1e6},
-                     {"project_peak_mib", sbs::median(pm)},
-                     {"anchor_peak_mib", sbs::median(am)}});
+                     {"project_peak_mib", projectPeak},
+                     {"anchor_peak_mib", anchorPeak},
+                     {"peak_ratio", anchorPeak > 0 ? projectPeak / anchorPeak : 0}});
     }
 }
 BENCHMARK(BM_JsonParse)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -3,8 +3,6 @@
 #include <QAction>
 #include <QCalendarWidget>
 #include <QHBoxLayout>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -27,7 +25,7 @@
 #include "billing/bill_screen_state.h"
 #include "billing/bill_look.h"
 #include "billing/bill_action_button.h"
-#include "shell/json_as_text.h"
+#include "shell/json_text.h"
 #include "ui/glyph_icons.h"
 #include "ui/section_card.h"
 #include "ui/typing_filter.h"
@@ -181,17 +179,17 @@ QCoro::Task<> BillEntryScreenState::fetchDeliDays() {
         setDeliveryFromProposal(0);
         co_return;
     }
-    const auto json = billnet::decodeObject(r.body);
+    const auto json = RawJson::parseObject(r.body);
     QString daysText = QStringLiteral("0");
     if (json && SafeNet::statusOrSuccessFlag(*json)) {
-        const QJsonValue data = json->value(QStringLiteral("data"));
-        if (!data.isNull() && !data.isUndefined()) {
+        const RawJson data = json->value(u"data");
+        if (!data.isNone()) {
             if (!data.isObject()) {  // an answer of another shape
                 handleNetworkError(SafeNet::unexpectedAnswer());
                 setDeliveryFromProposal(0);
                 co_return;
             }
-            daysText = jsonAsText(data.toObject().value(kind_.deliveryDaysKey));
+            daysText = data.value(kind_.deliveryDaysKey).text();
         }
     }
     // A whole number of days, as a number or as text ("3", "3.0"); anything
@@ -239,7 +237,7 @@ QCoro::Task<> BillEntryScreenState::fetchClientDetails() {
         setOffline(false);
     } else {
         setOffline(false);
-        const auto json = billnet::decodeObject(r.body);
+        const auto json = RawJson::parseObject(r.body);
         if (r.status != 200) {
             forgetLoadedName();
             notice(QStringLiteral("Error fetching client details. Please try again."), NoticeKind::failure);
@@ -247,15 +245,14 @@ QCoro::Task<> BillEntryScreenState::fetchClientDetails() {
             forgetLoadedName();
             notice(QStringLiteral("Invalid server response. Please try again."), NoticeKind::failure);
         } else {
-            const QJsonValue data = json->value(QStringLiteral("data"));
-            if (success::kSuccessText(json->value(QStringLiteral("status"))) && data.isArray() &&
-                !data.toArray().isEmpty()) {
-                const QJsonValue first = data.toArray().first();
+            const RawJson data = json->value(u"data");
+            if (success::kSuccessText(json->value(u"status")) && data.isArray() && data.size() > 0) {
+                const RawJson first = data.at(0);
                 if (!first.isObject()) {
                     forgetLoadedName();
                     handleNetworkError(SafeNet::unexpectedAnswer());
                 } else {
-                    name_ = jsonAsText(first.toObject().value(QStringLiteral("c_name")));
+                    name_ = first.value(u"c_name").text();
                     nameFromLookup_ = true;
                     clientFound = true;
                     rebuild();
@@ -321,18 +318,17 @@ QCoro::Task<> BillEntryScreenState::createBill(QString clientName, QString mobil
         notice(QStringLiteral("Server is not responding. Please try again."), NoticeKind::failure);
         co_return;
     }
-    const auto json = billnet::decodeObject(r.body);
+    const auto json = RawJson::parseObject(r.body);
     if (!json) {
         notice(QStringLiteral("Invalid server response. Please try again."), NoticeKind::failure);
         co_return;
     }
-    const QJsonValue status = json->value(QStringLiteral("status"));
-    if (!success::kTrueOrSuccessAnyCase(status)) {
-        notice(SafeNet::sanitizeServerMessage(jsonAsText(json->value(QStringLiteral("message")))), NoticeKind::warning);
+    if (!success::kTrueOrSuccessAnyCase(json->value(u"status"))) {
+        notice(SafeNet::sanitizeServerMessage(json->value(u"message").text()), NoticeKind::warning);
         co_return;
     }
-    const QString billNo = jsonAsText(json->value(QStringLiteral("bill_no")));
-    QString billId = jsonAsText(json->value(QStringLiteral("bill_id")));
+    const QString billNo = json->value(u"bill_no").text();
+    QString billId = json->value(u"bill_id").text();
     if (billNo.isEmpty()) {
         markCreationInDoubt(whatsapp);
         notice(QStringLiteral("Bill created but number missing."), NoticeKind::warning);
@@ -357,16 +353,12 @@ QCoro::Task<std::optional<QString>> BillEntryScreenState::_ensureBillId(QString 
     const FormFields fields{{QStringLiteral("billNo"), billNo}, {QStringLiteral("branch_code"), ctx_.branchCode}};
     const ApiResult r = co_await ApiClient::instance().postForm(kind_.billHeaderPath(), fields, limit(15s));
     if (!r.answered() || r.status != 200) co_return std::nullopt;
-    const QJsonDocument doc = QJsonDocument::fromJson(QString::fromUtf8(r.body).toUtf8());
-    if (!doc.isObject()) co_return std::nullopt;
-    const QJsonObject o = doc.object();
-    if (!SafeNet::statusOrSuccessFlag(o))
-        co_return std::nullopt;
-    QJsonValue header = o.value(QStringLiteral("data"));
-    if (header.isNull() || header.isUndefined()) co_return std::nullopt;
-    if (header.isArray() && !header.toArray().isEmpty()) header = header.toArray().first();
+    const auto o = RawJson::parseObject(r.body);
+    if (!o || !SafeNet::statusOrSuccessFlag(*o)) co_return std::nullopt;
+    RawJson header = o->value(u"data");
+    if (header.isArray() && header.size() > 0) header = header.at(0);
     if (!header.isObject()) co_return std::nullopt;
-    const QString id = jsonAsText(header.toObject().value(QStringLiteral("bill_id")));
+    const QString id = header.value(u"bill_id").text();
     if (id.isEmpty()) co_return std::nullopt;
     co_return id;
 }

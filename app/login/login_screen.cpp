@@ -45,11 +45,9 @@ int gReadyDelayMs = 300;
 std::chrono::milliseconds gLoginLimit = std::chrono::seconds(60);
 
 // An answer value as text; nothing when the key is missing or null.
-std::optional<QString> answerText(const QJsonObject& o, const QString& key) {
-    const QJsonValue v = o.value(key);
-    if (v.isString()) return v.toString();
-    if (v.isDouble()) return v.toVariant().toString();
-    if (v.isBool()) return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+std::optional<QString> answerText(const RawJson& o, QStringView key) {
+    const RawJson v = o.value(key);
+    if (v.isString() || v.isNumber() || v.kind() == RawJson::Kind::Bool) return v.text();
     return std::nullopt;
 }
 
@@ -185,20 +183,20 @@ QCoro::Task<> LoginScreenState::handleLogin() {
     } else if (r.status != 200) {
         notice(QStringLiteral("Server error. Please try again later."), int(NoticeKind::failure));
     } else {
-        const auto json = SafeNet::tryDecodeJsonMap(r.body);
-        const bool isObject = json && QJsonDocument::fromJson(r.body.trimmed()).isObject();
-        if (!isObject) {
+        const auto parsed = JsonValue::parse(r.body.trimmed());
+        const std::optional<RawJson> json = parsed && parsed->isObject() ? std::optional(RawJson(*parsed)) : std::nullopt;
+        if (!json) {
             qDebug().noquote() << QStringLiteral("JSON parse error: answer is not a JSON object");
             notice(QStringLiteral("Invalid server response."), int(NoticeKind::failure));
-        } else if (answerText(*json, QStringLiteral("status")).value_or(QString()) != QLatin1String("success")) {
+        } else if (answerText(*json, u"status").value_or(QString()) != QLatin1String("success")) {
             co_await Sounds::play(QStringLiteral("quenbys_dhwani/incorrect pass.wav"));
             if (!self) co_return;
-            const QString message = answerText(*json, QStringLiteral("message")).value_or(QString());
+            const QString message = answerText(*json, u"message").value_or(QString());
             notice(SafeNet::sanitizeServerMessage(message, profile), int(NoticeKind::failure));
         } else {
-            const auto branchCode = answerText(*json, QStringLiteral("branchCode"));
-            const auto loginType = answerText(*json, QStringLiteral("login_type"));
-            const auto userType = answerText(*json, QStringLiteral("user_type"));
+            const auto branchCode = answerText(*json, u"branchCode");
+            const auto loginType = answerText(*json, u"login_type");
+            const auto userType = answerText(*json, u"user_type");
             if (!branchCode || !loginType || !userType || branchCode->trimmed().isEmpty()) {
                 // A success without the session's values stores nothing.
                 qDebug().noquote() << QStringLiteral("JSON parse error: login answer lacks branchCode, login_type or user_type");

@@ -35,15 +35,13 @@ int gRoutingDelayMs = 1000;
 int gStoreDelayMs = 5000;
 std::chrono::milliseconds kLimit = std::chrono::seconds(20);
 
-QString statusOf(const QJsonObject& o) {
-    const QJsonValue v = o.value(QStringLiteral("status"));
-    return v.isString() ? v.toString() : QString();
+QString statusOf(const RawJson& o) {
+    const RawJson v = o.value(u"status");
+    return v.isString() ? v.text() : QString();
 }
-QString textOf(const QJsonObject& o, const QString& key) {
-    const QJsonValue v = o.value(key);
-    if (v.isString()) return v.toString();
-    if (v.isDouble()) return v.toVariant().toString();
-    return {};
+QString textOf(const RawJson& o, QStringView key) {
+    const RawJson v = o.value(key);
+    return v.isString() || v.isNumber() ? v.text() : QString();
 }
 
 // A wireless signal (three arcs over a dot), struck through.
@@ -205,7 +203,7 @@ QCoro::Task<> SplashScreenState::_checkAppVersion() {
         co_await _launchURL(BuildSettings::storeUrl());
         co_return;
     }
-    QString message = textOf(*json, QStringLiteral("message"));
+    QString message = textOf(*json, u"message");
     if (message.isEmpty()) message = QStringLiteral("Unable to check version.");
     _safeSnack(message, int(NoticeKind::warning));
     co_await whereToGo();
@@ -265,7 +263,7 @@ QCoro::Task<> SplashScreenState::whereToGo() {
         co_return;
     }
     if (statusOf(*json) != QLatin1String("success")) {
-        QString message = textOf(*json, QStringLiteral("message"));
+        QString message = textOf(*json, u"message");
         if (message.isEmpty()) message = QStringLiteral("Unable to login right now.");
         _safeSnack(message, int(NoticeKind::warning));
         prefs.remove(prefkeys::kUserId);
@@ -275,7 +273,7 @@ QCoro::Task<> SplashScreenState::whereToGo() {
         emit loginNeeded();
         co_return;
     }
-    const QString branchCode = !storedBranch.isEmpty() ? storedBranch : textOf(*json, QStringLiteral("branchCode"));
+    const QString branchCode = !storedBranch.isEmpty() ? storedBranch : textOf(*json, u"branchCode");
     if (branchCode.isEmpty()) {
         _safeSnack(QStringLiteral("Branch code is missing."), int(NoticeKind::failure));
         setStopped(true);

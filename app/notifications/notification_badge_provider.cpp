@@ -1,6 +1,5 @@
 #include "notifications/notification_badge_provider.h"
 
-#include <QJsonArray>
 #include <QPointer>
 
 #include "shell/api_client.h"
@@ -31,11 +30,10 @@ QCoro::Task<> NotificationBadgeProvider::refreshUnreadFromServer() {
     if (!r.answered() || r.status != 200) co_return;
     const auto json = SafeNet::tryDecodeJsonMap(r.body);
     if (!json) co_return;
-    const QJsonValue status = json->value(QStringLiteral("status"));
-    if (!success::kTrueOrSuccessAnyCase(status)) co_return;
-    const QJsonValue list = json->value(QStringLiteral("notifications"));
-    if (!list.isUndefined() && !list.isNull() && !list.isArray()) co_return;
-    unreadCount_ = list.isArray() ? int(list.toArray().size()) : 0;
+    if (!success::kTrueOrSuccessAnyCase(json->value(u"status"))) co_return;
+    const RawJson list = json->value(u"notifications");
+    if (!list.isNone() && !list.isArray()) co_return;
+    unreadCount_ = int(list.size());
     emit changed();
 }
 

@@ -1,7 +1,5 @@
 #include "notifications/notification_router.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QPointer>
 
 #include "menus/area_screens.h"
@@ -12,13 +10,12 @@
 #include "shell/notices.h"
 #include "shell/preferences.h"
 #include "shell/user_context.h"
-#include "shell/json_as_text.h"
 
 namespace app {
 
 namespace {
-std::optional<QJsonObject>& pendingData() {
-    static std::optional<QJsonObject> p;
+std::optional<RawJson>& pendingData() {
+    static std::optional<RawJson> p;
     return p;
 }
 
@@ -33,25 +30,25 @@ std::optional<Area> areaFor(const QString& value) {
 
 }  // namespace
 
-std::optional<QJsonObject> NotificationRouter::pending() { return pendingData(); }
+std::optional<RawJson> NotificationRouter::pending() { return pendingData(); }
 void NotificationRouter::clearPending() { pendingData().reset(); }
 
-QString NotificationRouter::areaOf(const QJsonObject& data) {
-    for (const char* key : {"route", "screen"}) {
-        const QJsonValue v = data.value(QLatin1String(key));
-        if (!v.isUndefined() && !v.isNull()) return jsonAsText(v);
+QString NotificationRouter::areaOf(const RawJson& data) {
+    for (const QStringView key : {u"route", u"screen"}) {
+        const RawJson v = data.value(key);
+        if (!v.isNone()) return v.text();
     }
     return QStringLiteral("notifications");
 }
 
 QCoro::Task<> NotificationRouter::handleFromLocalPayload(std::optional<QString> payload) {
     if (!payload || payload->isEmpty()) co_return;
-    const QJsonDocument doc = QJsonDocument::fromJson(payload->toUtf8());
-    if (!doc.isObject()) co_return;  // a bad payload is dropped silently
-    co_await _navigateFromData(doc.object());
+    const auto doc = JsonValue::parse(payload->toUtf8());
+    if (!doc || !doc->isObject()) co_return;  // a bad payload is dropped silently
+    co_await _navigateFromData(RawJson(*doc));
 }
 
-QCoro::Task<> NotificationRouter::_navigateFromData(QJsonObject data) {
+QCoro::Task<> NotificationRouter::_navigateFromData(RawJson data) {
     QPointer<Navigator> nav = navigatorKey().currentNavigator();
     if (!nav) {
         pendingData() = data;
@@ -91,7 +88,7 @@ QCoro::Task<> NotificationRouter::_navigateFromData(QJsonObject data) {
 
 QCoro::Task<> NotificationRouter::handlePending() {
     if (!pendingData()) co_return;
-    const QJsonObject data = *pendingData();
+    const RawJson data = *pendingData();
     pendingData().reset();
     co_await _navigateFromData(data);
 }

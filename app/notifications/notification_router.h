@@ -1,9 +1,10 @@
 #pragma once
-#include <QJsonObject>
 #include <QString>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
+
+#include "shell/json_text.h"
 
 namespace app {
 
@@ -16,13 +17,13 @@ namespace app {
 class NotificationRouter {
 public:
     static QCoro::Task<> handleFromLocalPayload(std::optional<QString> payload);
-    static QCoro::Task<> _navigateFromData(QJsonObject data);
+    static QCoro::Task<> _navigateFromData(RawJson data);
     static QCoro::Task<> handlePending();
 
-    static std::optional<QJsonObject> pending();
+    static std::optional<RawJson> pending();
     static void clearPending();
     // The area a notification names, as text.
-    static QString areaOf(const QJsonObject& data);
+    static QString areaOf(const RawJson& data);
 };
 
 }  // namespace app

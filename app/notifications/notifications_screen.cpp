@@ -2,8 +2,6 @@
 
 #include <QDebug>
 #include <QHBoxLayout>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QLabel>
@@ -24,7 +22,6 @@
 #include "shell/notices.h"
 #include "shell/theme.h"
 #include "ui/gradient_bar.h"
-#include "shell/json_as_text.h"
 #include "shell/routes.h"
 #include "shell/safe_net.h"
 
@@ -37,7 +34,7 @@ std::chrono::milliseconds gMarkLimit = std::chrono::seconds(12);
 // A marked notice: true, or "success" or "already_read" in any case.
 const SuccessTest kMarkedRead{true, {QStringLiteral("success"), QStringLiteral("already_read")}, false, true};
 
-bool isSuccess(const QJsonValue& status, bool alreadyReadToo) {
+bool isSuccess(const RawJson& status, bool alreadyReadToo) {
     return alreadyReadToo ? kMarkedRead(status) : success::kTrueOrSuccessAnyCase(status);
 }
 
@@ -105,32 +102,32 @@ void NotificationsScreenState::setLimitsForTesting(std::chrono::milliseconds lis
 NotificationsScreenState::NotificationsScreenState(UserContext context, NotificationsScreen* screen)
     : QObject(screen), ctx_(std::move(context)), screen_(screen) {}
 
-QString NotificationsScreenState::textOf(const QJsonObject& n, const QString& key) { return jsonAsText(n.value(key)); }
+QString NotificationsScreenState::textOf(const RawJson& n, QStringView key) { return n.value(key).text(); }
 
-std::optional<QString> NotificationsScreenState::kindOf(const QJsonObject& n) {
-    for (const char* key : {"noti_type", "type"}) {
-        const QJsonValue v = n.value(QLatin1String(key));
-        if (!v.isUndefined() && !v.isNull()) return textOf(n, QLatin1String(key));
+std::optional<QString> NotificationsScreenState::kindOf(const RawJson& n) {
+    for (const QStringView key : {u"noti_type", u"type"}) {
+        const RawJson v = n.value(key);
+        if (!v.isNone()) return v.text();
     }
     return std::nullopt;
 }
 
-QString NotificationsScreenState::_formatTimestamp(const QJsonValue& createdAt) {
+QString NotificationsScreenState::_formatTimestamp(const RawJson& createdAt) {
     return _formatTimestamp(createdAt, QDateTime::currentDateTime());
 }
 
-QString NotificationsScreenState::_formatTimestamp(const QJsonValue& v, const QDateTime& now) {
+QString NotificationsScreenState::_formatTimestamp(const RawJson& v, const QDateTime& now) {
     constexpr double kMaxMs = 8.64e15;  // the range of a date-time
     QDateTime dt;
     auto fromMs = [&dt](double ms) {
         if (std::abs(ms) <= kMaxMs) dt = QDateTime::fromMSecsSinceEpoch(qint64(ms));
     };
-    if (v.isUndefined() || v.isNull()) return {};
-    if (v.isDouble() && std::floor(v.toDouble()) == v.toDouble() && std::isfinite(v.toDouble())) {
-        fromMs(v.toDouble());  // a whole number is always milliseconds
+    if (v.isNone()) return {};
+    const double number = v.isNumber() ? v.text().toDouble() : 0;
+    if (v.isNumber() && std::floor(number) == number && std::isfinite(number)) {
+        fromMs(number);  // a whole number is always milliseconds
     } else {
-        QString text = v.isString() ? v.toString() : v.toVariant().toString();
-        text = text.trimmed();
+        const QString text = v.text().trimmed();
         QString iso = text;
         const int blank = iso.indexOf(QLatin1Char(' '));
         if (blank > 0) iso[blank] = QLatin1Char('T');
@@ -195,18 +192,19 @@ QCoro::Task<> NotificationsScreenState::fetchNotifications() {
     } else if (r.status != 200) {
         failure = QStringLiteral("HTTP ") + QString::number(r.status);
     } else {
-        const QJsonDocument doc = QJsonDocument::fromJson(r.body);
-        if (!doc.isObject()) {
+        const auto doc = JsonValue::parse(r.body);
+        const RawJson answer = doc ? RawJson(*doc) : RawJson();
+        if (!answer.isObject()) {
             failure = QStringLiteral("the answer is not a JSON object");
-        } else if (isSuccess(doc.object().value(QStringLiteral("status")), false)) {
-            const QJsonValue list = doc.object().value(QStringLiteral("notifications"));
-            if (list.isUndefined() || list.isNull()) {
+        } else if (isSuccess(answer.value(u"status"), false)) {
+            const RawJson list = answer.value(u"notifications");
+            if (list.isNone()) {
                 notifications_.clear();
             } else if (!list.isArray()) {
                 failure = QStringLiteral("notifications is not a list");
             } else {
-                QList<QJsonObject> next;
-                for (const QJsonValue& v : list.toArray()) next.append(v.toObject());
+                QList<RawJson> next;
+                for (const RawJson& v : list.elements()) next.append(v);
                 notifications_ = next;
             }
         } else {
@@ -228,18 +226,18 @@ QCoro::Task<bool> NotificationsScreenState::_markNotificationRead(QString notifI
         co_return false;
     }
     if (r.status != 200) co_return false;
-    const QJsonDocument doc = QJsonDocument::fromJson(r.body);
-    if (!doc.isObject()) {
+    const auto doc = JsonValue::parse(r.body);
+    if (!doc || !doc->isObject()) {
         qDebug().noquote() << QStringLiteral("Mark read error: the answer is not a JSON object");
         co_return false;
     }
-    co_return isSuccess(doc.object().value(QStringLiteral("status")), true);
+    co_return isSuccess(RawJson(*doc).value(u"status"), true);
 }
 
-QCoro::Task<> NotificationsScreenState::openNotification(QJsonObject n) {
+QCoro::Task<> NotificationsScreenState::openNotification(RawJson n) {
     QPointer<NotificationsScreenState> self(this);
-    const QString id = textOf(n, QStringLiteral("notif_id"));
-    const QString bookingNo = textOf(n, QStringLiteral("booking_no"));
+    const QString id = textOf(n, u"notif_id");
+    const QString bookingNo = textOf(n, u"booking_no");
     if (!id.isEmpty()) {
         if (marking_.contains(id)) co_return;  // one mark-read per row at a time
         marking_.insert(id);
@@ -249,7 +247,7 @@ QCoro::Task<> NotificationsScreenState::openNotification(QJsonObject n) {
         marking_.remove(id);
         if (ok) {
             for (int i = 0; i < notifications_.size(); ++i)
-                if (textOf(notifications_[i], QStringLiteral("notif_id")) == id) {
+                if (textOf(notifications_[i], u"notif_id") == id) {
                     notifications_.removeAt(i);
                     break;
                 }
@@ -362,11 +360,11 @@ void NotificationsScreen::keyPressEvent(QKeyEvent* e) {
     QWidget::keyPressEvent(e);
 }
 
-QWidget* NotificationsScreen::buildRow(const QJsonObject& n) {
+QWidget* NotificationsScreen::buildRow(const RawJson& n) {
     const auto kind = NotificationsScreenState::kindOf(n);
     const QColor colour = NotificationsScreenState::_typeColor(kind);
     const QString icon = NotificationsScreenState::_typeIcon(kind);
-    const QString id = NotificationsScreenState::textOf(n, QStringLiteral("notif_id"));
+    const QString id = NotificationsScreenState::textOf(n, u"notif_id");
     auto* row = new NotificationRow([this, n] { state_->openNotification(n); }, listHolder_);
     row->setObjectName(QStringLiteral("NotificationRow"));
     row->setProperty("notifId", id);
@@ -386,17 +384,17 @@ QWidget* NotificationsScreen::buildRow(const QJsonObject& n) {
 
     auto* col = new QVBoxLayout;
     col->setSpacing(4);
-    auto* title = new ElidedLabel(NotificationsScreenState::textOf(n, QStringLiteral("title")), 2, row);
+    auto* title = new ElidedLabel(NotificationsScreenState::textOf(n, u"title"), 2, row);
     title->setObjectName(QStringLiteral("NotificationTitle"));
     col->addWidget(title);
-    const QString body = NotificationsScreenState::textOf(n, QStringLiteral("body"));
+    const QString body = NotificationsScreenState::textOf(n, u"body");
     if (!body.isEmpty()) {
         auto* text = new ElidedLabel(body, 3, row);
         text->setObjectName(QStringLiteral("NotificationBody"));
         col->addWidget(text);
     }
     auto* chips = new QHBoxLayout;
-    const QString bookingNo = NotificationsScreenState::textOf(n, QStringLiteral("booking_no"));
+    const QString bookingNo = NotificationsScreenState::textOf(n, u"booking_no");
     auto chip = [&](const QString& text, const QColor& c, const QString& name) {
         auto* l = new QLabel(text, row);
         l->setObjectName(name);
@@ -412,7 +410,7 @@ QWidget* NotificationsScreen::buildRow(const QJsonObject& n) {
     h->addLayout(col, 1);
 
     auto* right = new QVBoxLayout;
-    auto* time = new QLabel(NotificationsScreenState::_formatTimestamp(n.value(QStringLiteral("created_at"))), row);
+    auto* time = new QLabel(NotificationsScreenState::_formatTimestamp(n.value(u"created_at")), row);
     time->setObjectName(QStringLiteral("NotificationTime"));
     time->setTextFormat(Qt::PlainText);
     right->addWidget(time, 0, Qt::AlignRight);
@@ -445,7 +443,7 @@ void NotificationsScreen::render() {
         pages_->setCurrentIndex(1);
         return;
     }
-    for (const QJsonObject& n : state_->notifications()) {
+    for (const RawJson& n : state_->notifications()) {
         QWidget* row = buildRow(n);
         rows_ << row;
         listLayout_->addWidget(row);

@@ -1,8 +1,6 @@
 #pragma once
 #include <QColor>
 #include <QDateTime>
-#include <QJsonObject>
-#include <QJsonValue>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -13,6 +11,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "shell/json_text.h"
 #include "shell/user_context.h"
 
 class QStackedWidget;
@@ -34,21 +33,21 @@ public:
     NotificationsScreenState(UserContext context, NotificationsScreen* screen);
 
     bool loading() const { return loading_; }
-    const QList<QJsonObject>& notifications() const { return notifications_; }
+    const QList<RawJson>& notifications() const { return notifications_; }
     bool isMarking(const QString& id) const { return marking_.contains(id); }
 
     QCoro::Task<> fetchNotifications();
     QCoro::Task<bool> _markNotificationRead(QString notifId);
     // A tap on a row: marks it read (when it has an id), then opens its booking.
-    QCoro::Task<> openNotification(QJsonObject notification);
+    QCoro::Task<> openNotification(RawJson notification);
 
     // A record's values as the list reads them.
-    static QString textOf(const QJsonObject& n, const QString& key);
+    static QString textOf(const RawJson& n, QStringView key);
     // `noti_type`, else `type`; nothing when both are absent.
-    static std::optional<QString> kindOf(const QJsonObject& n);
+    static std::optional<QString> kindOf(const RawJson& n);
 
-    static QString _formatTimestamp(const QJsonValue& createdAt);
-    static QString _formatTimestamp(const QJsonValue& createdAt, const QDateTime& now);
+    static QString _formatTimestamp(const RawJson& createdAt);
+    static QString _formatTimestamp(const RawJson& createdAt, const QDateTime& now);
     // The kind's icon name and colour (compared after lower-casing).
     static QString _typeIcon(const std::optional<QString>& kind);
     static QColor _typeColor(const std::optional<QString>& kind);
@@ -67,7 +66,7 @@ private:
     UserContext ctx_;
     QPointer<NotificationsScreen> screen_;
     bool loading_ = true;
-    QList<QJsonObject> notifications_;
+    QList<RawJson> notifications_;
     QSet<QString> marking_;
     int generation_ = 0;
 };
@@ -88,7 +87,7 @@ protected:
 
 private:
     void render();
-    QWidget* buildRow(const QJsonObject& n);
+    QWidget* buildRow(const RawJson& n);
 
     UserContext ctx_;
     NotificationsScreenState* state_;

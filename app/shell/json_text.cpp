@@ -169,10 +169,15 @@ QString Decimal::fixed(int decimals) const {
 }  // namespace JsonText
 
 std::optional<RawJson> RawJson::parse(const QByteArray& body) {
-    // fromUtf8 puts U+FFFD in place of malformed sequences.
-    auto value = JsonValue::parse(QString::fromUtf8(body).toUtf8());
+    auto value = JsonValue::parse(body, nullptr, JsonValue::BadUtf8::Replace);
     if (!value) return std::nullopt;
     return RawJson(std::move(*value));
+}
+
+std::optional<RawJson> RawJson::parseObject(const QByteArray& body) {
+    auto json = parse(body);
+    if (!json || !json->isObject()) return std::nullopt;
+    return json;
 }
 
 RawJson::Kind RawJson::kind() const {
@@ -190,23 +195,29 @@ RawJson::Kind RawJson::kind() const {
 
 RawJson RawJson::value(QStringView key) const {
     if (!isObject()) return {};
-    const JsonValue* found = value_.find(key.toString());
-    return found ? RawJson(*found) : RawJson();
+    auto found = value_.find(key);
+    return found ? RawJson(std::move(*found)) : RawJson();
 }
 
 std::vector<RawJson::Member> RawJson::members() const {
     std::vector<Member> out;
     if (!isObject()) return out;
-    out.reserve(value_.members().size());
-    for (const auto& [key, v] : value_.members()) out.push_back({key, RawJson(v)});
+    out.reserve(size_t(value_.size()));
+    for (auto& [key, v] : value_.members()) out.push_back({std::move(key), RawJson(std::move(v))});
     return out;
+}
+
+RawJson RawJson::at(qsizetype index) const {
+    if (!isArray()) return {};
+    auto found = value_.at(index);
+    return found ? RawJson(std::move(*found)) : RawJson();
 }
 
 std::vector<RawJson> RawJson::elements() const {
     std::vector<RawJson> out;
     if (!isArray()) return out;
-    out.reserve(value_.elements().size());
-    for (const JsonValue& v : value_.elements()) out.emplace_back(v);
+    out.reserve(size_t(value_.size()));
+    value_.forEachElement([&](const JsonValue& v) { out.emplace_back(v); });
     return out;
 }
 

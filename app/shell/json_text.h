@@ -12,8 +12,9 @@ namespace app {
 
 // A JSON value read from the server's raw text, keeping what QJsonValue
 // loses: the digits of a number as written ("1500.0" is not "1500") and the
-// order of an object's keys. A read-only view over JsonValue that also
-// knows "missing" (the value of a key that is not there). Copies are cheap.
+// order of an object's keys. A read-only view over JsonValue (a node of the
+// tree over the answer's bytes) that also knows "missing" (the value of a
+// key that is not there). Copies are cheap; text is made when asked for.
 class RawJson {
 public:
     enum class Kind { Missing, Null, Bool, Number, String, Array, Object };
@@ -25,6 +26,8 @@ public:
     // Strict JSON. The bytes are read as UTF-8 with malformed sequences
     // replaced, so only the JSON itself can fail.
     static std::optional<RawJson> parse(const QByteArray& body);
+    // The same, when the value is an object (never the first element of a list).
+    static std::optional<RawJson> parseObject(const QByteArray& body);
 
     Kind kind() const;
     bool isMissing() const { return !present_; }
@@ -38,19 +41,27 @@ public:
     // The boolean true (not the text "true").
     bool isTrue() const { return present_ && value_.isTrue(); }
     // A string equal to `word` (exact text).
-    bool isText(QStringView word) const { return isString() && value_.stringValue() == word; }
+    bool isText(QStringView word) const { return present_ && value_.isText(word); }
 
     // The value's text form: a string unchanged; a number as JsonText::numberText
     // gives it; "true"/"false"; arrays and objects as compact JSON with their
     // key order; absent or null gives "".
     QString text() const { return isNone() ? QString() : value_.textForm(); }
+    // The same, but nothing for an absent or null value.
+    std::optional<QString> textIfAny() const { return isNone() ? std::nullopt : std::optional(value_.textForm()); }
 
     // The value of `key` in an object (the last one when a key repeats);
     // Missing when there is no such key or this is no object.
     RawJson value(QStringView key) const;
     RawJson operator[](QStringView key) const { return value(key); }
+    // Whether an object has `key`.
+    bool contains(QAnyStringView key) const { return isObject() && value_.find(key).has_value(); }
     std::vector<Member> members() const;
     std::vector<RawJson> elements() const;
+    // An array's element at `index`; Missing past its end or when this is no array.
+    RawJson at(qsizetype index) const;
+    // How many elements or members; 0 for other kinds.
+    qsizetype size() const { return present_ ? value_.size() : 0; }
 
     // Compact JSON text; numbers keep their written digits, keys their order.
     QByteArray toJson() const { return value_.toJson(); }

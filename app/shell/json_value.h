@@ -1,4 +1,5 @@
 #pragma once
+#include <QAnyStringView>
 #include <QByteArray>
 #include <QString>
 #include <memory>
@@ -8,77 +9,98 @@
 
 namespace app {
 
+struct JsonTree;
+
 // A JSON value that keeps what Qt's JSON classes drop: the order of an
 // object's keys (stored printer records are written in a fixed key order)
-// and whether a number was written with a fraction or an exponent (12 and
-// 12.0 print differently on a receipt). Values are cheap to copy.
+// and a number's digits as written (12 and 12.0 print differently on a
+// receipt; money never passes through a double).
+//
+// A parsed text is kept whole, beside one flat list of nodes that point into
+// it; a value is that tree and the index of its node, so copies are cheap and
+// nothing is turned into a QString until it is asked for. Values made in code
+// are small trees of their own.
 class JsonValue {
 public:
     enum class Kind { Null, Bool, Number, String, Array, Object };
     using Member = std::pair<QString, JsonValue>;
+    // What a parse does with malformed UTF-8 inside a string.
+    enum class BadUtf8 { Refuse, Replace };
 
     JsonValue() = default;  // null
     static JsonValue boolean(bool value);
     static JsonValue string(const QString& value);
     static JsonValue integer(qint64 value);
-    // A number as written in JSON text ("12", "12.50", "1e3").
-    static JsonValue numberToken(const QString& token, double value, bool integral);
     static JsonValue array(std::vector<JsonValue> elements = {});
     static JsonValue object(std::vector<Member> members = {});
 
     // Strict JSON (RFC 8259); nothing, with the reason in `error`, when the
-    // text is not JSON.
-    static std::optional<JsonValue> parse(const QByteArray& text, QString* error = nullptr);
+    // text is not JSON. Nesting is limited to 512 arrays and objects. With
+    // BadUtf8::Replace a malformed sequence in a string reads as U+FFFD (as
+    // QString::fromUtf8 reads it) instead of refusing the text.
+    static std::optional<JsonValue> parse(const QByteArray& text, QString* error = nullptr,
+                                          BadUtf8 badUtf8 = BadUtf8::Refuse);
 
-    Kind kind() const { return kind_; }
-    bool isNull() const { return kind_ == Kind::Null; }
-    bool isBool() const { return kind_ == Kind::Bool; }
-    bool isNumber() const { return kind_ == Kind::Number; }
-    bool isString() const { return kind_ == Kind::String; }
-    bool isArray() const { return kind_ == Kind::Array; }
-    bool isObject() const { return kind_ == Kind::Object; }
+    Kind kind() const;
+    bool isNull() const { return kind() == Kind::Null; }
+    bool isBool() const { return kind() == Kind::Bool; }
+    bool isNumber() const { return kind() == Kind::Number; }
+    bool isString() const { return kind() == Kind::String; }
+    bool isArray() const { return kind() == Kind::Array; }
+    bool isObject() const { return kind() == Kind::Object; }
     // A number written without fraction or exponent.
-    bool isInteger() const { return kind_ == Kind::Number && integral_; }
-    bool isTrue() const { return kind_ == Kind::Bool && bool_; }
+    bool isInteger() const;
+    bool isTrue() const;
 
-    double toDouble() const { return number_; }
-    // A number's token as written in the JSON text ("12.50"); for numbers
-    // made in code, its text form.
-    const QString& numberToken() const { return token_.isEmpty() ? text_ : token_; }
+    // The number's value as the nearest double (0 for other kinds). Not for
+    // money: read the token with JsonText instead.
+    double toDouble() const;
+    // A number's token as written in the JSON text ("12.50"); empty for other kinds.
+    QString numberToken() const;
     // The string's value; empty for other kinds.
-    QString stringValue() const { return kind_ == Kind::String ? text_ : QString(); }
+    QString stringValue() const;
+    // Whether this is a string equal to `text`, without making a QString.
+    bool isText(QAnyStringView text) const;
     // The value as text: a string unchanged; a number without fraction or
     // exponent as its digits, any other number as its shortest decimal text
     // with at least one digit after the point (12.50 gives 12.5, 12.0 gives
     // 12.0); true, false, null; arrays and objects as compact JSON.
     QString textForm() const;
 
-    const std::vector<JsonValue>& elements() const;
-    const std::vector<Member>& members() const;
+    // The number of an array's elements or an object's members; 0 for other kinds.
+    qsizetype size() const;
+    std::vector<JsonValue> elements() const;
+    // An array's element at `index`, or nothing.
+    std::optional<JsonValue> at(qsizetype index) const;
+    std::vector<Member> members() const;
     // The value of `key` (the last one when the key repeats), or nothing.
-    const JsonValue* find(const QString& key) const;
+    std::optional<JsonValue> find(QAnyStringView key) const;
     // Replaces the value of `key` where it stands, or appends it.
-    void insert(const QString& key, JsonValue value);
+    void insert(const QString& key, const JsonValue& value);
     // Removes every member named `key`.
     void remove(const QString& key);
 
-    // Compact JSON text (no blanks), keys in their order.
+    // Compact JSON text (no blanks), keys in their order, numbers as written.
     QByteArray toJson() const;
 
     bool operator==(const JsonValue& other) const;
 
-private:
-    friend struct JsonSaxBuilder;
-    void appendJson(QByteArray& out) const;
+    // Calls fn(const JsonValue&) for each element of an array, in order.
+    template <class Fn>
+    void forEachElement(Fn&& fn) const {
+        if (!isArray()) return;
+        for (quint32 i = firstChild(), n = 0; n < count(); ++n, i = nextSibling(i)) fn(JsonValue(tree_, i));
+    }
 
-    Kind kind_ = Kind::Null;
-    bool bool_ = false;
-    bool integral_ = false;
-    double number_ = 0;
-    QString text_;  // string value, or a number's text form
-    QString token_;  // a parsed number's token as written, when it differs from text_
-    std::shared_ptr<std::vector<JsonValue>> elements_;
-    std::shared_ptr<std::vector<Member>> members_;
+private:
+    friend struct JsonTree;
+    JsonValue(std::shared_ptr<const JsonTree> tree, quint32 node) : tree_(std::move(tree)), node_(node) {}
+    quint32 firstChild() const { return node_ + 1; }
+    quint32 nextSibling(quint32 node) const;
+    quint32 count() const;
+
+    std::shared_ptr<const JsonTree> tree_;  // none: null
+    quint32 node_ = 0;
 };
 
 }  // namespace app

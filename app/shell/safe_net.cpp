@@ -1,11 +1,5 @@
 #include "shell/safe_net.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonParseError>
-
-#include "shell/json_text.h"
-
 namespace app {
 
 namespace {
@@ -74,17 +68,11 @@ bool SuccessTest::operator()(const RawJson& value) const {
     return passes(*this, r);
 }
 
-std::optional<QJsonObject> SafeNet::tryDecodeJsonMap(const QByteArray& body) {
-    const QByteArray trimmed = body.trimmed();
-    if (trimmed.isEmpty()) return std::nullopt;
-    QJsonParseError err{};
-    const QJsonDocument doc = QJsonDocument::fromJson(trimmed, &err);
-    if (err.error != QJsonParseError::NoError) return std::nullopt;
-    if (doc.isObject()) return doc.object();
-    if (doc.isArray()) {
-        const QJsonArray arr = doc.array();
-        if (!arr.isEmpty() && arr.first().isObject()) return arr.first().toObject();
-    }
+std::optional<RawJson> SafeNet::tryDecodeJsonMap(const QByteArray& body) {
+    const auto doc = JsonValue::parse(body.trimmed());
+    if (!doc) return std::nullopt;
+    if (doc->isObject()) return RawJson(*doc);
+    if (auto first = doc->at(0); first && first->isObject()) return RawJson(*first);
     return std::nullopt;
 }
 

@@ -6,11 +6,10 @@
 #include <optional>
 
 #include "shell/api_client.h"
+#include "shell/json_text.h"
 #include "shell/notices.h"
 
 namespace app {
-
-class RawJson;
 
 // What one screen says when a call fails: which words make a server message
 // technical (kept from the user) and what is shown instead of an empty or a
@@ -74,7 +73,9 @@ public:
     static inline const QString kOtherText = QStringLiteral("Something went wrong. Please try again.");
     static inline const QString kFallbackText = QStringLiteral("Unable to complete the request. Please try again.");
 
-    static std::optional<QJsonObject> tryDecodeJsonMap(const QByteArray& body);
+    // The answer's object: the body (blanks around it allowed) when it is an
+    // object, or the first element of a list when that is an object.
+    static std::optional<RawJson> tryDecodeJsonMap(const QByteArray& body);
     // An answer of an unexpected shape, as a failure of kind Other.
     static ApiResult unexpectedAnswer() { return ApiResult::failed(ApiFailure::Other, QStringLiteral("unexpected answer shape")); }
     // A failed connection, or a failure whose text holds one of the profile's network words.

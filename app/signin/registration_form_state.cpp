@@ -1,12 +1,10 @@
 #include "signin/registration_form_state.h"
 
 #include <QDateTime>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QNetworkInterface>
 #include <QRegularExpression>
 
-#include "shell/json_as_text.h"
+#include "shell/json_text.h"
 #include "shell/platform/platform.h"
 #include "shell/safe_net.h"
 
@@ -181,17 +179,16 @@ QCoro::Task<bool> UserRegistrationFormState::_checkBranchCodeIfNeeded(bool force
     QString shopName;
     if (r.answered()) {
         _setOffline(false);  // any server answer ends the offline state
-        const std::optional<QJsonObject> obj = r.status == 200 ? _tryDecodeMap(r.body) : std::nullopt;
+        const std::optional<RawJson> obj = r.status == 200 ? _tryDecodeMap(r.body) : std::nullopt;
         if (r.status != 200) {
             error = QStringLiteral("Server error while checking Branch Code.");
         } else if (!obj) {
             error = QStringLiteral("Invalid server response.");
-        } else if (obj->value(QStringLiteral("success")) == QJsonValue(true) &&
-                   obj->value(QStringLiteral("exists")) == QJsonValue(true)) {
-            shopName = jsonAsTextIfAny(obj->value(QStringLiteral("shop_name"))).value_or(QString()).trimmed();
+        } else if (obj->value(u"success").isTrue() && obj->value(u"exists").isTrue()) {
+            shopName = obj->value(u"shop_name").text().trimmed();
         } else {
             error = SafeNet::sanitizeServerMessage(
-                jsonAsTextIfAny(obj->value(QStringLiteral("message"))).value_or(QStringLiteral("Branch code not found.")));
+                obj->value(u"message").textIfAny().value_or(QStringLiteral("Branch code not found.")));
         }
     } else {
         _handleNetworkError(r);
@@ -272,16 +269,16 @@ QCoro::Task<> UserRegistrationFormState::_submitForm() {
 
     _setOffline(false);
     if (r.answered() && r.status == 200) {
-        const std::optional<QJsonObject> obj = _tryDecodeMap(r.body);
+        const std::optional<RawJson> obj = _tryDecodeMap(r.body);
         if (!obj) {
             notify(QStringLiteral("Invalid server response. Please try again."), NoticeKind::failure);
-        } else if (obj->value(QStringLiteral("success")) == QJsonValue(true)) {
+        } else if (obj->value(u"success").isTrue()) {
             notify(QStringLiteral("Congratulations! You have completed step one. Check your WhatsApp for further process"),
                    NoticeKind::success);
             resetFields();
         } else {
             notify(SafeNet::sanitizeServerMessage(
-                       jsonAsTextIfAny(obj->value(QStringLiteral("message"))).value_or(QStringLiteral("Something went wrong."))),
+                       obj->value(u"message").textIfAny().value_or(QStringLiteral("Something went wrong."))),
                    NoticeKind::warning);
         }
     } else if (r.answered()) {
@@ -336,13 +333,9 @@ void UserRegistrationFormState::_handleNetworkError(const ApiResult& f) {
     }
 }
 
-std::optional<QJsonObject> UserRegistrationFormState::_tryDecodeMap(const QByteArray& body) {
+std::optional<RawJson> UserRegistrationFormState::_tryDecodeMap(const QByteArray& body) {
     // Malformed UTF-8 is replaced rather than refused; only an object counts.
-    const QByteArray clean = QString::fromUtf8(body).toUtf8();
-    QJsonParseError err{};
-    const QJsonDocument doc = QJsonDocument::fromJson(clean, &err);
-    if (err.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
-    return doc.object();
+    return RawJson::parseObject(body);
 }
 
 QCoro::Task<QHash<QString, QString>> UserRegistrationFormState::_getDeviceInfo() {

@@ -12,10 +12,10 @@
 #include <qcoro/qcorotask.h>
 
 #include "shell/api_client.h"
+#include "shell/json_text.h"
 #include "shell/notices.h"
 #include "shell/state_cities.h"
 
-class QJsonObject;
 
 namespace app {
 
@@ -87,7 +87,7 @@ public:
     void _handleNetworkError(const ApiResult& failure);
 
     // Helpers.
-    static std::optional<QJsonObject> _tryDecodeMap(const QByteArray& body);
+    static std::optional<RawJson> _tryDecodeMap(const QByteArray& body);
     QCoro::Task<QHash<QString, QString>> _getDeviceInfo();
     // The registration request's fields, in the order the server reads them.
     FormFields registrationFields(const QHash<QString, QString>& deviceFacts, qint64 microsSinceEpoch) const;

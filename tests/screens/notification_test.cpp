@@ -44,7 +44,7 @@ protected:
     }
     static QStringList titles(app::NotificationsScreen* list) {
         QStringList out;
-        for (const QJsonObject& n : list->state()->notifications()) out << n.value("title").toString();
+        for (const app::RawJson& n : list->state()->notifications()) out << n.value(u"title").text();
         return out;
     }
 };

@@ -18,9 +18,7 @@ using app::MenusScreenState;
 using app::NotificationsScreenState;
 
 namespace {
-QJsonValue json(const char* text) {
-    return QJsonDocument::fromJson(QByteArray("[") + text + "]").array().first();
-}
+app::RawJson json(const QByteArray& text) { return *app::RawJson::parse(text); }
 }  // namespace
 
 TEST(DashboardGrid, ColumnsAndRatioFollowTheTileArea) {
@@ -130,8 +128,8 @@ TEST(NotificationFormat, TimestampsAreLocalTimeTexts) {
         {"1e300", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(NotificationsScreenState::_formatTimestamp(json(c.value.constData()), now), c.text) << c.value.constData();
-    EXPECT_EQ(NotificationsScreenState::_formatTimestamp(QJsonValue(QJsonValue::Undefined), now), QString());
+        EXPECT_EQ(NotificationsScreenState::_formatTimestamp(json(c.value), now), c.text) << c.value.constData();
+    EXPECT_EQ(NotificationsScreenState::_formatTimestamp(app::RawJson(), now), QString());
 }
 
 TEST(NotificationFormat, KindsGiveIconColourAndChip) {
@@ -151,11 +149,11 @@ TEST(NotificationFormat, KindsGiveIconColourAndChip) {
         EXPECT_EQ(NotificationsScreenState::_typeColor(c.kind).rgb() & 0xFFFFFF, c.colour);
     }
     EXPECT_EQ(NotificationsScreenState::kindChip(QStringLiteral("new_booking")), QStringLiteral("NEW BOOKING"));
-    const QJsonObject both = QJsonDocument::fromJson(R"({"noti_type":"payment","type":"booking"})").object();
-    const QJsonObject fallback = QJsonDocument::fromJson(R"({"type":"booking"})").object();
+    const app::RawJson both = json(R"({"noti_type":"payment","type":"booking"})");
+    const app::RawJson fallback = json(R"({"type":"booking"})");
     EXPECT_EQ(NotificationsScreenState::kindOf(both), QStringLiteral("payment"));
     EXPECT_EQ(NotificationsScreenState::kindOf(fallback), QStringLiteral("booking"));
-    EXPECT_FALSE(NotificationsScreenState::kindOf(QJsonObject{}));
+    EXPECT_FALSE(NotificationsScreenState::kindOf(json("{}")));
 }
 
 TEST(NotificationFormat, TheAreaComesFromRouteThenScreen) {
@@ -169,7 +167,7 @@ TEST(NotificationFormat, TheAreaComesFromRouteThenScreen) {
                  {R"({"other":"x"})", "notifications"},
                  {R"({"route":null,"screen":null})", "notifications"}};
     for (const auto& c : cases)
-        EXPECT_EQ(app::NotificationRouter::areaOf(QJsonDocument::fromJson(c.data).object()), QString::fromLatin1(c.area)) << c.data;
+        EXPECT_EQ(app::NotificationRouter::areaOf(json(c.data)), QString::fromLatin1(c.area)) << c.data;
 }
 
 TEST(NotificationBell, CountBadgeAndTooltip) {

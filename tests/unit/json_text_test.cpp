@@ -191,3 +191,86 @@ TEST(NumberRule, ExactProductsNeverWrap) {
     for (const auto& c : cases)
         EXPECT_EQ(Money::multiply(QString::fromUtf8(c.quantity), c.ratePaise), c.paise) << c.quantity << " x " << c.ratePaise;
 }
+
+// The reader on the edges of the grammar: what JSON allows is read (and written back compact),
+// everything else is refused, whether it stands at the top or deep inside.
+TEST(JsonReader, ReadsWhatJsonAllowsAndNothingElse) {
+    struct Case {
+        QByteArray text;
+        std::optional<QByteArray> written;  // nothing: refused
+    } cases[] = {
+        {R"( { "a" : [ 1 , -0.5e+2 , "x" ] , "b" : { } , "c" : [ ] } )", R"({"a":[1,-0.5e+2,"x"],"b":{},"c":[]})"},
+        {R"("\ud83d\ude00 \u00e9\/\b\f\n\r\t\"\\")", "\"\U0001F600 \u00e9/\\b\\f\\n\\r\\t\\\"\\\\\""},
+        {R"("a\u0000b")", R"("a\u0000b")"},
+        {"\xef\xbb\xbf[1]", "[1]"},  // a byte order mark before the value
+        {"[1e308,-1e308,1e-400,0.0e99999]", "[1e308,-1e308,1e-400,0.0e99999]"},
+        {"1e309", {}},  // past the range of a double, as Qt refuses it too
+        {"-1e309", {}},
+        {"[1" + QByteArray(400, '0') + "]", {}},
+        {R"("\ud800")", {}},  // a high surrogate alone
+        {R"("\udc00")", {}},
+        {R"("\ud800\u0041")", {}},
+        {R"("\u12")", {}},
+        {R"("\x")", {}},
+        {"\"a\tb\"", {}},  // a raw control character
+        {"\"\xc0\xaf\"", {}},  // an overlong form
+        {"\"\xed\xa0\x80\"", {}},  // a surrogate written in UTF-8
+        {"\"\xf4\x90\x80\x80\"", {}},  // past U+10FFFF
+        {"\"\xe2\x82\"", {}},  // a sequence cut short
+        {"\f[]", {}},  // not a JSON blank
+        {"[1,2", {}},
+        {R"({"a"})", {}},
+        {R"({"a":1,})", {}},
+        {R"({1:2})", {}},
+        {"tru", {}},
+        {"[-]", {}},
+        {"[.5]", {}},
+        {"[1.]", {}},
+        {"[01]", {}},
+        {"[+1]", {}},
+        {"[1e]", {}},
+        {"[] []", {}},
+    };
+    for (const auto& c : cases) {
+        const auto v = app::JsonValue::parse(c.text);
+        EXPECT_EQ(v ? std::optional(v->toJson()) : std::nullopt, c.written) << c.text.toPercentEncoding().toStdString();
+    }
+    // Nesting: 512 arrays and objects are read, one more is refused, whichever kind it is.
+    const auto nested = [](int depth) {
+        QByteArray open, close;
+        for (int i = 0; i < depth; ++i) {
+            open += i % 2 ? "[" : "{\"k\":";
+            close.prepend(i % 2 ? "]" : "}");
+        }
+        return open + "1" + close;
+    };
+    EXPECT_TRUE(app::JsonValue::parse(nested(512)));
+    EXPECT_FALSE(app::JsonValue::parse(nested(513)));
+}
+
+TEST(JsonReader, StringsAndKeysReadOnDemand) {
+    const auto v = app::JsonValue::parse(R"({"k\u0041y":1,"kAy":2,"e":"\ufeffx","l":[10,"b",null]})");
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->size(), 4);
+    EXPECT_EQ(v->find(u"kAy")->textForm(), QStringLiteral("2"));  // an escaped key is the same key; the last one counts
+    EXPECT_EQ(v->find(QLatin1String("kAy"))->textForm(), QStringLiteral("2"));
+    EXPECT_EQ(v->members().front().first, QStringLiteral("kAy"));
+    EXPECT_FALSE(v->find(u"kay"));
+    EXPECT_EQ(v->find(u"e")->stringValue(), QStringLiteral("\ufeffx"));  // U+FEFF is a character of the value
+    EXPECT_TRUE(v->find(u"e")->isText(u"\ufeffx"));
+    const auto l = *v->find(u"l");
+    EXPECT_EQ(l.size(), 3);
+    EXPECT_EQ(l.at(0)->textForm(), QStringLiteral("10"));
+    EXPECT_TRUE(l.at(1)->isText(u"b"));
+    EXPECT_TRUE(l.at(2)->isNull());
+    EXPECT_FALSE(l.at(3));
+    // Malformed UTF-8 in a key or a value reads as U+FFFD on the lenient road and is refused on the strict one.
+    const QByteArray bad = "{\"k\xff\":\"v\xc0\"}";
+    EXPECT_FALSE(app::JsonValue::parse(bad));
+    const auto raw = RawJson::parse(bad);
+    ASSERT_TRUE(raw);
+    EXPECT_EQ(raw->value(u"k\ufffd").text(), QStringLiteral("v\ufffd"));
+    EXPECT_EQ(raw->toJson(), QByteArray("{\"k\xef\xbf\xbd\":\"v\xef\xbf\xbd\"}"));
+    EXPECT_FALSE(RawJson::parseObject("[{}]"));
+    EXPECT_TRUE(RawJson::parseObject(" {} "));
+}

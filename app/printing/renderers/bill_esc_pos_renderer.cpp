@@ -42,14 +42,14 @@ QString trimLeft(const QString& s) {
 }
 
 QString itemText(const JsonValue& item, const QString& key) {
-    const JsonValue* v = item.find(key);
+    const std::optional<JsonValue> v = item.find(key);
     return (!v || v->isNull()) ? QString() : flat(v->textForm());
 }
 
 // A rate or amount cell: 0.00 when absent, two decimals for a number or
 // numeric text, other text unchanged.
 QString moneyCell(const JsonValue& item, const QString& key) {
-    const JsonValue* v = item.find(key);
+    const std::optional<JsonValue> v = item.find(key);
     if (!v || v->isNull()) return QStringLiteral("0.00");
     if (v->isNumber()) return printfmt::fixed2(v->toDouble());
     const QString t = v->textForm();

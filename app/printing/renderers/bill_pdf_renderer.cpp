@@ -123,14 +123,14 @@ private:
 };
 
 QString cellText(const JsonValue& item, const QString& key) {
-    const JsonValue* v = item.find(key);
+    const std::optional<JsonValue> v = item.find(key);
     return (!v || v->isNull()) ? QString() : v->textForm();
 }
 
 // A rate or amount cell: empty when absent, two decimals for a number or
 // numeric text, other text unchanged.
 QString moneyCell(const JsonValue& item, const QString& key) {
-    const JsonValue* v = item.find(key);
+    const std::optional<JsonValue> v = item.find(key);
     if (!v || v->isNull()) return QString();
     if (v->isNumber()) return printfmt::fixed2(v->toDouble());
     const QString t = v->textForm();

@@ -18,19 +18,19 @@ Result decodeFailure(const QString& detail) { return Result::failure(QStringLite
 
 // The answer's part `key`: an object, or an empty one when absent or null.
 std::optional<JsonValue> objectPart(const JsonValue& answer, const QString& key) {
-    const JsonValue* v = answer.find(key);
+    const std::optional<JsonValue> v = answer.find(key);
     if (!v || v->isNull()) return JsonValue::object();
     if (!v->isObject()) return std::nullopt;
     return *v;
 }
 
 QString text(const JsonValue& part, const QString& key, const QString& fallback) {
-    const JsonValue* v = part.find(key);
+    const std::optional<JsonValue> v = part.find(key);
     return (!v || v->isNull()) ? fallback : v->textForm();
 }
 
 double number(const JsonValue& part, const QString& key) {
-    const JsonValue* v = part.find(key);
+    const std::optional<JsonValue> v = part.find(key);
     if (!v || v->isNull()) return 0;
     if (v->isNumber()) return v->toDouble();
     return printfmt::parseDecimal(v->textForm()).value_or(0);
@@ -38,7 +38,7 @@ double number(const JsonValue& part, const QString& key) {
 
 // A date field: absent, null or a string; false when it is another kind.
 bool dateText(const JsonValue& part, const QString& key, QString* out) {
-    const JsonValue* v = part.find(key);
+    const std::optional<JsonValue> v = part.find(key);
     if (!v || v->isNull()) {
         out->clear();
         return true;
@@ -80,9 +80,9 @@ Outcome<BillPrintData> BillPrintDataService::readAnswer(const QByteArray& body, 
     }
     if (!answer->isObject()) return decodeFailure(QStringLiteral("the answer is not an object"));
 
-    const JsonValue* success = answer->find(QStringLiteral("success"));
+    const std::optional<JsonValue> success = answer->find(QStringLiteral("success"));
     if (!success || !success->isTrue()) {
-        const JsonValue* message = answer->find(QStringLiteral("message"));
+        const std::optional<JsonValue> message = answer->find(QStringLiteral("message"));
         return Result::failure((!message || message->isNull()) ? kDefaultFailure : message->textForm());
     }
 
@@ -98,7 +98,7 @@ Outcome<BillPrintData> BillPrintDataService::readAnswer(const QByteArray& body, 
     const JsonValue& totals = *parts[3];
 
     BillPrintData d;
-    const JsonValue* items = answer->find(QStringLiteral("items"));
+    const std::optional<JsonValue> items = answer->find(QStringLiteral("items"));
     if (items && !items->isNull()) {
         if (!items->isArray()) return decodeFailure(QStringLiteral("\"items\" is not a list"));
         for (const JsonValue& item : items->elements()) {

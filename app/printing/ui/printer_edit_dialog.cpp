@@ -19,7 +19,7 @@ const ConnectionType kConnections[] = {ConnectionType::system, ConnectionType::w
 template <typename T, typename Show>
 QString settingText(const PrinterConfig& c, const QString& key, const Outcome<T>& setting, Show show) {
     if (setting) return show(setting.value());
-    const JsonValue* v = c.config.find(key);
+    const std::optional<JsonValue> v = c.config.find(key);
     return v ? v->textForm() : QString();
 }
 

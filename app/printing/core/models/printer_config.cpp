@@ -7,7 +7,7 @@ namespace app {
 namespace {
 Outcome<std::optional<QString>> textSetting(const JsonValue& config, const QString& key) {
     using Result = Outcome<std::optional<QString>>;
-    const JsonValue* v = config.find(key);
+    const std::optional<JsonValue> v = config.find(key);
     if (!v || v->isNull()) return Result::success(std::nullopt);
     if (!v->isString()) return Result::failure(QStringLiteral("Printer setting \"%1\" is not text").arg(key));
     return Result::success(v->stringValue());
@@ -27,7 +27,7 @@ Outcome<std::optional<QString>> PrinterConfig::macAddressSetting() const {
 }
 
 Outcome<qint64> PrinterConfig::portSetting() const {
-    const JsonValue* v = config.find(QStringLiteral("port"));
+    const std::optional<JsonValue> v = config.find(QStringLiteral("port"));
     if (!v || v->isNull()) return Outcome<qint64>::success(kDefaultPort);
     bool ok = false;
     const qint64 p = v->isInteger() ? v->textForm().toLongLong(&ok) : 0;
@@ -56,7 +56,7 @@ Outcome<PrinterConfig> PrinterConfig::fromJson(const JsonValue& json) {
     QString texts[4];
     const char* keys[4] = {"id", "name", "type", "connectionType"};
     for (int i = 0; i < 4; ++i) {
-        const JsonValue* v = json.find(QLatin1String(keys[i]));
+        const std::optional<JsonValue> v = json.find(QLatin1String(keys[i]));
         if (!v || !v->isString())
             return Outcome<PrinterConfig>::failure(QStringLiteral("Printer record has no text \"%1\"").arg(QLatin1String(keys[i])));
         texts[i] = v->stringValue();
@@ -66,7 +66,7 @@ Outcome<PrinterConfig> PrinterConfig::fromJson(const JsonValue& json) {
     c.name = texts[1];
     c.type = PrinterTypeX::fromName(texts[2]);
     c.connectionType = ConnectionTypeX::fromName(texts[3]);
-    const JsonValue* config = json.find(QStringLiteral("config"));
+    const std::optional<JsonValue> config = json.find(QStringLiteral("config"));
     if (config && !config->isNull()) {
         if (!config->isObject()) return Outcome<PrinterConfig>::failure(QStringLiteral("Printer record's \"config\" is not an object"));
         c.config = *config;
