@@ -29,7 +29,7 @@ bool HostWindow::windowCreated() {
     lay->setContentsMargins(0, 0, 0, 0);
     lay->addWidget(controller_->view());
     controller_->view()->setFocus();
-    // The window appears only when the application has drawn its first frame.
+    // The window appears once the application has put its first screen in place.
     controller_->engine()->setNextFrameCallback([this] { showNormal(); });
     controller_->forceRedraw();
     return true;

@@ -6,7 +6,8 @@
 
 // The main window: starts the engine on the application, embeds its view,
 // registers the native plugins and shows itself once the application has
-// drawn its first frame. Closing it shuts the engine down.
+// laid out its first frame (which the window's first paint then draws).
+// Closing it shuts the engine down.
 class HostWindow : public QWidget {
     Q_OBJECT
 public:

@@ -2,6 +2,9 @@
 
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPixmapCache>
 
 #include "engine/engine.h"
 
@@ -19,8 +22,25 @@ QByteArray Assets::read(const QString& key, bool* ok) {
     return opened ? f.readAll() : QByteArray();
 }
 
+namespace {
+// An image file decoded once for all the widgets that show it (the splash
+// shows its banner on two pages); kept while the pixmap cache has room.
+QPixmap decodedOnce(const QString& file) {
+    const QString key = QStringLiteral("pellomar-asset:") + file;
+    QPixmap pm;
+    if (QPixmapCache::find(key, &pm)) return pm;
+    // The suffix names the format: without it Qt loads every image plugin
+    // just to ask whether one of them reads PNG better than its own reader.
+    QImageReader reader(file, QFileInfo(file).suffix().toLower().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    pm = QPixmap::fromImage(reader.read());
+    if (!pm.isNull()) QPixmapCache::insert(key, pm);
+    return pm;
+}
+}  // namespace
+
 ScaledImage::ScaledImage(const QString& file, double widthFraction, double heightFraction, QWidget* parent)
-    : QLabel(parent), source_(file), wf_(widthFraction), hf_(heightFraction) {
+    : QLabel(parent), file_(file), wf_(widthFraction), hf_(heightFraction) {
     setAlignment(Qt::AlignCenter);
 }
 
@@ -38,10 +58,16 @@ bool ScaledImage::eventFilter(QObject* obj, QEvent* ev) {
 }
 
 void ScaledImage::rescale() {
-    if (source_.isNull()) return;
     const QWidget* w = window();
     const QSize box(int(w->width() * wf_), int(w->height() * hf_));
-    if (box.isEmpty()) return;
+    if (box.isEmpty() || box == scaledFor_) return;
+    // Decoded when first shown, not when built: a page never shown costs nothing.
+    if (!decoded_) {
+        source_ = decodedOnce(file_);
+        decoded_ = true;
+    }
+    if (source_.isNull()) return;
+    scaledFor_ = box;
     setPixmap(source_.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 

@@ -13,7 +13,8 @@ public:
     static QByteArray read(const QString& key, bool* ok = nullptr);
 };
 
-// An image scaled to fit fractions of the window's width and height.
+// An image scaled to fit fractions of the window's width and height, scaled
+// again only when that box changes.
 class ScaledImage : public QLabel {
     Q_OBJECT
 public:
@@ -25,7 +26,10 @@ protected:
 
 private:
     void rescale();
+    QString file_;
     QPixmap source_;
+    bool decoded_ = false;
+    QSize scaledFor_;  // the box the shown pixmap was scaled to
     double wf_, hf_;
 };
 

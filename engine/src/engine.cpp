@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QLibrary>
 #include <QScreen>
 #include <QTimer>
@@ -113,13 +114,17 @@ void Engine::forceRedraw() {
 void Engine::drawFrame() {
     framePending_ = false;
     if (!root_) return;  // nothing to draw until the application has put its root
-    // A frame is the view's widget tree rendered once; it works whether or not
-    // the window is visible yet, so the host can show the window after it.
+    // A visible view is repainted at once. A view not shown yet is only laid
+    // out: the window's own first paint, when the host shows it, draws the
+    // frame, so the first screen is rendered once and not also off-screen.
     if (view_) {
-        if (QWidget* w = view_.data(); w->isVisible())
+        QWidget* w = view_.data();
+        if (w->isVisible()) {
             w->repaint();
-        else
-            (void)w->grab();
+        } else {
+            w->ensurePolished();
+            if (QLayout* l = w->layout()) l->activate();
+        }
     }
     auto callbacks = std::move(nextFrame_);
     nextFrame_.clear();

@@ -30,11 +30,21 @@ QStringList currentKinds() {
 
 class ConnectivityPlugin : public QObject {
 public:
-    explicit ConnectivityPlugin(engine::Engine* engine) : QObject(engine), engine_(engine), last_(currentKinds()) {
-        if (QNetworkInformation* info = networkInformation()) {
-            connect(info, &QNetworkInformation::reachabilityChanged, this, &ConnectivityPlugin::update);
-            connect(info, &QNetworkInformation::transportMediumChanged, this, &ConnectivityPlugin::update);
+    explicit ConnectivityPlugin(engine::Engine* engine) : QObject(engine), engine_(engine) {}
+
+    // The backend (and the libraries it brings) is loaded with the first
+    // check, not at registration; changes are reported from then on.
+    QStringList check() {
+        if (!watching_) {
+            watching_ = true;
+            last_ = currentKinds();
+            if (QNetworkInformation* info = networkInformation()) {
+                connect(info, &QNetworkInformation::reachabilityChanged, this, &ConnectivityPlugin::update);
+                connect(info, &QNetworkInformation::transportMediumChanged, this, &ConnectivityPlugin::update);
+            }
+            return last_;
         }
+        return currentKinds();
     }
 
 private:
@@ -46,18 +56,19 @@ private:
     }
 
     engine::Engine* engine_;
+    bool watching_ = false;
     QStringList last_;
 };
 
 }  // namespace
 
 void ConnectivityPluginRegister(engine::PluginRegistrar* registrar) {
-    new ConnectivityPlugin(registrar->engine());
+    auto* plugin = new ConnectivityPlugin(registrar->engine());
     registrar->messenger()->setMethodHandler(
         QString::fromLatin1(engine::channels::kConnectivity),
-        [](const QString& method, const QVariant&, const engine::ReplyFn& reply) {
+        [plugin](const QString& method, const QVariant&, const engine::ReplyFn& reply) {
             if (method == QLatin1String("check"))
-                reply(ChannelResult::success(currentKinds()));
+                reply(ChannelResult::success(plugin->check()));
             else
                 reply(ChannelResult::notImplemented());
         });

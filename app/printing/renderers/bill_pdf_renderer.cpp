@@ -9,6 +9,7 @@
 
 #include "printing/core/models/bill_print_data.h"
 #include "printing/core/utils/print_format.h"
+#include "utils/cell_table.h"
 
 namespace app {
 
@@ -42,10 +43,16 @@ public:
     // and its totals. Returns whether a page was started.
     bool ensure(double height) {
         if (y_ <= 0 || y_ + height <= bottom_) return false;
-        writer_.newPage();
-        y_ = 0;
+        newPage();
         return true;
     }
+    void newPage() {
+        writer_.newPage();
+        y_ = 0;
+    }
+    QPdfWriter& writer() { return writer_; }
+    QPainter& painter() { return p_; }
+    double unitsPerPoint() const { return k_; }
 
     QFont font(double size, bool bold) const {
         QFont f(QStringLiteral("Helvetica"));
@@ -87,29 +94,6 @@ public:
     }
 
     void rect(double x, double top, double w, double h) { p_.drawRect(QRectF(x * k_, top * k_, w * k_, h * k_)); }
-    void line(double x1, double y1, double x2, double y2) { p_.drawLine(QPointF(x1 * k_, y1 * k_), QPointF(x2 * k_, y2 * k_)); }
-
-    // One line of text in a cell: names are clipped to what fits; numbers
-    // shrink until they fit whole, since a cut number reads as another one.
-    void cell(const QString& text, double x, double top, double w, double h, Qt::Alignment align, bool bold,
-              bool keepWhole) {
-        QFont f = font(8, bold);
-        const double inner = w - 4;
-        QString shown = text;
-        if (keepWhole) {
-            while (f.pointSizeF() > 4 && QFontMetricsF(f, &writer_).horizontalAdvance(shown) / k_ > inner)
-                f.setPointSizeF(f.pointSizeF() - 0.5);
-        } else {
-            const QFontMetricsF fm(f, &writer_);
-            while (!shown.isEmpty() && fm.horizontalAdvance(shown) / k_ > inner) shown.chop(1);
-        }
-        p_.save();
-        p_.setClipRect(QRectF((x + 2) * k_, top * k_, inner * k_, h * k_), Qt::IntersectClip);
-        p_.setFont(f);
-        p_.drawText(QRectF((x + 2) * k_, (top + 2) * k_, inner * k_, (h - 4) * k_),
-                    int(align | Qt::AlignVCenter | Qt::TextSingleLine), shown);
-        p_.restore();
-    }
 
     void moveTo(double y) { y_ = y; }
 
@@ -191,47 +175,27 @@ void itemsTable(Sheet& s, const QList<JsonValue>& items) {
         box(s, {{QStringLiteral("No items found for this bill."), 8, false, Qt::AlignHCenter}}, 4, 4);
         return;
     }
+    // Names are cut at the column's edge; numbers shrink until they fit
+    // whole, since a cut number reads as another one.
     const double w = s.width();
-    const double widths[4] = {w * 2.4 / 5.0, w * 0.6 / 5.0, w * 1.0 / 5.0, w * 1.0 / 5.0};
-    const Qt::Alignment aligns[4] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight, Qt::AlignRight};
-    const double rowH = s.lineHeight(s.font(8, true)) + 4;
-    double top = s.y();
-    // Outer border and column rules of the part of the table on this page.
-    auto frame = [&] {
-        s.rect(0, top, w, s.y() - top);
-        double x = 0;
-        for (int c = 0; c < 3; ++c) {
-            x += widths[c];
-            s.line(x, top, x, s.y());
-        }
-    };
-    auto row = [&](const QString (&texts)[4], bool bold) {
-        double x = 0;
-        for (int c = 0; c < 4; ++c) {
-            s.cell(texts[c], x, s.y(), widths[c], rowH, aligns[c], bold, !bold && c > 0);
-            x += widths[c];
-        }
-        s.space(rowH);
-        s.line(0, s.y(), w, s.y());
-    };
-    const QString heads[4] = {QStringLiteral("Particulars"), QStringLiteral("Qty"), QStringLiteral("Rate"),
-                              QStringLiteral("Amount")};
-    s.ensure(2 * rowH);  // the headings never stand alone at a page's foot
-    top = s.y();
-    row(heads, true);
-    for (const JsonValue& item : items) {
-        if (s.y() + rowH > s.bottom()) {
-            // Continue on a new page under repeated headings.
-            frame();
-            s.ensure(rowH);
-            top = s.y();
-            row(heads, true);
-        }
-        const QString texts[4] = {cellText(item, QStringLiteral("cloth_name")), cellText(item, QStringLiteral("qty")),
-                                  moneyCell(item, QStringLiteral("rate")), moneyCell(item, QStringLiteral("amount"))};
-        row(texts, false);
-    }
-    frame();
+    using Fit = CellTable::Fit;
+    CellTable table(s.painter(), &s.writer(), s.unitsPerPoint(),
+                    {{w * 2.4 / 5.0, Qt::AlignLeft, Fit::Cut},
+                     {w * 0.6 / 5.0, Qt::AlignHCenter, Fit::Shrink},
+                     {w * 1.0 / 5.0, Qt::AlignRight, Fit::Shrink},
+                     {w * 1.0 / 5.0, Qt::AlignRight, Fit::Shrink}});
+    table.setFonts(s.font(8, false), s.font(8, true));
+    table.setHeadings({QStringLiteral("Particulars"), QStringLiteral("Qty"), QStringLiteral("Rate"), QStringLiteral("Amount")});
+    table.setPageBottom(s.bottom(), [&s] {
+        s.newPage();
+        return s.y();
+    });
+    s.ensure(2 * table.rowHeight());  // the headings never stand alone at a page's foot
+    table.begin(s.y());
+    for (const JsonValue& item : items)
+        table.addRow({cellText(item, QStringLiteral("cloth_name")), cellText(item, QStringLiteral("qty")),
+                      moneyCell(item, QStringLiteral("rate")), moneyCell(item, QStringLiteral("amount"))});
+    s.moveTo(table.finish());
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ public:
     bool run();
     QString errorString() const { return error_; }
 
-    // Runs `callback` once, after the view's next frame has been drawn.
+    // Runs `callback` once, after the view's next frame (laid out only while hidden).
     void setNextFrameCallback(std::function<void()> callback);
     // Schedules a frame of the view.
     void forceRedraw();
