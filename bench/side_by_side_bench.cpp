@@ -18,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
@@ -28,6 +29,7 @@
 #include <QTableWidget>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <chrono>
 #include <filesystem>
@@ -46,6 +48,7 @@
 #include "printing/renderers/bill_pdf_renderer.h"
 #include "receipt_bill.h"
 #include "scripted_server.h"
+#include "shell/animated_gradient_button.h"
 #include "shell/api_client.h"
 #include "shell/json_text.h"
 #include "shell/my_app.h"
