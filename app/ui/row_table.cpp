@@ -148,7 +148,7 @@ protected:
         p->fillRect(rect, g);
         p->setPen(Qt::white);
         const QString title = model() ? model()->headerData(logical, Qt::Horizontal).toString() : QString();
-        const QRect text = rect.adjusted(6, 0, -6, 0);
+        const QRect text = rect.adjusted(2, 0, -2, 0);
         p->drawText(text, Qt::AlignCenter, fontMetrics().elidedText(title, Qt::ElideRight, text.width()));
     }
 };
