@@ -5,6 +5,7 @@
 #include <QBoxLayout>
 #include <QImage>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -180,4 +181,41 @@ TEST(RowTable, TheCurrentRowWearsTheFocusMarkWhileTheTableHasTheFocus) {
     const QImage moved = view->viewport()->grab().toImage();
     EXPECT_GT(amberPixels(moved, row1.adjusted(0, 3, 0, -3)), 40);
     EXPECT_EQ(amberPixels(moved, row0.adjusted(0, 0, 0, -4)), 0);
+}
+
+// A table that is only partly in view inside a scrolling page: pressing a bin
+// gives the table the focus, and the page must not scroll it away before the
+// button comes up, or the release lands beside the bin.
+TEST(RowTable, ABinPressedInAPartlyShownTableIsTheOneReleased) {
+    QScrollArea area;
+    app::focusmark::followFocus(&area);
+    auto* page = new QWidget;
+    auto* col = new QVBoxLayout(page);
+    auto* top = new QLineEdit(page);
+    col->addWidget(top);
+    col->addSpacing(260);
+    auto* view = new RowTableView(kColumns, page);
+    view->setActionColumn(0, app::symbols::kBin, QColor(0xC6, 0x28, 0x28), QStringLiteral("Remove"));
+    view->setRows(someRows(6));
+    view->setFixedHeight(240);
+    col->addWidget(view);
+    area.setWidget(page);
+    area.setWidgetResizable(true);
+    area.resize(420, 340);  // the table's first rows show, its bottom does not
+    ASSERT_TRUE(testsupport::showActive(&area));
+    top->setFocus();
+    testsupport::pump(20);
+    QSignalSpy spy(view, &RowTableView::actionTriggered);
+    const QPoint at = view->actionRect(0).center();
+    ASSERT_TRUE(view->viewport()->visibleRegion().contains(at));
+    const QPoint screenAt = view->viewport()->mapToGlobal(at);
+    testsupport::inLoop([&] { QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at); });
+    testsupport::pump(30);  // the focus moves to the table meanwhile
+    // The pointer stays where it was on the screen; the table may have moved under it.
+    const QPoint screenPoint = screenAt;
+    testsupport::inLoop([&] {
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, view->viewport()->mapFromGlobal(screenPoint));
+    });
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toInt(), 0);
 }
