@@ -5,6 +5,10 @@
 //   bill_summary_1000_lines    the summary screen, answer to painted, vs a bare QTableView
 //   bill_detail_1000_lines     the bill detail screen, answer to painted, vs the same bare QTableView
 //   client_table_10000         the client table against the stand-in server vs the scripted server
+//   client_table_*_10000       first page, one search keystroke and the export of the screen vs
+//                              QJsonDocument + QTableView, QSortFilterProxyModel and bare
+//                              libxlsxwriter; with the window's paints and longest event-loop
+//                              wait during the export
 //   kept_alive_request         the stand-in server vs a bare cpp-httplib server, per request
 // BENCH_RUNS sets the runs per figure (median reported).
 #include <sys/resource.h>
@@ -15,21 +19,25 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTableWidget>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <chrono>
 #include <filesystem>
 
 #include <httplib.h>
 #include <sqlite3.h>
+#include <xlsxwriter.h>
 
 #include "billing/bill_summary_screen.h"
 #include "shell/routes.h"
@@ -38,16 +46,20 @@
 #include "engine/engine.h"
 #include "engine/host_resources.h"
 #include "fake_plugins.h"
+#include "manage_clients/client_table_export.h"
 #include "manage_clients/client_table_screen.h"
 #include "manage_clients/client_table_state.h"
 #include "printing/renderers/bill_pdf_renderer.h"
 #include "receipt_bill.h"
 #include "scripted_server.h"
+#include "shell/animated_gradient_button.h"
 #include "shell/api_client.h"
 #include "shell/json_text.h"
 #include "shell/my_app.h"
 #include "shell/navigator.h"
 #include "shell/theme.h"
+#include "shell/notices.h"
+#include "ui/row_table.h"
 #include "side_by_side.h"
 #include "test_env.h"
 
@@ -423,21 +435,42 @@ std::string postForm(const std::string& base, const std::string& path, const std
     return r && r->status == 200 ? r->body : std::string();
 }
 
+// The stand-in server over a demo shop grown to `clients` clients, and its client list.
+struct ClientsStandin {
+    explicit ClientsStandin(int clients) {
+        const std::string db = dir.filePath(QStringLiteral("shop.db")).toStdString();
+        {
+            sbs::Child seed({STANDIN_SERVER, "--port", "0", "--db", db, "--seed", "demo"});
+            if (sbs::startStandin(seed).empty()) {
+                error = "stand-in server did not start";
+                return;
+            }
+        }
+        if (!fillClients(db, clients)) {
+            error = "could not add the clients";
+            return;
+        }
+        server = std::make_unique<sbs::Child>(std::vector<std::string>{STANDIN_SERVER, "--port", "0", "--db", db});
+        url = sbs::startStandin(*server);
+        if (url.empty()) {
+            error = "stand-in server did not start";
+            return;
+        }
+        body = postForm(url, app::ClientTableScreenState::kPath.toStdString(), "branch_code=BR01");
+        if (body.empty()) error = "no client list";
+    }
+    QTemporaryDir dir;
+    std::unique_ptr<sbs::Child> server;
+    std::string url, body;
+    const char* error = nullptr;
+};
+
 void BM_ClientTable(benchmark::State& state) {
     constexpr int kClients = 10000;
-    QTemporaryDir dir;
-    const std::string db = dir.filePath(QStringLiteral("shop.db")).toStdString();
-    {
-        sbs::Child seed({STANDIN_SERVER, "--port", "0", "--db", db, "--seed", "demo"});
-        if (sbs::startStandin(seed).empty()) return state.SkipWithError("stand-in server did not start");
-    }
-    if (!fillClients(db, kClients)) return state.SkipWithError("could not add the clients");
-    sbs::Child standin({STANDIN_SERVER, "--port", "0", "--db", db});
-    const std::string url = sbs::startStandin(standin);
-    if (url.empty()) return state.SkipWithError("stand-in server did not start");
-    const std::string path = app::ClientTableScreenState::kPath.toStdString();
-    const std::string body = postForm(url, path, "branch_code=BR01");
-    if (body.empty()) return state.SkipWithError("no client list");
+    ClientsStandin standin(kClients);
+    if (standin.error) return state.SkipWithError(standin.error);
+    const std::string& url = standin.url;
+    const std::string& body = standin.body;
     testsupport::ScriptedServer scripted;
     scripted.on(app::ClientTableScreenState::kPath, testsupport::Answer::json(QByteArray::fromStdString(body)));
     testsupport::resetAppState();
@@ -456,6 +489,172 @@ void BM_ClientTable(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ClientTable)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ---- 6b. 10,000 clients at work: first page, one keystroke, the export ----
+
+// Counts paints of the widgets of one window and the longest wait of the event loop,
+// to tell whether the window goes on drawing while something runs.
+class UiPulse : public QObject {
+public:
+    explicit UiPulse(QWidget* window) : window_(window) {
+        qApp->installEventFilter(this);
+        connect(&tick_, &QTimer::timeout, this, [this] {
+            const double now = sbs::nowMs();
+            if (last_ > 0) maxGapMs = std::max(maxGapMs, now - last_);
+            last_ = now;
+        });
+        tick_.start(5);
+    }
+    ~UiPulse() override { qApp->removeEventFilter(this); }
+    int paints = 0;
+    double maxGapMs = 0;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint && o->isWidgetType() && static_cast<QWidget*>(o)->window() == window_) ++paints;
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    QTimer tick_;
+    double last_ = 0;
+};
+
+struct ClientWork {
+    double firstPage = -1, keystroke = -1, exportMs = -1, exportPaints = 0, exportStall = 0;
+};
+
+// The screen against the server now set: open to first page painted, one letter typed
+// into the search to the table repainted, and "Save as Excel" to its notice.
+ClientWork clientWorkOnce() {
+    ClientWork w;
+    const double t0 = sbs::nowMs();
+    auto frame = std::make_unique<app::MyApp>([] { return new app::ClientTableScreen(QStringLiteral("BR01"), QStringLiteral("Premium")); });
+    frame->resize(1000, 700);
+    if (!testsupport::showActive(frame.get())) return w;
+    auto* s = frame->navigator()->topAs<app::ClientTableScreen>();
+    if (!s || !wait([s] { return !s->state()->loading(); }) || s->table()->rowCount() != 10) return w;
+    (void)frame->grab();
+    w.firstPage = sbs::nowMs() - t0;
+
+    testsupport::pump(300);  // the view's fade-in
+    s->searchField()->setFocus();
+    const double k0 = sbs::nowMs();
+    testsupport::keyClick(s->searchField(), '9');
+    s->table()->viewport()->repaint();
+    w.keystroke = sbs::nowMs() - k0;
+    if (s->state()->searchText() != QStringLiteral("9")) return {};
+
+    if (!wait([s] { return s->exportButton()->isVisible(); })) return {};
+    const int before = int(frame->notices()->history().size());
+    UiPulse pulse(frame.get());
+    const double e0 = sbs::nowMs();
+    testsupport::mouseClick(s->exportButton(), Qt::LeftButton);
+    if (!wait([&] { return frame->notices()->history().size() > before && !s->state()->loading(); })) return {};
+    w.exportMs = sbs::nowMs() - e0;
+    w.exportPaints = pulse.paints;
+    w.exportStall = pulse.maxGapMs;
+    if (frame->notices()->history().last().kind != app::NoticeKind::success) return {};
+    return w;
+}
+
+// The anchors: QJsonDocument, a QStandardItemModel and a bare QTableView for the first
+// page; a QSortFilterProxyModel over the names for the keystroke; libxlsxwriter
+// writing the same cells straight to a file for the export.
+ClientWork bareClientWork(QNetworkAccessManager& nam, const QString& url, const QString& dir) {
+    ClientWork w;
+    const QStringList keys = {"c_name", "c_country_code", "c_mobileno1", "c_mobileno2", "c_email", "c_gender", "c_dob",
+                              "c_doa", "c_houseNo", "c_aptNam", "c_buildNo", "c_nearby", "c_stretNam", "c_landmrk",
+                              "c_area", "c_pin", "c_city", "c_state", "c_country", "c_gst_no"};
+    const double t0 = sbs::nowMs();
+    QNetworkRequest req{QUrl(url)};
+    req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
+    QNetworkReply* reply = nam.post(req, QByteArray("branch_code=BR01"));
+    if (!wait([reply] { return reply->isFinished(); })) return w;
+    const QJsonArray clients = QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("data")).toArray();
+    reply->deleteLater();
+    QStandardItemModel page(0, 21);
+    for (int r = 0; r < 10 && r < clients.size(); ++r) {
+        const QJsonObject o = clients.at(r).toObject();
+        QList<QStandardItem*> row{new QStandardItem(QString::number(r + 1))};
+        for (const QString& k : keys) row << new QStandardItem(o.value(k).toVariant().toString());
+        page.appendRow(row);
+    }
+    QTableView view;
+    view.setModel(&page);
+    view.resize(1000, 700);
+    view.show();
+    (void)view.grab();
+    w.firstPage = sbs::nowMs() - t0;
+
+    QStandardItemModel names(0, 1);
+    for (const QJsonValue& v : clients) names.appendRow(new QStandardItem(v.toObject().value(QStringLiteral("c_name")).toString()));
+    QSortFilterProxyModel proxy;
+    proxy.setSourceModel(&names);
+    proxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
+    QTableView filtered;
+    filtered.setModel(&proxy);
+    filtered.resize(1000, 700);
+    filtered.show();
+    (void)filtered.grab();
+    const double k0 = sbs::nowMs();
+    proxy.setFilterFixedString(QStringLiteral("9"));
+    filtered.viewport()->repaint();
+    w.keystroke = sbs::nowMs() - k0;
+
+    const double e0 = sbs::nowMs();
+    const QByteArray file = QFile::encodeName(dir + QStringLiteral("/bare.xlsx"));
+    lxw_workbook* book = workbook_new(file.constData());
+    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+    lxw_col_t title = 0;
+    for (const QString& t : app::ClientTableColumns::titles()) worksheet_write_string(sheet, 0, title++, t.toUtf8().constData(), nullptr);
+    lxw_row_t row = 1;
+    for (const QJsonValue& v : clients) {
+        const QJsonObject o = v.toObject();
+        if (!o.value(QStringLiteral("c_name")).toString().contains(QLatin1Char('9'))) continue;
+        worksheet_write_number(sheet, row, 0, double(row), nullptr);
+        lxw_col_t col = 1;
+        for (const QString& k : keys) worksheet_write_string(sheet, row, col++, o.value(k).toVariant().toString().toUtf8().constData(), nullptr);
+        ++row;
+    }
+    if (workbook_close(book) != LXW_NO_ERROR) return {};
+    w.exportMs = sbs::nowMs() - e0;
+    return w;
+}
+
+void BM_ClientTableWork(benchmark::State& state) {
+    ClientsStandin standin(10000);
+    if (standin.error) return state.SkipWithError(standin.error);
+    const std::string& body = standin.body;
+    QTemporaryDir dir;
+    // Both sides read the same answer from the same scripted server.
+    testsupport::ScriptedServer scripted;
+    scripted.on(app::ClientTableScreenState::kPath, testsupport::Answer::json(QByteArray::fromStdString(body)));
+    testsupport::resetAppState();
+    testsupport::useServer(scripted.baseUrl());
+    app::ClientTableScreenState::setLimitForTesting(0);
+    app::ClientTableScreen::setExportDelayForTesting(0);
+    app::NoticeHost::setDisplayMsForTesting(10);
+    QNetworkAccessManager nam;
+    for (auto _ : state) {
+        std::vector<double> pf, af, pk, ak, pe, ae, paints, stalls;
+        for (int i = 0; i < sbs::runs(); ++i) {
+            const ClientWork p = clientWorkOnce();
+            const ClientWork a = bareClientWork(nam, scripted.baseUrl() + app::ClientTableScreenState::kPath, dir.path());
+            if (p.exportMs < 0 || a.exportMs < 0) return state.SkipWithError("a run did not finish");
+            pf.push_back(p.firstPage), af.push_back(a.firstPage);
+            pk.push_back(p.keystroke), ak.push_back(a.keystroke);
+            pe.push_back(p.exportMs), ae.push_back(a.exportMs);
+            paints.push_back(p.exportPaints), stalls.push_back(p.exportStall);
+        }
+        sbs::report(state, "client_table_first_page_10000", sbs::median(pf), sbs::median(af));
+        sbs::report(state, "client_table_keystroke_10000", sbs::median(pk), sbs::median(ak));
+        sbs::report(state, "client_table_export_10000", sbs::median(pe), sbs::median(ae),
+                    {{"paints_during_export", sbs::median(paints)}, {"longest_ui_wait_ms", sbs::median(stalls)}});
+    }
+}
+BENCHMARK(BM_ClientTableWork)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // ---- 7. A request on a kept-alive connection ----
 

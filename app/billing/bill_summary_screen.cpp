@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -43,7 +42,9 @@
 #include "billing/bill_screen_state.h"
 #include "billing/bill_look.h"
 #include "billing/bill_action_button.h"
+#include "ui/drawn_symbols.h"
 #include "ui/glyph_icons.h"
+#include "ui/row_table.h"
 #include "ui/section_card.h"
 #include "ui/offline_banner.h"
 #include "ui/modal_overlay.h"
@@ -452,8 +453,8 @@ QWidget* pillRow(QLabel* left, QLabel* right, QWidget* parent) {
     return bar;
 }
 
-enum Column { kDelete, kSerial, kCloth, kJob, kQty, kRate, kAmount, kColumns };
-constexpr int kColumnWidths[kColumns] = {86, 56, 140, 120, 90, 90, 110};
+// The delete bin's column.
+constexpr int kDelete = 0;
 
 }  // namespace
 
@@ -550,26 +551,30 @@ BillSummaryScreen::BillSummaryScreen(BillKind kind, BillSummaryRoute route, QWid
     tips->setStyleSheet(theme::css(
         "QLabel{background:rgba(17,81,138,0.07);color:@primary;border-radius:10px;padding:8px 10px;}"));
     tableCol->addWidget(tips);
-    table_ = new QTableWidget(0, kColumns, tableBox_);
+    table_ = new RowTableView({{QStringLiteral("Delete"), 86, Qt::AlignHCenter},
+                               {QStringLiteral("S.No"), 56, Qt::AlignHCenter, true},
+                               {QStringLiteral("Cloth"), 140, Qt::AlignLeft},
+                               {QStringLiteral("Job Type"), 120, Qt::AlignLeft},
+                               {QStringLiteral("Qty"), 90, Qt::AlignHCenter},
+                               {QStringLiteral("Rate"), 90, Qt::AlignHCenter},
+                               {QStringLiteral("Amount"), 110, Qt::AlignRight, true}},
+                              tableBox_);
     table_->setObjectName(QStringLiteral("SummaryItems"));
-    table_->setHorizontalHeaderLabels({QStringLiteral("Delete"), QStringLiteral("S.No"), QStringLiteral("Cloth"),
-                                       QStringLiteral("Job Type"), QStringLiteral("Qty"), QStringLiteral("Rate"),
-                                       QStringLiteral("Amount")});
-    table_->verticalHeader()->hide();
-    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    table_->horizontalHeader()->setHighlightSections(false);
-    for (int c = 0; c < kColumns; ++c) table_->setColumnWidth(c, kColumnWidths[c]);
+    table_->setActionColumn(kDelete, symbols::kBin, theme::kDanger, QStringLiteral("Remove"));
+    table_->setHeaderGradient(theme::kPrimary, theme::kAccent, 12.5);
     table_->setMaximumWidth(700);
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->setSelectionMode(QAbstractItemView::NoSelection);
-    table_->setFocusPolicy(Qt::NoFocus);
+    table_->setFrameShape(QFrame::NoFrame);
     table_->setAlternatingRowColors(true);
     table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    table_->setStyleSheet(theme::css(
-        "QTableWidget{background:#f2f4f7;alternate-background-color:white;gridline-color:@cardBorder;border:none;}"
-        "QHeaderView::section{background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 @primary,stop:1 @accent);"
-        "color:white;font-weight:900;border:none;padding:6px;}"));
+    QPalette rows = table_->palette();
+    rows.setColor(QPalette::Base, QColor(0xf2, 0xf4, 0xf7));
+    rows.setColor(QPalette::AlternateBase, Qt::white);
+    table_->setPalette(rows);
+    connect(table_, &RowTableView::actionTriggered, this, [this](int row) {
+        if (row < 0 || row >= state_->_billItems.size()) return;
+        removeItem(row, state_->_billItems.at(row).value(u"bill_item_no").text());
+    });
     tableCol->addWidget(table_);
     items->addWidget(tableBox_);
 
@@ -685,40 +690,13 @@ bool BillSummaryScreen::eventFilter(QObject* obj, QEvent* ev) {
 }
 
 void BillSummaryScreen::fillTable() {
-    const QList<BillItem>& lines = state_->_billItems;
-    table_->clearContents();
-    table_->setRowCount(int(lines.size()));
-    QFont bold = table_->font();
-    bold.setBold(true);
-    for (int row = 0; row < lines.size(); ++row) {
-        const BillItem& line = lines.at(row);
-        const QString lineId = line.value(u"bill_item_no").text();
-        auto* remove = new QToolButton(table_);
-        remove->setObjectName(QStringLiteral("RemoveLine"));
-        remove->setText(QStringLiteral("🗑"));
-        remove->setToolTip(QStringLiteral("Remove"));
-        remove->setAutoRaise(true);
-        remove->setStyleSheet(theme::css("QToolButton{color:@danger;font-size:16px;border:none;}"));
-        connect(remove, &QToolButton::clicked, this, [this, row, lineId] { removeItem(row, lineId); });
-        auto* holder = new QWidget(table_);
-        auto* h = new QHBoxLayout(holder);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->addWidget(remove, 0, Qt::AlignCenter);
-        table_->setCellWidget(row, kDelete, holder);
-        auto cell = [&](int column, const QString& text, Qt::Alignment align, bool isBold) {
-            auto* item = new QTableWidgetItem(text);
-            item->setTextAlignment(align | Qt::AlignVCenter);
-            if (isBold) item->setFont(bold);
-            item->setToolTip(text);
-            table_->setItem(row, column, item);
-        };
-        cell(kSerial, QString::number(row + 1), Qt::AlignHCenter, true);
-        cell(kCloth, line.value(u"cloth_name").text(), Qt::AlignLeft, false);
-        cell(kJob, line.value(u"work_type").text(), Qt::AlignLeft, false);
-        cell(kQty, line.value(u"qty").text(), Qt::AlignHCenter, false);
-        cell(kRate, line.value(u"rate").text(), Qt::AlignHCenter, false);
-        cell(kAmount, line.value(u"amount").text(), Qt::AlignRight, true);
-    }
+    QList<QStringList> rows;
+    rows.reserve(state_->_billItems.size());
+    int serial = 0;
+    for (const BillItem& line : state_->_billItems)
+        rows.append({QString(), QString::number(++serial), line.value(u"cloth_name").text(), line.value(u"work_type").text(),
+                     line.value(u"qty").text(), line.value(u"rate").text(), line.value(u"amount").text()});
+    table_->setRows(std::move(rows));
 }
 
 void BillSummaryScreen::render() {

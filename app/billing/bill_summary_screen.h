@@ -23,12 +23,12 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
-class QTableWidget;
 
 namespace app {
 
 class BillActionButton;
 class OfflineBanner;
+class RowTableView;
 class PrinterConfigRepository;
 class BillPrintDataService;
 struct PrinterConfig;
@@ -177,7 +177,8 @@ public:
     QLineEdit* billDateField() const { return billDate_; }
     QLineEdit* deliveryDateField() const { return deliveryDate_; }
     QLineEdit* clientNameField() const { return clientName_; }
-    QTableWidget* itemsTable() const { return table_; }
+    // The lines, one row each; the first column's bin asks to remove its line.
+    RowTableView* itemsTable() const { return table_; }
     QWidget* emptyNotice() const { return empty_; }
     QLabel* totalQty() const { return totQty_; }
     QLabel* billAmt() const { return billAmt_; }
@@ -220,7 +221,7 @@ private:
     QLineEdit* deliveryDate_ = nullptr;
     QLineEdit* clientName_ = nullptr;
     QWidget* tableBox_ = nullptr;
-    QTableWidget* table_ = nullptr;
+    RowTableView* table_ = nullptr;
     QWidget* empty_ = nullptr;
     QLabel* totQty_ = nullptr;
     QLabel* billAmt_ = nullptr;

@@ -51,21 +51,45 @@ lxw_error writeText(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const QS
     return worksheet_write_string(sheet, row, col, utf8.constData(), nullptr);
 }
 
-lxw_error writeValue(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const RawJson& value) {
+lxw_error writeCell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const SheetCell& cell) {
+    if (cell.isNumber) return worksheet_write_number(sheet, row, col, cell.number, nullptr);
+    return writeText(sheet, row, col, cell.text);
+}
+
+SheetCell cellOf(const RawJson& value) {
+    SheetCell cell;
+    cell.text = value.text();
     if (value.isNumber()) {
-        const QString digits = value.text();
+        const QString& digits = cell.text;
         const bool whole = !digits.contains(QLatin1Char('.'));
         const qsizetype count = digits.size() - (digits.startsWith(QLatin1Char('-')) ? 1 : 0);
         bool ok = false;
         const double number = digits.toDouble(&ok);
-        if (ok && (!whole || count <= kMaxExactDigits)) return worksheet_write_number(sheet, row, col, number, nullptr);
+        if (ok && (!whole || count <= kMaxExactDigits)) {
+            cell.isNumber = true;
+            cell.number = number;
+        }
     }
-    return writeText(sheet, row, col, value.text());
+    return cell;
 }
 
 }  // namespace
 
-Outcome<QByteArray> buildClientWorkbook(const std::vector<RawJson>& clients) {
+SheetRows clientSheetRows(const std::vector<RawJson>& clients) {
+    const QStringList& keys = ClientTableColumns::keys();
+    SheetRows rows;
+    rows.reserve(qsizetype(clients.size()));
+    for (size_t r = 0; r < clients.size(); ++r) {
+        QList<SheetCell> cells;
+        cells.reserve(keys.size() + 1);
+        cells.append(SheetCell{QString(), true, double(r + 1)});
+        for (const QString& key : keys) cells.append(cellOf(clients[r].value(key)));
+        rows.append(std::move(cells));
+    }
+    return rows;
+}
+
+Outcome<QByteArray> buildClientWorkbook(const SheetRows& rows) {
     // libxlsxwriter writes only to a file: build it in a private folder and read it back.
     QTemporaryDir dir;
     if (!dir.isValid()) return Outcome<QByteArray>::failure(QStringLiteral("No temporary folder"));
@@ -83,12 +107,10 @@ Outcome<QByteArray> buildClientWorkbook(const std::vector<RawJson>& clients) {
 
     const QStringList& titles = ClientTableColumns::titles();
     for (int c = 0; error == LXW_NO_ERROR && c < titles.size(); ++c) error = writeText(sheet, 0, lxw_col_t(c), titles[c]);
-    const QStringList& keys = ClientTableColumns::keys();
-    for (size_t r = 0; error == LXW_NO_ERROR && r < clients.size(); ++r) {
-        const lxw_row_t row = lxw_row_t(r + 1);
-        error = worksheet_write_number(sheet, row, 0, double(r + 1), nullptr);
-        for (int k = 0; error == LXW_NO_ERROR && k < keys.size(); ++k)
-            error = writeValue(sheet, row, lxw_col_t(k + 1), clients[r].value(keys[k]));
+    for (qsizetype r = 0; error == LXW_NO_ERROR && r < rows.size(); ++r) {
+        const QList<SheetCell>& cells = rows.at(r);
+        for (qsizetype c = 0; error == LXW_NO_ERROR && c < cells.size(); ++c)
+            error = writeCell(sheet, lxw_row_t(r + 1), lxw_col_t(c), cells.at(c));
     }
     const lxw_error closed = workbook_close(book);  // also frees the workbook
     if (error != LXW_NO_ERROR || closed != LXW_NO_ERROR)

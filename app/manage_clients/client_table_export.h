@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QList>
 #include <QStringList>
 #include <vector>
 
@@ -21,10 +22,23 @@ const QStringList& keys();
 // "client_export_20240506T140322.xlsx" for a local time of 2024-05-06 14:03:22.
 QString clientExportFileName(const QDateTime& localTime);
 
-// The .xlsx bytes of a one-sheet workbook: a row of titles, then one row per
-// client (serial number from 1, then the keys' values). Server text is always
-// written as a text cell, so a value such as "=HYPERLINK(...)" never becomes a
-// formula. Numbers stay numbers unless they have more digits than a cell keeps.
-Outcome<QByteArray> buildClientWorkbook(const std::vector<RawJson>& clients);
+// One cell of the export: a text, or a number.
+struct SheetCell {
+    QString text;
+    bool isNumber = false;
+    double number = 0;
+};
+using SheetRows = QList<QList<SheetCell>>;
+
+// The clients' rows as plain cells: serial number from 1, then the keys'
+// values as the server sent them. Server text stays text; a number stays a
+// number unless it has more digits than a cell keeps exactly.
+SheetRows clientSheetRows(const std::vector<RawJson>& clients);
+
+// The .xlsx bytes of a one-sheet workbook: a row of titles, then `rows`.
+// Text is always written as a text cell, so a value such as "=HYPERLINK(...)"
+// never becomes a formula. Uses plain values only: it may run on a worker
+// thread while the window goes on drawing.
+Outcome<QByteArray> buildClientWorkbook(const SheetRows& rows);
 
 }  // namespace app

@@ -6,7 +6,6 @@
 #include <QPropertyAnimation>
 #include <QStackedWidget>
 #include <QStyle>
-#include <QTableWidget>
 
 #include "manage_clients/client_table_export.h"
 #include "manage_clients/client_table_state.h"
@@ -14,6 +13,7 @@
 #include "shell/notices.h"
 #include "shell/quenbys_banner_ad.h"
 #include "shell/theme.h"
+#include "ui/row_table.h"
 
 namespace app {
 
@@ -85,19 +85,14 @@ ClientTableScreen::ClientTableScreen(QString branchCode_, QString loginType_, QW
     emptyLabel_->setAlignment(Qt::AlignCenter);
     tableBox->addWidget(emptyLabel_, 1);
 
-    const QStringList& titles = ClientTableColumns::titles();
-    table_ = new QTableWidget(0, int(titles.size()));
-    table_->setHorizontalHeaderLabels(titles);
-    table_->verticalHeader()->hide();
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->setWordWrap(false);
-    table_->setTextElideMode(Qt::ElideRight);
+    QList<RowColumn> columns;
+    for (const QString& title : ClientTableColumns::titles())
+        columns.append({title, columns.size() == 1 ? kNameWidth : kColumnWidth, Qt::AlignLeft});
+    table_ = new RowTableView(std::move(columns));
+    table_->setObjectName(QStringLiteral("ClientTable"));
     table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    table_->horizontalHeader()->setStyleSheet(theme::css(
-        "QHeaderView::section { color: white; font-weight: bold; font-size: 13pt; border: none; padding: 4px;"
-        " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 @deepBlue, stop:1 @teal); }"));
-    for (int c = 0; c < titles.size(); ++c) table_->setColumnWidth(c, c == 1 ? kNameWidth : kColumnWidth);
+    table_->setHeaderGradient(theme::kDeepBlue, theme::kTeal, 13);
     tableBox->addWidget(table_, 1);
 
     pager_ = new QWidget;
@@ -180,14 +175,17 @@ void ClientTableScreen::refresh() {
 }
 
 void ClientTableScreen::fillTable() {
-    const std::vector<RawJson> rows = state_->pagedFilteredData();
+    const std::vector<RawJson> page = state_->pagedFilteredData();
     const QStringList& keys = ClientTableColumns::keys();
-    const int first = state_->currentPage() * state_->pageSize();
-    table_->setRowCount(int(rows.size()));
-    for (int r = 0; r < int(rows.size()); ++r) {
-        table_->setItem(r, 0, new QTableWidgetItem(QString::number(first + r + 1)));
-        for (int k = 0; k < keys.size(); ++k) table_->setItem(r, k + 1, new QTableWidgetItem(rows[r].value(keys[k]).text()));
+    int serial = state_->currentPage() * state_->pageSize();
+    QList<QStringList> rows;
+    rows.reserve(qsizetype(page.size()));
+    for (const RawJson& client : page) {
+        QStringList cells{QString::number(++serial)};
+        for (const QString& key : keys) cells << client.value(key).text();
+        rows.append(std::move(cells));
     }
+    table_->setRows(std::move(rows));
 }
 
 }  // namespace app

@@ -5,13 +5,13 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
-class QTableWidget;
 
 namespace app {
 
 class AnimatedGradientButton;
 class ClientTableScreenState;
 class QuenbysBannerAd;
+class RowTableView;
 
 // The "All Clients" tab: the branch's clients in a wide table, ten rows a
 // page, with a search by name and an export to a spreadsheet.
@@ -22,7 +22,7 @@ public:
 
     ClientTableScreenState* state() const { return state_; }
     QLineEdit* searchField() const { return search_; }
-    QTableWidget* table() const { return table_; }
+    RowTableView* table() const { return table_; }
     QLabel* pagerLabel() const { return pagerLabel_; }
     QPushButton* prevButton() const { return prev_; }
     QPushButton* nextButton() const { return next_; }
@@ -47,7 +47,7 @@ private:
     ClientTableScreenState* state_;
     QStackedWidget* views_;
     QLineEdit* search_;
-    QTableWidget* table_;
+    RowTableView* table_;
     QLabel* emptyLabel_;
     QWidget* pager_;
     QLabel* pagerLabel_;

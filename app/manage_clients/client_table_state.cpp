@@ -2,6 +2,9 @@
 
 #include <QDebug>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 
 #include "manage_clients/client_table_export.h"
 #include "shell/api_client.h"
@@ -30,21 +33,6 @@ void ClientTableScreenState::setClockForTesting(std::function<QDateTime()> now) 
 void ClientTableScreenState::_setError(const QString& text) { error_ = text; }
 void ClientTableScreenState::_clearError() { error_.clear(); }
 
-const FailureProfile& ClientTableScreenState::failureProfile() {
-    static const FailureProfile p{
-        {QStringLiteral("http://"), QStringLiteral("https://"), QStringLiteral(".php"), QStringLiteral("exception"),
-         QStringLiteral("socketexception"), QStringLiteral("failed host lookup"), QStringLiteral("clientexception"),
-         QStringLiteral("os error")},
-        QStringLiteral("Unable to fetch clients right now."),
-        QStringLiteral("Unable to fetch clients right now. Please try again."),
-        {QStringLiteral("failed host lookup"), QStringLiteral("no address associated with hostname"),
-         QStringLiteral("network is unreachable"), QStringLiteral("socketexception"), QStringLiteral("connection failed"),
-         QStringLiteral("connection refused")},
-        SafeNet::kNetworkText,
-    };
-    return p;
-}
-
 QCoro::Task<> ClientTableScreenState::fetchClients() {
     QPointer<ClientTableScreenState> self(this);
     const quint64 generation = ++generation_;
@@ -53,6 +41,7 @@ QCoro::Task<> ClientTableScreenState::fetchClients() {
     clients_.clear();
     page_ = 0;
     search_.clear();
+    applySearch();
     emit changed();
 
     FormFields fields;
@@ -63,26 +52,27 @@ QCoro::Task<> ClientTableScreenState::fetchClients() {
 
     if (r.answered()) {
         if (r.status != 200) {
-            _setError(QStringLiteral("Server is not responding right now. Please try again later."));
+            _setError(SafeNet::kNotRespondingText);
         } else {
             const auto json = RawJson::parse(r.body);
             if (!json || !json->isObject()) {
-                _setError(QStringLiteral("Invalid server response. Please try again later."));
+                _setError(SafeNet::kInvalidAnswerText);
             } else {
                 const RawJson data = json->value(u"data");
                 if (json->value(u"status").text().compare(QLatin1String("success"), Qt::CaseInsensitive) == 0 &&
                     data.isArray()) {
                     clients_ = data.elements();
+                    applySearch();
                 } else {
                     const RawJson message = json->value(u"message");
                     _setError(message.isNone() ? QStringLiteral("Unable to fetch clients.")
-                                               : SafeNet::sanitizeServerMessage(message.text(), failureProfile()));
+                                               : SafeNet::sanitizeServerMessage(message.text(), FailureProfile::clientList()));
                 }
             }
         }
     } else {
         _setError(r.failure == ApiFailure::Timeout ? SafeNet::kTimeoutText
-                                                  : SafeNet::friendlyNetworkMessage(r, failureProfile()));
+                                                  : SafeNet::friendlyNetworkMessage(r, FailureProfile::clientList()));
     }
     loading_ = false;
     emit changed();
@@ -91,6 +81,7 @@ QCoro::Task<> ClientTableScreenState::fetchClients() {
 void ClientTableScreenState::onSearchChanged(const QString& text) {
     search_ = text.toLower();
     page_ = 0;
+    applySearch();
     emit changed();
 }
 
@@ -112,17 +103,20 @@ void ClientTableScreenState::setShowExportButton(bool show) {
     emit changed();
 }
 
-std::vector<RawJson> ClientTableScreenState::_filteredData() const {
+void ClientTableScreenState::applySearch() {
+    ++filterRuns_;
     const QString needle = search_.trimmed();
-    if (needle.isEmpty()) return clients_;
-    std::vector<RawJson> out;
+    if (needle.isEmpty()) {
+        filtered_ = clients_;
+        return;
+    }
+    filtered_.clear();
     for (const RawJson& c : clients_)
-        if (c.value(u"c_name").text().toLower().contains(needle)) out.push_back(c);
-    return out;
+        if (c.value(u"c_name").text().toLower().contains(needle)) filtered_.push_back(c);
 }
 
 std::vector<RawJson> ClientTableScreenState::pagedFilteredData() const {
-    const std::vector<RawJson> all = _filteredData();
+    const std::vector<RawJson>& all = filtered_;
     const size_t start = size_t(page_) * kPageSize;
     if (page_ < 0 || start >= all.size()) return {};
     const size_t end = std::min(all.size(), start + kPageSize);
@@ -130,7 +124,7 @@ std::vector<RawJson> ClientTableScreenState::pagedFilteredData() const {
 }
 
 int ClientTableScreenState::totalPages() const {
-    const int count = int(_filteredData().size());
+    const int count = int(filtered_.size());
     return (count + kPageSize - 1) / kPageSize;
 }
 
@@ -159,14 +153,20 @@ QCoro::Task<> ClientTableScreenState::runExport(std::vector<RawJson> rows) {
         co_return;
     }
     const QString failed = QStringLiteral("Excel export failed. Please try again.");
-    const auto bytes = buildClientWorkbook(rows);
+    const QString fileName = clientExportFileName(gClock ? gClock() : QDateTime::currentDateTime());
+    // The cells are read here; the workbook is built on a worker thread from
+    // plain values, so the window goes on drawing through a long export.
+    const SheetRows cells = clientSheetRows(rows);
+    // The future is a local: GCC 12 mishandles temporaries inside a co_await expression.
+    QFuture<Outcome<QByteArray>> building = QtConcurrent::run([cells] { return buildClientWorkbook(cells); });
+    const Outcome<QByteArray> bytes = co_await building;
     if (!bytes) {
         qDebug() << "client export:" << bytes.error();
-        emit notice(failed, NoticeKind::failure);
+        if (self) emit notice(failed, NoticeKind::failure);
         co_return;
     }
-    const QString fileName = clientExportFileName(gClock ? gClock() : QDateTime::currentDateTime());
     if (_getDownloadPath().isEmpty()) {
+        if (!self) co_return;
         emit notice(QStringLiteral("Could not determine download location."), NoticeKind::failure);
         co_return;
     }

@@ -12,8 +12,6 @@
 
 namespace app {
 
-struct FailureProfile;
-
 // The client list of one branch: loading, search by name, pages of ten and
 // the spreadsheet export. No widget code; the screen shows what it holds.
 class ClientTableScreenState : public QObject {
@@ -35,9 +33,13 @@ public:
     // Downloads folder. Does nothing while a load or export runs.
     QCoro::Task<> exportToExcel();
 
-    std::vector<RawJson> _filteredData() const;
+    // The clients that match the search, in server order; worked out once
+    // when the list or the search changes, not on every read.
+    const std::vector<RawJson>& _filteredData() const { return filtered_; }
     std::vector<RawJson> pagedFilteredData() const;
     int totalPages() const;
+    // How often the search has been applied to the list (each keystroke once).
+    int filterRuns() const { return filterRuns_; }
 
     const std::vector<RawJson>& clients() const { return clients_; }
     bool loading() const { return loading_; }
@@ -51,8 +53,6 @@ public:
 
     // The Downloads folder (the documents folder when there is none), or "".
     static QString _getDownloadPath();
-    // What the client list says of a failed load (its own words and texts).
-    static const FailureProfile& failureProfile();
 
     // Replaces the clock that stamps export file names; empty restores it.
     static void setClockForTesting(std::function<QDateTime()> now);
@@ -67,10 +67,13 @@ signals:
 private:
     void _setError(const QString& text);
     void _clearError();
+    void applySearch();
     QCoro::Task<> runExport(std::vector<RawJson> rows);
 
     QString branchCode_;
     std::vector<RawJson> clients_;
+    std::vector<RawJson> filtered_;
+    int filterRuns_ = 0;
     bool loading_ = true;
     bool exporting_ = false;
     QString error_;

@@ -45,6 +45,21 @@ const FailureProfile& FailureProfile::standard() {
     return p;
 }
 
+const FailureProfile& FailureProfile::clientList() {
+    static const FailureProfile p{
+        {QStringLiteral("http://"), QStringLiteral("https://"), QStringLiteral(".php"), QStringLiteral("exception"),
+         QStringLiteral("socketexception"), QStringLiteral("failed host lookup"), QStringLiteral("clientexception"),
+         QStringLiteral("os error")},
+        QStringLiteral("Unable to fetch clients right now."),
+        QStringLiteral("Unable to fetch clients right now. Please try again."),
+        {QStringLiteral("failed host lookup"), QStringLiteral("no address associated with hostname"),
+         QStringLiteral("network is unreachable"), QStringLiteral("socketexception"), QStringLiteral("connection failed"),
+         QStringLiteral("connection refused")},
+        SafeNet::kNetworkText,
+    };
+    return p;
+}
+
 bool SuccessTest::operator()(const QJsonValue& value) const {
     Reading r;
     r.isBool = value.isBool();

@@ -24,6 +24,8 @@ struct FailureProfile {
 
     // The profile most screens share.
     static const FailureProfile& standard();
+    // The client list's: fewer technical words, texts of its own.
+    static const FailureProfile& clientList();
 };
 
 // One test of whether an answer's value says "done", in the variants the
@@ -72,6 +74,8 @@ public:
     static inline const QString kTimeoutText = QStringLiteral("Request timed out. Please try again.");
     static inline const QString kOtherText = QStringLiteral("Something went wrong. Please try again.");
     static inline const QString kFallbackText = QStringLiteral("Unable to complete the request. Please try again.");
+    static inline const QString kNotRespondingText = QStringLiteral("Server is not responding right now. Please try again later.");
+    static inline const QString kInvalidAnswerText = QStringLiteral("Invalid server response. Please try again later.");
 
     // The answer's object: the body (blanks around it allowed) when it is an
     // object, or the first element of a list when that is an object.

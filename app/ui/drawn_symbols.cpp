@@ -5,7 +5,7 @@
 
 namespace app::symbols {
 
-bool isDrawn(const QString& symbol) { return symbol == kLocation || symbol == kInfo || symbol == kBrokenPicture; }
+bool isDrawn(const QString& symbol) { return symbol == kLocation || symbol == kInfo || symbol == kBrokenPicture || symbol == kBin; }
 
 bool paint(QPainter& p, const QString& symbol, const QRectF& box, const QColor& colour) {
     if (!isDrawn(symbol)) return false;
@@ -43,6 +43,25 @@ bool paint(QPainter& p, const QString& symbol, const QRectF& box, const QColor& 
         p.drawEllipse(QPointF(c.x(), c.y() - side * 0.2), side * 0.07, side * 0.07);
         p.drawRoundedRect(QRectF(c.x() - side * 0.06, c.y() - side * 0.07, side * 0.12, side * 0.33), side * 0.04,
                           side * 0.04);
+    } else if (symbol == kBin) {
+        // A lid with its handle over a tapering body with two ribs.
+        const qreal lidY = r.top() + side * 0.22;
+        p.drawLine(QPointF(r.left() + side * 0.1, lidY), QPointF(r.right() - side * 0.1, lidY));
+        QPainterPath handle;
+        handle.moveTo(c.x() - side * 0.13, lidY);
+        handle.lineTo(c.x() - side * 0.13, r.top() + side * 0.08);
+        handle.lineTo(c.x() + side * 0.13, r.top() + side * 0.08);
+        handle.lineTo(c.x() + side * 0.13, lidY);
+        p.drawPath(handle);
+        QPainterPath body;
+        body.moveTo(r.left() + side * 0.2, lidY + side * 0.08);
+        body.lineTo(r.left() + side * 0.27, r.bottom() - side * 0.04);
+        body.lineTo(r.right() - side * 0.27, r.bottom() - side * 0.04);
+        body.lineTo(r.right() - side * 0.2, lidY + side * 0.08);
+        p.drawPath(body);
+        const qreal ribTop = lidY + side * 0.2, ribBottom = r.bottom() - side * 0.16;
+        p.drawLine(QPointF(c.x() - side * 0.09, ribTop), QPointF(c.x() - side * 0.09, ribBottom));
+        p.drawLine(QPointF(c.x() + side * 0.09, ribTop), QPointF(c.x() + side * 0.09, ribBottom));
     } else {
         // A box crossed from corner to corner.
         const QRectF b = r.adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2);

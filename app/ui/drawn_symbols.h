@@ -16,6 +16,9 @@ inline const QString kLocation = QStringLiteral("\u2316");
 inline const QString kInfo = QStringLiteral("\u24D8");
 // The crossed box of a picture that could not load ("⛝").
 inline const QString kBrokenPicture = QStringLiteral("\u26DD");
+// The outline bin of remove actions ("🗑"); drawn, because the colour emoji
+// font that has it is slow to draw and ignores the colour asked for.
+inline const QString kBin = QStringLiteral("\U0001F5D1");
 
 // Whether `symbol` is one of those drawn here.
 bool isDrawn(const QString& symbol);

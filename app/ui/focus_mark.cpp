@@ -80,7 +80,9 @@ public:
     explicit FocusFollower(QScrollArea* area) : QObject(area), area_(area) {
         area->viewport()->installEventFilter(this);
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-            if (inside(now)) reveal();
+            // A click's target is in view already; scrolling it under the pointer
+            // between press and release would send the release somewhere else.
+            if (inside(now) && QApplication::mouseButtons() == Qt::NoButton) reveal();
         });
     }
 

@@ -18,6 +18,7 @@
 #include "login/login_screen.h"
 #include "shell/animated_gradient_button.h"
 #include "ui/modal_overlay.h"
+#include "ui/row_table.h"
 #include "login/splash_screen.h"
 #include "server/server.h"
 #include "shell/my_app.h"
@@ -138,9 +139,10 @@ protected:
     }
     // The row's bin, then "Remove" in the dialog.
     void removeLine(app::BillSummaryScreen* summary, int row) {
-        const auto bins = summary->findChildren<QAbstractButton*>(QStringLiteral("RemoveLine"));
-        ASSERT_GT(bins.size(), row);
-        click(bins[row]);
+        app::RowTableView* lines = summary->itemsTable();
+        ASSERT_GT(lines->rowCount(), row);
+        lines->scrollTo(lines->rows()->index(row, 0));
+        testsupport::mouseClick(lines->viewport(), Qt::LeftButton, {}, lines->actionRect(row).center());
         auto* dialog = overlay();
         ASSERT_NE(dialog, nullptr);
         ASSERT_EQ(dialog->objectName(), QStringLiteral("RemoveItemDialog"));

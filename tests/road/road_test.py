@@ -589,11 +589,11 @@ def view_and_remove_saree(road):
     road.click("View Bill", name="ViewBillButton")
     road.wait("the summary's two lines", lambda: summary_cloths(road) == ["Shirt", "Saree"])
     table = road.seen(name="SummaryItems")
-    saree = next(c["rect"] for c in table["cells"] if c["text"] == "Saree")
-    middle = saree[1] + saree[3] // 2
-    bins = [b for b in road.probe().find_all(name="RemoveLine") if b["rect"][1] <= middle < b["rect"][1] + saree[3]]
-    expect(len(bins) == 1, "no remove button on the Saree line")
-    road.click_at(*bins[0]["hit"])
+    saree = next(c["row"] for c in table["cells"] if c["text"] == "Saree" and c["col"] == 2)
+    # The bin is drawn in the middle of the line's first cell.
+    bins = [c["rect"] for c in table["cells"] if c["row"] == saree and c["col"] == 0]
+    expect(len(bins) == 1, "no remove bin on the Saree line")
+    road.click_at(bins[0][0] + bins[0][2] // 2, bins[0][1] + bins[0][3] // 2)
     road.wait_focus("RemoveCancel")
     road.keys("Tab")
     road.wait_focus("RemoveConfirm")

@@ -1,5 +1,6 @@
 #include "billing_test_support.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -11,7 +12,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <type_traits>
@@ -138,9 +138,9 @@ protected:
     QStringList totals(app::BillSummaryScreen* s) const {
         return {s->totalQty()->text(), s->billAmt()->text(), s->gstRate()->text(), s->gstAmt()->text(), s->grandAmt()->text()};
     }
-    static QStringList row(QTableWidget* t, int r) {
+    static QStringList row(app::RowTableView* t, int r) {
         QStringList out;
-        for (int c = 1; c < t->columnCount(); ++c) out << (t->item(r, c) ? t->item(r, c)->text() : QString());
+        for (int c = 1; c < t->rows()->columnCount(); ++c) out << t->text(r, c);
         return out;
     }
 
@@ -163,13 +163,13 @@ TEST_F(BillSummary, OpensWithTheFieldsInOrderAndShowsTheServerBill) {
     EXPECT_TRUE(testsupport::waitUntil([s] { return s->state()->_shopName == QStringLiteral("Quenbys Laundry"); }));
 
     EXPECT_EQ(s->body()->currentWidget(), s->loadedView());
-    QTableWidget* t = s->itemsTable();
+    app::RowTableView* t = s->itemsTable();
     ASSERT_EQ(t->rowCount(), 3);
     EXPECT_EQ(row(t, 0), (QStringList{"1", "Shirt", "Normal DC", "2", "50.00", "100.0"}));
     EXPECT_EQ(row(t, 1), (QStringList{"2", "Saree <b>silk</b>", "Steam", "1.5", "100", "150"}));
     EXPECT_EQ(row(t, 2), (QStringList{"3", "Coat", "Normal DC", "1", "100", "100"}));
-    EXPECT_EQ(t->horizontalHeaderItem(0)->text(), QStringLiteral("Delete"));
-    EXPECT_EQ(t->cellWidget(0, 0)->findChild<QToolButton*>()->toolTip(), QStringLiteral("Remove"));
+    EXPECT_EQ(t->rows()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Delete"));
+    EXPECT_EQ(t->rows()->index(0, 0).data(Qt::ToolTipRole).toString(), QStringLiteral("Remove"));
     EXPECT_FALSE(s->emptyNotice()->isVisible());
     EXPECT_EQ(totals(s), (QStringList{"Total Qty: 5", "Bill Amt: 350.00", "GST Rate: 13 %", "GST Amt: 43.75", "Grand Amt: 393.75"}));
     EXPECT_EQ(s->billNoField()->text(), kBillNo);
@@ -349,7 +349,7 @@ TEST_F(BillSummary, RemovalAsksFirstThenRemovesAndReloads) {
     auto* s = open();
     server.on(kRemove, Answer::json(R"({"success":true})"));
     auto clickDelete = [s](int row) {
-        s->itemsTable()->cellWidget(row, 0)->findChild<QToolButton*>()->click();
+        billtest::clickBin(s->itemsTable(), row);
         return app::ModalOverlay::openIn(s);
     };
     // Cancel and Escape answer no.
@@ -384,6 +384,30 @@ TEST_F(BillSummary, RemovalAsksFirstThenRemovesAndReloads) {
     EXPECT_EQ(FakePlugins::instance().sounds, QStringList{QStringLiteral("quenbys_dhwani/delete.wav")});
     EXPECT_EQ(row(s->itemsTable(), 1), (QStringList{"2", "Coat", "Normal DC", "1", "100", "100"}));
     EXPECT_EQ(totals(s), (QStringList{"Total Qty: 3", "Bill Amt: 200.00", "GST Rate: 13 %", "GST Amt: 25.00", "Grand Amt: 225.00"}));
+}
+
+// The keyboard road to a removal: into the lines, down to one, Delete, then
+// Tab and Space on "Remove" in the dialog.
+TEST_F(BillSummary, ALineIsRemovedByKeyboardAlone) {
+    auto* s = open();
+    server.on(kRemove, Answer::json(R"({"success":true})"));
+    ASSERT_TRUE(testsupport::showActive(frame.get()));
+    app::RowTableView* lines = s->itemsTable();
+    lines->setFocus();
+    ASSERT_TRUE(lines->hasFocus());
+    testsupport::keyClick(lines, Qt::Key_Down);
+    ASSERT_EQ(lines->currentIndex().row(), 1);
+    testsupport::keyClick(lines, Qt::Key_Delete);
+    app::ModalOverlay* dialog = app::ModalOverlay::openIn(s);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->objectName(), QStringLiteral("RemoveItemDialog"));
+    ASSERT_TRUE(testsupport::waitUntil([] { return QApplication::focusWidget() &&
+                                                   QApplication::focusWidget()->objectName() == QStringLiteral("RemoveCancel"); }));
+    testsupport::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("RemoveConfirm"));
+    testsupport::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_TRUE(testsupport::waitUntil([this] { return server.count(kRemove) == 1; }));
+    EXPECT_EQ(lastFields(kRemove).value(2), (QPair<QString, QString>{"bilitmno", "102"}));
 }
 
 TEST_F(BillSummary, RemovalOutcomes) {

@@ -15,11 +15,20 @@
 #include "shell/navigator.h"
 #include "shell/notices.h"
 #include "test_env.h"
+#include "ui/row_table.h"
 
 namespace billtest {
 
 using testsupport::Answer;
 using testsupport::ScriptedServer;
+
+// A click on the remove bin of a line, where the summary draws it.
+inline void clickBin(app::RowTableView* table, int row) {
+    table->scrollTo(table->rows()->index(row, 0));
+    const QRect bin = table->actionRect(row);
+    ASSERT_FALSE(bin.isEmpty()) << "no bin on row " << row;
+    testsupport::mouseClick(table->viewport(), Qt::LeftButton, {}, bin.center());
+}
 
 inline QStringList names(const QList<QPair<QString, QString>>& fields) {
     QStringList out;

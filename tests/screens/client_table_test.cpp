@@ -9,7 +9,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
-#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,6 +23,7 @@
 #include "shell/navigator.h"
 #include "shell/notices.h"
 #include "test_env.h"
+#include "ui/row_table.h"
 #include "utils/platform_file_saver.h"
 
 using app::ClientTableScreen;
@@ -77,7 +77,7 @@ protected:
     }
     QStringList column(ClientTableScreen* s, int c) const {
         QStringList out;
-        for (int r = 0; r < s->table()->rowCount(); ++r) out << s->table()->item(r, c)->text();
+        for (int r = 0; r < s->table()->rowCount(); ++r) out << s->table()->text(r, c);
         return out;
     }
     QList<app::Notice> notices() const { return frame->notices()->history(); }
@@ -168,9 +168,9 @@ TEST_F(ClientTable, RetryAfterAnErrorLoadsAgain) {
 
 TEST_F(ClientTable, PagesSearchAndEmptyResults) {
     auto* s = open(manyClients(25));
-    EXPECT_EQ(s->table()->columnCount(), 21);
-    EXPECT_EQ(s->table()->horizontalHeaderItem(1)->text(), "Name");
-    EXPECT_EQ(s->table()->horizontalHeaderItem(20)->text(), "GST No");
+    EXPECT_EQ(s->table()->rows()->columnCount(), 21);
+    EXPECT_EQ(s->table()->rows()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "Name");
+    EXPECT_EQ(s->table()->rows()->headerData(20, Qt::Horizontal, Qt::DisplayRole).toString(), "GST No");
     EXPECT_EQ(s->table()->columnWidth(1), 260);
     EXPECT_EQ(s->table()->columnWidth(2), 140);
     EXPECT_EQ(s->pagerLabel()->text(), "Page 1 / 3");
@@ -203,6 +203,27 @@ TEST_F(ClientTable, PagesSearchAndEmptyResults) {
     EXPECT_EQ(notices().last().message, "No data to export.");
     EXPECT_EQ(notices().last().kind, NoticeKind::help);
     EXPECT_TRUE(FakePlugins::instance().sounds.isEmpty());
+}
+
+// Each keystroke in the search applies the search to the list once, however
+// many times the screen reads the result (pager text, buttons, rows).
+TEST_F(ClientTable, OneKeystrokeFiltersOnce) {
+    auto* s = open(manyClients(25));
+    ASSERT_TRUE(testsupport::showActive(frame.get()));
+    s->searchField()->setFocus();
+    struct Key {
+        char key;
+        int rows;
+        const char* pager;
+    } const keys[] = {{'2', 8, "Page 1 / 1"}, {'1', 1, "Page 1 / 1"}, {'x', 0, "Page 1 / 0"}};
+    for (const Key& k : keys) {
+        SCOPED_TRACE(k.key);
+        const int before = s->state()->filterRuns();
+        testsupport::keyClick(s->searchField(), k.key);
+        EXPECT_EQ(s->state()->filterRuns(), before + 1);
+        EXPECT_EQ(s->table()->rowCount(), k.rows);
+        EXPECT_EQ(s->pagerLabel()->text(), k.pager);
+    }
 }
 
 TEST_F(ClientTable, AnEmptyListSaysSoAndHidesThePager) {
@@ -294,6 +315,21 @@ TEST_F(ClientTable, TheTableStaysDrawnAfterAnExport) {
     EXPECT_EQ(s->table()->graphicsEffect(), nullptr);
     for (QWidget* w = s->table(); w; w = w->parentWidget()) EXPECT_EQ(w->graphicsEffect(), nullptr);
     EXPECT_TRUE(after == before) << "the table is drawn differently after the export";
+}
+
+// The workbook is built off the window's thread; closing the screen meanwhile
+// still leaves a whole file, and nothing is said or played.
+TEST_F(ClientTable, AnExportFinishesItsFileWhenTheScreenClosesMeanwhile) {
+    ClientTableScreenState::setClockForTesting([] { return QDateTime(QDate(2024, 5, 6), QTime(10, 0, 0)); });
+    auto* s = open(manyClients(40));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return s->exportButton()->isVisible(); }));
+    testsupport::mouseClick(s->exportButton(), Qt::LeftButton);
+    frame.reset();
+    const QString file = excelFolder() + "/client_export_20240506T100000.xlsx";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return QFileInfo::exists(file); }));
+    testsupport::pump(100);
+    EXPECT_EQ(readWorkbook(file).size(), 41);
+    EXPECT_TRUE(FakePlugins::instance().sounds.isEmpty());
 }
 
 TEST_F(ClientTable, ExportWithoutADownloadLocationFails) {

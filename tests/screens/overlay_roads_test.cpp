@@ -507,7 +507,7 @@ TEST_F(BillRoads, RemoveItemDialog) {
         SCOPED_TRACE(w.name);
         server.clear();
         QPointer<app::BillSummaryScreen> s = openSummary();
-        testsupport::mouseClick(s->itemsTable()->cellWidget(1, 0)->findChild<QToolButton*>(), Qt::LeftButton);
+        billtest::clickBin(s->itemsTable(), 1);
         ASSERT_TRUE(closeOverlay(QStringLiteral("RemoveItemDialog"), w));
         if (!w.taken.isEmpty()) ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(kRemove) == 1; }));
         testsupport::pump(80);

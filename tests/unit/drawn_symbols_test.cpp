@@ -24,7 +24,7 @@ int inkOf(const QPixmap& pm, const QColor& colour) {
 
 TEST(DrawnSymbols, EachLeavesInkOfItsOwnShape) {
     const QColor colour(0x1E88E5);
-    const QString all[] = {app::symbols::kLocation, app::symbols::kInfo, app::symbols::kBrokenPicture};
+    const QString all[] = {app::symbols::kLocation, app::symbols::kInfo, app::symbols::kBrokenPicture, app::symbols::kBin};
     QList<QImage> shapes;
     for (const QString& s : all) {
         SCOPED_TRACE(s.toStdString());

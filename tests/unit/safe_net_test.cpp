@@ -3,7 +3,6 @@
 #include <QJsonDocument>
 #include <iterator>
 
-#include "manage_clients/client_table_state.h"
 #include "shell/json_text.h"
 #include "shell/safe_net.h"
 
@@ -49,7 +48,7 @@ struct Profile {
 };
 const Profile kProfiles[] = {
     {"standard", app::FailureProfile::standard()},
-    {"client list", app::ClientTableScreenState::failureProfile()},
+    {"client list", app::FailureProfile::clientList()},
 };
 
 app::ApiResult failure(app::ApiFailure kind, const char* text) { return app::ApiResult::failed(kind, QString::fromUtf8(text)); }
@@ -119,7 +118,7 @@ TEST(SafeNet, SanitizesServerMessagesByEachProfile) {
         const bool empty = in.trimmed().isEmpty();
         EXPECT_EQ(SafeNet::sanitizeServerMessage(in), c.standard ? QString::fromUtf8(c.standard) : SafeNet::kFallbackText)
             << c.in;
-        EXPECT_EQ(SafeNet::sanitizeServerMessage(in, app::ClientTableScreenState::failureProfile()),
+        EXPECT_EQ(SafeNet::sanitizeServerMessage(in, app::FailureProfile::clientList()),
                   c.clients ? QString::fromUtf8(c.clients) : empty ? clientsEmpty : clientsTechnical)
             << c.in;
     }

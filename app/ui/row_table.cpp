@@ -1,0 +1,251 @@
+#include "ui/row_table.h"
+
+#include <QCursor>
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+#include "ui/drawn_symbols.h"
+#include "ui/focus_mark.h"
+
+namespace app {
+
+// ---- Model -------------------------------------------------------------------
+
+RowTableModel::RowTableModel(QList<RowColumn> columns, QObject* parent)
+    : QAbstractTableModel(parent), columns_(std::move(columns)) {}
+
+void RowTableModel::setRows(QList<QStringList> rows) {
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
+}
+
+QString RowTableModel::text(int row, int column) const {
+    if (row < 0 || row >= rows_.size()) return {};
+    return rows_.at(row).value(column);
+}
+
+void RowTableModel::setActionColumn(int column, const QString& toolTip) {
+    actionColumn_ = column;
+    actionTip_ = toolTip;
+}
+
+int RowTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
+
+int RowTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(columns_.size()); }
+
+QVariant RowTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    const int c = index.column();
+    if (c == actionColumn_) {
+        if (role == Qt::ToolTipRole || role == Qt::AccessibleTextRole) return actionTip_;
+        return {};
+    }
+    switch (role) {
+        case Qt::DisplayRole:
+        case Qt::ToolTipRole: return text(index.row(), c);
+        case Qt::TextAlignmentRole: return int(columns_.at(c).align | Qt::AlignVCenter);
+        case Qt::FontRole:
+            if (columns_.at(c).bold) {
+                QFont bold;  // only the weight: the rest comes from the view's font
+                bold.setBold(true);
+                return bold;
+            }
+            return {};
+        default: return {};
+    }
+}
+
+QVariant RowTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= columns_.size()) return {};
+    if (role == Qt::DisplayRole) return columns_.at(section).title;
+    if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
+    return {};
+}
+
+Qt::ItemFlags RowTableModel::flags(const QModelIndex& index) const {
+    return index.isValid() ? Qt::ItemIsEnabled : Qt::NoItemFlags;
+}
+
+// ---- Cells and the action symbol ---------------------------------------------------
+
+namespace {
+constexpr int kSymbolSide = 20;
+constexpr int kHitWidth = 34;
+
+// The part of a cell where the action symbol sits and answers a click.
+QRect hitArea(const QRect& cell) {
+    const int h = qMin(cell.height(), kHitWidth);
+    const int w = qMin(cell.width(), kHitWidth);
+    return {cell.center().x() - w / 2 + 1, cell.center().y() - h / 2 + 1, w, h};
+}
+}  // namespace
+
+// Draws every cell without the style's dotted focus frame (the view wears the
+// program's mark instead), and the action symbol in the action column.
+class RowActionDelegate : public QStyledItemDelegate {
+public:
+    explicit RowActionDelegate(RowTableView* view) : QStyledItemDelegate(view), view_(view) {}
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem opt(option);
+        opt.state &= ~QStyle::State_HasFocus;
+        QStyledItemDelegate::paint(p, opt, index);
+        if (index.column() != view_->model_->actionColumn() || view_->actionSymbol_.isEmpty()) return;
+        const QRect hit = hitArea(option.rect);
+        if (option.state & QStyle::State_MouseOver && hit.contains(view_->viewport()->mapFromGlobal(QCursor::pos()))) {
+            p->save();
+            p->setRenderHint(QPainter::Antialiasing);
+            p->setPen(Qt::NoPen);
+            QColor halo = view_->actionColour_;
+            halo.setAlpha(28);
+            p->setBrush(halo);
+            p->drawEllipse(QRectF(hit).adjusted(3, 1, -3, -1));
+            p->restore();
+        }
+        const QRectF box(hit.center().x() - kSymbolSide / 2.0 + 0.5, hit.center().y() - kSymbolSide / 2.0 + 0.5,
+                         kSymbolSide, kSymbolSide);
+        symbols::paint(*p, view_->actionSymbol_, box, view_->actionColour_);
+    }
+
+    bool editorEvent(QEvent* e, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override {
+        if (index.column() == view_->model_->actionColumn() && e->type() == QEvent::MouseButtonRelease) {
+            auto* me = static_cast<QMouseEvent*>(e);
+            if (me->button() == Qt::LeftButton && hitArea(option.rect).contains(me->position().toPoint())) {
+                emit view_->actionTriggered(index.row());
+                return true;
+            }
+        }
+        return QStyledItemDelegate::editorEvent(e, model, option, index);
+    }
+
+private:
+    RowTableView* view_;
+};
+
+// ---- Header band -----------------------------------------------------------------
+
+namespace {
+// Titles in white on one gradient that runs across all sections.
+class GradientHeader : public QHeaderView {
+public:
+    explicit GradientHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+    QColor from, to;
+    bool drawn = false;
+
+protected:
+    void paintSection(QPainter* p, const QRect& rect, int logical) const override {
+        if (!drawn) return QHeaderView::paintSection(p, rect, logical);
+        QLinearGradient g(-offset(), 0, qMax(length(), viewport()->width()) - offset(), 0);
+        g.setColorAt(0, from);
+        g.setColorAt(1, to);
+        p->fillRect(rect, g);
+        p->setPen(Qt::white);
+        const QString title = model() ? model()->headerData(logical, Qt::Horizontal).toString() : QString();
+        const QRect text = rect.adjusted(2, 0, -2, 0);
+        p->drawText(text, Qt::AlignCenter, fontMetrics().elidedText(title, Qt::ElideRight, text.width()));
+    }
+};
+}  // namespace
+
+// ---- View --------------------------------------------------------------------------
+
+RowTableView::RowTableView(QList<RowColumn> columns, QWidget* parent)
+    : QTableView(parent), model_(new RowTableModel(std::move(columns), this)) {
+    setHorizontalHeader(new GradientHeader(this));
+    setModel(model_);
+    setItemDelegate(new RowActionDelegate(this));
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideRight);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+
+    QHeaderView* top = horizontalHeader();
+    top->setSectionResizeMode(QHeaderView::Fixed);
+    top->setMinimumSectionSize(1);
+    top->setStretchLastSection(false);
+    top->setHighlightSections(false);
+    top->setSectionsClickable(false);
+    const QList<RowColumn>& cols = model_->columns();
+    for (int c = 0; c < cols.size(); ++c) top->resizeSection(c, cols.at(c).width);
+
+    QHeaderView* side = verticalHeader();
+    side->hide();
+    side->setSectionResizeMode(QHeaderView::Fixed);
+    side->setDefaultSectionSize(fontMetrics().height() + 16);
+
+    // The focus mark follows the current row as a whole.
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, viewport(), qOverload<>(&QWidget::update));
+}
+
+void RowTableView::setActionColumn(int column, const QString& symbol, const QColor& colour, const QString& toolTip) {
+    model_->setActionColumn(column, toolTip);
+    actionSymbol_ = symbol;
+    actionColour_ = colour;
+    viewport()->update();
+}
+
+QRect RowTableView::actionRect(int row) const {
+    const int column = model_->actionColumn();
+    if (column < 0 || row < 0 || row >= model_->rowCount()) return {};
+    return hitArea(visualRect(model_->index(row, column)));
+}
+
+void RowTableView::setHeaderGradient(const QColor& from, const QColor& to, qreal pointSize) {
+    auto* header = static_cast<GradientHeader*>(horizontalHeader());
+    header->from = from;
+    header->to = to;
+    header->drawn = true;
+    QFont f = header->font();
+    f.setBold(true);
+    f.setPointSizeF(pointSize);
+    header->setFont(f);
+    header->setFixedHeight(QFontMetrics(f).height() + 16);
+}
+
+void RowTableView::keyPressEvent(QKeyEvent* e) {
+    const bool act = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Delete;
+    if (act && model_->actionColumn() >= 0 && currentIndex().isValid() &&
+        (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        e->accept();
+        emit actionTriggered(currentIndex().row());
+        return;
+    }
+    QTableView::keyPressEvent(e);
+}
+
+void RowTableView::focusInEvent(QFocusEvent* e) {
+    QTableView::focusInEvent(e);
+    if (!currentIndex().isValid() && model_->rowCount() > 0) {
+        const int column = model_->actionColumn() >= 0 ? model_->actionColumn() : 0;
+        selectionModel()->setCurrentIndex(model_->index(0, column), QItemSelectionModel::NoUpdate);
+    }
+    viewport()->update();
+}
+
+void RowTableView::focusOutEvent(QFocusEvent* e) {
+    QTableView::focusOutEvent(e);
+    viewport()->update();
+}
+
+void RowTableView::paintEvent(QPaintEvent* e) {
+    QTableView::paintEvent(e);
+    if (!hasFocus() || !currentIndex().isValid()) return;
+    const int row = currentIndex().row();
+    const QRect first = visualRect(model_->index(row, 0));
+    const QRect last = visualRect(model_->index(row, model_->columnCount() - 1));
+    QPainter p(viewport());
+    focusmark::paint(p, QRectF(first.united(last)), 4);
+}
+
+}  // namespace app

@@ -1,0 +1,93 @@
+#pragma once
+// The one table of rows of text: a read-only model, a view with fixed column
+// widths, and an optional action column (a remove bin, say) that a delegate
+// draws in every row. No widget per row: a thousand rows cost a thousand
+// strings, not a thousand buttons.
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTableView>
+
+namespace app {
+
+// One column: its title, fixed width in logical pixels, alignment and weight.
+struct RowColumn {
+    QString title;
+    int width = 100;
+    Qt::Alignment align = Qt::AlignLeft;
+    bool bold = false;
+};
+
+// Rows of text under fixed columns; a row holds one text per column (missing
+// texts are empty). Read-only: the owner replaces the rows as a whole.
+class RowTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit RowTableModel(QList<RowColumn> columns, QObject* parent = nullptr);
+
+    void setRows(QList<QStringList> rows);
+    const QList<QStringList>& rows() const { return rows_; }
+    const QList<RowColumn>& columns() const { return columns_; }
+    // The text of one cell ("" outside the rows).
+    QString text(int row, int column) const;
+
+    // The action column's tooltip, shown on each of its cells ("" for none).
+    void setActionColumn(int column, const QString& toolTip);
+    int actionColumn() const { return actionColumn_; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    QList<RowColumn> columns_;
+    QList<QStringList> rows_;
+    int actionColumn_ = -1;
+    QString actionTip_;
+};
+
+// The view: fixed column widths and row height, one line per cell cut with an
+// ellipsis, no editing and no selection. With an action column, a click on a
+// row's symbol, or Enter or Delete on the current row, emits actionTriggered.
+// While it has the keyboard focus the current row wears the program's focus
+// mark.
+class RowTableView : public QTableView {
+    Q_OBJECT
+public:
+    explicit RowTableView(QList<RowColumn> columns, QWidget* parent = nullptr);
+
+    RowTableModel* rows() const { return model_; }
+    void setRows(QList<QStringList> rows) { model_->setRows(std::move(rows)); }
+    int rowCount() const { return model_->rowCount(); }
+    // The text of one cell as shown.
+    QString text(int row, int column) const { return model_->text(row, column); }
+
+    // Draws `symbol` (ui/drawn_symbols.h) in `colour` in every row of `column`.
+    void setActionColumn(int column, const QString& symbol, const QColor& colour, const QString& toolTip);
+    // Where a row's action symbol is drawn, in viewport coordinates (empty without one).
+    QRect actionRect(int row) const;
+
+    // The header band: a left-to-right gradient under white bold titles of `pointSize`.
+    void setHeaderGradient(const QColor& from, const QColor& to, qreal pointSize);
+
+signals:
+    void actionTriggered(int row);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    friend class RowActionDelegate;
+    RowTableModel* model_;
+    QString actionSymbol_;
+    QColor actionColour_;
+};
+
+}  // namespace app

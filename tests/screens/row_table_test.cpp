@@ -1,0 +1,221 @@
+// The shared table of rows: the row action drawn by its delegate and answered
+// by mouse and keys, fixed column widths, no widget per row, the focus mark.
+#include <QAbstractButton>
+#include <QHeaderView>
+#include <QBoxLayout>
+#include <QImage>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "test_env.h"
+#include "ui/drawn_symbols.h"
+#include "ui/focus_mark.h"
+#include "ui/row_table.h"
+
+using app::RowColumn;
+using app::RowTableView;
+
+namespace {
+
+const QList<RowColumn> kColumns{{"Delete", 86, Qt::AlignHCenter},
+                                {"Name", 160, Qt::AlignLeft},
+                                {"Amount", 90, Qt::AlignRight, true}};
+
+QList<QStringList> someRows(int n) {
+    QList<QStringList> rows;
+    for (int i = 0; i < n; ++i) rows.append({QString(), QStringLiteral("Line %1").arg(i + 1), QString::number(i * 10)});
+    return rows;
+}
+
+struct Table {
+    Table() : view(kColumns) {
+        view.setActionColumn(0, app::symbols::kBin, QColor(0xC6, 0x28, 0x28), QStringLiteral("Remove"));
+        view.setRows(someRows(3));
+        view.resize(420, 260);
+    }
+    RowTableView view;
+};
+
+int amberPixels(const QImage& img, const QRect& area) {
+    const QColor amber = QColor::fromRgba(app::focusmark::kColour);
+    int n = 0;
+    for (int y = qMax(0, area.top()); y <= qMin(img.height() - 1, area.bottom()); ++y)
+        for (int x = qMax(0, area.left()); x <= qMin(img.width() - 1, area.right()); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (qAbs(c.red() - amber.red()) < 40 && qAbs(c.green() - amber.green()) < 40 && c.blue() < 90) ++n;
+        }
+    return n;
+}
+
+}  // namespace
+
+TEST(RowTable, TheRowActionAnswersAClickOnItsSymbolAndEnterOrDeleteOnTheCurrentRow) {
+    Table t;
+    ASSERT_TRUE(testsupport::showActive(&t.view));
+    QSignalSpy spy(&t.view, &RowTableView::actionTriggered);
+    QWidget* port = t.view.viewport();
+    const QRect cell1 = t.view.visualRect(t.view.rows()->index(1, 0));
+    const QRect name1 = t.view.visualRect(t.view.rows()->index(1, 1));
+
+    struct Click {
+        const char* name;
+        QPoint at;
+        QList<int> rows;  // what the signal reports
+    } const clicks[] = {
+        {"the bin of row 2", t.view.actionRect(1).center(), {1}},
+        {"the bin of row 3", t.view.actionRect(2).center(), {2}},
+        {"the name of row 2", name1.center(), {}},
+        {"the bin cell's edge, away from the bin", QPoint(cell1.left() + 3, cell1.center().y()), {}},
+    };
+    for (const Click& c : clicks) {
+        SCOPED_TRACE(c.name);
+        spy.clear();
+        testsupport::mouseClick(port, Qt::LeftButton, {}, c.at);
+        QList<int> got;
+        for (const auto& args : spy) got << args.at(0).toInt();
+        EXPECT_EQ(got, c.rows);
+    }
+    EXPECT_EQ(t.view.rows()->index(1, 0).data(Qt::ToolTipRole).toString(), QStringLiteral("Remove"));
+
+    // Keys act on the current row; a modified Enter or other keys do nothing.
+    t.view.setFocus();
+    t.view.setCurrentIndex(t.view.rows()->index(0, 1));
+    testsupport::keyClick(&t.view, Qt::Key_Down);  // to the second row, as a user moves
+    struct Key {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        QList<int> rows;
+    } const keys[] = {
+        {"Return", Qt::Key_Return, Qt::NoModifier, {1}},
+        {"the keypad's Enter", Qt::Key_Enter, Qt::KeypadModifier, {1}},
+        {"Delete", Qt::Key_Delete, Qt::NoModifier, {1}},
+        {"Ctrl+Return", Qt::Key_Return, Qt::ControlModifier, {}},
+        {"Space", Qt::Key_Space, Qt::NoModifier, {}},
+    };
+    for (const Key& k : keys) {
+        SCOPED_TRACE(k.name);
+        spy.clear();
+        testsupport::keyClick(&t.view, k.key, k.mods);
+        QList<int> got;
+        for (const auto& args : spy) got << args.at(0).toInt();
+        EXPECT_EQ(got, k.rows);
+    }
+
+    // Without an action column neither clicks nor keys report anything.
+    RowTableView plain(kColumns);
+    plain.setRows(someRows(2));
+    ASSERT_TRUE(testsupport::showActive(&plain));
+    QSignalSpy quiet(&plain, &RowTableView::actionTriggered);
+    plain.setFocus();
+    testsupport::mouseClick(plain.viewport(), Qt::LeftButton, {},
+                            plain.visualRect(plain.rows()->index(0, 0)).center());
+    testsupport::keyClick(&plain, Qt::Key_Return);
+    EXPECT_TRUE(plain.actionRect(0).isEmpty());
+    EXPECT_EQ(quiet.count(), 0);
+}
+
+TEST(RowTable, ColumnWidthsStayFixedAndRowsAreNoWidgets) {
+    Table t;
+    t.view.show();
+    const int childrenWithFewRows = int(t.view.findChildren<QWidget*>().size());
+    QList<QStringList> rows = someRows(1000);
+    rows[5][1] = QString(400, QLatin1Char('W'));  // far wider than its column
+    t.view.setRows(rows);
+    t.view.resize(900, 500);
+    testsupport::pump(20);
+    const int widths[] = {86, 160, 90};
+    for (int c = 0; c < 3; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(t.view.columnWidth(c), widths[c]);
+        EXPECT_EQ(t.view.horizontalHeader()->sectionResizeMode(c), QHeaderView::Fixed);
+    }
+    EXPECT_EQ(t.view.rowHeight(5), t.view.rowHeight(0));
+    EXPECT_EQ(t.view.rowCount(), 1000);
+    EXPECT_EQ(t.view.text(5, 1), rows[5][1]);
+    // A thousand rows add no widget and no button.
+    EXPECT_EQ(int(t.view.findChildren<QWidget*>().size()), childrenWithFewRows);
+    // The bin is drawn in its colour, not taken from a font.
+    const QImage img = t.view.viewport()->grab().toImage();
+    const QRect bin = t.view.actionRect(0);
+    int red = 0;
+    for (int y = bin.top(); y <= bin.bottom(); ++y)
+        for (int x = bin.left(); x <= bin.right(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (c.red() > 150 && c.green() < 90 && c.blue() < 90) ++red;
+        }
+    EXPECT_GT(red, 15);
+}
+
+TEST(RowTable, TheCurrentRowWearsTheFocusMarkWhileTheTableHasTheFocus) {
+    QWidget window;
+    auto* box = new QVBoxLayout(&window);
+    auto* before = new QLineEdit(&window);  // somewhere else for the focus
+    auto* view = new RowTableView(kColumns, &window);
+    view->setActionColumn(0, app::symbols::kBin, QColor(0xC6, 0x28, 0x28), QStringLiteral("Remove"));
+    view->setRows(someRows(3));
+    box->addWidget(before);
+    box->addWidget(view);
+    window.resize(420, 300);
+    ASSERT_TRUE(testsupport::showActive(&window));
+    before->setFocus();
+    testsupport::pump(20);
+    const QRect row0 = view->visualRect(view->rows()->index(0, 0)).united(view->visualRect(view->rows()->index(0, 2)));
+    EXPECT_EQ(amberPixels(view->viewport()->grab().toImage(), row0), 0);
+
+    // Tab into the table: the first row becomes current and is ringed.
+    testsupport::keyClick(before, Qt::Key_Tab);
+    ASSERT_TRUE(view->hasFocus());
+    ASSERT_EQ(view->currentIndex().row(), 0);
+    testsupport::pump(20);
+    EXPECT_GT(amberPixels(view->viewport()->grab().toImage(), row0), 40);
+
+    // Down moves the ring with the current row.
+    testsupport::keyClick(view, Qt::Key_Down);
+    testsupport::pump(20);
+    const QRect row1 = view->visualRect(view->rows()->index(1, 0)).united(view->visualRect(view->rows()->index(1, 2)));
+    const QImage moved = view->viewport()->grab().toImage();
+    EXPECT_GT(amberPixels(moved, row1.adjusted(0, 3, 0, -3)), 40);
+    EXPECT_EQ(amberPixels(moved, row0.adjusted(0, 0, 0, -4)), 0);
+}
+
+// A table that is only partly in view inside a scrolling page: pressing a bin
+// gives the table the focus, and the page must not scroll it away before the
+// button comes up, or the release lands beside the bin.
+TEST(RowTable, ABinPressedInAPartlyShownTableIsTheOneReleased) {
+    QScrollArea area;
+    app::focusmark::followFocus(&area);
+    auto* page = new QWidget;
+    auto* col = new QVBoxLayout(page);
+    auto* top = new QLineEdit(page);
+    col->addWidget(top);
+    col->addSpacing(260);
+    auto* view = new RowTableView(kColumns, page);
+    view->setActionColumn(0, app::symbols::kBin, QColor(0xC6, 0x28, 0x28), QStringLiteral("Remove"));
+    view->setRows(someRows(6));
+    view->setFixedHeight(240);
+    col->addWidget(view);
+    area.setWidget(page);
+    area.setWidgetResizable(true);
+    area.resize(420, 340);  // the table's first rows show, its bottom does not
+    ASSERT_TRUE(testsupport::showActive(&area));
+    top->setFocus();
+    testsupport::pump(20);
+    QSignalSpy spy(view, &RowTableView::actionTriggered);
+    const QPoint at = view->actionRect(0).center();
+    ASSERT_TRUE(view->viewport()->visibleRegion().contains(at));
+    const QPoint screenAt = view->viewport()->mapToGlobal(at);
+    testsupport::inLoop([&] { QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at); });
+    testsupport::pump(30);  // the focus moves to the table meanwhile
+    // The pointer stays where it was on the screen; the table may have moved under it.
+    const QPoint screenPoint = screenAt;
+    testsupport::inLoop([&] {
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, view->viewport()->mapFromGlobal(screenPoint));
+    });
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toInt(), 0);
+}
