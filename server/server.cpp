@@ -299,6 +299,7 @@ void StandinServer::start() {
     addNewClientRoutes(d.routes);
     addEditClientRoutes(d.routes);
     addClientTableRoutes(d.routes);
+    addSettingsRoutes(d.routes);
     if (d.options.testControls)
         addTestControlRoutes(d.controls, d.faults, d.log);
 

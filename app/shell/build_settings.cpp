@@ -41,6 +41,15 @@ QString BuildSettings::firebaseAuthDomain() { return value("FIREBASE_AUTH_DOMAIN
 QString BuildSettings::firebaseStorageBucket() { return value("FIREBASE_STORAGE_BUCKET", kFirebaseStorageBucket); }
 QString BuildSettings::firebaseMeasurementId() { return value("FIREBASE_MEASUREMENT_ID", kFirebaseMeasurementId); }
 
+double BuildSettings::textScale() {
+    static const double scale = [] {
+        bool ok = false;
+        const double v = value("TEXT_SCALE", "1.0").toDouble(&ok);
+        return ok && v > 0 ? v : 1.0;
+    }();
+    return scale;
+}
+
 QString BuildSettings::apiUrl(const QString& path) { return joinPath(serverUrl(), path); }
 QString BuildSettings::webPageUrl(const QString& path) { return joinPath(webUrl(), path); }
 

@@ -28,6 +28,9 @@ public:
     static QString firebaseAuthDomain();
     static QString firebaseStorageBucket();
     static QString firebaseMeasurementId();
+    // The text scale factor: 1.0 unless PELLOMAR_TEXT_SCALE gives a positive
+    // number; read once.
+    static double textScale();
 
     // Full address of an API path ("/applications/...") on the server.
     static QString apiUrl(const QString& path);

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QShortcut>
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -11,6 +12,7 @@
 #include "shell/navigator.h"
 #include "shell/quenbys_banner_ad.h"
 #include "shell/routes.h"
+#include "ui/glyph_icons.h"
 #include "ui/gradient_bar.h"
 #include "ui/pill_tab_bar.h"
 
@@ -19,6 +21,7 @@ namespace app {
 namespace {
 QIcon tabIcon(const QString& icon) {
     if (icon.startsWith(QLatin1String("assets/"))) return QIcon(Assets::path(icon));
+    if (!icon.isEmpty()) return glyphIcon(icon, QColor(0x1b, 0x1b, 0x1b), 16);
     return {};
 }
 }  // namespace
@@ -59,6 +62,15 @@ AreaFrame::AreaFrame(UserContext context, const QString& title, QWidget* parent)
     tabBar_ = new PillTabBar(bar);
     tabBar_->hide();
     connect(tabBar_, &QTabBar::currentChanged, this, &AreaFrame::showPage);
+    // Ctrl+Tab and Ctrl+Shift+Tab step through the tabs (only the shown frame's fire).
+    auto* next = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this);
+    connect(next, &QShortcut::activated, this, [this] {
+        if (tabBar_->count() > 0) selectTab((currentTab() + 1) % tabBar_->count());
+    });
+    auto* previous = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), this);
+    connect(previous, &QShortcut::activated, this, [this] {
+        if (tabBar_->count() > 0) selectTab((currentTab() + tabBar_->count() - 1) % tabBar_->count());
+    });
     barCol->addWidget(tabBar_);
     outer->addWidget(bar);
 

@@ -1,23 +1,23 @@
 #include "ui/pill_tab_bar.h"
 
-#include <QApplication>
-#include <QFontMetrics>
+#include <algorithm>
+
+#include "shell/build_settings.h"
 
 namespace app {
 
 namespace {
 constexpr int kTextPixels = 12;
-constexpr int kIconPixels = 16;
+constexpr double kBaseHeight = 56;
+constexpr double kAbove = 8;
+constexpr double kBelow = 10;
 constexpr int kPadding = 6;
 constexpr int kMargin = 4;
 }  // namespace
 
-int pillTabBarHeight() {
-    QFont f = QApplication::font();
-    f.setPixelSize(kTextPixels);
-    f.setWeight(QFont::ExtraBold);
-    return std::max(QFontMetrics(f).height(), kIconPixels) + 2 * (kPadding + kMargin);
-}
+double pillTabBarHeight(double textScale) { return kBaseHeight * std::clamp(textScale, 1.0, 1.25); }
+double pillTabBarHeight() { return pillTabBarHeight(BuildSettings::textScale()); }
+double pillTabBarArea(double textScale) { return pillTabBarHeight(textScale) + kAbove + kBelow; }
 
 PillTabBar::PillTabBar(QWidget* parent) : QTabBar(parent) {
     setObjectName(QStringLiteral("AreaTabs"));
@@ -32,7 +32,7 @@ PillTabBar::PillTabBar(QWidget* parent) : QTabBar(parent) {
                       .arg(kPadding)
                       .arg(kMargin)
                       .arg(kTextPixels));
-    setFixedHeight(pillTabBarHeight());
+    setFixedHeight(qRound(pillTabBarHeight()));
 }
 
 }  // namespace app

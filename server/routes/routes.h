@@ -102,5 +102,6 @@ void addDashboardRoutes(Router &router);
 void addBillingRoutes(Router &router);
 void addSummaryRoutes(Router &router);
 void addPrintingRoutes(Router &router);
+void addSettingsRoutes(Router &router);
 
 }  // namespace standin
