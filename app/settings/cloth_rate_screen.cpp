@@ -44,22 +44,9 @@ const QStringList kInvalidRate = {QStringLiteral("Enter valid Wash Rate (>= 0)")
                                   QStringLiteral("Enter valid DC Rate (>= 0)"),
                                   QStringLiteral("Enter valid Press Rate (>= 0)"),
                                   QStringLiteral("Enter valid Other Rate (>= 0)")};
-struct RateLook {
-    const char16_t* symbol;
-    QRgb colour;
-};
-constexpr RateLook kRateLooks[4] = {{u"🧺", 0xFF8E24AA}, {u"👔", 0xFF2E7D32}, {u"♨", 0xFFEF6C00}, {u"⚙", 0xFF1565C0}};
 
 enum Page { kSpinnerPage, kErrorPage, kCardsPage };
 
-QScrollArea* scrolling(QWidget* content, QWidget* parent) {
-    auto* area = new QScrollArea(parent);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    area->setWidget(content);
-    area->setFocusPolicy(Qt::NoFocus);  // Tab goes from field to field, not to the scroll area
-    return area;
-}
 }  // namespace
 
 void ClothRateScreen::setDelaysForTesting(int pickerMs, int focusMs) {
@@ -81,12 +68,7 @@ ClothRateScreen::ClothRateScreen(QString userId, QString branchCode, QString log
 
     body_ = new QStackedWidget(this);
     body_->addWidget(settingsSpinner(body_));
-    auto* errorBox = new QWidget;
-    auto* errorCol = new QVBoxLayout(errorBox);
-    errorPanel_ = new SettingsErrorPanel(errorBox);
-    errorCol->addWidget(errorPanel_);
-    errorCol->addStretch();
-    body_->addWidget(scrolling(errorBox, body_));
+    errorPanel_ = SettingsErrorPanel::addPage(body_);
     connect(errorPanel_, &SettingsErrorPanel::retryRequested, this, [this] { fetchClothRates(); });
 
     auto* cards = new QWidget;
@@ -124,8 +106,8 @@ ClothRateScreen::ClothRateScreen(QString userId, QString branchCode, QString log
     grid->setSpacing(10);
     static const QRegularExpression rateChar(QStringLiteral("[0-9.]"));
     for (int i = 0; i < 4; ++i) {
-        const LabelledField f = labelledField(kRateLabels[i], QString::fromUtf16(kRateLooks[i].symbol),
-                                              QColor::fromRgba(kRateLooks[i].colour), enter, rateChar);
+        const LabelledField f =
+            labelledField(kRateLabels[i], serviceLook(i).symbol, serviceLook(i).colour, enter, rateChar);
         rates_[i] = f.edit;
         f.edit->setAlignment(Qt::AlignCenter);
         f.edit->installEventFilter(this);
@@ -182,7 +164,7 @@ ClothRateScreen::ClothRateScreen(QString userId, QString branchCode, QString log
     allCol->addWidget(tableArea_);
     col->addWidget(all);
     col->addStretch();
-    body_->addWidget(scrolling(cards, body_));
+    body_->addWidget(scrollingPage(cards, body_));
     outer->addWidget(body_, 1);
 
     hint_ = requiredHint(QStringLiteral("Required fields missing"), this);

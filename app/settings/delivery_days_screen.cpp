@@ -2,18 +2,10 @@
 
 #include <QLineEdit>
 
+#include "settings/settings_kit.h"
 #include "shell/json_as_text.h"
 
 namespace app {
-
-namespace {
-// Symbol and colour per field, in the form's order.
-struct FieldLook {
-    const char16_t* symbol;
-    QRgb colour;
-};
-constexpr FieldLook kLooks[4] = {{u"🧺", 0xFF8E24AA}, {u"👔", 0xFF2E7D32}, {u"♨", 0xFFEF6C00}, {u"⚙", 0xFF1565C0}};
-}  // namespace
 
 DeliveryDaysScreen::DeliveryDaysScreen(QString branchCode, QString loginType, QWidget* parent)
     : SettingsFormFrame(std::move(branchCode), std::move(loginType), parent) {
@@ -29,8 +21,7 @@ DeliveryDaysScreen::DeliveryDaysScreen(QString branchCode, QString loginType, QW
             QStringLiteral("Values update your app settings immediately after Save")}});
     static const QRegularExpression digit(QStringLiteral("[0-9]"));
     for (int i = 0; i < 4; ++i)
-        days_[i] = addTextField(kLabels[i], QString::fromUtf16(kLooks[i].symbol), QColor::fromRgba(kLooks[i].colour),
-                                  digit);
+        days_[i] = addTextField(kLabels[i], serviceLook(i).symbol, serviceLook(i).colour, digit);
     start();
 }
 

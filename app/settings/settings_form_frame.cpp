@@ -18,14 +18,6 @@ int gVisibleDelayMs = 300;
 
 enum Page { kSpinnerPage, kErrorPage, kFormPage };
 
-QScrollArea* scrolling(QWidget* content, QWidget* parent) {
-    auto* area = new QScrollArea(parent);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    area->setWidget(content);
-    area->setFocusPolicy(Qt::NoFocus);  // Tab goes from field to field, not to the scroll area
-    return area;
-}
 }  // namespace
 
 void SettingsFormFrame::setVisibleDelayForTesting(int ms) { gVisibleDelayMs = ms; }
@@ -43,12 +35,7 @@ void SettingsFormFrame::build(const Slots& s) {
     body_ = new QStackedWidget(this);
     body_->addWidget(settingsSpinner(body_));
 
-    auto* errorBox = new QWidget;
-    auto* errorCol = new QVBoxLayout(errorBox);
-    errorPanel_ = new SettingsErrorPanel(errorBox);
-    errorCol->addWidget(errorPanel_);
-    errorCol->addStretch();
-    body_->addWidget(scrolling(errorBox, body_));
+    errorPanel_ = SettingsErrorPanel::addPage(body_);
     connect(errorPanel_, &SettingsErrorPanel::retryRequested, this, [this] { fetch(); });
 
     auto* form = new QWidget;
@@ -64,7 +51,7 @@ void SettingsFormFrame::build(const Slots& s) {
     cardCol->addWidget(tipsBox(s.tips, card));
     formCol->addWidget(card);
     formCol->addStretch();
-    body_->addWidget(scrolling(form, body_));
+    body_->addWidget(scrollingPage(form, body_));
     outer->addWidget(body_, 1);
 
     hint_ = requiredHint(kRequiredMissing, this);
@@ -84,12 +71,15 @@ QLineEdit* SettingsFormFrame::addTextField(const QString& label, const QString& 
     const LabelledField f = labelledField(label, symbol, colour, this, allowed);
     fields_->addWidget(f.shell);
     connect(f.edit, &QLineEdit::textChanged, this, &SettingsFormFrame::refresh);
+    lastInput_ = f.edit;
     return f.edit;
 }
 
 void SettingsFormFrame::addShell(QWidget* shell) { fields_->addWidget(shell); }
 
 void SettingsFormFrame::start() {
+    // The fields are made after the button: Tab goes from the last field to it.
+    if (lastInput_) QWidget::setTabOrder(lastInput_, saveButton_);
     refresh();
     fetch();
     QPointer<SettingsFormFrame> self(this);

@@ -114,6 +114,7 @@ private:
     QVBoxLayout* fields_ = nullptr;
     QWidget* hint_ = nullptr;
     SettingsSaveButton* saveButton_ = nullptr;
+    QWidget* lastInput_ = nullptr;
 };
 
 }  // namespace app

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScrollArea>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "ui/glyph_icons.h"
@@ -138,6 +140,23 @@ QWidget* settingsSpinner(QWidget* parent) {
     return box;
 }
 
+QScrollArea* scrollingPage(QWidget* content, QWidget* parent) {
+    auto* area = new QScrollArea(parent);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(content);
+    area->setFocusPolicy(Qt::NoFocus);  // Tab goes from field to field, not to the scroll area
+    return area;
+}
+
+ServiceLook serviceLook(int index) {
+    static const ServiceLook looks[4] = {{QStringLiteral("🧺"), QColor(0x8E, 0x24, 0xAA)},
+                                         {QStringLiteral("👔"), QColor(0x2E, 0x7D, 0x32)},
+                                         {QStringLiteral("♨"), QColor(0xEF, 0x6C, 0x00)},
+                                         {QStringLiteral("⚙"), QColor(0x15, 0x65, 0xC0)}};
+    return index >= 0 && index < 4 ? looks[index] : ServiceLook{QStringLiteral("✎"), QColor::fromRgba(kBrandBlue)};
+}
+
 LabelledField labelledField(const QString& label, const QString& symbol, const QColor& colour, QWidget* parent,
                             const QRegularExpression& allowed) {
     auto* box = new QWidget;
@@ -184,6 +203,16 @@ SettingsErrorPanel::SettingsErrorPanel(QWidget* parent) : QFrame(parent) {
     retry_->setAccessibleName(QStringLiteral("Retry"));
     col->addWidget(retry_, 0, Qt::AlignHCenter);
     connect(retry_, &QPushButton::clicked, this, &SettingsErrorPanel::retryRequested);
+}
+
+SettingsErrorPanel* SettingsErrorPanel::addPage(QStackedWidget* body) {
+    auto* box = new QWidget;
+    auto* col = new QVBoxLayout(box);
+    auto* panel = new SettingsErrorPanel(box);
+    col->addWidget(panel);
+    col->addStretch();
+    body->addWidget(scrollingPage(box, body));
+    return panel;
 }
 
 void SettingsErrorPanel::setText(const QString& text) {

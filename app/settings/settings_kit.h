@@ -11,6 +11,8 @@
 
 class QLabel;
 class QLineEdit;
+class QScrollArea;
+class QStackedWidget;
 
 namespace app {
 
@@ -33,6 +35,16 @@ QFrame* introCard(const QString& symbol, const QString& text, QWidget* parent);
 QFrame* settingsCard(QWidget* parent);
 // The busy indicator the tabs show while loading. Named "Spinner".
 QWidget* settingsSpinner(QWidget* parent);
+// `content` in a frameless vertical scroll area that takes no focus of its own.
+QScrollArea* scrollingPage(QWidget* content, QWidget* parent);
+
+// The symbol and colour of a service's field, in the order washing, dry
+// clean, press, other.
+struct ServiceLook {
+    QString symbol;
+    QColor colour;
+};
+ServiceLook serviceLook(int index);
 
 // A labelled text field in the field shell: the label above, `symbol` in
 // `colour` at its start, a clear button ("Clear") while its trimmed text is
@@ -50,6 +62,8 @@ class SettingsErrorPanel : public QFrame {
     Q_OBJECT
 public:
     explicit SettingsErrorPanel(QWidget* parent = nullptr);
+    // A panel on a new scrolling page of `body`, at the top of it.
+    static SettingsErrorPanel* addPage(QStackedWidget* body);
     void setText(const QString& text);
     QString text() const;
     QPushButton* retryButton() const { return retry_; }

@@ -378,25 +378,29 @@ TEST(DeliveryDays, JunkNeverEntersADayField) {
     EXPECT_EQ(f->text(), "1235");
 }
 
-TEST(DeliveryDays, SavedByKeyboardAlone) {
-    Harness<app::DeliveryDaysScreen> h([](ScriptedServer& s) {
+TEST(DeliveryDays, SavedByKeyboardAloneInsideTheHub) {
+    Harness<app::SettingsPage> h([](ScriptedServer& s) {
         s.on(kGetDays, Answer::json(kDays));
         s.on(kUpdateDays, Answer::json(R"({"success":true,"message":"Saved"})"));
     });
-    h.open(new app::DeliveryDaysScreen(QStringLiteral("BR01"), QStringLiteral("Standard")));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !h.screen->loading(); }));
-    testsupport::inLoop([&] { h.screen->field(0)->setFocus(Qt::TabFocusReason); });
-    for (const char* days : {"5", "6", "7", "8"}) {
+    h.open(new app::SettingsPage(QStringLiteral("1001"), QStringLiteral("BR01"), QStringLiteral("Standard"),
+                                 QStringLiteral("Owner")));
+    for (int i = 0; i < 4; ++i) testsupport::keyClick(h.screen->tabBar(), Qt::Key_Tab, Qt::ControlModifier);
+    auto* days = qobject_cast<app::DeliveryDaysScreen*>(h.screen->currentPage());
+    ASSERT_NE(days, nullptr);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !days->loading(); }));
+    testsupport::mouseClick(days->field(0), Qt::LeftButton);
+    for (const char* count : {"5", "6", "7", "8"}) {
         QWidget* f = QApplication::focusWidget();
-        testsupport::inLoop([f, days] {
+        testsupport::inLoop([f, count] {
             QTest::keyClick(f, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(f, QString::fromLatin1(days));
+            QTest::keyClicks(f, QString::fromLatin1(count));
             QTest::keyClick(f, Qt::Key_Tab);
         });
     }
-    ASSERT_EQ(QApplication::focusWidget(), h.screen->saveButton());
-    testsupport::keyClick(h.screen->saveButton(), Qt::Key_Return);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return h.server.count(kUpdateDays) == 1 && !h.screen->saving(); }));
+    ASSERT_EQ(QApplication::focusWidget(), days->saveButton());
+    testsupport::keyClick(days->saveButton(), Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return h.server.count(kUpdateDays) == 1 && !days->saving(); }));
     EXPECT_EQ(h.lastBody(kUpdateDays), "branch_code=BR01&washing=5&dryclean=6&press=7&other=8");
     EXPECT_EQ(h.notices(), QStringList{kindText(NoticeKind::success, "Saved")});
 }
