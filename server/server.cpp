@@ -298,6 +298,7 @@ void StandinServer::start() {
     addPrintingRoutes(d.routes);
     addClientRoutes(d.routes);
     addTrackingRoutes(d.routes);
+    addSettingsRoutes(d.routes);
     if (d.options.testControls)
         addTestControlRoutes(d.controls, d.faults, d.log);
 

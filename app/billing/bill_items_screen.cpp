@@ -18,7 +18,7 @@
 
 #include "billing/bill_scaffold.h"
 #include "billing/bill_summary_screen.h"
-#include "billing/cloth_picker.h"
+#include "ui/cloth_picker.h"
 #include "billing/work_type_picker.h"
 #include "shell/safe_net.h"
 #include "shell/api_client.h"

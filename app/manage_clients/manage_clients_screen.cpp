@@ -22,7 +22,6 @@ ManageClientsScreen::ManageClientsScreen(QString userId, QString branchCode, QSt
         tabs.append({label, icon, [this, label = label] { return buildTab(label); }});
     setTabs(tabs);
     // 56 high at the text scale, held between 1 and 1.25; the app bar's tab area 18 higher.
-    setTabBarHeight(pillTabBarHeight(56, 1.0, 1.25), 18);
 }
 
 // The tab screens: "New Client" and "Edit Client" take the user id, branch

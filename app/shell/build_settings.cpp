@@ -41,9 +41,6 @@ QString BuildSettings::firebaseAuthDomain() { return value("FIREBASE_AUTH_DOMAIN
 QString BuildSettings::firebaseStorageBucket() { return value("FIREBASE_STORAGE_BUCKET", kFirebaseStorageBucket); }
 QString BuildSettings::firebaseMeasurementId() { return value("FIREBASE_MEASUREMENT_ID", kFirebaseMeasurementId); }
 
-QString BuildSettings::apiUrl(const QString& path) { return joinPath(serverUrl(), path); }
-QString BuildSettings::webPageUrl(const QString& path) { return joinPath(webUrl(), path); }
-
 double BuildSettings::textScale() {
     static const double scale = [] {
         bool ok = false;
@@ -52,5 +49,8 @@ double BuildSettings::textScale() {
     }();
     return scale;
 }
+
+QString BuildSettings::apiUrl(const QString& path) { return joinPath(serverUrl(), path); }
+QString BuildSettings::webPageUrl(const QString& path) { return joinPath(webUrl(), path); }
 
 }  // namespace app

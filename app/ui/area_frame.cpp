@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QShortcut>
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -13,6 +14,7 @@
 #include "shell/routes.h"
 #include "ui/glyph_icons.h"
 #include "ui/gradient_bar.h"
+#include "shell/build_settings.h"
 #include "ui/pill_tab_bar.h"
 
 namespace app {
@@ -64,7 +66,18 @@ AreaFrame::AreaFrame(UserContext context, const QString& title, QWidget* parent)
     tabCol->setContentsMargins(0, 0, 0, 0);
     tabBar_ = new PillTabBar(tabArea_);
     connect(tabBar_, &QTabBar::currentChanged, this, &AreaFrame::showPage);
+    // Ctrl+Tab and Ctrl+Shift+Tab step through the tabs (only the shown frame's fire).
+    auto* next = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this);
+    connect(next, &QShortcut::activated, this, [this] {
+        if (tabBar_->count() > 0) selectTab((currentTab() + 1) % tabBar_->count());
+    });
+    auto* previous = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), this);
+    connect(previous, &QShortcut::activated, this, [this] {
+        if (tabBar_->count() > 0) selectTab((currentTab() + tabBar_->count() - 1) % tabBar_->count());
+    });
     tabCol->addWidget(tabBar_);
+    // Every hub's tab bar: the one height rule, with room above and below.
+    setTabBarHeight(qRound(pillTabBarHeight()), qRound(pillTabBarArea(BuildSettings::textScale()) - pillTabBarHeight()));
     tabArea_->hide();
     barCol->addWidget(tabArea_);
     outer->addWidget(bar);

@@ -1,33 +1,24 @@
 #include "ui/pill_tab_bar.h"
-#include "shell/theme.h"
 
-#include <QApplication>
-#include <QFontMetrics>
-#include <cmath>
+#include <algorithm>
 
 #include "shell/build_settings.h"
+#include "shell/theme.h"
 
 namespace app {
 
 namespace {
 constexpr int kTextPixels = 12;
-constexpr int kIconPixels = 16;
+constexpr double kBaseHeight = 56;
+constexpr double kAbove = 8;
+constexpr double kBelow = 10;
 constexpr int kPadding = 6;
 constexpr int kMargin = 4;
 }  // namespace
 
-int pillTabBarHeight(int logical, double least, double most) {
-    if (logical <= 0) {
-        QFont f = QApplication::font();
-        f.setPixelSize(kTextPixels);
-        f.setWeight(QFont::ExtraBold);
-        logical = std::max(QFontMetrics(f).height(), kIconPixels) + 2 * (kPadding + kMargin);
-    }
-    double scale = BuildSettings::textScale();
-    if (least > 0) scale = std::max(scale, least);
-    if (most > 0) scale = std::min(scale, most);
-    return int(std::lround(logical * scale));
-}
+double pillTabBarHeight(double textScale) { return kBaseHeight * std::clamp(textScale, 1.0, 1.25); }
+double pillTabBarHeight() { return pillTabBarHeight(BuildSettings::textScale()); }
+double pillTabBarArea(double textScale) { return pillTabBarHeight(textScale) + kAbove + kBelow; }
 
 PillTabBar::PillTabBar(QWidget* parent) : QTabBar(parent) {
     setObjectName(QStringLiteral("AreaTabs"));
@@ -42,7 +33,7 @@ PillTabBar::PillTabBar(QWidget* parent) : QTabBar(parent) {
                       .arg(kPadding)
                       .arg(kMargin)
                       .arg(kTextPixels));
-    setFixedHeight(pillTabBarHeight());
+    setFixedHeight(qRound(pillTabBarHeight()));
 }
 
 }  // namespace app

@@ -3,12 +3,13 @@
 
 namespace app {
 
-// The height of the pill tab bar, one rule for every hub: `logical` pixels
-// (0: a tab's line of 12 px bold type or its 16 px icon, whichever is
-// taller, with the pill's padding of 6 px and margin of 4 px above and
-// below) times the text scale, the scale held within `least` and `most`
-// where a hub's screen clamps it (0: no bound).
-int pillTabBarHeight(int logical = 0, double least = 0, double most = 0);
+// The height of the pill tab bar, one rule for every hub: 56 px times the
+// text scale clamped to 1.0 .. 1.25 (0.9 gives 56, 1.1 gives 61.6, 1.5 gives 70).
+double pillTabBarHeight(double textScale);
+// The same at the program's text scale.
+double pillTabBarHeight();
+// The app bar's room for the tab bar: the bar with 8 px above and 10 below.
+double pillTabBarArea(double textScale);
 
 // The hubs' row of tabs: rounded pills, the selected one on the house
 // gradient; it scrolls instead of squeezing its tabs.

@@ -101,5 +101,6 @@ void addBillingRoutes(Router &router);
 void addSummaryRoutes(Router &router);
 void addPrintingRoutes(Router &router);
 void addTrackingRoutes(Router &router);
+void addSettingsRoutes(Router &router);
 
 }  // namespace standin

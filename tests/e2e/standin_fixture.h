@@ -13,7 +13,7 @@
 #include "billing/bill_entry_screen.h"
 #include "billing/bill_items_screen.h"
 #include "billing/bill_summary_screen.h"
-#include "billing/cloth_picker.h"
+#include "ui/cloth_picker.h"
 #include "billing/work_type_picker.h"
 #include "login/login_screen.h"
 #include "shell/animated_gradient_button.h"

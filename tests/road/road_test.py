@@ -388,6 +388,7 @@ def expect(condition, what):
 
 def drive(road):
     log_in(road)
+    change_settings_by_keyboard(road)
     add_client_by_keyboard(road)
     open_dry_clean_bill(road)
     delivery = pick_delivery_date(road)
@@ -443,6 +444,50 @@ def add_client_by_keyboard(road):
            == ("Kavya Nair", "+91", NEW_CLIENT, OWNER[0], "BR01"), "the saved client: " + body)
     road.wait_for("the form emptied after the save", cls="QLineEdit", name="ClientNameField", text="")
     road.click("the clients' back arrow", name="BackButton")
+
+
+def settings_form(road, suffix):
+    sent = road.wait("a request to " + suffix, lambda: road.requests(suffix))
+    return form(sent[-1])
+
+
+def change_settings_by_keyboard(road):
+    """Settings from the main menu: the press days changed and saved, then a
+    blanket's washing rate, all by keyboard; each save checked on the wire.
+    The bill road after it uses dry cleaning and other cloths."""
+    road.click("the main menu's Settings tile", name="ServiceTile", accessible="Settings")
+    road.wait_for("the settings hub", cls="QLabel", name="AreaTitle", text="Settings")
+    road.keys("ctrl+Tab", "ctrl+Tab", "ctrl+Tab", "ctrl+Tab")
+    road.click("the press days", cls="QLineEdit", name="Press Days", text="1")
+    road.wait_focus("Press Days")
+    road.keys("ctrl+a")
+    road.type("6")
+    road.keys("Tab", "Tab")
+    road.wait_focus("SaveButton")
+    road.keys("Return")
+    days = settings_form(road, "/settings/update_deliv_days.php")
+    expect(days == {"branch_code": "BR01", "washing": "2", "dryclean": "3", "press": "6", "other": "4"},
+           "delivery days sent as %r" % days)
+
+    road.keys("ctrl+Tab")
+    road.wait("the cloth button enabled", lambda: (road.seen(name="ClothButton") or {}).get("enabled"))
+    road.click("the cloth button", name="ClothButton")
+    road.wait_focus("Search Cloth")
+    road.type("blank")
+    road.keys("Return")
+    road.wait_for("the blanket's washing rate", cls="QLineEdit", name="Washing Rate", text="150.00")
+    road.wait_focus("Washing Rate")
+    road.keys("ctrl+a")
+    road.type("175")
+    road.keys("Return", "Return", "Return", "Return")
+    road.wait_focus("SaveRateButton")
+    road.keys("Return")
+    rate = settings_form(road, "/setting/update_cloth_rate.php")
+    expect(rate == {"userid": "1001", "branch_code": "BR01", "clthname": "Blanket", "washrat": "175",
+                    "dcrat": "300.00", "pressrat": "60.00", "otherrat": "100.00"},
+           "cloth rate sent as %r" % rate)
+    road.wait("the editor reset", lambda: road.seen(name="ClothButton", text="👕  Select Cloth  ▾"))
+    road.click("the settings' back arrow", cls="QToolButton", name="BackButton")
     road.wait_for("the main menu", name="ServiceTile", accessible="Billing")
 
 
@@ -569,7 +614,9 @@ def check_lines_on_the_wire(road, delivery):
     bill = form(created[0])
     expect(bill.get("deliv_date") == delivery, "the bill went out with delivery date %r" % bill.get("deliv_date"))
     expect((bill.get("whatsapp_no"), bill.get("client_name")) == CLIENT, "the bill's client: %r" % bill)
-    rates = [form(r).get("cloth_name") for r in road.requests("get_cloth_rate.php")]
+    log = road.requests()
+    since_bill = log[max(i for i, r in enumerate(log) if r["path"].endswith(BILLS + "create_bill.php")):]
+    rates = [form(r).get("cloth_name") for r in since_bill if r["path"].endswith("get_cloth_rate.php")]
     expect(rates == ["Shirt", "Saree"], "rates asked for %r" % rates)
     lines = [form(r) for r in road.requests(BILLS + "update_dryclean_bill.php")]
     got = [(l.get("clthname"), l.get("worktype"), l.get("clthqty"), l.get("clthrat"), l.get("delidate")) for l in lines]

@@ -6,7 +6,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-#include "billing/cloth_picker.h"
+#include "ui/cloth_picker.h"
 #include "billing/work_type_picker.h"
 #include "billing_test_support.h"
 

@@ -6,7 +6,7 @@
 #include <QStackedWidget>
 
 #include "billing/bill_summary_screen.h"
-#include "billing/cloth_picker.h"
+#include "ui/cloth_picker.h"
 #include "billing/work_type_picker.h"
 #include "billing_test_support.h"
 #include "scripted_server.h"

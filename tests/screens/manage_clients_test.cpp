@@ -29,8 +29,6 @@ TEST(ManageClientsScreen, TabsWithIconsAndTheScaledTabBar) {
         EXPECT_EQ(s.tabBar()->height(), expected);
         EXPECT_EQ(s.tabBar()->parentWidget()->height(), expected + 18);
     }
-    // The clamp of the one height rule.
-    EXPECT_EQ(app::pillTabBarHeight(56, 1.0, 1.25), int(std::lround(56 * std::clamp(app::BuildSettings::textScale(), 1.0, 1.25))));
-    EXPECT_EQ(app::pillTabBarHeight(40, 2.0, 3.0), 80);
-    EXPECT_EQ(app::pillTabBarHeight(40, 0.1, 0.5), 20);
+    // The clamp of the one height rule (its table is in the settings hub's tests).
+    EXPECT_EQ(qRound(app::pillTabBarHeight()), int(std::lround(56 * std::clamp(app::BuildSettings::textScale(), 1.0, 1.25))));
 }

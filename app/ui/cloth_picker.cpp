@@ -1,5 +1,4 @@
-#include "billing/cloth_picker.h"
-#include "billing/bill_kind.h"
+#include "ui/cloth_picker.h"
 #include "shell/json_as_text.h"
 #include "shell/theme.h"
 #include "ui/glyph_icons.h"
@@ -18,6 +17,7 @@
 namespace app {
 
 namespace {
+
 QString nameOf(const QJsonObject& cloth) { return jsonAsText(cloth.value(QStringLiteral("cloth_name"))); }
 
 // One row: badge, bold name, chevron; a click chooses it.
@@ -62,13 +62,13 @@ private:
 };
 }  // namespace
 
-ClothPicker::ClothPicker(QWidget* anchor, QList<QJsonObject> clothList)
+ClothPicker::ClothPicker(QWidget* anchor, QList<QJsonObject> clothList, const Texts& texts)
     : ModalOverlay(anchor), all_(std::move(clothList)), shown_(all_), scrollAnim_(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("ClothPicker"));
     auto* col = new QVBoxLayout(card());
     col->setContentsMargins(20, 18, 20, 20);
     col->setSpacing(0);
-    auto* title = new QLabel(QStringLiteral("Select Cloth"), card());
+    auto* title = new QLabel(texts.title, card());
     QFont f = title->font();
     f.setBold(true);
     f.setPixelSize(18);
@@ -76,8 +76,8 @@ ClothPicker::ClothPicker(QWidget* anchor, QList<QJsonObject> clothList)
     col->addWidget(title);
     col->addSpacing(12);
     search_ = new QLineEdit(card());
-    search_->setObjectName(QStringLiteral("Search Cloth"));
-    search_->setPlaceholderText(QStringLiteral("Search Cloth"));
+    search_->setObjectName(texts.searchLabel);
+    search_->setPlaceholderText(texts.searchLabel);
     search_->setFixedWidth(560);
     search_->addAction(glyphIcon(QStringLiteral("⌕"), theme::kPrimary, 16),
                        QLineEdit::LeadingPosition);
@@ -97,7 +97,7 @@ ClothPicker::ClothPicker(QWidget* anchor, QList<QJsonObject> clothList)
     rowsLayout_->setSpacing(6);
     scroll_->setWidget(rowsBox_);
     stack->addWidget(scroll_);
-    noMatch_ = new QLabel(QStringLiteral("No cloth found"), box);
+    noMatch_ = new QLabel(texts.noMatch, box);
     noMatch_->setAlignment(Qt::AlignCenter);
     stack->addWidget(noMatch_);
     col->addWidget(box);

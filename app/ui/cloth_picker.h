@@ -13,13 +13,24 @@ class QVariantAnimation;
 
 namespace app {
 
+// What the cloth picker says: its title, the search field's label and the
+// text shown when nothing matches.
+struct ClothPickerTexts {
+    QString title = QStringLiteral("Select Cloth");
+    QString searchLabel = QStringLiteral("Search Cloth");
+    QString noMatch = QStringLiteral("No cloth found");
+};
+
 // The searchable cloth picker: typed text filters the shop's cloths (any
 // case, anywhere in the name), the arrow keys move the highlight, Enter or a
-// click on a row chooses; the result is the chosen `cloth_name`.
+// click on a row chooses; the result is the chosen `cloth_name`. Escape or
+// a click outside closes it without a choice. Used by bill items and the
+// cloth-rates settings.
 class ClothPicker : public ModalOverlay {
     Q_OBJECT
 public:
-    ClothPicker(QWidget* anchor, QList<QJsonObject> clothList);
+    using Texts = ClothPickerTexts;
+    ClothPicker(QWidget* anchor, QList<QJsonObject> clothList, const Texts& texts = Texts());
 
     QLineEdit* searchField() const { return search_; }
     QStringList shownNames() const;

@@ -1,0 +1,185 @@
+#include "settings/settings_form_frame.h"
+
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "settings/settings_kit.h"
+#include "shell/platform/platform.h"
+#include "shell/quenbys_banner_ad.h"
+#include "ui/offline_banner.h"
+
+namespace app {
+
+namespace {
+int gVisibleDelayMs = 300;
+
+enum Page { kSpinnerPage, kErrorPage, kFormPage };
+
+}  // namespace
+
+void SettingsFormFrame::setVisibleDelayForTesting(int ms) { gVisibleDelayMs = ms; }
+
+SettingsFormFrame::SettingsFormFrame(QString branchCode, QString loginType, QWidget* parent)
+    : QWidget(parent), branchCode_(std::move(branchCode)), loginType_(std::move(loginType)) {}
+
+void SettingsFormFrame::build(const Slots& s) {
+    slots_ = s;
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(12, 8, 12, 8);
+    banner_ = new OfflineBanner(this);
+    outer->addWidget(banner_);
+
+    body_ = new QStackedWidget(this);
+    body_->addWidget(settingsSpinner(body_));
+
+    errorPanel_ = SettingsErrorPanel::addPage(body_);
+    connect(errorPanel_, &SettingsErrorPanel::retryRequested, this, [this] { fetch(); });
+
+    auto* form = new QWidget;
+    form->setObjectName(QStringLiteral("SettingsForm"));
+    auto* formCol = new QVBoxLayout(form);
+    formCol->addWidget(introCard(s.introSymbol, s.introText, form));
+    auto* card = settingsCard(form);
+    auto* cardCol = static_cast<QVBoxLayout*>(card->layout());
+    cardCol->addWidget(sectionTitle(s.sectionTitle, s.sectionSymbol, card));
+    fields_ = new QVBoxLayout;
+    fields_->setSpacing(12);
+    cardCol->addLayout(fields_);
+    cardCol->addWidget(tipsBox(s.tips, card));
+    formCol->addWidget(card);
+    formCol->addStretch();
+    body_->addWidget(scrollingPage(form, body_));
+    outer->addWidget(body_, 1);
+
+    hint_ = requiredHint(kRequiredMissing, this);
+    outer->addWidget(hint_);
+    saveButton_ = new SettingsSaveButton(QStringLiteral("Save Changes"), this);
+    saveButton_->setObjectName(QStringLiteral("SaveButton"));
+    connect(saveButton_, &QPushButton::clicked, this, [this] { save(); });
+    outer->addWidget(saveButton_);
+    if (loginType_ == QLatin1String("Standard")) {
+        outer->addSpacing(8);
+        outer->addWidget(new QuenbysBannerAd(this), 0, Qt::AlignHCenter);
+    }
+}
+
+QLineEdit* SettingsFormFrame::addTextField(const QString& label, const QString& symbol, const QColor& colour,
+                                           const QRegularExpression& allowed) {
+    const LabelledField f = labelledField(label, symbol, colour, this, allowed);
+    fields_->addWidget(f.shell);
+    connect(f.edit, &QLineEdit::textChanged, this, &SettingsFormFrame::refresh);
+    lastInput_ = f.edit;
+    return f.edit;
+}
+
+void SettingsFormFrame::addShell(QWidget* shell) { fields_->addWidget(shell); }
+
+void SettingsFormFrame::start() {
+    // The fields are made after the button: Tab goes from the last field to it.
+    if (lastInput_) QWidget::setTabOrder(lastInput_, saveButton_);
+    refresh();
+    fetch();
+    QPointer<SettingsFormFrame> self(this);
+    QTimer::singleShot(gVisibleDelayMs, this, [this] {
+        visible_ = true;
+        refresh();
+    });
+}
+
+void SettingsFormFrame::refresh() {
+    if (!body_) return;
+    body_->setCurrentIndex(loading_ ? kSpinnerPage : hasError() ? kErrorPage : kFormPage);
+    errorPanel_->setText(errorText());
+    banner_->setOffline(spell_.isOffline);
+    const bool ok = requiredOk();
+    hint_->setVisible(visible_ && !loading_ && !saving_ && !hasError() && !ok);
+    saveButton_->setVisible(visible_);
+    saveButton_->setEnabled(!hasError() && ok && !saving_ && !loading_);
+    saveButton_->setBusy(saving_);
+    emit changed();
+}
+
+void SettingsFormFrame::setError(const QString& text) {
+    error_ = text;
+    refresh();
+}
+
+void SettingsFormFrame::clearError() {
+    error_.reset();
+    refresh();
+}
+
+void SettingsFormFrame::setOffline(bool offline) {
+    spell_.setOffline(offline);
+    refresh();
+}
+
+void SettingsFormFrame::notice(const Notice& n) { showCustomSnackBar(this, n.message, n.kind); }
+
+void SettingsFormFrame::handleNetworkError(const ApiResult& failure) {
+    const std::optional<Notice> n = spell_.handle(failure);
+    refresh();
+    if (n) notice(*n);
+}
+
+QCoro::Task<> SettingsFormFrame::fetch() {
+    QPointer<SettingsFormFrame> self(this);
+    error_.reset();
+    loading_ = true;
+    refresh();
+    FormFields fields;
+    fields.append({QStringLiteral("branch_code"), branchCode_});
+    const SettingsAnswer a = co_await settingsPost(slots_.fetch, fields);
+    if (!self) co_return;
+    if (a.failed()) {
+        error_ = SafeNet::friendlyNetworkMessage(a.result);
+        handleNetworkError(a.result);
+    } else {
+        spell_.setOffline(false);
+        if (a.outcome == SettingsOutcome::BadStatus)
+            error_ = kNotResponding;
+        else if (a.outcome != SettingsOutcome::Object)
+            error_ = kInvalidAnswer;
+        else if (!fill(a))
+            error_ = SafeNet::sanitizeServerMessage(a.message().value_or(fetchFallback()));
+    }
+    loading_ = false;
+    refresh();
+}
+
+QCoro::Task<> SettingsFormFrame::save() {
+    if (saving_) co_return;
+    QPointer<SettingsFormFrame> self(this);
+    clearError();
+    if (!requiredOk()) {
+        notice({QString(), missingFieldsText(), NoticeKind::help});
+        co_return;
+    }
+    const FormFields fields = saveFields();
+    saving_ = true;
+    refresh();
+    const SettingsAnswer a = co_await settingsPost(slots_.save, fields);
+    if (!self) co_return;
+    if (a.failed()) {
+        handleNetworkError(a.result);
+    } else {
+        spell_.setOffline(false);
+        // The status is not looked at: any JSON object is judged by its content.
+        if (!a.isJson) {
+            notice({QString(), kUpdateFailed, NoticeKind::failure});
+        } else if (a.succeeded(slots_.save)) {
+            notice(successNotice(a));
+            // A sound that cannot play is only logged; the save stays done.
+            Sounds::play(kSaveSound);
+        } else {
+            notice(refusalNotice(a));
+        }
+    }
+    saving_ = false;
+    refresh();
+}
+
+}  // namespace app
