@@ -11,7 +11,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -38,6 +37,7 @@
 #include "shell/quenbys_banner_ad.h"
 #include "shell/routes.h"
 #include "shell/theme.h"
+#include "ui/busy_view.h"
 #include "ui/focus_mark.h"
 #include "billing/bill_screen_state.h"
 #include "billing/bill_look.h"
@@ -475,15 +475,7 @@ BillSummaryScreen::BillSummaryScreen(BillKind kind, BillSummaryRoute route, QWid
 
     stack_ = new QStackedWidget(body);
     // Loading: an indicator and nothing else.
-    loadingView_ = new QWidget(stack_);
-    auto* loadingCol = new QVBoxLayout(loadingView_);
-    auto* spinner = new QProgressBar(loadingView_);
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setFixedWidth(160);
-    loadingCol->addStretch();
-    loadingCol->addWidget(spinner, 0, Qt::AlignCenter);
-    loadingCol->addStretch();
+    loadingView_ = busyView(stack_);
     stack_->addWidget(loadingView_);
 
     // Error: the message and Retry in place of all content.

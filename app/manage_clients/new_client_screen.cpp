@@ -5,7 +5,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -18,6 +17,7 @@
 #include "shell/theme.h"
 #include "shell/safe_net.h"
 #include "shell/state_cities.h"
+#include "ui/busy_view.h"
 #include "ui/dialog_wait.h"
 #include "ui/drawn_symbols.h"
 #include "ui/message_dialog.h"
@@ -314,15 +314,7 @@ NewClientScreen::NewClientScreen(QString userId, QString branchCode, QString log
 
     body_ = new QStackedWidget(this);
     // 0: loading.
-    auto* loading = new QWidget(body_);
-    auto* loadingLay = new QVBoxLayout(loading);
-    auto* spinner = new QProgressBar(loading);
-    spinner->setObjectName(QStringLiteral("LocationSpinner"));
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setFixedWidth(160);
-    loadingLay->addWidget(spinner, 0, Qt::AlignCenter);
-    body_->addWidget(loading);
+    body_->addWidget(busyView(body_, 160, QStringLiteral("LocationSpinner")));
     // 1: the failure panel.
     body_->addWidget(clientform::errorPanel(body_, &errorText_, [this] {
         if (state_) state_->loadStateCities();

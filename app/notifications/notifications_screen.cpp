@@ -21,6 +21,7 @@
 #include "shell/navigator.h"
 #include "shell/notices.h"
 #include "shell/theme.h"
+#include "ui/busy_view.h"
 #include "ui/gradient_bar.h"
 #include "shell/routes.h"
 #include "shell/safe_net.h"
@@ -305,17 +306,7 @@ NotificationsScreen::NotificationsScreen(QString userId, QString branchCode, QSt
     outer->addWidget(bar);
 
     pages_ = new QStackedWidget(this);
-    auto* loadingPage = new QWidget(pages_);
-    auto* lc = new QVBoxLayout(loadingPage);
-    auto* spinner = new QProgressBar(loadingPage);
-    spinner->setObjectName(QStringLiteral("NotificationsLoading"));
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setMaximumWidth(160);
-    lc->addStretch();
-    lc->addWidget(spinner, 0, Qt::AlignCenter);
-    lc->addStretch();
-    pages_->addWidget(loadingPage);
+    pages_->addWidget(busyView(pages_, 160, QStringLiteral("NotificationsLoading")));
 
     auto* emptyPage = new QWidget(pages_);
     emptyPage->setObjectName(QStringLiteral("NotificationsEmpty"));

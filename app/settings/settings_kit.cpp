@@ -6,11 +6,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "ui/busy_view.h"
 #include "ui/glyph_icons.h"
 #include "ui/typing_filter.h"
 #include "shell/theme.h"
@@ -128,16 +128,8 @@ QFrame* introCard(const QString& symbol, const QString& text, QWidget* parent) {
 }
 
 QWidget* settingsSpinner(QWidget* parent) {
-    auto* box = new QWidget(parent);
+    QWidget* box = busyView(parent);
     box->setObjectName(QStringLiteral("Spinner"));
-    auto* col = new QVBoxLayout(box);
-    auto* bar = new QProgressBar(box);
-    bar->setRange(0, 0);  // busy: it runs until hidden
-    bar->setTextVisible(false);
-    bar->setFixedWidth(160);
-    col->addStretch();
-    col->addWidget(bar, 0, Qt::AlignCenter);
-    col->addStretch();
     return box;
 }
 

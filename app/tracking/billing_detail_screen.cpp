@@ -37,6 +37,7 @@
 #include "shell/safe_net.h"
 #include "shell/user_context.h"
 #include "tracking/status_rules.h"
+#include "ui/busy_view.h"
 #include "ui/focus_mark.h"
 #include "ui/modal_overlay.h"
 #include "ui/remote_image.h"
@@ -807,15 +808,7 @@ BillingDetailScreen::BillingDetailScreen(QString userId, QString branchCode, QSt
     col->setContentsMargins(12, 8, 12, 8);
     stack_ = new QStackedWidget(page);
 
-    loadingView_ = new QWidget(stack_);
-    auto* loadingCol = new QVBoxLayout(loadingView_);
-    auto* spinner = new QProgressBar(loadingView_);
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setFixedWidth(160);
-    loadingCol->addStretch();
-    loadingCol->addWidget(spinner, 0, Qt::AlignCenter);
-    loadingCol->addStretch();
+    loadingView_ = busyView(stack_);
     stack_->addWidget(loadingView_);
 
     errorView_ = new QWidget(stack_);
