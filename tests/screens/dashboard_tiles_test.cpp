@@ -1,6 +1,7 @@
 // The dashboard's tiles: owner and employee, the access flags from the
 // server, their cache and its fallback, and the tile area's grid.
 #include "dashboard_fixture.h"
+#include "shell/theme.h"
 
 #include <QToolButton>
 
@@ -180,4 +181,18 @@ TEST_F(DashboardTiles, TheGridFollowsTheTileAreaAndTheBarTheWindowWidth) {
         auto* area = s->findChild<app::dashboard::TileArea*>();
         EXPECT_EQ(s->tileColumns(), app::dashboard::gridShapeFor(area->width(), area->height()).columns);
     }
+}
+
+// Under the application's style sheet a colour set by palette does not reach
+// a scroll area's viewport: the tiles once stood on the default grey.
+TEST_F(DashboardTiles, TheTilesStandOnTheDashboardsOwnBackground) {
+    auto* s = open();
+    ASSERT_TRUE(settled(s));
+    testsupport::pump(20);
+    auto* area = s->findChild<app::dashboard::TileArea*>();
+    ASSERT_NE(area, nullptr);
+    const QImage shot = s->grab().toImage();
+    // A corner of the tile area, off every tile.
+    const QPoint corner = area->mapTo(s, QPoint(area->width() - 3, area->height() - 3));
+    EXPECT_EQ(QColor(shot.pixel(corner)).name(), app::theme::kFieldFill.name());
 }
