@@ -261,6 +261,20 @@ TEST_F(BillSummaryPrint, EachKindSendsItsWordAndPrintsOnTheFirstBillPrinter) {
     EXPECT_TRUE(second.connections.isEmpty());  // the second bill printer is never used here
 }
 
+// A player that never starts (a slow first load of the sound library) once
+// held Print busy after the receipt was out, so the next Print did nothing.
+TEST_F(BillSummaryPrint, ASoundThatNeverStartsDoesNotHoldPrintBusy) {
+    storePrinters({wifi("counter", "bill", receipt.port())});
+    FakePlugins::instance().soundsNeverStart = true;
+    auto* s = open();
+    printViaSheet(s);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return receipt.receivedOne(); }));
+    EXPECT_FALSE(s->state()->_isPrinting);
+    EXPECT_EQ(s->printButton()->text(), QStringLiteral("Print"));
+    printViaSheet(s);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return receipt.connections.size() == 2; }));
+}
+
 TEST_F(BillSummaryPrint, NoBillPrinterLeadsToTheSettingsAndPrintsNothing) {
     storePrinters({wifi("tags", "label", receipt.port())});
     auto* s = open();

@@ -28,6 +28,7 @@ void FakePlugins::reset() {
     permissionStates.clear();
     permissionCalls.clear();
     pickedFile.clear();
+    soundsNeverStart = false;
 }
 
 void FakePlugins::setConnectivity(const QStringList& kinds) {
@@ -41,7 +42,7 @@ void FakePlugins::install(engine::Engine* e) {
     auto set = [m](const char* name, engine::MethodHandler h) { m->setMethodHandler(QString::fromLatin1(name), std::move(h)); };
     set(ch::kAudio, [this](const QString&, const QVariant& args, engine::ReplyFn reply) {
         sounds << args.toMap().value(QStringLiteral("asset")).toString();
-        reply(ChannelResult::success(true));
+        if (!soundsNeverStart) reply(ChannelResult::success(true));
     });
     set(ch::kConnectivity, [this](const QString&, const QVariant&, engine::ReplyFn reply) {
         reply(ChannelResult::success(connectivity));

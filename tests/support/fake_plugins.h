@@ -41,6 +41,7 @@ public:
     QMap<QString, QString> permissionStates;
     QStringList permissionCalls;  // "method permission", in order
     QString pickedFile;          // empty: the file dialog is cancelled
+    bool soundsNeverStart = false;  // true: a sound's playback never starts (no answer)
 
 private:
     engine::Engine* engine_ = nullptr;

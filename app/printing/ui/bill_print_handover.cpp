@@ -237,8 +237,9 @@ QCoro::Task<BillPrintEnd> printBill(QPointer<QWidget> screen, const PrinterConfi
         if (!screen) co_return BillPrintEnd::Done;  // the print ran to its end; nothing is shown
         if (result.ok()) {
             if (settings.successNotice) notice(QStringLiteral("Bill printed successfully"), NoticeKind::success);
-            // A sound that cannot play is only logged by the player.
-            co_await Sounds::play(kPrintingSound);
+            // The sound is not waited for: a slow or failing player never holds
+            // the print's busy state (a sound that cannot play is only logged).
+            Sounds::play(kPrintingSound);
         } else {
             const QString& message = result.error();
             notice(message.trimmed().isEmpty() ? QStringLiteral("Bill print failed") : message, NoticeKind::failure);
