@@ -1,17 +1,23 @@
 // The clients area against the stand-in server's demo shop, by keys and
 // clicks alone: the owner adds a client, finds it and corrects it; the
 // employee has no Edit Client tab, and an update forced past that is refused
-// by the server.
+// by the server; the owner lists the clients, narrows the list by name and
+// saves it as a spreadsheet, read back with openpyxl.
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QDir>
+#include <QJsonArray>
+#include <QStandardPaths>
 #include <QPushButton>
 #include <QTabBar>
 
 #include "fake_plugins.h"
+#include "manage_clients/client_table_screen.h"
 #include "manage_clients/edit_client_screen.h"
 #include "manage_clients/manage_clients_screen.h"
 #include "manage_clients/new_client_screen.h"
+#include "peer_readers.h"
 #include "scripted_server.h"
 #include "standin_fixture.h"
 
@@ -153,4 +159,105 @@ TEST_F(ClientsE2E, EmployeeHasTwoTabsAndAForcedUpdateIsRefused) {
     EXPECT_EQ(frame->notices()->history().last().kind, app::NoticeKind::failure);
     EXPECT_EQ(name->text(), QStringLiteral("Someone Else"));  // the form keeps its values
     EXPECT_TRUE(testsupport::FakePlugins::instance().sounds.isEmpty());
+}
+
+namespace {
+
+// The rows of the table as shown, every column's text.
+QList<QStringList> shownRows(app::RowTableView* table) {
+    QList<QStringList> rows;
+    for (int r = 0; r < table->rowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < table->rows()->columnCount(); ++c) row << table->text(r, c);
+        rows << row;
+    }
+    return rows;
+}
+
+// A cell read by openpyxl as text: numbers without a needless ".0", nothing as "".
+QString cellText(const QJsonValue& cell) {
+    const QJsonValue v = cell.toArray().at(0);
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        return d == double(qint64(d)) ? QString::number(qint64(d)) : QString::number(d);
+    }
+    return v.isNull() ? QString() : v.toVariant().toString();
+}
+
+}  // namespace
+
+TEST_F(ClientsE2E, OwnerListsSearchesAndSavesTheClientsAsExcel) {
+    app::ClientTableScreen::setExportDelayForTesting(0);
+    auto* clients = openClients(QStringLiteral("1001"), QStringLiteral("Owner"));
+    ASSERT_NE(clients, nullptr);
+
+    // A new client first, by name and WhatsApp number and Save.
+    QLineEdit* name = find(clients, "ClientNameField");
+    ASSERT_NE(name, nullptr);
+    type(name, QStringLiteral("Zoya Rao"));
+    type(clients->findChild<QLineEdit*>(QStringLiteral("WhatsAppField")), QStringLiteral("9876501111"));
+    int before = notices();
+    click(clients->findChild<QPushButton*>(QStringLiteral("SaveButton")));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return noticeTexts().mid(before).contains(QStringLiteral("Client added successfully!")); }, 10s))
+        << noticeTexts().join(QStringLiteral(" | ")).toStdString();
+
+    // All Clients: the demo shop's four clients and the new one, oldest first.
+    const int tab = int(clients->tabLabels().indexOf(QStringLiteral("All Clients")));
+    ASSERT_GE(tab, 0);
+    testsupport::mouseClick(clients->tabBar(), Qt::LeftButton, {}, clients->tabBar()->tabRect(tab).center());
+    app::ClientTableScreen* list = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        list = clients->findChild<app::ClientTableScreen*>();
+        return list && list->isVisible() && list->table()->isVisible() && list->table()->rowCount() > 0;
+    }, 10s));
+    app::RowTableView* table = list->table();
+    auto names = [&] {
+        QStringList out;
+        for (int r = 0; r < table->rowCount(); ++r) out << table->text(r, 1);
+        return out;
+    };
+    EXPECT_EQ(names(), (QStringList{"Meera Iyer", "Arjun Mehta", "Farah Khan", "Rahul Deshpande", "Zoya Rao"}));
+    EXPECT_EQ(table->text(4, 3), QStringLiteral("9876501111"));
+    EXPECT_EQ(list->pagerLabel()->text(), QStringLiteral("Page 1 / 1"));
+
+    // Typed into the search: by name, any case, narrowing with each key.
+    click(list->searchField());
+    ASSERT_EQ(frame->focusWidget(), list->searchField());
+    QTest::keyClick(frame->focusWidget(), Qt::Key_A);
+    EXPECT_EQ(table->rowCount(), 5);  // every name has an "a"
+    QTest::keyClicks(frame->focusWidget(), QStringLiteral("N"));
+    EXPECT_EQ(list->searchField()->text(), QStringLiteral("aN"));
+    EXPECT_EQ(names(), (QStringList{"Farah Khan", "Rahul Deshpande"}));
+    const QList<QStringList> shown = shownRows(table);
+
+    // Save as Excel writes the two shown clients under Downloads.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return list->exportButton()->isVisible(); }));
+    before = notices();
+    click(list->exportButton());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return notices() > before; }, 10s));
+    EXPECT_EQ(frame->notices()->history().last().message,
+              QStringLiteral("Excel exported successfully.\nSaved in Downloads → Quenbys_Reports → Excel_Files"));
+    ASSERT_EQ(frame->notices()->history().last().kind, app::NoticeKind::success);
+    const QDir folder(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation) +
+                      QStringLiteral("/Quenbys_Reports/Excel_Files"));
+    const QStringList files = folder.entryList({QStringLiteral("client_export_*.xlsx")}, QDir::Files);
+    ASSERT_EQ(files.size(), 1) << folder.path().toStdString();
+
+    const QJsonArray rows = testsupport::readWorkbook(folder.filePath(files.first()));
+    ASSERT_EQ(rows.size(), 1 + shown.size());
+    QStringList titles, shownTitles;
+    for (const auto& cell : rows[0].toArray()) titles << cellText(cell);
+    for (int c = 0; c < table->rows()->columnCount(); ++c)
+        shownTitles << table->rows()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    EXPECT_EQ(titles, shownTitles);
+    EXPECT_EQ(titles.mid(0, 4), (QStringList{"Sr. No.", "Name", "Country Code", "Mobile 1"}));
+    EXPECT_EQ(titles.last(), QStringLiteral("GST No"));
+    for (int r = 0; r < shown.size(); ++r) {
+        SCOPED_TRACE(r);
+        QStringList cells;
+        for (const auto& cell : rows[r + 1].toArray()) cells << cellText(cell);
+        EXPECT_EQ(cells, shown[r]);
+    }
+    EXPECT_EQ(cellText(rows[2].toArray().at(3)), QStringLiteral("9012345678"));
 }

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_plugins.h"
+#include "peer_readers.h"
 #include "manage_clients/client_table_screen.h"
 #include "manage_clients/client_table_state.h"
 #include "scripted_server.h"
@@ -31,6 +32,7 @@ using app::ClientTableScreenState;
 using app::NoticeKind;
 using testsupport::Answer;
 using testsupport::FakePlugins;
+using testsupport::readWorkbook;
 using testsupport::ScriptedServer;
 
 namespace {
@@ -96,21 +98,6 @@ protected:
     ScriptedServer server;
     std::unique_ptr<app::MyApp> frame;
 };
-
-// Reads a workbook with openpyxl: its sheet's rows, each cell as [value, data type].
-QJsonArray readWorkbook(const QString& path) {
-    const QString script = QStringLiteral(
-        "import json,sys,openpyxl\n"
-        "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
-        "print(json.dumps([[[c.value,c.data_type] for c in row] for row in ws.iter_rows()]))\n");
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
-        ADD_FAILURE() << "openpyxl failed: " << p.readAllStandardError().toStdString();
-        return {};
-    }
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).array();
-}
 
 }  // namespace
 

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
+#include <gtest/gtest.h>
+
 namespace testsupport {
 
 namespace {
@@ -76,6 +78,20 @@ QList<RenderedLabel> readLabelTool(const QStringList& args, const QString& key, 
                               i.value(QStringLiteral("qr")).isString() ? i.value(QStringLiteral("qr")).toString() : QString()};
     }
     return seen;
+}
+
+QJsonArray readWorkbook(const QString& path) {
+    const QString script = QStringLiteral(
+        "import json,sys,openpyxl\n"
+        "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+        "print(json.dumps([[[c.value,c.data_type] for c in row] for row in ws.iter_rows()]))\n");
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
+        ADD_FAILURE() << "openpyxl failed: " << p.readAllStandardError().toStdString();
+        return {};
+    }
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).array();
 }
 
 }  // namespace testsupport

@@ -1,6 +1,7 @@
 #pragma once
 // The outside format readers in tests/peers (Node programs installed by the
 // test script), run on our output.
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -26,5 +27,9 @@ struct RenderedLabel {
 QList<RenderedLabel> readLabelTool(const QStringList& args, const QString& key, QString* error = nullptr);
 // Renders ZPL labels as a Zebra printer of `dpi` would (40 x 35 mm).
 QList<RenderedLabel> renderZpl(const QByteArray& zpl, int dpi, QString* error = nullptr);
+
+// A workbook's active sheet as openpyxl reads it: its rows, each cell as
+// [value, data type]; empty, with a test failure added, when it cannot.
+QJsonArray readWorkbook(const QString& path);
 
 }  // namespace testsupport
