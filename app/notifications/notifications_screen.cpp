@@ -325,9 +325,11 @@ NotificationsScreen::NotificationsScreen(QString userId, QString branchCode, QSt
     pages_->addWidget(emptyPage);
 
     auto* scroll = new QScrollArea(pages_);
+    scroll->setObjectName(QStringLiteral("NotificationsScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     listHolder_ = new QWidget(scroll);
+    listHolder_->setObjectName(QStringLiteral("NotificationsList"));
     listLayout_ = new QVBoxLayout(listHolder_);
     listLayout_->setContentsMargins(12, 12, 12, 12);
     listLayout_->setSpacing(8);

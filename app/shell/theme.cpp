@@ -49,9 +49,10 @@ const char kSheet[] =
     "QLabel#TileCaption{color:@slate;font-size:11px;}"
     "QLabel#TileArrow{color:@slateDark;}"
     "QLabel#TileError{color:@errorText;font-size:11px;padding-left:12px;}"
-    // The dashboard's tiles stand on the dashboard's own colour (a palette
+    // The dashboard's tiles and the notifications list stand on their screen's colour (a palette
     // colour does not reach a scroll area's viewport under a style sheet).
     "#TileArea,#TileArea>QWidget#qt_scrollarea_viewport{background:@fieldFill;}"
+    "#NotificationsScroll,#NotificationsScroll>QWidget#qt_scrollarea_viewport,#NotificationsList{background:@fieldFill;}"
     // Billing.
     "#BillingBar{background:@primary;}"
     "QToolButton[look=\"billBarBack\"]{color:white;font-size:22px;border:2px solid transparent;border-radius:8px;}"

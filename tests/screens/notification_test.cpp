@@ -7,6 +7,7 @@
 
 #include "billing/billing_page.h"
 #include "login/login_screen.h"
+#include "shell/theme.h"
 #include "manage_clients/manage_clients_screen.h"
 #include "notifications/icon_button_with_badge.h"
 #include "notifications/notifications_screen.h"
@@ -350,4 +351,16 @@ TEST_F(NotificationList, RowsWithoutIdOrBookingAndAClosedList) {
     testsupport::pump(300);
     EXPECT_NE(dashboard(), nullptr);
     EXPECT_EQ(nav()->depth(), 1);
+}
+
+// Under the application style sheet the list's scroll area once filled with
+// the default grey instead of the screen's own colour.
+TEST_F(NotificationList, TheListStandsOnTheScreensOwnBackground) {
+    auto* list = openList(kThree);
+    ASSERT_EQ(list->rows().size(), 3);
+    testsupport::pump(20);
+    const QImage shot = list->grab().toImage();
+    // Below the last row, near the bottom edge: the list's empty space.
+    const QPoint below(list->width() / 2, list->height() - 4);
+    EXPECT_EQ(QColor(shot.pixel(below)).name(), app::theme::kFieldFill.name());
 }
