@@ -82,6 +82,21 @@ QString platformText(const ApiResult& r) {
     return QStringLiteral("ClientException: ") + (r.errorText.isEmpty() ? SafeNet::kOtherText : r.errorText.left(200));
 }
 
+// The failure text of an answer that is not a JSON object with `success`
+// true (and, where `needsData`, a `data` member), or none; `refused` stands
+// for a refusal without a message of its own. `json` keeps the answer read.
+std::optional<QString> answerFailure(const ApiResult& r, std::optional<RawJson>& json, const QString& refused,
+                                     bool needsData = false) {
+    if (!r.answered()) return platformText(r);
+    if (r.status != 200) return kException + QStringLiteral("HTTP ") + QString::number(r.status);
+    if (!(json = RawJson::parse(r.body)) || !json->isObject()) return QStringLiteral("FormatException: Invalid server response.");
+    if (!json->value(u"success").isTrue() || (needsData && json->value(u"data").isMissing())) {
+        const RawJson message = json->value(u"message");
+        return kException + (message.isNone() ? refused : message.text());
+    }
+    return std::nullopt;
+}
+
 QString css(QRgb c) { return QColor::fromRgba(c).name(QColor::HexArgb); }
 QString tint(QRgb c, double alpha) {
     const QColor q = QColor::fromRgba(c);
@@ -236,18 +251,9 @@ QCoro::Task<> BillingDetailScreenState::_fetchBill() {
     // A closed screen, or a newer load whose answer is the one to show.
     if (!self || generation != generation_) co_return;
 
-    std::optional<QString> failure;
     std::optional<RawJson> json;
-    if (!r.answered()) {
-        failure = platformText(r);
-    } else if (r.status != 200) {
-        failure = kException + QStringLiteral("HTTP ") + QString::number(r.status);
-    } else if (!(json = RawJson::parse(r.body)) || !json->isObject()) {
-        failure = QStringLiteral("FormatException: ") + QStringLiteral("Invalid server response.");
-    } else if (!json->value(u"success").isTrue() || json->value(u"data").isMissing()) {
-        const RawJson message = json->value(u"message");
-        failure = kException + (message.isNone() ? QStringLiteral("Failed to load bill") : message.text());
-    } else {
+    std::optional<QString> failure = answerFailure(r, json, QStringLiteral("Failed to load bill"), true);
+    if (!failure) {
         const RawJson data = json->value(u"data");
         QList<RawJson> lines;
         bool wellFormed = data.isArray();
@@ -331,18 +337,8 @@ QCoro::Task<> BillingDetailScreenState::sendStatus(QString path, QString newStat
     const ApiResult r = co_await ApiClient::instance().postForm(path, fields, limit(20s));
     if (!self) co_return;
     const QString refused = reason ? QStringLiteral("Void failed") : QStringLiteral("Update failed");
-    std::optional<QString> failure;
     std::optional<RawJson> json;
-    if (!r.answered()) {
-        failure = platformText(r);
-    } else if (r.status != 200) {
-        failure = kException + QStringLiteral("HTTP ") + QString::number(r.status);
-    } else if (!(json = RawJson::parse(r.body)) || !json->isObject()) {
-        failure = QStringLiteral("FormatException: Invalid server response.");
-    } else if (!json->value(u"success").isTrue()) {
-        const RawJson message = json->value(u"message");
-        failure = kException + (message.isNone() ? refused : message.text());
-    }
+    const std::optional<QString> failure = answerFailure(r, json, refused);
     if (failure) {
         notice(*failure, NoticeKind::failure);
     } else {
