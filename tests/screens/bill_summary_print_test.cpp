@@ -261,11 +261,11 @@ TEST_F(BillSummaryPrint, EachKindSendsItsWordAndPrintsOnTheFirstBillPrinter) {
     EXPECT_TRUE(second.connections.isEmpty());  // the second bill printer is never used here
 }
 
-// A player that never starts (a slow first load of the sound library) once
-// held Print busy after the receipt was out, so the next Print did nothing.
-TEST_F(BillSummaryPrint, ASoundThatNeverStartsDoesNotHoldPrintBusy) {
+// A player slow to start (the first load of the sound library) once held
+// Print busy after the receipt was out, so the next Print did nothing.
+TEST_F(BillSummaryPrint, ASoundSlowToStartDoesNotHoldPrintBusy) {
     storePrinters({wifi("counter", "bill", receipt.port())});
-    FakePlugins::instance().soundsNeverStart = true;
+    FakePlugins::instance().holdSounds = true;
     auto* s = open();
     printViaSheet(s);
     ASSERT_TRUE(testsupport::waitUntil([&] { return receipt.receivedOne(); }));
@@ -273,6 +273,9 @@ TEST_F(BillSummaryPrint, ASoundThatNeverStartsDoesNotHoldPrintBusy) {
     EXPECT_EQ(s->printButton()->text(), QStringLiteral("Print"));
     printViaSheet(s);
     EXPECT_TRUE(testsupport::waitUntil([&] { return receipt.connections.size() == 2; }));
+    // The players start at last, while the screen is still open.
+    testsupport::inLoop([] { FakePlugins::instance().startHeldSounds(); });
+    testsupport::pump(20);
 }
 
 TEST_F(BillSummaryPrint, NoBillPrinterLeadsToTheSettingsAndPrintsNothing) {

@@ -1,5 +1,7 @@
 #include "fake_plugins.h"
 
+#include <utility>
+
 #include "engine/engine.h"
 #include "engine/plugin_channels.h"
 
@@ -28,7 +30,12 @@ void FakePlugins::reset() {
     permissionStates.clear();
     permissionCalls.clear();
     pickedFile.clear();
-    soundsNeverStart = false;
+    startHeldSounds();
+    holdSounds = false;
+}
+
+void FakePlugins::startHeldSounds() {
+    for (const engine::ReplyFn& reply : std::exchange(heldSounds_, {})) reply(ChannelResult::success(true));
 }
 
 void FakePlugins::setConnectivity(const QStringList& kinds) {
@@ -42,7 +49,10 @@ void FakePlugins::install(engine::Engine* e) {
     auto set = [m](const char* name, engine::MethodHandler h) { m->setMethodHandler(QString::fromLatin1(name), std::move(h)); };
     set(ch::kAudio, [this](const QString&, const QVariant& args, engine::ReplyFn reply) {
         sounds << args.toMap().value(QStringLiteral("asset")).toString();
-        if (!soundsNeverStart) reply(ChannelResult::success(true));
+        if (holdSounds)
+            heldSounds_.append(std::move(reply));
+        else
+            reply(ChannelResult::success(true));
     });
     set(ch::kConnectivity, [this](const QString&, const QVariant&, engine::ReplyFn reply) {
         reply(ChannelResult::success(connectivity));

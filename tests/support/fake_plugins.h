@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include "engine/channels.h"
+
 namespace engine {
 class Engine;
 }
@@ -41,10 +43,13 @@ public:
     QMap<QString, QString> permissionStates;
     QStringList permissionCalls;  // "method permission", in order
     QString pickedFile;          // empty: the file dialog is cancelled
-    bool soundsNeverStart = false;  // true: a sound's playback never starts (no answer)
+    // true: a sound's playback does not start (no answer) until startHeldSounds().
+    bool holdSounds = false;
+    void startHeldSounds();
 
 private:
     engine::Engine* engine_ = nullptr;
+    QList<engine::ReplyFn> heldSounds_;
 };
 
 }  // namespace testsupport
