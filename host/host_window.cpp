@@ -73,9 +73,8 @@ bool HostWindow::windowCreated() {
 
 void HostWindow::setIconFromAssets() {
     // The suffix names the format: no other image reader is asked.
-    QImageReader reader(engine::EngineProject::resolve(project_.assetsPath) + QLatin1Char('/') +
-                            QLatin1String(kIconAsset),
-                        "png");
+    QImageReader reader(
+        engine::EngineProject::resolve(project_.assetsPath) + QLatin1Char('/') + QLatin1String(kIconAsset), "png");
     const QImage image = reader.read();
     if (image.isNull()) return;  // the window keeps the window system's default icon
     nativeWindow()->setWindowIcon(QIcon(QPixmap::fromImage(image)));
