@@ -153,6 +153,14 @@ ShopTimingScreen::ShopTimingScreen(QString branchCode, QString loginType, QWidge
     connect(state_, &ShopTimingScreenState::noticeWanted, this,
             [this](const Notice& n) { showCustomSnackBar(this, n.message, n.kind); });
 
+    // Tab walks each inner tab's inputs in order and then the bottom button (the pages were
+    // made before they had a parent, so the default order does not say so).
+    QList<QWidget*> order{tabs_, timeTiles_[0], timeTiles_[1], timeTiles_[2], timeTiles_[3]};
+    for (const QString& day : ShopTimingScreenState::kWeekDays) order << chips_.value(day);
+    order << holidayName_ << holidayDate_ << holidays_.table << reason_ << closeStart_ << closeEnd_
+          << closures_.table << button_;
+    for (int i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+
     refresh();
     state_->start();
     QTimer::singleShot(gButtonDelayMs, state_, &ShopTimingScreenState::setButtonReady);
@@ -259,6 +267,7 @@ ShopTimingScreen::ListCard ShopTimingScreen::buildListCard(QWidget* parent, cons
     c.table = new RowTableView(std::move(columns), card);
     c.table->setActionColumn(action, symbols::kBin, theme::kDanger, QStringLiteral("Delete"));
     c.table->horizontalHeader()->hide();
+    c.table->setTabKeyNavigation(false);  // Tab leaves the list for the bottom button
     // The rows scroll with the tab, not inside the table.
     c.table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     c.table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -611,6 +611,15 @@ TEST(ShopTiming, DeletesSendTheIdentifierTheRowIsShownWithAndNeverNothing) {
                                          "user_branch_code=BR%2001%2B&holiday_id=7"}));
     EXPECT_FALSE(table->rows()->actionOff(0));
 
+    // With the form filled, Tab from the date passes through the list to the button.
+    h.type(h.screen->holidayNameField(), QStringLiteral("Holi"));
+    h.pickDay(h.screen->holidayDateTile(), 1);
+    h.screen->holidayDateTile()->setFocus();
+    testsupport::keyClick(h.screen->holidayDateTile(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), table);
+    testsupport::keyClick(table, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), h.screen->bottomButton());
+
     h.selectTab(State::TempCloseTab);
     app::RowTableView* closed = h.screen->closureTable();
     ASSERT_EQ(closed->rowCount(), 3);
@@ -638,8 +647,9 @@ TEST(ShopTiming, DeletesSendTheIdentifierTheRowIsShownWithAndNeverNothing) {
 TEST(ShopTiming, TheBottomAreaFollowsTheTabAndTheTimingLoadHoldsItOnEveryTab) {
     Harness h([](ScriptedServer& s) {
         standardLoads(s);
-        s.on(kGetTiming, late(kTiming, 300));
+        s.on(kGetTiming, late(kTiming, 1500));
     });
+    app::setSettingsRequestLimitForTesting(5s);  // the timing comes late, not too late
     h.screen = new ShopTimingScreen(QStringLiteral("BR01"), QStringLiteral("Premium"));
     h.frame.navigator()->push(h.screen);
     ASSERT_TRUE(testsupport::waitUntil([&] { return h.state().buttonReady() && !h.state().holidaysLoading(); }));
