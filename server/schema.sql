@@ -307,3 +307,36 @@ CREATE TABLE IF NOT EXISTS notifications (
   read_at       TEXT             -- NULL while unread
 );
 CREATE INDEX IF NOT EXISTS notifications_by_receiver ON notifications(receiver_type, receiver_id, read_at);
+
+-- A shop's weekly timing: clock times "HH:mm:ss" ('' for no lunch break), working days as the
+-- owner sent them, joined with ",".
+CREATE TABLE IF NOT EXISTS shop_timing (
+  branch_code  TEXT PRIMARY KEY REFERENCES shops(branch_code),
+  open_time    TEXT NOT NULL,
+  close_time   TEXT NOT NULL,
+  lunch_start  TEXT NOT NULL DEFAULT '',
+  lunch_end    TEXT NOT NULL DEFAULT '',
+  working_days TEXT NOT NULL,
+  updated_at   TEXT NOT NULL
+);
+
+-- A shop's holidays, one per day.
+CREATE TABLE IF NOT EXISTS shop_holidays (
+  id           INTEGER PRIMARY KEY,
+  branch_code  TEXT NOT NULL REFERENCES shops(branch_code),
+  holiday_name TEXT NOT NULL,
+  holiday_date TEXT NOT NULL,   -- yyyy-MM-dd
+  created_at   TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS shop_holidays_by_branch ON shop_holidays(branch_code, holiday_date);
+
+-- Temporary closures: whole days, the first and the last included (yyyy-MM-dd).
+CREATE TABLE IF NOT EXISTS shop_closures (
+  id          INTEGER PRIMARY KEY,
+  branch_code TEXT NOT NULL REFERENCES shops(branch_code),
+  reason      TEXT NOT NULL,
+  first_day   TEXT NOT NULL,
+  last_day    TEXT NOT NULL,
+  created_at  TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS shop_closures_by_branch ON shop_closures(branch_code, first_day);

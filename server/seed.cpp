@@ -244,6 +244,11 @@ void seedDemo(Db &db) {
 
     seedDemoBills(db, now);
 
+    // The shop has set no weekly timing yet; one holiday is on its list.
+    db.run("INSERT OR IGNORE INTO shop_holidays (id, branch_code, holiday_name, holiday_date, created_at) "
+           "VALUES (1, ?, 'Republic Day', '2027-01-26', ?)",
+           kBranch, now);
+
     const DemoNotification notifications[] = {
         {1, "New booking", "Meera Iyer booked a dry-clean pickup.", "new_booking", "BK0001", "2025-01-15 09:30:00"},
         {2, "Payment received", "Arjun Mehta paid 150.00.", "payment", "", "2025-01-15 11:05:00"},

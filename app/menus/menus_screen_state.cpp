@@ -12,6 +12,7 @@
 #include "shell/platform/platform.h"
 #include "shell/safe_net.h"
 #include "shell/preferences.h"
+#include "shell/iso_date.h"
 #include "shell/json_as_text.h"
 #include "ui/remote_image.h"
 
@@ -25,21 +26,6 @@ std::chrono::milliseconds gLimit = std::chrono::seconds(20);
 
 const QString kOpenCount = QStringLiteral("dashboard_open_count");
 const QString kPromptShown = QStringLiteral("rate_prompt_shown");
-
-// An ISO 8601 date or date-time (a blank may stand for "T"), in local time.
-std::optional<QDateTime> parseIso(QString text) {
-    text = text.trimmed();
-    if (text.isEmpty()) return std::nullopt;
-    const int blank = text.indexOf(QLatin1Char(' '));
-    if (blank > 0) text[blank] = QLatin1Char('T');
-    QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!dt.isValid()) {
-        const QDate d = QDate::fromString(text, Qt::ISODate);
-        if (d.isValid()) dt = d.startOfDay();
-    }
-    if (!dt.isValid()) return std::nullopt;
-    return dt.toLocalTime();
-}
 
 // scheme://host[:port] of the server's base address.
 QString serverOrigin() {
@@ -127,7 +113,7 @@ bool MenusScreenState::_hasValidUserPhoto(const QString& reference) {
 
 QString MenusScreenState::formatDate(const QString& text) {
     if (text.isEmpty()) return {};
-    const auto dt = parseIso(text);
+    const auto dt = readIsoLocal(text);
     if (!dt) return text;
     return dt->toString(QStringLiteral("dd-MM-yyyy"));
 }

@@ -85,6 +85,11 @@ public:
     SettingsSaveButton(const QString& label, QWidget* parent = nullptr);
     void setBusy(bool busy);
     bool isBusy() const { return busy_; }
+    // A button that serves several forms changes its label with the form.
+    void setLabel(const QString& label) {
+        label_ = label;
+        setBusy(busy_);
+    }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

@@ -3,6 +3,7 @@
 #include "settings/cloth_rate_screen.h"
 #include "settings/delivery_days_screen.h"
 #include "settings/gst_screen.h"
+#include "settings/shop_timing_screen.h"
 
 namespace app {
 
@@ -54,6 +55,7 @@ QWidget* SettingsPage::buildTab(const QString& label) const {
     if (label == QLatin1String("GST")) return new GSTScreen(c.branchCode, c.loginType);
     if (label == QLatin1String("Delivery Days")) return new DeliveryDaysScreen(c.branchCode, c.loginType);
     if (label == QLatin1String("Clothes Rates")) return new ClothRateScreen(c.userId, c.branchCode, c.loginType);
+    if (label == QLatin1String("Shop Timing")) return new ShopTimingScreen(c.branchCode, c.loginType);
     return emptyPage(label);
 }
 

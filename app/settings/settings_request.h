@@ -47,6 +47,27 @@ inline const SettingsEndpoint kUpdateClothRate{
     success::kSuccessText};
 inline const SettingsEndpoint kClothList{QStringLiteral("/applications/revudavedaraz/billing/get_cloths_list.php"),
                                          QStringLiteral("status"), success::kSuccessText};
+// Shop timing, holidays and temporary closures: `status` "success" exactly.
+inline const SettingsEndpoint kGetShopTiming{QStringLiteral("/applications/varorivova/setting/get_shop_timing.php"),
+                                             QStringLiteral("status"), success::kSuccessText};
+inline const SettingsEndpoint kSaveShopTiming{QStringLiteral("/applications/varorivova/setting/save_shop_timing.php"),
+                                              QStringLiteral("status"), success::kSuccessText};
+inline const SettingsEndpoint kUpdateShopTiming{
+    QStringLiteral("/applications/varorivova/setting/update_shop_timing.php"), QStringLiteral("status"),
+    success::kSuccessText};
+inline const SettingsEndpoint kGetHolidays{QStringLiteral("/applications/varorivova/setting/get_holidays.php"),
+                                           QStringLiteral("status"), success::kSuccessText};
+inline const SettingsEndpoint kAddHoliday{QStringLiteral("/applications/varorivova/setting/add_holiday.php"),
+                                          QStringLiteral("status"), success::kSuccessText};
+inline const SettingsEndpoint kDeleteHoliday{QStringLiteral("/applications/varorivova/setting/delete_holiday.php"),
+                                             QStringLiteral("status"), success::kSuccessText};
+inline const SettingsEndpoint kGetTempClosures{QStringLiteral("/applications/varorivova/setting/get_temp_closures.php"),
+                                               QStringLiteral("status"), success::kSuccessText};
+inline const SettingsEndpoint kAddTempClose{QStringLiteral("/applications/varorivova/setting/add_temp_close.php"),
+                                            QStringLiteral("status"), success::kSuccessText};
+inline const SettingsEndpoint kDeleteTempClosure{
+    QStringLiteral("/applications/varorivova/setting/delete_temp_closure.php"), QStringLiteral("status"),
+    success::kSuccessText};
 }  // namespace settings_api
 
 // How one settings request ended.

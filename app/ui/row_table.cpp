@@ -35,6 +35,13 @@ void RowTableModel::setActionColumn(int column, const QString& toolTip) {
     actionTip_ = toolTip;
 }
 
+void RowTableModel::setActionOff(QSet<int> rows) {
+    if (rows == actionOff_) return;
+    actionOff_ = std::move(rows);
+    if (actionColumn_ >= 0 && !rows_.isEmpty())
+        emit dataChanged(index(0, actionColumn_), index(int(rows_.size()) - 1, actionColumn_));
+}
+
 int RowTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
 
 int RowTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(columns_.size()); }
@@ -98,7 +105,9 @@ public:
         QStyledItemDelegate::paint(p, opt, index);
         if (index.column() != view_->model_->actionColumn() || view_->actionSymbol_.isEmpty()) return;
         const QRect hit = hitArea(option.rect);
-        if (option.state & QStyle::State_MouseOver && hit.contains(view_->viewport()->mapFromGlobal(QCursor::pos()))) {
+        const bool off = view_->model_->actionOff(index.row());
+        if (!off && option.state & QStyle::State_MouseOver &&
+            hit.contains(view_->viewport()->mapFromGlobal(QCursor::pos()))) {
             p->save();
             p->setRenderHint(QPainter::Antialiasing);
             p->setPen(Qt::NoPen);
@@ -110,7 +119,9 @@ public:
         }
         const QRectF box(hit.center().x() - kSymbolSide / 2.0 + 0.5, hit.center().y() - kSymbolSide / 2.0 + 0.5,
                          kSymbolSide, kSymbolSide);
-        symbols::paint(*p, view_->actionSymbol_, box, view_->actionColour_);
+        QColor colour = view_->actionColour_;
+        if (off) colour.setAlpha(70);
+        symbols::paint(*p, view_->actionSymbol_, box, colour);
     }
 
     bool editorEvent(QEvent* e, QAbstractItemModel* model, const QStyleOptionViewItem& option,
@@ -118,7 +129,7 @@ public:
         if (index.column() == view_->model_->actionColumn() && e->type() == QEvent::MouseButtonRelease) {
             auto* me = static_cast<QMouseEvent*>(e);
             if (me->button() == Qt::LeftButton && hitArea(option.rect).contains(me->position().toPoint())) {
-                emit view_->actionTriggered(index.row());
+                if (!view_->model_->actionOff(index.row())) emit view_->actionTriggered(index.row());
                 return true;
             }
         }
@@ -218,7 +229,7 @@ void RowTableView::keyPressEvent(QKeyEvent* e) {
     if (act && model_->actionColumn() >= 0 && currentIndex().isValid() &&
         (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         e->accept();
-        emit actionTriggered(currentIndex().row());
+        if (!model_->actionOff(currentIndex().row())) emit actionTriggered(currentIndex().row());
         return;
     }
     QTableView::keyPressEvent(e);

@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTableView>
@@ -36,6 +37,9 @@ public:
     // The action column's tooltip, shown on each of its cells ("" for none).
     void setActionColumn(int column, const QString& toolTip);
     int actionColumn() const { return actionColumn_; }
+    // Rows whose action is off: drawn faint, and neither a click nor a key triggers it.
+    void setActionOff(QSet<int> rows);
+    bool actionOff(int row) const { return actionOff_.contains(row); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -48,6 +52,7 @@ private:
     QList<QStringList> rows_;
     int actionColumn_ = -1;
     QString actionTip_;
+    QSet<int> actionOff_;
 };
 
 // The view: fixed column widths and row height, one line per cell cut with an

@@ -17,6 +17,7 @@ requests and the program's stderr, and leaves road_test_failure.png and
 road_test_last_probe.json in OUT_DIR.
 """
 import ctypes
+import datetime
 import json
 import os
 import random
@@ -578,8 +579,74 @@ def change_settings_by_keyboard(road):
                     "dcrat": "300.00", "pressrat": "60.00", "otherrat": "100.00"},
            "cloth rate sent as %r" % rate)
     road.wait("the editor reset", lambda: road.seen(name="ClothButton", text="👕  Select Cloth  ▾"))
+    shop_timing_by_keyboard(road)  # in the same visit: each new main menu counts towards the rating prompt
     road.click("the settings' back arrow", cls="QToolButton", name="BackButton")
     road.wait_for("the main menu", name="ServiceTile", accessible="Billing")
+
+
+def tab_to(road, name, most=14):
+    """Tab until the focus is on `name`."""
+    for _ in range(most):
+        if road.focus() == name:
+            return
+        road.keys("Tab")
+    road.wait_focus(name)
+
+
+def type_time(road, tile, digits):
+    """The tile's time picker opened with Enter, the time typed, Enter."""
+    road.wait_focus(tile)
+    road.keys("Return")
+    road.wait_for("the time picker", name="TimePickerTime")
+    road.type(digits)
+    road.keys("Return")
+    road.wait("the time picker to close", lambda: not road.seen(name="TimePickerTime"))
+
+
+def shop_timing_by_keyboard(road):
+    """In the settings hub, Shop Timing: opening and closing hours typed in
+    the time picker and the first timing saved; then on the Holiday tab a
+    holiday named, dated in the date picker with the arrow keys, and added;
+    each write checked on the wire, the holiday in the reloaded list."""
+    road.keys("ctrl+Tab")  # from Clothes Rates
+    road.wait_for("the shop timing tab", name="ShopTimingTitle")
+    road.wait_for("the timing form", name="Open Time *")
+    road.wait_for("the bottom button", name="ShopTimingButton", text="Save Timing")
+    road.click("the opening time", name="Open Time *")
+    road.wait_for("the time picker", name="TimePickerTime")
+    road.type("0815")
+    road.keys("Return")
+    road.wait("the time picker to close", lambda: not road.seen(name="TimePickerTime"))
+    road.keys("Tab")
+    type_time(road, "Close Time *", "1945")
+    tab_to(road, "ShopTimingButton")
+    road.keys("Return")
+    timing = settings_form(road, "/setting/save_shop_timing.php")
+    expect(timing == {"user_branch_code": "BR01", "open_time": "08:15:00", "close_time": "19:45:00",
+                      "lunch_start": "", "lunch_end": "", "working_days": "Mon,Tue,Wed,Thu,Fri,Sat,Sun"},
+           "shop timing sent as %r" % timing)
+    road.wait_for("the update label", name="ShopTimingButton", text="Update Timing")
+
+    bar = road.wait_for("the inner tabs", name="ShopTimingTabs")
+    x, y, w, h = next(t for t in bar["tabs"] if t["text"] == "Holiday")["rect"]
+    road.click_at(x + w // 2, y + h // 2)
+    road.click("the holiday's name", cls="QLineEdit", name="Holiday Name *")
+    road.wait_focus("Holiday Name *")
+    road.type("Founders Day")
+    road.keys("Tab")
+    road.wait_focus("Holiday Date *")
+    road.keys("Return")
+    road.wait_for("the date picker", cls="QCalendarView", within="DatePicker")
+    road.keys("Right", "Right", "Return")
+    road.wait("the date picker to close", lambda: not road.seen(name="DatePicker"))
+    tab_to(road, "ShopTimingButton")
+    road.keys("Return")
+    holiday = settings_form(road, "/setting/add_holiday.php")
+    day = datetime.date.today() + datetime.timedelta(days=2)
+    expect(holiday == {"user_branch_code": "BR01", "holiday_name": "Founders Day", "holiday_date": day.isoformat()},
+           "holiday sent as %r" % holiday)
+    road.wait("the holiday in the list", lambda: any(
+        c.get("text") == "Founders Day" for c in (road.seen(name="HolidayTable") or {}).get("cells", [])))
 
 
 def open_dry_clean_bill(road):

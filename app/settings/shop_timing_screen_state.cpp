@@ -1,0 +1,581 @@
+#include "settings/shop_timing_screen_state.h"
+
+#include <QJsonArray>
+#include <QLocale>
+#include <QPointer>
+#include <QTime>
+
+#include "shell/iso_date.h"
+#include "shell/json_as_text.h"
+#include "shell/platform/platform.h"
+
+namespace app {
+
+namespace {
+const QString kNotRespondingText = SafeNet::kNotRespondingText;
+const QString kInvalidAnswerText = SafeNet::kInvalidAnswerText;
+
+// The first key's value unless it is absent or null, else the second key's.
+QJsonValue eitherKey(const QJsonObject& entry, const QString& first, const QString& second) {
+    const QJsonValue v = entry.value(first);
+    return v.isUndefined() || v.isNull() ? entry.value(second) : v;
+}
+
+QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
+
+QString deleteKey(const QString& list, const FormFields& fields) {
+    QString key = list;
+    for (const auto& [name, value] : fields) key += QLatin1Char('\n') + name + QLatin1Char('=') + value;
+    return key;
+}
+}  // namespace
+
+struct ShopTimingScreenState::ListSpec {
+    int tab;
+    const SettingsEndpoint* list;
+    const SettingsEndpoint* remove;
+    bool ShopTimingScreenState::*loading;
+    QList<QJsonObject> ShopTimingScreenState::*entries;
+    int ShopTimingScreenState::*generation;
+    TimingListRow (*row)(const QJsonObject&);
+    QString key;
+    QString deletedText;
+    const SettingsEndpoint* add;
+    QString addNotObjectText;
+    QString addRefusedFallback;
+    QString addedText;
+    void (ShopTimingScreenState::*clearForm)();
+};
+
+const ShopTimingScreenState::ListSpec ShopTimingScreenState::kHolidayList{
+    HolidayTab,
+    &settings_api::kGetHolidays,
+    &settings_api::kDeleteHoliday,
+    &ShopTimingScreenState::holidaysLoading_,
+    &ShopTimingScreenState::holidays_,
+    &ShopTimingScreenState::holidayGeneration_,
+    &ShopTimingScreenState::holidayRow,
+    QStringLiteral("holiday"),
+    QStringLiteral("Holiday deleted successfully"),
+    &settings_api::kAddHoliday,
+    QStringLiteral("Unable to save holiday. Please try again."),
+    QStringLiteral("Unable to save holiday"),
+    QStringLiteral("Holiday added successfully"),
+    &ShopTimingScreenState::clearHolidayForm};
+
+const ShopTimingScreenState::ListSpec ShopTimingScreenState::kClosureList{
+    TempCloseTab,
+    &settings_api::kGetTempClosures,
+    &settings_api::kDeleteTempClosure,
+    &ShopTimingScreenState::closuresLoading_,
+    &ShopTimingScreenState::closures_,
+    &ShopTimingScreenState::closureGeneration_,
+    &ShopTimingScreenState::closureRow,
+    QStringLiteral("closure"),
+    QStringLiteral("Temporary close deleted successfully"),
+    &settings_api::kAddTempClose,
+    QStringLiteral("Unable to save. Please try again."),
+    QStringLiteral("Unable to save"),
+    QStringLiteral("Temporary close saved successfully"),
+    &ShopTimingScreenState::clearClosureForm};
+
+ShopTimingScreenState::ShopTimingScreenState(QString branchCode, QObject* parent)
+    : QObject(parent), branchCode_(std::move(branchCode)) {}
+
+// ---- Rules -----------------------------------------------------------------------
+
+std::optional<TimeOfDay> ShopTimingScreenState::parseTimeOfDay(const std::optional<QString>& text) {
+    if (!text || text->trimmed().isEmpty()) return std::nullopt;
+    const QStringList parts = text->split(QLatin1Char(':'));
+    if (parts.size() < 2) return std::nullopt;
+    // A part that is no whole number counts as 0; seconds are ignored.
+    return TimeOfDay{parts[0].trimmed().toInt(), parts[1].trimmed().toInt()};
+}
+
+QString ShopTimingScreenState::formatTime(const std::optional<TimeOfDay>& time) {
+    if (!time) return {};
+    return twoDigits(time->hour) + QLatin1Char(':') + twoDigits(time->minute) + QStringLiteral(":00");
+}
+
+QString ShopTimingScreenState::timeForUi(const std::optional<TimeOfDay>& time) {
+    if (!time) return QStringLiteral("Select");
+    const QTime t(time->hour, time->minute);
+    if (!t.isValid()) return twoDigits(time->hour) + QLatin1Char(':') + twoDigits(time->minute);
+    return QLocale::system().toString(t, QLocale::ShortFormat);
+}
+
+QString ShopTimingScreenState::formatDateForUi(const QJsonValue& value) {
+    const QString text = jsonAsText(value).trimmed();
+    if (text.isEmpty()) return QStringLiteral("N/A");
+    const std::optional<QDateTime> dt = readIsoLocal(text);
+    if (!dt) return text;
+    return QLocale::c().toString(dt->date(), QStringLiteral("dd-MMM-yyyy"));
+}
+
+QString ShopTimingScreenState::formatDateForUi(const std::optional<QDate>& day) {
+    if (!day || !day->isValid()) return QStringLiteral("N/A");
+    return QLocale::c().toString(*day, QStringLiteral("dd-MMM-yyyy"));
+}
+
+QString ShopTimingScreenState::formatDate(const std::optional<QDate>& day) {
+    if (!day) return {};
+    return day->toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString ShopTimingScreenState::formatDateTime(const std::optional<QDate>& day) {
+    if (!day) return {};
+    return day->startOfDay().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QDate ShopTimingScreenState::pickerFirst() { return QDate(2024, 1, 1); }
+
+QDate ShopTimingScreenState::pickerLast(const QDate& today) { return std::max(QDate(2030, 1, 1), today.addYears(5)); }
+
+QDate ShopTimingScreenState::pickerInitial(const QDate& today) {
+    return std::clamp(today, pickerFirst(), pickerLast(today));
+}
+
+TimingListRow ShopTimingScreenState::holidayRow(const QJsonObject& entry) {
+    TimingListRow row;
+    const QString name = jsonAsText(eitherKey(entry, QStringLiteral("holiday_name"), QStringLiteral("name")));
+    row.title = name.trimmed().isEmpty() ? QStringLiteral("Holiday") : name;
+    const QJsonValue date = eitherKey(entry, QStringLiteral("holiday_date"), QStringLiteral("date"));
+    row.dates << formatDateForUi(date);
+    // The delete names the entry by the keys the row is shown with.
+    const QString id = jsonAsText(eitherKey(entry, QStringLiteral("id"), QStringLiteral("holiday_id"))).trimmed();
+    const QString dateText = jsonAsText(date);
+    if (!id.isEmpty())
+        row.deleteFields = FormFields{{QStringLiteral("holiday_id"), id}};
+    else if (!dateText.trimmed().isEmpty())
+        row.deleteFields = FormFields{{QStringLiteral("holiday_date"), dateText}};
+    return row;
+}
+
+TimingListRow ShopTimingScreenState::closureRow(const QJsonObject& entry) {
+    TimingListRow row;
+    const QString reason = jsonAsText(eitherKey(entry, QStringLiteral("reason"), QStringLiteral("close_reason")));
+    row.title = reason.trimmed().isEmpty() ? QStringLiteral("Temporary Close") : reason;
+    const QJsonValue start = eitherKey(entry, QStringLiteral("close_start"), QStringLiteral("start"));
+    const QJsonValue end = eitherKey(entry, QStringLiteral("close_end"), QStringLiteral("end"));
+    row.dates << formatDateForUi(start) << formatDateForUi(end);
+    const QString id = jsonAsText(eitherKey(entry, QStringLiteral("id"), QStringLiteral("temp_close_id"))).trimmed();
+    const QString startText = jsonAsText(start);
+    const QString endText = jsonAsText(end);
+    if (!id.isEmpty())
+        row.deleteFields = FormFields{{QStringLiteral("temp_close_id"), id}};
+    else if (!startText.trimmed().isEmpty() && !endText.trimmed().isEmpty())
+        row.deleteFields =
+            FormFields{{QStringLiteral("close_start"), startText}, {QStringLiteral("close_end"), endText}};
+    return row;
+}
+
+// ---- Input -----------------------------------------------------------------------
+
+void ShopTimingScreenState::setTab(int tab) {
+    tab_ = std::clamp(tab, 0, 2);
+    emit changed();
+}
+
+void ShopTimingScreenState::setTime(TimeField field, TimeOfDay time) {
+    times_[field] = time;
+    emit changed();
+}
+
+void ShopTimingScreenState::setDaySelected(const QString& day, bool selected) {
+    // The list keeps the order the days were chosen in, and the server's other texts.
+    if (selected && !workingDays_.contains(day))
+        workingDays_.append(day);
+    else if (!selected)
+        workingDays_.removeOne(day);
+    emit changed();
+}
+
+void ShopTimingScreenState::setHolidayName(const QString& name) {
+    if (name == holidayName_) return;
+    holidayName_ = name;
+    emit changed();
+}
+
+void ShopTimingScreenState::setHolidayDate(std::optional<QDate> day) {
+    holidayDate_ = day;
+    emit changed();
+}
+
+void ShopTimingScreenState::setReason(const QString& reason) {
+    if (reason == reason_) return;
+    reason_ = reason;
+    emit changed();
+}
+
+void ShopTimingScreenState::setCloseStart(std::optional<QDate> day) {
+    closeStart_ = day;
+    emit changed();
+}
+
+void ShopTimingScreenState::setCloseEnd(std::optional<QDate> day) {
+    closeEnd_ = day;
+    emit changed();
+}
+
+void ShopTimingScreenState::setButtonReady() {
+    buttonReady_ = true;
+    emit changed();
+}
+
+// ---- The bottom area -------------------------------------------------------------
+
+bool ShopTimingScreenState::requiredOk(int tab) const {
+    switch (tab) {
+        case TimingTab: return times_[ShopOpens] && times_[ShopCloses] && !workingDays_.isEmpty();
+        case HolidayTab: return !holidayName_.trimmed().isEmpty() && holidayDate_.has_value();
+        default: return !reason_.trimmed().isEmpty() && closeStart_ && closeEnd_ && !(*closeEnd_ < *closeStart_);
+    }
+}
+
+QString ShopTimingScreenState::bottomButtonLabel() const {
+    switch (tab_) {
+        case TimingTab: return timingLoaded_ ? QStringLiteral("Update Timing") : QStringLiteral("Save Timing");
+        case HolidayTab: return QStringLiteral("Add Holiday");
+        default: return QStringLiteral("Save Temporary Close");
+    }
+}
+
+QString ShopTimingScreenState::requiredHintText() const {
+    switch (tab_) {
+        case TimingTab: return QStringLiteral("Required: Open Time, Close Time, Working Days");
+        case HolidayTab: return QStringLiteral("Required: Holiday Name and Holiday Date");
+        default: return QStringLiteral("Required: Reason, Start Date, End Date");
+    }
+}
+
+bool ShopTimingScreenState::bottomButtonEnabled() const {
+    // While the timing loads the button is off on every tab.
+    return !hasError(tab_) && requiredOk(tab_) && !saving(tab_) && !timingLoading_;
+}
+
+bool ShopTimingScreenState::requiredHintShown() const {
+    return buttonReady_ && !hasError(tab_) && !saving(tab_) && !requiredOk(tab_) && !timingLoading_;
+}
+
+bool ShopTimingScreenState::deleteEnabled(const ListSpec& spec, int row) const {
+    const QList<QJsonObject>& entries = this->*spec.entries;
+    if (row < 0 || row >= entries.size()) return false;
+    const TimingListRow r = spec.row(entries[row]);
+    return r.deleteFields && !deleting_.contains(deleteKey(spec.key, *r.deleteFields));
+}
+
+bool ShopTimingScreenState::holidayDeleteEnabled(int row) const { return deleteEnabled(kHolidayList, row); }
+bool ShopTimingScreenState::closureDeleteEnabled(int row) const { return deleteEnabled(kClosureList, row); }
+
+// ---- Failures --------------------------------------------------------------------
+
+void ShopTimingScreenState::notify(const QString& text, NoticeKind kind) {
+    emit noticeWanted(Notice{QString(), text, kind});
+}
+
+void ShopTimingScreenState::setOffline(bool offline) {
+    spell_.setOffline(offline);
+    emit changed();
+}
+
+void ShopTimingScreenState::handleNetworkError(const ApiResult& failure) {
+    const std::optional<Notice> n = spell_.handle(failure);
+    emit changed();
+    if (n) emit noticeWanted(*n);
+}
+
+void ShopTimingScreenState::failRequest(int tab, const ApiResult& failure) {
+    errors_[tab] = SafeNet::friendlyNetworkMessage(failure);
+    handleNetworkError(failure);
+}
+
+bool ShopTimingScreenState::judgeWrite(const SettingsAnswer& answer, const SettingsEndpoint& endpoint,
+                                       const QString& notObjectText, const QString& refusedFallback,
+                                       const QString& successText) {
+    // The HTTP status is not looked at: an object is judged by its `status`.
+    if (!answer.object) {
+        notify(notObjectText, NoticeKind::failure);
+        return false;
+    }
+    const std::optional<QString> message = answer.message();
+    if (answer.succeeded(endpoint)) {
+        notify(SafeNet::successText(message.value_or(QString()), successText), NoticeKind::success);
+        return true;
+    }
+    notify(SafeNet::sanitizeServerMessage(message.value_or(refusedFallback)), NoticeKind::failure);
+    return false;
+}
+
+FormFields ShopTimingScreenState::withBranch() const {
+    return FormFields{{QStringLiteral("user_branch_code"), branchCode_}};
+}
+
+// ---- Loads -----------------------------------------------------------------------
+
+void ShopTimingScreenState::start() {
+    fetchTiming();
+    fetchHolidays();
+    fetchTempClosures();
+}
+
+QCoro::Task<> ShopTimingScreenState::fetchTiming() {
+    QPointer<ShopTimingScreenState> self(this);
+    errors_[TimingTab].reset();
+    timingLoading_ = true;
+    emit changed();
+    const SettingsAnswer a = co_await settingsGet(settings_api::kGetShopTiming, branchCode_);
+    if (!self) co_return;
+    timingLoaded_ = false;
+    if (a.failed()) {
+        failRequest(TimingTab, a.result);
+    } else {
+        spell_.setOffline(false);
+        const QJsonValue data = a.object ? a.object->value(QStringLiteral("data")) : QJsonValue();
+        if (a.outcome == SettingsOutcome::BadStatus) {
+            errors_[TimingTab] = kNotRespondingText;
+        } else if (!a.object) {
+            errors_[TimingTab] = kInvalidAnswerText;
+        } else if (a.succeeded(settings_api::kGetShopTiming) && !data.isUndefined() && !data.isNull()) {
+            if (!data.isObject()) {
+                failRequest(TimingTab, SafeNet::unexpectedAnswer());
+            } else {
+                const QJsonObject record = data.toObject();
+                const QString keys[4] = {QStringLiteral("open_time"), QStringLiteral("close_time"),
+                                         QStringLiteral("lunch_start"), QStringLiteral("lunch_end")};
+                for (int i = 0; i < 4; ++i) times_[i] = parseTimeOfDay(jsonAsTextIfAny(record.value(keys[i])));
+                const QString days = jsonAsText(record.value(QStringLiteral("working_days"))).trimmed();
+                if (days.isEmpty()) {
+                    workingDays_ = kWeekDays;
+                } else {
+                    workingDays_.clear();
+                    for (const QString& part : days.split(QLatin1Char(','))) workingDays_ << part.trimmed();
+                }
+                timingLoaded_ = true;
+            }
+        } else {
+            // No timing yet (or a refusal): the form stays as it is, ready for a first save.
+            notify(SafeNet::sanitizeServerMessage(a.message().value_or(QStringLiteral("Timing not set"))),
+                   NoticeKind::warning);
+        }
+    }
+    timingLoading_ = false;
+    emit changed();
+}
+
+QCoro::Task<> ShopTimingScreenState::fetchHolidays() { return fetchList(kHolidayList); }
+QCoro::Task<> ShopTimingScreenState::fetchTempClosures() { return fetchList(kClosureList); }
+
+QCoro::Task<> ShopTimingScreenState::fetchList(const ListSpec& spec) {
+    QPointer<ShopTimingScreenState> self(this);
+    errors_[spec.tab].reset();
+    const int generation = ++(this->*spec.generation);
+    this->*spec.loading = true;
+    emit changed();
+    const SettingsAnswer a = co_await settingsGet(*spec.list, branchCode_);
+    // A newer load of the same list (after an add or a delete) wins.
+    if (!self || generation != this->*spec.generation) co_return;
+    QList<QJsonObject>& entries = this->*spec.entries;
+    entries.clear();
+    if (a.failed()) {
+        failRequest(spec.tab, a.result);
+    } else {
+        spell_.setOffline(false);
+        const QJsonValue data = a.object ? a.object->value(QStringLiteral("data")) : QJsonValue();
+        if (a.outcome == SettingsOutcome::BadStatus) {
+            errors_[spec.tab] = kNotRespondingText;
+        } else if (!a.object) {
+            errors_[spec.tab] = kInvalidAnswerText;
+        } else if (a.succeeded(*spec.list) && data.isArray()) {
+            QList<QJsonObject> rows;
+            bool allObjects = true;
+            for (const QJsonValue& v : data.toArray()) {
+                if (!v.isObject()) {
+                    allObjects = false;
+                    break;
+                }
+                rows << v.toObject();
+            }
+            if (allObjects)
+                entries = rows;
+            else
+                failRequest(spec.tab, SafeNet::unexpectedAnswer());
+        }
+        // Any other answer: an empty list, without a text or a notice.
+    }
+    this->*spec.loading = false;
+    emit changed();
+}
+
+// ---- Writes ----------------------------------------------------------------------
+
+QCoro::Task<> ShopTimingScreenState::bottomButtonAction() {
+    switch (tab_) {
+        case TimingTab: return saveOrUpdateTiming();
+        case HolidayTab: return addHoliday();
+        default: return saveTempClose();
+    }
+}
+
+QCoro::Task<> ShopTimingScreenState::saveOrUpdateTiming() {
+    if (saving_[TimingTab]) co_return;
+    if (!requiredOk(TimingTab)) {
+        notify(QStringLiteral("Please fill required fields."), NoticeKind::help);
+        co_return;
+    }
+    QPointer<ShopTimingScreenState> self(this);
+    saving_[TimingTab] = true;
+    emit changed();
+    const bool update = timingLoaded_;
+    co_await saveTiming(update ? settings_api::kUpdateShopTiming : settings_api::kSaveShopTiming, update);
+    if (!self) co_return;
+    saving_[TimingTab] = false;
+    emit changed();
+}
+
+QCoro::Task<> ShopTimingScreenState::saveTiming(const SettingsEndpoint& endpoint, bool update) {
+    QPointer<ShopTimingScreenState> self(this);
+    errors_[TimingTab].reset();
+    FormFields fields = withBranch();
+    fields.append({QStringLiteral("open_time"), formatTime(times_[ShopOpens])});
+    fields.append({QStringLiteral("close_time"), formatTime(times_[ShopCloses])});
+    fields.append({QStringLiteral("lunch_start"), formatTime(times_[LunchFrom])});
+    fields.append({QStringLiteral("lunch_end"), formatTime(times_[LunchTo])});
+    fields.append({QStringLiteral("working_days"), workingDays_.join(QLatin1Char(','))});
+    const SettingsAnswer a = co_await settingsPost(endpoint, fields);
+    if (!self) co_return;
+    if (a.failed()) {
+        // The form stays with what was typed; only a failed load shows the error panel.
+        handleNetworkError(a.result);
+        co_return;
+    }
+    spell_.setOffline(false);
+    const bool done = judgeWrite(
+        a, endpoint,
+        update ? QStringLiteral("Update failed. Please try again.") : QStringLiteral("Save failed. Please try again."),
+        update ? QStringLiteral("Update failed") : QStringLiteral("Save failed"),
+        update ? QStringLiteral("Shop timing updated successfully") : QStringLiteral("Shop timing saved successfully"));
+    if (done) {
+        timingLoaded_ = true;
+        // Only an update plays the sound; one that cannot play is only logged.
+        if (update) Sounds::play(kSaveSound);
+    }
+    emit changed();
+}
+
+bool ShopTimingScreenState::validateHolidayForm() {
+    if (holidayName_.trimmed().isEmpty()) {
+        notify(QStringLiteral("Please enter Holiday Name"), NoticeKind::warning);
+        return false;
+    }
+    if (!holidayDate_) {
+        notify(QStringLiteral("Please select Holiday Date"), NoticeKind::warning);
+        return false;
+    }
+    return true;
+}
+
+QCoro::Task<> ShopTimingScreenState::addHoliday() {
+    if (saving_[HolidayTab] || !validateHolidayForm()) co_return;
+    FormFields fields = withBranch();
+    fields.append({QStringLiteral("holiday_name"), holidayName_.trimmed()});
+    fields.append({QStringLiteral("holiday_date"), formatDate(holidayDate_)});
+    co_await addEntry(kHolidayList, fields);
+}
+
+void ShopTimingScreenState::clearHolidayForm() {
+    holidayName_.clear();
+    holidayDate_.reset();
+}
+
+QCoro::Task<> ShopTimingScreenState::addEntry(const ListSpec& spec, FormFields fields) {
+    QPointer<ShopTimingScreenState> self(this);
+    errors_[spec.tab].reset();
+    saving_[spec.tab] = true;
+    emit changed();
+    const SettingsAnswer a = co_await settingsPost(*spec.add, fields);
+    if (!self) co_return;
+    if (a.failed()) {
+        failRequest(spec.tab, a.result);
+    } else {
+        spell_.setOffline(false);
+        if (judgeWrite(a, *spec.add, spec.addNotObjectText, spec.addRefusedFallback, spec.addedText)) {
+            (this->*spec.clearForm)();
+            emit changed();
+            // The add stays busy until the list that holds the new entry has arrived.
+            co_await fetchList(spec);
+            if (!self) co_return;
+        }
+    }
+    saving_[spec.tab] = false;
+    emit changed();
+}
+
+bool ShopTimingScreenState::validateTempCloseForm() {
+    QString warning;
+    if (reason_.trimmed().isEmpty())
+        warning = QStringLiteral("Please enter Reason");
+    else if (!closeStart_)
+        warning = QStringLiteral("Please select Start Date");
+    else if (!closeEnd_)
+        warning = QStringLiteral("Please select End Date");
+    else if (*closeEnd_ < *closeStart_)
+        warning = QStringLiteral("End Date cannot be before Start Date");
+    if (warning.isEmpty()) return true;
+    notify(warning, NoticeKind::warning);
+    return false;
+}
+
+QCoro::Task<> ShopTimingScreenState::saveTempClose() {
+    if (saving_[TempCloseTab] || !validateTempCloseForm()) co_return;
+    FormFields fields = withBranch();
+    fields.append({QStringLiteral("reason"), reason_.trimmed()});
+    fields.append({QStringLiteral("close_start"), formatDateTime(closeStart_)});
+    fields.append({QStringLiteral("close_end"), formatDateTime(closeEnd_)});
+    co_await addEntry(kClosureList, fields);
+}
+
+void ShopTimingScreenState::clearClosureForm() {
+    reason_.clear();
+    closeStart_.reset();
+    closeEnd_.reset();
+}
+
+QCoro::Task<> ShopTimingScreenState::deleteHoliday(int row) {
+    if (row < 0 || row >= holidays_.size()) co_return;
+    co_await deleteEntry(kHolidayList, holidayRow(holidays_[row]));
+}
+
+QCoro::Task<> ShopTimingScreenState::deleteTempClosure(int row) {
+    if (row < 0 || row >= closures_.size()) co_return;
+    co_await deleteEntry(kClosureList, closureRow(closures_[row]));
+}
+
+QCoro::Task<> ShopTimingScreenState::deleteEntry(const ListSpec& spec, TimingListRow row) {
+    // An entry that names nothing is not sent: the server might take it for every entry.
+    if (!row.deleteFields) co_return;
+    const QString key = deleteKey(spec.key, *row.deleteFields);
+    if (deleting_.contains(key)) co_return;
+    QPointer<ShopTimingScreenState> self(this);
+    errors_[spec.tab].reset();
+    deleting_.insert(key);
+    emit changed();
+    FormFields fields = withBranch();
+    fields.append(*row.deleteFields);
+    const SettingsAnswer a = co_await settingsPost(*spec.remove, fields);
+    if (!self) co_return;
+    if (a.failed()) {
+        failRequest(spec.tab, a.result);
+    } else {
+        spell_.setOffline(false);
+        if (judgeWrite(a, *spec.remove, QStringLiteral("Delete failed. Please try again."),
+                       QStringLiteral("Delete failed"), spec.deletedText)) {
+            // The entry stays off until the list without it has arrived.
+            co_await fetchList(spec);
+            if (!self) co_return;
+        }
+    }
+    deleting_.remove(key);
+    emit changed();
+}
+
+}  // namespace app
