@@ -98,6 +98,7 @@ TEST_F(BookingDetailE2E, APendingBookingIsAcceptedPickedBilledAndFinishedWithIts
     ASSERT_NE(entry, nullptr);
     ASSERT_TRUE(testsupport::waitUntil([&] { return entry->nameField()->text() == QStringLiteral("Meera Iyer"); }, 10s));
     EXPECT_EQ(entry->mobileField()->text(), QStringLiteral("9876543210"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !entry->deliveryDateValue()->text().isEmpty(); }, 10s));
     click(entry->startBillingButton());
     ASSERT_NE(waitFor<app::BillItemsScreen>(), nullptr);
     const auto created = lastFieldsTo("create_bill.php");

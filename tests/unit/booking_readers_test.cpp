@@ -8,6 +8,7 @@
 
 using app::BookingDetailScreenState;
 using app::BookingRecord;
+using app::RawJson;
 
 namespace {
 
