@@ -769,7 +769,7 @@ QCoro::Task<> BookingDetailScreenState::_callNumber(QString number) { co_await d
 
 QCoro::Task<> BookingDetailScreenState::_openWhatsApp(QString number) {
     co_await detailkit::openWhatsApp(screen_, number, valueOf(_client, QStringLiteral("c_name")).value_or(QString()),
-                                     QStringLiteral("booking #") + args_.bookingNo, NoticeKind::warning);
+                                     QStringLiteral("booking #") + args_.bookingNo, NoticeKind::warning, true);
 }
 
 QCoro::Task<> BookingDetailScreenState::_openMapNavigation(QString address) {

@@ -65,7 +65,7 @@ QCoro::Task<> callNumber(QPointer<QWidget> screen, QString number) {
 }
 
 QCoro::Task<> openWhatsApp(QPointer<QWidget> screen, QString number, QString clientName, QString regarding,
-                           NoticeKind unavailable) {
+                           NoticeKind unavailable, bool plusInAppLink) {
     if (number.trimmed().isEmpty()) co_return;
     QString digits;
     for (QChar c : number)
@@ -74,7 +74,7 @@ QCoro::Task<> openWhatsApp(QPointer<QWidget> screen, QString number, QString cli
     const QString first = name.isEmpty() ? QStringLiteral("there") : name.split(QLatin1Char(' ')).first();
     const QString message = QStringLiteral("Hi ") + first + QStringLiteral(", regarding ") + regarding;
     const QString text = QString::fromLatin1(QUrl::toPercentEncoding(message));
-    const QString app = QStringLiteral("whatsapp://send?phone=+") + digits + QStringLiteral("&text=") + text;
+    const QString app = QStringLiteral("whatsapp://send?phone=") + (plusInAppLink ? QStringLiteral("+") : QString()) + digits + QStringLiteral("&text=") + text;
     const QString web = QStringLiteral("https://wa.me/") + digits + QStringLiteral("?text=") + text;
     for (const QString& link : {app, web}) {
         if (!co_await UrlLauncher::canLaunch(link)) continue;

@@ -48,7 +48,7 @@ std::optional<QString> answerFailure(const ApiResult& r, std::optional<RawJson>&
 // link that cannot be opened.
 QCoro::Task<> callNumber(QPointer<QWidget> screen, QString number);
 QCoro::Task<> openWhatsApp(QPointer<QWidget> screen, QString number, QString clientName, QString regarding,
-                           NoticeKind unavailable);
+                           NoticeKind unavailable, bool plusInAppLink = false);
 QCoro::Task<> openMapNavigation(QPointer<QWidget> screen, QString address, NoticeKind unavailable);
 
 // Small pieces of the detail pages.
