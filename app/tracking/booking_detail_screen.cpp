@@ -720,7 +720,8 @@ QCoro::Task<> BookingDetailScreen::navigateToBilling() {
     // The step holds the flag until the booking is loaded again.
     state_->_busy = true;
     render();
-    const bool moved = co_await state_->_updateProgressStatus(BookingStatus::kInProcess, mobile, {std::nullopt, true});
+    const BookingDetailScreenState::Progress forced{std::nullopt, true};  // a local: see the GCC 12 pitfall
+    const bool moved = co_await state_->_updateProgressStatus(BookingStatus::kInProcess, mobile, forced);
     if (!self) co_return;
     QString billType;
     if (service == QLatin1String("washing")) billType = QStringLiteral("Washing");

@@ -610,7 +610,9 @@ QCoro::Task<> BookingDetailScreenState::_handleWorkdoneTap() {
         sendBooking = rawStatus(_booking) != QLatin1String("workdone");
     }
     if (sendBooking) {
-        co_await _updateProgressStatus(BookingStatus::kWorkdone, mobile, Progress{std::nullopt, true});
+        // Built before the co_await: GCC 12 miscompiles a braced temporary inside it.
+        const Progress forced{std::nullopt, true};
+        co_await _updateProgressStatus(BookingStatus::kWorkdone, mobile, forced);
         if (!self) co_return;
         co_await _fetchBooking();
         if (!self) co_return;
@@ -635,7 +637,8 @@ QCoro::Task<> BookingDetailScreenState::runVoid(QString reason) {
             co_return;
         }
     }
-    co_await _updateProgressStatus(BookingStatus::kVoid, mobile, Progress{reason, true});
+    const Progress forced{reason, true};  // a local: GCC 12 miscompiles a braced temporary in a co_await
+    co_await _updateProgressStatus(BookingStatus::kVoid, mobile, forced);
     if (!self) co_return;
     co_await _fetchBooking();
     if (!self) co_return;
