@@ -1,6 +1,8 @@
 // The route table's definitions (declared in shell/routes.h).
 #include "shell/routes.h"
 
+#include "billing/bill_entry_screen.h"
+#include "billing/bill_kind.h"
 #include "billing/billing_page.h"
 #include "login/login_screen.h"
 #include "login/splash_screen.h"
@@ -59,6 +61,12 @@ QWidget* makeBillPaymentLink(const QString& userId, const QString& branchCode, c
 QWidget* makeNoBillPayment(const QString& bookingNo, const QString& userId, const QString& branchCode,
                            const QString& loginType, int quantity, double payable) {
     return new NoBillPaymentScreen(bookingNo, userId, branchCode, loginType, quantity, payable);
+}
+QWidget* makeBillEntry(const UserContext& c, const QString& billType, const std::optional<QString>& bookingNo,
+                       const std::optional<QString>& clientMobile) {
+    const auto kind = BillKinds::matchLoose(billType);
+    if (!kind) return nullptr;
+    return makeBillEntryScreen(*kind, c, bookingNo, clientMobile);
 }
 
 }  // namespace app

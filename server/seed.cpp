@@ -96,6 +96,10 @@ void seedDemoBills(Db &db, const std::string &now) {
          {{"Blanket", "Normal DC", 1, 30000}}},
         {6, "Dry Clean", "Arjun Mehta", "9123456780", "pending", "", "", 0,
          {{"Suit 2 Piece", "Express DC", 1, 25000}, {"Shirt", "Normal DC", 1, 6000}}},
+        // The bills of the demo bookings BK0005 and BK0006.
+        {7, "Dry Clean", "Meera Iyer", "9876543210", "In Process", "", "", 0,
+         {{"Saree", "Normal DC", 2, 15000}}},
+        {8, "Other", "Arjun Mehta", "9123456780", "Workdone", "", "", 0, {{"Trousers", "Rafoo", 1, 2500}}},
     };
     for (const DemoBill &b : bills) {
         std::string serial = std::to_string(b.serial);
@@ -127,9 +131,75 @@ void seedDemoBills(Db &db, const std::string &now) {
         recomputeBillTotals(db, billId);
     }
     db.run(
-        "INSERT INTO bill_serials (branch_code, fiscal_year, last_serial) VALUES (?, '2022-23', 6) "
-        "ON CONFLICT (branch_code, fiscal_year) DO UPDATE SET last_serial = MAX(last_serial, 6)",
+        "INSERT INTO bill_serials (branch_code, fiscal_year, last_serial) VALUES (?, '2022-23', 8) "
+        "ON CONFLICT (branch_code, fiscal_year) DO UPDATE SET last_serial = MAX(last_serial, 8)",
         kBranch);
+}
+
+// Bookings in every status, with and without a bill, and in each shape of the detail answer.
+void seedDemoBookings(Db &db) {
+    struct DemoItem {
+        const char *service;
+        int quantity, delivered;
+    };
+    struct DemoBooking {
+        const char *no, *status, *service, *client, *mobile;
+        int billSerial;  // 0: no bill
+        const char *billingRequired;
+        std::optional<std::int64_t> payablePaise, quantity;
+        const char *voidReason, *deliveredAt, *shape;
+        std::vector<DemoItem> items;
+    };
+    const DemoBooking bookings[] = {
+        {"BK0001", "Pending", "Dry Clean", "Meera Iyer", "9876543210", 0, "", {}, {}, "", "", "object", {{"Dry Clean", 3, 0}}},
+        {"BK0002", "Approved", "Washing", "Arjun Mehta", "9123456780", 0, "", {}, {}, "", "", "list",
+         {{"Washing", 4, 0}, {"Press", 2, 0}}},
+        {"BK0003", "Picked", "Press", "Farah Khan", "9988776655", 0, "", {}, {}, "", "", "text", {{"Press", 5, 0}}},
+        {"BK0004", "In Process", "Washing", "Rahul Deshpande", "9012345678", 0, "No", 45000, 3, "", "", "object",
+         {{"Washing", 3, 0}}},
+        {"BK0005", "In Process", "Dry Clean", "Meera Iyer", "9876543210", 7, "Yes", {}, {}, "", "", "object",
+         {{"Dry Clean", 2, 0}}},
+        {"BK0006", "Workdone", "Other", "Arjun Mehta", "9123456780", 8, "Yes", {}, {}, "", "", "object", {{"Other", 1, 0}}},
+        {"BK0007", "Delivered", "Washing", "Farah Khan", "9988776655", 0, "No", 60000, 6, "", "2025-01-18 17:45:00",
+         "object", {{"Washing", 4, 2}, {"Press", 2, 2}}},
+        {"BK0008", "Rejected", "Press", "Rahul Deshpande", "9012345678", 0, "", {}, {}, "", "", "missing", {{"Press", 2, 0}}},
+        {"BK0009", "Void", "Dry Clean", "Meera Iyer", "9876543210", 0, "", {}, {}, "Client cancelled the pickup", "",
+         "object", {{"Dry Clean", 1, 0}}},
+        {"BK0010", "Picked", "Washing", "Rahul Deshpande", "9012345678", 0, "", {}, {}, "", "", "object",
+         {{"Washing", 2, 0}}},
+    };
+    int day = 0;
+    for (const DemoBooking &b : bookings) {
+        ++day;
+        auto exists = db.query("SELECT 1 FROM bookings WHERE booking_no = ?", b.no);
+        if (exists.next())
+            continue;
+        std::optional<std::int64_t> clientId, billId;
+        std::string billNo;
+        {
+            auto q = db.query("SELECT client_id FROM clients WHERE branch_code = ? AND mobile = ?", kBranch, b.mobile);
+            if (q.next())
+                clientId = q.integer(0);
+        }
+        if (b.billSerial) {
+            billNo = std::string(kBranch) + "/2022-23/000" + std::to_string(b.billSerial);
+            auto q = db.query("SELECT bill_id FROM bills WHERE bill_no = ?", billNo);
+            if (q.next())
+                billId = q.integer(0);
+            db.run("UPDATE bills SET booking_no = ?, from_booking = 1 WHERE bill_no = ?", b.no, billNo);
+        }
+        const std::string date = std::string("2025-01-") + (day < 10 ? "0" : "") + std::to_string(day);
+        db.run(
+            "INSERT INTO bookings (booking_no, branch_code, client_name, client_mobile, service_type, status, bill_id, "
+            "bill_no, created_at, client_id, billing_required, payable_paise, quantity, pickup_date, pickup_time, "
+            "void_reason, delivered_at, answer_shape) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            b.no, kBranch, b.client, b.mobile, b.service, b.status, billId, billNo, date + " 09:15:00", clientId,
+            b.billingRequired, b.payablePaise, b.quantity, date, "14:05:00", b.voidReason, b.deliveredAt, b.shape);
+        const std::int64_t bookingId = db.lastInsertId();
+        for (const DemoItem &i : b.items)
+            db.run("INSERT INTO booking_items (booking_id, service_type, quantity, deliv_qty) VALUES (?, ?, ?, ?)",
+                   bookingId, i.service, i.quantity, i.delivered);
+    }
 }
 
 }  // namespace
@@ -237,12 +307,8 @@ void seedDemo(Db &db) {
             b.userId ? std::optional<std::string>(b.userId) : std::nullopt, b.title, b.message, b.startAt, b.endAt,
             now);
 
-    db.run(
-        "INSERT OR IGNORE INTO bookings (booking_no, branch_code, client_name, client_mobile, service_type, status, "
-        "created_at) VALUES ('BK0001', ?, 'Meera Iyer', '9876543210', 'Dry Clean', 'Picked', ?)",
-        kBranch, now);
-
     seedDemoBills(db, now);
+    seedDemoBookings(db);
 
     // The shop has set no weekly timing yet; one holiday is on its list.
     db.run("INSERT OR IGNORE INTO shop_holidays (id, branch_code, holiday_name, holiday_date, created_at) "

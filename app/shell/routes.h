@@ -45,5 +45,9 @@ QWidget* makeBillPaymentLink(const QString& userId, const QString& branchCode, c
                              const QString& billNo, const QString& billType);
 QWidget* makeNoBillPayment(const QString& bookingNo, const QString& userId, const QString& branchCode,
                            const QString& loginType, int quantity, double payable);
+// The bill entry screen of a bill kind ("Dry Clean", "Press", "Washing", "Other") for a booking:
+// its number and the client's mobile digits go with the new bill. None for any other kind.
+QWidget* makeBillEntry(const UserContext& ctx, const QString& billType, const std::optional<QString>& bookingNo,
+                       const std::optional<QString>& clientMobile);
 
 }  // namespace app

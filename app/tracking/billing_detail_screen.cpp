@@ -36,6 +36,7 @@
 #include "shell/routes.h"
 #include "shell/safe_net.h"
 #include "shell/user_context.h"
+#include "tracking/detail_kit.h"
 #include "tracking/status_rules.h"
 #include "ui/busy_view.h"
 #include "ui/focus_mark.h"
@@ -49,13 +50,10 @@ namespace {
 
 int gShowControlsDelayMs = 300;
 std::chrono::milliseconds gLimitOverride{0};
-std::function<qint64()> gClock;
 
 std::chrono::milliseconds limit(std::chrono::milliseconds usual) {
     return gLimitOverride.count() > 0 ? gLimitOverride : usual;
 }
-
-const QString kException = QStringLiteral("Exception: ");
 
 // A text value of the answer, or none when the key is absent.
 std::optional<QString> textOf(const RawJson& v) {
@@ -74,50 +72,24 @@ QString decimalOrZero(const RawJson& v) {
     return JsonText::fixed(text, 0) ? text : QStringLiteral("0");
 }
 
-// The text form of a failed exchange: the platform's wording of the failure.
-QString platformText(const ApiResult& r) {
-    if (r.failure == ApiFailure::Timeout) return QStringLiteral("TimeoutException: ") + SafeNet::kTimeoutText;
-    if (r.failure == ApiFailure::Network)
-        return QStringLiteral("SocketException: ") + (r.errorText.isEmpty() ? SafeNet::kNetworkText : r.errorText.left(200));
-    return QStringLiteral("ClientException: ") + (r.errorText.isEmpty() ? SafeNet::kOtherText : r.errorText.left(200));
-}
+using detailkit::card;
+using detailkit::css;
+using detailkit::kException;
+using detailkit::plain;
+using detailkit::tint;
 
 // The failure text of an answer that is not a JSON object with `success`
 // true (and, where `needsData`, a `data` member), or none; `refused` stands
 // for a refusal without a message of its own. `json` keeps the answer read.
 std::optional<QString> answerFailure(const ApiResult& r, std::optional<RawJson>& json, const QString& refused,
                                      bool needsData = false) {
-    if (!r.answered()) return platformText(r);
-    if (r.status != 200) return kException + QStringLiteral("HTTP ") + QString::number(r.status);
-    if (!(json = RawJson::parse(r.body)) || !json->isObject()) return QStringLiteral("FormatException: Invalid server response.");
-    if (!json->value(u"success").isTrue() || (needsData && json->value(u"data").isMissing())) {
-        const RawJson message = json->value(u"message");
-        return kException + (message.isNone() ? refused : message.text());
-    }
-    return std::nullopt;
-}
-
-QString css(QRgb c) { return QColor::fromRgba(c).name(QColor::HexArgb); }
-QString tint(QRgb c, double alpha) {
-    const QColor q = QColor::fromRgba(c);
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(q.red()).arg(q.green()).arg(q.blue()).arg(alpha);
-}
-
-QLabel* plain(const QString& text, QWidget* parent, const char* name = nullptr) {
-    auto* l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    if (name) l->setObjectName(QString::fromLatin1(name));
-    return l;
-}
-
-QFrame* card(QWidget* parent, QVBoxLayout** into, const QString& extra = {}) {
-    auto* f = new QFrame(parent);
-    f->setObjectName(QStringLiteral("DetailCard"));
-    f->setStyleSheet(QStringLiteral("#DetailCard{background:white;border-radius:14px;") + extra + QStringLiteral("}"));
-    *into = new QVBoxLayout(f);
-    (*into)->setContentsMargins(14, 12, 14, 12);
-    (*into)->setSpacing(6);
-    return f;
+    const detailkit::AnswerLadder ladder{
+        [needsData](const RawJson& a) { return a.value(u"success").isTrue() && !(needsData && a.value(u"data").isMissing()); },
+        [refused](const RawJson& a) {
+            const RawJson message = a.value(u"message");
+            return message.isNone() ? refused : message.text();
+        }};
+    return detailkit::answerFailure(r, json, ladder);
 }
 
 }  // namespace
@@ -128,8 +100,9 @@ QFrame* card(QWidget* parent, QVBoxLayout** into, const QString& extra = {}) {
 
 void BillingDetailScreenState::setShowControlsDelayForTesting(int ms) { gShowControlsDelayMs = ms; }
 void BillingDetailScreenState::setRequestLimitForTesting(std::chrono::milliseconds l) { gLimitOverride = l; }
-void BillingDetailScreenState::setClockForTesting(std::function<qint64()> clock) { gClock = std::move(clock); }
-qint64 BillingDetailScreenState::now() { return gClock ? gClock() : QDateTime::currentMSecsSinceEpoch(); }
+void BillingDetailScreenState::setClockForTesting(std::function<qint64()> clock) {
+    detailkit::DeliveredQtyDialog::setClockForTesting(std::move(clock));
+}
 
 BillingDetailScreenState::BillingDetailScreenState(QWidget* screen, Args args)
     : QObject(screen),
@@ -496,281 +469,18 @@ QCoro::Task<> BillingDetailScreenState::_handleLabelPrint() {
 // ---- Contact actions -------------------------------------------------------------
 
 QCoro::Task<> BillingDetailScreenState::_callNumber(QString number) {
-    QPointer<BillingDetailScreenState> self(this);
-    const QString n = number.trimmed();
-    if (n.isEmpty()) co_return;
-    const bool opened = co_await UrlLauncher::open(QStringLiteral("tel:") + n);
-    if (self && !opened) notice(QStringLiteral("Cannot open dialer."), NoticeKind::failure);
+    co_await detailkit::callNumber(screen_, number);
 }
 
 QCoro::Task<> BillingDetailScreenState::_openWhatsApp(QString number) {
-    QPointer<BillingDetailScreenState> self(this);
-    if (number.trimmed().isEmpty()) co_return;
-    QString digits;
-    for (QChar c : number)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) digits += c;
-    const QString name = _clientName.value_or(QString()).trimmed();
-    const QString first = name.isEmpty() ? QStringLiteral("there") : name.split(QLatin1Char(' ')).first();
-    const QString message = QStringLiteral("Hi ") + first + QStringLiteral(", regarding bill #") + args_.billNo;
-    const QString text = QString::fromLatin1(QUrl::toPercentEncoding(message));
-    const QString app = QStringLiteral("whatsapp://send?phone=") + digits + QStringLiteral("&text=") + text;
-    const QString web = QStringLiteral("https://wa.me/") + digits + QStringLiteral("?text=") + text;
-    for (const QString& link : {app, web}) {
-        if (!co_await UrlLauncher::canLaunch(link)) continue;
-        if (!self) co_return;
-        const bool opened = co_await UrlLauncher::open(link);
-        if (self && !opened) notice(QStringLiteral("Failed to open WhatsApp."), NoticeKind::failure);
-        co_return;
-    }
-    if (self) notice(QStringLiteral("WhatsApp not available on this device."), NoticeKind::failure);
+    co_await detailkit::openWhatsApp(screen_, number, _clientName.value_or(QString()), QStringLiteral("bill #") + args_.billNo,
+                                     NoticeKind::failure);
 }
 
 QCoro::Task<> BillingDetailScreenState::_openMapNavigation(QString address) {
-    QPointer<BillingDetailScreenState> self(this);
-    const QString a = address.trimmed();
-    if (a.isEmpty()) co_return;
-    const QString q = QString::fromLatin1(QUrl::toPercentEncoding(a));
-    const QStringList links{QStringLiteral("comgooglemaps://?q=") + q, QStringLiteral("google.navigation:q=") + q,
-                            QStringLiteral("https://www.google.com/maps/search/?api=1&query=") + q};
-    for (const QString& link : links) {
-        if (!co_await UrlLauncher::canLaunch(link)) continue;
-        if (!self) co_return;
-        if (co_await UrlLauncher::open(link)) co_return;
-        break;
-    }
-    if (self) notice(QStringLiteral("Could not open Google Maps."), NoticeKind::failure);
+    co_await detailkit::openMapNavigation(screen_, address, NoticeKind::failure);
 }
 
-// ===========================================================================
-// Dialogs
-// ===========================================================================
-
-namespace {
-
-QPushButton* filledButton(const QString& text, QRgb colour, QWidget* parent, const char* name) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;font-weight:bold;border-radius:10px;"
-                                    "padding:6px 14px;}QPushButton:focus{border:2px solid #0D47A1;}"
-                                    "QPushButton:disabled{background:#BDBDBD;}")
-                         .arg(css(colour)));
-    return b;
-}
-
-QPushButton* flatButton(const QString& text, QWidget* parent, const char* name) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setStyleSheet(theme::css("QPushButton{color:@primary;font-weight:bold;padding:6px 14px;border:2px solid transparent;"
-                                    "border-radius:10px;}QPushButton:focus{border-color:@primary;}"));
-    return b;
-}
-
-QLabel* titleLabel(const QString& text, QWidget* parent) {
-    auto* title = plain(text, parent, "DialogTitle");
-    QFont f = title->font();
-    f.setBold(true);
-    f.setPixelSize(18);
-    title->setFont(f);
-    return title;
-}
-
-// "Void Bill": the reason, or nothing.
-class VoidReasonDialog : public ModalOverlay {
-public:
-    explicit VoidReasonDialog(QWidget* anchor) : ModalOverlay(anchor) {
-        setObjectName(QStringLiteral("VoidReasonDialog"));
-        auto* col = new QVBoxLayout(card());
-        col->setContentsMargins(24, 20, 24, 14);
-        col->addWidget(titleLabel(QStringLiteral("Void Bill"), card()));
-        col->addWidget(plain(QStringLiteral("Please enter a reason for voiding this bill:"), card()));
-        reason_ = new QPlainTextEdit(card());
-        reason_->setObjectName(QStringLiteral("VoidReason"));
-        reason_->setPlaceholderText(QStringLiteral("Reason (required)"));
-        reason_->setTabChangesFocus(true);
-        reason_->setFixedHeight(reason_->fontMetrics().lineSpacing() * 3 + 16);
-        col->addWidget(reason_);
-        auto* row = new QHBoxLayout;
-        row->addStretch();
-        auto* cancel = flatButton(QStringLiteral("Cancel"), card(), "VoidCancel");
-        auto* submit = filledButton(QStringLiteral("Void"), 0xFFFF5252, card(), "VoidSubmit");
-        row->addWidget(cancel);
-        row->addWidget(submit);
-        col->addLayout(row);
-        connect(cancel, &QPushButton::clicked, this, [this] { finish(); });
-        connect(submit, &QPushButton::clicked, this, [this, anchor] {
-            const QString text = reason_->toPlainText().trimmed();
-            if (text.isEmpty()) {
-                showCustomSnackBar(anchor, QStringLiteral("Please enter a reason"), NoticeKind::warning);
-                return;
-            }
-            finish(text);
-        });
-    }
-
-protected:
-    QWidget* initialFocus() const override { return reason_; }
-
-private:
-    QPlainTextEdit* reason_;
-};
-
-// "Confirm Void": Back answers no, Confirm Void yes.
-class ConfirmVoidDialog : public ModalOverlay {
-public:
-    explicit ConfirmVoidDialog(QWidget* anchor) : ModalOverlay(anchor) {
-        setObjectName(QStringLiteral("ConfirmVoidDialog"));
-        auto* col = new QVBoxLayout(card());
-        col->setContentsMargins(24, 20, 24, 14);
-        col->addWidget(titleLabel(QStringLiteral("Confirm Void"), card()));
-        auto* text = plain(QStringLiteral("This will end the process. You cannot proceed to Workdone or Delivered afterward."),
-                           card());
-        text->setWordWrap(true);
-        col->addWidget(text);
-        auto* row = new QHBoxLayout;
-        row->addStretch();
-        back_ = flatButton(QStringLiteral("Back"), card(), "ConfirmVoidBack");
-        auto* confirm = filledButton(QStringLiteral("Confirm Void"), 0xFFFF5252, card(), "ConfirmVoidYes");
-        row->addWidget(back_);
-        row->addWidget(confirm);
-        col->addLayout(row);
-        connect(back_, &QPushButton::clicked, this, [this] { finish(false); });
-        connect(confirm, &QPushButton::clicked, this, [this] { finish(true); });
-    }
-
-protected:
-    QWidget* initialFocus() const override { return back_; }
-
-private:
-    QPushButton* back_;
-};
-
-// "Update Delivered Quantity": the pieces handed over now, at most the
-// pending quantity. Update runs the request and closes after every outcome.
-class DeliveredQtyDialog : public ModalOverlay {
-public:
-    DeliveredQtyDialog(QWidget* anchor, BillingDetailScreenState* state) : ModalOverlay(anchor), state_(state) {
-        setObjectName(QStringLiteral("DeliveredQtyDialog"));
-        pending_ = state->pendingQty();
-        auto* col = new QVBoxLayout(card());
-        col->setContentsMargins(24, 20, 24, 14);
-        auto* top = new QHBoxLayout;
-        top->addWidget(plain(QStringLiteral("📦"), card()));
-        top->addWidget(titleLabel(QStringLiteral("Update Delivered Quantity"), card()), 1);
-        close_ = new QToolButton(card());
-        close_->setObjectName(QStringLiteral("QtyClose"));
-        close_->setText(QStringLiteral("✕"));
-        close_->setToolTip(QStringLiteral("Close"));
-        close_->setAutoRaise(true);
-        top->addWidget(close_);
-        col->addLayout(top);
-        auto* box = new QFrame(card());
-        box->setObjectName(QStringLiteral("QtyBox"));
-        box->setStyleSheet(theme::css("#QtyBox{background:@fieldFill;border-radius:10px;}"));
-        auto* boxCol = new QVBoxLayout(box);
-        const auto& a = state->args();
-        boxCol->addWidget(plain(QStringLiteral("Bill: ") + a.billNo, box));
-        boxCol->addWidget(plain(QStringLiteral("Total Qty: ") + QString::number(state->_totQty), box));
-        boxCol->addWidget(plain(QStringLiteral("Delivered Qty: ") + QString::number(state->_delivQty), box));
-        auto* pending = plain(QStringLiteral("Pending Qty: ") + QString::number(pending_), box, "QtyPending");
-        QFont bold = pending->font();
-        bold.setBold(true);
-        pending->setFont(bold);
-        boxCol->addWidget(pending);
-        col->addWidget(box);
-        col->addWidget(plain(QStringLiteral("Deliver now (pending qty)"), card()));
-        field_ = new QLineEdit(QString::number(pending_), card());
-        field_->setObjectName(QStringLiteral("QtyField"));
-        field_->setMaxLength(6);
-        field_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), field_));
-        field_->addAction(QIcon(), QLineEdit::LeadingPosition)->setText(QStringLiteral("🚚"));
-        col->addWidget(field_);
-        auto* row = new QHBoxLayout;
-        row->addStretch();
-        cancel_ = flatButton(QStringLiteral("Cancel"), card(), "QtyCancel");
-        update_ = filledButton(QStringLiteral("Update"), 0xFF11518A, card(), "QtyUpdate");
-        row->addWidget(cancel_);
-        row->addWidget(update_);
-        col->addLayout(row);
-        connect(close_, &QToolButton::clicked, this, [this] { finish(); });
-        connect(cancel_, &QPushButton::clicked, this, [this] { finish(); });
-        connect(update_, &QPushButton::clicked, this, [this] { submit(); });
-        connect(field_, &QLineEdit::returnPressed, this, [this] { submit(); });
-        connect(field_, &QLineEdit::textChanged, this, [this] { validatePendingNow(field_->text()); });
-        field_->installEventFilter(this);
-    }
-
-    QLineEdit* field() const { return field_; }
-
-protected:
-    QWidget* initialFocus() const override { return field_; }
-    bool eventFilter(QObject* obj, QEvent* ev) override {
-        // Entering the field selects its whole text.
-        if (obj == field_ && (ev->type() == QEvent::FocusIn || ev->type() == QEvent::MouseButtonRelease))
-            QTimer::singleShot(0, field_, [f = field_] { f->selectAll(); });
-        return ModalOverlay::eventFilter(obj, ev);
-    }
-
-private:
-    void validatePendingNow(const QString& text) {
-        if (correcting_) return;
-        const qint64 value = text.trimmed().isEmpty() ? 0 : text.trimmed().toLongLong();
-        if (value <= pending_) return;
-        correcting_ = true;
-        field_->setText(QString::number(pending_));
-        field_->setCursorPosition(field_->text().size());
-        correcting_ = false;
-        const qint64 now = BillingDetailScreenState::now();
-        if (!warnedAt_ || now - *warnedAt_ > 1200) {
-            warnedAt_ = now;
-            showCustomSnackBar(this, QStringLiteral("Deliver now cannot be greater than pending qty (") +
-                                         QString::number(pending_) + QStringLiteral(")."),
-                               NoticeKind::warning);
-        }
-    }
-
-    void setSubmitting(bool on) {
-        submitting_ = on;
-        close_->setEnabled(!on);
-        cancel_->setEnabled(!on);
-        update_->setEnabled(!on);
-        update_->setText(on ? QStringLiteral("…") : QStringLiteral("Update"));
-    }
-
-    QCoro::Task<> submit() {
-        if (submitting_ || !state_) co_return;
-        bool ok = false;
-        const qint64 value = field_->text().trimmed().toLongLong(&ok);
-        if (!ok || value <= 0) {
-            showCustomSnackBar(this, QStringLiteral("Enter a valid qty to deliver."), NoticeKind::help);
-            co_return;
-        }
-        if (value > pending_) {
-            showCustomSnackBar(this,
-                               QStringLiteral("Cannot deliver more than pending qty (") + QString::number(pending_) +
-                                   QStringLiteral(")."),
-                               NoticeKind::warning);
-            co_return;
-        }
-        QPointer<DeliveredQtyDialog> self(this);
-        setSubmitting(true);
-        co_await state_->_updatePendingDeliveredQty(value);
-        if (!self) co_return;
-        if (!isClosed()) finish();
-        setSubmitting(false);
-    }
-
-    QPointer<BillingDetailScreenState> state_;
-    qint64 pending_ = 0;
-    QLineEdit* field_ = nullptr;
-    QToolButton* close_ = nullptr;
-    QPushButton* cancel_ = nullptr;
-    QPushButton* update_ = nullptr;
-    bool submitting_ = false;
-    bool correcting_ = false;
-    std::optional<qint64> warnedAt_;
-};
-
-}  // namespace
 
 // ===========================================================================
 // The screen
@@ -1044,46 +754,8 @@ QWidget* BillingDetailScreen::headerCard(QWidget* parent) {
 }
 
 QWidget* BillingDetailScreen::timeline(QWidget* parent) {
-    const int r = BillWorkStatus::rank(state_->_status);
-    QVBoxLayout* col = nullptr;
-    QFrame* f = card(parent, &col);
-    f->setObjectName(QStringLiteral("Timeline"));
-    auto* nodes = new QHBoxLayout;
-    const QStringList labels{BillWorkStatus::kInProcess, BillWorkStatus::kWorkdone, BillWorkStatus::kDelivered};
-    for (int k = 0; k < 3; ++k) {
-        QRgb c = 0xFF9E9E9E;
-        QString mark = QStringLiteral("•");
-        if (r != -1 && k < r) c = 0xFF4CAF50, mark = QStringLiteral("✓");
-        else if (r != -1 && k == r) c = 0xFF2196F3, mark = QStringLiteral("◉");
-        auto* node = new QVBoxLayout;
-        auto* dot = plain(mark, f, "TimelineNode");
-        dot->setAccessibleName(labels[k] + QStringLiteral(": ") + css(c));
-        dot->setFixedSize(28, 28);
-        dot->setAlignment(Qt::AlignCenter);
-        dot->setStyleSheet(QStringLiteral("background:white;border:2px solid %1;border-radius:14px;color:%1;font-size:%2px;")
-                               .arg(css(c))
-                               .arg(r != -1 && k == r ? 14 : 10));
-        node->addWidget(dot, 0, Qt::AlignHCenter);
-        node->addWidget(plain(labels[k], f), 0, Qt::AlignHCenter);
-        nodes->addLayout(node);
-        if (k < 2) {
-            const QRgb line = r == -1 ? 0xFFBDBDBD : k < r ? 0xFF4CAF50 : k == r ? 0xFF2196F3 : 0xFFBDBDBD;
-            auto* bar = new QFrame(f);
-            bar->setFixedHeight(3);
-            bar->setStyleSheet(QStringLiteral("background:%1;").arg(css(line)));
-            nodes->addWidget(bar, 1, Qt::AlignTop);
-        }
-    }
-    col->addLayout(nodes);
-    const QString lower = state_->_status.toLower();
-    auto* chip = plain(QStringLiteral("✕ Void (Terminal)"), f, "TimelineVoid");
-    const bool isVoid = lower == QLatin1String("void");
-    chip->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:10px;padding:3px 10px;")
-                            .arg(isVoid ? css(0xFFFF5252) : QStringLiteral("#757575"), isVoid ? tint(0xFFFF5252, 0.12) : QStringLiteral("#EEEEEE")));
-    col->addWidget(chip, 0, Qt::AlignHCenter);
-    if (lower == QLatin1String("in process"))
-        col->addWidget(plain(QStringLiteral("available now from In Process"), f, "TimelineNote"), 0, Qt::AlignHCenter);
-    return f;
+    return detailkit::timeline(parent, {BillWorkStatus::kInProcess, BillWorkStatus::kWorkdone, BillWorkStatus::kDelivered},
+                               BillWorkStatus::rank(state_->_status), state_->_status);
 }
 
 QWidget* BillingDetailScreen::itemsCard(QWidget* parent) {
@@ -1207,24 +879,7 @@ QWidget* BillingDetailScreen::statusSection(QWidget* parent) {
                           {BillWorkStatus::kDelivered, "StepDelivered"}};
     const int a = BillWorkStatus::rank(s._status);
     for (const Step& st : steps) {
-        const int b = BillWorkStatus::rank(st.step);
-        const bool allowed = s.stepAllowed(st.step);
-        QRgb c;
-        QString icon, look;
-        if (a != -1 && b != -1 && b < a) c = 0xFF388E3C, icon = QStringLiteral("✔"), look = QStringLiteral("done");
-        else if (a == b && a != -1) c = 0xFF1976D2, icon = QStringLiteral("◉"), look = QStringLiteral("current");
-        else if (allowed && st.step == BillWorkStatus::kVoid) c = 0xFFFF5252, icon = QStringLiteral("✕"), look = QStringLiteral("allowed");
-        else if (allowed) c = 0xFFFF8F00, icon = QStringLiteral("☑"), look = QStringLiteral("allowed");
-        else c = 0xFF757575, icon = QStringLiteral("🔒"), look = QStringLiteral("locked");
-        auto* chip = new QPushButton(icon + QStringLiteral(" ") + st.step, f);
-        chip->setObjectName(QString::fromLatin1(st.name));
-        chip->setProperty("look", look);
-        chip->setAccessibleDescription(look);
-        chip->setEnabled(allowed && !s._busy);
-        chip->setFocusPolicy(allowed ? Qt::StrongFocus : Qt::NoFocus);
-        chip->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:%2;border:1px solid %3;border-radius:14px;padding:6px 14px;}"
-                                           "QPushButton:focus{border:2px solid #0D47A1;}")
-                                .arg(css(c), tint(c, 0.12), tint(c, 0.35)));
+        auto* chip = detailkit::stepChip(f, st.step, st.name, a, BillWorkStatus::rank(st.step), s.stepAllowed(st.step), s._busy);
         chips->addWidget(chip);
         if (st.step == BillWorkStatus::kVoid)
             connect(chip, &QPushButton::clicked, this, [this] { markVoid(); });
@@ -1249,11 +904,12 @@ QWidget* BillingDetailScreen::statusSection(QWidget* parent) {
 QCoro::Task<> BillingDetailScreen::markVoid() {
     QPointer<BillingDetailScreen> self(this);
     if (state_->_busy || !state_->stepAllowed(BillWorkStatus::kVoid)) co_return;
-    auto* ask = new VoidReasonDialog(this);
+    auto* ask = new detailkit::VoidReasonDialog(this, QStringLiteral("Void Bill"),
+                                               QStringLiteral("Please enter a reason for voiding this bill:"));
     connect(this, &QObject::destroyed, ask, &QObject::deleteLater);
     const QVariant reason = co_await showOverlay(ask);
     if (!self || reason.typeId() != QMetaType::QString) co_return;
-    auto* confirm = new ConfirmVoidDialog(this);
+    auto* confirm = new detailkit::ConfirmVoidDialog(this);
     connect(this, &QObject::destroyed, confirm, &QObject::deleteLater);
     const QVariant yes = co_await showOverlay(confirm);
     if (!self || yes.typeId() != QMetaType::Bool || !yes.toBool()) co_return;
@@ -1271,7 +927,15 @@ QCoro::Task<> BillingDetailScreen::openPendingQtyUpdateDialog() {
         showCustomSnackBar(this, QStringLiteral("No pending quantity to update."), NoticeKind::help);
         co_return;
     }
-    auto* dialog = new DeliveredQtyDialog(this, state_);
+    detailkit::DeliveredQtyDialog::Setup setup;
+    setup.infoLines = {QStringLiteral("Bill: ") + state_->args().billNo,
+                       QStringLiteral("Total Qty: ") + QString::number(state_->_totQty),
+                       QStringLiteral("Delivered Qty: ") + QString::number(state_->_delivQty)};
+    setup.pending = state_->pendingQty();
+    setup.submit = [state = QPointer<BillingDetailScreenState>(state_)](qint64 qty) -> QCoro::Task<> {
+        if (state) co_await state->_updatePendingDeliveredQty(qty);
+    };
+    auto* dialog = new detailkit::DeliveredQtyDialog(this, std::move(setup));
     connect(this, &QObject::destroyed, dialog, &QObject::deleteLater);
     co_await showOverlay(dialog);
 }

@@ -108,7 +108,6 @@ public:
     static void setRequestLimitForTesting(std::chrono::milliseconds limit);
     // The clock of the quantity dialog's warning throttle (milliseconds).
     static void setClockForTesting(std::function<qint64()> clock);
-    static qint64 now();
 
 signals:
     void changed();

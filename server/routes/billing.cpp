@@ -194,7 +194,8 @@ Reply createBill(Context &c, const BillKindSpec &kind) {
     const std::int64_t billId = c.db.lastInsertId();
     recomputeBillTotals(c.db, billId);  // an empty bill still carries the shop's GST rate
     if (bookingId)
-        c.db.run("UPDATE bookings SET bill_id = ?, bill_no = ? WHERE booking_id = ?", billId, billNo, *bookingId);
+        c.db.run("UPDATE bookings SET bill_id = ?, bill_no = ?, billing_required = 'Yes' WHERE booking_id = ?", billId,
+                 billNo, *bookingId);
     tx.commit();
 
     return success({{"message", "Bill created successfully."}, {"bill_id", billId}, {"bill_no", billNo}});

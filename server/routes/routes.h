@@ -103,5 +103,6 @@ void addPrintingRoutes(Router &router);
 void addTrackingRoutes(Router &router);
 void addSettingsRoutes(Router &router);
 void addShopTimingRoutes(Router &router);
+void addBookingRoutes(Router &router);
 
 }  // namespace standin

@@ -457,6 +457,7 @@ def expect(condition, what):
 def drive(road):
     main_window_on_x(road)
     log_in(road)
+    move_a_booking_on(road)
     change_settings_by_keyboard(road)
     add_client_by_keyboard(road)
     open_dry_clean_bill(road)
@@ -506,6 +507,30 @@ def log_in(road):
     road.keys("Tab")
     road.type(OWNER[2])
     road.keys("Return")
+
+
+def move_a_booking_on(road):
+    """The main menu's bell, then a booking's notification: the demo booking
+    accepted and picked up by clicks, each step checked on the wire; back
+    through the list to the main menu."""
+    road.click("the main menu's bell", name="NotificationBell")
+    road.click("a booking's notification", name="NotificationRow")
+    road.wait_for("the booking's detail", cls="QLabel", name="BookingNumber", text="Booking #BK0001")
+    road.click("the booking's Accept", name="BookingAccept")
+    road.wait_for("the accepted booking", cls="QLabel", name="BookingStatusChip", text="APPROVED")
+    accepted = form(road.requests("/booking/shop_update_booking_status.php")[-1])
+    expect(accepted == {"booking_no": "BK0001", "branch_code": "BR01", "action": "booking_approved",
+                        "user_id": OWNER[0]}, "the acceptance sent as %r" % accepted)
+    road.wait("the Picked step enabled", lambda: (road.seen(name="StepPicked") or {}).get("enabled"))
+    road.click("the Picked step", name="StepPicked")
+    road.wait_for("the picked booking", cls="QLabel", name="BookingStatusChip", text="PICKED")
+    picked = form(road.requests("/booking/shop_update_booking_status.php")[-1])
+    expect((picked.get("action"), picked.get("new_status"), picked.get("client_mobile"))
+           == ("status_changed", "Picked", "9876543210"), "the pick-up sent as %r" % picked)
+    road.click("the booking's back arrow", name="BackButton")
+    road.wait_for("the notification list", name="NotificationRow")
+    road.click("the list's back arrow", name="BackButton")
+    road.wait_for("the main menu", name="ServiceTile", accessible="Billing")
 
 
 def add_client_by_keyboard(road):

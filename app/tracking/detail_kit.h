@@ -1,0 +1,131 @@
+#pragma once
+// What the bill and booking detail screens share: the ladder that turns an
+// answer into a failure text, the contact actions, the timeline and step
+// chips, and the void and delivered-quantity dialogs. Each screen passes its
+// own texts and notice kinds.
+#include <QPointer>
+#include <QRgb>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+#include "shell/api_client.h"
+#include "shell/json_text.h"
+#include "shell/notices.h"
+#include "ui/modal_overlay.h"
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace app::detailkit {
+
+inline const QString kException = QStringLiteral("Exception: ");
+
+// The platform's wording of a request that got no usable answer.
+QString platformText(const ApiResult& r);
+
+// How a screen reads an answer: its success test, its refusal text (after
+// "Exception: "), and whether anything but an object is a failure (the bill)
+// or reads as its first object, else an empty one (the booking).
+struct AnswerLadder {
+    std::function<bool(const RawJson&)> accepted;
+    std::function<QString(const RawJson&)> refusal;
+    bool objectOnly = true;
+};
+// The failure text of an answer, or none; `json` keeps the answer as read.
+std::optional<QString> answerFailure(const ApiResult& r, std::optional<RawJson>& json, const AnswerLadder& ladder);
+
+// Contact actions: each does nothing for a blank text and shows its notice
+// only while `screen` stands. `regarding` ends the WhatsApp greeting
+// ("bill #…", "booking #…"); `unavailable` is the kind of the notice for a
+// link that cannot be opened.
+QCoro::Task<> callNumber(QPointer<QWidget> screen, QString number);
+QCoro::Task<> openWhatsApp(QPointer<QWidget> screen, QString number, QString clientName, QString regarding,
+                           NoticeKind unavailable, bool plusInAppLink = false);
+QCoro::Task<> openMapNavigation(QPointer<QWidget> screen, QString address, NoticeKind unavailable);
+
+// Small pieces of the detail pages.
+QString css(QRgb c);
+QString tint(QRgb c, double alpha);
+QLabel* plain(const QString& text, QWidget* parent, const char* name = nullptr);
+QFrame* card(QWidget* parent, QVBoxLayout** into, const QString& extra = {});
+QPushButton* filledButton(const QString& text, QRgb colour, QWidget* parent, const char* name);
+QPushButton* flatButton(const QString& text, QWidget* parent, const char* name);
+QLabel* titleLabel(const QString& text, QWidget* parent);
+
+// The timeline of `steps` with the status at `rank` (-1: none reached), the
+// "Void (Terminal)" chip, and under it the In Process note.
+QWidget* timeline(QWidget* parent, const QStringList& steps, int rank, const QString& status);
+// One step chip: done, current, next (Void in red) or locked; it can be
+// pressed only when allowed and not busy.
+QPushButton* stepChip(QWidget* parent, const QString& step, const char* name, int currentRank, int stepRank,
+                      bool allowed, bool busy);
+
+// "Void …": the reason (trimmed, required), or nothing.
+class VoidReasonDialog : public ModalOverlay {
+public:
+    VoidReasonDialog(QWidget* anchor, const QString& title, const QString& line);
+    QPlainTextEdit* reasonField() const { return reason_; }
+
+protected:
+    QWidget* initialFocus() const override;
+
+private:
+    QPlainTextEdit* reason_;
+};
+
+// "Confirm Void": Back answers false, Confirm Void true.
+class ConfirmVoidDialog : public ModalOverlay {
+public:
+    explicit ConfirmVoidDialog(QWidget* anchor);
+
+protected:
+    QWidget* initialFocus() const override;
+
+private:
+    QPushButton* back_;
+};
+
+// "Update Delivered Quantity": the pieces handed over now, at most the
+// pending quantity. Update runs `submit` and closes after every outcome.
+class DeliveredQtyDialog : public ModalOverlay {
+public:
+    struct Setup {
+        QStringList infoLines;  // shown above "Pending Qty: "
+        qint64 pending = 0;
+        std::function<QCoro::Task<>(qint64)> submit;
+        bool busyAtStart = false;  // a request already runs: both buttons stay disabled
+    };
+    DeliveredQtyDialog(QWidget* anchor, Setup setup);
+    QLineEdit* field() const { return field_; }
+
+    // The clock of the over-pending warning's throttle (milliseconds).
+    static void setClockForTesting(std::function<qint64()> clock);
+
+protected:
+    QWidget* initialFocus() const override;
+    bool eventFilter(QObject* obj, QEvent* ev) override;
+
+private:
+    void validateDeliverNow(const QString& text);
+    void setSubmitting(bool on);
+    QCoro::Task<> submit();
+
+    Setup setup_;
+    QLineEdit* field_ = nullptr;
+    QToolButton* close_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    QPushButton* update_ = nullptr;
+    bool submitting_ = false;
+    bool correcting_ = false;
+    std::optional<qint64> warnedAt_;
+};
+
+}  // namespace app::detailkit

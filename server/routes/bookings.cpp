@@ -1,0 +1,345 @@
+// Customer bookings on the shop's side: one booking with its items, client and bill; its status
+// moving along the booking chain (accept or reject a pending booking, then Picked, In Process
+// with or without a bill, Workdone or Void); the linked bill's work status; pieces of a delivered
+// booking handed over later.
+#include <algorithm>
+#include <cctype>
+
+#include "db.h"
+#include "form.h"
+#include "routes/routes.h"
+#include "values.h"
+
+namespace standin {
+
+namespace {
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char ch) { return std::tolower(ch); });
+    return text;
+}
+
+// The written form of a status ("in process" → "In Process", "26" → "Delivered"); any other
+// text stays as stored.
+std::string statusWord(const std::string &stored) {
+    static const char *const kWords[] = {"Pending", "Approved", "Rejected",  "Picked",
+                                         "In Process", "Workdone", "Delivered", "Void"};
+    const std::string s = lower(trimmed(stored));
+    if (s == "26")
+        return "Delivered";
+    for (const char *w : kWords)
+        if (s == lower(w))
+            return w;
+    return stored;
+}
+
+// The one step of the chain that may follow `from` to `to` ("Delivered" is recorded at payment,
+// never here).
+bool stepAllowed(const std::string &from, const std::string &to) {
+    if (from == "Approved")
+        return to == "Picked";
+    if (from == "Picked")
+        return to == "In Process";
+    if (from == "In Process")
+        return to == "Workdone" || to == "Void";
+    return false;
+}
+
+struct Booking {
+    std::int64_t id = 0;
+    std::string no, status, billingRequired, voidReason, deliveredAt, pickupDate, pickupTime, createdAt,
+        serviceType, billNo, shape, clientName, clientMobile;
+    std::optional<std::int64_t> billId, clientId, payablePaise, quantity;
+};
+
+std::optional<Booking> loadBooking(Db &db, const std::string &bookingNo, const std::string &branch) {
+    auto q = db.query(
+        "SELECT booking_id, booking_no, status, billing_required, void_reason, delivered_at, pickup_date, "
+        "pickup_time, created_at, service_type, bill_no, answer_shape, client_name, client_mobile, bill_id, "
+        "client_id, payable_paise, quantity FROM bookings WHERE booking_no = ? AND branch_code = ?",
+        bookingNo, branch);
+    if (!q.next())
+        return std::nullopt;
+    Booking b;
+    b.id = q.integer(0);
+    b.no = q.text(1);
+    b.status = q.text(2);
+    b.billingRequired = q.text(3);
+    b.voidReason = q.text(4);
+    b.deliveredAt = q.text(5);
+    b.pickupDate = q.text(6);
+    b.pickupTime = q.text(7);
+    b.createdAt = q.text(8);
+    b.serviceType = q.text(9);
+    b.billNo = q.text(10);
+    b.shape = q.text(11);
+    b.clientName = q.text(12);
+    b.clientMobile = q.text(13);
+    auto opt = [&q](int c) { return q.isNull(c) ? std::nullopt : std::optional<std::int64_t>(q.integer(c)); };
+    b.billId = opt(14);
+    b.clientId = opt(15);
+    b.payablePaise = opt(16);
+    b.quantity = opt(17);
+    return b;
+}
+
+// A refusal the booking screen reads: `status` "error" with the message.
+Reply bookingRefusal(std::string_view message) { return refusal(message); }
+
+void logChange(Db &db, std::int64_t bookingId, const std::string &from, const std::string &to, const std::string &user) {
+    db.run(
+        "INSERT INTO booking_status_changes (booking_id, from_status, to_status, user_id, changed_at) "
+        "VALUES (?, ?, ?, ?, ?)",
+        bookingId, from, to, user, nowText());
+}
+
+// A part of the answer in the booking's shape: itself, a one-element array, its JSON text.
+JsonValue shaped(const std::string &shape, JsonValue part) {
+    if (shape == "list") {
+        JsonValue list = JsonValue::array();
+        list.push(std::move(part));
+        return list;
+    }
+    if (shape == "text")
+        return JsonValue(part.dump());
+    return part;
+}
+
+Reply bookingDetail(Context &c) {
+    const std::string bookingNo = trimmed(c.form.require("booking_no"));
+    const std::string branch = trimmed(c.form.require("branch_code"));
+    const auto b = loadBooking(c.db, bookingNo, branch);
+    if (!b)
+        return bookingRefusal("Booking not found.");
+
+    JsonValue booking{{"booking_no", b->no},
+                      {"status", b->status},
+                      {"billing_required", b->billingRequired},
+                      {"pickup_date", b->pickupDate},
+                      {"pickup_time", b->pickupTime},
+                      {"created_at", b->createdAt},
+                      {"service_type", b->serviceType},
+                      {"delivered_at", b->deliveredAt},
+                      {"void_reason", b->voidReason},
+                      {"bill_id", b->billId ? std::to_string(*b->billId) : std::string()},
+                      {"bill_no", b->billNo}};
+    if (b->payablePaise)
+        booking.set("payable_amt", formatPaise(*b->payablePaise));
+    if (b->quantity)
+        booking.set("quantity", std::to_string(*b->quantity));
+
+    JsonValue items = JsonValue::array();
+    {
+        auto q = c.db.query(
+            "SELECT service_type, quantity, deliv_qty FROM booking_items WHERE booking_id = ? ORDER BY item_id", b->id);
+        while (q.next())
+            items.push({{"booking_id", std::to_string(b->id)},
+                        {"service_type", q.text(0)},
+                        {"quantity", std::to_string(q.integer(1))},
+                        {"deliv_qty", std::to_string(q.integer(2))}});
+    }
+
+    JsonValue client{{"c_name", b->clientName}, {"c_mobileno1", b->clientMobile}};
+    if (b->clientId) {
+        auto q = c.db.query(
+            "SELECT c.c_name, c.mobile, d.houseno, d.aptname, d.buildno, d.nearby, d.street, d.landmark, d.area, "
+            "d.city FROM clients c LEFT JOIN client_details d ON d.client_id = c.client_id WHERE c.client_id = ?",
+            *b->clientId);
+        if (q.next()) {
+            client = JsonValue{{"c_name", q.text(0)},   {"c_mobileno1", q.text(1)}, {"c_photo_url", ""},
+                               {"c_houseNo", q.text(2)}, {"c_aptNam", q.text(3)},   {"c_buildNo", q.text(4)},
+                               {"c_nearby", q.text(5)},  {"c_stretNam", q.text(6)}, {"c_landmrk", q.text(7)},
+                               {"c_area", q.text(8)},    {"c_city", q.text(9)}};
+        }
+    }
+
+    JsonValue billing = JsonValue::object();
+    if (b->billId) {
+        auto q = c.db.query(
+            "SELECT bill_no, bill_date, bill_time, deliv_date, bill_type, void_reason, work_status FROM bills "
+            "WHERE bill_id = ?",
+            *b->billId);
+        if (q.next())
+            billing = JsonValue{{"bill_no", q.text(0)},   {"bill_date", q.text(1)},   {"bill_time", q.text(2)},
+                                {"deliv_date", q.text(3)}, {"bill_type", q.text(4)},   {"void_reason", q.text(5)},
+                                {"work_status", q.text(6)}};
+    }
+
+    JsonValue answer{{"status", "success"}, {"booking", shaped(b->shape == "missing" ? "object" : b->shape, booking)}};
+    if (b->shape != "missing") {
+        answer.set("items", b->shape == "text" ? shaped("text", items) : items);  // a list stays a list
+        answer.set("client", shaped(b->shape, client));
+        answer.set("billing", shaped(b->shape, billing));
+    }
+    return jsonReply(answer);
+}
+
+// Accept or reject a pending booking (`action`), or one step of the chain (`action`
+// "status_changed" with `new_status`), with the no-bill fields and the void reason.
+Reply updateBookingStatus(Context &c) {
+    const std::string bookingNo = trimmed(c.form.require("booking_no"));
+    const std::string branch = trimmed(c.form.require("branch_code"));
+    const std::string action = trimmed(c.form.require("action"));
+    const std::string userId = trimmed(c.form.require("user_id"));
+    if (!userInBranch(c.db, userId, branch))
+        return bookingRefusal("User not found for this shop.");
+
+    Db::Transaction tx(c.db);
+    const auto b = loadBooking(c.db, bookingNo, branch);
+    if (!b)
+        return bookingRefusal("Booking not found.");
+    const std::string from = statusWord(b->status);
+
+    if (action == "booking_approved" || action == "booking_rejected") {
+        if (from != "Pending")
+            return bookingRefusal("Only a pending booking can be accepted or rejected.");
+        const std::string to = action == "booking_approved" ? "Approved" : "Rejected";
+        c.db.run("UPDATE bookings SET status = ? WHERE booking_id = ?", to, b->id);
+        logChange(c.db, b->id, from, to, userId);
+        tx.commit();
+        return success({{"message", "Booking " + lower(to) + "."}, {"new_status", to}});
+    }
+    if (action != "status_changed")
+        return bookingRefusal("Unknown action.");
+
+    const std::string to = statusWord(trimmed(c.form.require("new_status")));
+    if (!stepAllowed(from, to))
+        return bookingRefusal("A booking that is " + from + " cannot move to " + to + ".");
+
+    std::string voidReason;
+    if (to == "Void") {
+        voidReason = trimmed(c.form.value("void_reason"));
+        if (voidReason.empty())
+            return bookingRefusal("A reason is required to void a booking.");
+    }
+
+    const bool noBill = trimmed(c.form.value("no_bill")) == "1";
+    std::optional<std::int64_t> quantity, payable;
+    if (noBill) {
+        if (to != "In Process")
+            return bookingRefusal("A booking goes without a bill only into In Process.");
+        if (b->billId)
+            return bookingRefusal("This booking already has a bill.");
+        const auto qty = parseMicros(trimmed(c.form.value("quantity")));
+        const auto amount = parseMicros(trimmed(c.form.value("payable_amt")));
+        if (!qty || *qty < 1'000'000 || *qty % 1'000'000 != 0)
+            return bookingRefusal("Enter a valid quantity.");
+        if (!amount)
+            return bookingRefusal("Enter a valid amount.");
+        quantity = *qty / 1'000'000;
+        payable = microsToPaise(*amount);
+        c.db.run("UPDATE bookings SET billing_required = 'No', quantity = ?, payable_paise = ? WHERE booking_id = ?",
+                 *quantity, *payable, b->id);
+    }
+    c.db.run("UPDATE bookings SET status = ?, void_reason = CASE WHEN ? = 'Void' THEN ? ELSE void_reason END "
+             "WHERE booking_id = ?",
+             to, to, voidReason, b->id);
+    logChange(c.db, b->id, from, to, userId);
+    tx.commit();
+    if (noBill)
+        return success({{"message", "Status updated."},
+                        {"new_status", to},
+                        {"billing_required", "No"},
+                        {"quantity", std::to_string(*quantity)},
+                        {"payable_amt", formatPaise(*payable)}});
+    return success({{"message", "Status updated."}, {"new_status", to}});
+}
+
+// The bill of a booking: In Process to Workdone (the booking follows), or to Void with a reason.
+Reply updateBookingBillStatus(Context &c) {
+    const std::string billIdText = trimmed(c.form.require("bill_id"));
+    const std::string branch = trimmed(c.form.require("branch_code"));
+    const std::string action = trimmed(c.form.require("action"));
+    const std::string wanted = statusWord(trimmed(c.form.require("new_work_status")));
+    const std::string userId = trimmed(c.form.require("user_id"));
+    if (!userInBranch(c.db, userId, branch))
+        return bookingRefusal("User not found for this shop.");
+    if (action != "work_status_changed")
+        return bookingRefusal("Unknown action.");
+    if (wanted != "Workdone" && wanted != "Void")
+        return bookingRefusal("Invalid status.");
+    const auto billMicros = parseMicros(billIdText);
+    if (!billMicros || *billMicros % 1'000'000 != 0)
+        return bookingRefusal("Bill not found.");
+    const std::int64_t billId = *billMicros / 1'000'000;
+    const std::string reason = trimmed(c.form.value("void_reason"));
+    if (wanted == "Void" && reason.empty())
+        return bookingRefusal("A reason is required to void a bill.");
+
+    Db::Transaction tx(c.db);
+    auto q = c.db.query("SELECT work_status FROM bills WHERE bill_id = ? AND branch_code = ?", billId, branch);
+    if (!q.next())
+        return bookingRefusal("Bill not found.");
+    const std::string stored = lower(trimmed(q.text(0)));
+    while (q.next()) {
+    }
+    if (stored != "in process" && stored != "pending" && stored != "inprocess")
+        return bookingRefusal("Only a bill in process can change its work status.");
+    c.db.run("UPDATE bills SET work_status = ?, void_reason = ? WHERE bill_id = ?", wanted, reason, billId);
+    c.db.run(
+        "INSERT INTO bill_status_changes (bill_id, from_status, to_status, user_id, changed_at) VALUES (?, ?, ?, ?, ?)",
+        billId, "In Process", wanted, userId, nowText());
+    // A finished bill finishes its booking too; a voided one leaves the booking to its own request.
+    if (wanted == "Workdone") {
+        auto b = c.db.query("SELECT booking_id, status FROM bookings WHERE bill_id = ? AND branch_code = ?", billId,
+                            branch);
+        if (b.next() && statusWord(b.text(1)) == "In Process") {
+            const std::int64_t bookingId = b.integer(0);
+            while (b.next()) {
+            }
+            c.db.run("UPDATE bookings SET status = 'Workdone' WHERE booking_id = ?", bookingId);
+            logChange(c.db, bookingId, "In Process", "Workdone", userId);
+        }
+    }
+    tx.commit();
+    return success({{"message", "Bill updated to " + wanted + "."}});
+}
+
+// Pieces of one item of a delivered booking handed over after its delivery.
+Reply addBookingDeliveredQty(Context &c) {
+    const std::string bookingNo = trimmed(c.form.require("booking_no"));
+    const std::string branch = trimmed(c.form.require("branch_code"));
+    const std::string bookingIdText = trimmed(c.form.value("booking_id"));
+    const std::string service = trimmed(c.form.require("service_type"));
+    const std::string userId = trimmed(c.form.require("user_id"));
+    if (!userInBranch(c.db, userId, branch))
+        return bookingRefusal("User not found for this shop.");
+    const auto add = parseMicros(trimmed(c.form.require("add_qty")));
+    if (!add || *add <= 0 || *add % 1'000'000 != 0)
+        return bookingRefusal("Enter a valid quantity.");
+    const std::int64_t pieces = *add / 1'000'000;
+
+    Db::Transaction tx(c.db);
+    const auto b = loadBooking(c.db, bookingNo, branch);
+    if (!b)
+        return bookingRefusal("Booking not found.");
+    if (!bookingIdText.empty() && bookingIdText != std::to_string(b->id))
+        return bookingRefusal("The item does not belong to this booking.");
+    if (statusWord(b->status) != "Delivered")
+        return bookingRefusal("Only a delivered booking takes delivered quantities.");
+    auto q = c.db.query(
+        "SELECT item_id, quantity, deliv_qty FROM booking_items WHERE booking_id = ? AND service_type = ? "
+        "ORDER BY item_id",
+        b->id, service);
+    if (!q.next())
+        return bookingRefusal("Item not found.");
+    const std::int64_t itemId = q.integer(0), quantity = q.integer(1), delivered = q.integer(2);
+    while (q.next()) {
+    }
+    if (delivered + pieces > quantity)
+        return bookingRefusal("Delivered quantity cannot exceed the item's quantity.");
+    c.db.run("UPDATE booking_items SET deliv_qty = ? WHERE item_id = ?", delivered + pieces, itemId);
+    tx.commit();
+    return success({{"message", "Delivered quantity updated successfully."}});
+}
+
+}  // namespace
+
+void addBookingRoutes(Router &router) {
+    router.post("/applications/varorivova/booking/shop_fetch_booking_detail.php", bookingDetail);
+    router.post("/applications/varorivova/booking/shop_update_booking_status.php", updateBookingStatus);
+    router.post("/applications/varorivova/booking/shop_update_bill_status.php", updateBookingBillStatus);
+    router.post("/applications/varorivova/booking/shop_update_delivered_qty.php", addBookingDeliveredQty);
+}
+
+}  // namespace standin

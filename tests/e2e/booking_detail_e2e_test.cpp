@@ -1,0 +1,173 @@
+// The demo shop's bookings on the detail screen against the stand-in
+// server, through widgets and keys only: a pending booking is accepted,
+// picked, billed on the entry screen and finished with its bill; another
+// goes In Process without a bill; a third is voided with its reason.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "billing/bill_entry_screen.h"
+#include "billing/bill_items_screen.h"
+#include "fake_plugins.h"
+#include "scripted_server.h"
+#include "shell/routes.h"
+#include "shell/user_context.h"
+#include "standin_fixture.h"
+#include "test_env.h"
+#include "tracking/booking_detail_screen.h"
+#include "ui/modal_overlay.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class BookingDetailE2E : public e2e::StandinFixture {
+protected:
+    void SetUp() override {
+        StandinFixture::SetUp();
+        testsupport::FakePlugins::instance().reset();
+    }
+    // The booking opened as the booking search opens it.
+    app::BookingDetailScreen* openBooking(const QString& bookingNo) {
+        start([bookingNo] {
+            return app::makeBookingDetail(app::UserContext{QStringLiteral("1001"), QStringLiteral("BR01"),
+                                                           QStringLiteral("Owner"), QStringLiteral("Owner")},
+                                          bookingNo);
+        });
+        auto* s = waitFor<app::BookingDetailScreen>();
+        if (s) EXPECT_TRUE(settled(s));
+        return s;
+    }
+    static bool settled(app::BookingDetailScreen* s) {
+        return testsupport::waitUntil([s] { return s->loadedView()->isVisible() && !s->state()->_busy && !s->state()->_loading; },
+                                      10s);
+    }
+    static QString label(QWidget* root, const char* name) {
+        auto* l = root->findChild<QLabel*>(QString::fromLatin1(name));
+        return l ? l->text() : QString();
+    }
+    static QPushButton* button(QWidget* root, const char* name) { return root->findChild<QPushButton*>(QString::fromLatin1(name)); }
+    app::ModalOverlay* overlayNamed(const char* name) {
+        app::ModalOverlay* o = nullptr;
+        testsupport::waitUntil([&] {
+            o = app::ModalOverlay::openIn(frame.get());
+            return o && o->objectName() == QLatin1String(name) && o->isVisible();
+        });
+        return o && o->objectName() == QLatin1String(name) ? o : nullptr;
+    }
+    bool chipReads(app::BookingDetailScreen* s, const char* chip) {
+        return testsupport::waitUntil([&] { return label(s, "BookingStatusChip") == QLatin1String(chip) && !s->state()->_busy; }, 10s);
+    }
+    QList<QPair<QString, QString>> lastFieldsTo(const std::string& suffix) const {
+        QList<QPair<QString, QString>> out;
+        for (const auto& r : server->requestLog())
+            if (r.path.size() >= suffix.size() && r.path.compare(r.path.size() - suffix.size(), suffix.size(), suffix) == 0)
+                out = testsupport::ScriptedServer::formFields(QByteArray::fromStdString(r.body));
+        return out;
+    }
+    static QString fieldOf(const QList<QPair<QString, QString>>& fields, const char* name) {
+        for (const auto& f : fields)
+            if (f.first == QLatin1String(name)) return f.second;
+        return QStringLiteral("<missing>");
+    }
+};
+
+}  // namespace
+
+TEST_F(BookingDetailE2E, APendingBookingIsAcceptedPickedBilledAndFinishedWithItsBill) {
+    auto* s = openBooking(QStringLiteral("BK0001"));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(label(s, "BookingStatusChip"), QStringLiteral("PENDING"));
+    EXPECT_EQ(label(s, "ClientName"), QStringLiteral("Meera Iyer"));
+    click(button(s, "BookingAccept"));
+    ASSERT_TRUE(chipReads(s, "APPROVED"));
+    click(button(s, "StepPicked"));
+    ASSERT_TRUE(chipReads(s, "PICKED"));
+    EXPECT_EQ(fieldOf(lastFieldsTo("shop_update_booking_status.php"), "client_mobile"), QStringLiteral("9876543210"));
+
+    // In Process with a bill: the dry-clean entry screen with the booking and the client's number.
+    click(button(s, "StepInProcess"));
+    auto* sheet = overlayNamed("BillNoBillSheet");
+    ASSERT_NE(sheet, nullptr);
+    click(sheet->findChild<QPushButton*>(QStringLiteral("SheetBill")));
+    auto* entry = waitFor<app::BillEntryScreen>();
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return entry->nameField()->text() == QStringLiteral("Meera Iyer"); }, 10s));
+    EXPECT_EQ(entry->mobileField()->text(), QStringLiteral("9876543210"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !entry->deliveryDateValue()->text().isEmpty(); }, 10s));
+    click(entry->startBillingButton());
+    ASSERT_NE(waitFor<app::BillItemsScreen>(), nullptr);
+    const auto created = lastFieldsTo("create_bill.php");
+    EXPECT_EQ(fieldOf(created, "booking_no"), QStringLiteral("BK0001"));
+    EXPECT_EQ(fieldOf(created, "from_booking"), QStringLiteral("1"));
+
+    // The booking again: In Process with its bill; Workdone moves the bill first, the booking follows.
+    s = openBooking(QStringLiteral("BK0001"));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(label(s, "BookingStatusChip"), QStringLiteral("IN PROCESS"));
+    EXPECT_TRUE(label(s, "BookingBillNo").startsWith(QStringLiteral("Bill No: BR01/"))) << label(s, "BookingBillNo").toStdString();
+    const int bookingRequests = requestsTo("shop_update_booking_status.php");
+    click(button(s, "StepWorkdone"));
+    ASSERT_TRUE(chipReads(s, "WORKDONE"));
+    EXPECT_EQ(requestsTo("shop_update_bill_status.php"), 1);
+    EXPECT_EQ(requestsTo("shop_update_booking_status.php"), bookingRequests);  // the server moved it with its bill
+    EXPECT_TRUE(button(s, "StepDelivered")->isEnabled());
+}
+
+TEST_F(BookingDetailE2E, APickedBookingGoesInProcessWithoutABill) {
+    auto* s = openBooking(QStringLiteral("BK0010"));
+    ASSERT_NE(s, nullptr);
+    click(button(s, "StepInProcess"));
+    auto* sheet = overlayNamed("BillNoBillSheet");
+    ASSERT_NE(sheet, nullptr);
+    click(sheet->findChild<QPushButton*>(QStringLiteral("SheetNoBill")));
+    auto* dialog = overlayNamed("NoBillDialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("NoBillQuantity"))->text(), QStringLiteral("2"));
+    auto* amount = dialog->findChild<QLineEdit*>(QStringLiteral("NoBillAmount"));
+    testsupport::inLoop([amount] {
+        amount->setFocus();
+        QTest::keyClicks(amount, QStringLiteral("150.5"));
+    });
+    testsupport::keyClick(amount, Qt::Key_Return);
+    ASSERT_TRUE(chipReads(s, "IN PROCESS"));
+    EXPECT_EQ(label(s, "BookingPayable"), QStringLiteral("Payable: ₹ 150.50"));
+    // The server keeps it.
+    testsupport::keyClick(s, Qt::Key_F5);
+    ASSERT_TRUE(settled(s));
+    EXPECT_EQ(label(s, "BookingPayable"), QStringLiteral("Payable: ₹ 150.50"));
+    EXPECT_EQ(label(s, "BookingNoBill"), QStringLiteral("No Bill "));
+    EXPECT_TRUE(button(s, "StepWorkdone")->isEnabled());
+}
+
+TEST_F(BookingDetailE2E, ABilledBookingIsVoidedWithItsReason) {
+    auto* s = openBooking(QStringLiteral("BK0005"));
+    ASSERT_NE(s, nullptr);
+    click(button(s, "StepVoid"));
+    auto* ask = overlayNamed("VoidReasonDialog");
+    ASSERT_NE(ask, nullptr);
+    testsupport::inLoop([ask] {
+        auto* reason = ask->findChild<QPlainTextEdit*>(QStringLiteral("VoidReason"));
+        reason->setFocus();
+        QTest::keyClicks(reason, QStringLiteral("Client moved away"));
+    });
+    click(ask->findChild<QPushButton*>(QStringLiteral("VoidSubmit")));
+    auto* confirm = overlayNamed("ConfirmVoidDialog");
+    ASSERT_NE(confirm, nullptr);
+    click(confirm->findChild<QPushButton*>(QStringLiteral("ConfirmVoidYes")));
+    ASSERT_TRUE(chipReads(s, "VOID"));
+    EXPECT_EQ(label(s, "BookingVoidReason"), QStringLiteral("ⓘ Reason: Client moved away"));
+    EXPECT_EQ(label(s, "FinalStatusChip"), QStringLiteral("VOID"));
+    EXPECT_EQ(fieldOf(lastFieldsTo("shop_update_bill_status.php"), "void_reason"), QStringLiteral("Client moved away"));
+    // The bill was voided too: its sheet says so.
+    click(button(s, "BookingViewBill"));
+    auto* sheet = overlayNamed("BillDetailsSheet");
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return sheet->findChild<QLabel*>(QStringLiteral("BillSheetStatus")) != nullptr; }, 10s));
+    EXPECT_TRUE(label(sheet, "BillSheetStatus").endsWith(QStringLiteral("Void")));
+    EXPECT_EQ(label(sheet, "BillSheetVoidReason"), QStringLiteral("ⓘ Void Reason: Client moved away"));
+}
