@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -369,9 +370,17 @@ void ReportFrame::refresh() {
     footer_->setVisible(!s.isLoading() && !s.isOffline() && !s.hasError());
     if (footer_->isVisible()) refreshFooter();
 
+    // A save button is inert without rows or while busy. Its action starts
+    // the export on the next turn, so that the action is not replaced while
+    // it runs (the export makes the buttons inert at once).
     const bool canSave = s.canSave();
-    pdf_->setOnTap(canSave ? std::function<void()>([this] { state_->exportPdf(); }) : std::function<void()>());
-    excel_->setOnTap(canSave ? std::function<void()>([this] { state_->exportExcel(); }) : std::function<void()>());
+    if (canSave != pdf_->hasAction()) {
+        ReportState* state = state_;
+        pdf_->setOnTap(canSave ? std::function<void()>([state] { QTimer::singleShot(0, state, [state] { state->exportPdf(); }); })
+                               : std::function<void()>());
+        excel_->setOnTap(canSave ? std::function<void()>([state] { QTimer::singleShot(0, state, [state] { state->exportExcel(); }); })
+                                 : std::function<void()>());
+    }
 }
 
 void ReportFrame::refreshTable() {

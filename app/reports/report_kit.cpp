@@ -66,9 +66,9 @@ QCoro::Task<Outcome<QString>> saveExport(QByteArray bytes, QString fileName, QSt
 }
 
 void playExcelSound() {
-    [] () -> QCoro::Task<> {
-        if (!co_await Sounds::play(kExcelSound)) qDebug() << "report export: the spreadsheet sound did not play";
-    }();
+    // Not awaited: the first sound loads the audio module, and a sound that
+    // cannot play is only logged (by Sounds::play).
+    Sounds::play(kExcelSound);
 }
 
 QString text(const RawJson& row, QStringView key) { return row.value(key).text(); }

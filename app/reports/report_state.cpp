@@ -262,9 +262,12 @@ QCoro::Task<> ReportState::exportPdf() {
     QPointer<ReportState> self(this);
     exporting_ = true;
     emit changed();
-    co_await writePdf(spec_, snapshot(), [self](const QString& text, NoticeKind kind) {
+    // The task is made first: GCC 12 mishandles temporaries inside a co_await expression.
+    const Tell tell = [self](const QString& text, NoticeKind kind) {
         if (self) self->say(text, kind);
-    });
+    };
+    QCoro::Task<> writing = writePdf(spec_, snapshot(), tell);
+    co_await std::move(writing);
     if (!self) co_return;
     exporting_ = false;
     emit changed();
@@ -279,9 +282,12 @@ QCoro::Task<> ReportState::exportExcel() {
     QPointer<ReportState> self(this);
     exporting_ = true;
     emit changed();
-    co_await writeExcel(spec_, snapshot(), [self](const QString& text, NoticeKind kind) {
+    // The task is made first: GCC 12 mishandles temporaries inside a co_await expression.
+    const Tell tell = [self](const QString& text, NoticeKind kind) {
         if (self) self->say(text, kind);
-    });
+    };
+    QCoro::Task<> writing = writeExcel(spec_, snapshot(), tell);
+    co_await std::move(writing);
     if (!self) co_return;
     exporting_ = false;
     emit changed();

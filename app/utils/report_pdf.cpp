@@ -161,22 +161,24 @@ private:
         y_ = t.finish();
     }
 
+    // The totals box: its lines at the box's size, set smaller (down to 7
+    // points) when a line would not fit the page's width, so that no
+    // figure is broken over two lines.
     void totals() {
         if (doc_.totals.isEmpty()) return;
-        const QFont f = fontOf(doc_.totalsSize, true);
-        const double lh = lineHeight(f);
         const double pad = doc_.totalsPadding;
+        const double room = width_ - 2 * pad - 1;
+        QFont f = fontOf(doc_.totalsSize, true);
         double textWidth = 0;
         for (const QString& line : doc_.totals) textWidth = std::max(textWidth, advance(line, f));
-        const double w = doc_.totalsAtRight ? std::min(width_, textWidth + 2 * pad + 1) : width_;
-        const double inner = w - 2 * pad;
-        double h = 2 * pad;
-        QList<double> heights;
-        for (const QString& line : doc_.totals) {
-            const QRectF r = QFontMetricsF(f, &writer_).boundingRect(QRectF(0, 0, inner * k_, 1e9), Qt::TextWordWrap, line);
-            heights.append(std::max(lh, r.height() / k_));
-            h += heights.last();
+        while (textWidth > room && f.pointSizeF() > 7) {
+            f.setPointSizeF(f.pointSizeF() - 0.5);
+            textWidth = 0;
+            for (const QString& line : doc_.totals) textWidth = std::max(textWidth, advance(line, f));
         }
+        const double lh = lineHeight(f);
+        const double w = doc_.totalsAtRight ? std::min(width_, textWidth + 2 * pad + 1) : width_;
+        const double h = 2 * pad + lh * doc_.totals.size();
         y_ += doc_.gapBeforeTotals;
         if (y_ + h > bottom_ && y_ > 0) newPage();  // the box is never split
         if (p_) {
@@ -189,10 +191,10 @@ private:
             p_->drawRect(QRectF(x * k_, y_ * k_, w * k_, h * k_));
             p_->setFont(f);
             double ty = y_ + pad;
-            for (qsizetype i = 0; i < doc_.totals.size(); ++i) {
-                p_->drawText(QRectF((x + pad) * k_, ty * k_, inner * k_, heights[i] * k_),
-                             int(Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap), doc_.totals[i]);
-                ty += heights[i];
+            for (const QString& line : doc_.totals) {
+                p_->drawText(QRectF((x + pad) * k_, ty * k_, (w - 2 * pad) * k_, lh * k_),
+                             int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine), line);
+                ty += lh;
             }
             p_->restore();
         }

@@ -429,14 +429,14 @@ TEST_F(Reports, BothExportsAreWrittenAndReadBack) {
     EXPECT_TRUE(pdf.pages[0].contains("All Bills Summary Report"));
     EXPECT_TRUE(pdf.pages[0].contains("Date: " + today + " to " + today));
     for (int p = 0; p < pdf.pageCount; ++p) {
-        EXPECT_TRUE(pdf.pages[p].contains("Delivery Date")) << p;
+        // Every page with rows starts them under the heading row.
+        if (pdf.pages[p].contains("BR01/2024-25/")) EXPECT_TRUE(pdf.pages[p].contains("Delivery Date")) << p;
         EXPECT_TRUE(pdf.pages[p].contains(QStringLiteral("Page %1 of %2").arg(p + 1).arg(pdf.pageCount))) << p;
     }
     // Quantities by their value (3.0 counts 3, "abc" 0); a missing amount is 0.
     const double amount = 118.0 * 129;
-    EXPECT_TRUE(pdf.pages.last().contains(QStringLiteral("Total Quantity: %1    Total Delivered Qty: 130    Total Amount: Rs.%2")
-                                              .arg(3 * 129)
-                                              .arg(amount, 0, 'f', 2)))
+    EXPECT_TRUE(pdf.pages.last().simplified().contains(
+        QStringLiteral("Total Quantity: %1 Total Delivered Qty: 130 Total Amount: Rs.%2").arg(3 * 129).arg(amount, 0, 'f', 2)))
         << pdf.pages.last().toStdString();
     EXPECT_TRUE(pdf.all().contains("09-05-2024 14:07"));
 
@@ -473,6 +473,7 @@ TEST_F(Reports, BothExportsAreWrittenAndReadBack) {
 }
 
 TEST_F(Reports, ExportsWithoutRowsWarnAndAnExportOutlivesItsScreen) {
+    QFile::remove(folder("PDF_Files") + "/All_Bills_Summary_Report.pdf");
     server.on(kPath, Answer::json(R"({"status":"success","bills":[]})"));
     ReportSummaryScreen* s = open();
     ASSERT_NE(s, nullptr);
@@ -503,6 +504,8 @@ TEST_F(Reports, ExportsWithoutRowsWarnAndAnExportOutlivesItsScreen) {
 }
 
 TEST_F(Reports, KeyboardRoadThroughFiltersPickersShowAndSaves) {
+    QFile::remove(folder("PDF_Files") + "/Dry_Clean_Bills_Summary_Report.pdf");
+    QFile::remove(folder("Excel_Files") + "/Dry_Clean_Bills_Summary_Report.xlsx");
     server.on(kPath, Answer::json(bills(2)));
     ReportSummaryScreen* s = open();
     ASSERT_NE(s, nullptr);
@@ -528,6 +531,7 @@ TEST_F(Reports, KeyboardRoadThroughFiltersPickersShowAndSaves) {
             if (sh->isVisible()) return false;
         return true;
     }));
+    ASSERT_TRUE(testsupport::showActive(frame.get()));
     testsupport::inLoop([&] { s->choiceField("billType")->setFocus(Qt::TabFocusReason); });
     ASSERT_TRUE(focusOn(s->fromField()));
     testsupport::keyClick(s->fromField(), Qt::Key_Space);
