@@ -739,17 +739,31 @@ def check_labels(road, jobs, bill_no):
 
 # ---------------------------------------------------------------- reports
 
+def dismiss_rating_question(road):
+    """The dashboard asks for a rating once after a while; "Not now" closes it."""
+    if road.wait("the rating question", lambda: road.seen(cls="QPushButton", text="Not now"), seconds=3, required=False):
+        road.click("the rating question's Not now", cls="QPushButton", text="Not now")
+        road.wait("the rating question closed", lambda: not road.seen(cls="QPushButton", text="Not now"))
+
+
 def summary_report_saved(road, bill_no):
-    """Back to the main menu by Alt+Left; Reports; the Summary's "Show" by
+    """Back to the main menu by the back arrows; Reports; the Summary's "Show" by
     keyboard; today's bill on the wire's answer; both saves; the PDF and the
     workbook read back name the bill."""
     for _ in range(8):
         if road.wait("the main menu", lambda: road.seen(name="ServiceTile", accessible="Reports"), seconds=3,
                      required=False):
             break
-        road.keys("alt+Left")
+        if road.seen(cls="QToolButton", name="BackButton"):
+            road.click("a back arrow", cls="QToolButton", name="BackButton")
+        elif road.seen(cls="QToolButton", text="\u2190"):
+            road.click("a back arrow", cls="QToolButton", text="\u2190")
+        else:
+            road.keys("alt+Left")
+    dismiss_rating_question(road)
     road.click("the main menu's Reports tile", name="ServiceTile", accessible="Reports")
     road.wait_for("the Summary's Show", name="ReportShow")
+    dismiss_rating_question(road)
     road.click("the Summary's To Date", name="ReportToDate")
     road.wait_for("the date picker", name="DatePickerCalendar")
     road.keys("Escape")
