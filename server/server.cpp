@@ -301,6 +301,7 @@ void StandinServer::start() {
     addSettingsRoutes(d.routes);
     addShopTimingRoutes(d.routes);
     addBookingRoutes(d.routes);
+    addReportRoutes(d.routes);
     if (d.options.testControls)
         addTestControlRoutes(d.controls, d.faults, d.log);
 

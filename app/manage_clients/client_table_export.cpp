@@ -1,10 +1,5 @@
 #include "manage_clients/client_table_export.h"
 
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <xlsxwriter.h>
-
 namespace app {
 
 const QStringList& ClientTableColumns::titles() {
@@ -41,20 +36,8 @@ QString clientExportFileName(const QDateTime& localTime) {
 
 namespace {
 
-// A cell holds at most this many characters.
-constexpr qsizetype kMaxCellText = 32767;
 // Whole numbers with more digits than a double keeps exactly go in as text.
 constexpr qsizetype kMaxExactDigits = 15;
-
-lxw_error writeText(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const QString& text) {
-    const QByteArray utf8 = text.left(kMaxCellText).toUtf8();
-    return worksheet_write_string(sheet, row, col, utf8.constData(), nullptr);
-}
-
-lxw_error writeCell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const SheetCell& cell) {
-    if (cell.isNumber) return worksheet_write_number(sheet, row, col, cell.number, nullptr);
-    return writeText(sheet, row, col, cell.text);
-}
 
 SheetCell cellOf(const RawJson& value) {
     SheetCell cell;
@@ -90,37 +73,10 @@ SheetRows clientSheetRows(const std::vector<RawJson>& clients) {
 }
 
 Outcome<QByteArray> buildClientWorkbook(const SheetRows& rows) {
-    // libxlsxwriter writes only to a file: build it in a private folder and read it back.
-    QTemporaryDir dir;
-    if (!dir.isValid()) return Outcome<QByteArray>::failure(QStringLiteral("No temporary folder"));
-    const QString path = dir.filePath(QStringLiteral("clients.xlsx"));
-    const QByteArray tmp = QFile::encodeName(dir.path());
-    const QByteArray file = QFile::encodeName(path);
-
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_FALSE;
-    options.tmpdir = const_cast<char*>(tmp.constData());
-    lxw_workbook* book = workbook_new_opt(file.constData(), &options);
-    if (!book) return Outcome<QByteArray>::failure(QStringLiteral("Could not start the workbook"));
-    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
-    lxw_error error = sheet ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
-
-    const QStringList& titles = ClientTableColumns::titles();
-    for (int c = 0; error == LXW_NO_ERROR && c < titles.size(); ++c) error = writeText(sheet, 0, lxw_col_t(c), titles[c]);
-    for (qsizetype r = 0; error == LXW_NO_ERROR && r < rows.size(); ++r) {
-        const QList<SheetCell>& cells = rows.at(r);
-        for (qsizetype c = 0; error == LXW_NO_ERROR && c < cells.size(); ++c)
-            error = writeCell(sheet, lxw_row_t(r + 1), lxw_col_t(c), cells.at(c));
-    }
-    const lxw_error closed = workbook_close(book);  // also frees the workbook
-    if (error != LXW_NO_ERROR || closed != LXW_NO_ERROR)
-        return Outcome<QByteArray>::failure(QString::fromUtf8(lxw_strerror(error != LXW_NO_ERROR ? error : closed)));
-
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) return Outcome<QByteArray>::failure(in.errorString());
-    QByteArray bytes = in.readAll();
-    if (bytes.isEmpty()) return Outcome<QByteArray>::failure(QStringLiteral("The workbook is empty"));
-    return Outcome<QByteArray>::success(std::move(bytes));
+    SheetSpec sheet;
+    sheet.headers = ClientTableColumns::titles();
+    sheet.rows = rows;
+    return buildWorkbook(sheet);
 }
 
 }  // namespace app

@@ -8,6 +8,7 @@
 
 #include "shell/json_text.h"
 #include "shell/outcome.h"
+#include "utils/xlsx_writer.h"
 
 namespace app {
 
@@ -21,14 +22,6 @@ const QStringList& keys();
 
 // "client_export_20240506T140322.xlsx" for a local time of 2024-05-06 14:03:22.
 QString clientExportFileName(const QDateTime& localTime);
-
-// One cell of the export: a text, or a number.
-struct SheetCell {
-    QString text;
-    bool isNumber = false;
-    double number = 0;
-};
-using SheetRows = QList<QList<SheetCell>>;
 
 // The clients' rows as plain cells: serial number from 1, then the keys'
 // values as the server sent them. Server text stays text; a number stays a

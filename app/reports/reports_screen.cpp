@@ -1,16 +1,39 @@
 #include "reports/reports_screen.h"
 
+#include "reports/report_summary.h"
+
 namespace app {
 
-const QStringList& ReportsScreen::tabTitles() {
-    static const QStringList t{
-        QStringLiteral("Summary"),       QStringLiteral("Details"),         QStringLiteral("Status"),
-        QStringLiteral("Job Type"),      QStringLiteral("History"),         QStringLiteral("Delivered"),
-        QStringLiteral("Pend Delivered"), QStringLiteral("Paid Bills"),     QStringLiteral("Pendings"),
-        QStringLiteral("Pend Paids"),    QStringLiteral("Advance"),         QStringLiteral("Advance Spend"),
-        QStringLiteral("Advance Remains"), QStringLiteral("Booking"),       QStringLiteral("Expenses"),
-        QStringLiteral("GST"),           QStringLiteral("Revenue"),         QStringLiteral("Net Profit"),
+namespace {
+
+struct HubTab {
+    QString label;
+    QString icon;  // a glyph
+};
+
+const QList<HubTab>& hubTabs() {
+    static const QList<HubTab> t{
+        {QStringLiteral("Summary"), QStringLiteral("▤")},        {QStringLiteral("Details"), QStringLiteral("ⓘ")},
+        {QStringLiteral("Status"), QStringLiteral("▦")},         {QStringLiteral("Job Type"), QStringLiteral("♨")},
+        {QStringLiteral("History"), QStringLiteral("↺")},        {QStringLiteral("Delivered"), QStringLiteral("➜")},
+        {QStringLiteral("Pend Delivered"), QStringLiteral("⇢")}, {QStringLiteral("Paid Bills"), QStringLiteral("₹")},
+        {QStringLiteral("Pendings"), QStringLiteral("⌛")},      {QStringLiteral("Pend Paids"), QStringLiteral("✔")},
+        {QStringLiteral("Advance"), QStringLiteral("◈")},        {QStringLiteral("Advance Spend"), QStringLiteral("⇄")},
+        {QStringLiteral("Advance Remains"), QStringLiteral("⚖")}, {QStringLiteral("Booking"), QStringLiteral("✆")},
+        {QStringLiteral("Expenses"), QStringLiteral("⊘")},       {QStringLiteral("GST"), QStringLiteral("%")},
+        {QStringLiteral("Revenue"), QStringLiteral("▮")},        {QStringLiteral("Net Profit"), QStringLiteral("↗")},
     };
+    return t;
+}
+
+}  // namespace
+
+const QStringList& ReportsScreen::tabTitles() {
+    static const QStringList t = [] {
+        QStringList out;
+        for (const HubTab& tab : hubTabs()) out << tab.label;
+        return out;
+    }();
     return t;
 }
 
@@ -20,10 +43,19 @@ ReportsScreen::ReportsScreen(QString userId, QString branchCode, QString loginTy
     setObjectName(QStringLiteral("ReportsScreen"));
     setBackAction(Back::ReplaceWithDashboard);
     QList<Tab> tabs;
-    for (const QString& label : tabTitles()) tabs.append({label, QString(), [this, label] { return buildTab(label); }});
+    for (const HubTab& t : hubTabs()) {
+        const QString label = t.label;
+        tabs.append({label, t.icon, [this, label] { return buildTab(label); }});
+    }
     setTabs(tabs);
 }
 
-QWidget* ReportsScreen::buildTab(const QString& label) const { return emptyPage(label); }
+QWidget* ReportsScreen::buildTab(const QString& label) const {
+    // Each tab screen gets the user id, the branch code and the login type;
+    // a tab whose report is not built yet shows an empty page.
+    const UserContext& c = context();
+    if (label == QLatin1String("Summary")) return new ReportSummaryScreen(c.userId, c.branchCode, c.loginType);
+    return emptyPage(label);
+}
 
 }  // namespace app

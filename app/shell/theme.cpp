@@ -130,7 +130,32 @@ const char kSheet[] =
     "QToolButton#NoticeClose{color:white;border:none;}"
     "QLabel#NoticeMessage{color:white;}"
     // The login.
-    "QLineEdit[look=\"loginField\"]{background:white;border:1px solid #c9d3df;border-radius:8px;padding:10px;}";
+    "QLineEdit[look=\"loginField\"]{background:white;border:1px solid #c9d3df;border-radius:8px;padding:10px;}"
+    // The report tabs.
+    "QWidget[look=\"reportPage\"]{background:#E3F3F6;}"
+    "QFrame[look=\"reportCard\"]{background:white;border-radius:14px;}"
+    "QPushButton#ReportFiltersHeader{border:none;border-top-left-radius:14px;border-top-right-radius:14px;"
+    "background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 @primary,stop:1 @accent);text-align:left;}"
+    "QPushButton#ReportFiltersHeader:focus{border:2px solid @focusMark;}"
+    "QPushButton#ReportFiltersHeader QLabel{color:white;font-weight:600;}"
+    "QLabel#ReportActivePill{background:rgba(255,255,255,60);border-radius:9px;padding:1px 8px;}"
+    "QPushButton[look=\"reportField\"]{background:#F5F8FF;border:1px solid #c9d3df;border-radius:14px;text-align:left;}"
+    "QPushButton[look=\"reportField\"]:focus{border:1.5px solid @primary;}"
+    "QPushButton[look=\"reportField\"] QLabel#icon,QPushButton[look=\"reportField\"] QLabel#chevron{color:@primary;}"
+    "QLabel[look=\"reportCaption\"]{color:@slate;font-size:11px;}"
+    "QLabel[look=\"reportValue\"]{font-weight:bold;}"
+    "QLineEdit[look=\"reportText\"]{background:#F5F8FF;border:1px solid #c9d3df;border-radius:14px;padding:8px;}"
+    "QLineEdit[look=\"reportText\"]:focus{border:1.5px solid @primary;}"
+    "QToolButton#ReportMoreFilters{border:none;font-weight:bold;text-align:left;padding:6px 2px;}"
+    "QToolButton#ReportMoreFilters:focus{color:@primary;}"
+    "QPushButton[look=\"reportReset\"]{color:@primary;border:1px solid @primary;border-radius:10px;padding:6px 12px;}"
+    "QFrame[look=\"reportPanel\"]{background:white;border-radius:16px;}"
+    "QLabel[look=\"reportPanelIcon\"]{color:@danger;font-size:34px;}"
+    "QLabel[look=\"reportPanelTitle\"]{font-weight:bold;font-size:15px;}"
+    "QPushButton[look=\"reportRetry\"]{background:@primary;color:white;font-weight:bold;border-radius:10px;padding:6px 16px;}"
+    "QWidget#ReportFooter{border-radius:10px;}"
+    "QLabel[look=\"reportFooterText\"]{color:white;font-weight:bold;}"
+    "QLabel[look=\"reportFooterLarge\"]{color:white;font-weight:bold;font-size:15px;}";
 
 }  // namespace
 

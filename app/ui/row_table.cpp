@@ -64,6 +64,9 @@ QVariant RowTableModel::data(const QModelIndex& index, int role) const {
                 return bold;
             }
             return {};
+        case Qt::ForegroundRole:
+            if (columns_.at(c).colour) return columns_.at(c).colour(text(index.row(), c));
+            return {};
         default: return {};
     }
 }

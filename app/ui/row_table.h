@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTableView>
+#include <functional>
 
 namespace app {
 
@@ -19,6 +20,8 @@ struct RowColumn {
     int width = 100;
     Qt::Alignment align = Qt::AlignLeft;
     bool bold = false;
+    // The text's colour by the text (none: the view's).
+    std::function<QColor(const QString&)> colour;
 };
 
 // Rows of text under fixed columns; a row holds one text per column (missing

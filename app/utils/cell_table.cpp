@@ -23,6 +23,11 @@ void CellTable::setFonts(const QFont& body, const QFont& heading) {
 
 void CellTable::setHeadings(const QStringList& headings) { headings_ = headings; }
 
+void CellTable::setHeadingLook(const QColor& fill, const QColor& text) {
+    headingFill_ = fill;
+    headingText_ = text;
+}
+
 void CellTable::setPadding(double points) { pad_ = points; }
 
 double CellTable::rowHeight() const { return QFontMetricsF(heading_, device_).height() / k_ + 2 * pad_; }
@@ -73,6 +78,10 @@ CellTable::Placed CellTable::fit(const QString& text, const Column& column, bool
 }
 
 void CellTable::place(const QStringList& texts, bool heading) {
+    if (measureOnly_) {
+        y_ += rowHeight_;
+        return;
+    }
     Row row;
     row.heading = heading;
     row.top = y_;
@@ -113,6 +122,13 @@ void CellTable::drawPart() {
     double width = 0;
     for (const Column& c : columns_) width += c.width;
 
+    if (headingFill_.isValid())
+        for (const Row& row : part_)
+            if (row.heading) painter_.fillRect(QRectF(0, row.top * k, width * k, h * k), headingFill_);
+    const QPen border = painter_.pen();
+    QPen headingPen = border;
+    if (headingText_.isValid()) headingPen.setColor(headingText_);
+
     double x = 0;
     for (qsizetype c = 0; c < columns_.size(); ++c) {
         const Column& column = columns_[c];
@@ -124,6 +140,7 @@ void CellTable::drawPart() {
             const Placed& cell = row.cells[size_t(c)];
             if (cell.text.isEmpty()) continue;
             const QFont& base = row.heading ? heading_ : body_;
+            painter_.setPen(row.heading ? headingPen : border);
             if (cell.size != base.pointSizeF()) {
                 QFont f = base;
                 f.setPointSizeF(cell.size);
@@ -139,6 +156,7 @@ void CellTable::drawPart() {
         painter_.restore();
         x += column.width;
     }
+    painter_.setPen(border);
 
     // Borders: under every row, around the part, between the columns.
     for (const Row& row : part_) painter_.drawLine(QPointF(0, (row.top + h) * k), QPointF(width * k, (row.top + h) * k));

@@ -1,4 +1,5 @@
 #pragma once
+#include <QColor>
 #include <QFont>
 #include <QList>
 #include <QString>
@@ -37,6 +38,12 @@ public:
 
     void setFonts(const QFont& body, const QFont& heading);
     void setHeadings(const QStringList& headings);
+    // The heading rows' background and text colour (no fill and the pen's
+    // colour unless set).
+    void setHeadingLook(const QColor& fill, const QColor& text);
+    // Lays the rows out without measuring or drawing their cells: a first
+    // pass that finds where the pages break (the same breaks as drawn).
+    void setMeasureOnly(bool on) { measureOnly_ = on; }
     // Space inside each cell on every side, in points (2 unless set).
     void setPadding(double points);
     // A row's height: the heading font's line height and the padding.
@@ -76,6 +83,8 @@ private:
     QFont body_, heading_;
     QStringList headings_;
     double pad_ = 2;
+    QColor headingFill_, headingText_;
+    bool measureOnly_ = false;
     double bottom_ = 1e9;
     std::function<double()> nextPage_;
     double rowHeight_ = 0;

@@ -104,5 +104,6 @@ void addTrackingRoutes(Router &router);
 void addSettingsRoutes(Router &router);
 void addShopTimingRoutes(Router &router);
 void addBookingRoutes(Router &router);
+void addReportRoutes(Router &router);
 
 }  // namespace standin

@@ -473,6 +473,7 @@ def drive(road):
     labels = print_labels(road)
     check_receipt(road, receipt, bill_no)
     check_labels(road, labels, bill_no)
+    summary_report_saved(road, bill_no)
     close_main_window(road)
 
 
@@ -917,6 +918,66 @@ def check_labels(road, jobs, bill_no):
     wanted = ["SHOP|Quenby's Demo Laundry|TYPE|DRY CLEAN|BILL|%s|QTY|0%d/2|CLIENT|ARJUN" % (bill_no, n) for n in (1, 2)]
     expect(qrs == wanted, "the labels' QR codes %r, wanted %r" % (qrs, wanted))
     expect(all(l["dark"] > l["width"] * l["height"] / 50 for l in read["labels"]), "a label is nearly blank")
+
+
+# ---------------------------------------------------------------- reports
+
+def dismiss_rating_question(road):
+    """The dashboard asks for a rating once after a while; "Not now" closes it."""
+    if road.wait("the rating question", lambda: road.seen(cls="QPushButton", text="Not now"), seconds=3, required=False):
+        road.click("the rating question's Not now", cls="QPushButton", text="Not now")
+        road.wait("the rating question closed", lambda: not road.seen(cls="QPushButton", text="Not now"))
+
+
+def summary_report_saved(road, bill_no):
+    """Back to the main menu by the back arrows; Reports; the Summary's "Show" by
+    keyboard; today's bill on the wire's answer; both saves; the PDF and the
+    workbook read back name the bill."""
+    for _ in range(8):
+        if road.wait("the main menu", lambda: road.seen(name="ServiceTile", accessible="Reports"), seconds=3,
+                     required=False):
+            break
+        if road.seen(cls="QToolButton", name="BackButton"):
+            road.click("a back arrow", cls="QToolButton", name="BackButton")
+        elif road.seen(cls="QToolButton", text="\u2190"):
+            road.click("a back arrow", cls="QToolButton", text="\u2190")
+        else:
+            road.keys("alt+Left")
+    dismiss_rating_question(road)
+    road.click("the main menu's Reports tile", name="ServiceTile", accessible="Reports")
+    road.wait_for("the Summary's Show", name="ReportShow")
+    dismiss_rating_question(road)
+    road.click("the Summary's To Date", name="ReportToDate")
+    road.wait_for("the date picker", name="DatePickerCalendar")
+    road.keys("Escape")
+    road.wait("the picker closed", lambda: not road.seen(name="DatePickerCalendar"))
+    for _ in range(40):
+        if road.focus() == "ReportShow":
+            break
+        road.keys("Tab")
+    road.wait_focus("ReportShow")
+    road.keys("space")
+    sent = settings_form(road, "/reports/summary_report.php")
+    today = time.strftime("%Y-%m-%d")
+    expect(sent == {"branch_code": "BR01", "fromDate": today, "toDate": today, "billType": "All"},
+           "the Summary's request %r" % sent)
+    downloads = os.path.join(road.tmp, "home", "Downloads", "Quenbys_Reports")
+    pdf = os.path.join(downloads, "PDF_Files", "All_Bills_Summary_Report.pdf")
+    xlsx = os.path.join(downloads, "Excel_Files", "All_Bills_Summary_Report.xlsx")
+    road.wait("the Summary's rows", lambda: road.seen(name="ReportTable") and not road.seen(name="ReportLoading"))
+    road.click("Save as PDF", name="ReportSavePdf")
+    road.wait("the Summary's PDF", lambda: os.path.exists(pdf), seconds=30)
+    text = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True, text=True, timeout=60).stdout
+    expect("All Bills Summary Report" in text and bill_no in text and "Page 1 of 1" in text,
+           "the Summary's PDF:\n" + text[:2000])
+    road.wait("the PDF export's end", lambda: not road.seen(name="ReportLoading"))
+    road.click("Save as Excel", name="ReportSaveExcel")
+    road.wait("the Summary's workbook", lambda: os.path.exists(xlsx), seconds=30)
+    cells = subprocess.run(["/usr/bin/python3", "-c",
+                            "import sys,openpyxl\n"
+                            "print([c.value for r in openpyxl.load_workbook(sys.argv[1]).active.iter_rows() for c in r])",
+                            xlsx], capture_output=True, text=True, timeout=60).stdout
+    expect(bill_no in cells and "Total Amt" in cells, "the Summary's workbook: " + cells[:2000])
 
 
 # ---------------------------------------------------------------- main

@@ -1,6 +1,7 @@
 #include "peer_readers.h"
 
 #include <QJsonArray>
+#include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -92,6 +93,60 @@ QJsonArray readWorkbook(const QString& path) {
         return {};
     }
     return QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+}
+
+QJsonArray readWorkbookLooks(const QString& path) {
+    const QString script = QStringLiteral(
+        "import json,sys,openpyxl\n"
+        "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+        "def fill(c):\n"
+        "  f=c.fill\n"
+        "  if f is None or f.fill_type!='solid': return ''\n"
+        "  rgb=f.fgColor.rgb if isinstance(f.fgColor.rgb,str) else ''\n"
+        "  return rgb[-6:]\n"
+        "print(json.dumps([[{'v':c.value,'t':c.data_type,'bold':bool(c.font and c.font.b),'fill':fill(c),"
+        "'fmt':c.number_format} for c in row] for row in ws.iter_rows()]))\n");
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        ADD_FAILURE() << "openpyxl failed: " << p.readAllStandardError().toStdString();
+        return {};
+    }
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+}
+
+PdfRead readPdf(const QString& path) {
+    PdfRead out;
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
+                                             path, QStringLiteral("-")});
+    if (!text.waitForFinished(60000) || text.exitCode() != 0) {
+        ADD_FAILURE() << "pdftotext failed on " << path.toStdString() << ": " << text.readAllStandardError().toStdString();
+        return out;
+    }
+    out.pages = QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\f'));
+    if (!out.pages.isEmpty() && out.pages.last().trimmed().isEmpty()) out.pages.removeLast();
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {path});
+    if (!info.waitForFinished(30000) || info.exitCode() != 0) {
+        ADD_FAILURE() << "pdfinfo failed on " << path.toStdString();
+        return out;
+    }
+    for (const QString& line : QString::fromUtf8(info.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("Pages:"))) out.pageCount = line.mid(6).trimmed().toInt();
+    return out;
+}
+
+PdfRead readPdfBytes(const QByteArray& pdf) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("read.pdf"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size()) {
+        ADD_FAILURE() << "could not write " << path.toStdString();
+        return {};
+    }
+    f.close();
+    return readPdf(path);
 }
 
 }  // namespace testsupport

@@ -31,5 +31,18 @@ QList<RenderedLabel> renderZpl(const QByteArray& zpl, int dpi, QString* error = 
 // A workbook's active sheet as openpyxl reads it: its rows, each cell as
 // [value, data type]; empty, with a test failure added, when it cannot.
 QJsonArray readWorkbook(const QString& path);
+// The same with each cell's look: an object {"v": value, "t": data type,
+// "bold": bool, "fill": "RRGGBB" or "", "fmt": number format}.
+QJsonArray readWorkbookLooks(const QString& path);
+
+// A PDF as poppler reads it: the text of each page (pdftotext -layout) and
+// the page count pdfinfo gives; empty, with a test failure added, when it cannot.
+struct PdfRead {
+    QStringList pages;
+    int pageCount = 0;
+    QString all() const { return pages.join(QLatin1Char('\f')); }
+};
+PdfRead readPdf(const QString& path);
+PdfRead readPdfBytes(const QByteArray& pdf);
 
 }  // namespace testsupport

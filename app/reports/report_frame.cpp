@@ -1,0 +1,448 @@
+#include "reports/report_frame.h"
+
+#include <algorithm>
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "shell/animated_gradient_button.h"
+#include "shell/quenbys_banner_ad.h"
+#include "shell/theme.h"
+#include "ui/busy_view.h"
+#include "ui/date_picker.h"
+#include "ui/gradient_bar.h"
+#include "ui/offline_banner.h"
+#include "ui/row_table.h"
+
+namespace app {
+
+namespace {
+
+const QDate kFirstDay(2000, 1, 1);
+const QDate kLastDay(2101, 1, 1);
+
+// A label that lets clicks through to the button it sits on.
+QLabel* passiveLabel(const QString& text, QWidget* parent, const QString& name = QString()) {
+    auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (!name.isEmpty()) l->setObjectName(name);
+    return l;
+}
+
+// A field of the filters card that opens a picker: a symbol, a small
+// caption over its value in bold, and a chevron or nothing at the end.
+QPushButton* pickerField(const QString& caption, const QString& symbol, bool chevron, QWidget* parent) {
+    auto* b = new QPushButton(parent);
+    b->setProperty("look", QStringLiteral("reportField"));
+    b->setAccessibleName(caption);
+    b->setMinimumHeight(52);
+    auto* row = new QHBoxLayout(b);
+    row->setContentsMargins(12, 4, 12, 4);
+    row->addWidget(passiveLabel(symbol, b, QStringLiteral("icon")));
+    auto* col = new QVBoxLayout;
+    col->setSpacing(0);
+    auto* cap = passiveLabel(caption, b, QStringLiteral("caption"));
+    cap->setProperty("look", QStringLiteral("reportCaption"));
+    col->addWidget(cap);
+    auto* value = passiveLabel(QString(), b, QStringLiteral("value"));
+    value->setProperty("look", QStringLiteral("reportValue"));
+    col->addWidget(value);
+    row->addLayout(col, 1);
+    if (chevron) row->addWidget(passiveLabel(QStringLiteral("▾"), b, QStringLiteral("chevron")));
+    return b;
+}
+
+void setFieldValue(QPushButton* field, const QString& value, const QString& icon = QString()) {
+    if (auto* v = field->findChild<QLabel*>(QStringLiteral("value")); v && v->text() != value) v->setText(value);
+    if (!icon.isEmpty())
+        if (auto* i = field->findChild<QLabel*>(QStringLiteral("icon")); i && i->text() != icon) i->setText(icon);
+}
+
+// A centred white card with a symbol, a title, an optional line and "Retry".
+QWidget* panel(const QString& name, const QString& symbol, QLabel*& title, const QString& line,
+               std::function<void()> retry, QWidget* parent) {
+    auto* page = new QWidget(parent);
+    auto* outer = new QVBoxLayout(page);
+    auto* card = new QFrame(page);
+    card->setObjectName(name);
+    card->setProperty("look", QStringLiteral("reportPanel"));
+    auto* col = new QVBoxLayout(card);
+    col->setContentsMargins(24, 20, 24, 20);
+    auto* icon = new QLabel(symbol, card);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setProperty("look", QStringLiteral("reportPanelIcon"));
+    col->addWidget(icon);
+    title = new QLabel(card);
+    title->setTextFormat(Qt::PlainText);
+    title->setWordWrap(true);
+    title->setAlignment(Qt::AlignCenter);
+    title->setObjectName(name + QStringLiteral("Text"));
+    title->setProperty("look", QStringLiteral("reportPanelTitle"));
+    col->addWidget(title);
+    if (!line.isEmpty()) {
+        auto* l = new QLabel(line, card);
+        l->setTextFormat(Qt::PlainText);
+        l->setWordWrap(true);
+        l->setAlignment(Qt::AlignCenter);
+        col->addWidget(l);
+    }
+    auto* button = new QPushButton(QStringLiteral("↻  Retry"), card);
+    button->setObjectName(name + QStringLiteral("Retry"));
+    button->setProperty("look", QStringLiteral("reportRetry"));
+    QObject::connect(button, &QPushButton::clicked, card, [retry] { retry(); });
+    col->addWidget(button, 0, Qt::AlignHCenter);
+    outer->addStretch();
+    outer->addWidget(card, 0, Qt::AlignCenter);
+    outer->addStretch();
+    return page;
+}
+
+}  // namespace
+
+ReportFrame::ReportFrame(const ReportSpec& spec, QString userId, QString branchCode, QString loginType, QWidget* parent)
+    : QWidget(parent),
+      state_(new ReportState(spec, UserContext{std::move(userId), std::move(branchCode), std::move(loginType), {}}, this)) {
+    setObjectName(QStringLiteral("Report") + spec.name);
+    setProperty("look", QStringLiteral("reportPage"));
+    setAttribute(Qt::WA_StyledBackground);
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(12, 8, 12, 8);
+    root->setSpacing(8);
+
+    banner_ = new OfflineBanner(this);
+    root->addWidget(banner_);
+    if (spec.card != ReportSpec::Card::None) buildCard(root);
+
+    showRow_ = new QWidget(this);
+    auto* showRow = new QHBoxLayout(showRow_);
+    showRow->setContentsMargins(0, 0, 0, 0);
+    showRow->addStretch();
+    show_ = new AnimatedGradientButton(QStringLiteral("Show"), [this] { state_->fetch(); }, showRow_);
+    show_->setObjectName(QStringLiteral("ReportShow"));
+    show_->hide();
+    showRow->addWidget(show_);
+    showRow_->setMinimumHeight(show_->sizeHint().height());
+    root->addWidget(showRow_);
+
+    content_ = new QStackedWidget(this);
+    table_ = new RowTableView({}, content_);
+    table_->setObjectName(QStringLiteral("ReportTable"));
+    table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    table_->setHeaderGradient(theme::kPrimary, QColor(0xFF00BFA6), 9.5);
+    content_->addWidget(table_);
+    busy_ = busyView(content_, 160, QStringLiteral("ReportLoading"));
+    content_->addWidget(busy_);
+    QLabel* offlineTitle = nullptr;
+    offlinePanel_ = panel(QStringLiteral("ReportOffline"), QStringLiteral("⊘"), offlineTitle,
+                          QStringLiteral("Please check your Wi\u2011Fi/mobile data and try again."),
+                          [this] { state_->fetch(); }, content_);
+    offlineTitle->setText(QStringLiteral("No internet connection"));
+    content_->addWidget(offlinePanel_);
+    errorPanel_ = panel(QStringLiteral("ReportError"), QStringLiteral("⚠"), errorText_, QString(),
+                        [this] { state_->fetch(); }, content_);
+    content_->addWidget(errorPanel_);
+    root->addWidget(content_, 1);
+
+    footer_ = new GradientBar(this);
+    footer_->setObjectName(QStringLiteral("ReportFooter"));
+    footerLines_ = new QVBoxLayout(footer_);
+    footerLines_->setContentsMargins(14, 8, 14, 8);
+    root->addSpacing(4);
+    root->addWidget(footer_);
+
+    auto* saves = new QHBoxLayout;
+    pdf_ = new AnimatedGradientButton(QStringLiteral("Save as PDF"), nullptr, this);
+    pdf_->setObjectName(QStringLiteral("ReportSavePdf"));
+    excel_ = new AnimatedGradientButton(QStringLiteral("Save as Excel"), nullptr, this);
+    excel_->setObjectName(QStringLiteral("ReportSaveExcel"));
+    saves->addStretch();
+    saves->addWidget(pdf_);
+    saves->addStretch();
+    saves->addWidget(excel_);
+    saves->addStretch();
+    root->addLayout(saves);
+    if (state_->user().showsAdvert()) {
+        advert_ = new QuenbysBannerAd(this);
+        root->addWidget(advert_, 0, Qt::AlignHCenter);
+        root->addSpacing(8);
+    }
+
+    connect(state_, &ReportState::changed, this, &ReportFrame::refresh);
+    connect(state_, &ReportState::rowsReplaced, this, [this] {
+        refreshTable();
+        table_->scrollToTop();
+    });
+    connect(state_, &ReportState::notice, this,
+            [this](const QString& text, NoticeKind kind) { showCustomSnackBar(this, text, kind); });
+    refreshTable();
+    state_->start();
+}
+
+void ReportFrame::buildCard(QVBoxLayout* root) {
+    const ReportSpec& spec = state_->spec();
+    auto* card = new QFrame(this);
+    card->setObjectName(QStringLiteral("ReportFilters"));
+    card->setProperty("look", QStringLiteral("reportCard"));
+    auto* col = new QVBoxLayout(card);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+
+    auto* header = new QPushButton(card);
+    header_ = header;
+    header->setObjectName(QStringLiteral("ReportFiltersHeader"));
+    header->setAccessibleName(QStringLiteral("Filters"));
+    header->setMinimumHeight(44);
+    auto* hrow = new QHBoxLayout(header);
+    hrow->setContentsMargins(14, 6, 14, 6);
+    hrow->addWidget(passiveLabel(QStringLiteral("☷"), header, QStringLiteral("icon")));
+    hrow->addWidget(passiveLabel(QStringLiteral("Filters"), header, QStringLiteral("ReportFiltersTitle")));
+    pill_ = passiveLabel(QString(), header, QStringLiteral("ReportActivePill"));
+    pill_->hide();
+    hrow->addWidget(pill_);
+    hrow->addStretch();
+    chevron_ = passiveLabel(QStringLiteral("▴"), header, QStringLiteral("ReportFiltersChevron"));
+    hrow->addWidget(chevron_);
+    connect(header, &QPushButton::clicked, this, [this] { state_->setFiltersExpanded(!state_->filtersExpanded()); });
+    col->addWidget(header);
+
+    body_ = new QWidget(card);
+    body_->setObjectName(QStringLiteral("ReportFiltersBody"));
+    auto* body = new QVBoxLayout(body_);
+    body->setContentsMargins(12, 10, 12, 10);
+    body->setSpacing(8);
+    if (spec.card == ReportSpec::Card::Full) {
+        for (const ReportChoice& c : spec.choices) {
+            QPushButton* field = pickerField(c.label, QString(), true, body_);
+            field->setObjectName(QStringLiteral("ReportChoice_") + c.key);
+            const QString key = c.key;
+            connect(field, &QPushButton::clicked, this, [this, key] { pickChoice(key); });
+            choiceFields_.insert(c.key, field);
+            body->addWidget(field);
+        }
+    }
+    if (spec.dated) {
+        auto* dates = new QHBoxLayout;
+        fromField_ = pickerField(QStringLiteral("From Date"), QStringLiteral("▦"), false, body_);
+        fromField_->setObjectName(QStringLiteral("ReportFromDate"));
+        toField_ = pickerField(QStringLiteral("To Date"), QStringLiteral("▦"), false, body_);
+        toField_->setObjectName(QStringLiteral("ReportToDate"));
+        connect(fromField_, &QPushButton::clicked, this, [this] { pickFrom(); });
+        connect(toField_, &QPushButton::clicked, this, [this] { pickTo(); });
+        dates->addWidget(fromField_, 1);
+        dates->addWidget(toField_, 1);
+        body->addLayout(dates);
+    }
+    if (spec.card == ReportSpec::Card::Full) {
+        if (!spec.texts.isEmpty()) {
+            moreToggle_ = new QToolButton(body_);
+            moreToggle_->setObjectName(QStringLiteral("ReportMoreFilters"));
+            moreToggle_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+            moreToggle_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            moreToggle_->setFocusPolicy(Qt::StrongFocus);
+            connect(moreToggle_, &QToolButton::clicked, this,
+                    [this] { state_->setMoreFiltersExpanded(!state_->moreFiltersExpanded()); });
+            body->addWidget(moreToggle_);
+            moreBody_ = new QWidget(body_);
+            auto* grid = new QVBoxLayout(moreBody_);
+            grid->setContentsMargins(0, 0, 0, 0);
+            QHBoxLayout* pair = nullptr;
+            for (qsizetype i = 0; i < spec.texts.size(); ++i) {
+                const ReportTextFilter& t = spec.texts[i];
+                auto* field = new QLineEdit(moreBody_);
+                field->setObjectName(QStringLiteral("ReportText_") + t.key);
+                field->setPlaceholderText(t.icon + QStringLiteral("  ") + t.label);
+                field->setAccessibleName(t.label);
+                field->setProperty("look", QStringLiteral("reportText"));
+                if (t.numeric) field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+                const QString key = t.key;
+                connect(field, &QLineEdit::textChanged, this, [this, key, field] { state_->setFilterText(key, field->text()); });
+                textFields_.insert(t.key, field);
+                // The first field spans the card; the rest stand in pairs.
+                if (i == 0) {
+                    grid->addWidget(field);
+                    continue;
+                }
+                if (!pair) {
+                    pair = new QHBoxLayout;
+                    grid->addLayout(pair);
+                }
+                pair->addWidget(field, 1);
+                if (pair->count() == 2) pair = nullptr;
+            }
+            body->addWidget(moreBody_);
+        }
+        reset_ = new QPushButton(QStringLiteral("↺  Reset filters"), body_);
+        reset_->setObjectName(QStringLiteral("ReportResetFilters"));
+        reset_->setProperty("look", QStringLiteral("reportReset"));
+        connect(reset_, &QPushButton::clicked, this, [this] { state_->resetAllFilters(); });
+        body->addWidget(reset_, 0, Qt::AlignRight);
+    }
+    col->addWidget(body_);
+    root->addWidget(card);
+}
+
+QCoro::Task<> ReportFrame::pickFrom() {
+    QPointer<ReportFrame> self(this);
+    const QDate initial = std::clamp(state_->fromDate().date(), kFirstDay, kLastDay);
+    const std::optional<QDate> day = co_await pickDate(this, kFirstDay, kLastDay, initial, QStringLiteral("From Date"));
+    if (!self || !day) co_return;
+    state_->setFromDate(QDateTime(*day, QTime(0, 0)));
+}
+
+QCoro::Task<> ReportFrame::pickTo() {
+    QPointer<ReportFrame> self(this);
+    // The picker opens on a day it offers: on From when To lies before it.
+    const QDate first = std::clamp(state_->fromDate().date(), kFirstDay, kLastDay);
+    const QDate initial = std::clamp(state_->toDate().date(), first, kLastDay);
+    const std::optional<QDate> day = co_await pickDate(this, first, kLastDay, initial, QStringLiteral("To Date"));
+    if (!self || !day) co_return;
+    state_->setToDate(QDateTime(*day, QTime(0, 0)));
+}
+
+QCoro::Task<> ReportFrame::pickChoice(QString key) {
+    QPointer<ReportFrame> self(this);
+    const ReportSpec& spec = state_->spec();
+    for (const ReportChoice& c : spec.choices) {
+        if (c.key != key) continue;
+        const std::optional<QString> picked = co_await SelectorSheet::ask(this, c.sheetTitle, c.items);
+        if (!self || !picked) co_return;
+        state_->setChoice(key, *picked);
+        co_return;
+    }
+}
+
+QLabel* ReportFrame::footerValue(const QString& name) const { return footer_->findChild<QLabel*>(name); }
+
+QWidget* ReportFrame::currentContent() const { return content_->currentWidget(); }
+
+QWidget* ReportFrame::offlineBanner() const { return banner_; }
+
+void ReportFrame::refresh() {
+    const ReportState& s = *state_;
+    const ReportSpec& spec = s.spec();
+    banner_->setOffline(s.isOffline());
+    if (header_) {
+        const int active = s.activeFiltersCount();
+        pill_->setVisible(spec.card == ReportSpec::Card::Full && active > 0);
+        pill_->setText(QStringLiteral("Active: %1").arg(active));
+        chevron_->setText(s.filtersExpanded() ? QStringLiteral("▴") : QStringLiteral("▾"));
+        body_->setVisible(s.filtersExpanded());
+        for (const ReportChoice& c : spec.choices)
+            if (QPushButton* f = choiceFields_.value(c.key)) {
+                const QString v = s.choice(c.key);
+                setFieldValue(f, v, c.fieldIcon ? c.fieldIcon(v) : QStringLiteral("▤"));
+            }
+        if (fromField_) setFieldValue(fromField_, s.fromDate().toString(QStringLiteral("dd-MM-yyyy")));
+        if (toField_) setFieldValue(toField_, s.toDate().toString(QStringLiteral("dd-MM-yyyy")));
+        if (moreToggle_) {
+            moreToggle_->setText(QStringLiteral("More filters  ") +
+                                 (s.moreFiltersExpanded() ? QStringLiteral("▴") : QStringLiteral("▾")));
+            moreBody_->setVisible(s.moreFiltersExpanded());
+        }
+        for (auto it = textFields_.cbegin(); it != textFields_.cend(); ++it)
+            if (it.value()->text() != s.filterText(it.key())) it.value()->setText(s.filterText(it.key()));
+    }
+    show_->setVisible(s.showButtonVisible());
+
+    if (s.isLoading())
+        content_->setCurrentWidget(busy_);
+    else if (s.isOffline())
+        content_->setCurrentWidget(offlinePanel_);
+    else if (s.hasError()) {
+        errorText_->setText(s.errorMessage());
+        content_->setCurrentWidget(errorPanel_);
+    } else
+        content_->setCurrentWidget(table_);
+    if (!s.isLoading() && table_->rowCount() != int(s.rows().size())) refreshTable();
+
+    footer_->setVisible(!s.isLoading() && !s.isOffline() && !s.hasError());
+    if (footer_->isVisible()) refreshFooter();
+
+    // A save button is inert without rows or while busy. Its action starts
+    // the export on the next turn, so that the action is not replaced while
+    // it runs (the export makes the buttons inert at once).
+    const bool canSave = s.canSave();
+    if (canSave != pdf_->hasAction()) {
+        ReportState* state = state_;
+        pdf_->setOnTap(canSave ? std::function<void()>([state] { QTimer::singleShot(0, state, [state] { state->exportPdf(); }); })
+                               : std::function<void()>());
+        excel_->setOnTap(canSave ? std::function<void()>([state] { QTimer::singleShot(0, state, [state] { state->exportExcel(); }); })
+                                 : std::function<void()>());
+    }
+}
+
+void ReportFrame::refreshTable() {
+    const QList<ReportColumn> columns = state_->shownColumns();
+    QStringList titles;
+    for (const ReportColumn& c : columns) titles << c.title;
+    if (titles != tableTitles_) {
+        QList<RowColumn> rc;
+        for (const ReportColumn& c : columns) rc.append(RowColumn{c.title, c.width, c.align, c.bold, c.colour});
+        auto* fresh = new RowTableView(rc, content_);
+        fresh->setObjectName(table_->objectName());
+        fresh->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        fresh->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        fresh->setHeaderGradient(theme::kPrimary, QColor(0xFF00BFA6), 9.5);
+        const bool shown = content_->currentWidget() == table_;
+        content_->insertWidget(content_->indexOf(table_), fresh);
+        content_->removeWidget(table_);
+        table_->deleteLater();
+        table_ = fresh;
+        if (shown) content_->setCurrentWidget(table_);
+        tableTitles_ = titles;
+    }
+    table_->setRows(state_->tableRows());
+}
+
+void ReportFrame::refreshFooter() {
+    const ReportSpec& spec = state_->spec();
+    const QList<ReportFooterLine> lines = spec.footer ? spec.footer(state_->rows()) : QList<ReportFooterLine>();
+    // One row of two labels per line, made once and then only given new texts.
+    while (footerLines_->count() < lines.size()) {
+        auto* row = new QWidget(footer_);
+        auto* h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 0, 0, 0);
+        auto* left = new QLabel(row);
+        auto* right = new QLabel(row);
+        for (QLabel* l : {left, right}) {
+            l->setTextFormat(Qt::PlainText);
+            l->setProperty("look", QStringLiteral("reportFooterText"));
+        }
+        right->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        h->addWidget(left);
+        h->addStretch();
+        h->addWidget(right);
+        footerLines_->addWidget(row);
+    }
+    for (int i = 0; i < footerLines_->count(); ++i) {
+        QWidget* row = footerLines_->itemAt(i)->widget();
+        row->setVisible(i < lines.size());
+        if (i >= lines.size()) continue;
+        const ReportFooterLine& line = lines[i];
+        const QList<QLabel*> labels = row->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+        labels[0]->setText(line.left);
+        labels[0]->setObjectName(line.leftName);
+        labels[1]->setText(line.right);
+        labels[1]->setObjectName(line.rightName);
+        const QString look = line.larger ? QStringLiteral("reportFooterLarge") : QStringLiteral("reportFooterText");
+        if (labels[1]->property("look").toString() != look) {
+            labels[1]->setProperty("look", look);
+            labels[1]->style()->unpolish(labels[1]);
+            labels[1]->style()->polish(labels[1]);
+        }
+    }
+}
+
+}  // namespace app

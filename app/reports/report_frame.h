@@ -1,0 +1,327 @@
+#pragma once
+// The one frame of the eighteen report tabs. A report is a table of its
+// differences (ReportSpec): its request, success test, which failures add a
+// notice, its texts, filters, columns, footer and exports. ReportState holds
+// the frame's data and requests without a widget; ReportFrame lays the tab
+// out from the spec and binds to the state.
+#include <QColor>
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+
+#include "shell/api_client.h"
+#include "shell/json_text.h"
+#include "shell/notices.h"
+#include "shell/safe_net.h"
+#include "shell/user_context.h"
+#include "ui/selector_sheet.h"
+#include "utils/report_pdf.h"
+#include "utils/xlsx_writer.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+
+namespace app {
+
+class AnimatedGradientButton;
+class OfflineBanner;
+class RowTableView;
+
+// The filters of one request, copied when it is sent and kept with its rows:
+// the exports describe the rows they hold by these, not by what the filters
+// card shows later.
+struct ReportQuery {
+    QDateTime from, to;
+    QMap<QString, QString> choices;  // selector key -> value
+    QMap<QString, QString> texts;    // text filter key -> trimmed text
+    QString choice(const QString& key) const { return choices.value(key); }
+    QString text(const QString& key) const { return texts.value(key); }
+    // "Date: dd-MM-yyyy to dd-MM-yyyy"
+    QString periodLine() const;
+};
+
+// A selector of the filters card: a field that opens a sheet of choices.
+struct ReportChoice {
+    QString key;         // the request field it fills ("billType")
+    QString label;       // "Bill Type"
+    QString sheetTitle;  // "Select Bill Type"
+    QList<SelectorItem> items;
+    QString initial = QStringLiteral("All");
+    // The glyph the field shows before its value.
+    std::function<QString(const QString& value)> fieldIcon;
+};
+
+// A text filter of the "More filters" section.
+struct ReportTextFilter {
+    QString key;    // the request field it fills ("clientName"), sent only when not blank
+    QString label;  // "Client Name (contains)"
+    QString icon;   // a glyph
+    bool numeric = false;
+};
+
+// One column of the on-screen table.
+struct ReportColumn {
+    QString title;
+    int width = 100;
+    Qt::Alignment align = Qt::AlignLeft;
+    bool bold = false;
+    // The cell of `row` (0-based `index`) under the query that loaded it.
+    std::function<QString(const RawJson& row, int index)> cell;
+    // The cell's colour by its text; none: the table's text colour.
+    std::function<QColor(const QString& text)> colour;
+    // Whether the column is there for the query; none: always.
+    std::function<bool(const ReportQuery&)> shown;
+};
+
+// A line of the totals footer: a text at the left and one at the right.
+struct ReportFooterLine {
+    QString left, right;
+    bool larger = false;
+    // Object names of the two texts, for tests and the road.
+    QString leftName, rightName;
+};
+
+// What an export works on: the rows and the filters of the fetch that loaded
+// them, copied when the export starts, and the screen's user values.
+struct ReportSnapshot {
+    std::vector<RawJson> rows;
+    ReportQuery query;
+    UserContext user;
+};
+
+// Which failures of a fetch add a notice, and with which texts.
+struct ReportNotices {
+    std::optional<QString> onServerError;  // failure notice on a status other than 200
+    bool onInvalidAnswer = false;          // failure notice with the invalid-answer text
+    bool onTimeout = false;                // warning with the time-out text
+    bool onRefusal = true;                 // warning with the refusal text
+    bool onOtherFailure = false;           // failure notice with the friendly text
+    QString empty = QStringLiteral("No data found.");        // warning on an empty answer ("" for none)
+    QString refusalMissing = QStringLiteral("No data");      // a refusal without `message`
+    QString refusalBlank = QStringLiteral("No data found."); // a refusal whose text ends up blank
+};
+
+// The export texts of a report.
+struct ReportTexts {
+    QString noRows = QStringLiteral("No data available to export.");
+    QString pdfSaved = QStringLiteral("PDF saved:\n");      // followed by the path
+    QString excelSaved = QStringLiteral("Excel saved:\n");  // followed by the path
+    bool savedWithPath = true;
+    QString pdfFailed = QStringLiteral("PDF export failed. Please try again.");
+    QString excelFailed = QStringLiteral("Excel export failed. Please try again.");
+};
+
+// The exports of a report: each builds its document from a snapshot; the
+// kit adds the shop's name and logo to the PDF, writes the files and tells
+// the outcome.
+struct ReportExports {
+    std::function<ReportPdf(const ReportSnapshot&)> pdf;
+    std::function<QString(const ReportSnapshot&)> pdfFileName;
+    std::function<SheetSpec(const ReportSnapshot&)> sheet;
+    std::function<QString(const ReportSnapshot&)> sheetFileName;
+    bool fetchShopHeader = true;
+    bool openPdf = true;
+    bool playExcelSound = true;
+};
+
+// One report's differences from the frame.
+struct ReportSpec {
+    QString name;  // the tab's name; object names start with it ("Summary")
+    QString path;  // the report request
+    QString rowsKey = QStringLiteral("bills");
+    SuccessTest success = success::kSuccessTextAnyCase;
+    const FailureProfile* profile = &FailureProfile::standard();
+    bool filterNotices = true;  // every notice passes the message filter
+    bool dated = true;          // From and To, sent as fromDate and toDate
+
+    enum class Card { None, Full, DatesOnly };
+    Card card = Card::Full;
+    QList<ReportChoice> choices;
+    QList<ReportTextFilter> texts;
+    // The report's own input tests, before the date order: a warning text refuses.
+    std::function<std::optional<QString>(const ReportQuery&)> check;
+    // The request's fields; none: branch_code, fromDate, toDate, the choices
+    // in order, then each text filter that is not blank.
+    std::function<FormFields(const ReportQuery&, const UserContext&)> fields;
+    ReportNotices notices;
+
+    QList<ReportColumn> columns;
+    std::function<QList<ReportFooterLine>(const std::vector<RawJson>&)> footer;
+    ReportTexts wording;
+    ReportExports exports;
+};
+
+// The state of one report tab, without widgets. Changes are announced by
+// changed(); notices by notice() (already filtered when the report filters
+// them); a successful fetch also by rowsReplaced().
+class ReportState : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds kLimit{25000};
+
+    ReportState(const ReportSpec& spec, UserContext user, QObject* parent = nullptr);
+
+    const ReportSpec& spec() const { return spec_; }
+    const UserContext& user() const { return user_; }
+
+    // Start: today's period, the choices' first values, the export folders
+    // made, and "Show" after a short delay. Requests nothing.
+    void start();
+
+    // Filters.
+    QDateTime fromDate() const { return from_; }
+    QDateTime toDate() const { return to_; }
+    void setFromDate(const QDateTime& from);
+    void setToDate(const QDateTime& to);
+    QString choice(const QString& key) const { return choices_.value(key); }
+    void setChoice(const QString& key, const QString& value);
+    QString filterText(const QString& key) const { return texts_.value(key); }
+    void setFilterText(const QString& key, const QString& text);
+    bool filtersExpanded() const { return filtersExpanded_; }
+    void setFiltersExpanded(bool on);
+    bool moreFiltersExpanded() const { return moreExpanded_; }
+    void setMoreFiltersExpanded(bool on);
+    // Choices away from their first value, dates not on today, text filters not blank.
+    int activeFiltersCount() const;
+    // Every filter back to its start; the rows stay and nothing is fetched.
+    void resetAllFilters();
+    // The filters as they stand now.
+    ReportQuery currentQuery() const;
+
+    // The fetch ("Show" and "Retry"). A newer fetch makes an older one's answer stale.
+    QCoro::Task<> fetch();
+    QCoro::Task<> exportPdf();
+    QCoro::Task<> exportExcel();
+
+    bool showButtonVisible() const { return showVisible_; }
+    bool isLoading() const { return fetching_ || exporting_; }
+    bool isOffline() const { return spell_.isOffline; }
+    QString errorMessage() const { return error_; }
+    bool hasError() const { return !error_.trimmed().isEmpty(); }
+    bool canSave() const { return !isLoading() && !rows_.empty(); }
+    const std::vector<RawJson>& rows() const { return rows_; }
+    // The filters of the fetch that loaded the rows (the start filters before one).
+    const ReportQuery& loadedQuery() const { return loaded_; }
+    // The last successful answer (for reports that read more than the rows).
+    const RawJson& answer() const { return answer_; }
+    QList<ReportColumn> shownColumns() const;
+    QList<QStringList> tableRows() const;
+
+    static void setShowDelayForTesting(int ms);
+    static void setLimitForTesting(std::chrono::milliseconds limit);
+    // Today, for the active count (tests move it).
+    static void setClockForTesting(std::function<QDateTime()> now);
+    static QDateTime now();
+
+signals:
+    void changed();
+    void rowsReplaced();
+    void notice(const QString& text, app::NoticeKind kind);
+
+private:
+    void say(const QString& text, NoticeKind kind);
+    QCoro::Task<> runPdf(ReportSnapshot snap);
+    QCoro::Task<> runExcel(ReportSnapshot snap);
+    ReportSnapshot snapshot() const;
+
+    const ReportSpec& spec_;
+    UserContext user_;
+    QDateTime from_, to_;
+    QMap<QString, QString> choices_;
+    QMap<QString, QString> texts_;
+    bool filtersExpanded_ = true;
+    bool moreExpanded_ = false;
+    bool showVisible_ = false;
+    bool fetching_ = false;
+    bool exporting_ = false;
+    quint64 generation_ = 0;
+    QString error_;
+    OfflineSpell spell_;
+    std::vector<RawJson> rows_;
+    ReportQuery loaded_;
+    RawJson answer_;
+};
+
+// A report tab: offline strip, filters card, "Show", the table (or the
+// spinner, the offline or the error panel), the totals footer, the save
+// buttons and, for a "Standard" login, the banner advert.
+class ReportFrame : public QWidget {
+    Q_OBJECT
+public:
+    ReportFrame(const ReportSpec& spec, QString userId, QString branchCode, QString loginType,
+                QWidget* parent = nullptr);
+
+    ReportState* state() const { return state_; }
+    RowTableView* table() const { return table_; }
+    AnimatedGradientButton* showButton() const { return show_; }
+    AnimatedGradientButton* pdfButton() const { return pdf_; }
+    AnimatedGradientButton* excelButton() const { return excel_; }
+    QWidget* filtersHeader() const { return header_; }
+    QLabel* activePill() const { return pill_; }
+    QWidget* filtersBody() const { return body_; }
+    QPushButton* choiceField(const QString& key) const { return choiceFields_.value(key); }
+    QPushButton* fromField() const { return fromField_; }
+    QPushButton* toField() const { return toField_; }
+    QToolButton* moreFiltersToggle() const { return moreToggle_; }
+    QLineEdit* textField(const QString& key) const { return textFields_.value(key); }
+    QPushButton* resetButton() const { return reset_; }
+    QWidget* footer() const { return footer_; }
+    QLabel* footerValue(const QString& name) const;
+    QWidget* currentContent() const;
+    QWidget* offlineBanner() const;
+    QWidget* advert() const { return advert_; }
+
+    // The pickers and the sheet, as the fields open them.
+    QCoro::Task<> pickFrom();
+    QCoro::Task<> pickTo();
+    QCoro::Task<> pickChoice(QString key);
+
+private:
+    void buildCard(QVBoxLayout* root);
+    void refresh();
+    void refreshTable();
+    void refreshFooter();
+
+    ReportState* state_;
+    QPointer<ReportFrame> self_{this};
+    OfflineBanner* banner_ = nullptr;
+    QWidget* header_ = nullptr;
+    QLabel* pill_ = nullptr;
+    QLabel* chevron_ = nullptr;
+    QWidget* body_ = nullptr;
+    QMap<QString, QPushButton*> choiceFields_;
+    QPushButton* fromField_ = nullptr;
+    QPushButton* toField_ = nullptr;
+    QToolButton* moreToggle_ = nullptr;
+    QWidget* moreBody_ = nullptr;
+    QMap<QString, QLineEdit*> textFields_;
+    QPushButton* reset_ = nullptr;
+    AnimatedGradientButton* show_ = nullptr;
+    QWidget* showRow_ = nullptr;
+    QStackedWidget* content_ = nullptr;
+    QWidget* busy_ = nullptr;
+    QWidget* offlinePanel_ = nullptr;
+    QWidget* errorPanel_ = nullptr;
+    QLabel* errorText_ = nullptr;
+    RowTableView* table_ = nullptr;
+    QStringList tableTitles_;
+    QWidget* footer_ = nullptr;
+    QVBoxLayout* footerLines_ = nullptr;
+    AnimatedGradientButton* pdf_ = nullptr;
+    AnimatedGradientButton* excel_ = nullptr;
+    QWidget* advert_ = nullptr;
+};
+
+}  // namespace app

@@ -1,0 +1,126 @@
+#include "reports/report_kit.h"
+
+#include <QDebug>
+#include <QLocale>
+#include <QPointer>
+
+#include "shell/api_client.h"
+#include "shell/platform/platform.h"
+#include "ui/remote_image.h"
+#include "utils/platform_file_saver.h"
+
+namespace app::reportkit {
+
+QString cleanFileName(const QString& name) {
+    QString out = name;
+    for (QChar& c : out) {
+        switch (c.unicode()) {
+            case '<': case '>': case ':': case '"': case '/': case '\\': case '|': case '?': case '*':
+            case '\n': case '\r': case '\t':
+                c = QLatin1Char('_');
+                break;
+            default:
+                break;
+        }
+    }
+    return out.trimmed();
+}
+
+QString filePrefixOf(const QString& label) {
+    return cleanFileName(label.trimmed().replace(QLatin1Char(' '), QLatin1Char('_')));
+}
+
+QCoro::Task<ShopHeader> fetchShopHeader(QString userId, QString branchCode) {
+    ShopHeader header;
+    FormFields fields;
+    fields.append({QStringLiteral("userid"), userId});
+    fields.append({QStringLiteral("branch_code"), branchCode});
+    const ApiResult r = co_await ApiClient::instance().postForm(kShopDetailsPath, fields, std::chrono::seconds(20));
+    if (!r.answered() || r.status != 200) co_return header;
+    const auto json = RawJson::parse(r.body.trimmed());
+    if (!json || !json->isObject() || !json->value(u"status").isText(u"success")) co_return header;
+    const RawJson shop = json->value(u"shop_details");
+    header.shopName = shop.value(u"user_shopNm").text();
+    const QString logo = shop.value(u"user_shop_logo").text();
+    if (logo.isEmpty()) co_return header;
+    // The logo's name is one path segment of the logos folder, never a path of its own.
+    const auto address = RemoteImage::inFolder(ApiClient::urlFor(kLogosFolder), logo);
+    if (!address) co_return header;
+    const std::optional<QImage> image =
+        co_await RemoteImage::fetch(*address, RemoteImage::kPictureMaxBytes, RemoteImage::Keep::Fresh);
+    if (image) header.logo = *image;
+    co_return header;
+}
+
+void prepareExportFolders() {
+    [] () -> QCoro::Task<> {
+        const auto pdf = co_await PlatformFileSaver::ensureSubFolderExists(kPdfFolder);
+        if (!pdf) qDebug() << "report folders:" << pdf.error();
+        const auto excel = co_await PlatformFileSaver::ensureSubFolderExists(kExcelFolder);
+        if (!excel) qDebug() << "report folders:" << excel.error();
+    }();
+}
+
+QCoro::Task<Outcome<QString>> saveExport(QByteArray bytes, QString fileName, QString subFolder, bool open) {
+    co_return co_await PlatformFileSaver::saveBytes(std::move(bytes), std::move(fileName), open, std::move(subFolder));
+}
+
+void playExcelSound() {
+    // Not awaited: the first sound loads the audio module, and a sound that
+    // cannot play is only logged (by Sounds::play).
+    Sounds::play(kExcelSound);
+}
+
+QString text(const RawJson& row, QStringView key) { return row.value(key).text(); }
+
+double number(const RawJson& value) {
+    if (value.isNone()) return 0;
+    const auto d = JsonText::Decimal::read(value.text());
+    if (!d) return 0;
+    QString t = d->digits;
+    if (d->scale > 0) t.insert(t.size() - d->scale, QLatin1Char('.'));
+    if (d->negative) t.prepend(QLatin1Char('-'));
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    return ok ? v : 0;
+}
+
+QString fixed(double value, int decimals) {
+    const QString shortest = QString::number(value, 'f', QLocale::FloatingPointShortest);
+    return JsonText::fixed(shortest, decimals).value_or(QString::number(value, 'f', decimals));
+}
+
+QString quantity(double value) {
+    const QString two = fixed(value, 2);
+    if (two.endsWith(QLatin1String(".00"))) return two.chopped(3);
+    if (two.endsWith(QLatin1Char('0'))) return two.chopped(1);
+    return two;
+}
+
+std::optional<QDateTime> readDateTime(const QString& text) {
+    QString t = text.trimmed();
+    if (t.isEmpty()) return std::nullopt;
+    if (t.contains(QLatin1Char(' ')) && !t.contains(QLatin1Char('T'))) t.replace(t.indexOf(QLatin1Char(' ')), 1, QLatin1Char('T'));
+    QDateTime dt = QDateTime::fromString(t, Qt::ISODateWithMs);
+    if (!dt.isValid()) dt = QDateTime::fromString(t, Qt::ISODate);
+    if (dt.isValid()) return dt.timeSpec() == Qt::LocalTime ? dt : dt.toLocalTime();
+    const QDate d = QDate::fromString(t, Qt::ISODate);
+    if (d.isValid()) return QDateTime(d, QTime(0, 0));
+    return std::nullopt;
+}
+
+QString formatDate(const RawJson& value) {
+    const QString t = value.text();
+    if (t.trimmed().isEmpty()) return QStringLiteral("N/A");
+    const auto dt = readDateTime(t);
+    return dt ? dt->toString(QStringLiteral("dd-MM-yyyy")) : t;
+}
+
+QString formatDateTime(const RawJson& value) {
+    const QString t = value.text().trimmed();
+    if (t.isEmpty()) return QStringLiteral("N/A");
+    const auto dt = readDateTime(t);
+    return dt ? dt->toString(QStringLiteral("dd-MM-yyyy HH:mm")) : t;
+}
+
+}  // namespace app::reportkit

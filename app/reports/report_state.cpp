@@ -1,0 +1,316 @@
+#include <QDebug>
+#include <QPointer>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+#include "reports/report_frame.h"
+#include "reports/report_kit.h"
+
+namespace app {
+
+namespace {
+
+int gShowDelayMs = 300;
+std::chrono::milliseconds gLimit{0};
+std::function<QDateTime()> gClock;
+
+const QString kDateOrder = QStringLiteral("To Date cannot be before From Date");
+
+FormFields defaultFields(const ReportSpec& spec, const ReportQuery& q, const UserContext& user) {
+    FormFields f;
+    f.append({QStringLiteral("branch_code"), user.branchCode});
+    if (spec.dated) {
+        f.append({QStringLiteral("fromDate"), q.from.toString(QStringLiteral("yyyy-MM-dd"))});
+        f.append({QStringLiteral("toDate"), q.to.toString(QStringLiteral("yyyy-MM-dd"))});
+    }
+    for (const ReportChoice& c : spec.choices) f.append({c.key, q.choice(c.key)});
+    for (const ReportTextFilter& t : spec.texts)
+        if (!q.text(t.key).isEmpty()) f.append({t.key, q.text(t.key)});
+    return f;
+}
+
+using Tell = std::function<void(const QString&, NoticeKind)>;
+
+// The PDF export after its rows were copied: it goes on to its file when the
+// screen closes meanwhile, and then tells nothing.
+QCoro::Task<> writePdf(const ReportSpec& spec, ReportSnapshot snap, Tell tell) {
+    reportkit::ShopHeader header;
+    if (spec.exports.fetchShopHeader) header = co_await reportkit::fetchShopHeader(snap.user.userId, snap.user.branchCode);
+    ReportPdf doc = spec.exports.pdf(snap);
+    doc.shopName = header.shopName;
+    doc.logo = header.logo;
+    // Laid out on a worker thread from plain values, so the window goes on drawing.
+    QFuture<Outcome<QByteArray>> building = QtConcurrent::run([doc = std::move(doc)] { return buildReportPdf(doc); });
+    const Outcome<QByteArray> bytes = co_await building;
+    if (!bytes) {
+        qDebug() << "report PDF:" << bytes.error();
+        tell(spec.wording.pdfFailed, NoticeKind::failure);
+        co_return;
+    }
+    const QString name = spec.exports.pdfFileName(snap);
+    const auto saved = co_await reportkit::saveExport(bytes.value(), name, reportkit::kPdfFolder, spec.exports.openPdf);
+    if (!saved) {
+        qDebug() << "report PDF:" << saved.error();
+        tell(spec.wording.pdfFailed, NoticeKind::failure);
+        co_return;
+    }
+    tell(spec.wording.pdfSaved + (spec.wording.savedWithPath ? saved.value() : QString()), NoticeKind::success);
+}
+
+QCoro::Task<> writeExcel(const ReportSpec& spec, ReportSnapshot snap, Tell tell) {
+    SheetSpec sheet = spec.exports.sheet(snap);
+    QFuture<Outcome<QByteArray>> building = QtConcurrent::run([sheet = std::move(sheet)] { return buildWorkbook(sheet); });
+    const Outcome<QByteArray> bytes = co_await building;
+    if (!bytes) {
+        qDebug() << "report workbook:" << bytes.error();
+        tell(spec.wording.excelFailed, NoticeKind::failure);
+        co_return;
+    }
+    const QString name = spec.exports.sheetFileName(snap);
+    const auto saved = co_await reportkit::saveExport(bytes.value(), name, reportkit::kExcelFolder, false);
+    if (!saved) {
+        qDebug() << "report workbook:" << saved.error();
+        tell(spec.wording.excelFailed, NoticeKind::failure);
+        co_return;
+    }
+    tell(spec.wording.excelSaved + (spec.wording.savedWithPath ? saved.value() : QString()), NoticeKind::success);
+    // The file is whole: a sound that cannot play changes nothing.
+    if (spec.exports.playExcelSound) reportkit::playExcelSound();
+}
+
+}  // namespace
+
+QString ReportQuery::periodLine() const {
+    return QStringLiteral("Date: ") + from.toString(QStringLiteral("dd-MM-yyyy")) + QStringLiteral(" to ") +
+           to.toString(QStringLiteral("dd-MM-yyyy"));
+}
+
+void ReportState::setShowDelayForTesting(int ms) { gShowDelayMs = ms; }
+void ReportState::setLimitForTesting(std::chrono::milliseconds limit) { gLimit = limit; }
+void ReportState::setClockForTesting(std::function<QDateTime()> now) { gClock = std::move(now); }
+QDateTime ReportState::now() { return gClock ? gClock() : QDateTime::currentDateTime(); }
+
+ReportState::ReportState(const ReportSpec& spec, UserContext user, QObject* parent)
+    : QObject(parent), spec_(spec), user_(std::move(user)) {
+    from_ = to_ = now();
+    for (const ReportChoice& c : spec_.choices) choices_.insert(c.key, c.initial);
+    loaded_ = currentQuery();
+}
+
+void ReportState::start() {
+    from_ = to_ = now();
+    for (const ReportChoice& c : spec_.choices) choices_.insert(c.key, c.initial);
+    reportkit::prepareExportFolders();
+    QTimer::singleShot(gShowDelayMs, this, [this] {
+        showVisible_ = true;
+        emit changed();
+    });
+    emit changed();
+}
+
+void ReportState::setFromDate(const QDateTime& from) {
+    from_ = from;
+    emit changed();
+}
+
+void ReportState::setToDate(const QDateTime& to) {
+    to_ = to;
+    emit changed();
+}
+
+void ReportState::setChoice(const QString& key, const QString& value) {
+    choices_.insert(key, value);
+    emit changed();
+}
+
+void ReportState::setFilterText(const QString& key, const QString& text) {
+    if (texts_.value(key) == text) return;
+    texts_.insert(key, text);
+    emit changed();
+}
+
+void ReportState::setFiltersExpanded(bool on) {
+    filtersExpanded_ = on;
+    emit changed();
+}
+
+void ReportState::setMoreFiltersExpanded(bool on) {
+    moreExpanded_ = on;
+    emit changed();
+}
+
+int ReportState::activeFiltersCount() const {
+    int n = 0;
+    for (const ReportChoice& c : spec_.choices) n += choices_.value(c.key) != c.initial;
+    if (spec_.dated) {
+        const QDate today = now().date();
+        n += from_.date() != today;
+        n += to_.date() != today;
+    }
+    for (const ReportTextFilter& t : spec_.texts) n += !texts_.value(t.key).trimmed().isEmpty();
+    return n;
+}
+
+void ReportState::resetAllFilters() {
+    for (const ReportChoice& c : spec_.choices) choices_.insert(c.key, c.initial);
+    from_ = to_ = now();
+    texts_.clear();
+    moreExpanded_ = false;
+    emit changed();
+}
+
+ReportQuery ReportState::currentQuery() const {
+    ReportQuery q;
+    q.from = from_;
+    q.to = to_;
+    q.choices = choices_;
+    for (const ReportTextFilter& t : spec_.texts) {
+        const QString v = texts_.value(t.key).trimmed();
+        if (!v.isEmpty()) q.texts.insert(t.key, v);
+    }
+    return q;
+}
+
+void ReportState::say(const QString& text, NoticeKind kind) {
+    emit notice(spec_.filterNotices ? SafeNet::sanitizeServerMessage(text, *spec_.profile) : text, kind);
+}
+
+QCoro::Task<> ReportState::fetch() {
+    QPointer<ReportState> self(this);
+    error_.clear();
+    const ReportQuery query = currentQuery();
+    std::optional<QString> refused = spec_.check ? spec_.check(query) : std::nullopt;
+    if (!refused && spec_.dated && query.to.date() < query.from.date()) refused = kDateOrder;
+    if (refused) {
+        say(*refused, NoticeKind::warning);
+        emit changed();
+        co_return;
+    }
+    const quint64 generation = ++generation_;
+    fetching_ = true;
+    rows_.clear();
+    emit changed();
+
+    const FormFields fields = spec_.fields ? spec_.fields(query, user_) : defaultFields(spec_, query, user_);
+    const std::chrono::milliseconds limit = gLimit.count() > 0 ? gLimit : kLimit;
+    const ApiResult r = co_await ApiClient::instance().postForm(spec_.path, fields, limit);
+    if (!self || generation != generation_) co_return;  // closed, or a newer fetch decides
+    fetching_ = false;
+    const ReportNotices& n = spec_.notices;
+
+    if (r.answered()) {
+        spell_.setOffline(false);
+        const auto json = r.status == 200 ? RawJson::parse(r.body.trimmed()) : std::nullopt;
+        if (r.status != 200) {
+            error_ = SafeNet::kNotRespondingText;
+            if (n.onServerError) say(*n.onServerError, NoticeKind::failure);
+        } else if (!json || !json->isObject()) {
+            error_ = SafeNet::kInvalidAnswerText;
+            if (n.onInvalidAnswer) say(error_, NoticeKind::failure);
+        } else if (spec_.success(json->value(u"status"))) {
+            const RawJson list = json->value(spec_.rowsKey);
+            if (!list.isNone() && !list.isArray()) {
+                // A list of another shape is a failure, not "no data".
+                error_ = SafeNet::kOtherText;
+                if (n.onOtherFailure) say(error_, NoticeKind::failure);
+            } else {
+                for (const RawJson& row : list.elements()) rows_.push_back(row);
+                loaded_ = query;
+                answer_ = *json;
+                emit rowsReplaced();
+                if (rows_.empty() && !n.empty.isEmpty()) say(n.empty, NoticeKind::warning);
+            }
+        } else {
+            const RawJson message = json->value(u"message");
+            QString text = message.isNone() ? n.refusalMissing : message.text();
+            if (spec_.filterNotices) text = SafeNet::sanitizeServerMessage(text, *spec_.profile);
+            if (text.trimmed().isEmpty()) text = n.refusalBlank;
+            error_ = text;
+            if (n.onRefusal) say(text, NoticeKind::warning);
+        }
+    } else if (r.failure == ApiFailure::Timeout) {
+        spell_.setOffline(false);
+        error_ = SafeNet::kTimeoutText;
+        if (n.onTimeout) say(error_, NoticeKind::warning);
+    } else {
+        const QString text = SafeNet::friendlyNetworkMessage(r, *spec_.profile);
+        if (SafeNet::isNetworkIssue(r, *spec_.profile)) {
+            spell_.isOffline = true;
+            if (!spell_.offlineNoticeShown) {
+                spell_.offlineNoticeShown = true;
+                say(text, NoticeKind::warning);
+            }
+        } else {
+            spell_.setOffline(false);
+            if (n.onOtherFailure) say(text, NoticeKind::failure);
+        }
+        error_ = text;
+    }
+    emit changed();
+}
+
+ReportSnapshot ReportState::snapshot() const { return ReportSnapshot{rows_, loaded_, user_}; }
+
+QCoro::Task<> ReportState::exportPdf() {
+    if (rows_.empty()) {
+        say(spec_.wording.noRows, NoticeKind::warning);
+        co_return;
+    }
+    if (exporting_) co_return;
+    QPointer<ReportState> self(this);
+    exporting_ = true;
+    emit changed();
+    // The task is made first: GCC 12 mishandles temporaries inside a co_await expression.
+    const Tell tell = [self](const QString& text, NoticeKind kind) {
+        if (self) self->say(text, kind);
+    };
+    QCoro::Task<> writing = writePdf(spec_, snapshot(), tell);
+    co_await std::move(writing);
+    if (!self) co_return;
+    exporting_ = false;
+    emit changed();
+}
+
+QCoro::Task<> ReportState::exportExcel() {
+    if (rows_.empty()) {
+        say(spec_.wording.noRows, NoticeKind::warning);
+        co_return;
+    }
+    if (exporting_) co_return;
+    QPointer<ReportState> self(this);
+    exporting_ = true;
+    emit changed();
+    // The task is made first: GCC 12 mishandles temporaries inside a co_await expression.
+    const Tell tell = [self](const QString& text, NoticeKind kind) {
+        if (self) self->say(text, kind);
+    };
+    QCoro::Task<> writing = writeExcel(spec_, snapshot(), tell);
+    co_await std::move(writing);
+    if (!self) co_return;
+    exporting_ = false;
+    emit changed();
+}
+
+QList<ReportColumn> ReportState::shownColumns() const {
+    QList<ReportColumn> out;
+    for (const ReportColumn& c : spec_.columns)
+        if (!c.shown || c.shown(loaded_)) out.append(c);
+    return out;
+}
+
+QList<QStringList> ReportState::tableRows() const {
+    const QList<ReportColumn> columns = shownColumns();
+    QList<QStringList> out;
+    out.reserve(qsizetype(rows_.size()));
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        QStringList cells;
+        cells.reserve(columns.size());
+        for (const ReportColumn& c : columns) cells.append(c.cell ? c.cell(rows_[i], int(i)) : QString());
+        out.append(std::move(cells));
+    }
+    return out;
+}
+
+}  // namespace app

@@ -1,0 +1,238 @@
+#include "reports/report_summary.h"
+
+#include "reports/report_kit.h"
+#include "shell/money.h"
+
+namespace app {
+
+namespace billreports {
+
+ReportChoice billTypeChoice() {
+    ReportChoice c;
+    c.key = kBillType;
+    c.label = QStringLiteral("Bill Type");
+    c.sheetTitle = QStringLiteral("Select Bill Type");
+    c.items = {
+        {QStringLiteral("Washing"), QStringLiteral("Washing"), QStringLiteral("♨"), QColor(0xFF9C27B0)},
+        {QStringLiteral("Dry Clean"), QStringLiteral("Dry Clean"), QStringLiteral("♔"), QColor(0xFF4CAF50)},
+        {QStringLiteral("Press"), QStringLiteral("Press"), QStringLiteral("♒"), QColor(0xFFFF9800)},
+        {QStringLiteral("Other"), QStringLiteral("Other"), QStringLiteral("✱"), QColor(0xFF2196F3)},
+        {QStringLiteral("All"), QStringLiteral("All"), QStringLiteral("☑"), QColor(0xFF26A69A)},
+    };
+    c.initial = QStringLiteral("All");
+    c.fieldIcon = billTypeIcon;
+    return c;
+}
+
+QString billTypeIcon(const QString& type) {
+    const QString t = type.trimmed().toLower();
+    if (t == QLatin1String("washing")) return QStringLiteral("♨");  // the washing machine
+    if (t == QLatin1String("dry clean") || t == QLatin1String("dryclean") || t == QLatin1String("dry-clean"))
+        return QStringLiteral("✧");  // cleaning services
+    if (t == QLatin1String("press")) return QStringLiteral("♒");      // the iron
+    if (t == QLatin1String("other")) return QStringLiteral("⌂");      // the price tag
+    return QStringLiteral("☑");                                       // select-all
+}
+
+QColor billTypeColour(const QString& type) {
+    const QString t = type.trimmed().toLower();
+    if (t == QLatin1String("washing")) return QColor(0xFF9C27B0);
+    if (t == QLatin1String("dry clean") || t == QLatin1String("dryclean") || t == QLatin1String("dry-clean"))
+        return QColor(0xFF4CAF50);
+    if (t == QLatin1String("press")) return QColor(0xFFFF9800);
+    if (t == QLatin1String("other")) return QColor(0xFF2196F3);
+    return QColor(0xFF009688);
+}
+
+QColor billStatusColour(const QString& status) {
+    const QString t = status.trimmed().toLower();
+    if (t == QLatin1String("pending") || t == QLatin1String("booked")) return QColor(0xFFF44336);
+    if (t == QLatin1String("approved")) return QColor(0xFF4CAF50);
+    if (t == QLatin1String("picked")) return QColor(0xFF9C27B0);
+    if (t == QLatin1String("in process")) return QColor(0xFFFF8F00);
+    if (t == QLatin1String("workdone")) return QColor(0xFF009688);
+    if (t == QLatin1String("delivered")) return QColor(0xFF8BC34A);
+    if (t == QLatin1String("void") || t == QLatin1String("rejected") || t == QLatin1String("cancelled"))
+        return QColor(0xFFFF5252);
+    return QColor(0xFF9E9E9E);
+}
+
+QString filePrefix(const ReportQuery& q) {
+    const QString p = reportkit::filePrefixOf(q.choice(kBillType));
+    return p.isEmpty() ? QStringLiteral("Report") : p;
+}
+
+}  // namespace billreports
+
+namespace {
+
+using namespace reportkit;
+using billreports::kBillType;
+
+bool allTypes(const ReportQuery& q) { return q.choice(kBillType) == QLatin1String("All"); }
+
+const RupeeFormat& rupees() {
+    static const RupeeFormat f(QStringLiteral("en_IN"));
+    return f;
+}
+
+// The table's columns.
+QList<ReportColumn> columns() {
+    auto key = [](const char* k) {
+        const QString name = QString::fromLatin1(k);
+        return [name](const RawJson& row, int) { return text(row, name); };
+    };
+    auto date = [](const char* k) {
+        const QString name = QString::fromLatin1(k);
+        return [name](const RawJson& row, int) { return formatDate(row.value(name)); };
+    };
+    auto qty = [](const char* k) {
+        const QString name = QString::fromLatin1(k);
+        return [name](const RawJson& row, int) { return fixed(number(row, name), 2); };
+    };
+    auto money = [](const char* k) {
+        const QString name = QString::fromLatin1(k);
+        return [name](const RawJson& row, int) { return rupees().format(number(row, name)); };
+    };
+    const Qt::Alignment right = Qt::AlignRight;
+    return {
+        {QStringLiteral("S.No"), 60, Qt::AlignHCenter, false, [](const RawJson&, int i) { return QString::number(i + 1); }},
+        {QStringLiteral("Booking No"), 160, Qt::AlignLeft, false, key("booking_no")},
+        {QStringLiteral("Bill Date"), 100, Qt::AlignLeft, false, date("bill_date")},
+        {QStringLiteral("Time"), 100, Qt::AlignLeft, false, key("bill_time")},
+        {QStringLiteral("Delivery Date"), 110, Qt::AlignLeft, false, date("deliv_date")},
+        {QStringLiteral("Bill No"), 160, Qt::AlignLeft, false, key("bill_no")},
+        {QStringLiteral("Client Name"), 180, Qt::AlignLeft, false, key("c_name")},
+        {QStringLiteral("Bill Type"), 100, Qt::AlignLeft, true, key("bill_type"), billreports::billTypeColour, allTypes},
+        {QStringLiteral("Total Qty"), 90, right, false, qty("tot_qty")},
+        {QStringLiteral("Delivered Qty"), 150, right, false, qty("deliv_qty")},
+        {QStringLiteral("Bill Amt"), 110, right, false, money("bill_amt")},
+        {QStringLiteral("S GST Amt"), 110, right, false, money("s_gst_amt")},
+        {QStringLiteral("C GST Amt"), 110, right, false, money("c_gst_amt")},
+        {QStringLiteral("Total Amt"), 120, right, false, money("grand_amt")},
+        {QStringLiteral("Bill Status"), 120, Qt::AlignLeft, true, key("work_status"), billreports::billStatusColour},
+        {QStringLiteral("Delivered Date"), 150, Qt::AlignLeft, false,
+         [](const RawJson& row, int) { return formatDateTime(row.value(u"delivered_date")); }},
+    };
+}
+
+// The sums of the footer and the PDF: every quantity by its value.
+struct Totals {
+    double qty = 0, delivered = 0, amount = 0;
+    explicit Totals(const std::vector<RawJson>& rows) {
+        for (const RawJson& r : rows) {
+            qty += number(r, u"tot_qty");
+            delivered += number(r, u"deliv_qty");
+            amount += number(r, u"grand_amt");
+        }
+    }
+};
+
+QStringList exportHeaders(const ReportQuery& q) {
+    QStringList h{QStringLiteral("S.No"),       QStringLiteral("Booking No"), QStringLiteral("Bill Date"),
+                  QStringLiteral("Time"),       QStringLiteral("Delivery Date"), QStringLiteral("Bill No"),
+                  QStringLiteral("Client Name")};
+    if (allTypes(q)) h << QStringLiteral("Bill Type");
+    h << QStringLiteral("Total Qty") << QStringLiteral("Delivered Qty") << QStringLiteral("Bill Amt")
+      << QStringLiteral("S GST") << QStringLiteral("C GST") << QStringLiteral("Total Amt") << QStringLiteral("Status")
+      << QStringLiteral("Delivered Date");
+    return h;
+}
+
+ReportPdf summaryPdf(const ReportSnapshot& s) {
+    ReportPdf doc;
+    doc.title = s.query.choice(kBillType) + QStringLiteral(" Bills Summary Report");
+    doc.period = s.query.periodLine();
+    doc.headers = exportHeaders(s.query);
+    const bool all = allTypes(s.query);
+    doc.numberColumns = QList<bool>(doc.headers.size(), false);
+    for (qsizetype c = doc.headers.size() - 8; c < doc.headers.size() - 2; ++c) doc.numberColumns[c] = true;
+    doc.numberColumns[0] = true;
+    doc.rows.reserve(qsizetype(s.rows.size()));
+    for (size_t i = 0; i < s.rows.size(); ++i) {
+        const RawJson& r = s.rows[i];
+        QStringList cells{QString::number(i + 1),         text(r, u"booking_no"), formatDate(r.value(u"bill_date")),
+                          text(r, u"bill_time"),          formatDate(r.value(u"deliv_date")), text(r, u"bill_no"),
+                          text(r, u"c_name")};
+        if (all) cells << text(r, u"bill_type");
+        cells << fixed(number(r, u"tot_qty"), 0) << fixed(number(r, u"deliv_qty"), 0) << fixed(number(r, u"bill_amt"), 2)
+              << fixed(number(r, u"s_gst_amt"), 2) << fixed(number(r, u"c_gst_amt"), 2) << fixed(number(r, u"grand_amt"), 2)
+              << text(r, u"work_status") << formatDateTime(r.value(u"delivered_date"));
+        doc.rows.append(std::move(cells));
+    }
+    const Totals t(s.rows);
+    doc.totals = {QStringLiteral("Total Quantity: ") + fixed(t.qty, 0) + QStringLiteral("    Total Delivered Qty: ") +
+                  fixed(t.delivered, 0) + QStringLiteral("    Total Amount: Rs.") + fixed(t.amount, 2)};
+    return doc;
+}
+
+SheetSpec summarySheet(const ReportSnapshot& s) {
+    SheetSpec sheet;
+    sheet.headers = exportHeaders(s.query);
+    const bool all = allTypes(s.query);
+    sheet.rows.reserve(qsizetype(s.rows.size()));
+    for (size_t i = 0; i < s.rows.size(); ++i) {
+        const RawJson& r = s.rows[i];
+        QList<SheetCell> cells{SheetCell::numberCell(double(i + 1)),
+                               SheetCell::textCell(text(r, u"booking_no")),
+                               SheetCell::textCell(formatDate(r.value(u"bill_date"))),
+                               SheetCell::textCell(text(r, u"bill_time")),
+                               SheetCell::textCell(formatDate(r.value(u"deliv_date"))),
+                               SheetCell::textCell(text(r, u"bill_no")),
+                               SheetCell::textCell(text(r, u"c_name"))};
+        if (all) cells << SheetCell::textCell(text(r, u"bill_type"));
+        for (const char16_t* k : {u"tot_qty", u"deliv_qty", u"bill_amt", u"s_gst_amt", u"c_gst_amt", u"grand_amt"})
+            cells << SheetCell::numberCell(number(r, QStringView(k)));
+        cells << SheetCell::textCell(text(r, u"work_status")) << SheetCell::textCell(formatDateTime(r.value(u"delivered_date")));
+        sheet.rows.append(std::move(cells));
+    }
+    return sheet;
+}
+
+ReportSpec makeSpec() {
+    ReportSpec s;
+    s.name = QStringLiteral("Summary");
+    s.path = ReportSummaryScreen::kPath;
+    s.rowsKey = QStringLiteral("bills");
+    s.success = success::kSuccessTextAnyCase;
+    s.choices = {billreports::billTypeChoice()};
+    s.texts = {
+        {QStringLiteral("clientName"), QStringLiteral("Client Name (contains)"), QStringLiteral("⌕")},
+        {QStringLiteral("bookingNo"), QStringLiteral("Booking No"), QStringLiteral("✉")},
+        {QStringLiteral("billNo"), QStringLiteral("Bill No"), QStringLiteral("▤")},
+        {QStringLiteral("minAmt"), QStringLiteral("Min Total Amt"), QStringLiteral("₹"), true},
+        {QStringLiteral("maxAmt"), QStringLiteral("Max Total Amt"), QStringLiteral("₹"), true},
+    };
+    s.notices.empty = QStringLiteral("No data found for selected filters.");
+    s.columns = columns();
+    s.footer = [](const std::vector<RawJson>& rows) {
+        const Totals t(rows);
+        return QList<ReportFooterLine>{
+            {QStringLiteral("Total Qty: ") + quantity(t.qty), QStringLiteral("Total Delivered Qty: ") + quantity(t.delivered),
+             false, QStringLiteral("SummaryQty"), QStringLiteral("SummaryDeliveredQty")},
+            {QString(), QStringLiteral("Total Amt: ") + rupees().format(t.amount), true, QString(),
+             QStringLiteral("SummaryAmount")},
+        };
+    };
+    s.exports.pdf = summaryPdf;
+    s.exports.pdfFileName = [](const ReportSnapshot& snap) {
+        return cleanFileName(billreports::filePrefix(snap.query) + QStringLiteral("_Bills_Summary_Report.pdf"));
+    };
+    s.exports.sheet = summarySheet;
+    s.exports.sheetFileName = [](const ReportSnapshot& snap) {
+        return cleanFileName(billreports::filePrefix(snap.query) + QStringLiteral("_Bills_Summary_Report.xlsx"));
+    };
+    return s;
+}
+
+}  // namespace
+
+const ReportSpec& ReportSummaryScreen::spec() {
+    static const ReportSpec s = makeSpec();
+    return s;
+}
+
+ReportSummaryScreen::ReportSummaryScreen(QString userId, QString branchCode, QString loginType, QWidget* parent)
+    : ReportFrame(spec(), std::move(userId), std::move(branchCode), std::move(loginType), parent) {}
+
+}  // namespace app

@@ -1,0 +1,51 @@
+#pragma once
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "shell/outcome.h"
+
+namespace app {
+
+// How a cell looks: bold, a background fill ("#E8F0FE") and an Excel number
+// format ("#,##0.00"). The default look is a plain cell.
+struct CellLook {
+    bool bold = false;
+    QString fill;
+    QString numberFormat;
+    bool operator==(const CellLook&) const = default;
+};
+
+// One cell: a text or a number, in one of the sheet's looks (-1: plain).
+struct SheetCell {
+    QString text;
+    bool isNumber = false;
+    double number = 0;
+    int look = -1;
+
+    static SheetCell textCell(QString text, int look = -1) { return SheetCell{std::move(text), false, 0, look}; }
+    static SheetCell numberCell(double number, int look = -1) { return SheetCell{QString(), true, number, look}; }
+};
+using SheetRows = QList<QList<SheetCell>>;
+
+// A workbook of one sheet: a row of headings, then the rows. The looks the
+// cells name by index are listed once.
+struct SheetSpec {
+    QString name;  // the sheet's name; "" for the writer's default
+    QStringList headers;
+    int headerLook = -1;
+    SheetRows rows;
+    QList<CellLook> looks;
+
+    // The index of `look` in `looks`, added when new.
+    int lookIndex(const CellLook& look);
+};
+
+// The .xlsx bytes of the sheet (libxlsxwriter). Text is always written as a
+// text cell, so a value such as "=HYPERLINK(...)" never becomes a formula;
+// text longer than a cell holds is cut. Uses plain values only: it may run
+// on a worker thread while the window goes on drawing.
+Outcome<QByteArray> buildWorkbook(const SheetSpec& sheet);
+
+}  // namespace app

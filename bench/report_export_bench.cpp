@@ -1,0 +1,218 @@
+// 10,000 report rows through the export kit (ReportPdf, SheetSpec) beside
+// QPdfWriter and libxlsxwriter writing the same cells by hand. Each figure
+// runs in a child process of its own, so its peak memory is its own:
+//   report_export_bench [rows]
+// prints "ROW name: project X ms, anchor Y ms, ratio Z, project_peak_mb A, anchor_peak_mb B".
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "utils/report_pdf.h"
+#include "utils/xlsx_writer.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kColumns = 16;
+
+QStringList headers() {
+    return {"S.No", "Booking No", "Bill Date", "Time", "Delivery Date", "Bill No", "Client Name", "Bill Type",
+            "Total Qty", "Delivered Qty", "Bill Amt", "S GST", "C GST", "Total Amt", "Status", "Delivered Date"};
+}
+
+QStringList cells(int i) {
+    return {QString::number(i + 1), QStringLiteral("BK%1").arg(i), QStringLiteral("05-05-2024"), QStringLiteral("10:30:00"),
+            QStringLiteral("10-05-2024"), QStringLiteral("BR01/2024-25/%1").arg(i, 5, 10, QLatin1Char('0')),
+            QStringLiteral("Client number %1").arg(i), QStringLiteral("Dry Clean"), QStringLiteral("3"), QStringLiteral("1"),
+            QStringLiteral("100.00"), QStringLiteral("9.00"), QStringLiteral("9.00"), QStringLiteral("118.00"),
+            QStringLiteral("In Process"), QStringLiteral("N/A")};
+}
+
+qint64 kitPdf(int rows) {
+    app::ReportPdf doc;
+    doc.title = QStringLiteral("All Bills Summary Report");
+    doc.period = QStringLiteral("Date: 01-05-2024 to 31-05-2024");
+    doc.headers = headers();
+    for (int i = 0; i < rows; ++i) doc.rows.append(cells(i));
+    doc.totals = {QStringLiteral("Total Quantity: 30000    Total Delivered Qty: 10000    Total Amount: Rs.1180000.00")};
+    const auto bytes = app::buildReportPdf(doc);
+    return bytes ? bytes.value().size() : -1;
+}
+
+// The same grid drawn by hand: equal columns, no measuring, no clipping.
+qint64 barePdf(int rows) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(16, 16, 16, 16),
+                                         QPageLayout::Point));
+        QPainter p(&writer);
+        const double k = writer.resolution() / 72.0;
+        const QRectF content = writer.pageLayout().paintRect(QPageLayout::Point);
+        const double w = content.width() / kColumns, h = 20, bottom = content.height() - 20;
+        QFont body(QStringLiteral("Helvetica"));
+        body.setPointSizeF(9);
+        QFont head = body;
+        head.setBold(true);
+        const QStringList titles = headers();
+        double y = 60;
+        auto row = [&](const QStringList& texts, bool heading) {
+            p.setFont(heading ? head : body);
+            for (int c = 0; c < kColumns; ++c) {
+                const QRectF r(c * w * k, y * k, w * k, h * k);
+                p.drawRect(r);
+                p.drawText(r, Qt::AlignCenter, texts[c]);
+            }
+            y += h;
+        };
+        row(titles, true);
+        for (int i = 0; i < rows; ++i) {
+            if (y + h > bottom) {
+                writer.newPage();
+                y = 0;
+                row(titles, true);
+            }
+            row(cells(i), false);
+        }
+    }
+    return buffer.size();
+}
+
+qint64 kitXlsx(int rows) {
+    app::SheetSpec sheet;
+    sheet.headers = headers();
+    for (int i = 0; i < rows; ++i) {
+        const QStringList t = cells(i);
+        QList<app::SheetCell> row;
+        for (int c = 0; c < kColumns; ++c)
+            row << ((c == 0 || (c >= 8 && c <= 13)) ? app::SheetCell::numberCell(t[c].toDouble()) : app::SheetCell::textCell(t[c]));
+        sheet.rows.append(row);
+    }
+    const auto bytes = app::buildWorkbook(sheet);
+    return bytes ? bytes.value().size() : -1;
+}
+
+qint64 bareXlsx(int rows) {
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("b.xlsx")));
+    lxw_workbook* book = workbook_new(path.constData());
+    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+    const QStringList titles = headers();
+    for (int c = 0; c < kColumns; ++c) worksheet_write_string(sheet, 0, lxw_col_t(c), titles[c].toUtf8().constData(), nullptr);
+    for (int i = 0; i < rows; ++i) {
+        const QStringList t = cells(i);
+        for (int c = 0; c < kColumns; ++c) {
+            if (c == 0 || (c >= 8 && c <= 13))
+                worksheet_write_number(sheet, lxw_row_t(i + 1), lxw_col_t(c), t[c].toDouble(), nullptr);
+            else
+                worksheet_write_string(sheet, lxw_row_t(i + 1), lxw_col_t(c), t[c].toUtf8().constData(), nullptr);
+        }
+    }
+    workbook_close(book);
+    QFile f(QString::fromLocal8Bit(path));
+    return f.size();
+}
+
+struct Figure {
+    double ms = 0;
+    double peakMb = 0;
+};
+
+// Runs this program as `--one name rows` and reads its time and peak memory.
+Figure child(const char* self, const std::string& name, int rows) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    const std::string count = std::to_string(rows);
+    char* argv[] = {const_cast<char*>(self), const_cast<char*>("--one"), const_cast<char*>(name.c_str()),
+                    const_cast<char*>(count.c_str()), nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, self, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (spawned != 0) {
+        close(fds[0]);
+        return {};
+    }
+    std::string out;
+    char buf[256];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, size_t(n));
+    close(fds[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    Figure f;
+    f.ms = std::atof(out.c_str());
+    f.peakMb = usage.ru_maxrss / 1024.0;
+    return f;
+}
+
+Figure medianOf(const char* self, const std::string& name, int rows, int runs) {
+    std::vector<double> ms, mb;
+    for (int i = 0; i < runs; ++i) {
+        const Figure f = child(self, name, rows);
+        ms.push_back(f.ms);
+        mb.push_back(f.peakMb);
+    }
+    std::sort(ms.begin(), ms.end());
+    std::sort(mb.begin(), mb.end());
+    return {ms[ms.size() / 2], mb[mb.size() / 2]};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 4 && std::string(argv[1]) == "--one") {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        const std::string name = argv[2];
+        const int rows = std::atoi(argv[3]);
+        QElapsedTimer t;
+        t.start();
+        qint64 size = 0;
+        if (name == "kit-pdf") size = kitPdf(rows);
+        else if (name == "bare-pdf") size = barePdf(rows);
+        else if (name == "kit-xlsx") size = kitXlsx(rows);
+        else if (name == "bare-xlsx") size = bareXlsx(rows);
+        std::printf("%.1f\n", t.nsecsElapsed() / 1e6);
+        return size > 0 || name == "none" ? 0 : 1;
+    }
+    const int rows = argc > 1 ? std::atoi(argv[1]) : 10000;
+    const char* runsText = std::getenv("BENCH_RUNS");
+    const int runs = runsText && std::atoi(runsText) > 0 ? std::atoi(runsText) : 3;
+    const Figure base = medianOf(argv[0], "none", 0, runs);
+    std::printf("BASE empty child: peak %.1f MB\n", base.peakMb);
+    for (const auto& [kit, bare, label] : {std::tuple{"kit-pdf", "bare-pdf", "report PDF"},
+                                           std::tuple{"kit-xlsx", "bare-xlsx", "report xlsx"}}) {
+        const Figure p = medianOf(argv[0], kit, rows, runs);
+        const Figure a = medianOf(argv[0], bare, rows, runs);
+        std::printf("ROW %s (%d rows): project %.1f ms, anchor %.1f ms, ratio %.2f, project_peak_mb %.1f, anchor_peak_mb %.1f\n",
+                    label, rows, p.ms, a.ms, a.ms > 0 ? p.ms / a.ms : 0, p.peakMb, a.peakMb);
+    }
+    return 0;
+}
