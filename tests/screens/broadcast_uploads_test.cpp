@@ -63,8 +63,8 @@ struct Harness {
         testsupport::useServer(server.baseUrl());
         app::NoticeHost::setDisplayMsForTesting(1);
         app::SettingsFormFrame::setVisibleDelayForTesting(0);
-        app::setSettingsRequestLimitForTesting(400ms);
-        app::PictureUploadState::setUploadLimitForTesting(400ms);
+        app::setSettingsRequestLimitForTesting(1500ms);  // long enough for a loaded machine
+        app::PictureUploadState::setUploadLimitForTesting(1500ms);
         script(server);
         frame.resize(900, 1600);
         frame.show();

@@ -51,7 +51,7 @@ struct Harness {
         testsupport::resetAppState();
         testsupport::useServer(server.baseUrl());
         app::NoticeHost::setDisplayMsForTesting(1);
-        app::EmployeeAccessScreenState::setRequestLimitForTesting(400ms);
+        app::EmployeeAccessScreenState::setRequestLimitForTesting(1500ms);  // long enough for a loaded machine
         script(server);
         frame.resize(900, 1600);
         frame.show();

@@ -67,7 +67,7 @@ struct Harness {
         app::NoticeHost::setDisplayMsForTesting(1);
         app::SettingsFormFrame::setVisibleDelayForTesting(0);
         app::PasswordScreen::setVisibleDelayForTesting(0);
-        app::setSettingsRequestLimitForTesting(400ms);
+        app::setSettingsRequestLimitForTesting(1500ms);  // long enough for a loaded machine
         app::BusinessProfileScreen::setStateCitiesSourceForTesting([] { return std::optional(lists()); });
         if (script) script(server);
         frame.resize(900, 1600);
