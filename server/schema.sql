@@ -371,3 +371,26 @@ CREATE TABLE IF NOT EXISTS shop_closures (
   created_at  TEXT NOT NULL
 );
 CREATE INDEX IF NOT EXISTS shop_closures_by_branch ON shop_closures(branch_code, first_day);
+-- The business profile's fields beyond those the shop's own row keeps (name, area, city, logo).
+CREATE TABLE IF NOT EXISTS shop_profiles (
+  branch_code TEXT PRIMARY KEY REFERENCES shops(branch_code),
+  mobile2     TEXT NOT NULL DEFAULT '',
+  mobile3     TEXT NOT NULL DEFAULT '',
+  area_code   TEXT NOT NULL DEFAULT '',
+  landline    TEXT NOT NULL DEFAULT '',
+  state       TEXT NOT NULL DEFAULT '',
+  shop_no     TEXT NOT NULL DEFAULT '',
+  apartment   TEXT NOT NULL DEFAULT '',
+  building    TEXT NOT NULL DEFAULT '',
+  nearby      TEXT NOT NULL DEFAULT '',
+  street      TEXT NOT NULL DEFAULT '',
+  landmark    TEXT NOT NULL DEFAULT '',
+  pin_code    TEXT NOT NULL DEFAULT ''
+);
+
+-- The personal profile's fields beyond the user's own row (name, gender, photo).
+CREATE TABLE IF NOT EXISTS user_profiles (
+  user_id      TEXT PRIMARY KEY REFERENCES users(user_id) ON DELETE CASCADE,
+  zav_link     TEXT NOT NULL DEFAULT '',
+  country_code TEXT NOT NULL DEFAULT ''
+);

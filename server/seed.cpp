@@ -285,6 +285,14 @@ void seedDemo(Db &db) {
         "can_search, can_payments, can_reports, can_settings, updated_at) VALUES ('1002', ?, 1, 1, 1, 0, 0, 0, ?)",
         kBranch, now);
 
+    // The shop's address and the owner's personal profile, as the profile tabs keep them.
+    db.run(
+        "INSERT OR IGNORE INTO shop_profiles (branch_code, mobile2, state, shop_no, street, pin_code) "
+        "VALUES (?, '9800000011', 'Maharashtra', '12', 'Lake Road', '411038')",
+        kBranch);
+    db.run("INSERT OR IGNORE INTO user_profiles (user_id, zav_link, country_code) VALUES ('1001', ?, '+91')",
+           "https://zav.example/asha");
+
     const DemoBroadcast broadcasts[] = {
         {1, "all", nullptr, nullptr, "Welcome", "Thank you for using Quenby's Sorvel Mirado.", "2024-01-01 00:00:00",
          "2099-12-31 23:59:59"},

@@ -126,6 +126,7 @@ struct StandinServer::Impl {
             }
             std::unique_lock lock(dbMutex);
             Context context{req.method, req.path, form, *db, filesDir, &lock};
+            context.baseUrl = "http://" + std::string(kHost) + ":" + std::to_string(port);
             return (*handler)(context);
         } catch (const FormError &e) {
             return refusal(e.what(), 400);
@@ -302,6 +303,7 @@ void StandinServer::start() {
     addShopTimingRoutes(d.routes);
     addBookingRoutes(d.routes);
     addReportRoutes(d.routes);
+    addProfileRoutes(d.routes);
     if (d.options.testControls)
         addTestControlRoutes(d.controls, d.faults, d.log);
 

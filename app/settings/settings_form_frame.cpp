@@ -42,21 +42,25 @@ void SettingsFormFrame::build(const Slots& s) {
     form->setObjectName(QStringLiteral("SettingsForm"));
     auto* formCol = new QVBoxLayout(form);
     formCol->addWidget(introCard(s.introSymbol, s.introText, form));
-    auto* card = settingsCard(form);
-    auto* cardCol = static_cast<QVBoxLayout*>(card->layout());
-    cardCol->addWidget(sectionTitle(s.sectionTitle, s.sectionSymbol, card));
     fields_ = new QVBoxLayout;
     fields_->setSpacing(12);
-    cardCol->addLayout(fields_);
-    cardCol->addWidget(tipsBox(s.tips, card));
-    formCol->addWidget(card);
+    if (s.sectionTitle.isEmpty()) {
+        formCol->addLayout(fields_);
+    } else {
+        auto* card = settingsCard(form);
+        auto* cardCol = static_cast<QVBoxLayout*>(card->layout());
+        cardCol->addWidget(sectionTitle(s.sectionTitle, s.sectionSymbol, card));
+        cardCol->addLayout(fields_);
+        cardCol->addWidget(tipsBox(s.tips, card));
+        formCol->addWidget(card);
+    }
     formCol->addStretch();
     body_->addWidget(scrollingPage(form, body_));
     outer->addWidget(body_, 1);
 
     hint_ = requiredHint(kRequiredMissing, this);
     outer->addWidget(hint_);
-    saveButton_ = new SettingsSaveButton(QStringLiteral("Save Changes"), this);
+    saveButton_ = new SettingsSaveButton(s.saveLabel, this);
     saveButton_->setObjectName(QStringLiteral("SaveButton"));
     connect(saveButton_, &QPushButton::clicked, this, [this] { save(); });
     outer->addWidget(saveButton_);
@@ -91,11 +95,12 @@ void SettingsFormFrame::start() {
 
 void SettingsFormFrame::refresh() {
     if (!body_) return;
-    body_->setCurrentIndex(loading_ ? kSpinnerPage : hasError() ? kErrorPage : kFormPage);
+    const bool spinning = loading_ || (saving_ && slots_.saveCoversForm);
+    body_->setCurrentIndex(spinning ? kSpinnerPage : hasError() ? kErrorPage : kFormPage);
     errorPanel_->setText(errorText());
     banner_->setOffline(spell_.isOffline);
     const bool ok = requiredOk();
-    hint_->setVisible(visible_ && !loading_ && !saving_ && !hasError() && !ok);
+    hint_->setVisible(slots_.requiredHint && visible_ && !loading_ && !saving_ && !hasError() && !ok);
     saveButton_->setVisible(visible_);
     saveButton_->setEnabled(!hasError() && ok && !saving_ && !loading_);
     saveButton_->setBusy(saving_);
@@ -125,13 +130,18 @@ void SettingsFormFrame::handleNetworkError(const ApiResult& failure) {
     if (n) notice(*n);
 }
 
+FormFields SettingsFormFrame::fetchFields() const {
+    FormFields fields;
+    fields.append({QStringLiteral("branch_code"), branchCode_});
+    return fields;
+}
+
 QCoro::Task<> SettingsFormFrame::fetch() {
     QPointer<SettingsFormFrame> self(this);
     error_.reset();
     loading_ = true;
     refresh();
-    FormFields fields;
-    fields.append({QStringLiteral("branch_code"), branchCode_});
+    const FormFields fields = fetchFields();
     const SettingsAnswer a = co_await settingsPost(slots_.fetch, fields);
     if (!self) co_return;
     if (a.failed()) {
@@ -167,8 +177,11 @@ QCoro::Task<> SettingsFormFrame::save() {
         handleNetworkError(a.result);
     } else {
         spell_.setOffline(false);
-        // The status is not looked at: any JSON object is judged by its content.
-        if (!a.isJson) {
+        // Unless the screen says otherwise, the status is not looked at: any JSON object is judged
+        // by its content.
+        if (!slots_.saveBadStatusText.isEmpty() && a.outcome == SettingsOutcome::BadStatus) {
+            notice({QString(), slots_.saveBadStatusText, NoticeKind::failure});
+        } else if (!a.isJson) {
             notice({QString(), kUpdateFailed, NoticeKind::failure});
         } else if (a.succeeded(slots_.save)) {
             notice(successNotice(a));

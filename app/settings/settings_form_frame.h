@@ -39,6 +39,16 @@ public:
         QString sectionTitle;
         QString sectionSymbol;
         QStringList tips;
+        // The save button's label.
+        QString saveLabel = QStringLiteral("Save Changes");
+        // The save shows the spinner in the form's place while it runs.
+        bool saveCoversForm = false;
+        // When set: a save answered with a status other than 200 gives this failure notice.
+        QString saveBadStatusText;
+        // The required-fields hint above the button.
+        bool requiredHint = true;
+        // With no section title the frame builds no card: the screen adds its own cards to
+        // fieldsLayout() (the form's column) and no tips box is shown.
     };
 
     static inline const QString kSaveSound = QStringLiteral("quenbys_dhwani/Zovo done.wav");
@@ -80,8 +90,14 @@ protected:
     void start();
     void refresh();
     const QString& branchCode() const { return branchCode_; }
+    // A request of the screen's own (an upload) failed or was answered: the offline state and
+    // the notices follow it as they follow the fetch and the save.
+    void reportRequestFailure(const ApiResult& failure) { handleNetworkError(failure); }
+    void reportAnswered() { setOffline(false); }
 
     // The screen's slots.
+    // The fetch's fields (the branch code unless a screen sends more).
+    virtual FormFields fetchFields() const;
     // Fills the form when the answer passes the screen's success test and holds the record.
     virtual bool fill(const SettingsAnswer& answer) = 0;
     // The text the filter gets when a refused fetch has no `message` (empty: the filter's own).

@@ -4,6 +4,11 @@
 #include "settings/delivery_days_screen.h"
 #include "settings/gst_screen.h"
 #include "settings/shop_timing_screen.h"
+#include "settings/business_profile_screen.h"
+#include "settings/password_screen.h"
+#include "settings/employee_access_screen.h"
+#include "settings/broadcast_message_screen.h"
+#include "settings/personal_profile_screen.h"
 
 namespace app {
 
@@ -56,6 +61,12 @@ QWidget* SettingsPage::buildTab(const QString& label) const {
     if (label == QLatin1String("Delivery Days")) return new DeliveryDaysScreen(c.branchCode, c.loginType);
     if (label == QLatin1String("Clothes Rates")) return new ClothRateScreen(c.userId, c.branchCode, c.loginType);
     if (label == QLatin1String("Shop Timing")) return new ShopTimingScreen(c.branchCode, c.loginType);
+    if (label == QLatin1String("Business")) return new BusinessProfileScreen(c.userId, c.branchCode, c.loginType);
+    if (label == QLatin1String("Password")) return new PasswordScreen(c.userId, c.loginType);
+    if (label == QLatin1String("Employees")) return new EmployeeAccessScreen(c.userId, c.branchCode);
+    if (label == QLatin1String("Personal")) return new PersonalProfileScreen(c.userId, c.branchCode, c.loginType);
+    if (label == QLatin1String("Broadcast"))
+        return new BroadcastMessageSettingsScreen(c.userId, c.branchCode, c.loginType);
     return emptyPage(label);
 }
 

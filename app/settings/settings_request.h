@@ -68,6 +68,45 @@ inline const SettingsEndpoint kAddTempClose{QStringLiteral("/applications/varori
 inline const SettingsEndpoint kDeleteTempClosure{
     QStringLiteral("/applications/varorivova/setting/delete_temp_closure.php"), QStringLiteral("status"),
     success::kSuccessText};
+// Business and personal profiles, uploads and the password: `status` "success" exactly.
+inline const SettingsEndpoint kFetchBusinessProfile{
+    QStringLiteral("/applications/revudavedaraz/settings/fetch_business_profile.php"), QStringLiteral("status"),
+    success::kSuccessText};
+inline const SettingsEndpoint kUpdateBusinessProfile{
+    QStringLiteral("/applications/revudavedaraz/settings/update_business_profile.php"), QStringLiteral("status"),
+    success::kSuccessText};
+inline const SettingsEndpoint kUploadShopLogo{
+    QStringLiteral("/applications/revudavedaraz/settings/upload_shop_logo.php"), QStringLiteral("status"),
+    success::kSuccessText};
+inline const SettingsEndpoint kFetchPersonalProfile{
+    QStringLiteral("/applications/revudavedaraz/settings/fetch_personal_profile.php"), QStringLiteral("status"),
+    success::kSuccessText};
+inline const SettingsEndpoint kUpdatePersonalProfile{
+    QStringLiteral("/applications/revudavedaraz/settings/update_personal_profile.php"), QStringLiteral("status"),
+    success::kSuccessText};
+inline const SettingsEndpoint kUploadUserPhoto{
+    QStringLiteral("/applications/revudavedaraz/settings/upload_user_photo.php"), QStringLiteral("status"),
+    success::kSuccessText};
+inline const SettingsEndpoint kResetPassword{
+    QStringLiteral("/applications/revudavedaraz/settings/reset_password.php"), QStringLiteral("status"),
+    success::kSuccessText};
+// Employee access (20 s limits): `status` "success" exactly, with HTTP 200.
+inline const SettingsEndpoint kEmployeeAccessList{
+    QStringLiteral("/applications/varorivova/setting/employee_access_list.php"), QStringLiteral("status"),
+    success::kSuccessText};
+inline const SettingsEndpoint kEmployeeAccessUpdate{
+    QStringLiteral("/applications/varorivova/setting/employee_access_update.php"), QStringLiteral("status"),
+    success::kSuccessText};
+// Broadcasts: the list counts a missing `status` as success (read by its screen).
+inline const SettingsEndpoint kBroadcastList{
+    QStringLiteral("/applications/varorivova/setting/get_broadcast_messages.php"), QStringLiteral("status"),
+    success::kSuccessText};
+inline const SettingsEndpoint kBroadcastSave{
+    QStringLiteral("/applications/varorivova/setting/add_broadcast_message.php"), QStringLiteral("status"),
+    success::kSuccessText};
+inline const SettingsEndpoint kBroadcastDelete{
+    QStringLiteral("/applications/varorivova/setting/delete_broadcast_message.php"), QStringLiteral("status"),
+    success::kSuccessText};
 }  // namespace settings_api
 
 // How one settings request ended.

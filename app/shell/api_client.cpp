@@ -1,6 +1,7 @@
 #include "shell/api_client.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -150,7 +151,8 @@ QNetworkReply* postOnce(QNetworkAccessManager* nam, QNetworkRequest req, const Q
 
 }  // namespace
 
-QCoro::Task<ApiResult> ApiClient::finish(QNetworkReply* reply, std::chrono::milliseconds limit, qint64 maxAnswer) {
+QCoro::Task<ApiResult> ApiClient::finish(QNetworkReply* reply, std::chrono::milliseconds limit, qint64 maxAnswer,
+                                         LimitCovers covers) {
     bool deadlinePassed = false;
     QTimer deadline;
     deadline.setSingleShot(true);
@@ -175,7 +177,11 @@ QCoro::Task<ApiResult> ApiClient::finish(QNetworkReply* reply, std::chrono::mill
         // inside the reply's own signal.
         QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
     };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, &watch, [reply, maxAnswer, cutOff] {
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &watch, [reply, maxAnswer, cutOff, covers, &deadline] {
+        // The status and headers have arrived: a limit that ends here is met.
+        if (covers == LimitCovers::UntilHeaders &&
+            reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+            deadline.stop();
         bool ok = false;
         const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
         if (ok && declared > maxAnswer) cutOff();
@@ -254,31 +260,33 @@ QCoro::Task<ApiResult> ApiClient::get(QString path, FormFields query, std::chron
 }
 
 QCoro::Task<ApiResult> ApiClient::postMultipart(QString path, FormFields fields, QList<UploadFile> files,
-                                                std::chrono::milliseconds limit, qint64 maxAnswer) {
+                                                std::chrono::milliseconds limit, qint64 maxAnswer,
+                                                LimitCovers covers) {
     const QUrl url(urlFor(path));
     if (!url.isValid() || url.isRelative()) co_return invalidAddress(url.toString());
     if (!nam_) co_return shutDownFailure();
-    auto* multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    // The body is built whole and sent once, like every POST here: a QHttpMultiPart can be
+    // rewound, so Qt would send an upload a second time when the connection drops.
+    const QByteArray boundary = "----pellomar" + QByteArray::number(QDateTime::currentMSecsSinceEpoch(), 16) +
+                                QByteArray::number(quintptr(&fields), 16);
+    QByteArray body;
+    const auto clean = [](QString text) {
+        return text.remove(QLatin1Char('"')).remove(QLatin1Char('\r')).remove(QLatin1Char('\n')).toUtf8();
+    };
     for (const auto& [key, value] : fields) {
-        QHttpPart part;
-        part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       QStringLiteral("form-data; name=\"%1\"").arg(key));
-        part.setBody(value.toUtf8());
-        multi->append(part);
+        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + clean(key) + "\"\r\n\r\n";
+        body += value.toUtf8() + "\r\n";
     }
     for (const UploadFile& f : files) {
-        QHttpPart part;
-        QString safeName = f.fileName;
-        safeName.remove(QLatin1Char('"')).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
-        part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"").arg(f.field, safeName));
-        part.setHeader(QNetworkRequest::ContentTypeHeader, f.contentType);
-        part.setBody(f.bytes);
-        multi->append(part);
+        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + clean(f.field) + "\"; filename=\"" +
+                clean(f.fileName) + "\"\r\nContent-Type: " + f.contentType + "\r\n\r\n";
+        body += f.bytes + "\r\n";
     }
-    QNetworkReply* reply = nam_->post(makeRequest(url), multi);
-    multi->setParent(reply);
-    co_return co_await finish(reply, limit, maxAnswer);
+    body += "--" + boundary + "--\r\n";
+    QNetworkRequest req = makeRequest(url);
+    req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("multipart/form-data; boundary=" + boundary));
+    QNetworkReply* reply = postOnce(nam_, req, body);
+    co_return co_await finish(reply, limit, maxAnswer, covers);
 }
 
 QCoro::Task<ApiResult> ApiClient::download(QString address, std::chrono::milliseconds limit, qint64 maxAnswer,

@@ -18,6 +18,11 @@ using namespace std::chrono_literals;
 // Form fields in the order they are sent.
 using FormFields = QList<QPair<QString, QString>>;
 
+// What a call's time limit covers: the whole exchange, or sending the
+// request and receiving the answer's status and headers (the body is then
+// read without a limit, as the uploads want).
+enum class LimitCovers { WholeExchange, UntilHeaders };
+
 enum class ApiFailure {
     None,     // an HTTP answer arrived (any status)
     Timeout,  // the call's total time limit ran out
@@ -75,7 +80,8 @@ public:
     QCoro::Task<ApiResult> get(QString path, FormFields query, std::chrono::milliseconds limit,
                                qint64 maxAnswer = kDefaultMaxAnswer);
     QCoro::Task<ApiResult> postMultipart(QString path, FormFields fields, QList<UploadFile> files,
-                                         std::chrono::milliseconds limit, qint64 maxAnswer = kDefaultMaxAnswer);
+                                         std::chrono::milliseconds limit, qint64 maxAnswer = kDefaultMaxAnswer,
+                                         LimitCovers covers = LimitCovers::WholeExchange);
     // GET of an absolute address (logos, photos, the manual). Without
     // `followRedirects` a redirect ends the call as an answer of its own status.
     QCoro::Task<ApiResult> download(QString url, std::chrono::milliseconds limit,
@@ -93,7 +99,8 @@ public:
 
 private:
     ApiClient();
-    QCoro::Task<ApiResult> finish(QNetworkReply* reply, std::chrono::milliseconds limit, qint64 maxAnswer);
+    QCoro::Task<ApiResult> finish(QNetworkReply* reply, std::chrono::milliseconds limit, qint64 maxAnswer,
+                                  LimitCovers covers = LimitCovers::WholeExchange);
 
     QNetworkAccessManager* nam_ = nullptr;
 };

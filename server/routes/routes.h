@@ -30,6 +30,8 @@ struct Context {
     const std::string &filesDir;  // the folder of served files (user_photos/, user_logos/)
     // The database lock the handler runs under; none where the caller holds no lock.
     std::unique_lock<std::mutex> *dbLock = nullptr;
+    // The server's own address ("http://127.0.0.1:PORT"), for the full addresses of served pictures.
+    std::string baseUrl;
 
     // Runs slow work that needs no database (password hashing) without holding the database,
     // so that other requests go on meanwhile; what was read before may change during it.
@@ -105,5 +107,6 @@ void addSettingsRoutes(Router &router);
 void addShopTimingRoutes(Router &router);
 void addBookingRoutes(Router &router);
 void addReportRoutes(Router &router);
+void addProfileRoutes(Router &router);
 
 }  // namespace standin

@@ -575,7 +575,8 @@ def change_settings_by_keyboard(road):
     The bill road after it uses dry cleaning and other cloths."""
     road.click("the main menu's Settings tile", name="ServiceTile", accessible="Settings")
     road.wait_for("the settings hub", cls="QLabel", name="AreaTitle", text="Settings")
-    road.keys("ctrl+Tab", "ctrl+Tab", "ctrl+Tab", "ctrl+Tab")
+    change_business_profile_by_keyboard(road)
+    road.keys("ctrl+Tab", "ctrl+Tab")
     road.click("the press days", cls="QLineEdit", name="Press Days", text="1")
     road.wait_focus("Press Days")
     road.keys("ctrl+a")
@@ -673,6 +674,37 @@ def shop_timing_by_keyboard(road):
            "holiday sent as %r" % holiday)
     road.wait("the holiday in the list", lambda: any(
         c.get("text") == "Founders Day" for c in (road.seen(name="HolidayTable") or {}).get("cells", [])))
+def change_business_profile_by_keyboard(road):
+    """From the settings hub's first tab to its Business tab: the landmark
+    typed (rewritten to title case as it is typed) and the profile saved with
+    Tab and Enter; the update's fields checked on the wire. The shop's name,
+    state and city go back unchanged. Ends on the Business tab."""
+    road.keys("ctrl+Tab", "ctrl+Tab")
+    road.wait_for("the loaded business profile", cls="QLineEdit", name="Shop Name", text="Quenby's Demo Laundry")
+    # The address lies below the fold: Tab walks down the form, scrolling as it goes.
+    road.click("the shop's name", cls="QLineEdit", name="Shop Name")
+    road.wait_focus("Shop Name")
+    for _ in range(30):
+        if road.focus() == "Landmark":
+            break
+        road.keys("Tab")
+    road.wait_focus("Landmark")
+    road.type("near  the lake")
+    road.keys("Tab", "Tab", "Tab")
+    road.wait_focus("SaveButton")
+    road.keys("Return")
+    sent = road.wait("the business profile's update on the wire",
+                     lambda: road.requests("/settings/update_business_profile.php"))
+    keys = [pair.split("=")[0] for pair in sent[-1]["body"].split("&")]
+    expect(keys == ["userid", "branch_code", "user_shopNm", "user_mbno2", "user_mbno3", "user_area_code",
+                    "user_lanline_no", "user_state", "user_city", "user_shpNo", "user_aptNam", "user_buildNo",
+                    "user_nearby", "user_stretNam", "user_landmrk", "user_area", "user_pin_code"],
+           "the update's fields: " + sent[-1]["body"])
+    f = form(sent[-1])
+    expect((f["userid"], f["user_shopNm"], f["user_state"], f["user_city"], f["user_landmrk"])
+           == (OWNER[0], "Quenby's Demo Laundry", "Maharashtra", "Pune", "Near The Lake"),
+           "the business profile sent as %r" % f)
+    road.wait_for("the form back after the update", cls="QLineEdit", name="Landmark", text="Near The Lake")
 
 
 def open_dry_clean_bill(road):

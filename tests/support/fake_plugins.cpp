@@ -30,6 +30,7 @@ void FakePlugins::reset() {
     permissionStates.clear();
     permissionCalls.clear();
     pickedFile.clear();
+    pickFails = false;
     startHeldSounds();
     holdSounds = false;
 }
@@ -81,6 +82,10 @@ void FakePlugins::install(engine::Engine* e) {
         reply(ChannelResult::success(printAccepted));
     });
     set(ch::kFileSelector, [this](const QString&, const QVariant&, engine::ReplyFn reply) {
+        if (pickFails) {
+            reply(ChannelResult::error(QStringLiteral("photo_access_denied"), QStringLiteral("Access denied")));
+            return;
+        }
         reply(ChannelResult::success(pickedFile.isEmpty() ? QVariant() : QVariant(pickedFile)));
     });
     set(ch::kPermissions, [this](const QString& method, const QVariant& args, engine::ReplyFn reply) {

@@ -43,6 +43,7 @@ public:
     QMap<QString, QString> permissionStates;
     QStringList permissionCalls;  // "method permission", in order
     QString pickedFile;          // empty: the file dialog is cancelled
+    bool pickFails = false;      // true: the platform refuses the file dialog
     // true: a sound's playback does not start (no answer) until startHeldSounds().
     bool holdSounds = false;
     void startHeldSounds();

@@ -98,10 +98,11 @@ QCoro::Task<Outcome<SystemPrinting::DialogAnswer>> SystemPrinting::layoutPdf(QBy
     co_return Outcome<DialogAnswer>::success(r.value.toBool() ? DialogAnswer::Printed : DialogAnswer::Cancelled);
 }
 
-QCoro::Task<std::optional<QString>> FilePicker::pickImage(QString title) {
+QCoro::Task<std::optional<QString>> FilePicker::pickImage(QString title, bool* refused) {
     const QVariantMap args{{QStringLiteral("title"), title},
                            {QStringLiteral("filters"), QStringList(QString::fromLatin1("Images (*.png *.jpg *.jpeg *.webp)"))}};
     const auto r = co_await callPlugin(QString::fromLatin1(engine::channels::kFileSelector), QStringLiteral("openFile"), args);
+    if (refused) *refused = !r.ok();
     if (!r.ok() || r.value.isNull() || r.value.toString().isEmpty()) co_return std::nullopt;
     co_return r.value.toString();
 }

@@ -69,8 +69,9 @@ public:
 
 class FilePicker {
 public:
-    // The picked file's path, or nothing when cancelled.
-    static QCoro::Task<std::optional<QString>> pickImage(QString title);
+    // The picked file's path, or nothing when cancelled. With `refused`, it
+    // tells whether the platform refused the picker (a failure, not a cancel).
+    static QCoro::Task<std::optional<QString>> pickImage(QString title, bool* refused = nullptr);
 };
 
 enum class PermissionStatus { Granted, Denied, PermanentlyDenied };
