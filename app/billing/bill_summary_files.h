@@ -40,6 +40,8 @@ struct PdfFetch {
     End end = End::Failed;
     QString file;     // the written file when saved
     QString failure;  // the failure's text form otherwise
+    bool refused = false;  // answered, but not with status 200 and a PDF
+    bool network = false;  // the connection failed
 };
 
 // The one fetcher of bill PDFs: POSTs `fields` to `path`, accepts only a
