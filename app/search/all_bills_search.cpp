@@ -277,6 +277,7 @@ QCoro::Task<> AllBillSearchScreenState::_search() {
     _loading = true;
     _bills.clear();
     _shown.clear();
+    ++shownVersion_;
     _summary = {};
     emit changed();
     const FormFields fields = requestFields();
@@ -328,6 +329,7 @@ QCoro::Task<> AllBillSearchScreenState::_search() {
             } else {
                 _bills = rows;
                 _shown = filterAndSort(rows, filters);
+                ++shownVersion_;
                 _summary = summarize(_shown);
             }
         }
@@ -606,6 +608,10 @@ void AllBillSearchScreen::render() {
         cards_->setCards({});
         return;
     }
+    results_->setCurrentWidget(cards_);
+    // A changed filter leaves the cards as they are until the next search.
+    if (cardsVersion_ == s->shownVersion()) return;
+    cardsVersion_ = s->shownVersion();
     QList<searchkit::BillCard> cards;
     cards.reserve(s->_shown.size());
     for (const RawJson& row : s->_shown) {
@@ -622,7 +628,6 @@ void AllBillSearchScreen::render() {
         cards << c;
     }
     cards_->setCards(cards);
-    results_->setCurrentWidget(cards_);
 }
 
 QCoro::Task<> AllBillSearchScreen::pickDay(int which) {

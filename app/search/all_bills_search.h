@@ -72,6 +72,8 @@ public:
     QList<RawJson> _bills;
     QList<RawJson> _shown;
     AllBillsSummary _summary;
+    // Bumped whenever the shown rows are replaced.
+    int shownVersion() const { return shownVersion_; }
 
     // A kind chip: adds the kind, or removes it unless it is the only one.
     void toggleKind(const QString& kind);
@@ -99,6 +101,7 @@ signals:
 private:
     UserContext ctx_;
     int generation_ = 0;
+    int shownVersion_ = 0;
 };
 
 class AllBillSearchScreen : public QWidget {
@@ -130,6 +133,7 @@ private:
     QWidget* errorPanel_ = nullptr;
     QWidget* empty_ = nullptr;
     searchkit::BillCardList* cards_ = nullptr;
+    int cardsVersion_ = -1;
 };
 
 }  // namespace app

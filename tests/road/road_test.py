@@ -403,6 +403,7 @@ def drive(road):
     labels = print_labels(road)
     check_receipt(road, receipt, bill_no)
     check_labels(road, labels, bill_no)
+    search_bill_by_mobile(road)
 
 
 def log_in(road):
@@ -734,6 +735,56 @@ def check_labels(road, jobs, bill_no):
     wanted = ["SHOP|Quenby's Demo Laundry|TYPE|DRY CLEAN|BILL|%s|QTY|0%d/2|CLIENT|ARJUN" % (bill_no, n) for n in (1, 2)]
     expect(qrs == wanted, "the labels' QR codes %r, wanted %r" % (qrs, wanted))
     expect(all(l["dark"] > l["width"] * l["height"] / 50 for l in read["labels"]), "a label is nearly blank")
+
+
+# ---------------------------------------------------------------- search
+
+def back_to_main_menu(road):
+    """Back arrows (an area's or a bill screen's) until the main menu shows."""
+    for _ in range(4):
+        if road.seen(name="ServiceTile", accessible="Search"):
+            return
+        arrow = road.wait("a back arrow", lambda: road.seen(cls="QToolButton", name="BackButton", clickable=True)
+                          or road.seen(cls="QToolButton", name="BillBack", clickable=True))
+        road.click_at(*arrow["hit"])
+        road.wait("the screen to change", lambda: not road.seen(name=arrow["name"], clickable=True)
+                  or road.seen(name="ServiceTile", accessible="Search"))
+    road.wait_for("the main menu", name="ServiceTile", accessible="Search")
+
+
+def search_bill_by_mobile(road):
+    """Search from the main menu: a demo client's press bills by mobile
+    number, typed and sent by keyboard; the first card opens the bill detail,
+    whose load names that bill; its back arrow runs the search again."""
+    back_to_main_menu(road)
+    road.click("the main menu's Search tile", name="ServiceTile", accessible="Search")
+    road.wait_for("the search hub", cls="QLabel", name="AreaTitle", text="Search")
+    bar = road.wait("the search tabs", lambda: road.seen(cls="QTabBar"))
+    x, y, w, h = next(t["rect"] for t in bar["tabs"] if t["text"] == "Mob No. wise")
+    road.click_at(x + w // 2, y + h // 2)
+    road.click("the bill type box", name="BillTypeBox", within="MobileNoWiseScreen")
+    road.click("the Press tile", cls="QPushButton", name="Press")
+    road.wait_focus("MobileField")
+    road.type("99887 76655")
+    road.keys("Return")
+    sent = road.wait("the mobile search on the wire", lambda: road.requests("mobileno_wise_search.php"))
+    expect(form(sent[-1]) == {"branch_code": "BR01", "mobNo": "9988776655", "billType": "Press"},
+           "the mobile search sent %r" % sent[-1]["body"])
+
+    def first_card():
+        cards = road.seen(cls="app::searchkit::BillCardList", name="BillCards")
+        cells = (cards or {}).get("cells") or []
+        return cells[0] if cells else None
+    card = road.wait("the client's bills as cards", first_card)
+    expect(card["text"] == "Bill No: BR01/2022-23/0003", "the first card reads %r" % card["text"])
+    x, y, w, h = card["rect"]
+    road.click_at(x + w // 2, y + h // 2)
+    road.wait_for("the bill detail's client", cls="QLabel", name="ClientName", text="Farah Khan")
+    loaded = form(road.requests("view_all_bill_details_3.php")[-1])
+    expect((loaded["billNo"], loaded["billType"]) == ("BR01/2022-23/0003", "Press"), "the detail loaded %r" % loaded)
+    road.click("the bill detail's back arrow", cls="QToolButton", name="BackButton")
+    road.wait("the search run again on return", lambda: len(road.requests("mobileno_wise_search.php")) == 2)
+    road.wait("the cards again", first_card)
 
 
 # ---------------------------------------------------------------- main
