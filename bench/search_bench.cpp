@@ -41,7 +41,7 @@ void BM_AllBillsAnswer10k(benchmark::State& state) {
     f.from = QDate(2025, 1, 1);
     f.to = QDate(2025, 12, 31);
     f.minAmt = QStringLiteral("150");
-    f.sortLabel = QStringLiteral(state.range(0) ? "Bill No (asc)" : "Date (newest)");
+    f.sortLabel = QString::fromLatin1(state.range(0) ? "Bill No (asc)" : "Date (newest)");
     qsizetype shown = 0;
     for (auto _ : state) {
         const auto json = app::RawJson::parse(body);

@@ -752,14 +752,24 @@ def back_to_main_menu(road):
     road.wait_for("the main menu", name="ServiceTile", accessible="Search")
 
 
+def dismiss_rating_prompt(road, seconds):
+    if road.wait("the rating prompt", lambda: road.seen(cls="QPushButton", text="Not now", clickable=True),
+                 seconds=seconds, required=False):
+        road.click("the rating prompt's Not now", cls="QPushButton", text="Not now")
+        road.wait("the rating prompt gone", lambda: not road.seen(cls="QPushButton", text="Not now"))
+
+
 def search_bill_by_mobile(road):
     """Search from the main menu: a demo client's press bills by mobile
     number, typed and sent by keyboard; the first card opens the bill detail,
     whose load names that bill; its back arrow runs the search again."""
     back_to_main_menu(road)
+    # The dashboard may ask for a rating on this visit: not now.
+    dismiss_rating_prompt(road, 2)
     road.click("the main menu's Search tile", name="ServiceTile", accessible="Search")
     road.wait_for("the search hub", cls="QLabel", name="AreaTitle", text="Search")
-    bar = road.wait("the search tabs", lambda: road.seen(cls="QTabBar"))
+    dismiss_rating_prompt(road, 1)
+    bar = road.wait("the search tabs", lambda: road.seen(name="AreaTabs"))
     x, y, w, h = next(t["rect"] for t in bar["tabs"] if t["text"] == "Mob No. wise")
     road.click_at(x + w // 2, y + h // 2)
     road.click("the bill type box", name="BillTypeBox", within="MobileNoWiseScreen")
