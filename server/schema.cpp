@@ -30,6 +30,15 @@ constexpr AddedColumn kAddedColumns[] = {
     {"bills", "void_reason", "TEXT NOT NULL DEFAULT ''"},
     {"bills", "delivered_at", "TEXT NOT NULL DEFAULT ''"},
     {"bills", "deliv_qty", "REAL NOT NULL DEFAULT 0"},
+    {"bookings", "client_id", "INTEGER REFERENCES clients(client_id)"},
+    {"bookings", "billing_required", "TEXT NOT NULL DEFAULT ''"},
+    {"bookings", "payable_paise", "INTEGER"},
+    {"bookings", "quantity", "INTEGER"},
+    {"bookings", "pickup_date", "TEXT NOT NULL DEFAULT ''"},
+    {"bookings", "pickup_time", "TEXT NOT NULL DEFAULT ''"},
+    {"bookings", "void_reason", "TEXT NOT NULL DEFAULT ''"},
+    {"bookings", "delivered_at", "TEXT NOT NULL DEFAULT ''"},
+    {"bookings", "answer_shape", "TEXT NOT NULL DEFAULT 'object'"},
 };
 
 bool hasColumn(Db &db, const std::string &table, const std::string &column) {

@@ -261,7 +261,38 @@ CREATE TABLE IF NOT EXISTS bookings (
   status        TEXT NOT NULL DEFAULT 'Pending',
   bill_id       INTEGER REFERENCES bills(bill_id),
   bill_no       TEXT NOT NULL DEFAULT '',
-  created_at    TEXT NOT NULL
+  created_at    TEXT NOT NULL,
+  client_id        INTEGER REFERENCES clients(client_id),
+  billing_required TEXT NOT NULL DEFAULT '',      -- "Yes" once billed, "No" when recorded without a bill
+  payable_paise    INTEGER,                       -- a booking without a bill: what the client pays
+  quantity         INTEGER,                       -- a booking without a bill: the pieces in process
+  pickup_date      TEXT NOT NULL DEFAULT '',      -- yyyy-MM-dd
+  pickup_time      TEXT NOT NULL DEFAULT '',      -- HH:mm:ss
+  void_reason      TEXT NOT NULL DEFAULT '',
+  delivered_at     TEXT NOT NULL DEFAULT '',      -- yyyy-MM-dd HH:mm:ss
+  -- How the detail answer writes its parts: 'object', 'list' (each part a one-element array),
+  -- 'text' (each part as JSON text) or 'missing' (no parts but the booking): the shapes the
+  -- real server is known to send, kept per booking so the demo shows each.
+  answer_shape     TEXT NOT NULL DEFAULT 'object' CHECK (answer_shape IN ('object', 'list', 'text', 'missing'))
+);
+
+-- The services of a booking with their pieces ordered and handed over.
+CREATE TABLE IF NOT EXISTS booking_items (
+  item_id      INTEGER PRIMARY KEY,
+  booking_id   INTEGER NOT NULL REFERENCES bookings(booking_id) ON DELETE CASCADE,
+  service_type TEXT NOT NULL,
+  quantity     INTEGER NOT NULL CHECK (quantity >= 0),
+  deliv_qty    INTEGER NOT NULL DEFAULT 0 CHECK (deliv_qty >= 0 AND deliv_qty <= quantity)
+);
+
+-- Every change of a booking's status, made in the transaction that changes it.
+CREATE TABLE IF NOT EXISTS booking_status_changes (
+  change_id   INTEGER PRIMARY KEY,
+  booking_id  INTEGER NOT NULL REFERENCES bookings(booking_id) ON DELETE CASCADE,
+  from_status TEXT NOT NULL,
+  to_status   TEXT NOT NULL,
+  user_id     TEXT NOT NULL,
+  changed_at  TEXT NOT NULL
 );
 
 -- An employee's access flags (1 allowed, 0 not); no row: the owner has set none.

@@ -300,6 +300,7 @@ void StandinServer::start() {
     addTrackingRoutes(d.routes);
     addSettingsRoutes(d.routes);
     addSearchRoutes(d.routes);
+    addBookingSearchRoutes(d.routes);
     if (d.options.testControls)
         addTestControlRoutes(d.controls, d.faults, d.log);
 

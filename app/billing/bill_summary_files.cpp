@@ -35,6 +35,15 @@ bool ensurePrivateFolder(const QString& path) {
 
 }  // namespace
 
+std::optional<QString> privateFolder() {
+    const QString mine = QDir::tempPath() + QStringLiteral("/pellomar-") + QString::number(::getuid());
+    if (!ensurePrivateFolder(mine)) {
+        qDebug().noquote() << "Private folder not usable:" << mine;
+        return std::nullopt;
+    }
+    return mine;
+}
+
 std::optional<QString> billsFolder() {
     const QString mine = QDir::tempPath() + QStringLiteral("/pellomar-") + QString::number(::getuid());
     const QString bills = mine + QStringLiteral("/bills");

@@ -3,6 +3,7 @@
 #include "search/all_bills_search.h"
 #include "search/bill_list_search.h"
 #include "search/bill_wise_search.h"
+#include "search/booking_search.h"
 
 namespace app {
 
@@ -31,7 +32,7 @@ QWidget* SearchScreen::buildTab(const QString& label) const {
     if (label == QLatin1String("Bill wise")) return new BillWiseScreen(c.userId, c.branchCode, c.loginType, c.userType);
     if (label == QLatin1String("Mob No. wise")) return new MobileNoWiseScreen(c.userId, c.branchCode, c.loginType, c.userType);
     if (label == QLatin1String("Date wise")) return new DateWiseScreen(c.userId, c.branchCode, c.loginType, c.userType);
-    return emptyPage(label);
+    return new BookingWiseScreen(c.userId, c.branchCode, c.loginType, c.userType);
 }
 
 }  // namespace app

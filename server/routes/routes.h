@@ -103,5 +103,6 @@ void addPrintingRoutes(Router &router);
 void addTrackingRoutes(Router &router);
 void addSettingsRoutes(Router &router);
 void addSearchRoutes(Router &router);
+void addBookingSearchRoutes(Router &router);
 
 }  // namespace standin

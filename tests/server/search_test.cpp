@@ -3,6 +3,8 @@
 // and date lists, the sheet's lines and the PDFs of the sheet's print and share paths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "server_fixture.h"
 
 namespace {
@@ -121,6 +123,66 @@ TEST_F(ServerSearch, PdfsOfThePrintAndSharePaths) {
     const Answer wrong = post("/applications/revudavedaraz/search/get_press_bill_share.php",
                               {{"billNo", "BR01/2022-23/0002"}, {"branch_code", "BR01"}});
     EXPECT_EQ(wrong.flag("success"), false);
+}
+
+}  // namespace
+
+namespace {
+
+const std::string kBookings = "/applications/varorivova/booking/search_bookings.php";
+const std::string kBookingsCsv = "/applications/varorivova/booking/export_bookings_csv.php";
+
+// The last 30 days as the bookings tab asks for them.
+Fields bookingQuery(const Fields &changes) {
+    Fields f = {{"branch_code", "BR01"}, {"q", ""}, {"status", ""}, {"date_field", "created_at"}, {"start_date", ""},
+                {"end_date", ""}, {"sort_by", "created_at"}, {"sort_dir", "desc"}, {"page", "1"}, {"per_page", "20"},
+                {"billing_required", ""}, {"service_type", ""}};
+    for (const auto &[k, v] : changes)
+        for (auto &field : f)
+            if (field.first == k) field.second = v;
+    return f;
+}
+
+using ServerBookingSearch = ServerTest;
+
+TEST_F(ServerBookingSearch, PagesCountsFiltersAndTheCsv) {
+    // The demo's 45 recent bookings (and the older ones) in pages of 20.
+    const Answer first = post(kBookings, bookingQuery({{"start_date", "2000-01-01"}, {"end_date", "2100-01-01"}}));
+    ASSERT_EQ(first.text("status"), "success") << first.body;
+    EXPECT_EQ(first.size("/items"), 20u);
+    EXPECT_EQ(first.flag("has_more"), true);
+    const size_t total = std::stoul(first.at("/total"));
+    EXPECT_GE(total, 45u);
+    const size_t pages = (total + 19) / 20;
+    const Answer last = post(kBookings, bookingQuery({{"start_date", "2000-01-01"}, {"end_date", "2100-01-01"},
+                                                      {"page", std::to_string(pages)}}));
+    EXPECT_EQ(last.flag("has_more"), false);
+    EXPECT_EQ(last.size("/items"), total - 20 * (pages - 1));
+
+    // A status list; the counts cover every status of the other filters.
+    const Answer two = post(kBookings, bookingQuery({{"status", "Pending,Void"}, {"start_date", "2000-01-01"}, {"end_date", "2100-01-01"}}));
+    for (size_t i = 0; i < two.size("/items"); ++i) {
+        const std::string s = two.at("/items/" + std::to_string(i) + "/status");
+        EXPECT_TRUE(s == "Pending" || s == "Void") << s;
+    }
+    const size_t pendingOrVoid = std::stoul(two.at("/status_counts/Pending")) + std::stoul(two.at("/status_counts/Void"));
+    EXPECT_EQ(std::stoul(two.at("/total")), pendingOrVoid);
+    EXPECT_NE(two.at("/status_counts/Approved"), "<missing>");
+
+    // Text is matched literally; a sort outside the list is refused.
+    EXPECT_EQ(post(kBookings, bookingQuery({{"q", "%"}})).size("/items"), 0u);
+    EXPECT_EQ(post(kBookings, bookingQuery({{"q", "BK1001"}})).at("/items/0/booking_no"), "BK1001");
+    EXPECT_EQ(post(kBookings, bookingQuery({{"sort_by", "created_at; DROP TABLE bookings"}})).text("status"), "error");
+
+    // The CSV: the same filters, the row cap, a header and one line per booking.
+    Fields csv = bookingQuery({{"start_date", "2000-01-01"}, {"end_date", "2100-01-01"}});
+    csv.erase(std::remove_if(csv.begin(), csv.end(), [](const auto &f) { return f.first == "page" || f.first == "per_page"; }),
+              csv.end());
+    csv.push_back({"max_rows", "7"});
+    const Answer file = post(kBookingsCsv, csv);
+    EXPECT_EQ(file.contentType.rfind("text/csv", 0), 0u) << file.contentType;
+    EXPECT_EQ(std::count(file.body.begin(), file.body.end(), '\n'), 8);
+    EXPECT_EQ(file.body.rfind("booking_no,status,", 0), 0u);
 }
 
 }  // namespace
