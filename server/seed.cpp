@@ -2,6 +2,9 @@
 #include "seed.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <string_view>
@@ -204,6 +207,43 @@ void seedDemoBookings(Db &db) {
 
 }  // namespace
 
+namespace {
+
+// Bookings of the last four weeks, enough for the booking search to page through its default
+// 30-day list: every status, kind and client in turn, half of them without a bill.
+void seedRecentBookings(Db &db) {
+    struct Client {
+        const char *name, *mobile;
+    } const clients[] = {{"Meera Iyer", "9876543210"}, {"Arjun Mehta", "9123456780"}, {"Farah Khan", "9988776655"},
+                         {"Rahul Deshpande", "9012345678"}};
+    const char *statuses[] = {"Pending", "Approved", "Rejected", "Picked", "In Process", "Workdone", "Delivered", "Void"};
+    const char *services[] = {"Washing", "Dry Clean", "Press", "Other"};
+    const std::time_t now = std::time(nullptr);
+    for (int i = 1; i <= 45; ++i) {
+        char no[16];
+        std::snprintf(no, sizeof no, "BK%04d", 1000 + i);
+        const std::time_t at = now - static_cast<std::time_t>(i) * 14 * 3600;
+        std::tm local{};
+        localtime_r(&at, &local);
+        char created[32], day[16];
+        std::strftime(created, sizeof created, "%Y-%m-%d %H:%M:%S", &local);
+        std::strftime(day, sizeof day, "%Y-%m-%d", &local);
+        const Client &c = clients[i % 4];
+        std::optional<std::int64_t> clientId;
+        auto q = db.query("SELECT client_id FROM clients WHERE branch_code = ? AND mobile = ?", kBranch, c.mobile);
+        if (q.next())
+            clientId = q.integer(0);
+        db.run(
+            "INSERT OR IGNORE INTO bookings (booking_no, branch_code, client_name, client_mobile, service_type, status, "
+            "created_at, client_id, billing_required, quantity, pickup_date, pickup_time) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '10:30:00')",
+            std::string(no), kBranch, c.name, c.mobile, services[i % 4], statuses[i % 8], std::string(created), clientId,
+            i % 2 ? "No" : "", static_cast<std::int64_t>(i % 5 + 1), std::string(day));
+    }
+}
+
+}  // namespace
+
 void seedDemo(Db &db) {
     const std::string now = nowText();
     Db::Transaction tx(db);
@@ -334,6 +374,7 @@ void seedDemo(Db &db) {
             "booking_no, created_at) VALUES (?, 'shop', ?, ?, ?, ?, ?, ?)",
             n.id, kBranch, n.title, n.body, n.type, n.bookingNo, n.createdAt);
 
+    seedRecentBookings(db);
     tx.commit();
 }
 

@@ -304,6 +304,8 @@ void StandinServer::start() {
     addBookingRoutes(d.routes);
     addReportRoutes(d.routes);
     addProfileRoutes(d.routes);
+    addSearchRoutes(d.routes);
+    addBookingSearchRoutes(d.routes);
     if (d.options.testControls)
         addTestControlRoutes(d.controls, d.faults, d.log);
 

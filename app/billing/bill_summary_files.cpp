@@ -35,6 +35,15 @@ bool ensurePrivateFolder(const QString& path) {
 
 }  // namespace
 
+std::optional<QString> privateFolder() {
+    const QString mine = QDir::tempPath() + QStringLiteral("/pellomar-") + QString::number(::getuid());
+    if (!ensurePrivateFolder(mine)) {
+        qDebug().noquote() << "Private folder not usable:" << mine;
+        return std::nullopt;
+    }
+    return mine;
+}
+
 std::optional<QString> billsFolder() {
     const QString mine = QDir::tempPath() + QStringLiteral("/pellomar-") + QString::number(::getuid());
     const QString bills = mine + QStringLiteral("/bills");
@@ -83,17 +92,20 @@ QCoro::Task<PdfFetch> fetchBillPdf(QString path, FormFields fields, QString file
     }
     if (!r.answered()) {
         out.failure = r.errorText.left(200);
+        out.network = r.failure == ApiFailure::Network;
         co_return out;
     }
     if (r.status != 200) {
         qDebug().noquote() << "Bill PDF refused: HTTP" << r.status << QString::fromUtf8(r.body.left(200));
         out.failure = QStringLiteral("Exception: Failed to generate PDF. HTTP ") + QString::number(r.status);
+        out.refused = true;
         co_return out;
     }
     if (!isPdfAnswer(r.contentType, r.body)) {
         qDebug().noquote() << "Expected PDF, got: " + QString::fromLatin1(r.contentType.left(100)).toLower() +
                                   ", body: " + QString::fromUtf8(r.body.left(200));
         out.failure = QStringLiteral("Exception: Server did not return a PDF.");
+        out.refused = true;
         co_return out;
     }
     const auto folder = billsFolder();

@@ -18,6 +18,8 @@ namespace BillShareFiles {
 // its own under the temporary location, mode 0700), made when missing.
 // Nothing when it cannot be made, or is not a folder of this user's alone.
 std::optional<QString> billsFolder();
+// This user's private temporary folder itself (mode 0700), made when missing.
+std::optional<QString> privateFolder();
 
 // The file name part of a bill: "ID_" and the bill id, or the bill number
 // when there is no id; \ / : * ? " < > | become "_".
@@ -40,6 +42,8 @@ struct PdfFetch {
     End end = End::Failed;
     QString file;     // the written file when saved
     QString failure;  // the failure's text form otherwise
+    bool refused = false;  // answered, but not with status 200 and a PDF
+    bool network = false;  // the connection failed
 };
 
 // The one fetcher of bill PDFs: POSTs `fields` to `path`, accepts only a

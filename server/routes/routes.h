@@ -108,5 +108,7 @@ void addShopTimingRoutes(Router &router);
 void addBookingRoutes(Router &router);
 void addReportRoutes(Router &router);
 void addProfileRoutes(Router &router);
+void addSearchRoutes(Router &router);
+void addBookingSearchRoutes(Router &router);
 
 }  // namespace standin

@@ -474,6 +474,7 @@ def drive(road):
     check_receipt(road, receipt, bill_no)
     check_labels(road, labels, bill_no)
     summary_report_saved(road, bill_no)
+    search_bill_by_mobile(road)
     close_main_window(road)
 
 
@@ -1010,6 +1011,64 @@ def summary_report_saved(road, bill_no):
                             "print([c.value for r in openpyxl.load_workbook(sys.argv[1]).active.iter_rows() for c in r])",
                             xlsx], capture_output=True, text=True, timeout=60).stdout
     expect(bill_no in cells and "Total Amt" in cells, "the Summary's workbook: " + cells[:2000])
+# ---------------------------------------------------------------- search
+
+def back_to_main_menu(road):
+    """Back arrows (an area's or a bill screen's) until the main menu shows."""
+    for _ in range(4):
+        if road.seen(name="ServiceTile", accessible="Search"):
+            return
+        arrow = road.wait("a back arrow", lambda: road.seen(cls="QToolButton", name="BackButton", clickable=True)
+                          or road.seen(cls="QToolButton", name="BillBack", clickable=True))
+        road.click_at(*arrow["hit"])
+        road.wait("the screen to change", lambda: not road.seen(name=arrow["name"], clickable=True)
+                  or road.seen(name="ServiceTile", accessible="Search"))
+    road.wait_for("the main menu", name="ServiceTile", accessible="Search")
+
+
+def dismiss_rating_prompt(road, seconds):
+    if road.wait("the rating prompt", lambda: road.seen(cls="QPushButton", text="Not now", clickable=True),
+                 seconds=seconds, required=False):
+        road.click("the rating prompt's Not now", cls="QPushButton", text="Not now")
+        road.wait("the rating prompt gone", lambda: not road.seen(cls="QPushButton", text="Not now"))
+
+
+def search_bill_by_mobile(road):
+    """Search from the main menu: a demo client's press bills by mobile
+    number, typed and sent by keyboard; the first card opens the bill detail,
+    whose load names that bill; its back arrow runs the search again."""
+    back_to_main_menu(road)
+    # The dashboard may ask for a rating on this visit: not now.
+    dismiss_rating_prompt(road, 2)
+    road.click("the main menu's Search tile", name="ServiceTile", accessible="Search")
+    road.wait_for("the search hub", cls="QLabel", name="AreaTitle", text="Search")
+    dismiss_rating_prompt(road, 1)
+    bar = road.wait("the search tabs", lambda: road.seen(name="AreaTabs"))
+    x, y, w, h = next(t["rect"] for t in bar["tabs"] if t["text"] == "Mob No. wise")
+    road.click_at(x + w // 2, y + h // 2)
+    road.click("the bill type box", name="BillTypeBox", within="MobileNoWiseScreen")
+    road.click("the Press tile", cls="QPushButton", name="Press")
+    road.wait_focus("MobileField")
+    road.type("99887 76655")
+    road.keys("Return")
+    sent = road.wait("the mobile search on the wire", lambda: road.requests("mobileno_wise_search.php"))
+    expect(form(sent[-1]) == {"branch_code": "BR01", "mobNo": "9988776655", "billType": "Press"},
+           "the mobile search sent %r" % sent[-1]["body"])
+
+    def first_card():
+        cards = road.seen(cls="app::searchkit::BillCardList", name="BillCards")
+        cells = (cards or {}).get("cells") or []
+        return cells[0] if cells else None
+    card = road.wait("the client's bills as cards", first_card)
+    expect(card["text"] == "Bill No: BR01/2022-23/0003", "the first card reads %r" % card["text"])
+    x, y, w, h = card["rect"]
+    road.click_at(x + w // 2, y + h // 2)
+    road.wait_for("the bill detail's client", cls="QLabel", name="ClientName", text="Farah Khan")
+    loaded = form(road.requests("view_all_bill_details_3.php")[-1])
+    expect((loaded["billNo"], loaded["billType"]) == ("BR01/2022-23/0003", "Press"), "the detail loaded %r" % loaded)
+    road.click("the bill detail's back arrow", cls="QToolButton", name="BackButton")
+    road.wait("the search run again on return", lambda: len(road.requests("mobileno_wise_search.php")) == 2)
+    road.wait("the cards again", first_card)
 
 
 # ---------------------------------------------------------------- main

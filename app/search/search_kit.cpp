@@ -1,0 +1,416 @@
+#include "search/search_kit.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QAbstractListModel>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <algorithm>
+#include <functional>
+
+#include "shell/theme.h"
+#include "ui/row_table.h"
+#include "ui/selector_sheet.h"
+
+namespace app::searchkit {
+
+namespace {
+int gHoldMs = 500;
+}
+
+const QStringList& billKinds() {
+    static const QStringList kinds{QStringLiteral("Washing"), QStringLiteral("Dry Clean"), QStringLiteral("Press"),
+                                   QStringLiteral("Other")};
+    return kinds;
+}
+
+QString kindKey(const QString& anyKind) {
+    static const QRegularExpression separators(QStringLiteral("[\\s\\-_]"));
+    const QString t = anyKind.toLower().remove(separators);
+    if (t.contains(QLatin1String("wash"))) return QStringLiteral("washing");
+    if (t.contains(QLatin1String("dry"))) return QStringLiteral("dry clean");
+    if (t.contains(QLatin1String("press")) || t.contains(QLatin1String("iron"))) return QStringLiteral("press");
+    return QStringLiteral("Other");
+}
+
+KindLook kindLook(const QString& anyKind) {
+    const QString key = kindKey(anyKind);
+    if (key == QLatin1String("washing")) return {QStringLiteral("Washing"), QColor(0xFF9C27B0), QStringLiteral("🧺")};
+    if (key == QLatin1String("dry clean")) return {QStringLiteral("Dry Clean"), QColor(0xFF4CAF50), QStringLiteral("👔")};
+    if (key == QLatin1String("press")) return {QStringLiteral("Press"), QColor(0xFFFF9800), QStringLiteral("♨")};
+    return {QStringLiteral("Other"), QColor(0xFF2196F3), QStringLiteral("⚒")};
+}
+
+QString statusText(const QString& workStatus) {
+    const QString s = workStatus.toLower();
+    if (s == QLatin1String("pending") || s == QLatin1String("inprocess")) return QStringLiteral("In Process");
+    return workStatus;
+}
+
+StatusGroup statusGroup(const QString& workStatus) {
+    const QString s = workStatus.trimmed().toLower();
+    if (s == QLatin1String("pending") || s == QLatin1String("inprocess") || s == QLatin1String("in process"))
+        return StatusGroup::InProcess;
+    if (s == QLatin1String("workdone")) return StatusGroup::Workdone;
+    if (s == QLatin1String("delivered") || s == QLatin1String("26")) return StatusGroup::Delivered;
+    if (s == QLatin1String("void")) return StatusGroup::Void;
+    return StatusGroup::None;
+}
+
+namespace {
+std::optional<QDate> isoDay(const QString& t) {
+    QDateTime dt = QDateTime::fromString(t, Qt::ISODateWithMs);
+    if (!dt.isValid()) dt = QDateTime::fromString(t, Qt::ISODate);
+    if (!dt.isValid()) dt = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (dt.isValid()) {
+        if (dt.timeSpec() != Qt::LocalTime) dt = dt.toLocalTime();
+        return dt.date();
+    }
+    const QDate d = QDate::fromString(t, Qt::ISODate);
+    if (d.isValid()) return d;
+    return std::nullopt;
+}
+}  // namespace
+
+QString dayForm(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return QString();
+    if (const auto d = isoDay(t)) return d->toString(QStringLiteral("dd-MM-yyyy"));
+    static const QRegularExpression dmy(QStringLiteral("^(\\d{1,2})[-/](\\d{1,2})[-/](\\d{2,4})$"));
+    const auto m = dmy.match(t);
+    if (m.hasMatch()) {
+        int year = m.captured(3).toInt();
+        if (m.captured(3).size() == 2) year += 2000;
+        const QDate d(year, m.captured(2).toInt(), m.captured(1).toInt());
+        // An impossible day stays as written rather than rolling into another date.
+        if (d.isValid()) return d.toString(QStringLiteral("dd-MM-yyyy"));
+    }
+    return t;
+}
+
+QString isoDayOrAsIs(const QString& text) {
+    if (const auto d = isoDay(text.trimmed()); d && !text.trimmed().isEmpty()) return d->toString(QStringLiteral("dd-MM-yyyy"));
+    return text;
+}
+
+qint64 quantity(const QString& text) {
+    const auto rounded = JsonText::fixed(text, 0);
+    if (!rounded) return 0;
+    bool ok = false;
+    const qint64 v = rounded->toLongLong(&ok);
+    return ok ? v : 0;
+}
+
+double amount(const QString& text) {
+    const auto d = JsonText::Decimal::read(text);
+    if (!d) return 0;
+    const auto paise = d->scaled(2);
+    if (paise) return double(*paise) / 100.0;
+    bool ok = false;
+    const double v = text.trimmed().remove(QLatin1Char(',')).toDouble(&ok);
+    return ok ? v : 0;
+}
+
+QString plainDecimal(const QString& text) {
+    const auto d = JsonText::Decimal::read(text);
+    if (!d) return QStringLiteral("0.0");
+    QString digits = d->digits;
+    int scale = d->scale;
+    while (scale > 0 && digits.endsWith(QLatin1Char('0'))) {
+        digits.chop(1);
+        --scale;
+    }
+    QString whole = digits.left(digits.size() - scale);
+    while (whole.size() > 1 && whole.startsWith(QLatin1Char('0'))) whole.remove(0, 1);
+    if (whole.isEmpty()) whole = QStringLiteral("0");
+    const QString fraction = scale > 0 ? digits.right(scale) : QStringLiteral("0");
+    const bool zero = whole == QLatin1String("0") && fraction.count(QLatin1Char('0')) == fraction.size();
+    return (d->negative && !zero ? QStringLiteral("-") : QString()) + whole + QLatin1Char('.') + fraction;
+}
+
+QString cleanFileName(const QString& text) {
+    if (text.isEmpty()) return QStringLiteral("unknown");
+    static const QRegularExpression others(QStringLiteral("[^A-Za-z0-9_.\\-]+"));
+    QString out = text;
+    return out.replace(others, QStringLiteral("_"));
+}
+
+const FailureProfile& billListProfile() {
+    static const FailureProfile p{
+        {QStringLiteral("http://"), QStringLiteral("https://"), QStringLiteral(".php"), QStringLiteral("exception"),
+         QStringLiteral("failed host lookup")},
+        QStringLiteral("No data found."),
+        QStringLiteral("Unable to fetch data right now. Please try again."),
+        {QStringLiteral("failed host lookup"), QStringLiteral("no address associated with hostname"),
+         QStringLiteral("network is unreachable"), QStringLiteral("socketexception"), QStringLiteral("connection failed"),
+         QStringLiteral("connection refused")},
+        SafeNet::kNetworkText,
+    };
+    return p;
+}
+
+QString failureText(const ApiResult& r, const FailureProfile& profile) {
+    if (r.answered() && r.status != 200) return SafeNet::kNotRespondingText;
+    return SafeNet::friendlyNetworkMessage(r, profile);
+}
+
+QCoro::Task<std::optional<QString>> askBillKind(QWidget* parent, QString current) {
+    QList<SelectorItem> items;
+    for (const QString& kind : billKinds()) {
+        const KindLook look = kindLook(kind);
+        // The chosen kind carries a check mark.
+        items.append({kind, kind == current ? kind + QStringLiteral("  ✓") : kind, look.glyph, look.colour});
+    }
+    QPointer<QWidget> owner(parent);
+    const auto chosen = co_await SelectorSheet::ask(parent, QStringLiteral("Select Bill Type"), items);
+    // The sheet was a window of its own: the tab's window takes the keyboard back.
+    if (owner) owner->window()->activateWindow();
+    co_return chosen;
+}
+
+RowTableView* linesTable(const QList<TableHeaderCell>& header, QWidget* parent) {
+    QList<RowColumn> columns;
+    for (const TableHeaderCell& h : header) columns.append({h.label, h.width, Qt::AlignLeft, false});
+    auto* table = new RowTableView(columns, parent);
+    table->setObjectName(QStringLiteral("LinesTable"));
+    table->setFixedHeight(280 + 34);
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    return table;
+}
+
+void fillLines(RowTableView* table, const QList<RawJson>& lines, bool zeroWhenMissing) {
+    QList<QStringList> rows;
+    int n = 0;
+    for (const RawJson& line : lines) {
+        auto num = [&](const char16_t* key) {
+            const RawJson v = line.value(key);
+            return zeroWhenMissing && v.isMissing() ? QStringLiteral("0") : v.text();
+        };
+        rows.append({QString::number(++n), line.value(u"cloth_name").text(), line.value(u"work_type").text(), num(u"qty"),
+                     num(u"rate"), num(u"amount")});
+    }
+    table->setRows(rows);
+}
+
+// ---- Result cards ----------------------------------------------------------------
+
+namespace {
+constexpr int kTitleHeight = 24;
+constexpr int kChipHeight = 22;
+constexpr int kLineHeight = 18;
+constexpr int kPad = 10;
+constexpr int kGap = 8;
+
+int cardHeight(const BillCard& c) {
+    const bool chipRow = c.chips.size() > (c.trailingChip ? 1 : 0);
+    return kPad * 2 + kTitleHeight + (chipRow ? kChipHeight + 4 : 0) + kLineHeight * int(c.lines.size()) + kGap;
+}
+}  // namespace
+
+// The cards as rows whose text is their title (what readers of the view see);
+// the delegate draws the rest.
+class BillCardModel : public QAbstractListModel {
+public:
+    explicit BillCardModel(const QList<BillCard>* cards, QObject* parent) : QAbstractListModel(parent), cards_(cards) {}
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(cards_->size()); }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= cards_->size()) return {};
+        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return cards_->at(index.row()).title;
+        return {};
+    }
+    void reset(const std::function<void()>& change) {
+        beginResetModel();
+        change();
+        endResetModel();
+    }
+
+private:
+    const QList<BillCard>* cards_;
+};
+
+class BillCardDelegate : public QStyledItemDelegate {
+public:
+    explicit BillCardDelegate(BillCardList* list) : QStyledItemDelegate(list), list_(list) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        if (index.row() >= list_->cards_.size()) return {};
+        return {option.rect.width(), cardHeight(list_->cards_.at(index.row()))};
+    }
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        if (index.row() >= list_->cards_.size()) return;
+        const BillCard& c = list_->cards_.at(index.row());
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        const QRect box = option.rect.adjusted(4, 0, -4, -kGap);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(box), 12, 12);
+        p->fillPath(path, Qt::white);
+        const bool focused = (option.state & QStyle::State_HasFocus) && list_->hasFocus();
+        p->setPen(QPen(focused ? theme::kPrimary : theme::kCardBorder, focused ? 2 : 1));
+        p->drawPath(path);
+        p->setClipPath(path);
+        p->fillRect(QRect(box.left(), box.top(), 5, box.height()), c.accent);
+        p->setClipping(false);
+
+        // The badge.
+        const QRect badge(box.left() + 14, box.top() + kPad, 36, 36);
+        QColor light = c.accent;
+        light.setAlphaF(0.15);
+        p->setPen(Qt::NoPen);
+        p->setBrush(light);
+        p->drawEllipse(badge);
+        QFont f = option.font;
+        f.setPixelSize(18);
+        p->setFont(f);
+        if (!c.picture.isNull()) {
+            QPainterPath round;
+            round.addEllipse(QRectF(badge));
+            p->save();
+            p->setClipPath(round);
+            p->drawImage(badge, c.picture);
+            p->restore();
+        } else {
+            p->setPen(c.accent);
+            p->drawText(badge, Qt::AlignCenter, c.glyph);
+        }
+
+        const int x = badge.right() + 12;
+        const int right = box.right() - 12;
+        // Title and arrow.
+        f.setPixelSize(15);
+        f.setBold(true);
+        p->setFont(f);
+        p->setPen(theme::kInk);
+        QList<BillCard::Chip> chips = c.chips;
+        std::optional<BillCard::Chip> trailing;
+        if (c.trailingChip && !chips.isEmpty()) trailing = chips.takeLast();
+        const int reserved = trailing ? 150 : 20;
+        const QRect title(x, box.top() + kPad, right - x - reserved, kTitleHeight);
+        p->setPen(c.titleColour.isValid() ? c.titleColour : theme::kInk);
+        p->drawText(title, Qt::AlignVCenter | Qt::AlignLeft, p->fontMetrics().elidedText(c.title, Qt::ElideRight, title.width()));
+        p->setPen(theme::kMuted);
+        if (!trailing) p->drawText(QRect(right - 18, title.top(), 18, kTitleHeight), Qt::AlignCenter, QStringLiteral("›"));
+
+        // Chips.
+        f.setPixelSize(12);
+        f.setBold(true);
+        p->setFont(f);
+        auto drawChip = [&](const BillCard::Chip& chip, const QRect& r) {
+            QColor fill = chip.colour;
+            fill.setAlphaF(0.12);
+            p->setPen(Qt::NoPen);
+            p->setBrush(fill);
+            p->drawRoundedRect(r, 10, 10);
+            p->setPen(chip.colour);
+            p->drawText(r, Qt::AlignCenter, p->fontMetrics().elidedText(chip.text, Qt::ElideRight, r.width() - 8));
+        };
+        if (trailing) {
+            const int w = std::min(140, p->fontMetrics().horizontalAdvance(trailing->text) + 16);
+            drawChip(*trailing, QRect(right - w, title.top() + 1, w, kChipHeight));
+        }
+        int cx = x;
+        const int cy = title.bottom() + 4;
+        for (const BillCard::Chip& chip : chips) {
+            const int w = p->fontMetrics().horizontalAdvance(chip.text) + 16;
+            const QRect r(cx, cy, w, kChipHeight);
+            drawChip(chip, r);
+            cx += w + 6;
+        }
+        // Text lines.
+        f.setPixelSize(13);
+        f.setBold(false);
+        p->setFont(f);
+        int ly = chips.isEmpty() ? cy : cy + kChipHeight + 4;
+        for (int i = 0; i < c.lines.size(); ++i) {
+            p->setPen(i == 0 ? theme::kBodyText : theme::kSubtext);
+            const QRect r(x, ly, right - x, kLineHeight);
+            p->drawText(r, Qt::AlignVCenter | Qt::AlignLeft, p->fontMetrics().elidedText(c.lines.at(i), Qt::ElideRight, r.width()));
+            ly += kLineHeight;
+        }
+        p->restore();
+    }
+
+private:
+    BillCardList* list_;
+};
+
+void BillCardList::setHoldMsForTesting(int ms) { gHoldMs = ms; }
+
+BillCardList::BillCardList(QWidget* parent) : QListView(parent), model_(new BillCardModel(&cards_, this)), hold_(new QTimer(this)) {
+    setObjectName(QStringLiteral("BillCards"));
+    setModel(model_);
+    setItemDelegate(new BillCardDelegate(this));
+    setEditTriggers(NoEditTriggers);
+    setSelectionMode(NoSelection);
+    setVerticalScrollMode(ScrollPerPixel);
+    setFrameShape(QFrame::NoFrame);
+    setUniformItemSizes(false);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    hold_->setSingleShot(true);
+    connect(hold_, &QTimer::timeout, this, [this] {
+        if (pressedRow_ < 0) return;
+        heldFired_ = true;
+        emit held(pressedRow_);
+    });
+}
+
+void BillCardList::setCards(const QList<BillCard>& cards) {
+    model_->reset([&] { cards_ = cards; });
+    if (!cards_.isEmpty()) setCurrentIndex(model_->index(0, 0));
+}
+
+int BillCardList::count() const { return int(cards_.size()); }
+
+QRect BillCardList::cardRect(int row) const { return visualRect(model_->index(row, 0)); }
+
+void BillCardList::keyPressEvent(QKeyEvent* e) {
+    const int row = currentIndex().isValid() ? currentIndex().row() : -1;
+    if (row >= 0 && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)) {
+        emit opened(row);
+        return;
+    }
+    if (row >= 0 && e->key() == Qt::Key_Menu) {
+        emit held(row);
+        return;
+    }
+    QListView::keyPressEvent(e);
+}
+
+void BillCardList::mousePressEvent(QMouseEvent* e) {
+    const QModelIndex index = indexAt(e->position().toPoint());
+    QListView::mousePressEvent(e);
+    pressedRow_ = index.isValid() ? index.row() : -1;
+    heldFired_ = false;
+    if (index.isValid()) setCurrentIndex(index);
+    if (e->button() == Qt::LeftButton && pressedRow_ >= 0) hold_->start(gHoldMs);
+}
+
+void BillCardList::mouseReleaseEvent(QMouseEvent* e) {
+    hold_->stop();
+    const QModelIndex index = indexAt(e->position().toPoint());
+    QListView::mouseReleaseEvent(e);
+    const int row = pressedRow_;
+    pressedRow_ = -1;
+    if (e->button() == Qt::LeftButton && !heldFired_ && row >= 0 && index.isValid() && index.row() == row) emit opened(row);
+}
+
+void BillCardList::contextMenuEvent(QContextMenuEvent* e) {
+    if (e->reason() == QContextMenuEvent::Keyboard) {
+        if (currentIndex().isValid()) emit held(currentIndex().row());
+        return;
+    }
+    hold_->stop();
+    pressedRow_ = -1;
+    const QModelIndex index = indexAt(e->pos());
+    if (index.isValid()) emit held(index.row());
+}
+
+}  // namespace app::searchkit

@@ -1,0 +1,150 @@
+#pragma once
+// What the bill searches share: the four kinds and their looks, the one
+// reading of a work status, the texts of failures, the date and number forms
+// of the result views, the kind sheet, the lines table and the result cards.
+#include <QColor>
+#include <QDate>
+#include <QDateTime>
+#include <QImage>
+#include <QList>
+#include <QListView>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+#include "shell/api_client.h"
+#include "shell/json_text.h"
+#include "shell/safe_net.h"
+
+class QLabel;
+
+namespace app {
+
+class RowTableView;
+
+namespace searchkit {
+
+// The four kinds as the searches send them, in the order the sheet and the
+// chips show them.
+const QStringList& billKinds();
+
+// A kind's key (`_normalizeType`): lower case without white space, "-" and
+// "_", then "washing" when it holds "wash", "dry clean" when it holds "dry",
+// "press" when it holds "press" or "iron", else "Other".
+QString kindKey(const QString& anyKind);
+
+struct KindLook {
+    QString title;  // "Washing", "Dry Clean", "Press", "Other"
+    QColor colour;
+    QString glyph;
+};
+// The look of any kind text, through its key.
+KindLook kindLook(const QString& anyKind);
+
+// A work status as the cards show it: "pending" and "inprocess" (any case)
+// read "In Process"; anything else as received.
+QString statusText(const QString& workStatus);
+
+// The one reading of a work status for filters and counts: "pending",
+// "inprocess" and "in process" are In Process; "26" is Delivered; any other
+// word counts under none.
+enum class StatusGroup { InProcess, Workdone, Delivered, Void, None };
+StatusGroup statusGroup(const QString& workStatus);
+
+// The day form of the bill-wise result (`_toDdMmYy`): ISO, else day, month
+// and year split by "-" or "/" (a two-digit year in 2000), written
+// dd-MM-yyyy; a blank text gives "", an unreadable or impossible date stays
+// as it is (trimmed).
+QString dayForm(const QString& text);
+// ISO date or date-time written dd-MM-yyyy (a date-time with a zone in local
+// time), anything else unchanged.
+QString isoDayOrAsIs(const QString& text);
+
+// A whole quantity from any number text: rounded half away from zero ("5.0"
+// is 5, "2.5" is 3); 0 when it is no number.
+qint64 quantity(const QString& text);
+// A decimal amount from any number text; 0 when it is no number.
+double amount(const QString& text);
+// A number as the sheet's totals bar writes it: the shortest decimal text,
+// always with a point ("250" gives 250.0, "12.50" gives 12.5).
+QString plainDecimal(const QString& text);
+// Runs of characters other than ASCII letters, digits, "_", "-" and "."
+// become one "_"; an empty text becomes "unknown".
+QString cleanFileName(const QString& text);
+
+// The failure texts of the searches: the network words of the bill searches,
+// and the message filter of the mobile-number and date tabs.
+const FailureProfile& billListProfile();
+// The failure text of a call that ended without a usable answer.
+QString failureText(const ApiResult& r, const FailureProfile& profile);
+
+// The "Select Bill Type" sheet: the four kinds with their glyphs and
+// colours, the chosen one marked. Gives the chosen kind, or none.
+QCoro::Task<std::optional<QString>> askBillKind(QWidget* parent, QString current);
+
+// The lines table of a bill (the search table cells): "S.No", "Cloth Name",
+// "Job Type", "Quantity", "Rate", "Amount" at the given widths.
+struct TableHeaderCell {
+    QString label;
+    int width;
+};
+RowTableView* linesTable(const QList<TableHeaderCell>& header, QWidget* parent);
+// One row per line object: its number from 1, then cloth_name, work_type,
+// qty, rate and amount as received (`zeroWhenMissing`: "0" for an absent
+// qty, rate or amount).
+void fillLines(RowTableView* table, const QList<RawJson>& lines, bool zeroWhenMissing);
+
+// One result card: a band in `accent` along its left edge, a round badge
+// with `glyph`, the bold title with an arrow, then chips and text lines.
+struct BillCard {
+    QString title;
+    QColor accent;
+    QString glyph;
+    struct Chip {
+        QString text;
+        QColor colour;
+    };
+    QList<Chip> chips;
+    QStringList lines;
+    QImage picture;       // drawn in the badge instead of the glyph when set
+    bool trailingChip = false;  // the last chip at the title's right end instead of the arrow
+    QColor titleColour;         // the ink colour when not set
+};
+
+// The list of result cards, painted by one delegate (no widget per card). A
+// click or Enter opens a card (`opened`); a press held half a second, a
+// right click or the Menu key holds it (`held`).
+class BillCardList : public QListView {
+    Q_OBJECT
+public:
+    explicit BillCardList(QWidget* parent = nullptr);
+    void setCards(const QList<BillCard>& cards);
+    int count() const;
+    const BillCard& card(int row) const { return cards_.at(row); }
+    // Where a card is drawn, in viewport coordinates.
+    QRect cardRect(int row) const;
+    static void setHoldMsForTesting(int ms);
+
+signals:
+    void opened(int row);
+    void held(int row);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+
+private:
+    friend class BillCardDelegate;
+    QList<BillCard> cards_;
+    class BillCardModel* model_;
+    class QTimer* hold_;
+    int pressedRow_ = -1;
+    bool heldFired_ = false;
+};
+
+}  // namespace searchkit
+}  // namespace app
