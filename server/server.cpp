@@ -299,6 +299,7 @@ void StandinServer::start() {
     addClientRoutes(d.routes);
     addTrackingRoutes(d.routes);
     addSettingsRoutes(d.routes);
+    addPaymentRoutes(d.routes);
     if (d.options.testControls)
         addTestControlRoutes(d.controls, d.faults, d.log);
 

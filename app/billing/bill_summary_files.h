@@ -40,6 +40,12 @@ struct PdfFetch {
     End end = End::Failed;
     QString file;     // the written file when saved
     QString failure;  // the failure's text form otherwise
+    // What failed: the call (with its kind and text), the answer's status
+    // (other than 200), an answer that is no PDF, or the file.
+    enum class Why { None, Call, Status, NotPdf, File };
+    Why why = Why::None;
+    int status = 0;
+    ApiResult call;  // the failed call, for the failure texts of a screen
 };
 
 // The one fetcher of bill PDFs: POSTs `fields` to `path`, accepts only a

@@ -102,5 +102,6 @@ void addSummaryRoutes(Router &router);
 void addPrintingRoutes(Router &router);
 void addTrackingRoutes(Router &router);
 void addSettingsRoutes(Router &router);
+void addPaymentRoutes(Router &router);
 
 }  // namespace standin
