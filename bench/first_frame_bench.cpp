@@ -6,6 +6,9 @@
 //   Rows: the splash's first frame, and the login screen's first frame (the splash's fixed
 //   1 s wait before it routes subtracted), offscreen and, when Xvfb is installed, under a
 //   private Xvfb. BENCH_RUNS sets the runs per figure (median reported).
+//   One more row puts the real program's start to its first frame (offscreen) beside the
+//   startup benchmark's in-process figure (startup_bench: from its main to the engine's first
+//   frame, with engine, plugins and application in one process and no host window).
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -158,6 +161,27 @@ void BM_LoginScreen(benchmark::State& state) {
         [&] { return timeToFrame(BARE_WINDOW, d, "", ""); }, kRoutingWaitMs);
 }
 BENCHMARK(BM_LoginScreen)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The startup benchmark's in-process figure: startup_bench run as a child, its
+// first_frame_ms counter (from its main to the engine's first frame).
+double inProcessFirstFrame() {
+    sbs::Child child({STARTUP_BENCH, "--benchmark_format=json"}, {{"QT_QPA_PLATFORM", "offscreen"}});
+    if (!child.started()) return -1;
+    const std::string out = child.readAllStdout();
+    child.wait();
+    const std::string key = "\"first_frame_ms\":";
+    const auto at = out.find(key);
+    return at == std::string::npos ? -1 : std::strtod(out.c_str() + at + key.size(), nullptr);
+}
+
+// The real program from its start to its first visible frame, beside the in-process figure.
+void BM_ProgramBesideInProcess(benchmark::State& state) {
+    const Display d{"offscreen", ""};
+    sideBySide(
+        state, "program_beside_in_process_offscreen",
+        [&] { return timeToFrame(PELLOMAR_PROGRAM, d, "http://127.0.0.1:9", ""); }, inProcessFirstFrame);
+}
+BENCHMARK(BM_ProgramBesideInProcess)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

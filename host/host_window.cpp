@@ -1,38 +1,92 @@
 #include "host_window.h"
 
-#include <QCloseEvent>
-#include <QVBoxLayout>
-#include <cstdio>
+#include <QEvent>
+#include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
+#include <QPointer>
+#include <QTimer>
+#include <QWindow>
 
 #include "registrant/native_plugins.h"
 
-HostWindow::HostWindow(const engine::EngineProject& project) : project_(project) {}
+namespace {
+
+// Runs `then` on the turn of the loop after the window's first expose: the
+// window paints and flushes its first frame inside the expose itself.
+class AfterFirstExpose : public QObject {
+public:
+    AfterFirstExpose(QWindow* window, std::function<void()> then) : QObject(window), then_(std::move(then)) {
+        window->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed() && then_) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                const auto then = std::move(then_);
+                deleteLater();
+                then();
+            });
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> then_;
+};
+
+}  // namespace
+
+HostWindow::HostWindow(const engine::EngineProject& project, PluginRegistration registerPlugins)
+    : project_(project),
+      registerPlugins_(registerPlugins ? std::move(registerPlugins) : PluginRegistration(RegisterNativePlugins)) {}
 
 HostWindow::~HostWindow() { windowDestroyed(); }
 
-bool HostWindow::openWindow(const QString& title, const QPoint& origin, const QSize& size) {
-    setWindowTitle(title);
-    // Qt scales logical pixels by the screen's DPI itself.
-    setGeometry(QRect(origin, size));
-    return windowCreated();
-}
-
 bool HostWindow::windowCreated() {
-    const QSize client = size();
+    if (!PlatformWindow::windowCreated()) return false;
+    const QRect client = clientRectangle();
+    // A controller held from an earlier window is released first: one engine at a time.
+    controller_.reset();
     controller_ = std::make_unique<engine::ViewController>(client.width(), client.height(), project_);
     if (!controller_->engine() || !controller_->view()) {
         controller_.reset();
         return false;
     }
-    RegisterNativePlugins(controller_->engine());
-    auto* lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->addWidget(controller_->view());
-    controller_->view()->setFocus();
-    // The window appears once the application has put its first screen in place.
-    controller_->engine()->setNextFrameCallback([this] { showNormal(); });
+    registerPlugins_(controller_->engine());
+    attachChild(controller_->view());
+    // The window appears once the application has put its first screen in
+    // place; its icon follows the first paint, so that decoding it costs the
+    // first frame nothing.
+    QPointer<QWidget> window = nativeWindow();
+    controller_->engine()->setNextFrameCallback([this, window] {
+        if (!window || window != nativeWindow()) return;
+        showNormal();
+        if (QWindow* handle = window->windowHandle())
+            new AfterFirstExpose(handle, [this, window] {
+                if (window && window == nativeWindow()) setIconFromAssets();
+            });
+    });
     controller_->forceRedraw();
     return true;
+}
+
+void HostWindow::setIconFromAssets() {
+    // The suffix names the format: no other image reader is asked.
+    QImageReader reader(
+        engine::EngineProject::resolve(project_.assetsPath) + QLatin1Char('/') + QLatin1String(kIconAsset), "png");
+    const QImage image = reader.read();
+    if (image.isNull()) return;  // the window keeps the window system's default icon
+    nativeWindow()->setWindowIcon(QIcon(QPixmap::fromImage(image)));
+}
+
+bool HostWindow::handleEvent(QEvent* event) {
+    if (engine::Engine* e = engine())
+        if (const auto result = e->offerWindowEvent(nativeWindow(), event)) return *result;
+    // The application's font (the system's, or one set by the application)
+    // changed: the engine reloads its fonts, once per change.
+    if (event->type() == QEvent::ApplicationFontChange && controller_) controller_->engine()->reloadSystemFonts();
+    return PlatformWindow::handleEvent(event);
 }
 
 void HostWindow::windowDestroyed() {
@@ -40,15 +94,5 @@ void HostWindow::windowDestroyed() {
         auto c = std::move(controller_);
         c.reset();
     }
-}
-
-void HostWindow::closeEvent(QCloseEvent* e) {
-    windowDestroyed();
-    QWidget::closeEvent(e);
-}
-
-void HostWindow::changeEvent(QEvent* e) {
-    if (e->type() == QEvent::FontChange && controller_ && controller_->engine())
-        controller_->engine()->reloadSystemFonts();
-    QWidget::changeEvent(e);
+    PlatformWindow::windowDestroyed();
 }

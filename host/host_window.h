@@ -1,32 +1,39 @@
 #pragma once
-#include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "engine/engine.h"
+#include "platform/platform_window.h"
 
-// The main window: starts the engine on the application, embeds its view,
-// registers the native plugins and shows itself once the application has
-// laid out its first frame (which the window's first paint then draws).
-// Closing it shuts the engine down.
-class HostWindow : public QWidget {
-    Q_OBJECT
+// The main window: once its native window exists it starts the engine on the
+// application with the project, registers the native plugins, embeds the
+// engine's view as its only child and shows itself when the application has
+// laid out its first frame (which the window's first paint then draws). Each
+// window event is offered to the engine first. The engine is released when
+// the native window ends, before the event loop does.
+class HostWindow : public platform::PlatformWindow {
 public:
-    explicit HostWindow(const engine::EngineProject& project);
+    // Registers the plugins with a new engine; the program's own by default.
+    using PluginRegistration = std::function<void(engine::Engine*)>;
+
+    explicit HostWindow(const engine::EngineProject& project, PluginRegistration registerPlugins = {});
     ~HostWindow() override;
 
-    // Creates the engine and its view in a window of the given logical
-    // geometry; false when the engine or its view cannot be made.
-    bool openWindow(const QString& title, const QPoint& origin, const QSize& size);
     engine::Engine* engine() const { return controller_ ? controller_->engine() : nullptr; }
+    const engine::EngineProject& project() const { return project_; }
+
+    // The packaged window icon, relative to the engine's asset folder.
+    static constexpr const char* kIconAsset = "assets/icons/app_icon.png";
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
-    void changeEvent(QEvent* e) override;
+    bool handleEvent(QEvent* event) override;
+    bool windowCreated() override;
+    void windowDestroyed() override;
 
 private:
-    bool windowCreated();
-    void windowDestroyed();
+    void setIconFromAssets();
 
     engine::EngineProject project_;
+    PluginRegistration registerPlugins_;
     std::unique_ptr<engine::ViewController> controller_;
 };

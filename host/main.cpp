@@ -5,6 +5,7 @@
 
 #include "engine/host_resources.h"
 #include "host_window.h"
+#include "platform/process.h"
 #include "ui_probe.h"
 
 namespace {
@@ -23,25 +24,29 @@ const PellomarVersionResource kVersion{
 extern "C" Q_DECL_EXPORT const PellomarVersionResource* pellomar_version_resource() { return &kVersion; }
 
 int main(int argc, char** argv) {
+    platform::attachParentConsole();
+    // Taken before QApplication removes the options it reads itself.
+    QStringList arguments = platform::commandLineArguments(argc, argv);
+
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pellomar"));
     QApplication::setOrganizationName(QStringLiteral("Quenbys"));
     QApplication::setOrganizationDomain(QStringLiteral(PELLOMAR_ORG_PREFIX));
-    QApplication::setDesktopFileName(QStringLiteral(PELLOMAR_ORG_PREFIX ".pellomar"));
     QApplication::setApplicationVersion(QStringLiteral(PELLOMAR_PRODUCT_VERSION));
+    platform::initialiseMainThreadApartment();
 
     engine::EngineProject project = engine::EngineProject::fromDataFolder(QStringLiteral("data"));
-    // Arguments after the program name go to the application's entry point,
-    // which takes none.
-    const QStringList args = QApplication::arguments();
-    project.entrypointArguments = args.mid(1);
+    // The application's entry point takes no arguments; they reach it all the same.
+    project.entrypointArguments = std::move(arguments);
 
     HostWindow window(project);
-    if (!window.openWindow(QStringLiteral("Quenbys Sorvel Mirado (Lumo Edition 1.0.0)"), QPoint(10, 10), QSize(1280, 720)))
+    if (!window.openWindow(QStringLiteral("Quenbys Sorvel Mirado (Lumo Edition 1.0.0)"), {10, 10}, {1280, 720}))
         return 1;
+    platform::setApplicationIdentity(QStringLiteral(PELLOMAR_ORG_PREFIX ".pellomar"));
+    window.setQuitOnDestroy(true);
     // Only for the road test, and only when it names a socket.
     UiProbe::startFromEnvironment(&qapp);
-    QApplication::setQuitOnLastWindowClosed(true);
     QApplication::exec();
+    platform::releaseMainThreadApartment();
     return 0;
 }

@@ -137,6 +137,7 @@ void Engine::reloadSystemFonts() {
         view_->setFont(QFont());
         view_->update();
     }
+    emit systemFontsReloaded();
 }
 
 ViewController::ViewController(int width, int height, const EngineProject& project)

@@ -110,6 +110,73 @@ def label_printer():
     raise RoadFailure("no loopback address with a free port 9100")
 
 
+# ---------------------------------------------------------------- the main window on X
+
+MAIN_TITLE = "Quenbys Sorvel Mirado (Lumo Edition 1.0.0)"
+
+
+def x_run(display, *args):
+    return subprocess.run(list(args), env=dict(os.environ, DISPLAY=display), capture_output=True, timeout=20)
+
+
+def x_windows(display, title):
+    """Ids of the mapped windows with exactly that title."""
+    out = x_run(display, "xdotool", "search", "--onlyvisible", "--name", "^%s$" % re.escape(title))
+    return [int(w) for w in out.stdout.split()]
+
+
+def x_geometry(display, wid):
+    """(x, y, width, height) of a window on the screen, in device pixels."""
+    out = x_run(display, "xwininfo", "-id", str(wid)).stdout.decode()
+    field = lambda name: int(re.search(name + r":\s+(-?\d+)", out).group(1))
+    return (field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"))
+
+
+def x_property(display, wid, name, length=256):
+    return x_run(display, "xprop", "-id", str(wid), "-len", str(length), name).stdout.decode()
+
+
+def x_icon_size(display, wid):
+    """(width, height) of the window's first icon, or None."""
+    out = x_property(display, wid, "_NET_WM_ICON", 8)  # its size; xprop skips the picture
+    m = re.search(r"Icon \((\d+) x (\d+)\)", out) or re.search(r"= (\d+), (\d+)", out)
+    return (int(m.group(1)), int(m.group(2))) if m else None
+
+
+def x_close(display, wid):
+    """Asks the window to close as a window manager does (WM_DELETE_WINDOW)."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    x11.XFlush.argtypes = x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+    class XEvent(ctypes.Union):
+        _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+    dpy = x11.XOpenDisplay(display.encode())
+    if not dpy:
+        raise RoadFailure("cannot open display " + display)
+    try:
+        ev = XEvent()
+        ev.xclient.type = 33  # ClientMessage
+        ev.xclient.window = wid
+        ev.xclient.message_type = x11.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
+        ev.xclient.format = 32
+        ev.xclient.data[0] = x11.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
+        x11.XSendEvent(dpy, wid, 0, 0, ctypes.byref(ev))
+        x11.XFlush(dpy)
+    finally:
+        x11.XCloseDisplay(dpy)
+
+
 # ---------------------------------------------------------------- what the probe shows
 
 class Screen:
@@ -387,6 +454,7 @@ def expect(condition, what):
 
 
 def drive(road):
+    main_window_on_x(road)
     log_in(road)
     change_settings_by_keyboard(road)
     add_client_by_keyboard(road)
@@ -404,6 +472,29 @@ def drive(road):
     check_receipt(road, receipt, bill_no)
     check_labels(road, labels, bill_no)
     deliver_and_pay_at_the_counter(road)
+    close_main_window(road)
+
+
+def main_window_on_x(road):
+    """The main window as the window system sees it: its title, the packaged
+    icon, the logical geometry (a scale of 1 here) and the desktop entry's class."""
+    wid = road.wait("the main window on the screen", lambda: (x_windows(road.display, MAIN_TITLE) or [None])[0])
+    expect(x_geometry(road.display, wid) == (10, 10, 1280, 720),
+           "the main window stands at %s" % (x_geometry(road.display, wid),))
+    road.wait("the main window's icon", lambda: x_icon_size(road.display, wid) == (256, 256))
+    expect('"pellomar"' in x_property(road.display, wid, "WM_CLASS"), "the window's class is not pellomar")
+    road.main_window = wid
+
+
+def close_main_window(road):
+    """Closed as the window manager closes it: the program ends with 0."""
+    road.waiting = "the program to end after its window closed"
+    x_close(road.display, road.main_window)
+    try:
+        code = road.app.wait(STEP_SECONDS)
+    except subprocess.TimeoutExpired:
+        raise RoadFailure("the program still runs after its window closed")
+    expect(code == 0, "the program ended with %s after its window closed" % code)
 
 
 def log_in(road):

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/channels.h"
@@ -11,6 +12,7 @@
 #include "engine/engine_project.h"
 
 #include <QWidget>
+class QEvent;
 class QScreen;
 class QLibrary;
 
@@ -71,6 +73,19 @@ public:
     void forceRedraw();
     void reloadSystemFonts();
 
+    // The host offers each event of its top-level window here before its own
+    // handling; a value means the engine took the event and is the result, and
+    // the window's own handling is skipped. Without a handler nothing is taken.
+    using WindowEventHandler = std::function<std::optional<bool>(QWidget* window, QEvent* event)>;
+    void setWindowEventHandler(WindowEventHandler handler) { windowEvents_ = std::move(handler); }
+    std::optional<bool> offerWindowEvent(QWidget* window, QEvent* event) {
+        return windowEvents_ ? windowEvents_(window, event) : std::nullopt;
+    }
+
+signals:
+    // After each reload of the system fonts.
+    void systemFontsReloaded();
+
 private:
     void drawFrame();
 
@@ -83,6 +98,7 @@ private:
     std::vector<std::function<void()>> nextFrame_;
     bool framePending_ = false;
     QString error_;
+    WindowEventHandler windowEvents_;
 };
 
 // Makes the engine and its view of a given size in physical pixels.

@@ -1,0 +1,122 @@
+#!/usr/bin/python3
+"""The real pellomar program under a private Xvfb, as the window system sees it:
+
+- at a scale of 1.5 its window stands at (15, 15) with 1920 by 1080 device
+  pixels, titled, with the packaged icon; the window manager's close request
+  ends the program with 0;
+- from a folder without data/app.so it ends with 1, says "Failed to create
+  view controller." and never maps a window.
+
+    host_on_x.py PROGRAM
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "road"))
+import road_test as road  # noqa: E402  (its X helpers)
+
+WAIT = 30
+
+
+def start_xvfb():
+    r, w = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "2560x1440x24", "-nolisten", "tcp"],
+                            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                            preexec_fn=road._die_with_parent)
+    os.close(w)
+    with os.fdopen(r, "rb") as f:
+        number = f.readline().decode().strip()
+    if not number.isdigit():
+        raise SystemExit("Xvfb ended before naming its display")
+    return xvfb, ":" + number
+
+
+def start_program(program, display, home, scale=None):
+    env = {k: v for k, v in os.environ.items() if not k.startswith(("QT_", "XDG_", "PELLOMAR_"))}
+    env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"), XDG_RUNTIME_DIR=home, DISPLAY=display,
+               QT_QPA_PLATFORM="xcb", PELLOMAR_SERVER_URL="http://127.0.0.1:9")
+    if scale:
+        env["QT_SCALE_FACTOR"] = scale
+    return subprocess.Popen([program], env=env, cwd=home, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                            preexec_fn=road._die_with_parent)
+
+
+def poll(what, check, app=None):
+    end = time.monotonic() + WAIT
+    while time.monotonic() < end:
+        got = check()
+        if got:
+            return got
+        if app is not None and app.poll() is not None:
+            raise AssertionError("the program ended (%s) while waiting for %s: %s"
+                                 % (app.returncode, what, app.stderr.read().decode(errors="replace")[-3000:]))
+        time.sleep(0.05)
+    raise AssertionError("timed out waiting for " + what)
+
+
+def scaled_window(program, display, home):
+    app = start_program(program, display, home, scale="1.5")
+    try:
+        wid = poll("the main window", lambda: (road.x_windows(display, road.MAIN_TITLE) or [None])[0], app)
+        geometry = road.x_geometry(display, wid)
+        assert geometry == (15, 15, 1920, 1080), "at a scale of 1.5 the window stands at %s" % (geometry,)
+        poll("the window's icon", lambda: road.x_icon_size(display, wid) == (256, 256), app)
+        road.x_close(display, wid)
+        code = app.wait(WAIT)
+        assert code == 0, "the program ended with %s after its window closed" % code
+        print("ok: scale 1.5 window at %s, icon 256x256, closed with 0" % (geometry,))
+    finally:
+        if app.poll() is None:
+            app.kill()
+            app.wait()
+
+
+def missing_application(program, display, home):
+    folder = os.path.join(home, "program")
+    os.makedirs(os.path.join(folder, "data"))
+    shutil.copy2(program, folder)
+    bin_dir = os.path.dirname(program)
+    for name in os.listdir(bin_dir):
+        if ".so" in name and os.path.isfile(os.path.join(bin_dir, name)):
+            os.symlink(os.path.join(bin_dir, name), os.path.join(folder, name))
+    app = start_program(os.path.join(folder, "pellomar"), display, home)
+    try:
+        code = app.wait(WAIT)
+    except subprocess.TimeoutExpired:
+        app.kill()
+        app.wait()
+        raise AssertionError("the program without its application did not end")
+    err = app.stderr.read().decode(errors="replace")
+    assert code == 1, "without data/app.so the program ended with %s" % code
+    assert "Failed to create view controller." in err, "it said %r" % err
+    assert not road.x_windows(display, road.MAIN_TITLE), "a window was mapped"
+    print("ok: without data/app.so exit 1, no window")
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__)
+        return 2
+    program = os.path.abspath(sys.argv[1])
+    xvfb, display = start_xvfb()
+    home = tempfile.mkdtemp(prefix="pellomar-host-x-")
+    os.chmod(home, 0o700)
+    try:
+        scaled_window(program, display, home)
+        missing_application(program, display, home)
+    except AssertionError as e:
+        print("FAILED: %s" % e)
+        return 1
+    finally:
+        xvfb.terminate()
+        xvfb.wait()
+        shutil.rmtree(home, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
