@@ -342,3 +342,26 @@ CREATE VIEW IF NOT EXISTS client_balances AS
          c.advance_paise + COALESCE((SELECT SUM(l.advance_delta_paise) FROM client_ledger l WHERE l.client_id = c.client_id), 0)
            AS advance_paise
   FROM clients c;
+
+-- A shop's names of expenses, in the shop's order, and its daily expenses.
+CREATE TABLE IF NOT EXISTS expense_names (
+  name_id     INTEGER PRIMARY KEY,
+  branch_code TEXT NOT NULL REFERENCES shops(branch_code),
+  exp_name    TEXT NOT NULL,
+  sort_order  INTEGER NOT NULL DEFAULT 0,
+  UNIQUE (branch_code, exp_name)
+);
+
+-- One row per expense; money spent on a day is Σ amount_paise by exp_date (the money reports' figure).
+CREATE TABLE IF NOT EXISTS daily_expenses (
+  exp_no       INTEGER PRIMARY KEY,
+  branch_code  TEXT NOT NULL REFERENCES shops(branch_code),
+  exp_date     TEXT NOT NULL,   -- yyyy-MM-dd
+  exp_time     TEXT NOT NULL,   -- HH:mm:ss
+  exp_name     TEXT NOT NULL,
+  exp_descrp   TEXT NOT NULL DEFAULT '',
+  amount_paise INTEGER NOT NULL CHECK (amount_paise > 0),
+  user_id      TEXT NOT NULL,
+  created_at   TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS daily_expenses_by_day ON daily_expenses(branch_code, exp_date);

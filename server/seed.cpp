@@ -181,6 +181,33 @@ void seedDemoPayments(Db &db, const std::string &now) {
     }
 }
 
+// The demo shop's expense names and a few days of expenses, today's included.
+void seedDemoExpenses(Db &db, const std::string &now) {
+    const char *names[] = {"Tea & Snacks", "Electricity Bill", "Detergent", "Transport", "Staff Salary", "Shop Rent"};
+    int order = 0;
+    for (const char *n : names)
+        db.run("INSERT OR IGNORE INTO expense_names (branch_code, exp_name, sort_order) VALUES (?, ?, ?)", kBranch, n, ++order);
+    auto seeded = db.query("SELECT 1 FROM daily_expenses WHERE branch_code = ?", kBranch);
+    if (seeded.next())
+        return;
+    const std::string today = now.substr(0, 10);
+    struct Spent {
+        const char *date, *time, *name, *descrp;
+        std::int64_t paise;
+        const char *userId;
+    } const spent[] = {
+        {"2025-01-14", "09:10:00", "Tea & Snacks", "Morning tea", 12000, "1002"},
+        {"2025-01-14", "17:45:00", "Transport", "Pickup van fuel", 45000, "1001"},
+        {"2025-01-15", "11:00:00", "Detergent", "5 kg pack", 85050, "1001"},
+        {"", "10:05:00", "Tea & Snacks", "No Description", 8000, "1002"},
+    };
+    for (const Spent &s : spent)
+        db.run(
+            "INSERT INTO daily_expenses (branch_code, exp_date, exp_time, exp_name, exp_descrp, amount_paise, user_id, "
+            "created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+            kBranch, *s.date ? std::string(s.date) : today, s.time, s.name, s.descrp, s.paise, s.userId, now);
+}
+
 }  // namespace
 
 void seedDemo(Db &db) {
@@ -294,6 +321,7 @@ void seedDemo(Db &db) {
     seedDemoBills(db, now);
     seedCurrentYearBills(db, now);
     seedDemoPayments(db, now);
+    seedDemoExpenses(db, now);
 
     const DemoNotification notifications[] = {
         {1, "New booking", "Meera Iyer booked a dry-clean pickup.", "new_booking", "BK0001", "2025-01-15 09:30:00"},

@@ -300,6 +300,8 @@ void StandinServer::start() {
     addTrackingRoutes(d.routes);
     addSettingsRoutes(d.routes);
     addPaymentRoutes(d.routes);
+    addBalanceRoutes(d.routes);
+    addExpenseRoutes(d.routes);
     if (d.options.testControls)
         addTestControlRoutes(d.controls, d.faults, d.log);
 

@@ -103,5 +103,7 @@ void addPrintingRoutes(Router &router);
 void addTrackingRoutes(Router &router);
 void addSettingsRoutes(Router &router);
 void addPaymentRoutes(Router &router);
+void addBalanceRoutes(Router &router);
+void addExpenseRoutes(Router &router);
 
 }  // namespace standin
