@@ -3,6 +3,7 @@
 #include <QShortcut>
 
 #include "payments/bill_payment_tab.h"
+#include "payments/client_payment_tab.h"
 
 namespace app {
 
@@ -30,6 +31,8 @@ PaymentsPage::PaymentsPage(QString userId, QString branchCode, QString loginType
 QWidget* PaymentsPage::buildTab(const QString& label) const {
     const UserContext& c = context();
     if (label == QLatin1String("Bill Payment")) return new BillPaymentTab(c.userId, c.branchCode, c.loginType);
+    if (label == QLatin1String("Pay Pending")) return new PayPendingTab(c.userId, c.branchCode, c.loginType);
+    if (label == QLatin1String("Advance Payment")) return new AdvaceAmountTab(c.userId, c.branchCode, c.loginType);
     return emptyPage(label);
 }
 
