@@ -117,8 +117,8 @@ CREATE TABLE IF NOT EXISTS clients (
   c_name      TEXT NOT NULL,
   mobile      TEXT NOT NULL,   -- ten digits
   address     TEXT NOT NULL DEFAULT '',
-  pending_paise INTEGER NOT NULL DEFAULT 0 CHECK (pending_paise >= 0),  -- dues of earlier bills
-  advance_paise INTEGER NOT NULL DEFAULT 0 CHECK (advance_paise >= 0),  -- money paid in advance
+  pending_paise INTEGER NOT NULL DEFAULT 0 CHECK (pending_paise >= 0),  -- opening dues (balance: client_balances)
+  advance_paise INTEGER NOT NULL DEFAULT 0 CHECK (advance_paise >= 0),  -- opening advance (balance: client_balances)
   created_at  TEXT NOT NULL,
   UNIQUE (branch_code, mobile)
 );
@@ -394,3 +394,60 @@ CREATE TABLE IF NOT EXISTS user_profiles (
   zav_link     TEXT NOT NULL DEFAULT '',
   country_code TEXT NOT NULL DEFAULT ''
 );
+-- The client ledger: every movement of a client's money, one row per event (a bill delivered with
+-- its payment, a booking delivered without a bill, dues paid, an advance taken). A client's dues
+-- and advance are the opening figures of clients.pending_paise / advance_paise plus the sums of
+-- this ledger's deltas: the view client_balances is their one definition. Money received is
+-- paid_paise, by mode (mop) and day (entry_date); the money reports read it from here.
+CREATE TABLE IF NOT EXISTS client_ledger (
+  entry_id            INTEGER PRIMARY KEY,
+  branch_code         TEXT NOT NULL REFERENCES shops(branch_code),
+  client_id           INTEGER REFERENCES clients(client_id),  -- NULL: a bill of no known client
+  kind                TEXT NOT NULL CHECK (kind IN ('bill_delivery', 'booking_delivery', 'dues', 'advance')),
+  bill_id             INTEGER REFERENCES bills(bill_id),
+  booking_no          TEXT NOT NULL DEFAULT '',
+  charge_paise        INTEGER NOT NULL DEFAULT 0 CHECK (charge_paise >= 0),  -- what the event bills the client
+  paid_paise          INTEGER NOT NULL DEFAULT 0 CHECK (paid_paise >= 0),    -- money received now
+  mop                 TEXT NOT NULL DEFAULT '',
+  pending_delta_paise INTEGER NOT NULL DEFAULT 0,
+  advance_delta_paise INTEGER NOT NULL DEFAULT 0,
+  request_id          TEXT,            -- a delivery's request id: a repeat records nothing
+  user_id             TEXT NOT NULL,
+  entry_date          TEXT NOT NULL,   -- yyyy-MM-dd
+  entry_time          TEXT NOT NULL,   -- HH:mm:ss
+  created_at          TEXT NOT NULL
+);
+CREATE UNIQUE INDEX IF NOT EXISTS client_ledger_by_request ON client_ledger(request_id) WHERE request_id IS NOT NULL;
+CREATE INDEX IF NOT EXISTS client_ledger_by_day ON client_ledger(branch_code, entry_date);
+CREATE INDEX IF NOT EXISTS client_ledger_by_client ON client_ledger(client_id);
+
+CREATE VIEW IF NOT EXISTS client_balances AS
+  SELECT c.client_id, c.branch_code,
+         c.pending_paise + COALESCE((SELECT SUM(l.pending_delta_paise) FROM client_ledger l WHERE l.client_id = c.client_id), 0)
+           AS pending_paise,
+         c.advance_paise + COALESCE((SELECT SUM(l.advance_delta_paise) FROM client_ledger l WHERE l.client_id = c.client_id), 0)
+           AS advance_paise
+  FROM clients c;
+
+-- A shop's names of expenses, in the shop's order, and its daily expenses.
+CREATE TABLE IF NOT EXISTS expense_names (
+  name_id     INTEGER PRIMARY KEY,
+  branch_code TEXT NOT NULL REFERENCES shops(branch_code),
+  exp_name    TEXT NOT NULL,
+  sort_order  INTEGER NOT NULL DEFAULT 0,
+  UNIQUE (branch_code, exp_name)
+);
+
+-- One row per expense; money spent on a day is Σ amount_paise by exp_date (the money reports' figure).
+CREATE TABLE IF NOT EXISTS daily_expenses (
+  exp_no       INTEGER PRIMARY KEY,
+  branch_code  TEXT NOT NULL REFERENCES shops(branch_code),
+  exp_date     TEXT NOT NULL,   -- yyyy-MM-dd
+  exp_time     TEXT NOT NULL,   -- HH:mm:ss
+  exp_name     TEXT NOT NULL,
+  exp_descrp   TEXT NOT NULL DEFAULT '',
+  amount_paise INTEGER NOT NULL CHECK (amount_paise > 0),
+  user_id      TEXT NOT NULL,
+  created_at   TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS daily_expenses_by_day ON daily_expenses(branch_code, exp_date);

@@ -74,18 +74,54 @@ namespace {
 // Bills of the fiscal year 2022-23 in every work status (new bills take later serials of their
 // own year): in process (also written "pending"), workdone, delivered with pieces still to hand
 // over, delivered in full, and void with its reason.
+struct DemoLine {
+    const char *cloth, *workType;
+    int qty;
+    std::int64_t ratePaise;
+};
+struct DemoBill {
+    int serial;
+    const char *type, *client, *mobile, *status, *voidReason, *deliveredAt;
+    int delivered;
+    std::vector<DemoLine> lines;
+};
+
+// One demo bill of the fiscal year, with its lines and totals; nothing when it is there already.
+void insertDemoBill(Db &db, const std::string &now, const std::string &fiscalYear, const DemoBill &b,
+                    const std::string &day, const std::string &delivDay) {
+    std::string serial = std::to_string(b.serial);
+    serial.insert(0, 4 - serial.size(), '0');
+    const std::string billNo = std::string(kBranch) + "/" + fiscalYear + "/" + serial;
+    auto exists = db.query("SELECT 1 FROM bills WHERE bill_no = ?", billNo);
+    if (exists.next())
+        return;
+    std::int64_t clientId = 0;
+    {
+        auto q = db.query("SELECT client_id FROM clients WHERE branch_code = ? AND mobile = ?", kBranch, b.mobile);
+        if (q.next())
+            clientId = q.integer(0);
+    }
+    db.run(
+        "INSERT INTO bills (bill_no, branch_code, fiscal_year, serial, bill_type, client_id, client_name, "
+        "whatsapp_no, user_id, bill_date, bill_time, deliv_date, work_status, void_reason, delivered_at, "
+        "deliv_qty, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, '1001', ?, '10:30:00', ?, ?, ?, ?, ?, ?)",
+        billNo, kBranch, fiscalYear, b.serial, b.type, clientId, b.client, b.mobile, day, delivDay, b.status,
+        b.voidReason, b.deliveredAt, static_cast<double>(b.delivered), now);
+    const std::int64_t billId = db.lastInsertId();
+    for (const DemoLine &l : b.lines)
+        db.run(
+            "INSERT INTO bill_items (bill_id, cloth_name, work_type, qty, rate_text, rate_paise, amount_paise, "
+            "created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+            billId, l.cloth, l.workType, static_cast<double>(l.qty), formatPaise(l.ratePaise), l.ratePaise,
+            l.ratePaise * l.qty, now);
+    recomputeBillTotals(db, billId);
+    db.run(
+        "INSERT INTO bill_serials (branch_code, fiscal_year, last_serial) VALUES (?, ?, ?) "
+        "ON CONFLICT (branch_code, fiscal_year) DO UPDATE SET last_serial = MAX(last_serial, excluded.last_serial)",
+        kBranch, fiscalYear, b.serial);
+}
+
 void seedDemoBills(Db &db, const std::string &now) {
-    struct DemoLine {
-        const char *cloth, *workType;
-        int qty;
-        std::int64_t ratePaise;
-    };
-    struct DemoBill {
-        int serial;
-        const char *type, *client, *mobile, *status, *voidReason, *deliveredAt;
-        int delivered;
-        std::vector<DemoLine> lines;
-    };
     const DemoBill bills[] = {
         {1, "Dry Clean", "Meera Iyer", "9876543210", "In Process", "", "", 0,
          {{"Shirt", "Normal DC", 2, 6000}, {"Saree", "Premium DC", 1, 15000}}},
@@ -105,38 +141,82 @@ void seedDemoBills(Db &db, const std::string &now) {
         {8, "Other", "Arjun Mehta", "9123456780", "Workdone", "", "", 0, {{"Trousers", "Rafoo", 1, 2500}}},
     };
     for (const DemoBill &b : bills) {
-        std::string serial = std::to_string(b.serial);
-        serial.insert(0, 4 - serial.size(), '0');
-        const std::string billNo = std::string(kBranch) + "/2022-23/" + serial;
-        auto exists = db.query("SELECT 1 FROM bills WHERE bill_no = ?", billNo);
-        if (exists.next())
-            continue;
-        std::int64_t clientId = 0;
-        {
-            auto q = db.query("SELECT client_id FROM clients WHERE branch_code = ? AND mobile = ?", kBranch, b.mobile);
-            if (q.next())
-                clientId = q.integer(0);
-        }
         const std::string day = "2023-01-" + std::string(b.serial < 10 ? "1" : "2") + std::to_string(b.serial % 10);
-        db.run(
-            "INSERT INTO bills (bill_no, branch_code, fiscal_year, serial, bill_type, client_id, client_name, "
-            "whatsapp_no, user_id, bill_date, bill_time, deliv_date, work_status, void_reason, delivered_at, "
-            "deliv_qty, created_at) VALUES (?, ?, '2022-23', ?, ?, ?, ?, ?, '1001', ?, '10:30:00', ?, ?, ?, ?, ?, ?)",
-            billNo, kBranch, b.serial, b.type, clientId, b.client, b.mobile, day, "2023-01-20", b.status,
-            b.voidReason, b.deliveredAt, static_cast<double>(b.delivered), now);
-        const std::int64_t billId = db.lastInsertId();
-        for (const DemoLine &l : b.lines)
-            db.run(
-                "INSERT INTO bill_items (bill_id, cloth_name, work_type, qty, rate_text, rate_paise, amount_paise, "
-                "created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                billId, l.cloth, l.workType, static_cast<double>(l.qty), formatPaise(l.ratePaise), l.ratePaise,
-                l.ratePaise * l.qty, now);
-        recomputeBillTotals(db, billId);
+        insertDemoBill(db, now, "2022-23", b, day, "2023-01-20");
     }
     db.run(
         "INSERT INTO bill_serials (branch_code, fiscal_year, last_serial) VALUES (?, '2022-23', 8) "
         "ON CONFLICT (branch_code, fiscal_year) DO UPDATE SET last_serial = MAX(last_serial, 8)",
         kBranch);
+}
+
+// Bills of today's fiscal year, waiting to be handed over and paid for: Arjun (dues 150.00) with
+// a dry-clean bill, Farah (advance 50.00, which covers her washing bill), Meera with a press bill.
+void seedCurrentYearBills(Db &db, const std::string &now) {
+    const std::string today = now.substr(0, 10);
+    const auto date = parseIsoDate(today);
+    if (!date)
+        return;
+    const DemoBill bills[] = {
+        {1, "Dry Clean", "Arjun Mehta", "9123456780", "Workdone", "", "", 0,
+         {{"Shirt", "Normal DC", 2, 6000}, {"Trousers", "Premium DC", 1, 7000}}},
+        {2, "Washing", "Farah Khan", "9988776655", "In Process", "", "", 0, {{"Bedsheet", "Wash & Fold", 1, 4000}}},
+        {3, "Press", "Meera Iyer", "9876543210", "Workdone", "", "", 0, {{"Shirt", "Normal Press", 4, 1000}}},
+    };
+    for (const DemoBill &b : bills)
+        insertDemoBill(db, now, fiscalYearLabel(*date), b, today, today);
+}
+
+// Payments already taken: the two delivered demo bills, paid in full on their days (the
+// clients' balances stay as they were).
+void seedDemoPayments(Db &db, const std::string &now) {
+    auto seeded = db.query("SELECT 1 FROM client_ledger WHERE request_id LIKE 'demo_%'");
+    if (seeded.next())
+        return;
+    struct Paid {
+        const char *billNo, *mop, *date, *time;
+    } const paid[] = {
+        {"BR01/2022-23/0003", "Online", "2023-01-14", "18:20:00"},
+        {"BR01/2022-23/0004", "Cash", "2023-01-15", "11:00:00"},
+    };
+    for (const Paid &p : paid) {
+        auto q = db.query("SELECT bill_id, client_id, grand_amt_paise FROM bills WHERE bill_no = ?", p.billNo);
+        if (!q.next())
+            continue;
+        db.run(
+            "INSERT INTO client_ledger (branch_code, client_id, kind, bill_id, charge_paise, paid_paise, mop, "
+            "request_id, user_id, entry_date, entry_time, created_at) "
+            "VALUES (?, ?, 'bill_delivery', ?, ?, ?, ?, ?, '1001', ?, ?, ?)",
+            kBranch, q.integer(1), q.integer(0), q.integer(2), q.integer(2), p.mop, std::string("demo_") + p.billNo,
+            p.date, p.time, now);
+    }
+}
+
+// The demo shop's expense names and a few days of expenses, today's included.
+void seedDemoExpenses(Db &db, const std::string &now) {
+    const char *names[] = {"Tea & Snacks", "Electricity Bill", "Detergent", "Transport", "Staff Salary", "Shop Rent"};
+    int order = 0;
+    for (const char *n : names)
+        db.run("INSERT OR IGNORE INTO expense_names (branch_code, exp_name, sort_order) VALUES (?, ?, ?)", kBranch, n, ++order);
+    auto seeded = db.query("SELECT 1 FROM daily_expenses WHERE branch_code = ?", kBranch);
+    if (seeded.next())
+        return;
+    const std::string today = now.substr(0, 10);
+    struct Spent {
+        const char *date, *time, *name, *descrp;
+        std::int64_t paise;
+        const char *userId;
+    } const spent[] = {
+        {"2025-01-14", "09:10:00", "Tea & Snacks", "Morning tea", 12000, "1002"},
+        {"2025-01-14", "17:45:00", "Transport", "Pickup van fuel", 45000, "1001"},
+        {"2025-01-15", "11:00:00", "Detergent", "5 kg pack", 85050, "1001"},
+        {"", "10:05:00", "Tea & Snacks", "No Description", 8000, "1002"},
+    };
+    for (const Spent &s : spent)
+        db.run(
+            "INSERT INTO daily_expenses (branch_code, exp_date, exp_time, exp_name, exp_descrp, amount_paise, user_id, "
+            "created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+            kBranch, *s.date ? std::string(s.date) : today, s.time, s.name, s.descrp, s.paise, s.userId, now);
 }
 
 // Bookings in every status, with and without a bill, and in each shape of the detail answer.
@@ -362,6 +442,9 @@ void seedDemo(Db &db) {
     db.run("INSERT OR IGNORE INTO shop_holidays (id, branch_code, holiday_name, holiday_date, created_at) "
            "VALUES (1, ?, 'Republic Day', '2027-01-26', ?)",
            kBranch, now);
+    seedCurrentYearBills(db, now);
+    seedDemoPayments(db, now);
+    seedDemoExpenses(db, now);
 
     const DemoNotification notifications[] = {
         {1, "New booking", "Meera Iyer booked a dry-clean pickup.", "new_booking", "BK0001", "2025-01-15 09:30:00"},

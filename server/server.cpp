@@ -306,6 +306,9 @@ void StandinServer::start() {
     addProfileRoutes(d.routes);
     addSearchRoutes(d.routes);
     addBookingSearchRoutes(d.routes);
+    addPaymentRoutes(d.routes);
+    addBalanceRoutes(d.routes);
+    addExpenseRoutes(d.routes);
     if (d.options.testControls)
         addTestControlRoutes(d.controls, d.faults, d.log);
 

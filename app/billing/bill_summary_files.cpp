@@ -88,17 +88,23 @@ QCoro::Task<PdfFetch> fetchBillPdf(QString path, FormFields fields, QString file
     if (r.failure == ApiFailure::Timeout) {
         out.end = PdfFetch::End::TimedOut;
         out.failure = r.errorText;
+        out.why = PdfFetch::Why::Call;
+        out.call = r;
         co_return out;
     }
     if (!r.answered()) {
         out.failure = r.errorText.left(200);
         out.network = r.failure == ApiFailure::Network;
+        out.why = PdfFetch::Why::Call;
+        out.call = r;
         co_return out;
     }
     if (r.status != 200) {
         qDebug().noquote() << "Bill PDF refused: HTTP" << r.status << QString::fromUtf8(r.body.left(200));
         out.failure = QStringLiteral("Exception: Failed to generate PDF. HTTP ") + QString::number(r.status);
         out.refused = true;
+        out.why = PdfFetch::Why::Status;
+        out.status = r.status;
         co_return out;
     }
     if (!isPdfAnswer(r.contentType, r.body)) {
@@ -106,6 +112,7 @@ QCoro::Task<PdfFetch> fetchBillPdf(QString path, FormFields fields, QString file
                                   ", body: " + QString::fromUtf8(r.body.left(200));
         out.failure = QStringLiteral("Exception: Server did not return a PDF.");
         out.refused = true;
+        out.why = PdfFetch::Why::NotPdf;
         co_return out;
     }
     const auto folder = billsFolder();
@@ -113,6 +120,7 @@ QCoro::Task<PdfFetch> fetchBillPdf(QString path, FormFields fields, QString file
     if (!folder || !writeWhole(file, r.body)) {
         qDebug().noquote() << "Bill PDF not written:" << fileName;
         out.failure = QStringLiteral("Exception: The bill PDF could not be written.");
+        out.why = PdfFetch::Why::File;
         co_return out;
     }
     out.end = PdfFetch::End::Saved;

@@ -44,6 +44,12 @@ struct PdfFetch {
     QString failure;  // the failure's text form otherwise
     bool refused = false;  // answered, but not with status 200 and a PDF
     bool network = false;  // the connection failed
+    // What failed: the call (with its kind and text), the answer's status
+    // (other than 200), an answer that is no PDF, or the file.
+    enum class Why { None, Call, Status, NotPdf, File };
+    Why why = Why::None;
+    int status = 0;
+    ApiResult call;  // the failed call, for the failure texts of a screen
 };
 
 // The one fetcher of bill PDFs: POSTs `fields` to `path`, accepts only a

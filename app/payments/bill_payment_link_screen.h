@@ -1,23 +1,119 @@
 #pragma once
+#include <QObject>
+#include <QPointer>
+#include <chrono>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+#include "payments/bill_payment_form.h"
+#include "payments/payment_split.h"
 #include "ui/area_frame.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QBoxLayout;
+class QStackedWidget;
 
 namespace app {
 
-// The delivery and payment screen of one bill ("Bill Payment"), opened on
-// top of the screen that delivers the bill. It records the delivery and the
-// payment itself and hands nothing back; its opener reloads after it.
-// For now it shows the bill it was opened for and leaves by its back arrow.
+// One given bill, delivered with its payment: the bill looked up by the
+// parts of its number, refused unless the answer names that same bill, the
+// payment split, the delivery, and the bill's PDF. Its texts are its own
+// (the server's message shown as received); the chosen mode survives every
+// load.
+class BillPaymentLinkScreenState : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString kLookupPath = QStringLiteral("/applications/varorivova/payments/view_all_bill_details.php");
+    static inline const QString kDeliverPath = QStringLiteral("/applications/varorivova/payments/bill_delivered_vadoz.php");
+    static inline const QString kPrintPath = QStringLiteral("/applications/varorivova/search/get_all_bill_print.php");
+    static inline const QString kSharePath = QStringLiteral("/applications/varorivova/search/get_all_bill_share.php");
+
+    struct Args {
+        QString userId, branchCode, loginType, billNo, billType;
+    };
+    BillPaymentLinkScreenState(QWidget* screen, Args args);
+
+    const Args args;
+    // The parts of the given number, worked out once.
+    QString branchPart, fyYear, serial;
+    PaymentSplit split;
+
+    std::optional<QString> billType;
+    std::optional<QString> billId, answerFy;
+    QString billNumber;
+    std::optional<BillFigures> bill;
+    QString deliveredQty;  // as typed
+    qint64 deliverableQty = 0;
+    bool loading = false, delivering = false, buttonsShown = false;
+    QString errorText;
+    bool loaded() const { return split.loaded; }
+    bool deliveredOrVoid() const { return bill && isDeliveredOrVoid(bill->workStatus); }
+    // The branch sent and shown: the number's, else the own one.
+    QString branchSent() const { return branchPart.isEmpty() ? args.branchCode : branchPart; }
+
+    QCoro::Task<> fetchBillDetails();
+    QCoro::Task<> delivBill();
+    QCoro::Task<> billPrint();
+    QCoro::Task<> shareBill();
+
+    static QString computeFyYear(const QDate& day) { return BillNumber::fiscalYearLabel(day); }
+    static QString normalizeFyToShort(const QString& text);
+    static QString normalizeBillNoForCompare(const QString& text);
+
+    static void setRequestLimitForTesting(std::optional<std::chrono::milliseconds> limit);
+    static void setButtonsDelayForTesting(int ms);
+
+signals:
+    void changed();
+    void amountsChanged();
+    void billShown();
+    void focusWanted(app::PaymentFocus focus);
+
+private:
+    void notice(const QString& text, NoticeKind kind);
+
+    QPointer<QWidget> screen_;
+    int generation_ = 0;
+};
+
+// Opened on top of the screen that delivers the bill; hands nothing back.
 class BillPaymentLinkScreen : public AreaFrame {
     Q_OBJECT
 public:
     BillPaymentLinkScreen(QString userId, QString branchCode, QString loginType, QString billNo, QString billType,
                           QWidget* parent = nullptr);
 
-    const QString& billNo() const { return billNo_; }
-    const QString& billType() const { return billType_; }
+    const QString& billNo() const { return state_->args.billNo; }
+    const QString& billType() const { return state_->args.billType; }
+    BillPaymentLinkScreenState* state() const { return state_; }
+    BillPaymentForm* form() const { return form_; }
+    QStackedWidget* mainCard() const { return main_; }
+    QLabel* errorText() const { return errorText_; }
+    QPushButton* retryButton() const { return retry_; }
+    QLineEdit* serialField() const { return serial_; }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
-    QString billNo_, billType_;
+    void render();
+
+    BillPaymentLinkScreenState* state_;
+    BillPaymentForm* form_ = nullptr;
+    QStackedWidget* main_ = nullptr;
+    QWidget* emptyView_ = nullptr;
+    QWidget* busyView_ = nullptr;
+    QWidget* errorView_ = nullptr;
+    QWidget* billView_ = nullptr;
+    QWidget* left_ = nullptr;
+    QLabel* errorText_ = nullptr;
+    QPushButton* retry_ = nullptr;
+    QLineEdit* serial_ = nullptr;
+    QBoxLayout* columns_ = nullptr;
 };
 
 }  // namespace app

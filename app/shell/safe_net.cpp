@@ -60,6 +60,21 @@ const FailureProfile& FailureProfile::clientList() {
     return p;
 }
 
+const FailureProfile& FailureProfile::payments() {
+    static const FailureProfile p{
+        {QStringLiteral("http://"), QStringLiteral("https://"), QStringLiteral(".php"), QStringLiteral("exception"),
+         QStringLiteral("socketexception"), QStringLiteral("failed host lookup"), QStringLiteral("clientexception"),
+         QStringLiteral("os error")},
+        SafeNet::kFallbackText,
+        SafeNet::kFallbackText,
+        {QStringLiteral("failed host lookup"), QStringLiteral("no address associated with hostname"),
+         QStringLiteral("network is unreachable"), QStringLiteral("socketexception"), QStringLiteral("connection failed"),
+         QStringLiteral("connection refused")},
+        SafeNet::kNetworkText,
+    };
+    return p;
+}
+
 bool SuccessTest::operator()(const QJsonValue& value) const {
     Reading r;
     r.isBool = value.isBool();

@@ -26,6 +26,9 @@ struct FailureProfile {
     static const FailureProfile& standard();
     // The client list's: fewer technical words, texts of its own.
     static const FailureProfile& clientList();
+    // The payment tabs' (bill payment, pending dues, advances): the short
+    // word lists with the standard texts.
+    static const FailureProfile& payments();
 };
 
 // One test of whether an answer's value says "done", in the variants the

@@ -31,7 +31,7 @@ Reply printData(Context &c) {
     std::string clientName = bill->clientName;
     std::int64_t pending = 0, advance = 0;
     if (bill->clientId) {
-        auto q = c.db.query("SELECT pending_paise, advance_paise FROM clients WHERE client_id = ?", *bill->clientId);
+        auto q = c.db.query("SELECT pending_paise, advance_paise FROM client_balances WHERE client_id = ?", *bill->clientId);
         if (q.next()) {
             pending = q.integer(0);
             advance = q.integer(1);

@@ -110,5 +110,8 @@ void addReportRoutes(Router &router);
 void addProfileRoutes(Router &router);
 void addSearchRoutes(Router &router);
 void addBookingSearchRoutes(Router &router);
+void addPaymentRoutes(Router &router);
+void addBalanceRoutes(Router &router);
+void addExpenseRoutes(Router &router);
 
 }  // namespace standin

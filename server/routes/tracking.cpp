@@ -196,6 +196,7 @@ void addTrackingRoutes(Router &router) {
     router.post("/applications/varorivova/payments/update_bill_deliv_qty_pending.php", addDeliveredQty);
     router.post("/applications/varorivova/search/get_all_bill_share.php", billPdf);
     router.post("/applications/varorivova/printing/get_all_bill_print_pdf.php", billPdf);
+    router.post("/applications/varorivova/search/get_all_bill_print.php", billPdf);
 }
 
 }  // namespace standin

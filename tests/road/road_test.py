@@ -475,6 +475,7 @@ def drive(road):
     check_labels(road, labels, bill_no)
     summary_report_saved(road, bill_no)
     search_bill_by_mobile(road)
+    deliver_and_pay_at_the_counter(road)
     close_main_window(road)
 
 
@@ -1072,6 +1073,62 @@ def search_bill_by_mobile(road):
 
 
 # ---------------------------------------------------------------- main
+
+# ---------------------------------------------------------------- payments
+
+def back_to_the_main_menu(road):
+    """Back arrows until the main menu shows its tiles."""
+    for _ in range(8):
+        if road.seen(name="ServiceTile", accessible="Payments", clickable=True):
+            return
+        back = road.wait("a back arrow", lambda: road.seen(cls="QToolButton", text="←", clickable=True))
+        road.click_at(*back["hit"])
+        road.wait("the main menu", lambda: road.seen(name="ServiceTile", accessible="Payments", clickable=True),
+                  seconds=3, required=False)
+    road.wait_for("the main menu's Payments tile", name="ServiceTile", accessible="Payments")
+
+
+def deliver_and_pay_at_the_counter(road):
+    """Payments from the main menu: this year's dry-clean bill 1 of the demo
+    client (224.20, with 150.00 already due) found by kind and serial, 300.00
+    paid in cash and the bill delivered, all by keyboard after the kind; the
+    delivery's amounts checked on the wire and the bill shown delivered."""
+    back_to_the_main_menu(road)
+    # A new dashboard may ask for a rating shortly after it opens: "Not now" answers it.
+    later = road.wait("the rating question", lambda: road.seen(cls="QPushButton", text="Not now", clickable=True),
+                      seconds=3, required=False)
+    if later:
+        road.click_at(*later["hit"])
+        road.wait("the rating question gone", lambda: not road.seen(cls="QPushButton", text="Not now"))
+    road.click("the main menu's Payments tile", name="ServiceTile", accessible="Payments")
+    for _ in range(3):
+        road.click("the bill type button", name="PaymentBillTypeButton")
+        if road.wait("the bill type sheet", lambda: road.seen(name="Dry Clean", within="SelectorSheet", clickable=True),
+                     seconds=4, required=False):
+            break
+        later = road.seen(cls="QPushButton", text="Not now", clickable=True)
+        if later:
+            road.click_at(*later["hit"])
+    road.click("the Dry Clean tile", name="Dry Clean", within="SelectorSheet")
+    road.wait_focus("PaymentSerial")
+    road.type("1")
+    road.keys("Return")
+    road.wait_for("the bill's client", cls="QLineEdit", name="PaymentClientName", text=CLIENT[1])
+    road.wait_focus("PaymentCurrentPaidAmount")
+    road.type("300")
+    road.wait_for("the new dues", cls="QLineEdit", name="PaymentCurrentPendingAmount", text="74.20")
+    road.keys("Return")
+    road.wait_focus("PaymentModeButton")
+    road.keys("Return")
+    road.click("the Cash tile", name="Cash", within="SelectorSheet")
+    road.wait_focus("PaymentDeliver")
+    road.keys("ctrl+d")
+    sent = road.wait("the delivery on the wire", lambda: road.requests("/payments/bill_delivered_vadoz.php"))
+    f = form(sent[-1])
+    expect((f["billType"], f["serial"], f["userId"], f["paidAmt"], f["pendingAmt"], f["advanceAmt"], f["mop"])
+           == ("Dry Clean", "1", OWNER[0], "300.00", "74.20", "0.00", "Cash"), "the delivery sent as %r" % f)
+    road.wait_for("the bill shown delivered", name="PaymentStatusBadge", text="✔  Delivered")
+
 
 def explore(road):
     print("DISPLAY=%s" % road.display)

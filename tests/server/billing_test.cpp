@@ -174,9 +174,9 @@ TEST_F(ServerBills, CreationRefusalsCreateNothing) {
         EXPECT_FALSE(a.text("message").empty());
         EXPECT_FALSE(a.has("bill_no"));
     }
-    // The demo shop's own bills (fiscal year 2022-23) aside.
-    EXPECT_EQ(count("bills WHERE fiscal_year <> '2022-23'"), "0");
-    EXPECT_EQ(count("bill_serials WHERE fiscal_year <> '2022-23'"), "0");
+    // The demo shop's own bills (fiscal year 2022-23, and three of this year) aside.
+    EXPECT_EQ(count("bills WHERE fiscal_year <> '2022-23'"), "3");
+    EXPECT_EQ(count("bill_serials WHERE fiscal_year <> '2022-23'"), "1");
     EXPECT_EQ(count("clients WHERE mobile = '9000000001'"), "0");
 }
 
@@ -243,7 +243,8 @@ TEST_F(ServerBills, AddLineRefusesWhatIsNotItsBill) {
         EXPECT_EQ(a.text("status"), "error") << a.body;
         EXPECT_EQ(a.flag("success"), false);
     }
-    EXPECT_EQ(count("bill_items WHERE bill_id IN (SELECT bill_id FROM bills WHERE fiscal_year <> '2022-23')"), "0");
+    // The demo's bills of this year have four lines.
+    EXPECT_EQ(count("bill_items WHERE bill_id IN (SELECT bill_id FROM bills WHERE fiscal_year <> '2022-23')"), "4");
     EXPECT_EQ(addLine(kDryClean, id, no, "Shirt", " 007 ", "60", "1002", "BR01").text("status"), "success");
     EXPECT_EQ(rows("SELECT qty, rate_text FROM bill_items WHERE bill_id = " + id)[0], (std::vector<std::string>{"7.0", "60.00"}));
 }
