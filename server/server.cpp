@@ -299,8 +299,11 @@ void StandinServer::start() {
     addClientRoutes(d.routes);
     addTrackingRoutes(d.routes);
     addSettingsRoutes(d.routes);
-    if (d.options.testControls)
+    addSupportRoutes(d.routes);
+    if (d.options.testControls) {
         addTestControlRoutes(d.controls, d.faults, d.log);
+        addSupportTestControls(d.controls);
+    }
 
     d.configureHttp();
     if (d.options.port == 0) {

@@ -102,5 +102,8 @@ void addSummaryRoutes(Router &router);
 void addPrintingRoutes(Router &router);
 void addTrackingRoutes(Router &router);
 void addSettingsRoutes(Router &router);
+void addSupportRoutes(Router &router);
+// POST /__test/support_answer (with --test-controls only).
+void addSupportTestControls(Router &router);
 
 }  // namespace standin

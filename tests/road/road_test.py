@@ -403,6 +403,7 @@ def drive(road):
     labels = print_labels(road)
     check_receipt(road, receipt, bill_no)
     check_labels(road, labels, bill_no)
+    send_suggestion_by_keyboard(road)
 
 
 def log_in(road):
@@ -737,6 +738,32 @@ def check_labels(road, jobs, bill_no):
 
 
 # ---------------------------------------------------------------- main
+
+def send_suggestion_by_keyboard(road):
+    """Contact Us from the main menu's drawer: a suggestion typed and sent by
+    keyboard; the server's log shows it with the owner's name."""
+    road.click("the main menu's drawer button", name="DrawerButton")
+    road.click("the drawer's Contact Us", name="Contact Us")
+    road.wait_for("the greeting with the owner's name", name="SuggestionGreeting",
+                  text="Hello Asha Quenby\nYour suggestions are valuable for us.")
+    road.click("the suggestion's subject", cls="QLineEdit", name="SuggestionSubject")
+    road.wait_focus("SuggestionSubject")
+    road.keys("ctrl+a")
+    road.type("Receipts")
+    road.keys("Tab")
+    road.wait_focus("SuggestionPriority")
+    road.keys("Down")  # Medium to High
+    road.keys("Tab")
+    road.wait_focus("SuggestionText")
+    road.type("Print the shop logo on receipts")
+    road.keys("Tab")
+    road.wait_focus("SuggestionSend")
+    road.keys("Return")
+    sent = settings_form(road, "/settings/save_user_suggestion.php")
+    expect(sent == {"user_id": OWNER[0], "user_name": "Asha Quenby", "subject": "Receipts", "priority": "High",
+                    "suges": "Print the shop logo on receipts"}, "the suggestion sent as %r" % sent)
+    road.wait_for("the form back to its defaults", cls="QLineEdit", name="SuggestionSubject", text="Suggestion")
+
 
 def explore(road):
     print("DISPLAY=%s" % road.display)
