@@ -79,10 +79,10 @@ TEST(ManualScreen, LoadsTheManualAndSearchesItByKeyboard) {
     EXPECT_EQ(h.server.requestsTo(kManual).value(0).method, QByteArray("GET"));
     EXPECT_FALSE(h.screen->matchBar()->isVisible());
 
-    const QString word = QStringLiteral("receipt");
+    const QString word = QStringLiteral("dashboard");
     const int expected = popplerCount(word);
     ASSERT_GT(expected, 2);
-    h.search(QStringLiteral("  receipt "));
+    h.search(QStringLiteral("  Dashboard "));
     EXPECT_TRUE(h.screen->searchField()->hasFocus());
     ASSERT_TRUE(testsupport::waitUntil([&] { return h.screen->matchBar()->isVisible(); }));
     EXPECT_EQ(h.state()->count(), expected);

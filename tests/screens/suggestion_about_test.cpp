@@ -112,7 +112,7 @@ TEST(SuggestionTab, OnlyARealNameIsSent) {
         {"no network", Answer::closed(), QStringLiteral("Offline")},
     };
     for (const Case& c : cases) {
-        SuggestionHarness h{QByteArray()};
+        SuggestionHarness h{QByteArray(), false};
         h.server.on(kDetail, c.detail);
         // The greeting holds no name while the request runs.
         ASSERT_TRUE(testsupport::waitUntil([&] { return h.tab->state()->userName() == c.name; })) << c.what;
@@ -218,11 +218,10 @@ TEST(SuggestionTab, KeyboardRoadThroughTheForm) {
 TEST(AboutUsTab, BannerHeightFollowsTheWidth) {
     for (const auto& [width, height] : {std::pair{300, 140}, {500, 210}, {800, 260}, {100, 140}}) {
         EXPECT_EQ(app::AboutUsTab::bannerHeight(width), height) << width;
-        Harness h;
-        h.frame.resize(width, 900);
-        auto* tab = h.push(new app::AboutUsTab);
-        ASSERT_TRUE(testsupport::waitUntil([&] { return tab->width() == width; }));
-        EXPECT_EQ(tab->banner()->height(), height) << width;
+        app::AboutUsTab tab;
+        tab.resize(width, 900);
+        tab.show();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return tab.banner()->height() == height; })) << width;
     }
 }
 
