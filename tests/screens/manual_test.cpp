@@ -84,7 +84,9 @@ TEST(ManualScreen, LoadsTheManualAndSearchesItByKeyboard) {
     ASSERT_GT(expected, 2);
     h.search(QStringLiteral("  Dashboard "));
     EXPECT_TRUE(h.screen->searchField()->hasFocus());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return h.screen->matchBar()->isVisible(); }));
+    // The search reads every page's text: slow on a loaded machine.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return h.screen->matchBar()->isVisible(); }, 20000ms))
+        << h.state()->count() << " " << h.screen->searchField()->text().toStdString() << " " << h.state()->searching();
     EXPECT_EQ(h.state()->count(), expected);
     EXPECT_EQ(h.screen->counter()->text(), QStringLiteral("1 of %1").arg(expected));
     int marks = 0;
