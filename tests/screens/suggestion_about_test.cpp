@@ -145,7 +145,7 @@ TEST(SuggestionTab, AnswersAndFailuresShowTheirOwnTexts) {
         {Answer::json(R"({"status":"success","message":"  "})"), app::SafeNet::kFallbackText, NoticeKind::success},
         {Answer::json("{}", 502), QStringLiteral("Server error. Please try again later."), NoticeKind::failure},
         {Answer::json("not json"), QStringLiteral("Invalid server response. Please try again later."), NoticeKind::failure},
-        {[] { Answer a; a.delayMs = 2000; return a; }(), QStringLiteral("Request timed out. Please try again."), NoticeKind::failure},
+        {[] { Answer a; a.delayMs = 6000; return a; }(), QStringLiteral("Request timed out. Please try again."), NoticeKind::failure},
     };
     for (const Case& c : cases) {
         h.server.queue(kSend, c.answer);

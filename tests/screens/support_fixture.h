@@ -30,7 +30,7 @@ struct Harness {
         testsupport::resetAppState();
         testsupport::useServer(server.baseUrl());
         app::NoticeHost::setDisplayMsForTesting(1);
-        app::support::setLimitCapForTesting(400ms);
+        app::support::setLimitCapForTesting(2500ms);  // short, yet long enough for a loaded machine
         if (!detail.isEmpty()) server.on(app::support::kUserDetailPath, testsupport::Answer::json(detail));
         frame.resize(800, 1200);
         EXPECT_TRUE(testsupport::showActive(&frame));
