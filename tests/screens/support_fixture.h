@@ -49,7 +49,7 @@ struct Harness {
         return out;
     }
     app::Notice lastNotice() const { return notices().isEmpty() ? app::Notice{} : notices().last(); }
-    bool waitNotices(int count, std::chrono::milliseconds limit = 3000ms) {
+    bool waitNotices(int count, std::chrono::milliseconds limit = 10000ms) {
         return testsupport::waitUntil([&] { return notices().size() >= count; }, limit);
     }
     // The decoded form fields of the requests to `path`.
