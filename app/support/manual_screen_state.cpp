@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QPointer>
+#include <QTemporaryFile>
 
 #include "shell/api_client.h"
 #include "shell/build_settings.h"
@@ -10,6 +11,8 @@
 namespace app {
 
 ManualScreenState::ManualScreenState(QObject* parent) : QObject(parent) {}
+
+ManualScreenState::~ManualScreenState() = default;
 
 QString ManualScreenState::counterText() const {
     return QString::number(position()) + QStringLiteral(" of ") + QString::number(count());
@@ -23,9 +26,12 @@ QCoro::Task<> ManualScreenState::load() {
     bool ok = r.answered() && r.status < 400;
     QString file;
     if (ok) {
+        // A file of this screen's own, removed with it: another window's
+        // download never replaces the document this one shows.
         const std::optional<QString> folder = privateTempFolder(QStringLiteral("manual"));
-        file = folder ? *folder + QStringLiteral("/quenbys_user_manual_lumo.pdf") : QString();
-        ok = folder && writeFileWhole(file, r.body);
+        if (folder) document_ = std::make_unique<QTemporaryFile>(*folder + QStringLiteral("/manual-XXXXXX.pdf"));
+        ok = folder && document_->open() && document_->write(r.body) == r.body.size() && document_->flush();
+        if (ok) file = document_->fileName();
     } else {
         qDebug().noquote() << "Manual download failed:" << (r.answered() ? QString::number(r.status) : r.errorText);
     }

@@ -2,6 +2,9 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <memory>
+
+class QTemporaryFile;
 
 #include <qcoro/qcorotask.h>
 
@@ -19,6 +22,7 @@ public:
     static inline const QString kFailedText = QStringLiteral("Failed to load manual. Check internet connection.");
 
     explicit ManualScreenState(QObject* parent = nullptr);
+    ~ManualScreenState() override;
 
     // Downloads the manual (no time limit) and opens it; ends in `loaded` or `loadFailed`.
     QCoro::Task<> load();
@@ -51,6 +55,7 @@ signals:
 private:
     bool loading_ = true;
     bool searching_ = false;
+    std::unique_ptr<QTemporaryFile> document_;
     QString file_;
     int pages_ = 0;
     QList<PdfHit> hits_;
