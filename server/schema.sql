@@ -451,3 +451,42 @@ CREATE TABLE IF NOT EXISTS daily_expenses (
   created_at   TEXT NOT NULL
 );
 CREATE INDEX IF NOT EXISTS daily_expenses_by_day ON daily_expenses(branch_code, exp_date);
+-- Suggestions sent to the maker from a shop's contact page.
+CREATE TABLE IF NOT EXISTS suggestions (
+  id          INTEGER PRIMARY KEY,
+  user_id     TEXT NOT NULL,
+  user_name   TEXT NOT NULL DEFAULT '',
+  subject     TEXT NOT NULL,
+  priority    TEXT NOT NULL,
+  suggestion  TEXT NOT NULL,
+  created_at  TEXT NOT NULL
+);
+
+-- Support tickets raised by a shop user (source type 'shop', source id the user id) and the
+-- notes of their conversation. A ticket answers only to its own source and branch.
+CREATE TABLE IF NOT EXISTS support_tickets (
+  ticket_id    INTEGER PRIMARY KEY,
+  ticket_no    TEXT NOT NULL DEFAULT '',
+  source_type  TEXT NOT NULL,
+  source_id    TEXT NOT NULL,
+  source_name  TEXT NOT NULL DEFAULT '',
+  branch_code  TEXT NOT NULL,
+  subject      TEXT NOT NULL,
+  message      TEXT NOT NULL,
+  status       TEXT NOT NULL DEFAULT 'New' CHECK (status IN ('New', 'In Progress', 'Closed')),
+  priority     TEXT NOT NULL DEFAULT 'Medium',
+  created_at   TEXT NOT NULL,
+  updated_at   TEXT NOT NULL,
+  closed_at    TEXT,
+  closed_by    TEXT
+);
+CREATE INDEX IF NOT EXISTS support_tickets_by_source ON support_tickets(source_type, source_id, branch_code);
+
+CREATE TABLE IF NOT EXISTS support_ticket_notes (
+  note_id      INTEGER PRIMARY KEY,
+  ticket_id    INTEGER NOT NULL REFERENCES support_tickets(ticket_id),
+  note         TEXT NOT NULL,
+  is_internal  INTEGER NOT NULL DEFAULT 0 CHECK (is_internal IN (0, 1)),
+  created_by   TEXT NOT NULL DEFAULT '',
+  created_at   TEXT NOT NULL
+);

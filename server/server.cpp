@@ -310,7 +310,11 @@ void StandinServer::start() {
     addBalanceRoutes(d.routes);
     addExpenseRoutes(d.routes);
     if (d.options.testControls)
+    addSupportRoutes(d.routes);
+    if (d.options.testControls) {
         addTestControlRoutes(d.controls, d.faults, d.log);
+        addSupportTestControls(d.controls);
+    }
 
     d.configureHttp();
     if (d.options.port == 0) {

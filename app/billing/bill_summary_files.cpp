@@ -2,57 +2,16 @@
 
 #include <QDebug>
 #include <QDir>
-#include <QFileInfo>
-#include <QSaveFile>
-#include <unistd.h>
 
 #include "shell/api_client.h"
 #include "shell/platform/platform.h"
+#include "utils/private_files.h"
 
 namespace app::BillShareFiles {
 
-namespace {
+std::optional<QString> privateFolder() { return privateTempFolder(QString()); }
 
-constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-
-// `path` as a folder of this user's alone: made with mode 0700 when missing;
-// an existing one must be a real folder (no link) owned by this user, and
-// loses any access of others.
-bool ensurePrivateFolder(const QString& path) {
-    QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink()) {
-        if (!QDir().mkdir(path, kOwnerOnly)) {
-            info.refresh();
-            if (!info.exists()) return false;  // somebody may have made it meanwhile: checked below
-        }
-        info.refresh();
-    }
-    if (info.isSymLink() || !info.isDir() || info.ownerId() != ::getuid()) return false;
-    if ((info.permissions() & ~(kOwnerOnly | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser)) != 0)
-        return QFile::setPermissions(path, kOwnerOnly);
-    return true;
-}
-
-}  // namespace
-
-std::optional<QString> privateFolder() {
-    const QString mine = QDir::tempPath() + QStringLiteral("/pellomar-") + QString::number(::getuid());
-    if (!ensurePrivateFolder(mine)) {
-        qDebug().noquote() << "Private folder not usable:" << mine;
-        return std::nullopt;
-    }
-    return mine;
-}
-
-std::optional<QString> billsFolder() {
-    const QString mine = QDir::tempPath() + QStringLiteral("/pellomar-") + QString::number(::getuid());
-    const QString bills = mine + QStringLiteral("/bills");
-    if (!ensurePrivateFolder(mine) || !ensurePrivateFolder(bills)) {
-        qDebug().noquote() << "Bill folder not usable:" << bills;
-        return std::nullopt;
-    }
-    return bills;
-}
+std::optional<QString> billsFolder() { return privateTempFolder(QStringLiteral("bills")); }
 
 QString namePart(const QString& billId, const QString& billNo) {
     QString name = billId.isEmpty() ? billNo : QStringLiteral("ID_") + billId;
@@ -72,15 +31,7 @@ bool isPdfAnswer(const QByteArray& contentType, const QByteArray& body) {
     return body.mid(i, 5) == "%PDF-";
 }
 
-bool writeWhole(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
+bool writeWhole(const QString& path, const QByteArray& bytes) { return writeFileWhole(path, bytes); }
 
 QCoro::Task<PdfFetch> fetchBillPdf(QString path, FormFields fields, QString fileName, std::chrono::milliseconds limit) {
     PdfFetch out;

@@ -32,6 +32,7 @@ QString BuildSettings::socialFacebook() { return value("SOCIAL_FACEBOOK", kSocia
 QString BuildSettings::socialInstagram() { return value("SOCIAL_INSTAGRAM", kSocialInstagram); }
 QString BuildSettings::socialYoutube() { return value("SOCIAL_YOUTUBE", kSocialYoutube); }
 QString BuildSettings::socialLinkedin() { return value("SOCIAL_LINKEDIN", kSocialLinkedin); }
+QString BuildSettings::socialTwitter() { return value("SOCIAL_TWITTER", kSocialTwitter); }
 QString BuildSettings::adUnitId() { return value("AD_UNIT_ID", kAdUnitId); }
 QString BuildSettings::firebaseApiKey() { return value("FIREBASE_API_KEY", kFirebaseApiKey); }
 QString BuildSettings::firebaseAppId() { return value("FIREBASE_APP_ID", kFirebaseAppId); }

@@ -20,6 +20,7 @@ public:
     static QString socialInstagram();
     static QString socialYoutube();
     static QString socialLinkedin();
+    static QString socialTwitter();
     static QString adUnitId();
     static QString firebaseApiKey();
     static QString firebaseAppId();

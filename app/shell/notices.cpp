@@ -26,6 +26,25 @@ QString iconFor(NoticeKind kind) {
     return {};
 }
 
+// A plain notice: the message in white on a dark strip.
+class PlainNoticeCard : public QLabel {
+public:
+    PlainNoticeCard(const Notice& n, QWidget* parent) : QLabel(parent), text_(n.message) {
+        setObjectName(QStringLiteral("PlainNotice"));
+        setTextFormat(Qt::PlainText);
+        setWordWrap(true);
+        setContentsMargins(16, 14, 16, 14);
+    }
+    void fitTo(int width) {
+        setText(elideToLines(text_, font(), std::max(40, width - 32), 4));
+        setFixedWidth(width);
+        adjustSize();
+    }
+
+private:
+    QString text_;
+};
+
 // The card: rounded, in the kind's colour, icon bubble, title, close mark, message.
 class NoticeCard : public QWidget {
 public:
@@ -137,7 +156,10 @@ void NoticeHost::showNext() {
         return;
     }
     current_ = queue_.takeFirst();
-    card_ = new NoticeCard(*current_, this, [this] { dismissCurrent(); });
+    if (current_->plain)
+        card_ = new PlainNoticeCard(*current_, this);
+    else
+        card_ = new NoticeCard(*current_, this, [this] { dismissCurrent(); });
     place();
     show();
     raise();
@@ -161,7 +183,10 @@ void NoticeHost::place() {
     if (!frame || !card_) return;
     const int fw = frame->width();
     const int width = std::min(560, std::max(200, fw - 32));
-    static_cast<NoticeCard*>(card_)->fitTo(width, fw);
+    if (current_ && current_->plain)
+        static_cast<PlainNoticeCard*>(card_)->fitTo(width);
+    else
+        static_cast<NoticeCard*>(card_)->fitTo(width, fw);
     const int h = card_->height();
     setGeometry((fw - width) / 2, std::max(0, frame->height() - h - 24), width, h);
     card_->move(0, 0);
@@ -176,6 +201,15 @@ void showCustomSnackBar(const QWidget* context, const QString& message, NoticeKi
     NoticeHost* host = NoticeHost::forWidget(context);
     if (!host) return;
     host->post(Notice{noticeStyle(type).title, message, type});
+}
+
+void showPlainNotice(const QWidget* context, const QString& message) {
+    NoticeHost* host = NoticeHost::forWidget(context);
+    if (!host) return;
+    Notice notice;
+    notice.message = message;
+    notice.plain = true;
+    host->post(notice);
 }
 
 QString elideToLines(const QString& fullText, const QFont& font, int width, int maxLines) {

@@ -23,6 +23,8 @@ struct Notice {
     QString title;
     QString message;
     NoticeKind kind = NoticeKind::failure;
+    // A plain notice: the message alone on a dark strip, no title or colour of a kind.
+    bool plain = false;
 };
 
 // The notice area of an application frame: shows one floating notice card
@@ -70,6 +72,10 @@ private:
 
 // Shows a notice on the application frame of `context`; returns at once.
 void showCustomSnackBar(const QWidget* context, const QString& message, NoticeKind type = NoticeKind::failure);
+
+// Shows a plain notice (the message alone on a dark strip) on the application
+// frame of `context` for the host's display time (4 s); returns at once.
+void showPlainNotice(const QWidget* context, const QString& message);
 
 // Cuts plain text to at most `maxLines` lines of `width` pixels, ending with "…".
 QString elideToLines(const QString& text, const QFont& font, int width, int maxLines);

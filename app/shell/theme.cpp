@@ -155,7 +155,32 @@ const char kSheet[] =
     "QPushButton[look=\"reportRetry\"]{background:@primary;color:white;font-weight:bold;border-radius:10px;padding:6px 16px;}"
     "QWidget#ReportFooter{border-radius:10px;}"
     "QLabel[look=\"reportFooterText\"]{color:white;font-weight:bold;}"
-    "QLabel[look=\"reportFooterLarge\"]{color:white;font-weight:bold;font-size:15px;}";
+    "QLabel[look=\"reportFooterLarge\"]{color:white;font-weight:bold;font-size:15px;}"
+    // Support and help: the plain notice, the tabs' pages and cards, the ticket chips and bars.
+    "QLabel#PlainNotice{background:#323232;color:white;border-radius:4px;}"
+    "#SuggestionScroll,#SuggestionPage,#AboutUsScroll,#AboutUsPage,"
+    "#TicketsScroll,#TicketsPage,#TicketDetailScroll,#TicketDetailContent,#ManualPages,#ManualPageColumn{background:@pageTint;}"
+    "QFrame#SuggestionGreetingCard,QFrame#SuggestionFormCard,QFrame#AboutUsBannerCard,QFrame#AboutUsSection,"
+    "QFrame#TicketsHeader,QFrame#TicketsCard,QFrame#TicketDetailHeader,QFrame#TicketDetailCard{background:white;"
+    "border:1px solid @cardBorder;border-radius:12px;}"
+    "QLabel#SuggestionBookTitle,QLabel#SuggestionFormTitle,QLabel#TicketsTitle,QLabel#AboutUsSectionTitle,"
+    "QLabel#TicketDetailConversation{font-weight:bold;font-size:16px;color:@ink;}"
+    "QPushButton#SuggestionSend,QPushButton#TicketSubmit,QPushButton#TicketsCreate,QPushButton#TicketsCreateNew,"
+    "QPushButton#TicketsFloatingCreate{background:@primary;color:white;border:none;border-radius:8px;padding:10px 18px;"
+    "font-weight:bold;}"
+    "QPushButton#SuggestionSend:disabled,QPushButton#TicketSubmit:disabled{background:#b0b8c1;color:#eef1f4;}"
+    "QPushButton#SuggestionSend:focus,QPushButton#TicketSubmit:focus,QPushButton#TicketsCreate:focus,"
+    "QPushButton#TicketsFloatingCreate:focus{border:2px solid @accent;}"
+    "QPushButton[look=\"ticketChip\"]{background:white;border:1px solid @cardBorder;border-radius:14px;padding:5px 14px;}"
+    "QPushButton[look=\"ticketChip\"]:checked{background:@primary;color:white;border-color:@primary;}"
+    "QPushButton[look=\"ticketChip\"]:focus{border:2px solid @accent;}"
+    "QLabel#TicketsOfflinePill{background:@dangerFill;color:@danger;border-radius:9px;padding:2px 8px;}"
+    "QLabel#TicketDetailNumber{font-size:22px;font-weight:bold;color:@ink;}"
+    "QFrame#TicketDetailBar{background:@primary;}QFrame#TicketDetailBar QLabel,QFrame#TicketDetailBar QToolButton{color:white;}"
+    "QPushButton#TicketCloseAction{background:transparent;color:white;border:1px solid white;border-radius:6px;padding:4px 10px;}"
+    "QFrame#TicketLockBar{background:#eceff1;}QFrame#TicketReplyComposer{background:white;border-top:1px solid @divider;}"
+    "QFrame#ManualMatchBar{background:#37474f;}QLabel#ManualCounter,QFrame#ManualMatchBar QToolButton{color:white;}"
+    "QLineEdit#ManualSearchField{color:white;background:transparent;border:none;border-bottom:1px solid white;}";
 
 }  // namespace
 

@@ -5,6 +5,9 @@
 #include "shell/my_app.h"
 #include "shell/navigator.h"
 #include "shell/routes.h"
+#include "support/about_us_tab.h"
+#include "support/suggestion_tab.h"
+#include "support/tickets_tab.h"
 
 namespace app {
 
@@ -15,14 +18,26 @@ ContactUsScreen::ContactUsScreen(QString userId, QString branchCode, QString log
     setBackHandler([this] { _goBackToMenus(); });
     setAdvert(Advert::Always);
     QList<Tab> tabs;
-    for (const QString& label : {QStringLiteral("Suggestion"), QStringLiteral("Tickets"), QStringLiteral("About Us")})
-        tabs.append({label, QString(), [this, label] { return buildTab(label); }});
+    // A book, a support agent, a group of people.
+    const QPair<QString, QString> entries[] = {{QStringLiteral("Suggestion"), QStringLiteral("📖")},
+                                               {QStringLiteral("Tickets"), QStringLiteral("🎧")},
+                                               {QStringLiteral("About Us"), QStringLiteral("👥")}};
+    for (const auto& [label, icon] : entries) {
+        const QString name = label;
+        tabs.append({name, icon, [this, name] { return buildTab(name); }});
+    }
     setTabs(tabs);
 }
 
 // "Suggestion" takes the user id and branch code, "Tickets" all four values,
 // "About Us" nothing.
-QWidget* ContactUsScreen::buildTab(const QString& label) const { return emptyPage(label); }
+QWidget* ContactUsScreen::buildTab(const QString& label) const {
+    const UserContext& c = context();
+    if (label == QLatin1String("Suggestion")) return new SuggestionTab(c.userId, c.branchCode);
+    if (label == QLatin1String("Tickets")) return new TicketsTab(c.userId, c.branchCode, c.loginType, c.userType);
+    if (label == QLatin1String("About Us")) return new AboutUsTab;
+    return emptyPage(label);
+}
 
 void ContactUsScreen::_goBackToMenus() {
     Navigator* nav = Navigator::of(this);

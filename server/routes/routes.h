@@ -113,5 +113,8 @@ void addBookingSearchRoutes(Router &router);
 void addPaymentRoutes(Router &router);
 void addBalanceRoutes(Router &router);
 void addExpenseRoutes(Router &router);
+void addSupportRoutes(Router &router);
+// POST /__test/support_answer (with --test-controls only).
+void addSupportTestControls(Router &router);
 
 }  // namespace standin

@@ -476,6 +476,7 @@ def drive(road):
     summary_report_saved(road, bill_no)
     search_bill_by_mobile(road)
     deliver_and_pay_at_the_counter(road)
+    send_suggestion_by_keyboard(road)
     close_main_window(road)
 
 
@@ -1128,6 +1129,30 @@ def deliver_and_pay_at_the_counter(road):
     expect((f["billType"], f["serial"], f["userId"], f["paidAmt"], f["pendingAmt"], f["advanceAmt"], f["mop"])
            == ("Dry Clean", "1", OWNER[0], "300.00", "74.20", "0.00", "Cash"), "the delivery sent as %r" % f)
     road.wait_for("the bill shown delivered", name="PaymentStatusBadge", text="✔  Delivered")
+def send_suggestion_by_keyboard(road):
+    """Contact Us from the main menu's drawer: a suggestion typed and sent by
+    keyboard; the server's log shows it with the owner's name."""
+    road.click("the main menu's drawer button", name="DrawerButton")
+    road.click("the drawer's Contact Us", name="Contact Us")
+    road.wait_for("the greeting with the owner's name", name="SuggestionGreeting",
+                  text="Hello Asha Quenby\nYour suggestions are valuable for us.")
+    road.click("the suggestion's subject", cls="QLineEdit", name="SuggestionSubject")
+    road.wait_focus("SuggestionSubject")
+    road.keys("ctrl+a")
+    road.type("Receipts")
+    road.keys("Tab")
+    road.wait_focus("SuggestionPriority")
+    road.keys("Down")  # Medium to High
+    road.keys("Tab")
+    road.wait_focus("SuggestionText")
+    road.type("Print the shop logo on receipts")
+    road.keys("Tab")
+    road.wait_focus("SuggestionSend")
+    road.keys("Return")
+    sent = settings_form(road, "/settings/save_user_suggestion.php")
+    expect(sent == {"user_id": OWNER[0], "user_name": "Asha Quenby", "subject": "Receipts", "priority": "High",
+                    "suges": "Print the shop logo on receipts"}, "the suggestion sent as %r" % sent)
+    road.wait_for("the form back to its defaults", cls="QLineEdit", name="SuggestionSubject", text="Suggestion")
 
 
 def explore(road):

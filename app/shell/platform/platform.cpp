@@ -98,6 +98,35 @@ QCoro::Task<Outcome<SystemPrinting::DialogAnswer>> SystemPrinting::layoutPdf(QBy
     co_return Outcome<DialogAnswer>::success(r.value.toBool() ? DialogAnswer::Printed : DialogAnswer::Cancelled);
 }
 
+QCoro::Task<Outcome<int>> PdfViewer::open(QString path) {
+    const QVariantMap args{{QStringLiteral("path"), path}};
+    const auto r = co_await callPlugin(QString::fromLatin1(engine::channels::kPdfViewer), QStringLiteral("open"), args);
+    if (!r.ok()) co_return Outcome<int>::failure(failureText(r, QStringLiteral("The document could not be opened")));
+    co_return Outcome<int>::success(r.value.toMap().value(QStringLiteral("pageCount")).toInt());
+}
+
+QCoro::Task<Outcome<QImage>> PdfViewer::renderPage(QString path, int page, int width) {
+    const QVariantMap args{{QStringLiteral("path"), path}, {QStringLiteral("page"), page}, {QStringLiteral("width"), width}};
+    const auto r = co_await callPlugin(QString::fromLatin1(engine::channels::kPdfViewer), QStringLiteral("renderPage"), args);
+    if (!r.ok() || !r.value.canConvert<QImage>())
+        co_return Outcome<QImage>::failure(failureText(r, QStringLiteral("The page could not be drawn")));
+    co_return Outcome<QImage>::success(r.value.value<QImage>());
+}
+
+QCoro::Task<Outcome<QList<PdfHit>>> PdfViewer::search(QString path, QString text) {
+    const QVariantMap args{{QStringLiteral("path"), path}, {QStringLiteral("text"), text}};
+    const auto r = co_await callPlugin(QString::fromLatin1(engine::channels::kPdfViewer), QStringLiteral("search"), args);
+    if (!r.ok()) co_return Outcome<QList<PdfHit>>::failure(failureText(r, QStringLiteral("The search failed")));
+    QList<PdfHit> hits;
+    for (const QVariant& v : r.value.toList()) {
+        const QVariantMap m = v.toMap();
+        hits << PdfHit{m.value(QStringLiteral("page")).toInt(),
+                       QRectF(m.value(QStringLiteral("x")).toDouble(), m.value(QStringLiteral("y")).toDouble(),
+                              m.value(QStringLiteral("width")).toDouble(), m.value(QStringLiteral("height")).toDouble())};
+    }
+    co_return Outcome<QList<PdfHit>>::success(hits);
+}
+
 QCoro::Task<std::optional<QString>> FilePicker::pickImage(QString title, bool* refused) {
     const QVariantMap args{{QStringLiteral("title"), title},
                            {QStringLiteral("filters"), QStringList(QString::fromLatin1("Images (*.png *.jpg *.jpeg *.webp)"))}};

@@ -2,7 +2,9 @@
 // Typed wrappers over the native plugins' message channels, so screens read
 // plainly. Each call goes through the running engine's messenger.
 #include <QImage>
+#include <QList>
 #include <QObject>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -65,6 +67,23 @@ public:
     enum class DialogAnswer { Printed, Cancelled };
     static inline const QString kNoDialogText = QStringLiteral("The print dialog could not be opened");
     static QCoro::Task<Outcome<DialogAnswer>> layoutPdf(QByteArray pdf, QString name);
+};
+
+// One place of a found text: its page (from 0) and its box in page points,
+// top-left origin.
+struct PdfHit {
+    int page = 0;
+    QRectF box;
+};
+
+class PdfViewer {
+public:
+    // The document's page count; a failure when it is missing or no PDF.
+    static QCoro::Task<Outcome<int>> open(QString path);
+    // The page drawn `width` pixels wide.
+    static QCoro::Task<Outcome<QImage>> renderPage(QString path, int page, int width);
+    // Every place of `text` (case ignored), page by page.
+    static QCoro::Task<Outcome<QList<PdfHit>>> search(QString path, QString text);
 };
 
 class FilePicker {

@@ -1,0 +1,145 @@
+#include "support/ticket_detail_page_state.h"
+
+#include <QWidget>
+
+#include "support/support_requests.h"
+
+namespace app {
+
+TicketDetailPageState::TicketDetailPageState(SupportTicket ticket, QString sourceType, QString sourceId,
+                                             QString displayName, QString detailPath, QString addNotePath,
+                                             QString closePath, QWidget* page)
+    : QObject(page),
+      given_(std::move(ticket)),
+      sourceType_(std::move(sourceType)),
+      sourceId_(std::move(sourceId)),
+      displayName_(std::move(displayName)),
+      detailPath_(std::move(detailPath)),
+      addNotePath_(std::move(addNotePath)),
+      closePath_(std::move(closePath)),
+      page_(page) {}
+
+void TicketDetailPageState::notice(const QString& text, NoticeKind kind) {
+    if (page_) showCustomSnackBar(page_, text, kind);
+}
+
+FormFields TicketDetailPageState::ticketFields() const {
+    return {{QStringLiteral("ticket_id"), QString::number(given_.ticketId)},
+            {QStringLiteral("ticket_source_type"), sourceType_},
+            {QStringLiteral("ticket_source_id"), sourceId_}};
+}
+
+QString TicketDetailPageState::authorOf(const SupportTicketNote& note) {
+    const QString author = note.createdBy.trimmed();
+    return author.isEmpty() ? QStringLiteral("Support") : author;
+}
+
+bool TicketDetailPageState::fromSupport(const SupportTicketNote& note) const {
+    const QString author = authorOf(note).toLower();
+    return author != displayName_.trimmed().toLower() || author == QLatin1String("admin") ||
+           author == QLatin1String("support");
+}
+
+QCoro::Task<> TicketDetailPageState::_loadDetail() {
+    QPointer<TicketDetailPageState> self(this);
+    loading_ = true;
+    emit changed();
+    const ApiResult r = co_await ApiClient::instance().postForm(detailPath_, ticketFields(), support::limit(25s));
+    if (!self) co_return;
+    bool isJson = false;
+    const std::optional<RawJson> answer = support::objectOf(r, &isJson);
+    loading_ = false;
+    if (!r.answered() || !isJson) {
+        notice(kNetworkError, NoticeKind::failure);
+        emit changed();
+        co_return;
+    }
+    if (r.status != 200 || !answer || !answer->value(u"status").isText(u"success")) {
+        notice(QStringLiteral("Unable to load ticket detail."), NoticeKind::failure);
+        emit changed();
+        co_return;
+    }
+    const RawJson ticket = answer->value(u"ticket");
+    const RawJson notes = answer->value(u"notes");
+    if (!ticket.isObject() || !(notes.isArray() || notes.isNone())) {
+        notice(kNetworkError, NoticeKind::failure);
+        emit changed();
+        co_return;
+    }
+    QList<SupportTicketNote> read;
+    for (const RawJson& entry : notes.elements()) {
+        if (!entry.isObject()) continue;
+        const SupportTicketNote note = SupportTicketNote::fromJson(entry);
+        // Internal notes are the support team's own and never shown to a shop.
+        if (!note.internal()) read << note;
+    }
+    loaded_ = SupportTicket::fromJson(ticket);
+    notes_ = read;
+    emit changed();
+}
+
+QCoro::Task<> TicketDetailPageState::_sendReply() {
+    if (replying_) co_return;
+    const QString text = reply_.trimmed();
+    if (text.isEmpty()) {
+        notice(QStringLiteral("Please type your message."), NoticeKind::warning);
+        co_return;
+    }
+    QPointer<TicketDetailPageState> self(this);
+    replying_ = true;
+    emit changed();
+    FormFields fields = ticketFields();
+    fields << qMakePair(QStringLiteral("note"), text) << qMakePair(QStringLiteral("is_internal"), QStringLiteral("0"))
+           << qMakePair(QStringLiteral("created_by"), tickets::sentName(displayName_));
+    const ApiResult r = co_await ApiClient::instance().postForm(addNotePath_, fields, support::limit(25s));
+    if (!self) co_return;
+    replying_ = false;
+    bool isJson = false;
+    const std::optional<RawJson> answer = support::objectOf(r, &isJson);
+    if (!r.answered() || !isJson) {
+        notice(kNetworkError, NoticeKind::failure);
+        emit changed();
+        co_return;
+    }
+    const RawJson message = answer ? answer->value(u"message") : RawJson();
+    if (r.status == 200 && answer && answer->value(u"status").isText(u"success")) {
+        reply_.clear();
+        emit replySent();
+        co_await _loadDetail();
+        if (!self) co_return;
+        notice(message.isNone() ? QStringLiteral("Sent.") : message.text(), NoticeKind::success);
+        co_return;
+    }
+    notice(message.isNone() ? QStringLiteral("Unable to send reply.") : message.text(), NoticeKind::failure);
+    emit changed();
+}
+
+QCoro::Task<> TicketDetailPageState::_closeTicket() {
+    if (closing_ || loading_) co_return;
+    QPointer<TicketDetailPageState> self(this);
+    closing_ = true;
+    emit changed();
+    FormFields fields = ticketFields();
+    fields << qMakePair(QStringLiteral("closed_by"), tickets::sentName(displayName_));
+    const ApiResult r = co_await ApiClient::instance().postForm(closePath_, fields, support::limit(25s));
+    if (!self) co_return;
+    closing_ = false;
+    bool isJson = false;
+    const std::optional<RawJson> answer = support::objectOf(r, &isJson);
+    if (!r.answered() || !isJson) {
+        notice(kNetworkError, NoticeKind::failure);
+        emit changed();
+        co_return;
+    }
+    const RawJson message = answer ? answer->value(u"message") : RawJson();
+    if (r.status == 200 && answer && answer->value(u"status").isText(u"success")) {
+        co_await _loadDetail();
+        if (!self) co_return;
+        notice(message.isNone() ? QStringLiteral("Closed.") : message.text(), NoticeKind::success);
+        co_return;
+    }
+    notice(message.isNone() ? QStringLiteral("Unable to close ticket.") : message.text(), NoticeKind::failure);
+    emit changed();
+}
+
+}  // namespace app

@@ -1,0 +1,464 @@
+// The support tickets tab and the ticket detail page against a scripted
+// server: requests and their fields, counters and filters, the create
+// sheet, the conversation's sides, reply and close, and every failure text.
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "support/support_ticket.h"
+#include "support/ticket_detail_page.h"
+#include "support/ticket_detail_page_state.h"
+#include "support/tickets_tab.h"
+#include "support/tickets_tab_state.h"
+#include "shell/json_text.h"
+#include "support_fixture.h"
+#include "ui/offline_banner.h"
+
+using namespace supporttest;
+using app::NoticeKind;
+using app::SupportTicket;
+using testsupport::Answer;
+
+namespace {
+
+namespace paths = app::support;
+
+QByteArray ticketJson(int id, const QByteArray& status, const QByteArray& subject = "Printer jam") {
+    QByteArray t = R"({"ticket_id":)" + QByteArray::number(id) + R"(,"ticket_no":"TKT-00000)" + QByteArray::number(id) +
+                   R"(","subject":")" + subject + R"(","message":"Details","priority":"High","created_at":"2026-12-01 10:00:00")";
+    if (!status.isEmpty()) t += R"(,"status":")" + status + '"';
+    return t + '}';
+}
+
+QByteArray listJson(const QList<QByteArray>& tickets) {
+    return R"({"status":"success","tickets":[)" + tickets.join(',') + "]}";
+}
+
+struct TicketsHarness : Harness {
+    QPointer<app::TicketsTab> tab;
+    explicit TicketsHarness(QByteArray list = listJson({}), QByteArray detail = userDetail()) : Harness(std::move(detail)) {
+        if (!list.isEmpty()) server.on(paths::kListTicketsPath, Answer::json(list));
+        tab = push(new app::TicketsTab(QStringLiteral("1001"), QStringLiteral("BR01"), QStringLiteral("Standard"),
+                                       QStringLiteral("Owner")));
+    }
+    app::TicketsTabState* state() const { return tab->state(); }
+    bool settled(int lists = 1) {
+        return testsupport::waitUntil([&] { return server.count(paths::kListTicketsPath) >= lists && !state()->loading(); });
+    }
+    app::CreateTicketSheet* openSheet() {
+        click(tab->createButton());
+        testsupport::waitUntil([&] { return tab->sheet() && tab->sheet()->isVisible(); });
+        return tab->sheet();
+    }
+};
+
+SupportTicket ticket(int id, const QString& status = QStringLiteral("New")) {
+    SupportTicket t;
+    t.ticketId = id;
+    t.ticketNo = QStringLiteral("TKT-%1").arg(id);
+    t.subject = QStringLiteral("Printer jam");
+    t.status = status;
+    return t;
+}
+
+QByteArray detailJson(const QByteArray& status, const QByteArray& notes) {
+    return R"({"status":"success","ticket":)" + ticketJson(7, status) + R"(,"notes":)" + notes + "}";
+}
+
+struct DetailHarness : Harness {
+    QPointer<app::TicketDetailPage> page;
+    explicit DetailHarness(QByteArray detail, const QString& name = QStringLiteral("Asha Quenby"),
+                           SupportTicket given = ticket(7)) {
+        server.on(paths::kDetailTicketPath, Answer::json(detail));
+        push(new QWidget);  // the contact screen below
+        page = push(new app::TicketDetailPage(given, QStringLiteral("shop"), QStringLiteral("1001"), name,
+                                              paths::kDetailTicketPath, paths::kAddNotePath, paths::kCloseTicketPath));
+        EXPECT_TRUE(loaded());
+    }
+    app::TicketDetailPageState* state() const { return page->state(); }
+    bool loaded(int count = 1) {
+        return testsupport::waitUntil([&] { return server.count(paths::kDetailTicketPath) >= count && !state()->loading(); });
+    }
+    QStringList sides() const {
+        QStringList out;
+        for (QWidget* b : page->bubbles())
+            out << b->findChild<QLabel*>(QStringLiteral("TicketNoteAuthor"))->text() +
+                       (b->property("fromSupport").toBool() ? QStringLiteral(":support") : QStringLiteral(":own"));
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST(SupportTicketRecord, ReadsTextFormsAndDefaults) {
+    struct Case {
+        QByteArray json;
+        qint64 id;
+        QString status, priority, number;
+    } cases[] = {
+        {R"({"ticket_id":"12","ticket_no":55,"status":"Closed","priority":"Low"})", 12, "Closed", "Low", "55"},
+        {R"({"ticket_id":null,"status":null})", 0, "New", "Medium", ""},
+        {R"({"ticket_id":"12a"})", 0, "New", "Medium", ""},
+        {R"({"ticket_id":12.0})", 0, "New", "Medium", ""},
+    };
+    for (const Case& c : cases) {
+        const SupportTicket t = SupportTicket::fromJson(*app::RawJson::parse(c.json));
+        EXPECT_EQ(t.ticketId, c.id) << c.json.constData();
+        EXPECT_EQ(t.status, c.status);
+        EXPECT_EQ(t.priority, c.priority);
+        EXPECT_EQ(t.ticketNo, c.number);
+    }
+    for (const auto& [json, internal] : {std::pair{R"({"is_internal":1})", true}, {R"({"is_internal":"1"})", true},
+                                         {R"({"is_internal":"true"})", false}, {R"({"is_internal":2})", false}}) {
+        EXPECT_EQ(app::SupportTicketNote::fromJson(*app::RawJson::parse(json)).internal(), internal) << json;
+    }
+}
+
+TEST(TicketsTab, CountersAndFiltersFollowTheExactStatusWords) {
+    TicketsHarness h(listJson({ticketJson(1, "New"), ticketJson(2, "In Progress"), ticketJson(3, "Closed"),
+                               ticketJson(4, "open"), ticketJson(5, ""), ticketJson(6, "closed"), "42"}));
+    ASSERT_TRUE(h.settled());
+    EXPECT_EQ(h.sent(paths::kUserDetailPath).value(0), (Fields{{"userid", "1001"}, {"branch_code", "BR01"}}));
+    EXPECT_EQ(h.sent(paths::kListTicketsPath).value(0),
+              (Fields{{"ticket_source_type", "shop"}, {"ticket_source_id", "1001"}, {"user_branch_code", "BR01"},
+                      {"limit", "50"}, {"offset", "0"}}));
+    EXPECT_EQ(h.tab->greeting()->toolTip(), QStringLiteral("Hi, Asha Quenby"));
+    // The missing status reads "New"; "open" and "closed" count nowhere; the 42 is skipped.
+    EXPECT_EQ(h.state()->tickets().size(), 6);
+    EXPECT_EQ(h.tab->counter("Open")->text(), QStringLiteral("3"));
+    EXPECT_EQ(h.tab->counter("New")->text(), QStringLiteral("2"));
+    EXPECT_EQ(h.tab->counter("Closed")->text(), QStringLiteral("1"));
+    EXPECT_EQ(h.tab->newBadge()->text(), QStringLiteral("New: 2"));
+    EXPECT_EQ(h.tab->progressBadge()->text(), QStringLiteral("Progress: 1"));
+    EXPECT_EQ(h.tab->list()->model()->rowCount(), 6);
+    for (const auto& [word, rows] : {std::pair{"New", 2}, {"In Progress", 1}, {"Closed", 1}, {"All", 6}}) {
+        Harness::click(h.tab->filterChip(word));
+        EXPECT_EQ(h.tab->list()->model()->rowCount(), rows) << word;
+        EXPECT_TRUE(h.tab->filterChip(word)->isChecked());
+        Harness::click(h.tab->filterChip(word));  // a tap on the chosen chip keeps it
+        EXPECT_TRUE(h.tab->filterChip(word)->isChecked());
+        EXPECT_EQ(h.tab->counter("Open")->text(), QStringLiteral("3"));  // counters cover the whole list
+    }
+}
+
+TEST(TicketsTab, EmptyListTextsByFilter) {
+    TicketsHarness h;
+    ASSERT_TRUE(h.settled());
+    EXPECT_TRUE(h.tab->emptyHint()->isVisible());
+    EXPECT_EQ(h.tab->emptyHint()->text(), QStringLiteral("Create a ticket using the button below."));
+    Harness::click(h.tab->filterChip("In Progress"));
+    EXPECT_EQ(h.tab->emptyHint()->text(), QStringLiteral("Try changing the filter to see other tickets."));
+}
+
+TEST(TicketsTab, ListFailuresKeepTheListAndShowTheirTexts) {
+    TicketsHarness h(listJson({ticketJson(1, "New")}));
+    ASSERT_TRUE(h.settled());
+    struct Case {
+        Answer answer;
+        QString text;
+    } cases[] = {
+        {Answer::json("{}", 500), QStringLiteral("Server error. Please try again.")},
+        {Answer::json(R"({"status":"error","message":"  "})"), QStringLiteral("Unable to load tickets.")},
+        {Answer::json(R"({"status":"error","message":" No access "})"), QStringLiteral(" No access ")},
+        {Answer::json(R"({"status":"success","tickets":{}})"), QStringLiteral("Unable to load tickets.")},
+        {Answer::json("<html>"), app::SafeNet::kOtherText},
+    };
+    int lists = 1;
+    for (const Case& c : cases) {
+        h.server.queue(paths::kListTicketsPath, c.answer);
+        Harness::click(h.tab->refreshButton());
+        ASSERT_TRUE(h.settled(++lists));
+        ASSERT_TRUE(h.waitNotices(lists - 1));
+        EXPECT_EQ(h.lastNotice().message, c.text);
+        EXPECT_EQ(h.lastNotice().kind, NoticeKind::failure);
+        EXPECT_EQ(h.state()->tickets().size(), 1);
+    }
+}
+
+TEST(TicketsTab, ANameFailureShowsUserWarnsOnceAndSendsUnknown) {
+    TicketsHarness h{QByteArray(), QByteArray()};
+    h.server.on(paths::kUserDetailPath, Answer::closed());
+    h.server.queue(paths::kListTicketsPath, Answer::closed());
+    ASSERT_TRUE(h.settled());
+    EXPECT_EQ(h.state()->displayName(), QStringLiteral("Offline"));
+    EXPECT_EQ(h.tab->greeting()->toolTip(), QStringLiteral("Hi, User"));
+    EXPECT_TRUE(h.tab->offlinePill()->isVisible());
+    EXPECT_TRUE(h.tab->offlineBanner()->isOffline());
+    testsupport::pump(50);
+    ASSERT_EQ(h.notices().size(), 1);  // the list's failure does not warn again
+    EXPECT_EQ(h.lastNotice().message, app::SafeNet::kNetworkText);
+    EXPECT_EQ(h.lastNotice().kind, NoticeKind::warning);
+
+    h.server.on(paths::kListTicketsPath, Answer::json(listJson({})));
+    h.server.on(paths::kCreateTicketPath, Answer::json(R"({"status":"success"})"));
+    auto* sheet = h.openSheet();
+    ASSERT_NE(sheet, nullptr);
+    testsupport::inLoop([&] {
+        sheet->subjectField()->setText(QStringLiteral("Help"));
+        sheet->messageField()->setPlainText(QStringLiteral("Please"));
+    });
+    Harness::click(sheet->submitButton());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return h.server.count(paths::kCreateTicketPath) == 1; }));
+    // The "Offline" label is no name: the ticket goes with "Unknown".
+    EXPECT_EQ(h.sent(paths::kCreateTicketPath).value(0).value(2), (QPair<QString, QString>("ticket_source_name", "Unknown")));
+}
+
+TEST(TicketsTab, CreateSendsTheFieldsClosesTheSheetAndFetchesAgain) {
+    TicketsHarness h;
+    ASSERT_TRUE(h.settled());
+    h.server.on(paths::kCreateTicketPath, Answer::json(R"({"status":"success","message":"Ticket created successfully."})"));
+    auto* sheet = h.openSheet();
+    ASSERT_NE(sheet, nullptr);
+    // Blank subject first, then blank message.
+    testsupport::inLoop([&] { sheet->messageField()->setPlainText(QStringLiteral("  Details  ")); });
+    testsupport::inLoop([&] { sheet->subjectField()->setText(QStringLiteral("   ")); });
+    Harness::click(sheet->submitButton());
+    ASSERT_TRUE(h.waitNotices(1));
+    EXPECT_EQ(h.lastNotice().message, QStringLiteral("Please enter subject."));
+    testsupport::inLoop([&] {
+        sheet->subjectField()->setText(QStringLiteral(" Printer jam "));
+        sheet->messageField()->setPlainText(QStringLiteral(" "));
+    });
+    Harness::click(sheet->submitButton());
+    ASSERT_TRUE(h.waitNotices(2));
+    EXPECT_EQ(h.lastNotice().message, QStringLiteral("Please enter message."));
+    EXPECT_EQ(h.server.count(paths::kCreateTicketPath), 0);
+
+    // The close button keeps the typed text for the next opening.
+    testsupport::inLoop([&] { sheet->messageField()->setPlainText(QStringLiteral("It jams")); });
+    Harness::click(sheet->closeButton());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !h.tab->sheet(); }));
+    sheet = h.openSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->subjectField()->text(), QStringLiteral(" Printer jam "));
+    EXPECT_EQ(sheet->messageField()->toPlainText(), QStringLiteral("It jams"));
+    testsupport::inLoop([&] { sheet->priorityField()->setCurrentIndex(2); });
+
+    Harness::click(sheet->submitButton());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !h.tab->sheet(); }));
+    ASSERT_TRUE(h.settled(2));
+    EXPECT_EQ(h.sent(paths::kCreateTicketPath).value(0),
+              (Fields{{"ticket_source_type", "shop"}, {"ticket_source_id", "1001"}, {"ticket_source_name", "Asha Quenby"},
+                      {"user_branch_code", "BR01"}, {"subject", "Printer jam"}, {"message", "It jams"}, {"priority", "High"}}));
+    EXPECT_EQ(h.noticeTexts().value(2), QStringLiteral("Ticket created successfully."));
+    EXPECT_EQ(h.notices().value(2).kind, NoticeKind::success);
+    EXPECT_TRUE(h.state()->subject().isEmpty());
+    EXPECT_EQ(h.state()->chosenPriority(), QStringLiteral("High"));  // the choice stays
+    sheet = h.openSheet();
+    EXPECT_TRUE(sheet->subjectField()->text().isEmpty());
+    EXPECT_EQ(sheet->priorityField()->currentData().toString(), QStringLiteral("High"));
+}
+
+TEST(TicketsTab, CreateFailuresKeepTheSheetAndItsText) {
+    TicketsHarness h;
+    ASSERT_TRUE(h.settled());
+    struct Case {
+        Answer answer;
+        QString text;
+    } cases[] = {
+        {Answer::json(R"({"status":"error","message":"Subject too long"})"), QStringLiteral("Subject too long")},
+        {Answer::json(R"({"status":"error"})"), QStringLiteral("Unable to create ticket.")},
+        {Answer::json(R"({"status":"success","message":""})", 500), QString()},
+        {Answer::json(R"({"status":"error","message":""})"), QString()},
+        {Answer::json("oops"), app::SafeNet::kOtherText},
+    };
+    auto* sheet = h.openSheet();
+    testsupport::inLoop([&] {
+        sheet->subjectField()->setText(QStringLiteral("S"));
+        sheet->messageField()->setPlainText(QStringLiteral("M"));
+    });
+    int n = 0;
+    for (const Case& c : cases) {
+        h.server.queue(paths::kCreateTicketPath, c.answer);
+        Harness::click(sheet->submitButton());
+        ASSERT_TRUE(h.waitNotices(++n));
+        EXPECT_EQ(h.lastNotice().message, c.text);
+        EXPECT_EQ(h.lastNotice().kind, NoticeKind::failure);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !h.state()->creating(); }));
+        EXPECT_EQ(h.tab->sheet(), sheet);
+        EXPECT_EQ(sheet->subjectField()->text(), QStringLiteral("S"));
+    }
+}
+
+TEST(TicketsTab, OneSubmitAtATime) {
+    TicketsHarness h;
+    ASSERT_TRUE(h.settled());
+    Answer late = Answer::json(R"({"status":"error","message":"no"})");
+    late.delayMs = 150;
+    h.server.on(paths::kCreateTicketPath, late);
+    auto* sheet = h.openSheet();
+    testsupport::inLoop([&] {
+        sheet->subjectField()->setText(QStringLiteral("S"));
+        sheet->messageField()->setPlainText(QStringLiteral("M"));
+    });
+    Harness::click(sheet->submitButton());
+    Harness::click(sheet->submitButton());
+    ASSERT_TRUE(h.waitNotices(1));
+    testsupport::pump(80);
+    EXPECT_EQ(h.server.count(paths::kCreateTicketPath), 1);
+}
+
+TEST(TicketsTab, KeyboardRoadThroughTheCreateSheet) {
+    TicketsHarness h;
+    ASSERT_TRUE(h.settled());
+    h.server.on(paths::kCreateTicketPath, Answer::json(R"({"status":"success"})"));
+    testsupport::inLoop([&] { h.tab->createButton()->setFocus(Qt::TabFocusReason); });
+    testsupport::keyClick(h.tab->createButton(), Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return h.tab->sheet() && h.tab->sheet()->subjectField()->hasFocus(); }));
+    auto* sheet = h.tab->sheet();
+    testsupport::inLoop([&] { QTest::keyClicks(sheet->subjectField(), QStringLiteral("Login slow")); });
+    testsupport::keyClick(sheet->subjectField(), Qt::Key_Tab);
+    ASSERT_TRUE(sheet->messageField()->hasFocus());
+    testsupport::inLoop([&] { QTest::keyClicks(sheet->messageField(), QStringLiteral("Takes a minute")); });
+    testsupport::keyClick(sheet->messageField(), Qt::Key_Tab);
+    ASSERT_TRUE(sheet->priorityField()->hasFocus());
+    testsupport::keyClick(sheet->priorityField(), Qt::Key_Up);  // Medium to Low
+    testsupport::keyClick(sheet->priorityField(), Qt::Key_Tab);
+    ASSERT_TRUE(sheet->submitButton()->hasFocus());
+    testsupport::keyClick(sheet->submitButton(), Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return h.server.count(paths::kCreateTicketPath) == 1; }));
+    const Fields sent = h.sent(paths::kCreateTicketPath).value(0);
+    EXPECT_EQ(sent.value(4).second, QStringLiteral("Login slow"));
+    EXPECT_EQ(sent.value(5).second, QStringLiteral("Takes a minute"));
+    EXPECT_EQ(sent.value(6).second, QStringLiteral("Low"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !h.tab->sheet(); }));
+}
+
+TEST(TicketsTab, ACardOpensTheDetailAndComingBackFetchesAgain) {
+    TicketsHarness h(listJson({ticketJson(7, "New")}));
+    h.server.on(paths::kDetailTicketPath, Answer::json(detailJson("New", "[]")));
+    ASSERT_TRUE(h.settled());
+    QListView* list = h.tab->list();
+    testsupport::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+    app::TicketDetailPage* page = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (page = h.frame.navigator()->topAs<app::TicketDetailPage>()); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return h.server.count(paths::kDetailTicketPath) == 1; }));
+    EXPECT_EQ(h.sent(paths::kDetailTicketPath).value(0),
+              (Fields{{"ticket_id", "7"}, {"ticket_source_type", "shop"}, {"ticket_source_id", "1001"}}));
+    testsupport::keyClick(page, Qt::Key_Left, Qt::AltModifier);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return h.frame.navigator()->top() == h.tab.data(); }));
+    ASSERT_TRUE(h.settled(2));
+}
+
+TEST(TicketDetailPage, ConversationSidesAndInternalNotesDropped) {
+    DetailHarness h(detailJson("In Progress", R"([
+        {"note":"We are on it","is_internal":0,"created_by":"Support Team","created_at":"t1"},
+        {"note":"Thanks","is_internal":"0","created_by":"  asha quenby ","created_at":"t2"},
+        {"note":"hidden","is_internal":1,"created_by":"Support Team","created_at":"t3"},
+        {"note":"blank author","created_by":"  ","created_at":"t4"},
+        {"note":"admin","created_by":"Admin","created_at":"t5"},
+        7])"));
+    EXPECT_EQ(h.sides(), (QStringList{"Support Team:support", "asha quenby:own", "Support:support", "Admin:support"}));
+    EXPECT_EQ(h.page->numberLabel()->text(), QStringLiteral("TKT-000007"));
+    EXPECT_EQ(h.page->statusPill()->text(), QStringLiteral("Status: In Progress"));
+    EXPECT_TRUE(h.page->closeTicketButton()->isVisible());
+    EXPECT_TRUE(h.page->composer()->isVisible());
+    EXPECT_FALSE(h.page->lockBar()->isVisible());
+    // A user named "Support" still sees support's notes on the support side.
+    DetailHarness named(detailJson("New", R"([{"note":"x","created_by":"support"}])"), QStringLiteral("Support"));
+    EXPECT_EQ(named.sides(), (QStringList{"support:support"}));
+}
+
+TEST(TicketDetailPage, LoadFailuresKeepWhatWasShown) {
+    DetailHarness h(detailJson("New", R"([{"note":"first","created_by":"Support"}])"));
+    ASSERT_EQ(h.page->bubbles().size(), 1);
+    struct Case {
+        Answer answer;
+        QString text;
+    } cases[] = {
+        {Answer::json(R"({"status":"error","message":"Ticket not found."})"), QStringLiteral("Unable to load ticket detail.")},
+        {Answer::json(detailJson("New", "[]"), 500), QStringLiteral("Unable to load ticket detail.")},
+        {Answer::json(R"({"status":"success","notes":[]})"), app::TicketDetailPageState::kNetworkError},
+        {Answer::json(R"({"status":"success","ticket":{},"notes":{}})"), app::TicketDetailPageState::kNetworkError},
+        {Answer::json("<html>"), app::TicketDetailPageState::kNetworkError},
+        {Answer::closed(), app::TicketDetailPageState::kNetworkError},
+    };
+    int loads = 1;
+    for (const Case& c : cases) {
+        h.server.queue(paths::kDetailTicketPath, c.answer);
+        testsupport::keyClick(h.page, Qt::Key_F5);
+        ASSERT_TRUE(h.loaded(++loads));
+        ASSERT_TRUE(h.waitNotices(loads - 1));
+        EXPECT_EQ(h.lastNotice().message, c.text);
+        EXPECT_EQ(h.page->bubbles().size(), 1);
+    }
+    DetailHarness empty(R"({"status":"success","ticket":)" + ticketJson(7, "New") + "}");
+    EXPECT_TRUE(empty.page->findChild<QLabel*>(QStringLiteral("TicketDetailNoReplies"))->isVisible());
+}
+
+TEST(TicketDetailPage, ReplySendsTrimmedTextReloadsThenTellsSuccess) {
+    DetailHarness h(detailJson("New", "[]"), QStringLiteral("Offline"));
+    testsupport::inLoop([&] { h.page->replyField()->setPlainText(QStringLiteral("   ")); });
+    Harness::click(h.page->sendButton());
+    ASSERT_TRUE(h.waitNotices(1));
+    EXPECT_EQ(h.lastNotice().message, QStringLiteral("Please type your message."));
+    EXPECT_EQ(h.lastNotice().kind, NoticeKind::warning);
+
+    h.server.queue(paths::kAddNotePath, Answer::json(R"({"status":"error"})"));
+    h.server.queue(paths::kAddNotePath, Answer::closed());
+    h.server.queue(paths::kAddNotePath, Answer::json(R"({"status":"success"})"));
+    testsupport::inLoop([&] { h.page->replyField()->setPlainText(QStringLiteral("  Still broken  ")); });
+    for (const QString& text : {QStringLiteral("Unable to send reply."), app::TicketDetailPageState::kNetworkError}) {
+        const int before = int(h.notices().size());
+        Harness::click(h.page->sendButton());
+        ASSERT_TRUE(h.waitNotices(before + 1));
+        EXPECT_EQ(h.lastNotice().message, text);
+        EXPECT_EQ(h.page->replyField()->toPlainText(), QStringLiteral("  Still broken  "));
+    }
+    h.server.on(paths::kDetailTicketPath,
+                Answer::json(detailJson("New", R"([{"note":"Still broken","created_by":"Asha Quenby"}])")));
+    const int before = int(h.notices().size());
+    Harness::click(h.page->sendButton());
+    ASSERT_TRUE(h.waitNotices(before + 1));
+    EXPECT_EQ(h.lastNotice().message, QStringLiteral("Sent."));
+    EXPECT_EQ(h.server.count(paths::kDetailTicketPath), 2);  // the notice follows the reload
+    EXPECT_EQ(h.page->bubbles().size(), 1);
+    EXPECT_TRUE(h.page->replyField()->toPlainText().isEmpty());
+    // The label "Offline" is no name: the note goes with "Unknown".
+    EXPECT_EQ(h.sent(paths::kAddNotePath).value(2),
+              (Fields{{"ticket_id", "7"}, {"ticket_source_type", "shop"}, {"ticket_source_id", "1001"},
+                      {"note", "Still broken"}, {"is_internal", "0"}, {"created_by", "Unknown"}}));
+}
+
+TEST(TicketDetailPage, CloseReloadsAndTheClosedTicketShowsTheLockBar) {
+    DetailHarness h(detailJson("closed", "[]"));
+    // "closed" in lower case is not closed.
+    EXPECT_TRUE(h.page->closeTicketButton()->isVisible());
+    h.server.queue(paths::kCloseTicketPath, Answer::json(R"({"status":"error","message":"Already closed"})"));
+    Harness::click(h.page->closeTicketButton());
+    ASSERT_TRUE(h.waitNotices(1));
+    EXPECT_EQ(h.lastNotice().message, QStringLiteral("Already closed"));
+
+    h.server.on(paths::kCloseTicketPath, Answer::json(R"({"status":"success","message":"Ticket closed."})"));
+    h.server.on(paths::kDetailTicketPath, Answer::json(detailJson("Closed", "[]")));
+    Harness::click(h.page->closeTicketButton());
+    ASSERT_TRUE(h.waitNotices(2));
+    EXPECT_EQ(h.lastNotice().message, QStringLiteral("Ticket closed."));
+    EXPECT_EQ(h.sent(paths::kCloseTicketPath).value(1),
+              (Fields{{"ticket_id", "7"}, {"ticket_source_type", "shop"}, {"ticket_source_id", "1001"},
+                      {"closed_by", "Asha Quenby"}}));
+    EXPECT_TRUE(h.page->lockBar()->isVisible());
+    EXPECT_FALSE(h.page->composer()->isVisible());
+    EXPECT_FALSE(h.page->closeTicketButton()->isVisible());
+}
+
+TEST(TicketDetailPage, OneCloseAndOneReplyAtATime) {
+    DetailHarness h(detailJson("New", "[]"));
+    Answer late = Answer::json(R"({"status":"error","message":"no"})");
+    late.delayMs = 150;
+    h.server.on(paths::kCloseTicketPath, late);
+    h.server.on(paths::kAddNotePath, late);
+    testsupport::inLoop([&] { h.page->replyField()->setPlainText(QStringLiteral("Hi")); });
+    Harness::click(h.page->closeTicketButton());
+    Harness::click(h.page->closeTicketButton());
+    Harness::click(h.page->sendButton());
+    Harness::click(h.page->sendButton());
+    ASSERT_TRUE(h.waitNotices(2));
+    testsupport::pump(80);
+    EXPECT_EQ(h.server.count(paths::kCloseTicketPath), 1);
+    EXPECT_EQ(h.server.count(paths::kAddNotePath), 1);
+}
