@@ -163,8 +163,14 @@ void seedCurrentYearBills(Db &db, const std::string &now) {
         {2, "Washing", "Farah Khan", "9988776655", "In Process", "", "", 0, {{"Bedsheet", "Wash & Fold", 1, 4000}}},
         {3, "Press", "Meera Iyer", "9876543210", "Workdone", "", "", 0, {{"Shirt", "Normal Press", 4, 1000}}},
     };
+    // Made the day before (today on a month's first day, so it stays in this year), so that a
+    // report of today shows only today's work.
+    Date made = *date;
+    if (made.day > 1)
+        --made.day;
+    const std::string madeOn = isoText(made);
     for (const DemoBill &b : bills)
-        insertDemoBill(db, now, fiscalYearLabel(*date), b, today, today);
+        insertDemoBill(db, now, fiscalYearLabel(*date), b, madeOn, madeOn);
 }
 
 // Payments already taken: the two delivered demo bills, paid in full on their days (the

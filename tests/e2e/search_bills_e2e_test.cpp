@@ -1,6 +1,8 @@
 // The search hub's bill tabs against the stand-in server, through widgets and keys only: each
 // tab finds a demo bill (the bill-wise tab one made this year by another till) and opens its
 // detail; the mobile tab's sheet prints the bill, whose PDF opens in pdftotext naming it.
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -139,6 +141,10 @@ TEST_F(SearchE2E, BillWiseFindsThisYearsBillByKindAndSerial) {
     const auto made = testsupport::run(app::ApiClient::instance().postForm(
         QStringLiteral("/applications/varorivova/billing/press/create_bill.php"), bill, 10s));
     ASSERT_EQ(made.status, 200) << made.body.toStdString();
+    // The demo shop already has bills of this year: the new one's number is the server's answer.
+    const QString madeNo = QJsonDocument::fromJson(made.body).object().value(QStringLiteral("bill_no")).toString();
+    const QString madeSerial = QString::number(madeNo.section(QLatin1Char('/'), 2).toInt());
+    ASSERT_NE(madeSerial, QStringLiteral("0")) << made.body.toStdString();
 
     auto* hub = openHub();
     ASSERT_NE(hub, nullptr);
@@ -147,17 +153,18 @@ TEST_F(SearchE2E, BillWiseFindsThisYearsBillByKindAndSerial) {
     chooseKind(page, QStringLiteral("Press"));
     auto* serial = child<QLineEdit>(page, "SerialField");
     ASSERT_TRUE(testsupport::waitUntil([&] { return serial->hasFocus(); }));
-    testsupport::inLoop([serial] { QTest::keyClicks(serial, QStringLiteral("1")); });
+    testsupport::inLoop([serial, madeSerial] { QTest::keyClicks(serial, madeSerial); });
     testsupport::keyClick(serial, Qt::Key_Return);
     ASSERT_TRUE(testsupport::waitUntil([&] { return child<QWidget>(page, "NoLines")->isVisible(); }, 10s))
         << "the new bill has no lines yet";
     const QString fy = app::BillWiseScreenState::_computeFyYear(QDate::currentDate());
-    EXPECT_EQ(page->state()->resultBillNo.value_or(QString()), QStringLiteral("BR01/") + fy + QStringLiteral("/0001"));
+    EXPECT_EQ(page->state()->resultBillNo.value_or(QString()), madeNo);
+    EXPECT_TRUE(madeNo.startsWith(QStringLiteral("BR01/") + fy + QLatin1Char('/')));
     testsupport::keyClick(serial, Qt::Key_D, Qt::ControlModifier);
     auto* detail = waitFor<app::BillingDetailScreen>();
     ASSERT_NE(detail, nullptr);
     ASSERT_TRUE(testsupport::waitUntil([detail] { return detail->loadedView()->isVisible(); }, 10s));
-    EXPECT_EQ(detail->state()->args().billNo, QStringLiteral("BR01/") + fy + QStringLiteral("/0001"));
+    EXPECT_EQ(detail->state()->args().billNo, madeNo);
 }
 
 TEST_F(SearchE2E, MobileFindsTheClientsBillsAndTheSheetPrintsOne) {

@@ -1132,6 +1132,8 @@ def deliver_and_pay_at_the_counter(road):
 def send_suggestion_by_keyboard(road):
     """Contact Us from the main menu's drawer: a suggestion typed and sent by
     keyboard; the server's log shows it with the owner's name."""
+    back_to_the_main_menu(road)
+    dismiss_rating_question(road)
     road.click("the main menu's drawer button", name="DrawerButton")
     road.click("the drawer's Contact Us", name="Contact Us")
     road.wait_for("the greeting with the owner's name", name="SuggestionGreeting",

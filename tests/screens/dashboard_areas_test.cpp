@@ -120,15 +120,15 @@ TEST_F(AreaFrames, OnlyTheSelectedTabsPageExists) {
     search.show();
     QPointer<QWidget> first = search.currentPage();
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->objectName(), QStringLiteral("All Bills"));
+    EXPECT_EQ(first->objectName(), QStringLiteral("AllBillSearchScreen"));
     testsupport::mouseClick(search.tabBar(), Qt::LeftButton, {}, search.tabBar()->tabRect(3).center());
     EXPECT_EQ(search.currentTab(), 3);
-    EXPECT_EQ(search.currentPage()->objectName(), QStringLiteral("Date wise"));
+    EXPECT_EQ(search.currentPage()->objectName(), QStringLiteral("DateWiseScreen"));
     testsupport::waitUntil([&] { return first.isNull(); }, 500ms);
     EXPECT_TRUE(first.isNull());  // the page that was left is discarded
     search.selectTab(0);
     EXPECT_NE(search.currentPage(), nullptr);
-    EXPECT_EQ(search.currentPage()->objectName(), QStringLiteral("All Bills"));
+    EXPECT_EQ(search.currentPage()->objectName(), QStringLiteral("AllBillSearchScreen"));
 }
 
 TEST_F(AreaFrames, ContactUsRunsInAFrameOfItsOwn) {

@@ -102,9 +102,10 @@ TEST_F(ServerSearch, OneBillBySerialPaddedOrNot) {
 TEST_F(ServerSearch, MobileAndDateLists) {
     const Answer mine = post(kMobile, {{"branch_code", "BR01"}, {"mobNo", "9123456780"}, {"billType", "Dryclean"}});
     ASSERT_EQ(mine.flag("success"), true) << mine.body;
-    EXPECT_EQ(numbers(mine), "6");
-    EXPECT_EQ(mine.at("/data/total_bills") + "|" + mine.at("/data/client_name"), "1|Arjun Mehta");
-    EXPECT_EQ(post(kMobile, {{"branch_code", "BR01"}, {"mobNo", "9988776655"}, {"billType", "Washing"}}).size("/data/bills"), 0u);
+    // The demo's bill 6 of 2022-23 and this year's dry-clean bill waiting at the counter.
+    EXPECT_EQ(numbers(mine), "1,6");
+    EXPECT_EQ(mine.at("/data/total_bills") + "|" + mine.at("/data/client_name"), "2|Arjun Mehta");
+    EXPECT_EQ(post(kMobile, {{"branch_code", "BR01"}, {"mobNo", "9988776655"}, {"billType", "Washing"}}).size("/data/bills"), 1u);
     EXPECT_EQ(post(kMobile, {{"branch_code", "BR01"}, {"mobNo", "98765"}, {"billType", "Press"}}).flag("success"), false);
 
     const Answer day = post(kDate, {{"branch_code", "BR01"}, {"billDate", "2023-01-16"}, {"billType", "Dry Clean"}});
