@@ -365,7 +365,13 @@ void ReportFrame::refresh() {
         content_->setCurrentWidget(errorPanel_);
     } else
         content_->setCurrentWidget(table_);
-    if (!s.isLoading() && table_->rowCount() != int(s.rows().size())) refreshTable();
+    bool stale = !s.isLoading() && table_->rowCount() != int(s.rows().size());
+    if (!stale && s.spec().columnsFollowCard) {
+        QStringList titles;
+        for (const ReportColumn& c : s.shownColumns()) titles << c.title;
+        stale = titles != tableTitles_;
+    }
+    if (stale) refreshTable();
 
     footer_->setVisible(!s.isLoading() && !s.isOffline() && !s.hasError());
     if (footer_->isVisible()) refreshFooter();

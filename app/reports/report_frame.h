@@ -158,6 +158,10 @@ struct ReportSpec {
     ReportNotices notices;
 
     QList<ReportColumn> columns;
+    // The on-screen optional columns follow the filters card at once (the
+    // rows already shown fill them); false: the query that loaded the rows.
+    // The exports always describe the loaded query.
+    bool columnsFollowCard = false;
     std::function<QList<ReportFooterLine>(const std::vector<RawJson>&)> footer;
     ReportTexts wording;
     ReportExports exports;

@@ -295,8 +295,9 @@ QCoro::Task<> ReportState::exportExcel() {
 
 QList<ReportColumn> ReportState::shownColumns() const {
     QList<ReportColumn> out;
+    const ReportQuery q = spec_.columnsFollowCard ? currentQuery() : loaded_;
     for (const ReportColumn& c : spec_.columns)
-        if (!c.shown || c.shown(loaded_)) out.append(c);
+        if (!c.shown || c.shown(q)) out.append(c);
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "reports/reports_screen.h"
 
+#include "reports/report_details.h"
 #include "reports/report_summary.h"
 
 namespace app {
@@ -55,6 +56,7 @@ QWidget* ReportsScreen::buildTab(const QString& label) const {
     // a tab whose report is not built yet shows an empty page.
     const UserContext& c = context();
     if (label == QLatin1String("Summary")) return new ReportSummaryScreen(c.userId, c.branchCode, c.loginType);
+    if (label == QLatin1String("Details")) return new ReportDetailsScreen(c.userId, c.branchCode, c.loginType);
     return emptyPage(label);
 }
 

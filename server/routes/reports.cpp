@@ -1,4 +1,5 @@
 // The bill and work reports. Each reads the tables the billing and tracking screens write.
+#include <optional>
 #include <string>
 
 #include "db.h"
@@ -12,6 +13,7 @@ namespace standin {
 namespace {
 
 constexpr const char *kSummaryPath = "/applications/revudavedaraz/reports/summary_report.php";
+constexpr const char *kDetailPath = "/applications/revudavedaraz/reports/detail_report.php";
 
 // A LIKE pattern that finds `text` anywhere, its own % _ and \ taken literally (ESCAPE '\').
 std::string containsPattern(std::string_view text) {
@@ -41,12 +43,22 @@ std::int64_t amountBound(const Form &form, const char *name, bool &ok) {
 // billType ("All": any kind), clientName (contained), bookingNo and billNo (contained) and
 // minAmt/maxAmt (on the grand total). GST is split into its state and central shares by the
 // shop's two rates (half each when the shop has none now).
-Reply summaryReport(Context &c) {
-    const std::string branch = trimmed(c.form.require("branch_code"));
+// The filters the bill reports share: branch, bill-date range, bill kind ("" for any),
+// the contained client name and bill number, and the amount bounds in paise (-1: none).
+struct BillFilters {
+    std::string branch, from, to, type, client, booking, billNo;
+    std::int64_t minPaise = -1, maxPaise = -1;
+};
+
+// Reads them, or the refusal of a bad date, kind or amount.
+std::optional<Reply> readBillFilters(Context &c, BillFilters &f) {
+    f.branch = trimmed(c.form.require("branch_code"));
     const auto from = parseIsoDate(trimmed(c.form.require("fromDate")));
     const auto to = parseIsoDate(trimmed(c.form.require("toDate")));
     if (!from || !to)
         return refusal("Invalid date range.");
+    f.from = isoText(*from);
+    f.to = isoText(*to);
     std::string type = trimmed(c.form.value("billType", "All"));
     if (type == "All" || type.empty()) {
         type.clear();
@@ -56,14 +68,25 @@ Reply summaryReport(Context &c) {
             return refusal("Invalid bill type.");
         type = kind->billType;
     }
+    f.type = type;
     bool ok = true;
-    const std::int64_t minPaise = amountBound(c.form, "minAmt", ok);
-    const std::int64_t maxPaise = amountBound(c.form, "maxAmt", ok);
+    f.minPaise = amountBound(c.form, "minAmt", ok);
+    f.maxPaise = amountBound(c.form, "maxAmt", ok);
     if (!ok)
         return refusal("Amounts must be numbers.");
-    const std::string client = trimmed(c.form.value("clientName"));
-    const std::string booking = trimmed(c.form.value("bookingNo"));
-    const std::string billNo = trimmed(c.form.value("billNo"));
+    f.client = trimmed(c.form.value("clientName"));
+    f.booking = trimmed(c.form.value("bookingNo"));
+    f.billNo = trimmed(c.form.value("billNo"));
+    return std::nullopt;
+}
+
+Reply summaryReport(Context &c) {
+    BillFilters f;
+    if (auto refused = readBillFilters(c, f))
+        return *refused;
+    const std::string &branch = f.branch, &client = f.client, &booking = f.booking, &billNo = f.billNo;
+    const std::string &type = f.type;
+    const std::int64_t minPaise = f.minPaise, maxPaise = f.maxPaise;
 
     std::int64_t sgstBp = 0, cgstBp = 0;
     {
@@ -84,7 +107,7 @@ Reply summaryReport(Context &c) {
         "AND (?7 = '' OR bill_no LIKE '%' || ?7 || '%' ESCAPE '\\') "
         "AND (?8 < 0 OR grand_amt_paise >= ?8) AND (?9 < 0 OR grand_amt_paise <= ?9) "
         "ORDER BY bill_date, bill_time, bill_id",
-        branch, isoText(*from), isoText(*to), type, containsPattern(client), containsPattern(booking),
+        branch, f.from, f.to, type, containsPattern(client), containsPattern(booking),
         containsPattern(billNo), minPaise, maxPaise);
     JsonValue bills = JsonValue::array();
     while (q.next()) {
@@ -112,8 +135,45 @@ Reply summaryReport(Context &c) {
     return jsonReply({{"status", "success"}, {"bills", bills}});
 }
 
+// One row per cloth line of the branch's bills whose bill date lies in [fromDate, toDate],
+// narrowed by billType, clientName and billNo (contained) and minAmt/maxAmt (on the line's
+// amount). The rate is sent as listed.
+Reply detailReport(Context &c) {
+    BillFilters f;
+    if (auto refused = readBillFilters(c, f))
+        return *refused;
+    auto q = c.db.query(
+        "SELECT b.bill_date, b.deliv_date, b.bill_no, b.client_name, i.cloth_name, i.work_type, i.qty, "
+        "i.rate_text, i.rate_paise, i.amount_paise, b.bill_type FROM bill_items i JOIN bills b ON b.bill_id = i.bill_id "
+        "WHERE b.branch_code = ?1 AND b.bill_date BETWEEN ?2 AND ?3 "
+        "AND (?4 = '' OR b.bill_type = ?4) "
+        "AND (?5 = '' OR b.client_name LIKE '%' || ?5 || '%' ESCAPE '\\') "
+        "AND (?6 = '' OR b.bill_no LIKE '%' || ?6 || '%' ESCAPE '\\') "
+        "AND (?7 < 0 OR i.amount_paise >= ?7) AND (?8 < 0 OR i.amount_paise <= ?8) "
+        "ORDER BY b.bill_date, b.bill_time, b.bill_id, i.bill_item_no",
+        f.branch, f.from, f.to, f.type, containsPattern(f.client), containsPattern(f.billNo), f.minPaise, f.maxPaise);
+    JsonValue bills = JsonValue::array();
+    while (q.next()) {
+        const std::string rate = q.text(7).empty() ? formatPaise(q.integer(8)) : q.text(7);
+        bills.push(JsonValue{{"bill_date", q.text(0)},
+                             {"deliv_date", q.text(1)},
+                             {"bill_no", q.text(2)},
+                             {"c_name", q.text(3)},
+                             {"cloth_name", q.text(4)},
+                             {"work_type", q.text(5)},
+                             {"qty", formatMicros(static_cast<std::int64_t>(q.real(6) * 1e6 + 0.5), 0)},
+                             {"rate", rate},
+                             {"amount", formatPaise(q.integer(9))},
+                             {"bill_type", q.text(10)}});
+    }
+    return jsonReply({{"status", "success"}, {"bills", bills}});
+}
+
 }  // namespace
 
-void addReportRoutes(Router &router) { router.post(kSummaryPath, summaryReport); }
+void addReportRoutes(Router &router) {
+    router.post(kSummaryPath, summaryReport);
+    router.post(kDetailPath, detailReport);
+}
 
 }  // namespace standin

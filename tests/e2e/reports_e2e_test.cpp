@@ -8,11 +8,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTabBar>
 
 #include "billing/bill_entry_screen.h"
 #include "billing/bill_items_screen.h"
 #include "billing/bill_kind.h"
 #include "peer_readers.h"
+#include "reports/report_details.h"
 #include "reports/report_summary.h"
 #include "reports/reports_screen.h"
 #include "shell/routes.h"
@@ -127,4 +129,49 @@ TEST_F(ReportsE2E, BillsOfTheBillingRoadAppearInTheSummaryAndItsFiles) {
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[1].toArray()[5].toArray()[0].toString(), washing);
     EXPECT_EQ(rows[1].toArray()[12].toArray()[0].toDouble(), 106.2);  // Total Amt, without the Bill Type column
+}
+
+TEST_F(ReportsE2E, LinesOfTwoBillsAppearInTheDetailsAndItsFiles) {
+    const QString dryClean = makeBill(app::BillKind::DryClean, {{"Shirt", "2", "60.00"}, {"Trousers", "1", "70.00"}});
+    const QString washing = makeBill(app::BillKind::Washing, {{"Shirt", "3", "30.00"}});
+    ASSERT_FALSE(dryClean.isEmpty());
+    ASSERT_FALSE(washing.isEmpty());
+
+    nav()->push(app::makeReports(owner));
+    auto* hub = waitFor<app::ReportsScreen>();
+    ASSERT_NE(hub, nullptr);
+    QTabBar* tabs = hub->tabBar();
+    testsupport::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    app::ReportDetailsScreen* s = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        s = qobject_cast<app::ReportDetailsScreen*>(hub->currentPage());
+        return s && s->showButton()->isVisible();
+    }));
+    click(s->showButton());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return s->table()->rowCount() == 3 && !s->state()->isLoading(); }, 10s))
+        << s->table()->rowCount();
+    QStringList lines;
+    for (int r = 0; r < 3; ++r) lines << s->table()->text(r, 3) + " " + s->table()->text(r, 5) + " " + s->table()->text(r, 10);
+    EXPECT_EQ(lines, (QStringList{dryClean + " Shirt Dry Clean", dryClean + " Trousers Dry Clean", washing + " Shirt Washing"}));
+    EXPECT_EQ(s->table()->text(0, 9), QStringLiteral("₹120.00"));
+    EXPECT_EQ(s->footerValue(QStringLiteral("DetailsQty"))->text(), QStringLiteral("Total Qty: 6"));
+    EXPECT_EQ(s->footerValue(QStringLiteral("DetailsAmount"))->text(), QStringLiteral("Total Amt: ₹280.00"));
+
+    int before = notices();
+    click(s->pdfButton());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return notices() > before && !s->state()->isLoading(); }, 20s));
+    const testsupport::PdfRead pdf = testsupport::readPdf(folder("PDF_Files") + "/All_Bills_Detail_Report.pdf");
+    EXPECT_TRUE(pdf.all().contains(QStringLiteral("All Bills Detail Report")));
+    EXPECT_TRUE(pdf.all().contains(QStringLiteral("Trousers")));
+    EXPECT_TRUE(pdf.all().simplified().contains(QStringLiteral("Total Quantity: 6 Total Amount: Rs.280.00")))
+        << pdf.all().toStdString();
+
+    before = notices();
+    click(s->excelButton());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return notices() > before && !s->state()->isLoading(); }, 20s));
+    const QJsonArray rows = testsupport::readWorkbook(folder("Excel_Files") + "/All_Bills_Detail_Report.xlsx");
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[3].toArray()[3].toArray()[0].toString(), washing);
+    EXPECT_EQ(rows[3].toArray()[10].toArray()[0].toString(), QStringLiteral("Washing"));
+    EXPECT_EQ(rows[2].toArray()[9].toArray()[0].toDouble(), 70.0);
 }
