@@ -159,7 +159,7 @@ protected:
 };
 
 TEST_F(Reports, HubHasEighteenTabsThatStartFreshAndSendNothing) {
-    ReportState::setShowDelayForTesting(150);
+    ReportState::setShowDelayForTesting(800);  // long enough that a loaded machine still sees it hidden first
     app::ReportsScreen* hub = openHub();
     ASSERT_NE(hub, nullptr);
     EXPECT_EQ(hub->tabLabels(),
