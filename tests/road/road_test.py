@@ -1115,8 +1115,16 @@ def deliver_and_pay_at_the_counter(road):
     road.type("1")
     road.keys("Return")
     road.wait_for("the bill's client", cls="QLineEdit", name="PaymentClientName", text=CLIENT[1])
-    road.wait_focus("PaymentCurrentPaidAmount")
-    road.type("300")
+    # The form moves the focus here shortly after the load; a key typed while it moves can be
+    # lost, so the amount is typed again until the field shows it.
+    for _ in range(3):
+        road.wait_focus("PaymentCurrentPaidAmount")
+        road.keys("ctrl+a")
+        road.type("300")
+        if road.wait("the paid amount typed",
+                      lambda: (road.seen(cls="QLineEdit", name="PaymentCurrentPaidAmount") or {}).get("text") == "300",
+                      seconds=2, required=False):
+            break
     road.wait_for("the new dues", cls="QLineEdit", name="PaymentCurrentPendingAmount", text="74.20")
     road.keys("Return")
     road.wait_focus("PaymentModeButton")
