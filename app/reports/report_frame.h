@@ -3,7 +3,7 @@
 // differences (ReportSpec): its request, success test, which failures add a
 // notice, its texts, filters, columns, footer and exports. ReportState holds
 // the frame's data and requests without a widget; ReportFrame lays the tab
-// out from the spec and binds to the state.
+// out from that table and binds to the state.
 #include <QColor>
 #include <QDateTime>
 #include <QList>

@@ -19,7 +19,7 @@ private:
     QWidget* buildTab(const QString& label) const;
 };
 
-// The settings hub's screen under its spec name; the page is the screen.
+// The settings hub's screen under its other name; the page is the screen.
 using SettingsScreen = SettingsPage;
 
 }  // namespace app

@@ -94,7 +94,7 @@ TEST_F(BookingsTab, FirstSearchAndEveryFilterSendTheFieldsInOrder) {
         const QString expected = s.value ? QString::fromUtf8(s.value) : today.toString(Qt::ISODate);
         EXPECT_EQ(field(last(), QString::fromUtf8(s.field)), expected) << s.control;
     }
-    // Status selection, as the Part's cases.
+    // Status selection: all chosen sends nothing, several go in order of choosing, removing the last chooses all again.
     auto* state = tab->state();
     state->chosen = app::BookingWiseScreenState::statuses();
     EXPECT_EQ(state->_statusFilterValue(), QString());
