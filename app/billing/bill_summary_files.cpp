@@ -45,7 +45,6 @@ QCoro::Task<PdfFetch> fetchBillPdf(QString path, FormFields fields, QString file
     }
     if (!r.answered()) {
         out.failure = r.errorText.left(200);
-        out.network = r.failure == ApiFailure::Network;
         out.why = PdfFetch::Why::Call;
         out.call = r;
         co_return out;
@@ -53,7 +52,6 @@ QCoro::Task<PdfFetch> fetchBillPdf(QString path, FormFields fields, QString file
     if (r.status != 200) {
         qDebug().noquote() << "Bill PDF refused: HTTP" << r.status << QString::fromUtf8(r.body.left(200));
         out.failure = QStringLiteral("Exception: Failed to generate PDF. HTTP ") + QString::number(r.status);
-        out.refused = true;
         out.why = PdfFetch::Why::Status;
         out.status = r.status;
         co_return out;
@@ -62,7 +60,6 @@ QCoro::Task<PdfFetch> fetchBillPdf(QString path, FormFields fields, QString file
         qDebug().noquote() << "Expected PDF, got: " + QString::fromLatin1(r.contentType.left(100)).toLower() +
                                   ", body: " + QString::fromUtf8(r.body.left(200));
         out.failure = QStringLiteral("Exception: Server did not return a PDF.");
-        out.refused = true;
         out.why = PdfFetch::Why::NotPdf;
         co_return out;
     }

@@ -42,14 +42,17 @@ struct PdfFetch {
     End end = End::Failed;
     QString file;     // the written file when saved
     QString failure;  // the failure's text form otherwise
-    bool refused = false;  // answered, but not with status 200 and a PDF
-    bool network = false;  // the connection failed
     // What failed: the call (with its kind and text), the answer's status
     // (other than 200), an answer that is no PDF, or the file.
     enum class Why { None, Call, Status, NotPdf, File };
     Why why = Why::None;
     int status = 0;
     ApiResult call;  // the failed call, for the failure texts of a screen
+
+    // Answered, but not with status 200 and a PDF.
+    bool refused() const { return why == Why::Status || why == Why::NotPdf; }
+    // The connection failed.
+    bool network() const { return why == Why::Call && call.failure == ApiFailure::Network; }
 };
 
 // The one fetcher of bill PDFs: POSTs `fields` to `path`, accepts only a

@@ -328,11 +328,11 @@ QCoro::Task<> BillListSearchState::fetchPdf(bool share) {
     if (!self) co_return;
     if (fetched.end == BillShareFiles::PdfFetch::End::TimedOut)
         emit noticed(SafeNet::kTimeoutText, NoticeKind::warning);
-    else if (fetched.refused)
+    else if (fetched.refused())
         emit noticed(share ? QStringLiteral("Unable to share bill right now. Try again.")
                            : QStringLiteral("Unable to open bill right now. Try again."),
                      NoticeKind::warning);
-    else if (fetched.network)
+    else if (fetched.network())
         emit noticed(QStringLiteral("No internet connection. Please try again."), NoticeKind::warning);
     else
         emit noticed(failed, NoticeKind::failure);

@@ -201,9 +201,9 @@ QCoro::Task<> BillWiseScreenState::shareBill() {
     if (!self) co_return;
     if (fetched.end == BillShareFiles::PdfFetch::End::TimedOut)
         emit noticed(SafeNet::kTimeoutText, NoticeKind::warning);
-    else if (fetched.refused)
+    else if (fetched.refused())
         emit noticed(QStringLiteral("Unable to generate PDF right now. Please try again."), NoticeKind::warning);
-    else if (fetched.network)
+    else if (fetched.network())
         emit noticed(QStringLiteral("No internet connection. Please try again."), NoticeKind::warning);
     else
         emit noticed(QStringLiteral("Failed to share bill. Please try again."), NoticeKind::failure);
