@@ -957,31 +957,51 @@ def check_labels(road, jobs, bill_no):
 
 # ---------------------------------------------------------------- reports
 
-def dismiss_rating_question(road):
-    """The dashboard asks for a rating once after a while; "Not now" closes it."""
-    if road.wait("the rating question", lambda: road.seen(cls="QPushButton", text="Not now"), seconds=3, required=False):
-        road.click("the rating question's Not now", cls="QPushButton", text="Not now")
-        road.wait("the rating question closed", lambda: not road.seen(cls="QPushButton", text="Not now"))
+# ---------------------------------------------------------------- between areas
+
+def back_to_main_menu(road):
+    """Back arrows (an area's, a bill screen's or a report's) until the main
+    menu's tiles can be clicked."""
+    def menu():
+        return road.seen(name="ServiceTile", accessible="Search", clickable=True)
+    for _ in range(8):
+        if road.wait("the main menu", menu, seconds=2, required=False):
+            return
+        arrow = (road.seen(cls="QToolButton", name="BackButton", clickable=True)
+                 or road.seen(cls="QToolButton", name="BillBack", clickable=True)
+                 or road.seen(cls="QToolButton", text="\u2190", clickable=True))
+        if arrow:
+            road.click_at(*arrow["hit"])
+            road.wait("the screen to change", lambda: menu() or not road.seen(name=arrow["name"], text=arrow.get("text"),
+                                                                            clickable=True), seconds=3, required=False)
+        else:
+            road.keys("alt+Left")
+    road.wait("the main menu", menu)
+
+
+def dismiss_rating_prompt(road, seconds=3):
+    """A new dashboard asks for a rating once, shortly after it opens; "Not now" answers it."""
+    later = road.wait("the rating prompt", lambda: road.seen(cls="QPushButton", text="Not now", clickable=True),
+                      seconds=seconds, required=False)
+    if later:
+        road.click_at(*later["hit"])
+        road.wait("the rating prompt gone", lambda: not road.seen(cls="QPushButton", text="Not now"))
+
+
+def to_main_menu(road):
+    """The start of each area's road: the main menu, with no rating prompt over it."""
+    back_to_main_menu(road)
+    dismiss_rating_prompt(road)
 
 
 def summary_report_saved(road, bill_no):
     """Back to the main menu by the back arrows; Reports; the Summary's "Show" by
     keyboard; today's bill on the wire's answer; both saves; the PDF and the
     workbook read back name the bill."""
-    for _ in range(8):
-        if road.wait("the main menu", lambda: road.seen(name="ServiceTile", accessible="Reports"), seconds=3,
-                     required=False):
-            break
-        if road.seen(cls="QToolButton", name="BackButton"):
-            road.click("a back arrow", cls="QToolButton", name="BackButton")
-        elif road.seen(cls="QToolButton", text="\u2190"):
-            road.click("a back arrow", cls="QToolButton", text="\u2190")
-        else:
-            road.keys("alt+Left")
-    dismiss_rating_question(road)
+    to_main_menu(road)
     road.click("the main menu's Reports tile", name="ServiceTile", accessible="Reports")
     road.wait_for("the Summary's Show", name="ReportShow")
-    dismiss_rating_question(road)
+    dismiss_rating_prompt(road)
     road.click("the Summary's To Date", name="ReportToDate")
     road.wait_for("the date picker", name="DatePickerCalendar")
     road.keys("Escape")
@@ -1015,33 +1035,11 @@ def summary_report_saved(road, bill_no):
     expect(bill_no in cells and "Total Amt" in cells, "the Summary's workbook: " + cells[:2000])
 # ---------------------------------------------------------------- search
 
-def back_to_main_menu(road):
-    """Back arrows (an area's or a bill screen's) until the main menu shows."""
-    for _ in range(4):
-        if road.seen(name="ServiceTile", accessible="Search"):
-            return
-        arrow = road.wait("a back arrow", lambda: road.seen(cls="QToolButton", name="BackButton", clickable=True)
-                          or road.seen(cls="QToolButton", name="BillBack", clickable=True))
-        road.click_at(*arrow["hit"])
-        road.wait("the screen to change", lambda: not road.seen(name=arrow["name"], clickable=True)
-                  or road.seen(name="ServiceTile", accessible="Search"))
-    road.wait_for("the main menu", name="ServiceTile", accessible="Search")
-
-
-def dismiss_rating_prompt(road, seconds):
-    if road.wait("the rating prompt", lambda: road.seen(cls="QPushButton", text="Not now", clickable=True),
-                 seconds=seconds, required=False):
-        road.click("the rating prompt's Not now", cls="QPushButton", text="Not now")
-        road.wait("the rating prompt gone", lambda: not road.seen(cls="QPushButton", text="Not now"))
-
-
 def search_bill_by_mobile(road):
     """Search from the main menu: a demo client's press bills by mobile
     number, typed and sent by keyboard; the first card opens the bill detail,
     whose load names that bill; its back arrow runs the search again."""
-    back_to_main_menu(road)
-    # The dashboard may ask for a rating on this visit: not now.
-    dismiss_rating_prompt(road, 2)
+    to_main_menu(road)
     road.click("the main menu's Search tile", name="ServiceTile", accessible="Search")
     road.wait_for("the search hub", cls="QLabel", name="AreaTitle", text="Search")
     dismiss_rating_prompt(road, 1)
@@ -1077,30 +1075,12 @@ def search_bill_by_mobile(road):
 
 # ---------------------------------------------------------------- payments
 
-def back_to_the_main_menu(road):
-    """Back arrows until the main menu shows its tiles."""
-    for _ in range(8):
-        if road.seen(name="ServiceTile", accessible="Payments", clickable=True):
-            return
-        back = road.wait("a back arrow", lambda: road.seen(cls="QToolButton", text="←", clickable=True))
-        road.click_at(*back["hit"])
-        road.wait("the main menu", lambda: road.seen(name="ServiceTile", accessible="Payments", clickable=True),
-                  seconds=3, required=False)
-    road.wait_for("the main menu's Payments tile", name="ServiceTile", accessible="Payments")
-
-
 def deliver_and_pay_at_the_counter(road):
     """Payments from the main menu: this year's dry-clean bill 1 of the demo
     client (224.20, with 150.00 already due) found by kind and serial, 300.00
     paid in cash and the bill delivered, all by keyboard after the kind; the
     delivery's amounts checked on the wire and the bill shown delivered."""
-    back_to_the_main_menu(road)
-    # A new dashboard may ask for a rating shortly after it opens: "Not now" answers it.
-    later = road.wait("the rating question", lambda: road.seen(cls="QPushButton", text="Not now", clickable=True),
-                      seconds=3, required=False)
-    if later:
-        road.click_at(*later["hit"])
-        road.wait("the rating question gone", lambda: not road.seen(cls="QPushButton", text="Not now"))
+    to_main_menu(road)
     road.click("the main menu's Payments tile", name="ServiceTile", accessible="Payments")
     for _ in range(3):
         road.click("the bill type button", name="PaymentBillTypeButton")
@@ -1140,8 +1120,7 @@ def deliver_and_pay_at_the_counter(road):
 def send_suggestion_by_keyboard(road):
     """Contact Us from the main menu's drawer: a suggestion typed and sent by
     keyboard; the server's log shows it with the owner's name."""
-    back_to_the_main_menu(road)
-    dismiss_rating_question(road)
+    to_main_menu(road)
     road.click("the main menu's drawer button", name="DrawerButton")
     road.click("the drawer's Contact Us", name="Contact Us")
     road.wait_for("the greeting with the owner's name", name="SuggestionGreeting",
