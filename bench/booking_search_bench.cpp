@@ -6,6 +6,8 @@
 // statuses) and the CSV export at its 5,000-row cap, through the tab and from the server alone.
 //
 //   booking_search_bench [bookings]
+#include <httplib.h>
+#include <sqlite3.h>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,8 +22,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <httplib.h>
-#include <sqlite3.h>
 #include <vector>
 
 #include "billing/bill_summary_files.h"
@@ -56,7 +56,8 @@ Spread spread(std::vector<double> v) {
     return s;
 }
 void print(const char* what, const Spread& s) {
-    std::printf("%-52s median %7.2f ms  p95 %7.2f ms  max %7.2f ms  total %8.0f ms\n", what, s.median, s.p95, s.max, s.total);
+    std::printf("%-52s median %7.2f ms  p95 %7.2f ms  max %7.2f ms  total %8.0f ms\n", what, s.median, s.p95, s.max,
+                s.total);
 }
 
 // A database of the demo shop plus `count` bookings spread over the last 25 days.
@@ -70,12 +71,14 @@ void stock(const std::string& db, int count) {
     sqlite3_open(db.c_str(), &h);
     sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(h,
-                       "INSERT INTO bookings (booking_no, branch_code, client_name, client_mobile, service_type, status, "
-                       "created_at, billing_required, quantity, pickup_date, pickup_time) "
-                       "VALUES (?, 'BR01', ?, ?, ?, ?, ?, ?, ?, ?, '10:30:00')",
-                       -1, &st, nullptr);
-    static const char* statuses[] = {"Pending", "Approved", "Rejected", "Picked", "In Process", "Workdone", "Delivered", "Void"};
+    sqlite3_prepare_v2(
+        h,
+        "INSERT INTO bookings (booking_no, branch_code, client_name, client_mobile, service_type, status, "
+        "created_at, billing_required, quantity, pickup_date, pickup_time) "
+        "VALUES (?, 'BR01', ?, ?, ?, ?, ?, ?, ?, ?, '10:30:00')",
+        -1, &st, nullptr);
+    static const char* statuses[] = {"Pending",    "Approved", "Rejected",  "Picked",
+                                     "In Process", "Workdone", "Delivered", "Void"};
     static const char* services[] = {"Washing", "Dry Clean", "Press", "Other"};
     const std::time_t now = std::time(nullptr);
     for (int i = 1; i <= count; ++i) {
@@ -115,15 +118,18 @@ std::string formBody(const app::FormFields& fields) {
 }
 
 // The stand-in's time for one request over loopback, the median of `runs`.
-double serverMs(httplib::Client& client, const char* path, const std::string& body, size_t* bytes = nullptr, int runs = 5) {
+double serverMs(httplib::Client& client, const char* path, const std::string& body, size_t* bytes = nullptr,
+                int runs = 5) {
     std::vector<double> t;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;
         timer.start();
         auto r = client.Post(path, body, "application/x-www-form-urlencoded");
         t.push_back(double(timer.nsecsElapsed()) / 1e6);
-        if (!r || r->status != 200) std::printf("  (%s failed)\n", path);
-        else if (bytes) *bytes = r->body.size();
+        if (!r || r->status != 200)
+            std::printf("  (%s failed)\n", path);
+        else if (bytes)
+            *bytes = r->body.size();
     }
     return spread(t).median;
 }
@@ -144,7 +150,8 @@ int main(int argc, char** argv) {
     stock(db, count);
     std::printf("%d bookings stored in %lld ms\n", count, stocking.elapsed());
     QProcess server;
-    server.start(QStringLiteral(STANDIN_SERVER), {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"), QString::fromStdString(db)});
+    server.start(QStringLiteral(STANDIN_SERVER),
+                 {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"), QString::fromStdString(db)});
     if (!server.waitForReadyRead(30000)) {
         std::printf("the stand-in server did not start\n");
         return 1;
@@ -177,7 +184,8 @@ int main(int argc, char** argv) {
         t.start();
         QScrollBar* bar = cards->verticalScrollBar();
         bar->setValue(bar->maximum());
-        if (!testsupport::waitUntil([&] { return !state->loadingMore && cards->count() > had; }, std::chrono::seconds(60))) {
+        if (!testsupport::waitUntil([&] { return !state->loadingMore && cards->count() > had; },
+                                    std::chrono::seconds(60))) {
             std::printf("paging stopped at %d cards\n", cards->count());
             break;
         }
@@ -198,12 +206,15 @@ int main(int argc, char** argv) {
         app::FormFields f = state->searchFields();
         for (auto& field : f)
             if (field.first == QLatin1String("page")) field.second = QString::number(p);
-        alone.push_back(serverMs(client, "/applications/varorivova/booking/search_bookings.php", formBody(f), nullptr, 1));
+        alone.push_back(
+            serverMs(client, "/applications/varorivova/booking/search_bookings.php", formBody(f), nullptr, 1));
     }
     print("the stand-in alone for the same requests", spread(alone));
     std::printf("tab's share per page (median difference): %.2f ms\n", spread(pages).median - spread(alone).median);
-    std::printf("memory: %ld MiB resident before the tab, %ld MiB after paging to the end (%+ld MiB), high-water mark %ld MiB\n",
-                before, after, after - before, memoryMiB("VmHWM:"));
+    std::printf(
+        "memory: %ld MiB resident before the tab, %ld MiB after paging to the end (%+ld MiB), high-water mark %ld "
+        "MiB\n",
+        before, after, after - before, memoryMiB("VmHWM:"));
 
     // The stand-in's search alone, by case.
     const QDate today = QDate::currentDate();
@@ -232,7 +243,8 @@ int main(int argc, char** argv) {
     search("middle page", {{"page", QString::number((count + 19) / 40)}});
     search("last page", {{"page", lastPage}});
     search("a name (\"Client 77\")", {{"q", "Client 77"}});
-    search("Pending and Void, sorted by status asc", {{"status", "Pending,Void"}, {"sort_by", "status"}, {"sort_dir", "asc"}});
+    search("Pending and Void, sorted by status asc",
+           {{"status", "Pending,Void"}, {"sort_by", "status"}, {"sort_dir", "asc"}});
 
     // The export at its row cap: the server alone, and through the tab until its file is written.
     size_t csvBytes = 0;
@@ -246,10 +258,12 @@ int main(int argc, char** argv) {
     const qint64 exportMs = exporting.elapsed();
     qint64 written = -1;
     const QString folder = app::BillShareFiles::privateFolder().value_or(QString());
-    for (const QFileInfo& f : QDir(folder).entryInfoList({QStringLiteral("bookings_export_*.csv")}, QDir::Files, QDir::Time))
+    for (const QFileInfo& f :
+         QDir(folder).entryInfoList({QStringLiteral("bookings_export_*.csv")}, QDir::Files, QDir::Time))
         if (written < 0) written = f.size();
-    std::printf("export through the tab (request, file written whole; no share sheet here): %lld ms, file %lld bytes%s\n", exportMs,
-                written, written == qint64(csvBytes) ? ", the server's size" : " (not found in the private folder)");
+    std::printf(
+        "export through the tab (request, file written whole; no share sheet here): %lld ms, file %lld bytes%s\n",
+        exportMs, written, written == qint64(csvBytes) ? ", the server's size" : " (not found in the private folder)");
     std::printf("high-water mark at the end: %ld MiB\n", memoryMiB("VmHWM:"));
 
     delete tab;

@@ -384,7 +384,8 @@ QString compact(const QString& name) { return QString(name).remove(QLatin1Char('
 // A row of chips and controls that scrolls sideways when the window is narrower
 // than the row, and keeps the control the keyboard focus moves to in view.
 struct SidewaysRow {
-    SidewaysRow(QVBoxLayout* column, QWidget* screen) : area(new QScrollArea(screen)), content(new QWidget(screen)), row(new QHBoxLayout(content)) {
+    SidewaysRow(QVBoxLayout* column, QWidget* screen)
+        : area(new QScrollArea(screen)), content(new QWidget(screen)), row(new QHBoxLayout(content)) {
         area->setObjectName(QStringLiteral("BookingFilterRow"));
         area->setFrameShape(QFrame::NoFrame);
         area->setFocusPolicy(Qt::NoFocus);
@@ -417,17 +418,23 @@ searchkit::BillCard bookingCard(const RawJson& b) {
     const QString status = b.value(u"status").text();
     const QString type = b.value(u"service_type").text();
     const QColor colour = S::statusColour(status);
-    searchkit::BillCard c{QStringLiteral("Booking #") + b.value(u"booking_no").text(), colour, QStringLiteral("👤"), {{status, colour}}, {}};
+    searchkit::BillCard c{QStringLiteral("Booking #") + b.value(u"booking_no").text(),
+                          colour,
+                          QStringLiteral("👤"),
+                          {{status, colour}},
+                          {}};
     c.trailingChip = true;
     c.titleColour = S::_typeColor(type);
     if (!type.isEmpty()) c.lines << S::_serviceIcon(type) + QStringLiteral(" Type: ") + S::_displayType(type);
-    const QString name = b.value(u"c_name").text(), mobile = b.value(u"c_mobileno1").text(), city = b.value(u"c_city").text();
+    const QString name = b.value(u"c_name").text(), mobile = b.value(u"c_mobileno1").text(),
+                  city = b.value(u"c_city").text();
     if (!name.isEmpty() || !mobile.isEmpty())
-        c.lines << (name.isEmpty() ? QStringLiteral("-") : name) + QStringLiteral(" • ") + (mobile.isEmpty() ? QStringLiteral("-") : mobile) +
+        c.lines << (name.isEmpty() ? QStringLiteral("-") : name) + QStringLiteral(" • ") +
+                       (mobile.isEmpty() ? QStringLiteral("-") : mobile) +
                        (city.isEmpty() ? QString() : QStringLiteral(" • ") + city);
     const QString date = b.value(u"pickup_date").text();
-    c.lines << QStringLiteral("Pickup: ") + (date.trimmed().isEmpty() ? QStringLiteral("-") : S::_formatDate(date)) + QStringLiteral(" • ") +
-                   S::_formatTime(b.value(u"pickup_time").text()) + QStringLiteral(" • Qty: ") +
+    c.lines << QStringLiteral("Pickup: ") + (date.trimmed().isEmpty() ? QStringLiteral("-") : S::_formatDate(date)) +
+                   QStringLiteral(" • ") + S::_formatTime(b.value(u"pickup_time").text()) + QStringLiteral(" • Qty: ") +
                    QString::number(searchkit::quantity(b.value(u"total_qty").text()));
     return c;
 }
@@ -485,7 +492,8 @@ BookingWiseScreen::BookingWiseScreen(QString userId, QString branchCode, QString
     serviceChips_ << allTypes;
     filterRow.row->addWidget(allTypes);
     for (const QString& kind : searchkit::billKinds()) {
-        auto* b = chip(searchkit::kindLook(kind).glyph + QLatin1Char(' ') + kind, QStringLiteral("ServiceChip_") + compact(kind), filterRow.content);
+        auto* b = chip(searchkit::kindLook(kind).glyph + QLatin1Char(' ') + kind,
+                       QStringLiteral("ServiceChip_") + compact(kind), filterRow.content);
         connect(b, &QPushButton::clicked, this, [this, kind] { state_->_onServiceTypeChipTap(kind); });
         serviceChips_ << b;
         filterRow.row->addWidget(b);
@@ -511,7 +519,7 @@ BookingWiseScreen::BookingWiseScreen(QString userId, QString branchCode, QString
         actions->addWidget(b);
     }
     auto combo = [this, actions, actionParent](const QString& name, const QList<QPair<QString, QString>>& options,
-                                 void (BookingWiseScreenState::*set)(const QString&)) {
+                                               void (BookingWiseScreenState::*set)(const QString&)) {
         auto* c = new QComboBox(actionParent);
         c->setObjectName(name);
         c->setAccessibleName(name);
@@ -646,7 +654,8 @@ void BookingWiseScreen::render() {
         photos_ << photo;
         if (!photo.isEmpty()) {
             if (avatars_.contains(photo)) c.picture = avatars_.value(photo);
-            else if (!asked_.contains(photo) && !fetch.contains(photo)) fetch << photo;
+            else if (!asked_.contains(photo) && !fetch.contains(photo))
+                fetch << photo;
         }
         more << std::move(c);
     }

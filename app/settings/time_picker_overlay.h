@@ -21,7 +21,8 @@ public:
     static inline const QString k24Hour = QStringLiteral("HH:mm");
     static inline const QString k12Hour = QStringLiteral("hh:mm AP");
 
-    TimePickerOverlay(QWidget* anchor, const QTime& initial, const QString& title = QString(), const QString& format = k24Hour);
+    TimePickerOverlay(QWidget* anchor, const QTime& initial, const QString& title = QString(),
+                      const QString& format = k24Hour);
     QTimeEdit* timeEdit() const { return edit_; }
 
 protected:
@@ -35,6 +36,6 @@ private:
 // Opens the time picker over `anchor`'s frame on `initial` (now when it is
 // not a valid time) and finishes when it closes: the chosen time, or none.
 QCoro::Task<std::optional<QTime>> pickTime(QWidget* anchor, QTime initial, QString title = QString(),
-                                          QString format = TimePickerOverlay::k24Hour);
+                                           QString format = TimePickerOverlay::k24Hour);
 
 }  // namespace app

@@ -51,15 +51,16 @@ protected:
     }
     app::BookingWiseScreen* openTab() {
         start([] {
-            return app::makeSearch(app::UserContext{QStringLiteral("1001"), QStringLiteral("BR01"), QStringLiteral("Owner"),
-                                                    QStringLiteral("Owner")});
+            return app::makeSearch(app::UserContext{QStringLiteral("1001"), QStringLiteral("BR01"),
+                                                    QStringLiteral("Owner"), QStringLiteral("Owner")});
         });
         auto* hub = waitFor<app::SearchScreen>();
         if (!hub) return nullptr;
         QTabBar* bar = hub->tabBar();
         testsupport::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(4).center());
         app::BookingWiseScreen* tab = nullptr;
-        testsupport::waitUntil([&] { return (tab = qobject_cast<app::BookingWiseScreen*>(hub->currentPage())) != nullptr; });
+        testsupport::waitUntil(
+            [&] { return (tab = qobject_cast<app::BookingWiseScreen*>(hub->currentPage())) != nullptr; });
         return tab;
     }
     // The fields of every booking search the server answered, in order.
@@ -67,7 +68,8 @@ protected:
         QList<Fields> out;
         const std::string suffix = endpoint;
         for (const auto& r : server->requestLog())
-            if (r.path.size() >= suffix.size() && r.path.compare(r.path.size() - suffix.size(), suffix.size(), suffix) == 0)
+            if (r.path.size() >= suffix.size() &&
+                r.path.compare(r.path.size() - suffix.size(), suffix.size(), suffix) == 0)
                 out << testsupport::ScriptedServer::formFields(QByteArray::fromStdString(r.body));
         return out;
     }
@@ -113,7 +115,8 @@ TEST_F(BookingSearchE2E, SearchFilterPageOpenAndExportTheDemoBookings) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return cards->isVisible() && cards->count() > 0; }, 10s));
     QSet<QString> shownStatuses;
     for (int row = 0; row < cards->count(); ++row) {
-        EXPECT_TRUE(cards->card(row).lines.join(QLatin1Char('\n')).contains(QStringLiteral("Meera Iyer • 9876543210"))) << row;
+        EXPECT_TRUE(cards->card(row).lines.join(QLatin1Char('\n')).contains(QStringLiteral("Meera Iyer • 9876543210")))
+            << row;
         shownStatuses << cards->card(row).chips.value(0).text;
     }
     ASSERT_TRUE(shownStatuses.contains(QStringLiteral("In Process")));
@@ -124,10 +127,12 @@ TEST_F(BookingSearchE2E, SearchFilterPageOpenAndExportTheDemoBookings) {
     testsupport::keyClick(inProcess, Qt::Key_Space);
     ASSERT_TRUE(testsupport::waitUntil([&] { return searches().size() == 5; }, 10s));
     ASSERT_TRUE(settled(tab));
-    EXPECT_EQ(fieldOf(searches().last(), "status"), QStringLiteral("Pending,Approved,Rejected,Picked,Workdone,Delivered,Void"));
+    EXPECT_EQ(fieldOf(searches().last(), "status"),
+              QStringLiteral("Pending,Approved,Rejected,Picked,Workdone,Delivered,Void"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return cards->isVisible() && cards->count() > 0; }, 10s));
     const int shown = cards->count();
-    for (int row = 0; row < shown; ++row) EXPECT_NE(cards->card(row).chips.value(0).text, QStringLiteral("In Process")) << row;
+    for (int row = 0; row < shown; ++row)
+        EXPECT_NE(cards->card(row).chips.value(0).text, QStringLiteral("In Process")) << row;
 
     // Enter on the second card opens that booking; its back arrow runs the search again.
     ASSERT_TRUE(tabTo(cards));

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -17,10 +18,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QCalendarWidget>
 #include <QTemporaryDir>
-#include <QTimeEdit>
 #include <QTest>
+#include <QTimeEdit>
 #include <QToolButton>
 
 #include "fake_plugins.h"
@@ -268,14 +268,17 @@ TEST(Broadcast, ThePeriodIsADayThenATimeOnTheTwelveHourClock) {
     auto pick = [&](bool answerTime) {
         testsupport::mouseClick(screen->findChild<QPushButton*>("StartPicker"), Qt::LeftButton);
         app::DatePickerOverlay* days = nullptr;
-        ASSERT_TRUE(testsupport::waitUntil([&] { return (days = qobject_cast<app::DatePickerOverlay*>(app::ModalOverlay::openIn(&h.frame))); }));
-        ASSERT_TRUE(testsupport::waitUntil([&] { return days->calendar()->isAncestorOf(QApplication::focusWidget()); }));
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return (days = qobject_cast<app::DatePickerOverlay*>(app::ModalOverlay::openIn(&h.frame))); }));
+        ASSERT_TRUE(
+            testsupport::waitUntil([&] { return days->calendar()->isAncestorOf(QApplication::focusWidget()); }));
         const QDate opened = days->calendar()->selectedDate();
         testsupport::keyClick(QApplication::focusWidget(), Qt::Key_Right);
         ASSERT_EQ(days->calendar()->selectedDate(), opened.addDays(1));
         testsupport::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         app::TimePickerOverlay* time = nullptr;
-        ASSERT_TRUE(testsupport::waitUntil([&] { return (time = qobject_cast<app::TimePickerOverlay*>(app::ModalOverlay::openIn(&h.frame))); }));
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return (time = qobject_cast<app::TimePickerOverlay*>(app::ModalOverlay::openIn(&h.frame))); }));
         QTimeEdit* edit = time->timeEdit();
         ASSERT_TRUE(testsupport::waitUntil([&] { return edit->hasFocus(); }));
         // The broadcast's times read on the 12-hour clock, opened on the period's time.

@@ -89,7 +89,8 @@ protected:
     }
     QStringList pagesAsked() {
         QStringList out;
-        for (const auto& r : server.requestsTo(kSearch)) out << field(server.formFields(r.body), QStringLiteral("page"));
+        for (const auto& r : server.requestsTo(kSearch))
+            out << field(server.formFields(r.body), QStringLiteral("page"));
         return out;
     }
 };
@@ -214,7 +215,8 @@ TEST_F(BookingsTab, AFailedFurtherPageShowsItsErrorAndRetryStartsAtPageOne) {
     EXPECT_EQ(lastNotice().kind, app::NoticeKind::failure);
     EXPECT_FALSE(tab->state()->loadingMore);
     auto* retry = child(tab, "RetryButton");
-    if (!QApplication::focusWidget()) testsupport::inLoop([tab] { child<QLineEdit>(tab, "BookingSearchBox")->setFocus(); });
+    if (!QApplication::focusWidget())
+        testsupport::inLoop([tab] { child<QLineEdit>(tab, "BookingSearchBox")->setFocus(); });
     ASSERT_TRUE(tabTo(retry));
     testsupport::keyClick(retry, Qt::Key_Return);
     ASSERT_TRUE(waitForRequests(kSearch, 3));
@@ -244,8 +246,10 @@ TEST_F(BookingsTab, KeyboardRoadThroughChipsPickersSortExportAndACard) {
         QString value;
     } steps[] = {
         {"StatusChip_Void", Qt::Key_Space, "status", seven},
-        {"StatusChip_Pending", Qt::Key_Return, "status", QStringLiteral("Approved,Rejected,Picked,In Process,Workdone,Delivered")},
-        {"StatusChip_Void", Qt::Key_Return, "status", QStringLiteral("Approved,Rejected,Picked,In Process,Workdone,Delivered,Void")},
+        {"StatusChip_Pending", Qt::Key_Return, "status",
+         QStringLiteral("Approved,Rejected,Picked,In Process,Workdone,Delivered")},
+        {"StatusChip_Void", Qt::Key_Return, "status",
+         QStringLiteral("Approved,Rejected,Picked,In Process,Workdone,Delivered,Void")},
         {"StatusChip_All", Qt::Key_Space, "status", QString()},
         {"BillingChip_No", Qt::Key_Return, "billing_required", QStringLiteral("No")},
         {"BillingChip_No", Qt::Key_Space, "billing_required", QString()},
@@ -268,7 +272,8 @@ TEST_F(BookingsTab, KeyboardRoadThroughChipsPickersSortExportAndACard) {
     ASSERT_TRUE(tabTo(end));
     testsupport::keyClick(end, Qt::Key_Return);
     app::DatePickerOverlay* picker = nullptr;
-    ASSERT_TRUE(testsupport::waitUntil([&] { return (picker = qobject_cast<app::DatePickerOverlay*>(app::ModalOverlay::openIn(frame.get()))); }));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return (picker = qobject_cast<app::DatePickerOverlay*>(app::ModalOverlay::openIn(frame.get()))); }));
     QCalendarWidget* calendar = picker->calendar();
     ASSERT_TRUE(testsupport::waitUntil([&] { return calendar->isAncestorOf(QApplication::focusWidget()); }));
     EXPECT_EQ(calendar->selectedDate(), today);
@@ -287,10 +292,17 @@ TEST_F(BookingsTab, KeyboardRoadThroughChipsPickersSortExportAndACard) {
     testsupport::keyClick(exportButton, Qt::Key_Return);
     ASSERT_TRUE(testsupport::waitUntil([] { return !FakePlugins::instance().shares.isEmpty(); }));
     const auto sent = server.formFields(server.requestsTo(kExport).last().body);
-    EXPECT_EQ(sent, (QList<QPair<QString, QString>>{{"branch_code", "BR01"}, {"q", ""}, {"status", ""}, {"date_field", "pickup_date"},
-                                                   {"start_date", picked}, {"end_date", picked}, {"sort_by", "pickup_date"},
-                                                   {"sort_dir", "asc"}, {"max_rows", "5000"}, {"billing_required", ""},
-                                                   {"service_type", "Press"}}));
+    EXPECT_EQ(sent, (QList<QPair<QString, QString>>{{"branch_code", "BR01"},
+                                                    {"q", ""},
+                                                    {"status", ""},
+                                                    {"date_field", "pickup_date"},
+                                                    {"start_date", picked},
+                                                    {"end_date", picked},
+                                                    {"sort_by", "pickup_date"},
+                                                    {"sort_dir", "asc"},
+                                                    {"max_rows", "5000"},
+                                                    {"billing_required", ""},
+                                                    {"service_type", "Press"}}));
     // Enter on a card opens its booking; coming back runs the search again.
     auto* cards = tab->cards();
     ASSERT_TRUE(tabTo(cards));
@@ -390,15 +402,18 @@ TEST_F(BookingsTab, NetworkFailuresOfSearchAndExportShowTheirNotices) {
         app::NoticeKind kind;
         QString panel;  // the error panel's text, for a search
     } cases[] = {
-        {"search: connection closed", "RefreshButton", Answer::closed(), false, network, app::NoticeKind::warning, network},
-        {"search: no answer in time", "RefreshButton", Answer::silent(), false, timedOut, app::NoticeKind::warning, timedOut},
-        {"export: connection closed", "ExportCsv", Answer::closed(), false, QStringLiteral("No internet connection. Please try again."),
-         app::NoticeKind::warning, QString()},
-        {"export: no answer in time", "ExportCsv", Answer::silent(), false, timedOut, app::NoticeKind::warning, QString()},
-        {"export: status 404", "ExportCsv", Answer::json("nope", 404), false, QStringLiteral("Export failed. Please try again."),
-         app::NoticeKind::failure, QString()},
-        {"export: no share sheet", "ExportCsv", Answer::json("a,b\r\n"), true, QStringLiteral("Export failed. Please try again."),
-         app::NoticeKind::failure, QString()},
+        {"search: connection closed", "RefreshButton", Answer::closed(), false, network, app::NoticeKind::warning,
+         network},
+        {"search: no answer in time", "RefreshButton", Answer::silent(), false, timedOut, app::NoticeKind::warning,
+         timedOut},
+        {"export: connection closed", "ExportCsv", Answer::closed(), false,
+         QStringLiteral("No internet connection. Please try again."), app::NoticeKind::warning, QString()},
+        {"export: no answer in time", "ExportCsv", Answer::silent(), false, timedOut, app::NoticeKind::warning,
+         QString()},
+        {"export: status 404", "ExportCsv", Answer::json("nope", 404), false,
+         QStringLiteral("Export failed. Please try again."), app::NoticeKind::failure, QString()},
+        {"export: no share sheet", "ExportCsv", Answer::json("a,b\r\n"), true,
+         QStringLiteral("Export failed. Please try again."), app::NoticeKind::failure, QString()},
     };
     for (const auto& c : cases) {
         const bool search = QLatin1String(c.control) == QLatin1String("RefreshButton");
@@ -416,7 +431,8 @@ TEST_F(BookingsTab, NetworkFailuresOfSearchAndExportShowTheirNotices) {
             EXPECT_TRUE(testsupport::waitUntil([&] { return text->isVisible() && text->text() == c.panel; })) << c.name;
         }
         // Every outcome frees the flags: the button works again and the list's spinner is gone.
-        EXPECT_TRUE(testsupport::waitUntil([&] { return !tab->state()->exporting && !tab->state()->loading; })) << c.name;
+        EXPECT_TRUE(testsupport::waitUntil([&] { return !tab->state()->exporting && !tab->state()->loading; }))
+            << c.name;
         EXPECT_TRUE(child(tab, "ExportCsv")->isEnabled()) << c.name;
     }
 }
