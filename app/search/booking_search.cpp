@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -23,6 +24,7 @@
 #include "ui/busy_view.h"
 #include "ui/client_form.h"
 #include "ui/date_picker.h"
+#include "ui/focus_mark.h"
 #include "ui/remote_image.h"
 
 namespace app {
@@ -379,6 +381,64 @@ void lookChip(QPushButton* b, const QColor& colour, bool selected) {
 
 QString compact(const QString& name) { return QString(name).remove(QLatin1Char(' ')); }
 
+// A row of chips and controls that scrolls sideways when the window is narrower
+// than the row, and keeps the control the keyboard focus moves to in view.
+struct SidewaysRow {
+    SidewaysRow(QVBoxLayout* column, QWidget* screen)
+        : area(new QScrollArea(screen)), content(new QWidget(screen)), row(new QHBoxLayout(content)) {
+        area->setObjectName(QStringLiteral("BookingFilterRow"));
+        area->setFrameShape(QFrame::NoFrame);
+        area->setFocusPolicy(Qt::NoFocus);
+        area->setWidgetResizable(true);
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        content->setObjectName(QStringLiteral("BookingFilterRowContent"));
+        row->setContentsMargins(0, 2, 0, 2);
+        column->addWidget(area);
+    }
+    QScrollArea* finish() {
+        row->addStretch();
+        area->setWidget(content);
+        fitHeight(area);
+        focusmark::followFocus(area);
+        return area;
+    }
+    // As tall as its chips (their looks change with the filters) and the sideways bar.
+    static void fitHeight(QScrollArea* area) {
+        const int h = area->widget()->sizeHint().height() + area->horizontalScrollBar()->sizeHint().height();
+        if (area->maximumHeight() != h) area->setFixedHeight(h);
+    }
+    QScrollArea* area;
+    QWidget* content;
+    QHBoxLayout* row;
+};
+
+searchkit::BillCard bookingCard(const RawJson& b) {
+    using S = BookingWiseScreenState;
+    const QString status = b.value(u"status").text();
+    const QString type = b.value(u"service_type").text();
+    const QColor colour = S::statusColour(status);
+    searchkit::BillCard c{QStringLiteral("Booking #") + b.value(u"booking_no").text(),
+                          colour,
+                          QStringLiteral("👤"),
+                          {{status, colour}},
+                          {}};
+    c.trailingChip = true;
+    c.titleColour = S::_typeColor(type);
+    if (!type.isEmpty()) c.lines << S::_serviceIcon(type) + QStringLiteral(" Type: ") + S::_displayType(type);
+    const QString name = b.value(u"c_name").text(), mobile = b.value(u"c_mobileno1").text(),
+                  city = b.value(u"c_city").text();
+    if (!name.isEmpty() || !mobile.isEmpty())
+        c.lines << (name.isEmpty() ? QStringLiteral("-") : name) + QStringLiteral(" • ") +
+                       (mobile.isEmpty() ? QStringLiteral("-") : mobile) +
+                       (city.isEmpty() ? QString() : QStringLiteral(" • ") + city);
+    const QString date = b.value(u"pickup_date").text();
+    c.lines << QStringLiteral("Pickup: ") + (date.trimmed().isEmpty() ? QStringLiteral("-") : S::_formatDate(date)) +
+                   QStringLiteral(" • ") + S::_formatTime(b.value(u"pickup_time").text()) + QStringLiteral(" • Qty: ") +
+                   QString::number(searchkit::quantity(b.value(u"total_qty").text()));
+    return c;
+}
+
 }  // namespace
 
 BookingWiseScreen::BookingWiseScreen(QString userId, QString branchCode, QString loginType, QString userType, QWidget* parent)
@@ -398,57 +458,58 @@ BookingWiseScreen::BookingWiseScreen(QString userId, QString branchCode, QString
     connect(searchBox_, &QLineEdit::textEdited, this, [this] { state_->_onQueryChanged(searchBox_->text()); });
     lay->addWidget(searchBox_);
 
-    auto* statusRow = new QHBoxLayout;
-    allChip_ = chip(QString(), QStringLiteral("StatusChip_All"), this);
+    SidewaysRow statusRow(lay, this);
+    allChip_ = chip(QString(), QStringLiteral("StatusChip_All"), statusRow.content);
     connect(allChip_, &QPushButton::clicked, this, [this] { state_->_selectAllStatusesAndSearch(); });
-    statusRow->addWidget(allChip_);
+    statusRow.row->addWidget(allChip_);
     for (const QString& status : BookingWiseScreenState::statuses()) {
-        auto* b = chip(status, QStringLiteral("StatusChip_") + compact(status), this);
+        auto* b = chip(status, QStringLiteral("StatusChip_") + compact(status), statusRow.content);
         connect(b, &QPushButton::clicked, this, [this, status] { state_->_toggleStatus(status, !state_->chosen.contains(status)); });
         statusChips_ << b;
-        statusRow->addWidget(b);
+        statusRow.row->addWidget(b);
     }
-    statusRow->addStretch();
-    lay->addLayout(statusRow);
+    filterRows_ << statusRow.finish();
 
-    auto* filterRow = new QHBoxLayout;
+    SidewaysRow filterRow(lay, this);
     const struct {
         const char* label;
         const char* name;
         const char* value;
     } billingChips[] = {{"All (Bill + No Bill)", "BillingChip_All", ""}, {"Bill", "BillingChip_Yes", "Yes"}, {"No Bill", "BillingChip_No", "No"}};
     for (const auto& c : billingChips) {
-        auto* b = chip(QString::fromUtf8(c.label), QString::fromLatin1(c.name), this);
+        auto* b = chip(QString::fromUtf8(c.label), QString::fromLatin1(c.name), filterRow.content);
         const QString value = QString::fromLatin1(c.value);
         connect(b, &QPushButton::clicked, this, [this, value] {
             if (value.isEmpty()) state_->setBilling(QString());
             else state_->_onBillingChipTap(value);
         });
         billingChips_ << b;
-        filterRow->addWidget(b);
+        filterRow.row->addWidget(b);
     }
-    filterRow->addSpacing(12);
-    auto* allTypes = chip(QStringLiteral("▦ All Type"), QStringLiteral("ServiceChip_All"), this);
+    filterRow.row->addSpacing(12);
+    auto* allTypes = chip(QStringLiteral("▦ All Type"), QStringLiteral("ServiceChip_All"), filterRow.content);
     connect(allTypes, &QPushButton::clicked, this, [this] { state_->setServiceType(QString()); });
     serviceChips_ << allTypes;
-    filterRow->addWidget(allTypes);
+    filterRow.row->addWidget(allTypes);
     for (const QString& kind : searchkit::billKinds()) {
-        auto* b = chip(searchkit::kindLook(kind).glyph + QLatin1Char(' ') + kind, QStringLiteral("ServiceChip_") + compact(kind), this);
+        auto* b = chip(searchkit::kindLook(kind).glyph + QLatin1Char(' ') + kind,
+                       QStringLiteral("ServiceChip_") + compact(kind), filterRow.content);
         connect(b, &QPushButton::clicked, this, [this, kind] { state_->_onServiceTypeChipTap(kind); });
         serviceChips_ << b;
-        filterRow->addWidget(b);
+        filterRow.row->addWidget(b);
     }
-    filterRow->addStretch();
-    lay->addLayout(filterRow);
+    filterRows_ << filterRow.finish();
 
-    auto* actions = new QHBoxLayout;
+    SidewaysRow actionRow(lay, this);
+    QHBoxLayout* actions = actionRow.row;
+    QWidget* actionParent = actionRow.content;
     const struct {
         const char* label;
         const char* name;
         int days;
     } ranges[] = {{"Today", "RangeToday", 1}, {"Last 7 Days", "RangeLast7", 7}, {"Last 30 Days", "RangeLast30", 30}, {"Clear", "RangeClear", 0}};
     for (const auto& r : ranges) {
-        auto* b = new QPushButton(QString::fromUtf8(r.label), this);
+        auto* b = new QPushButton(QString::fromUtf8(r.label), actionParent);
         b->setObjectName(QString::fromLatin1(r.name));
         const int days = r.days;
         connect(b, &QPushButton::clicked, this, [this, days] {
@@ -457,9 +518,9 @@ BookingWiseScreen::BookingWiseScreen(QString userId, QString branchCode, QString
         });
         actions->addWidget(b);
     }
-    auto combo = [this, actions](const QString& name, const QList<QPair<QString, QString>>& options,
-                                 void (BookingWiseScreenState::*set)(const QString&)) {
-        auto* c = new QComboBox(this);
+    auto combo = [this, actions, actionParent](const QString& name, const QList<QPair<QString, QString>>& options,
+                                               void (BookingWiseScreenState::*set)(const QString&)) {
+        auto* c = new QComboBox(actionParent);
         c->setObjectName(name);
         c->setAccessibleName(name);
         for (const auto& [label, value] : options) c->addItem(label, value);
@@ -470,11 +531,11 @@ BookingWiseScreen::BookingWiseScreen(QString userId, QString branchCode, QString
     dateField_ = combo(QStringLiteral("Date field"),
                        {{QStringLiteral("Created date"), QStringLiteral("created_at")}, {QStringLiteral("Pickup date"), QStringLiteral("pickup_date")}},
                        &BookingWiseScreenState::setDateField);
-    startButton_ = new QPushButton(this);
+    startButton_ = new QPushButton(actionParent);
     startButton_->setObjectName(QStringLiteral("StartDate"));
     connect(startButton_, &QPushButton::clicked, this, [this] { pickDay(true); });
     actions->addWidget(startButton_);
-    endButton_ = new QPushButton(this);
+    endButton_ = new QPushButton(actionParent);
     endButton_->setObjectName(QStringLiteral("EndDate"));
     connect(endButton_, &QPushButton::clicked, this, [this] { pickDay(false); });
     actions->addWidget(endButton_);
@@ -485,16 +546,15 @@ BookingWiseScreen::BookingWiseScreen(QString userId, QString branchCode, QString
                     &BookingWiseScreenState::setSortBy);
     sortDir_ = combo(QStringLiteral("Direction"), {{QStringLiteral("DESC"), QStringLiteral("desc")}, {QStringLiteral("ASC"), QStringLiteral("asc")}},
                      &BookingWiseScreenState::setSortDir);
-    export_ = new QPushButton(QStringLiteral("⭳ Export CSV"), this);
+    export_ = new QPushButton(QStringLiteral("⭳ Export CSV"), actionParent);
     export_->setObjectName(QStringLiteral("ExportCsv"));
     connect(export_, &QPushButton::clicked, this, [this] { state_->_exportCsv(); });
     actions->addWidget(export_);
-    auto* refresh = new QPushButton(QStringLiteral("⟳ Refresh"), this);
+    auto* refresh = new QPushButton(QStringLiteral("⟳ Refresh"), actionParent);
     refresh->setObjectName(QStringLiteral("RefreshButton"));
     connect(refresh, &QPushButton::clicked, this, [this] { state_->_fetch(true); });
     actions->addWidget(refresh);
-    actions->addStretch();
-    lay->addLayout(actions);
+    filterRows_ << actionRow.finish();
 
     list_ = new QStackedWidget(this);
     errorPanel_ = clientform::errorPanel(list_, &errorText_, [this] { state_->_fetch(true); });
@@ -520,7 +580,12 @@ BookingWiseScreen::BookingWiseScreen(QString userId, QString branchCode, QString
     connect(f5, &QShortcut::activated, this, [this] { state_->_fetch(true); });
     connect(state_, &BookingWiseScreenState::changed, this, &BookingWiseScreen::render);
     connect(state_, &BookingWiseScreenState::noticed, this, [this](const QString& text, NoticeKind kind) { showCustomSnackBar(this, text, kind); });
-    connect(state_, &BookingWiseScreenState::firstPageAsked, this, [this] { cards_->scrollToTop(); });
+    connect(state_, &BookingWiseScreenState::firstPageAsked, this, [this] {
+        // A new search: its rows start a new list at the top.
+        cards_->setCards({});
+        photos_.clear();
+        cards_->scrollToTop();
+    });
     connect(cards_, &searchkit::BillCardList::opened, this, [this](int row) { openCard(row); });
     connect(cards_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { maybeLoadMore(); });
     state_->start();
@@ -560,6 +625,7 @@ void BookingWiseScreen::render() {
     export_->setEnabled(!s->exporting);
     export_->setText(s->exporting ? QStringLiteral("⏳ Export CSV") : QStringLiteral("⭳ Export CSV"));
     more_->setVisible(s->loadingMore);
+    for (QScrollArea* row : filterRows_) SidewaysRow::fitHeight(row);
 
     if (!s->error.trimmed().isEmpty()) {
         errorText_->setText(s->error);
@@ -567,41 +633,36 @@ void BookingWiseScreen::render() {
         return;
     }
     if (s->items.isEmpty()) {
-        cards_->setCards({});
+        if (!photos_.isEmpty()) cards_->setCards({});
+        photos_.clear();
         list_->setCurrentWidget(s->loading ? busy_ : empty_);
         return;
     }
-    // Only the new rows are read again; the cards of earlier pages stay as built.
-    QList<searchkit::BillCard> cards;
-    cards.reserve(s->items.size());
-    for (const RawJson& b : s->items) {
-        const QString status = b.value(u"status").text();
-        const QString type = b.value(u"service_type").text();
-        const QColor colour = BookingWiseScreenState::statusColour(status);
-        searchkit::BillCard c{QStringLiteral("Booking #") + b.value(u"booking_no").text(), colour, QStringLiteral("👤"), {{status, colour}}, {}};
-        c.trailingChip = true;
-        c.titleColour = BookingWiseScreenState::_typeColor(type);
-        if (!type.isEmpty())
-            c.lines << BookingWiseScreenState::_serviceIcon(type) + QStringLiteral(" Type: ") + BookingWiseScreenState::_displayType(type);
-        const QString name = b.value(u"c_name").text(), mobile = b.value(u"c_mobileno1").text(), city = b.value(u"c_city").text();
-        if (!name.isEmpty() || !mobile.isEmpty())
-            c.lines << (name.isEmpty() ? QStringLiteral("-") : name) + QStringLiteral(" • ") + (mobile.isEmpty() ? QStringLiteral("-") : mobile) +
-                           (city.isEmpty() ? QString() : QStringLiteral(" • ") + city);
-        const QString date = b.value(u"pickup_date").text();
-        c.lines << QStringLiteral("Pickup: ") + (date.trimmed().isEmpty() ? QStringLiteral("-") : BookingWiseScreenState::_formatDate(date)) +
-                       QStringLiteral(" • ") + BookingWiseScreenState::_formatTime(b.value(u"pickup_time").text()) + QStringLiteral(" • Qty: ") +
-                       QString::number(searchkit::quantity(b.value(u"total_qty").text()));
+    if (s->items.size() < photos_.size()) {
+        cards_->setCards({});
+        photos_.clear();
+    }
+    // Only the rows that arrived since the last drawing become cards; the cards of
+    // earlier pages, the current card and the scroll stay as they are.
+    QList<searchkit::BillCard> more;
+    more.reserve(s->items.size() - photos_.size());
+    QStringList fetch;
+    for (qsizetype row = photos_.size(); row < s->items.size(); ++row) {
+        const RawJson& b = s->items.at(row);
+        searchkit::BillCard c = bookingCard(b);
         const QString photo = b.value(u"c_photo_url").text().trimmed();
+        photos_ << photo;
         if (!photo.isEmpty()) {
             if (avatars_.contains(photo)) c.picture = avatars_.value(photo);
-            else fetchAvatar(photo);
+            else if (!asked_.contains(photo) && !fetch.contains(photo))
+                fetch << photo;
         }
-        cards << c;
+        more << std::move(c);
     }
-    const int keep = cards_->verticalScrollBar()->value();
-    cards_->setCards(cards);
-    cards_->verticalScrollBar()->setValue(keep);
+    cards_->appendCards(more);
     list_->setCurrentWidget(cards_);
+    // After the cards exist: a picture at hand already lands on them at once.
+    for (const QString& address : fetch) fetchAvatar(address);
 }
 
 QCoro::Task<> BookingWiseScreen::fetchAvatar(QString address) {
@@ -611,8 +672,10 @@ QCoro::Task<> BookingWiseScreen::fetchAvatar(QString address) {
     // Only the allowed origins, capped in size and time; a refused picture keeps the person icon.
     const auto image = co_await RemoteImage::fetch(address, RemoteImage::kPictureMaxBytes, RemoteImage::Keep::ForTheRun);
     if (!self || !image) co_return;
-    avatars_.insert(address, image->scaled(72, 72, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
-    render();
+    const QImage picture = image->scaled(72, 72, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    avatars_.insert(address, picture);
+    for (qsizetype row = 0; row < photos_.size(); ++row)
+        if (photos_.at(row) == address) cards_->setPicture(int(row), picture);
 }
 
 QCoro::Task<> BookingWiseScreen::pickDay(bool start) {

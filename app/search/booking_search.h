@@ -25,6 +25,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QTimer;
 
@@ -145,6 +146,8 @@ private:
     QLabel* more_ = nullptr;
     searchkit::BillCardList* cards_ = nullptr;
     QHash<QString, QImage> avatars_;
+    QList<QScrollArea*> filterRows_;
+    QStringList photos_;  // the picture address of each card drawn, in row order
     QSet<QString> asked_;
 };
 

@@ -229,6 +229,13 @@ public:
         change();
         endResetModel();
     }
+    void insertAtEnd(int count, const std::function<void()>& change) {
+        const int from = int(cards_->size());
+        beginInsertRows({}, from, from + count - 1);
+        change();
+        endInsertRows();
+    }
+    void changedRow(int row) { emit dataChanged(index(row, 0), index(row, 0)); }
 
 private:
     const QList<BillCard>* cards_;
@@ -365,6 +372,19 @@ BillCardList::BillCardList(QWidget* parent) : QListView(parent), model_(new Bill
 void BillCardList::setCards(const QList<BillCard>& cards) {
     model_->reset([&] { cards_ = cards; });
     if (!cards_.isEmpty()) setCurrentIndex(model_->index(0, 0));
+}
+
+void BillCardList::appendCards(const QList<BillCard>& more) {
+    if (more.isEmpty()) return;
+    const bool wasEmpty = cards_.isEmpty();
+    model_->insertAtEnd(int(more.size()), [&] { cards_.append(more); });
+    if (wasEmpty) setCurrentIndex(model_->index(0, 0));
+}
+
+void BillCardList::setPicture(int row, const QImage& picture) {
+    if (row < 0 || row >= cards_.size()) return;
+    cards_[row].picture = picture;
+    model_->changedRow(row);
 }
 
 int BillCardList::count() const { return int(cards_.size()); }

@@ -121,6 +121,10 @@ class BillCardList : public QListView {
 public:
     explicit BillCardList(QWidget* parent = nullptr);
     void setCards(const QList<BillCard>& cards);
+    // Adds cards after the last one; the current card and the scroll stay
+    // where they are (a further page must not send the reader back to the top).
+    void appendCards(const QList<BillCard>& more);
+    void setPicture(int row, const QImage& picture);
     int count() const;
     const BillCard& card(int row) const { return cards_.at(row); }
     // Where a card is drawn, in viewport coordinates.

@@ -13,12 +13,12 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "settings/settings_kit.h"
 #include "settings/settings_request.h"
+#include "settings/time_picker_overlay.h"
 #include "shell/json_as_text.h"
 #include "shell/quenbys_banner_ad.h"
 #include "shell/theme.h"
@@ -299,48 +299,6 @@ void BroadcastMessageSettingsScreenState::clearEditingAndResetForm() {
     emit changed();
 }
 
-// ---- the time picker ---------------------------------------------------------------
-
-BroadcastTimePicker::BroadcastTimePicker(QWidget* anchor, const QTime& initial) : ModalOverlay(anchor) {
-    setObjectName(QStringLiteral("TimePicker"));
-    auto* col = new QVBoxLayout(card());
-    col->setContentsMargins(16, 16, 16, 12);
-    edit_ = new QTimeEdit(initial.isValid() ? initial : QTime::currentTime(), card());
-    edit_->setObjectName(QStringLiteral("TimePickerTime"));
-    edit_->setDisplayFormat(QStringLiteral("hh:mm AP"));
-    col->addWidget(edit_);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), card());
-    cancel->setObjectName(QStringLiteral("TimePickerCancel"));
-    auto* ok = new QPushButton(QStringLiteral("OK"), card());
-    ok->setObjectName(QStringLiteral("TimePickerOk"));
-    for (QPushButton* b : {cancel, ok}) {
-        b->setFlat(true);
-        b->setProperty("look", "textAction");
-        row->addWidget(b);
-    }
-    col->addLayout(row);
-    connect(cancel, &QPushButton::clicked, this, [this] { finish(); });
-    connect(ok, &QPushButton::clicked, this, [this] { finish(edit_->time()); });
-}
-
-QWidget* BroadcastTimePicker::initialFocus() const { return edit_; }
-
-void BroadcastTimePicker::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        finish(edit_->time());
-        return;
-    }
-    ModalOverlay::keyPressEvent(e);
-}
-
-QCoro::Task<std::optional<QTime>> BroadcastTimePicker::ask(QWidget* anchor, QTime initial) {
-    const QVariant picked = co_await showOverlay(new BroadcastTimePicker(anchor, initial));
-    if (!picked.isValid()) co_return std::nullopt;
-    co_return picked.toTime();
-}
-
 // ---- the screen --------------------------------------------------------------------
 
 BroadcastMessageSettingsScreen::BroadcastMessageSettingsScreen(QString userId, QString branchCode, QString loginType,
@@ -518,7 +476,7 @@ QCoro::Task<> BroadcastMessageSettingsScreen::pickDateTime(bool isStart) {
     const std::optional<QDate> day = co_await pickDate(this, QDate(2000, 1, 1), QDate(2101, 1, 1), initial.date());
     if (!self) co_return;
     std::optional<QTime> time;
-    if (day) time = co_await BroadcastTimePicker::ask(this, QTime(initial.time().hour(), initial.time().minute()));
+    if (day) time = co_await pickTime(this, initial.time(), QString(), TimePickerOverlay::k12Hour);
     if (!self) co_return;
     picking_ = false;
     if (!day || !time) co_return;

@@ -21,7 +21,6 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
-class QTimeEdit;
 class QToolButton;
 class QVBoxLayout;
 
@@ -89,22 +88,6 @@ private:
     bool saving_ = false;
     QString listError_;
     OfflineSpell spell_;
-};
-
-// A time of day for the broadcast's period: hour and minute, Cancel and OK.
-class BroadcastTimePicker : public ModalOverlay {
-    Q_OBJECT
-public:
-    BroadcastTimePicker(QWidget* anchor, const QTime& initial);
-    QTimeEdit* timeEdit() const { return edit_; }
-    static QCoro::Task<std::optional<QTime>> ask(QWidget* anchor, QTime initial);
-
-protected:
-    QWidget* initialFocus() const override;
-    void keyPressEvent(QKeyEvent* e) override;
-
-private:
-    QTimeEdit* edit_;
 };
 
 // The "Broadcast" tab.

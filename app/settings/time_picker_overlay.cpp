@@ -9,7 +9,7 @@
 
 namespace app {
 
-TimePickerOverlay::TimePickerOverlay(QWidget* anchor, const QTime& initial, const QString& title)
+TimePickerOverlay::TimePickerOverlay(QWidget* anchor, const QTime& initial, const QString& title, const QString& format)
     : ModalOverlay(anchor) {
     setObjectName(QStringLiteral("TimePicker"));
     auto* col = new QVBoxLayout(card());
@@ -23,7 +23,7 @@ TimePickerOverlay::TimePickerOverlay(QWidget* anchor, const QTime& initial, cons
     edit_ = new QTimeEdit(initial, card());
     edit_->setObjectName(QStringLiteral("TimePickerTime"));
     edit_->setAccessibleName(QStringLiteral("Time"));
-    edit_->setDisplayFormat(QStringLiteral("HH:mm"));
+    edit_->setDisplayFormat(format);
     edit_->setWrapping(true);
     edit_->setMinimumHeight(40);
     QFont f = edit_->font();
@@ -59,10 +59,10 @@ void TimePickerOverlay::keyPressEvent(QKeyEvent* e) {
     ModalOverlay::keyPressEvent(e);
 }
 
-QCoro::Task<std::optional<QTime>> pickTime(QWidget* anchor, QTime initial, QString title) {
+QCoro::Task<std::optional<QTime>> pickTime(QWidget* anchor, QTime initial, QString title, QString format) {
     if (!initial.isValid()) initial = QTime::currentTime();
     const QVariant picked =
-        co_await showOverlay(new TimePickerOverlay(anchor, QTime(initial.hour(), initial.minute()), title));
+        co_await showOverlay(new TimePickerOverlay(anchor, QTime(initial.hour(), initial.minute()), title, format));
     if (!picked.isValid()) co_return std::nullopt;
     const QTime t = picked.toTime();
     if (!t.isValid()) co_return std::nullopt;

@@ -11,13 +11,18 @@ class QTimeEdit;
 
 namespace app {
 
-// The time picker of the shop-timing tab: an hour and a minute on the
-// 24-hour clock, with Cancel and OK. Enter in the time answers it (as OK
-// does); Cancel, Escape or a click outside answers nothing.
+// The one time picker of the settings (shop timing, broadcasts): an hour and
+// a minute, written as `format` gives ("HH:mm" on the 24-hour clock, "hh:mm AP"
+// on the 12-hour one), with Cancel and OK. Enter in the time answers it (as
+// OK does); Cancel, Escape or a click outside answers nothing.
 class TimePickerOverlay : public ModalOverlay {
     Q_OBJECT
 public:
-    TimePickerOverlay(QWidget* anchor, const QTime& initial, const QString& title = QString());
+    static inline const QString k24Hour = QStringLiteral("HH:mm");
+    static inline const QString k12Hour = QStringLiteral("hh:mm AP");
+
+    TimePickerOverlay(QWidget* anchor, const QTime& initial, const QString& title = QString(),
+                      const QString& format = k24Hour);
     QTimeEdit* timeEdit() const { return edit_; }
 
 protected:
@@ -30,6 +35,7 @@ private:
 
 // Opens the time picker over `anchor`'s frame on `initial` (now when it is
 // not a valid time) and finishes when it closes: the chosen time, or none.
-QCoro::Task<std::optional<QTime>> pickTime(QWidget* anchor, QTime initial, QString title = QString());
+QCoro::Task<std::optional<QTime>> pickTime(QWidget* anchor, QTime initial, QString title = QString(),
+                                           QString format = TimePickerOverlay::k24Hour);
 
 }  // namespace app

@@ -53,6 +53,7 @@ const char kSheet[] =
     // colour does not reach a scroll area's viewport under a style sheet).
     "#TileArea,#TileArea>QWidget#qt_scrollarea_viewport{background:@fieldFill;}"
     "#NotificationsScroll,#NotificationsScroll>QWidget#qt_scrollarea_viewport,#NotificationsList{background:@fieldFill;}"
+    "#BookingFilterRow,#BookingFilterRow>QWidget#qt_scrollarea_viewport,#BookingFilterRowContent{background:transparent;}"
     // Billing.
     "#BillingBar{background:@primary;}"
     "QToolButton[look=\"billBarBack\"]{color:white;font-size:22px;border:2px solid transparent;border-radius:8px;}"

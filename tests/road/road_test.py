@@ -475,6 +475,7 @@ def drive(road):
     check_labels(road, labels, bill_no)
     summary_report_saved(road, bill_no)
     search_bill_by_mobile(road)
+    search_booking_by_keyboard(road)
     deliver_and_pay_at_the_counter(road)
     send_suggestion_by_keyboard(road)
     close_main_window(road)
@@ -1069,6 +1070,68 @@ def search_bill_by_mobile(road):
     road.click("the bill detail's back arrow", cls="QToolButton", name="BackButton")
     road.wait("the search run again on return", lambda: len(road.requests("mobileno_wise_search.php")) == 2)
     road.wait("the cards again", first_card)
+
+
+def search_booking_by_keyboard(road):
+    """Search, Bookings tab: the demo shop's recent bookings paged by Page
+    Down, a client's name typed (one search after the pause), "In Process"
+    taken out by Tab and Space, the second card opened by Enter; the booking
+    detail loads that booking and its back arrow runs the search again."""
+    back_to_main_menu(road)
+    dismiss_rating_prompt(road, 2)
+    road.click("the main menu's Search tile", name="ServiceTile", accessible="Search")
+    road.wait_for("the search hub", cls="QLabel", name="AreaTitle", text="Search")
+    dismiss_rating_prompt(road, 1)
+    before = len(road.requests("search_bookings.php"))
+    bar = road.wait("the search tabs", lambda: road.seen(name="AreaTabs"))
+    x, y, w, h = next(t["rect"] for t in bar["tabs"] if t["text"] == "Bookings")
+    road.click_at(x + w // 2, y + h // 2)
+
+    def searches():
+        return [form(q) for q in road.requests("search_bookings.php")[before:]]
+
+    def cells():
+        cards = road.seen(name="BookingCards")
+        return (cards or {}).get("cells") or []
+    road.wait("the first page of bookings", cells)
+    expect(searches()[0]["page"] == "1" and searches()[0]["status"] == "", "the first search sent %r" % searches()[0])
+    tab_to(road, "BookingCards", most=40)
+    for _ in range(60):
+        if [s["page"] for s in searches()] == ["1", "2", "3"]:
+            break
+        road.keys("Next")
+        road.wait("the next page to arrive", lambda: not road.seen(name="LoadingMore"))
+    expect([s["page"] for s in searches()] == ["1", "2", "3"], "Page Down asked for %r" % [s["page"] for s in searches()])
+
+    road.click("the booking search box", name="BookingSearchBox")
+    road.wait_focus("BookingSearchBox")
+    asked = len(searches())
+    road.type("Meera")
+    road.wait("the name's search on the wire", lambda: len(searches()) > asked and searches()[-1]["q"] == "Meera")
+    # One search per pause in typing: each one (a loaded machine may pause mid-word) holds what was typed by then.
+    typed = [s["q"] for s in searches()[asked:]]
+    expect(all("Meera".startswith(q) and q for q in typed) and len(typed) <= 2, "typing sent %r" % typed)
+    road.wait("Meera's bookings", lambda: cells() and not road.seen(name="BookingsBusy"))
+    tab_to(road, "StatusChip_InProcess", most=20)
+    road.keys("space")
+    road.wait("the status filter on the wire", lambda: searches()[-1]["status"]
+              == "Pending,Approved,Rejected,Picked,Workdone,Delivered,Void")
+    expect(searches()[-1]["q"] == "Meera", "the status search dropped the name: %r" % searches()[-1])
+    def card(row):
+        return next((c["text"] for c in cells() if c["row"] == row), None)
+    road.wait("the filtered bookings", lambda: card(1))
+    tab_to(road, "BookingCards", most=40)
+    road.keys("Down")
+    booking = card(1)
+    expect(booking.startswith("Booking #"), "the second card reads %r" % booking)
+    asked = len(searches())
+    road.keys("Return")
+    loaded = road.wait("the booking detail's load", lambda: road.requests("shop_fetch_booking_detail.php"))
+    expect(form(loaded[-1]).get("booking_no") == booking[len("Booking #"):], "the detail loaded %r" % loaded[-1]["body"])
+    road.click("the booking detail's back arrow", cls="QToolButton", name="BackButton")
+    road.wait("the booking search run again on return", lambda: len(searches()) == asked + 1)
+    expect(searches()[-1] == searches()[asked - 1], "the search on return sent %r" % searches()[-1])
+    road.wait("the bookings again", lambda: card(1) == booking)
 
 
 # ---------------------------------------------------------------- main

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeEdit>
 #include <QToolButton>
 
 #include "fake_plugins.h"
@@ -29,10 +31,12 @@
 #include "settings/picture_upload.h"
 #include "settings/settings_kit.h"
 #include "settings/settings_request.h"
+#include "settings/time_picker_overlay.h"
 #include "shell/my_app.h"
 #include "shell/navigator.h"
 #include "shell/notices.h"
 #include "test_env.h"
+#include "ui/date_picker.h"
 
 using namespace std::chrono_literals;
 using app::BroadcastMessageSettingsScreenState;
@@ -253,6 +257,44 @@ TEST(Broadcast, KeyboardRoadCreatesUpdatesAndDeletes) {
     EXPECT_EQ(screen->saveButton()->text(), QStringLiteral("Save"));
     // The tab plays no sound.
     EXPECT_TRUE(FakePlugins::instance().sounds.isEmpty());
+}
+
+TEST(Broadcast, ThePeriodIsADayThenATimeOnTheTwelveHourClock) {
+    Harness h([](ScriptedServer& s) { s.on(kList, Answer::json(R"({"status":"success","data":[]})")); });
+    auto* screen = h.open(new app::BroadcastMessageSettingsScreen("1001", "BR01", "Premium"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return h.server.count(kList) == 1 && !screen->state()->listLoading(); }));
+    const QDateTime before = screen->state()->start.value_or(QDateTime());
+    ASSERT_TRUE(before.isValid());
+    auto pick = [&](bool answerTime) {
+        testsupport::mouseClick(screen->findChild<QPushButton*>("StartPicker"), Qt::LeftButton);
+        app::DatePickerOverlay* days = nullptr;
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return (days = qobject_cast<app::DatePickerOverlay*>(app::ModalOverlay::openIn(&h.frame))); }));
+        ASSERT_TRUE(
+            testsupport::waitUntil([&] { return days->calendar()->isAncestorOf(QApplication::focusWidget()); }));
+        const QDate opened = days->calendar()->selectedDate();
+        testsupport::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        ASSERT_EQ(days->calendar()->selectedDate(), opened.addDays(1));
+        testsupport::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        app::TimePickerOverlay* time = nullptr;
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return (time = qobject_cast<app::TimePickerOverlay*>(app::ModalOverlay::openIn(&h.frame))); }));
+        QTimeEdit* edit = time->timeEdit();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return edit->hasFocus(); }));
+        // The broadcast's times read on the 12-hour clock, opened on the period's time.
+        EXPECT_EQ(edit->displayFormat(), QStringLiteral("hh:mm AP"));
+        EXPECT_EQ(edit->time(), QTime(before.time().hour(), before.time().minute()));
+        EXPECT_EQ(edit->text(), edit->time().toString(QStringLiteral("hh:mm AP")));
+        testsupport::keyClick(edit, answerTime ? Qt::Key_Return : Qt::Key_Escape);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !app::ModalOverlay::openIn(&h.frame); }));
+    };
+    const QDateTime picked(before.date().addDays(1), QTime(before.time().hour(), before.time().minute()));
+    pick(true);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return screen->state()->start.value_or(QDateTime()) == picked; }))
+        << screen->state()->start.value_or(QDateTime()).toString(Qt::ISODate).toStdString();
+    pick(false);  // a day without a time changes nothing
+    testsupport::pump(50);
+    EXPECT_EQ(screen->state()->start.value_or(QDateTime()), picked);
 }
 
 TEST(Broadcast, SaveFailuresKeepTheForm) {

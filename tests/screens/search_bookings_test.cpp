@@ -4,6 +4,8 @@
 // answers dropped, and the CSV export written as received with one export per double click.
 #include "billing_test_support.h"
 
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -11,12 +13,14 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QToolButton>
 
 #include "fake_plugins.h"
 #include "search/booking_search.h"
 #include "search/search_kit.h"
 #include "search/search_screen.h"
 #include "tracking/booking_detail_screen.h"
+#include "ui/date_picker.h"
 
 using namespace std::chrono_literals;
 using billtest::Answer;
@@ -68,6 +72,27 @@ protected:
     }
     static void click(QWidget* w) { testsupport::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
     QList<QPair<QString, QString>> last() { return server.formFields(server.requestsTo(kSearch).last().body); }
+    // Tab from the focused widget until `target` has the focus.
+    static bool tabTo(QWidget* target) {
+        for (int i = 0; i < 80 && QApplication::focusWidget() != target; ++i) {
+            if (!QApplication::focusWidget()) return false;
+            testsupport::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        return QApplication::focusWidget() == target;
+    }
+    // Pages of 20 until page `last`, whose `has_more` is false.
+    void pagesUpTo(int last) {
+        server.onRequest(kSearch, [last](const testsupport::RecordedRequest& r) {
+            const int p = field(testsupport::ScriptedServer::formFields(r.body), QStringLiteral("page")).toInt();
+            return Answer::json(page(1 + 20 * (p - 1), 20, p < last ? "true" : "false"));
+        });
+    }
+    QStringList pagesAsked() {
+        QStringList out;
+        for (const auto& r : server.requestsTo(kSearch))
+            out << field(server.formFields(r.body), QStringLiteral("page"));
+        return out;
+    }
 };
 
 TEST_F(BookingsTab, FirstSearchAndEveryFilterSendTheFieldsInOrder) {
@@ -149,6 +174,149 @@ TEST_F(BookingsTab, PagesAreAskedOnceEachUntilHasMoreEnds) {
     EXPECT_EQ(cards->card(59).title, QStringLiteral("Booking #BK60"));
 }
 
+TEST_F(BookingsTab, PageDownWalksToTheLastPageAndNeverJumpsBack) {
+    pagesUpTo(3);
+    auto* tab = open();
+    auto* cards = tab->cards();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return cards->isVisible() && cards->count() == 20; }));
+    testsupport::inLoop([cards] { cards->setFocus(); });
+    int row = cards->currentIndex().row();
+    for (int i = 0; i < 100 && row < 59; ++i) {
+        testsupport::keyClick(cards, Qt::Key_PageDown);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !tab->state()->loadingMore; }));
+        // A page arriving keeps the reader's card: the next Page Down goes on from there.
+        const int now = cards->currentIndex().row();
+        ASSERT_GE(now, row) << "Page Down " << i + 1;
+        const int top = cards->indexAt(QPoint(10, 10)).row();
+        ASSERT_LE(top, now);
+        row = now;
+    }
+    EXPECT_EQ(row, 59);
+    EXPECT_EQ(cards->count(), 60);
+    EXPECT_EQ(pagesAsked(), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(cards->card(20).title, QStringLiteral("Booking #BK21"));
+}
+
+TEST_F(BookingsTab, AFailedFurtherPageShowsItsErrorAndRetryStartsAtPageOne) {
+    server.onRequest(kSearch, [](const testsupport::RecordedRequest& r) {
+        const QString p = field(testsupport::ScriptedServer::formFields(r.body), QStringLiteral("page"));
+        return p == QLatin1String("1") ? Answer::json(page(1, 20, "true")) : Answer::json("{}", 500);
+    });
+    auto* tab = open();
+    auto* cards = tab->cards();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return cards->isVisible() && cards->count() == 20; }));
+    testsupport::inLoop([cards] { cards->setFocus(); });
+    testsupport::keyClick(cards, Qt::Key_End);
+    ASSERT_TRUE(waitForRequests(kSearch, 2));
+    auto* text = tab->findChild<QLabel*>(QStringLiteral("ErrorText"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return text->isVisible(); }));
+    EXPECT_EQ(text->text(), QStringLiteral("Something went wrong. Please try again."));
+    EXPECT_EQ(lastNotice().message, QStringLiteral("Something went wrong. Please try again."));
+    EXPECT_EQ(lastNotice().kind, app::NoticeKind::failure);
+    EXPECT_FALSE(tab->state()->loadingMore);
+    auto* retry = child(tab, "RetryButton");
+    if (!QApplication::focusWidget())
+        testsupport::inLoop([tab] { child<QLineEdit>(tab, "BookingSearchBox")->setFocus(); });
+    ASSERT_TRUE(tabTo(retry));
+    testsupport::keyClick(retry, Qt::Key_Return);
+    ASSERT_TRUE(waitForRequests(kSearch, 3));
+    EXPECT_EQ(pagesAsked(), (QStringList{"1", "2", "1"}));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return cards->isVisible() && cards->count() == 20; }));
+    EXPECT_EQ(cards->card(0).title, QStringLiteral("Booking #BK1"));
+}
+
+TEST_F(BookingsTab, KeyboardRoadThroughChipsPickersSortExportAndACard) {
+    app::BookingWiseScreenState::setNowForTesting([] { return QDateTime(QDate(2025, 3, 10), QTime(14, 5, 9)); });
+    server.on(kSearch, Answer::json(page(1, 3, "false")));
+    Answer csv;
+    csv.body = "booking_no\r\nBK1\r\n";
+    csv.contentType = "text/csv";
+    server.on(kExport, csv);
+    auto* tab = open();
+    ASSERT_TRUE(waitForRequests(kSearch));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return tab->cards()->count() == 3; }));
+    auto* box = child<QLineEdit>(tab, "BookingSearchBox");
+    testsupport::inLoop([box] { box->setFocus(); });
+    const QDate today = QDate::currentDate();
+    const QString seven = QStringLiteral("Pending,Approved,Rejected,Picked,In Process,Workdone,Delivered");
+    const struct {
+        const char* control;
+        Qt::Key key;
+        const char* field;
+        QString value;
+    } steps[] = {
+        {"StatusChip_Void", Qt::Key_Space, "status", seven},
+        {"StatusChip_Pending", Qt::Key_Return, "status",
+         QStringLiteral("Approved,Rejected,Picked,In Process,Workdone,Delivered")},
+        {"StatusChip_Void", Qt::Key_Return, "status",
+         QStringLiteral("Approved,Rejected,Picked,In Process,Workdone,Delivered,Void")},
+        {"StatusChip_All", Qt::Key_Space, "status", QString()},
+        {"BillingChip_No", Qt::Key_Return, "billing_required", QStringLiteral("No")},
+        {"BillingChip_No", Qt::Key_Space, "billing_required", QString()},
+        {"ServiceChip_Press", Qt::Key_Return, "service_type", QStringLiteral("Press")},
+        {"RangeLast7", Qt::Key_Return, "start_date", today.addDays(-6).toString(Qt::ISODate)},
+        {"Date field", Qt::Key_Down, "date_field", QStringLiteral("pickup_date")},
+        {"Sort by", Qt::Key_Down, "sort_by", QStringLiteral("pickup_date")},
+        {"Direction", Qt::Key_Down, "sort_dir", QStringLiteral("asc")},
+    };
+    for (const auto& s : steps) {
+        auto* control = tab->findChild<QWidget*>(QString::fromLatin1(s.control));
+        ASSERT_TRUE(tabTo(control)) << s.control;
+        const int before = server.count(kSearch);
+        testsupport::keyClick(control, s.key);
+        ASSERT_TRUE(waitForRequests(kSearch, before + 1)) << s.control;
+        EXPECT_EQ(field(last(), QString::fromUtf8(s.field)), s.value) << s.control;
+    }
+    // The end picker walked by keys to a day before the start: both dates become that day.
+    auto* end = child(tab, "EndDate");
+    ASSERT_TRUE(tabTo(end));
+    testsupport::keyClick(end, Qt::Key_Return);
+    app::DatePickerOverlay* picker = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return (picker = qobject_cast<app::DatePickerOverlay*>(app::ModalOverlay::openIn(frame.get()))); }));
+    QCalendarWidget* calendar = picker->calendar();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return calendar->isAncestorOf(QApplication::focusWidget()); }));
+    EXPECT_EQ(calendar->selectedDate(), today);
+    const int before = server.count(kSearch);
+    for (int i = 0; i < 9; ++i) testsupport::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    testsupport::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(waitForRequests(kSearch, before + 1));
+    const QString picked = today.addDays(-9).toString(Qt::ISODate);
+    EXPECT_EQ(field(last(), "start_date"), picked);
+    EXPECT_EQ(field(last(), "end_date"), picked);
+    EXPECT_EQ(child(tab, "StartDate")->text(), today.addDays(-9).toString(QStringLiteral("dd-MM-yyyy")));
+    // Export by Enter: the filters as they stand, once.
+    ASSERT_TRUE(testsupport::waitUntil([] { return QApplication::focusWidget() != nullptr; }));
+    auto* exportButton = child(tab, "ExportCsv");
+    ASSERT_TRUE(tabTo(exportButton));
+    testsupport::keyClick(exportButton, Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitUntil([] { return !FakePlugins::instance().shares.isEmpty(); }));
+    const auto sent = server.formFields(server.requestsTo(kExport).last().body);
+    EXPECT_EQ(sent, (QList<QPair<QString, QString>>{{"branch_code", "BR01"},
+                                                    {"q", ""},
+                                                    {"status", ""},
+                                                    {"date_field", "pickup_date"},
+                                                    {"start_date", picked},
+                                                    {"end_date", picked},
+                                                    {"sort_by", "pickup_date"},
+                                                    {"sort_dir", "asc"},
+                                                    {"max_rows", "5000"},
+                                                    {"billing_required", ""},
+                                                    {"service_type", "Press"}}));
+    // Enter on a card opens its booking; coming back runs the search again.
+    auto* cards = tab->cards();
+    ASSERT_TRUE(tabTo(cards));
+    testsupport::keyClick(cards, Qt::Key_Down);
+    const int searches = server.count(kSearch);
+    testsupport::keyClick(cards, Qt::Key_Return);
+    app::BookingDetailScreen* detail = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (detail = top<app::BookingDetailScreen>()) != nullptr; }));
+    EXPECT_EQ(detail->bookingNo(), QStringLiteral("BK2"));
+    testsupport::mouseClick(detail->backButton(), Qt::LeftButton, {}, detail->backButton()->rect().center());
+    ASSERT_TRUE(waitForRequests(kSearch, searches + 1));
+    EXPECT_EQ(field(last(), "service_type"), QStringLiteral("Press"));
+}
+
 TEST_F(BookingsTab, AShortListNeverPagesAndCardsReadAsThePartSays) {
     server.on(kSearch, Answer::json(R"({"status":true,"has_more":true,"items":[
         {"booking_no":"B1","status":"In Process","service_type":"dry-cleaning","c_name":"Asha","c_mobileno1":"98","c_city":"Pune",
@@ -216,6 +384,57 @@ TEST_F(BookingsTab, ExportWritesTheServersBytesOncePerDoubleClick) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return button->isEnabled(); }));
     click(button);
     ASSERT_TRUE(testsupport::waitUntil([&] { return lastNotice().message == QStringLiteral("Export failed. Please try again."); }));
+}
+
+TEST_F(BookingsTab, NetworkFailuresOfSearchAndExportShowTheirNotices) {
+    app::BookingWiseScreenState::setRequestLimitForTesting(400ms);
+    auto* tab = open();
+    ASSERT_TRUE(waitForRequests(kSearch));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !tab->state()->loading; }));
+    const QString network = QStringLiteral("No internet connection. Please check your network and try again.");
+    const QString timedOut = QStringLiteral("Request timed out. Please try again.");
+    const struct {
+        const char* name;
+        const char* control;  // the button pressed
+        Answer answer;
+        bool shareFails;
+        QString notice;
+        app::NoticeKind kind;
+        QString panel;  // the error panel's text, for a search
+    } cases[] = {
+        {"search: connection closed", "RefreshButton", Answer::closed(), false, network, app::NoticeKind::warning,
+         network},
+        {"search: no answer in time", "RefreshButton", Answer::silent(), false, timedOut, app::NoticeKind::warning,
+         timedOut},
+        {"export: connection closed", "ExportCsv", Answer::closed(), false,
+         QStringLiteral("No internet connection. Please try again."), app::NoticeKind::warning, QString()},
+        {"export: no answer in time", "ExportCsv", Answer::silent(), false, timedOut, app::NoticeKind::warning,
+         QString()},
+        {"export: status 404", "ExportCsv", Answer::json("nope", 404), false,
+         QStringLiteral("Export failed. Please try again."), app::NoticeKind::failure, QString()},
+        {"export: no share sheet", "ExportCsv", Answer::json("a,b\r\n"), true,
+         QStringLiteral("Export failed. Please try again."), app::NoticeKind::failure, QString()},
+    };
+    for (const auto& c : cases) {
+        const bool search = QLatin1String(c.control) == QLatin1String("RefreshButton");
+        server.queue(search ? kSearch : kExport, c.answer);
+        FakePlugins::instance().shareFails = c.shareFails;
+        const int notices = noticeCount();
+        auto* button = child(tab, c.control);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return button->isVisible() && button->isEnabled(); })) << c.name;
+        click(button);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return noticeCount() > notices; }, 5s)) << c.name;
+        EXPECT_EQ(lastNotice().message, c.notice) << c.name;
+        EXPECT_EQ(lastNotice().kind, c.kind) << c.name;
+        if (search) {
+            auto* text = tab->findChild<QLabel*>(QStringLiteral("ErrorText"));
+            EXPECT_TRUE(testsupport::waitUntil([&] { return text->isVisible() && text->text() == c.panel; })) << c.name;
+        }
+        // Every outcome frees the flags: the button works again and the list's spinner is gone.
+        EXPECT_TRUE(testsupport::waitUntil([&] { return !tab->state()->exporting && !tab->state()->loading; }))
+            << c.name;
+        EXPECT_TRUE(child(tab, "ExportCsv")->isEnabled()) << c.name;
+    }
 }
 
 TEST_F(BookingsTab, RefusalsAndFailuresShowTheirTexts) {

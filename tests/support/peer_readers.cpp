@@ -115,6 +115,26 @@ QJsonArray readWorkbookLooks(const QString& path) {
     return QJsonDocument::fromJson(p.readAllStandardOutput()).array();
 }
 
+QList<QStringList> readCsv(const QString& path) {
+    const QString script = QStringLiteral(
+        "import csv,json,sys\n"
+        "with open(sys.argv[1],newline='',encoding='utf-8') as f:\n"
+        "  print(json.dumps(list(csv.reader(f,strict=True))))\n");
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
+        ADD_FAILURE() << "python's csv reader failed: " << p.readAllStandardError().toStdString();
+        return {};
+    }
+    QList<QStringList> rows;
+    for (const QJsonValue& row : QJsonDocument::fromJson(p.readAllStandardOutput()).array()) {
+        QStringList fields;
+        for (const QJsonValue& f : row.toArray()) fields << f.toString();
+        rows << fields;
+    }
+    return rows;
+}
+
 PdfRead readPdf(const QString& path) {
     PdfRead out;
     QProcess text;

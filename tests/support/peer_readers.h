@@ -35,6 +35,10 @@ QJsonArray readWorkbook(const QString& path);
 // "bold": bool, "fill": "RRGGBB" or "", "fmt": number format}.
 QJsonArray readWorkbookLooks(const QString& path);
 
+// A CSV file as python's csv module reads it (strict quoting, UTF-8): its rows
+// of fields; empty, with a test failure added, when it cannot.
+QList<QStringList> readCsv(const QString& path);
+
 // A PDF as poppler reads it: the text of each page (pdftotext -layout) and
 // the page count pdfinfo gives; empty, with a test failure added, when it cannot.
 struct PdfRead {
