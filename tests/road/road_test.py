@@ -1077,8 +1077,7 @@ def search_booking_by_keyboard(road):
     Down, a client's name typed (one search after the pause), "In Process"
     taken out by Tab and Space, the second card opened by Enter; the booking
     detail loads that booking and its back arrow runs the search again."""
-    back_to_main_menu(road)
-    dismiss_rating_prompt(road, 2)
+    to_main_menu(road)
     road.click("the main menu's Search tile", name="ServiceTile", accessible="Search")
     road.wait_for("the search hub", cls="QLabel", name="AreaTitle", text="Search")
     dismiss_rating_prompt(road, 1)
