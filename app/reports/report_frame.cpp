@@ -565,7 +565,7 @@ void ReportFrame::refresh() {
     if (stale) refreshTable();
 
     footer_->setVisible(!s.isLoading() && !s.isOffline() && !s.hasError());
-    if (footer_->isVisible()) refreshFooter();
+    if (!footer_->isHidden()) refreshFooter();  // also before the tab is first shown
 
     // A save button is inert without rows or while busy. Its action starts
     // the export on the next turn, so that the action is not replaced while

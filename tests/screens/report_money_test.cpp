@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -49,6 +50,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
+QByteArray compact(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
+
 const QString kShopPath = app::reportkit::kShopDetailsPath;
 const QString kPendingPath = app::ReportPendingAmtScreen::kPath;
 const QString kPaidPath = app::ReportBillsPaidScreen::kPath;
@@ -88,7 +91,6 @@ std::function<Answer(const testsupport::RecordedRequest&)> pagedServer(int total
     };
 }
 
-QByteArray compact(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
 
 QByteArray pending(const QString& name, const QJsonValue& amount, const QJsonObject& overrides = {}) {
     QJsonObject o{{"date", "2024-05-10"}, {"c_name", name}, {"c_mobileno", "9876543210"}, {"pend_amt", amount}};
