@@ -771,8 +771,7 @@ TEST_F(MoneyReports, GstFilesHoldTheBlankRowAndTotalsAndNameTheFetchedType) {
     EXPECT_EQ(pdfNotice.message, QStringLiteral("PDF saved:\n") + pdfPath);
     const testsupport::PdfRead pdf = testsupport::readPdf(pdfPath);
     EXPECT_TRUE(pdf.pages.value(0).contains("GST Report (Delivered Only) - Dry Clean"));
-    const QString day = QDate::currentDate().toString("dd-MM-yyyy");
-    EXPECT_TRUE(pdf.pages.value(0).contains("From " + day + " To " + day));
+    EXPECT_TRUE(pdf.pages.value(0).contains("From 05-03-2025 To 05-03-2025"));  // the fetch's dates
     EXPECT_FALSE(pdf.all().contains("Bill Type"));
     EXPECT_TRUE(pdf.pages.last().simplified().contains(
         "Total Qty: 123 Bill Amt: 6100.00 S GST: 549.00 C GST: 549.00 Total GST: 1098.00 Grand Total: 7198.00"))
@@ -812,7 +811,7 @@ TEST_F(MoneyReports, GstKeyboardRoadSelectorDatesShowAndSaves) {
         [&] { return (picker = qobject_cast<app::DatePickerOverlay*>(app::ModalOverlay::openIn(frame.get()))) != nullptr; }));
     ASSERT_TRUE(testsupport::waitUntil([&] { return QApplication::focusWidget() && (QApplication::focusWidget() == picker->calendar() ||
                                                     picker->calendar()->isAncestorOf(QApplication::focusWidget())); }));
-    const QDate monthBack = QDate::currentDate().addMonths(-1);
+    const QDate monthBack(2025, 2, 5);  // a month before the clock's day
     testsupport::keyClick(QApplication::focusWidget(), Qt::Key_PageUp);
     testsupport::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     ASSERT_TRUE(testsupport::waitUntil([&] { return s->state()->fromDate().date() == monthBack; }));
