@@ -85,7 +85,7 @@ TEST_F(ServerMoneyReports, PaidBillsComeAPageAtATimeWithTheirCountAndFilters) {
         {"mobile contained", {{"mobileNo", "99887"}}, 1},
         {"bill no contained", {{"billNo", "0004"}}, 1},
         {"min paid", {{"minPaidAmt", "500"}}, 1},
-        {"max total", {{"maxTotalAmt", "100"}}, 1},
+        {"max total", {{"maxTotalAmt", "80"}}, 1},  // 75.52 of the press bill; 94.40 of the other
         {"a LIKE wildcard is literal", {{"clientName", "%"}}, 0},
         {"one day", {{"fromDate", "2023-01-15"}, {"toDate", "2023-01-15"}}, 1},
     };
