@@ -45,15 +45,17 @@ void stock(const std::string& db, int rows) {
     sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* bill = nullptr;
     sqlite3_stmt* paid = nullptr;
-    sqlite3_prepare_v2(h,
-                       "INSERT INTO bills (bill_no, branch_code, fiscal_year, serial, bill_type, client_name, whatsapp_no, "
-                       "user_id, bill_date, bill_time, deliv_date, work_status, grand_amt_paise, created_at) "
-                       "VALUES (?, 'BR01', '2024-25', ?, ?, ?, '9876543210', '1001', ?, '10:00:00', ?, 'Delivered', ?, '')",
-                       -1, &bill, nullptr);
-    sqlite3_prepare_v2(h,
-                       "INSERT INTO client_ledger (branch_code, kind, bill_id, charge_paise, paid_paise, mop, user_id, "
-                       "entry_date, entry_time, created_at) VALUES ('BR01', 'bill_delivery', ?, ?, ?, ?, '1001', ?, ?, '')",
-                       -1, &paid, nullptr);
+    sqlite3_prepare_v2(
+        h,
+        "INSERT INTO bills (bill_no, branch_code, fiscal_year, serial, bill_type, client_name, whatsapp_no, "
+        "user_id, bill_date, bill_time, deliv_date, work_status, grand_amt_paise, created_at) "
+        "VALUES (?, 'BR01', '2024-25', ?, ?, ?, '9876543210', '1001', ?, '10:00:00', ?, 'Delivered', ?, '')",
+        -1, &bill, nullptr);
+    sqlite3_prepare_v2(
+        h,
+        "INSERT INTO client_ledger (branch_code, kind, bill_id, charge_paise, paid_paise, mop, user_id, "
+        "entry_date, entry_time, created_at) VALUES ('BR01', 'bill_delivery', ?, ?, ?, ?, '1001', ?, ?, '')",
+        -1, &paid, nullptr);
     static const char* kinds[] = {"Washing", "Dry Clean", "Press", "Other"};
     static const char* modes[] = {"Cash", "Online", "Card", "Cheque", "Mix"};
     for (int i = 1; i <= rows; ++i) {
@@ -92,7 +94,8 @@ int runOne(int argc, char** argv, const std::string& kind, const std::string& db
     standin::StandinServer server({0, db, false, false});
     server.start();
     qputenv("PELLOMAR_SERVER_URL", QStringLiteral("http://127.0.0.1:%1").arg(server.port()).toUtf8());
-    app::PlatformFileSaver::setKnownFolderForTesting([downloads](QStandardPaths::StandardLocation) { return downloads; });
+    app::PlatformFileSaver::setKnownFolderForTesting(
+        [downloads](QStandardPaths::StandardLocation) { return downloads; });
     app::ReportState::setShowDelayForTesting(0);
     app::ReportState state(app::ReportBillsPaidScreen::spec(), app::UserContext{"1001", "BR01", "Premium", "Owner"});
     state.start();
@@ -112,8 +115,10 @@ int runOne(int argc, char** argv, const std::string& kind, const std::string& db
     if (state.rows().empty()) return 1;
     QElapsedTimer t;
     t.start();
-    if (kind == "xlsx") state.exportExcel();
-    else state.exportPdf();
+    if (kind == "xlsx")
+        state.exportExcel();
+    else
+        state.exportPdf();
     said.clear();
     QTimer::singleShot(600000, &loop, &QEventLoop::quit);
     while (said.isEmpty()) loop.exec();
@@ -136,8 +141,9 @@ Figure child(const char* self, const std::string& kind, const std::string& db, c
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
-    char* argv[] = {const_cast<char*>(self), const_cast<char*>("--one"), const_cast<char*>(kind.c_str()),
-                    const_cast<char*>(db.c_str()), const_cast<char*>(downloads.c_str()), nullptr};
+    char* argv[] = {
+        const_cast<char*>(self),       const_cast<char*>("--one"),           const_cast<char*>(kind.c_str()),
+        const_cast<char*>(db.c_str()), const_cast<char*>(downloads.c_str()), nullptr};
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, self, &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -160,7 +166,8 @@ Figure child(const char* self, const std::string& kind, const std::string& db, c
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 5 && std::string(argv[1]) == "--one") return runOne(argc, argv, argv[2], argv[3], QString::fromLocal8Bit(argv[4]));
+    if (argc >= 5 && std::string(argv[1]) == "--one")
+        return runOne(argc, argv, argv[2], argv[3], QString::fromLocal8Bit(argv[4]));
     const int rows = argc > 1 ? std::atoi(argv[1]) : 10000;
     const char* runsText = std::getenv("BENCH_RUNS");
     const int runs = runsText && std::atoi(runsText) > 0 ? std::atoi(runsText) : 3;
@@ -179,8 +186,9 @@ int main(int argc, char** argv) {
         }
         std::sort(ms.begin(), ms.end());
         std::sort(mb.begin(), mb.end());
-        std::printf("ROW paid bills export %s (%d rows, %d pages of 500 from the stand-in): project %.1f ms, peak_mb %.1f%s\n",
-                    kind, rows, (rows + 499) / 500, ms[ms.size() / 2], mb[mb.size() / 2], ok ? "" : " (FAILED)");
+        std::printf(
+            "ROW paid bills export %s (%d rows, %d pages of 500 from the stand-in): project %.1f ms, peak_mb %.1f%s\n",
+            kind, rows, (rows + 499) / 500, ms[ms.size() / 2], mb[mb.size() / 2], ok ? "" : " (FAILED)");
     }
     return 0;
 }

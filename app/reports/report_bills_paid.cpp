@@ -65,8 +65,10 @@ QList<ReportColumn> columns() {
     };
     const Qt::Alignment left = Qt::AlignLeft, right = Qt::AlignRight;
     return {
-        {QStringLiteral("S.No"), 60, Qt::AlignHCenter, false, [](const RawJson&, int i) { return QString::number(i + 1); }},
-        {QStringLiteral("Paid Date"), 110, left, false, [](const RawJson& row, int) { return formatDate(row.value(u"paid_date")); }},
+        {QStringLiteral("S.No"), 60, Qt::AlignHCenter, false,
+         [](const RawJson&, int i) { return QString::number(i + 1); }},
+        {QStringLiteral("Paid Date"), 110, left, false,
+         [](const RawJson& row, int) { return formatDate(row.value(u"paid_date")); }},
         {QStringLiteral("Paid Time"), 90, left, false, key("paid_time")},
         {QStringLiteral("Bill No"), 160, left, false, key("bill_no")},
         {QStringLiteral("Client Name"), 180, left, false, key("c_name")},
@@ -78,8 +80,9 @@ QList<ReportColumn> columns() {
 }
 
 QStringList exportHeaders(const ReportQuery& q, const QString& mopTitle) {
-    QStringList h{QStringLiteral("S.No"),        QStringLiteral("Paid Date"), QStringLiteral("Paid Time"),
-                  QStringLiteral("Bill No"),     QStringLiteral("Client Name"), QStringLiteral("Total Amt"),
+    QStringList h{QStringLiteral("S.No"),        QStringLiteral("Paid Date"),
+                  QStringLiteral("Paid Time"),   QStringLiteral("Bill No"),
+                  QStringLiteral("Client Name"), QStringLiteral("Total Amt"),
                   QStringLiteral("Paid Amt"),    mopTitle};
     if (allTypes(q)) h << QStringLiteral("Bill Type");
     return h;
@@ -89,8 +92,8 @@ ReportPdf paidPdf(const ReportSnapshot& s) {
     ReportPdf doc = moneyreports::pdfHead(moneyreports::PdfHead::Frame);
     doc.title = s.query.choice(kBillType) + QStringLiteral(" Bills Payment Wise Report");
     doc.gapAfterTitle = 6;
-    doc.period = QStringLiteral("Paid Date: ") + s.query.from.toString(QStringLiteral("dd-MM-yyyy")) + QStringLiteral(" to ") +
-                 s.query.to.toString(QStringLiteral("dd-MM-yyyy"));
+    doc.period = QStringLiteral("Paid Date: ") + s.query.from.toString(QStringLiteral("dd-MM-yyyy")) +
+                 QStringLiteral(" to ") + s.query.to.toString(QStringLiteral("dd-MM-yyyy"));
     doc.headers = exportHeaders(s.query, QStringLiteral("MOP"));
     doc.numberColumns = QList<bool>(doc.headers.size(), false);
     doc.numberColumns[0] = doc.numberColumns[5] = doc.numberColumns[6] = true;
@@ -98,9 +101,14 @@ ReportPdf paidPdf(const ReportSnapshot& s) {
     doc.rows.reserve(qsizetype(s.rows.size()));
     for (size_t i = 0; i < s.rows.size(); ++i) {
         const RawJson& r = s.rows[i];
-        QStringList cells{QString::number(i + 1),        formatDate(r.value(u"paid_date")), text(r, u"paid_time"),
-                          text(r, u"bill_no"),           text(r, u"c_name"),                plain(number(r, u"grand_amt")),
-                          plain(number(r, u"paid_amt")), text(r, u"mode_of_payment")};
+        QStringList cells{QString::number(i + 1),
+                          formatDate(r.value(u"paid_date")),
+                          text(r, u"paid_time"),
+                          text(r, u"bill_no"),
+                          text(r, u"c_name"),
+                          plain(number(r, u"grand_amt")),
+                          plain(number(r, u"paid_amt")),
+                          text(r, u"mode_of_payment")};
         if (all) cells << text(r, u"bill_type");
         doc.rows.append(std::move(cells));
     }
@@ -118,14 +126,11 @@ SheetSpec paidSheet(const ReportSnapshot& s) {
     sheet.rows.reserve(qsizetype(s.rows.size()));
     for (size_t i = 0; i < s.rows.size(); ++i) {
         const RawJson& r = s.rows[i];
-        QList<SheetCell> cells{SheetCell::textCell(QString::number(i + 1)),
-                               SheetCell::textCell(formatDate(r.value(u"paid_date"))),
-                               SheetCell::textCell(text(r, u"paid_time")),
-                               SheetCell::textCell(text(r, u"bill_no")),
-                               SheetCell::textCell(text(r, u"c_name")),
-                               SheetCell::numberCell(number(r, u"grand_amt")),
-                               SheetCell::numberCell(number(r, u"paid_amt")),
-                               SheetCell::textCell(text(r, u"mode_of_payment"))};
+        QList<SheetCell> cells{
+            SheetCell::textCell(QString::number(i + 1)),   SheetCell::textCell(formatDate(r.value(u"paid_date"))),
+            SheetCell::textCell(text(r, u"paid_time")),    SheetCell::textCell(text(r, u"bill_no")),
+            SheetCell::textCell(text(r, u"c_name")),       SheetCell::numberCell(number(r, u"grand_amt")),
+            SheetCell::numberCell(number(r, u"paid_amt")), SheetCell::textCell(text(r, u"mode_of_payment"))};
         if (all) cells << SheetCell::textCell(text(r, u"bill_type"));
         sheet.rows.append(std::move(cells));
     }
@@ -152,14 +157,22 @@ ReportSpec makeSpec() {
     type.chipLabel = QStringLiteral("Bill Type");
     s.choices = {type, mopChoice()};
     s.texts = {
-        {QStringLiteral("clientName"), QStringLiteral("Client Name (contains)"), QStringLiteral("⌕"), false, QStringLiteral("Client")},
-        {QStringLiteral("mobileNo"), QStringLiteral("Mobile (contains)"), QStringLiteral("✆"), true, QStringLiteral("Mobile")},
-        {QStringLiteral("billNo"), QStringLiteral("Bill No (contains)"), QStringLiteral("▤"), false, QStringLiteral("Bill No")},
-        {QStringLiteral("paymentNo"), QStringLiteral("Payment No (contains)"), QStringLiteral("#"), false, QStringLiteral("Payment No")},
-        {QStringLiteral("minTotalAmt"), QStringLiteral("Min Total Amt"), QStringLiteral("₹"), true, QStringLiteral("Min Total")},
-        {QStringLiteral("maxTotalAmt"), QStringLiteral("Max Total Amt"), QStringLiteral("₹"), true, QStringLiteral("Max Total")},
-        {QStringLiteral("minPaidAmt"), QStringLiteral("Min Paid Amt"), QStringLiteral("₹"), true, QStringLiteral("Min Paid")},
-        {QStringLiteral("maxPaidAmt"), QStringLiteral("Max Paid Amt"), QStringLiteral("₹"), true, QStringLiteral("Max Paid")},
+        {QStringLiteral("clientName"), QStringLiteral("Client Name (contains)"), QStringLiteral("⌕"), false,
+         QStringLiteral("Client")},
+        {QStringLiteral("mobileNo"), QStringLiteral("Mobile (contains)"), QStringLiteral("✆"), true,
+         QStringLiteral("Mobile")},
+        {QStringLiteral("billNo"), QStringLiteral("Bill No (contains)"), QStringLiteral("▤"), false,
+         QStringLiteral("Bill No")},
+        {QStringLiteral("paymentNo"), QStringLiteral("Payment No (contains)"), QStringLiteral("#"), false,
+         QStringLiteral("Payment No")},
+        {QStringLiteral("minTotalAmt"), QStringLiteral("Min Total Amt"), QStringLiteral("₹"), true,
+         QStringLiteral("Min Total")},
+        {QStringLiteral("maxTotalAmt"), QStringLiteral("Max Total Amt"), QStringLiteral("₹"), true,
+         QStringLiteral("Max Total")},
+        {QStringLiteral("minPaidAmt"), QStringLiteral("Min Paid Amt"), QStringLiteral("₹"), true,
+         QStringLiteral("Min Paid")},
+        {QStringLiteral("maxPaidAmt"), QStringLiteral("Max Paid Amt"), QStringLiteral("₹"), true,
+         QStringLiteral("Max Paid")},
     };
     s.chips = true;
     s.paging = ReportPaging{};
@@ -167,11 +180,12 @@ ReportSpec makeSpec() {
     s.columns = columns();
     s.footerOf = [](const ReportState& state) {
         const Sums sums(state.rows());
-        const QString loaded = QStringLiteral("Loaded: ") + QString::number(state.rows().size()) +
-                               (state.totalCount() >= 1 ? QStringLiteral(" / ") + QString::number(state.totalCount()) : QString());
+        const QString loaded =
+            QStringLiteral("Loaded: ") + QString::number(state.rows().size()) +
+            (state.totalCount() >= 1 ? QStringLiteral(" / ") + QString::number(state.totalCount()) : QString());
         return QList<ReportFooterLine>{
-            {loaded, QStringLiteral("Total Amt: ") + indianRupees().format(sums.total), false, QStringLiteral("PaidLoaded"),
-             QStringLiteral("PaidTotal")},
+            {loaded, QStringLiteral("Total Amt: ") + indianRupees().format(sums.total), false,
+             QStringLiteral("PaidLoaded"), QStringLiteral("PaidTotal")},
             {QStringLiteral("Bills shown: ") + QString::number(state.rows().size()),
              QStringLiteral("Total Paid Amt: ") + indianRupees().format(sums.paid), false, QStringLiteral("PaidShown"),
              QStringLiteral("PaidPaid")},

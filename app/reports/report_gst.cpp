@@ -23,8 +23,12 @@ struct Figures {
     double qty = 0, bill = 0, sgst = 0, cgst = 0, gst = 0, grand = 0;
     Figures() = default;
     explicit Figures(const RawJson& r)
-        : qty(number(r, u"tot_qty")), bill(number(r, u"bill_amt")), sgst(number(r, u"s_gst_amt")),
-          cgst(number(r, u"c_gst_amt")), gst(sgst + cgst), grand(number(r, u"grand_amt")) {}
+        : qty(number(r, u"tot_qty")),
+          bill(number(r, u"bill_amt")),
+          sgst(number(r, u"s_gst_amt")),
+          cgst(number(r, u"c_gst_amt")),
+          gst(sgst + cgst),
+          grand(number(r, u"grand_amt")) {}
     void add(const Figures& f) {
         qty += f.qty;
         bill += f.bill;
@@ -74,18 +78,25 @@ QList<ReportColumn> columns() {
         return [field](const RawJson& row, int) { return indianRupees().format(Figures(row).*field); };
     };
     const Qt::Alignment left = Qt::AlignLeft, right = Qt::AlignRight;
-    ReportColumn gst{QStringLiteral("Total GST"), 110, right, true, money(&Figures::gst),
+    ReportColumn gst{QStringLiteral("Total GST"),
+                     110,
+                     right,
+                     true,
+                     money(&Figures::gst),
                      [](const QString&) { return QColor(0xFF11518A); }};
-    ReportColumn grand{QStringLiteral("Grand Amt"), 120, right, true, money(&Figures::grand),
-                       [](const QString&) { return QColor(0xFF2E7D32); }};
+    ReportColumn grand{QStringLiteral("Grand Amt"), 120, right, true, money(&Figures::grand), [](const QString&) {
+                           return QColor(0xFF2E7D32);
+                       }};
     return {
-        {QStringLiteral("S.No"), 60, Qt::AlignHCenter, false, [](const RawJson&, int i) { return QString::number(i + 1); }},
+        {QStringLiteral("S.No"), 60, Qt::AlignHCenter, false,
+         [](const RawJson&, int i) { return QString::number(i + 1); }},
         {QStringLiteral("Bill Date"), 100, left, false, date(u"bill_date")},
         {QStringLiteral("Delivery Date"), 110, left, false, date(u"deliv_date")},
         {QStringLiteral("Delivered Date"), 110, left, false, date(u"delivered_date")},
         {QStringLiteral("Bill No"), 160, left, false, [](const RawJson& r, int) { return orDash(r, u"bill_no"); }},
         {QStringLiteral("Client Name"), 160, left, false, [](const RawJson& r, int) { return orDash(r, u"c_name"); }},
-        {QStringLiteral("Total Qty"), 100, right, false, [](const RawJson& r, int) { return fixed(Figures(r).qty, 2); }},
+        {QStringLiteral("Total Qty"), 100, right, false,
+         [](const RawJson& r, int) { return fixed(Figures(r).qty, 2); }},
         {QStringLiteral("Bill Amt"), 110, right, false, money(&Figures::bill)},
         {QStringLiteral("S GST Amt"), 110, right, false, money(&Figures::sgst)},
         {QStringLiteral("C GST Amt"), 110, right, false, money(&Figures::cgst)},
@@ -97,10 +108,10 @@ QList<ReportColumn> columns() {
 }
 
 QStringList exportHeaders(const ReportQuery& q) {
-    QStringList h{QStringLiteral("S.No"),      QStringLiteral("Bill Date"), QStringLiteral("Delivery Date"),
-                  QStringLiteral("Delivered Date"), QStringLiteral("Bill No"), QStringLiteral("Client Name"),
-                  QStringLiteral("Total Qty"), QStringLiteral("Bill Amt"), QStringLiteral("S GST"),
-                  QStringLiteral("C GST"),     QStringLiteral("Total GST"), QStringLiteral("Grand Amt")};
+    QStringList h{QStringLiteral("S.No"),           QStringLiteral("Bill Date"), QStringLiteral("Delivery Date"),
+                  QStringLiteral("Delivered Date"), QStringLiteral("Bill No"),   QStringLiteral("Client Name"),
+                  QStringLiteral("Total Qty"),      QStringLiteral("Bill Amt"),  QStringLiteral("S GST"),
+                  QStringLiteral("C GST"),          QStringLiteral("Total GST"), QStringLiteral("Grand Amt")};
     if (allTypes(q)) h << QStringLiteral("Bill Type");
     return h;
 }
@@ -108,9 +119,10 @@ QStringList exportHeaders(const ReportQuery& q) {
 ReportPdf gstPdf(const ReportSnapshot& s) {
     ReportPdf doc = moneyreports::pdfHead(moneyreports::PdfHead::Gst);
     const QString type = s.query.choice(kBillType);
-    doc.title = QStringLiteral("GST Report (Delivered Only)") + (type.isEmpty() ? QString() : QStringLiteral(" - ") + type);
-    doc.period = QStringLiteral("From ") + s.query.from.toString(QStringLiteral("dd-MM-yyyy")) + QStringLiteral(" To ") +
-                 s.query.to.toString(QStringLiteral("dd-MM-yyyy"));
+    doc.title =
+        QStringLiteral("GST Report (Delivered Only)") + (type.isEmpty() ? QString() : QStringLiteral(" - ") + type);
+    doc.period = QStringLiteral("From ") + s.query.from.toString(QStringLiteral("dd-MM-yyyy")) +
+                 QStringLiteral(" To ") + s.query.to.toString(QStringLiteral("dd-MM-yyyy"));
     doc.headers = exportHeaders(s.query);
     doc.numberColumns = QList<bool>(doc.headers.size(), false);
     for (int c : {0, 6, 7, 8, 9, 10, 11}) doc.numberColumns[c] = true;
@@ -119,10 +131,18 @@ ReportPdf gstPdf(const ReportSnapshot& s) {
     for (size_t i = 0; i < s.rows.size(); ++i) {
         const RawJson& r = s.rows[i];
         const Figures f(r);
-        QStringList cells{QString::number(i + 1),          formatDate(r.value(u"bill_date")), formatDate(r.value(u"deliv_date")),
-                          formatDate(r.value(u"delivered_date")), text(r, u"bill_no"),   text(r, u"c_name"),
-                          fixed(f.qty, 0),                 plain(f.bill),                     plain(f.sgst),
-                          plain(f.cgst),                   plain(f.gst),                      plain(f.grand)};
+        QStringList cells{QString::number(i + 1),
+                          formatDate(r.value(u"bill_date")),
+                          formatDate(r.value(u"deliv_date")),
+                          formatDate(r.value(u"delivered_date")),
+                          text(r, u"bill_no"),
+                          text(r, u"c_name"),
+                          fixed(f.qty, 0),
+                          plain(f.bill),
+                          plain(f.sgst),
+                          plain(f.cgst),
+                          plain(f.gst),
+                          plain(f.grand)};
         if (all) cells << text(r, u"bill_type");
         doc.rows.append(std::move(cells));
     }
@@ -131,9 +151,10 @@ ReportPdf gstPdf(const ReportSnapshot& s) {
     doc.totalsAtRight = false;
     doc.totals = {QString()};
     const QString gap = QStringLiteral("    ");
-    doc.totalsRight = {QStringLiteral("Total Qty: ") + fixed(t.qty, 0) + gap + QStringLiteral("Bill Amt: ") + plain(t.bill) + gap +
-                       QStringLiteral("S GST: ") + plain(t.sgst) + gap + QStringLiteral("C GST: ") + plain(t.cgst) + gap +
-                       QStringLiteral("Total GST: ") + plain(t.gst) + gap + QStringLiteral("Grand Total: ") + plain(t.grand)};
+    doc.totalsRight = {QStringLiteral("Total Qty: ") + fixed(t.qty, 0) + gap + QStringLiteral("Bill Amt: ") +
+                       plain(t.bill) + gap + QStringLiteral("S GST: ") + plain(t.sgst) + gap +
+                       QStringLiteral("C GST: ") + plain(t.cgst) + gap + QStringLiteral("Total GST: ") + plain(t.gst) +
+                       gap + QStringLiteral("Grand Total: ") + plain(t.grand)};
     return doc;
 }
 
@@ -172,7 +193,8 @@ QString fileName(const ReportQuery& q, const char* extension) {
     if (type.isEmpty()) type = QStringLiteral("All");
     type.replace(QLatin1Char(' '), QLatin1Char('_'));
     return cleanFileName(QStringLiteral("GST_Report_Delivered_") + type + QLatin1Char('_') +
-                         ReportState::now().toString(QStringLiteral("ddMMyy")) + QLatin1Char('.') + QLatin1String(extension));
+                         ReportState::now().toString(QStringLiteral("ddMMyy")) + QLatin1Char('.') +
+                         QLatin1String(extension));
 }
 
 ReportSpec makeSpec() {

@@ -59,12 +59,16 @@ protected:
         auto* picker = overlay<app::DatePickerOverlay>();
         ASSERT_NE(picker, nullptr);
         QCalendarWidget* cal = picker->calendar();
-        ASSERT_TRUE(testsupport::waitUntil([&] { return QApplication::focusWidget() && (QApplication::focusWidget() == cal ||
-                                                        cal->isAncestorOf(QApplication::focusWidget())); }));
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            return QApplication::focusWidget() &&
+                   (QApplication::focusWidget() == cal || cal->isAncestorOf(QApplication::focusWidget()));
+        }));
         for (int i = 0; i < 120 && cal->selectedDate().addMonths(-1) >= day; ++i)
             testsupport::keyClick(QApplication::focusWidget(), Qt::Key_PageUp);
-        for (int i = 0; i < 40 && cal->selectedDate() > day; ++i) testsupport::keyClick(QApplication::focusWidget(), Qt::Key_Left);
-        for (int i = 0; i < 40 && cal->selectedDate() < day; ++i) testsupport::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        for (int i = 0; i < 40 && cal->selectedDate() > day; ++i)
+            testsupport::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+        for (int i = 0; i < 40 && cal->selectedDate() < day; ++i)
+            testsupport::keyClick(QApplication::focusWidget(), Qt::Key_Right);
         ASSERT_EQ(cal->selectedDate(), day);
         testsupport::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         ASSERT_TRUE(testsupport::waitUntil([&] { return app::ModalOverlay::openIn(frame.get()) == nullptr; }));
@@ -111,8 +115,9 @@ TEST_F(MoneyReportsE2E, TheDemosPaymentsAppearInPaidBillsAndItsWorkbook) {
         << s->table()->rowCount();
     QStringList rows;
     for (int r = 0; r < 2; ++r)
-        rows << QStringList{s->table()->text(r, 1), s->table()->text(r, 3), s->table()->text(r, 4), s->table()->text(r, 7),
-                            s->table()->text(r, 8)}.join('|');
+        rows << QStringList{s->table()->text(r, 1), s->table()->text(r, 3), s->table()->text(r, 4),
+                            s->table()->text(r, 7), s->table()->text(r, 8)}
+                    .join('|');
     EXPECT_EQ(rows, (QStringList{"14-01-2023|BR01/2022-23/0003|Farah Khan|Online|Press",
                                  "15-01-2023|BR01/2022-23/0004|Rahul Deshpande|Cash|Other"}));
     EXPECT_EQ(s->footerValue(QStringLiteral("PaidLoaded"))->text(), QStringLiteral("Loaded: 2 / 2"));
@@ -120,7 +125,8 @@ TEST_F(MoneyReportsE2E, TheDemosPaymentsAppearInPaidBillsAndItsWorkbook) {
 
     pickTile(s->choiceField(app::ReportBillsPaidScreen::kBillMop), QStringLiteral("Cash"));
     save(s->excelButton(), s);
-    const QJsonArray sheet = testsupport::readWorkbook(folder("Excel_Files") + "/BillsPaid_All_Cash_20230114_to_20230115.xlsx");
+    const QJsonArray sheet =
+        testsupport::readWorkbook(folder("Excel_Files") + "/BillsPaid_All_Cash_20230114_to_20230115.xlsx");
     ASSERT_EQ(sheet.size(), 2);  // the export fetched afresh with the mode it names
     EXPECT_EQ(sheet[1].toArray()[3].toArray()[0].toString(), QStringLiteral("BR01/2022-23/0004"));
     EXPECT_EQ(sheet[1].toArray()[7].toArray()[0].toString(), QStringLiteral("Cash"));
@@ -146,11 +152,13 @@ TEST_F(MoneyReportsE2E, TheDemosDeliveredBillsAppearInGstWithTheirShares) {
         cgst += app::reportkit::number(row, u"c_gst_amt");
     }
     EXPECT_GT(sgst, 0);
-    EXPECT_EQ(s->footerValue(QStringLiteral("GstTotal"))->text(), QStringLiteral("₹") + QString::number(sgst + cgst, 'f', 2));
+    EXPECT_EQ(s->footerValue(QStringLiteral("GstTotal"))->text(),
+              QStringLiteral("₹") + QString::number(sgst + cgst, 'f', 2));
 
     save(s->pdfButton(), s);
     const QString day = QDate::currentDate().toString("ddMMyy");
-    const testsupport::PdfRead pdf = testsupport::readPdf(folder("PDF_Files") + "/GST_Report_Delivered_All_" + day + ".pdf");
+    const testsupport::PdfRead pdf =
+        testsupport::readPdf(folder("PDF_Files") + "/GST_Report_Delivered_All_" + day + ".pdf");
     EXPECT_TRUE(pdf.all().contains(QStringLiteral("Quenby's Demo Laundry")));
     EXPECT_TRUE(pdf.all().contains(QStringLiteral("GST Report (Delivered Only) - All")));
     EXPECT_TRUE(pdf.all().contains(QStringLiteral("From 14-01-2023 To 15-01-2023")));

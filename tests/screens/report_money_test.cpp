@@ -79,7 +79,8 @@ QJsonObject payment(int i) {
 Answer paymentsPage(int page, int size, int total, const QJsonValue& more) {
     QJsonArray rows;
     for (int i = (page - 1) * size + 1; i <= std::min(total, page * size); ++i) rows.append(payment(i));
-    return Answer::json(compact({{"status", "Success"}, {"payments", rows}, {"totalCount", QString::number(total)}, {"hasMore", more}}));
+    return Answer::json(compact(
+        {{"status", "Success"}, {"payments", rows}, {"totalCount", QString::number(total)}, {"hasMore", more}}));
 }
 
 // A server of `total` payments that answers every page by its fields.
@@ -90,7 +91,6 @@ std::function<Answer(const testsupport::RecordedRequest&)> pagedServer(int total
         return paymentsPage(page, size, total, page * size < total);
     };
 }
-
 
 QByteArray pending(const QString& name, const QJsonValue& amount, const QJsonObject& overrides = {}) {
     QJsonObject o{{"date", "2024-05-10"}, {"c_name", name}, {"c_mobileno", "9876543210"}, {"pend_amt", amount}};
@@ -125,7 +125,8 @@ protected:
     template <typename Screen>
     Screen* open(const QString& label, const QString& loginType = QStringLiteral("Premium")) {
         frame = std::make_unique<app::MyApp>([loginType] {
-            return new app::ReportsScreen(QStringLiteral("1001"), QStringLiteral("BR01"), loginType, QStringLiteral("Owner"));
+            return new app::ReportsScreen(QStringLiteral("1001"), QStringLiteral("BR01"), loginType,
+                                          QStringLiteral("Owner"));
         });
         frame->resize(1200, 900);
         EXPECT_TRUE(testsupport::showActive(frame.get()));
@@ -159,7 +160,8 @@ protected:
 
     // Scrolls the rows to their end, as a user's wheel would.
     static void scrollToEnd(ReportFrame* s) {
-        testsupport::inLoop([s] { s->table()->verticalScrollBar()->setValue(s->table()->verticalScrollBar()->maximum()); });
+        testsupport::inLoop(
+            [s] { s->table()->verticalScrollBar()->setValue(s->table()->verticalScrollBar()->maximum()); });
     }
     app::SelectorSheet* openSheet() {
         app::SelectorSheet* found = nullptr;
@@ -198,9 +200,11 @@ protected:
 // ---------------------------------------------------------------- Pendings
 
 TEST_F(MoneyReports, PendingsSendsOnlyTheBranchAndShowsRowsFooterAndLargeDues) {
-    server.on(kPendingPath, Answer::json(pendings({pending("Asha", "999.99"), pending("Bala", 1000, {{"date", "2024-05-10 10:15:00"}}),
-                                                   pending("Asha", "abc", {{"date", "  "}}),
-                                                   pending("Dev", "1,500.50", {{"date", "someday"}, {"c_mobileno", QJsonValue::Null}})})));
+    server.on(
+        kPendingPath,
+        Answer::json(pendings({pending("Asha", "999.99"), pending("Bala", 1000, {{"date", "2024-05-10 10:15:00"}}),
+                               pending("Asha", "abc", {{"date", "  "}}),
+                               pending("Dev", "1,500.50", {{"date", "someday"}, {"c_mobileno", QJsonValue::Null}})})));
     auto* s = open<app::ReportPendingAmtScreen>("Pendings");
     ASSERT_NE(s, nullptr);
     // Before the first fetch the footer shows zeros; no dates, no card.
@@ -251,16 +255,37 @@ TEST_F(MoneyReports, PendingsFetchOutcomes) {
     } cases[] = {
         {"rows", Answer::json(pendings({pending("A", "1")})), "", {}, 1, false},
         {"no list", Answer::json(R"({"status":"success"})"), "", {{"No data found.", NoticeKind::warning}}, 0, false},
-        {"an object for a list", Answer::json(R"({"status":"success","pendings":{"a":1}})"), "",
-         {{"No data found.", NoticeKind::warning}}, 0, false},
-        {"success in capitals", Answer::json(R"({"status":"SUCCESS","pendings":[]})"), "No data",
-         {{"No data", NoticeKind::warning}}, 0, false},
-        {"status 500", Answer::json("{}", 500), "Server is not responding right now. Please try again later.",
-         {{"Server error. Please try again.", NoticeKind::failure}}, 0, false},
+        {"an object for a list",
+         Answer::json(R"({"status":"success","pendings":{"a":1}})"),
+         "",
+         {{"No data found.", NoticeKind::warning}},
+         0,
+         false},
+        {"success in capitals",
+         Answer::json(R"({"status":"SUCCESS","pendings":[]})"),
+         "No data",
+         {{"No data", NoticeKind::warning}},
+         0,
+         false},
+        {"status 500",
+         Answer::json("{}", 500),
+         "Server is not responding right now. Please try again later.",
+         {{"Server error. Please try again.", NoticeKind::failure}},
+         0,
+         false},
         {"not json", Answer::json("<html>"), invalid, {{invalid, NoticeKind::failure}}, 0, false},
-        {"refusal", Answer::json(R"({"status":"error","message":"No dues"})"), "No dues", {{"No dues", NoticeKind::warning}}, 0, false},
-        {"technical refusal", Answer::json(R"({"status":"error","message":"pending_amt_report.php line 3"})"), filtered,
-         {{filtered, NoticeKind::warning}}, 0, false},
+        {"refusal",
+         Answer::json(R"({"status":"error","message":"No dues"})"),
+         "No dues",
+         {{"No dues", NoticeKind::warning}},
+         0,
+         false},
+        {"technical refusal",
+         Answer::json(R"({"status":"error","message":"pending_amt_report.php line 3"})"),
+         filtered,
+         {{filtered, NoticeKind::warning}},
+         0,
+         false},
         {"timeout", Answer::silent(), timeout, {{timeout, NoticeKind::warning}}, 0, false},
         {"closed", Answer::closed(), network, {{network, NoticeKind::warning}}, 0, true},
     };
@@ -281,14 +306,17 @@ TEST_F(MoneyReports, PendingsFetchOutcomes) {
             EXPECT_EQ(shown[i].kind, c.notices[i].second);
         }
         EXPECT_EQ(s->footer()->isVisible(), c.error.isEmpty() && !c.offline);
-        if (c.error.isEmpty() && !c.offline) EXPECT_EQ(s->footerValue("PendingAmount")->text().left(12), QStringLiteral("Total Amt: ₹"));
+        if (c.error.isEmpty() && !c.offline)
+            EXPECT_EQ(s->footerValue("PendingAmount")->text().left(12), QStringLiteral("Total Amt: ₹"));
         frame.reset();
         testsupport::resetAppState();
     }
 }
 
 TEST_F(MoneyReports, PendingsFilesAreWrittenThroughTheSaverAndReadBack) {
-    server.on(kShopPath, Answer::json(R"({"status":"success","shop_details":{"user_shopNm":"Quenby Wash House","user_shop_logo":""}})"));
+    server.on(
+        kShopPath,
+        Answer::json(R"({"status":"success","shop_details":{"user_shopNm":"Quenby Wash House","user_shop_logo":""}})"));
     QList<QByteArray> rows{pending("Asha", "999.99"), pending("Bala", 1000, {{"date", "2024-05-10 10:15:00"}}),
                            pending("=HYPERLINK(\"x\")", "abc", {{"date", ""}})};
     for (int i = 0; i < 90; ++i) rows << pending(QStringLiteral("Client %1").arg(i), "10");
@@ -320,7 +348,8 @@ TEST_F(MoneyReports, PendingsFilesAreWrittenThroughTheSaverAndReadBack) {
     const app::Notice excelNotice = save(s->excelButton(), s);
     const QString xlsxPath = folder("Excel_Files") + "/Clients_Pending_Amount_Report.xlsx";
     EXPECT_EQ(excelNotice.message, QStringLiteral("Excel saved:\n") + xlsxPath);
-    EXPECT_TRUE(testsupport::waitUntil([] { return FakePlugins::instance().sounds.contains("quenbys_dhwani/excel.wav"); }));
+    EXPECT_TRUE(
+        testsupport::waitUntil([] { return FakePlugins::instance().sounds.contains("quenbys_dhwani/excel.wav"); }));
     const QJsonArray sheet = testsupport::readWorkbook(xlsxPath);
     ASSERT_EQ(sheet.size(), 94);  // headings and rows, no totals row
     EXPECT_EQ(rowTexts(sheet, 0), (QStringList{"Date", "Client Name", "Mobile No", "Pending Amount"}));
@@ -338,7 +367,8 @@ TEST_F(MoneyReports, PendingsFilesAreWrittenThroughTheSaverAndReadBack) {
 
 TEST_F(MoneyReports, ASuccessNoticeIsNotPassedThroughTheMessageFilter) {
     // A Downloads folder whose path holds one of the filter's words.
-    const QString base = QDir::tempPath() + QStringLiteral("/pellomar-exception-%1").arg(QCoreApplication::applicationPid());
+    const QString base =
+        QDir::tempPath() + QStringLiteral("/pellomar-exception-%1").arg(QCoreApplication::applicationPid());
     QDir().mkpath(base);
     app::PlatformFileSaver::setKnownFolderForTesting([base](QStandardPaths::StandardLocation) { return base; });
     server.on(kPendingPath, Answer::json(pendings({pending("Asha", "5")})));
@@ -368,11 +398,13 @@ TEST_F(MoneyReports, PendingsKeyboardRoadShowAndBothSaves) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return !s->state()->isLoading() && s->state()->rows().size() == 2; }));
     ASSERT_TRUE(focusOn(s->pdfButton()));
     testsupport::keyClick(s->pdfButton(), Qt::Key_Space);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return QFileInfo::exists(folder("PDF_Files") + "/Clients_Pending_Amount_Report.pdf"); }, 20s));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return QFileInfo::exists(folder("PDF_Files") + "/Clients_Pending_Amount_Report.pdf"); }, 20s));
     ASSERT_TRUE(testsupport::waitUntil([&] { return !s->state()->isLoading(); }, 20s));
     ASSERT_TRUE(focusOn(s->excelButton()));
     testsupport::keyClick(s->excelButton(), Qt::Key_Space);
-    EXPECT_TRUE(testsupport::waitUntil([&] { return QFileInfo::exists(folder("Excel_Files") + "/Clients_Pending_Amount_Report.xlsx"); }, 20s));
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return QFileInfo::exists(folder("Excel_Files") + "/Clients_Pending_Amount_Report.xlsx"); }, 20s));
 }
 
 // ---------------------------------------------------------------- Paid Bills
@@ -393,9 +425,15 @@ TEST_F(MoneyReports, PaidBillsFirstPageFieldsAndFurtherPagesWithTheFirstPagesFil
     const QString today = QDate::currentDate().toString("yyyy-MM-dd");
     ASSERT_EQ(server.count(kPaidPath), 1);
     EXPECT_EQ(ScriptedServer::formFields(server.requestsTo(kPaidPath)[0].body),
-              (QList<QPair<QString, QString>>{{"branch_code", "BR01"}, {"fromDate", today}, {"toDate", today},
-                                              {"billType", "All"}, {"billMOP", "All"}, {"page", "1"}, {"pageSize", "50"},
-                                              {"clientName", "Asha"}, {"maxPaidAmt", "1,000"}}));
+              (QList<QPair<QString, QString>>{{"branch_code", "BR01"},
+                                              {"fromDate", today},
+                                              {"toDate", today},
+                                              {"billType", "All"},
+                                              {"billMOP", "All"},
+                                              {"page", "1"},
+                                              {"pageSize", "50"},
+                                              {"clientName", "Asha"},
+                                              {"maxPaidAmt", "1,000"}}));
     ASSERT_EQ(s->table()->rowCount(), 50);
     EXPECT_EQ(s->table()->rows()->columns().size(), 9);  // "Bill Type" with "All"
     EXPECT_EQ(s->table()->text(0, 5), QStringLiteral("₹100.00"));
@@ -601,7 +639,9 @@ TEST_F(MoneyReports, PaidBillsExportWritesNoFileWhenAPageFailsAndStopsOnAFaultyS
     EXPECT_EQ(testsupport::readWorkbook(folder("Excel_Files") + "/" + name).size(), 5);
     // One that adds nothing: it ends there.
     server.clear();
-    server.queue(kPaidPath, Answer::json(compact({{"status", "success"}, {"payments", QJsonArray{payment(1), payment(2)}}, {"hasMore", true}})));
+    server.queue(kPaidPath,
+                 Answer::json(compact(
+                     {{"status", "success"}, {"payments", QJsonArray{payment(1), payment(2)}}, {"hasMore", true}})));
     server.queue(kPaidPath, Answer::json(R"({"status":"success","payments":[],"hasMore":true})"));
     EXPECT_EQ(save(s->excelButton(), s).kind, NoticeKind::success);
     EXPECT_EQ(server.count(kPaidPath), 2);
@@ -610,9 +650,11 @@ TEST_F(MoneyReports, PaidBillsExportWritesNoFileWhenAPageFailsAndStopsOnAFaultyS
 // ---------------------------------------------------------------- GST
 
 QByteArray gstBill(const QJsonObject& overrides) {
-    QJsonObject o{{"bill_date", "2024-05-01"}, {"deliv_date", "2024-05-02"}, {"delivered_date", "2024-05-03 10:00:00"},
-                  {"bill_no", "BR01/2024-25/0001"}, {"c_name", "Asha"}, {"tot_qty", "2"}, {"bill_amt", "100.00"},
-                  {"s_gst_amt", "9.00"}, {"c_gst_amt", "9.00"}, {"grand_amt", "118.00"}, {"bill_type", "Dry Clean"}};
+    QJsonObject o{
+        {"bill_date", "2024-05-01"},      {"deliv_date", "2024-05-02"}, {"delivered_date", "2024-05-03 10:00:00"},
+        {"bill_no", "BR01/2024-25/0001"}, {"c_name", "Asha"},           {"tot_qty", "2"},
+        {"bill_amt", "100.00"},           {"s_gst_amt", "9.00"},        {"c_gst_amt", "9.00"},
+        {"grand_amt", "118.00"},          {"bill_type", "Dry Clean"}};
     for (auto it = overrides.begin(); it != overrides.end(); ++it) o.insert(it.key(), it.value());
     return compact(o);
 }
@@ -644,19 +686,28 @@ TEST_F(MoneyReports, GstTestsTheBillTypeBeforeTheDatesAndSendsItsFields) {
     const QString today = QDate::currentDate().toString("yyyy-MM-dd");
     ASSERT_EQ(server.count(kGstPath), 1);
     EXPECT_EQ(ScriptedServer::formFields(server.requestsTo(kGstPath)[0].body),
-              (QList<QPair<QString, QString>>{{"branch_code", "BR01"}, {"fromDate", today}, {"toDate", today},
-                                              {"billType", "Dry Clean"}, {"billStatus", "Delivered"}}));
+              (QList<QPair<QString, QString>>{{"branch_code", "BR01"},
+                                              {"fromDate", today},
+                                              {"toDate", today},
+                                              {"billType", "Dry Clean"},
+                                              {"billStatus", "Delivered"}}));
     EXPECT_EQ(s->table()->rows()->columns().size(), 12);  // no "Bill Type" for one kind
 }
 
 TEST_F(MoneyReports, GstOrdersByTheDeliveredDateFallbacksAndSumsSixFigures) {
-    server.on(kGstPath,
-              Answer::json(gstBills({gstBill({{"bill_no", "D"}, {"delivered_date", "2024-05-03"}, {"tot_qty", "3"}}),
-                                     gstBill({{"bill_no", "A"}, {"delivered_date", "2024-05-01"}, {"s_gst_amt", "abc"}}),
-                                     gstBill({{"bill_no", "B"}, {"delivered_date", "pending"}, {"deliv_date", "2024-05-02"},
-                                              {"bill_type", "Ironing"}}),
-                                     gstBill({{"bill_no", "N"}, {"delivered_date", QJsonValue::Null}, {"deliv_date", ""},
-                                              {"bill_type", "others"}, {"grand_amt", "1,118.50"}})})));
+    server.on(
+        kGstPath,
+        Answer::json(gstBills({gstBill({{"bill_no", "D"}, {"delivered_date", "2024-05-03"}, {"tot_qty", "3"}}),
+                               gstBill({{"bill_no", "A"}, {"delivered_date", "2024-05-01"}, {"s_gst_amt", "abc"}}),
+                               gstBill({{"bill_no", "B"},
+                                        {"delivered_date", "pending"},
+                                        {"deliv_date", "2024-05-02"},
+                                        {"bill_type", "Ironing"}}),
+                               gstBill({{"bill_no", "N"},
+                                        {"delivered_date", QJsonValue::Null},
+                                        {"deliv_date", ""},
+                                        {"bill_type", "others"},
+                                        {"grand_amt", "1,118.50"}})})));
     auto* s = open<app::ReportGstScreen>("GST");
     ASSERT_NE(s, nullptr);
     pick(s, "billType", "All");
@@ -669,7 +720,7 @@ TEST_F(MoneyReports, GstOrdersByTheDeliveredDateFallbacksAndSumsSixFigures) {
     EXPECT_EQ(t->text(2, 3), QStringLiteral("pending"));  // as received
     EXPECT_EQ(t->text(0, 3), QStringLiteral("N/A"));
     EXPECT_EQ(t->text(3, 6), QStringLiteral("3.00"));
-    EXPECT_EQ(t->text(1, 10), QStringLiteral("₹9.00"));   // SGST "abc" counts 0
+    EXPECT_EQ(t->text(1, 10), QStringLiteral("₹9.00"));  // SGST "abc" counts 0
     EXPECT_EQ(t->text(3, 10), QStringLiteral("₹18.00"));
     EXPECT_EQ(t->text(0, 11), QStringLiteral("₹1,118.50"));
     ASSERT_EQ(t->rows()->columns().size(), 13);
@@ -756,8 +807,9 @@ TEST_F(MoneyReports, GstFilesHoldTheBlankRowAndTotalsAndNameTheFetchedType) {
     EXPECT_EQ(excel.message, QStringLiteral("Excel saved:\n") + xlsx);
     const QJsonArray sheet = testsupport::readWorkbook(xlsx);
     ASSERT_EQ(sheet.size(), 64);  // headings, 61 rows, the blank row, the totals
-    EXPECT_EQ(rowTexts(sheet, 0), (QStringList{"S.No", "Bill Date", "Delivery Date", "Delivered Date", "Bill No", "Client Name",
-                                               "Total Qty", "Bill Amt", "S GST", "C GST", "Total GST", "Grand Amt"}));
+    EXPECT_EQ(rowTexts(sheet, 0),
+              (QStringList{"S.No", "Bill Date", "Delivery Date", "Delivered Date", "Bill No", "Client Name",
+                           "Total Qty", "Bill Amt", "S GST", "C GST", "Total GST", "Grand Amt"}));
     EXPECT_TRUE(rowTexts(sheet, 62).join("").isEmpty());
     const QJsonArray totals = sheet[63].toArray();
     EXPECT_EQ(totals[0].toArray()[0].toString(), QStringLiteral("Totals"));
@@ -794,7 +846,8 @@ TEST_F(MoneyReports, GstKeyboardRoadSelectorDatesShowAndSaves) {
     testsupport::keyClick(s->choiceField("billType"), Qt::Key_Space);
     app::SelectorSheet* sheet = openSheet();
     ASSERT_NE(sheet, nullptr);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return QApplication::focusWidget() && sheet->isAncestorOf(QApplication::focusWidget()); }));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return QApplication::focusWidget() && sheet->isAncestorOf(QApplication::focusWidget()); }));
     testsupport::keyClick(sheet->findChild<QPushButton*>("Press"), Qt::Key_Return);
     ASSERT_TRUE(testsupport::waitUntil([&] { return s->state()->choice("billType") == "Press"; }));
     ASSERT_TRUE(testsupport::waitUntil([&] {
@@ -807,10 +860,13 @@ TEST_F(MoneyReports, GstKeyboardRoadSelectorDatesShowAndSaves) {
     ASSERT_TRUE(focusOn(s->fromField()));
     testsupport::keyClick(s->fromField(), Qt::Key_Space);
     app::DatePickerOverlay* picker = nullptr;
-    ASSERT_TRUE(testsupport::waitUntil(
-        [&] { return (picker = qobject_cast<app::DatePickerOverlay*>(app::ModalOverlay::openIn(frame.get()))) != nullptr; }));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return QApplication::focusWidget() && (QApplication::focusWidget() == picker->calendar() ||
-                                                    picker->calendar()->isAncestorOf(QApplication::focusWidget())); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return (picker = qobject_cast<app::DatePickerOverlay*>(app::ModalOverlay::openIn(frame.get()))) != nullptr;
+    }));
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return QApplication::focusWidget() && (QApplication::focusWidget() == picker->calendar() ||
+                                               picker->calendar()->isAncestorOf(QApplication::focusWidget()));
+    }));
     const QDate monthBack(2025, 2, 5);  // a month before the clock's day
     testsupport::keyClick(QApplication::focusWidget(), Qt::Key_PageUp);
     testsupport::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -824,11 +880,13 @@ TEST_F(MoneyReports, GstKeyboardRoadSelectorDatesShowAndSaves) {
               monthBack.toString("yyyy-MM-dd"));
     ASSERT_TRUE(focusOn(s->pdfButton()));
     testsupport::keyClick(s->pdfButton(), Qt::Key_Space);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return QFileInfo::exists(folder("PDF_Files") + "/GST_Report_Delivered_Press_050325.pdf"); }, 20s));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return QFileInfo::exists(folder("PDF_Files") + "/GST_Report_Delivered_Press_050325.pdf"); }, 20s));
     ASSERT_TRUE(testsupport::waitUntil([&] { return !s->state()->isLoading(); }, 20s));
     ASSERT_TRUE(focusOn(s->excelButton()));
     testsupport::keyClick(s->excelButton(), Qt::Key_Space);
-    EXPECT_TRUE(testsupport::waitUntil([&] { return QFileInfo::exists(folder("Excel_Files") + "/GST_Report_Delivered_Press_050325.xlsx"); }, 20s));
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return QFileInfo::exists(folder("Excel_Files") + "/GST_Report_Delivered_Press_050325.xlsx"); }, 20s));
 }
 
 }  // namespace

@@ -14,19 +14,30 @@ const std::string kDeliver = "/applications/varorivova/payments/bill_delivered_v
 
 class ServerMoneyReports : public ServerTest {
 protected:
-    Answer paid(const Fields &extra, const std::string &page = "1", const std::string &size = "50") {
-        Fields f{{"branch_code", "BR01"}, {"fromDate", "2023-01-01"}, {"toDate", "2030-12-31"}, {"billType", "All"},
-                 {"billMOP", "All"}, {"page", page}, {"pageSize", size}};
+    Answer paid(const Fields& extra, const std::string& page = "1", const std::string& size = "50") {
+        Fields f{{"branch_code", "BR01"}, {"fromDate", "2023-01-01"}, {"toDate", "2030-12-31"},
+                 {"billType", "All"},     {"billMOP", "All"},         {"page", page},
+                 {"pageSize", size}};
         f.insert(f.end(), extra.begin(), extra.end());
         return post(kPaid, f);
     }
     // Dry Clean 0006 of Arjun Mehta (365.80, his dues 150.00) delivered and paid 600.00 by card.
     void payArjunsBill() {
-        const Answer a = post(kDeliver, {{"request_id", "r-money"}, {"billType", "Dry Clean"}, {"branch_code", "BR01"},
-                                         {"serial", "6"}, {"bill_id", ""}, {"bill_no", ""}, {"fy_year", "2022-23"},
-                                         {"date", "2025-06-01"}, {"time", "10:15:00"}, {"userId", "1002"},
-                                         {"paidAmt", "600.00"}, {"pendingAmt", "0.00"}, {"advanceAmt", "84.20"},
-                                         {"mop", "Card"}, {"deliv_qty", "2"}});
+        const Answer a = post(kDeliver, {{"request_id", "r-money"},
+                                         {"billType", "Dry Clean"},
+                                         {"branch_code", "BR01"},
+                                         {"serial", "6"},
+                                         {"bill_id", ""},
+                                         {"bill_no", ""},
+                                         {"fy_year", "2022-23"},
+                                         {"date", "2025-06-01"},
+                                         {"time", "10:15:00"},
+                                         {"userId", "1002"},
+                                         {"paidAmt", "600.00"},
+                                         {"pendingAmt", "0.00"},
+                                         {"advanceAmt", "84.20"},
+                                         {"mop", "Card"},
+                                         {"deliv_qty", "2"}});
         ASSERT_EQ(a.flag("success"), true) << a.body;
     }
 };
@@ -57,11 +68,12 @@ TEST_F(ServerMoneyReports, PaidBillsComeAPageAtATimeWithTheirCountAndFilters) {
     ASSERT_EQ(all.size("/payments"), 3u);
     EXPECT_EQ(all.at("/totalCount"), "3");
     EXPECT_EQ(all.at("/hasMore"), "false");
-    EXPECT_EQ(all.at("/payments/0/paid_date") + "|" + all.at("/payments/0/bill_no") + "|" + all.at("/payments/0/mode_of_payment") +
-                  "|" + all.at("/payments/0/bill_type"),
+    EXPECT_EQ(all.at("/payments/0/paid_date") + "|" + all.at("/payments/0/bill_no") + "|" +
+                  all.at("/payments/0/mode_of_payment") + "|" + all.at("/payments/0/bill_type"),
               "2023-01-14|BR01/2022-23/0003|Online|Press");
-    EXPECT_EQ(all.at("/payments/2/grand_amt") + "|" + all.at("/payments/2/paid_amt") + "|" + all.at("/payments/2/c_name"),
-              "365.80|600.00|Arjun Mehta");
+    EXPECT_EQ(
+        all.at("/payments/2/grand_amt") + "|" + all.at("/payments/2/paid_amt") + "|" + all.at("/payments/2/c_name"),
+        "365.80|600.00|Arjun Mehta");
 
     // Pages of two: the first says more follow (a JSON true), the second ends it.
     const Answer first = paid({}, "1", "2");
@@ -74,7 +86,7 @@ TEST_F(ServerMoneyReports, PaidBillsComeAPageAtATimeWithTheirCountAndFilters) {
     EXPECT_EQ(paid({}, "3", "2").size("/payments"), 0u);
 
     struct Case {
-        const char *what;
+        const char* what;
         Fields extra;
         size_t rows;
     } const cases[] = {
@@ -89,7 +101,7 @@ TEST_F(ServerMoneyReports, PaidBillsComeAPageAtATimeWithTheirCountAndFilters) {
         {"a LIKE wildcard is literal", {{"clientName", "%"}}, 0},
         {"one day", {{"fromDate", "2023-01-15"}, {"toDate", "2023-01-15"}}, 1},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const Answer a = paid(c.extra);
         ASSERT_EQ(a.text("status"), "success") << a.body;
@@ -103,13 +115,17 @@ TEST_F(ServerMoneyReports, PaidBillsComeAPageAtATimeWithTheirCountAndFilters) {
 }
 
 TEST_F(ServerMoneyReports, GstListsDeliveredBillsOnlyWithTheirShares) {
-    Fields f{{"branch_code", "BR01"}, {"fromDate", "2023-01-01"}, {"toDate", "2023-01-31"}, {"billType", "All"},
+    Fields f{{"branch_code", "BR01"},
+             {"fromDate", "2023-01-01"},
+             {"toDate", "2023-01-31"},
+             {"billType", "All"},
              {"billStatus", "Delivered"}};
     Answer a = post(kGst, f);
     ASSERT_EQ(a.text("status"), "success") << a.body;
     ASSERT_EQ(a.size("/bills"), 2u);  // 0003 and 0004; the other bills of January are not delivered
-    EXPECT_EQ(a.at("/bills/0/bill_no") + "|" + a.at("/bills/0/delivered_date"), "BR01/2022-23/0003|2023-01-14 18:20:00");
-    for (const char *row : {"/bills/0", "/bills/1"}) {
+    EXPECT_EQ(a.at("/bills/0/bill_no") + "|" + a.at("/bills/0/delivered_date"),
+              "BR01/2022-23/0003|2023-01-14 18:20:00");
+    for (const char* row : {"/bills/0", "/bills/1"}) {
         const std::string r = row;
         const double bill = std::stod(a.at(r + "/bill_amt")), sgst = std::stod(a.at(r + "/s_gst_amt")),
                      cgst = std::stod(a.at(r + "/c_gst_amt")), grand = std::stod(a.at(r + "/grand_amt"));
