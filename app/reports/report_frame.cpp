@@ -108,6 +108,62 @@ QWidget* panel(const QString& name, const QString& symbol, QLabel*& title, const
     return page;
 }
 
+// Tiles of the same width that wrap by the width they are given: 5 a line
+// from 1100, 4 from 840, 3 from 680, 2 from 480, else 1; 12 apart, lines 10 apart.
+class TileFlow : public QWidget {
+public:
+    explicit TileFlow(QWidget* parent) : QWidget(parent) {
+        QSizePolicy p(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        p.setHeightForWidth(true);
+        setSizePolicy(p);
+    }
+    static int perLine(int width) {
+        if (width >= 1100) return 5;
+        if (width >= 840) return 4;
+        if (width >= 680) return 3;
+        if (width >= 480) return 2;
+        return 1;
+    }
+    QList<QWidget*> tiles() const { return findChildren<QWidget*>(Qt::FindDirectChildrenOnly); }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        const QList<QWidget*> t = visibleTiles();
+        if (t.isEmpty()) return 0;
+        const int n = perLine(width);
+        const int lines = int((t.size() + n - 1) / n);
+        return lines * tileHeight() + (lines - 1) * kLineGap;
+    }
+    QSize sizeHint() const override { return {1100, heightForWidth(1100)}; }
+    QSize minimumSizeHint() const override { return {0, heightForWidth(width())}; }
+    void relayout() {
+        const QList<QWidget*> t = visibleTiles();
+        const int n = perLine(width());
+        const int w = (width() - kGap * (n - 1)) / n;
+        const int h = tileHeight();
+        for (qsizetype i = 0; i < t.size(); ++i)
+            t[i]->setGeometry(int(i % n) * (w + kGap), int(i / n) * (h + kLineGap), w, h);
+        updateGeometry();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { relayout(); }
+
+private:
+    static constexpr int kGap = 12;
+    static constexpr int kLineGap = 10;
+    QList<QWidget*> visibleTiles() const {
+        QList<QWidget*> out;
+        for (QWidget* t : tiles())
+            if (!t->isHidden()) out << t;
+        return out;
+    }
+    int tileHeight() const {
+        int h = 0;
+        for (QWidget* t : visibleTiles()) h = std::max(h, t->sizeHint().height());
+        return h;
+    }
+};
+
 }  // namespace
 
 ReportFrame::ReportFrame(const ReportSpec& spec, QString userId, QString branchCode, QString loginType, QWidget* parent)
@@ -123,6 +179,30 @@ ReportFrame::ReportFrame(const ReportSpec& spec, QString userId, QString branchC
     banner_ = new OfflineBanner(this);
     root->addWidget(banner_);
     if (spec.card != ReportSpec::Card::None) buildCard(root);
+    if (spec.chips) {
+        chipsBar_ = new QFrame(this);
+        chipsBar_->setObjectName(QStringLiteral("ReportChips"));
+        chipsBar_->setProperty("look", QStringLiteral("reportCard"));
+        auto* col = new QVBoxLayout(chipsBar_);
+        col->setContentsMargins(12, 6, 12, 6);
+        auto* head = new QHBoxLayout;
+        auto* title = new QLabel(QStringLiteral("☷  Active filters"), chipsBar_);
+        title->setTextFormat(Qt::PlainText);
+        head->addWidget(title);
+        head->addStretch();
+        auto* clear = new QPushButton(QStringLiteral("Clear all"), chipsBar_);
+        clear->setObjectName(QStringLiteral("ReportChipsClear"));
+        clear->setProperty("look", QStringLiteral("reportReset"));
+        connect(clear, &QPushButton::clicked, this, [this] { state_->resetAllFilters(); });
+        head->addWidget(clear);
+        col->addLayout(head);
+        auto* flow = new QHBoxLayout;
+        flow->setContentsMargins(0, 0, 0, 0);
+        chipsFlow_ = flow;
+        col->addLayout(flow);
+        chipsBar_->hide();
+        root->addWidget(chipsBar_);
+    }
 
     showRow_ = new QWidget(this);
     auto* showRow = new QHBoxLayout(showRow_);
@@ -141,7 +221,24 @@ ReportFrame::ReportFrame(const ReportSpec& spec, QString userId, QString branchC
     table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     table_->setHeaderGradient(theme::kPrimary, QColor(0xFF00BFA6), 9.5);
-    content_->addWidget(table_);
+    if (spec.paging) {
+        // The line after the last row: a ring while a page loads, "End of records" after the last page.
+        auto* page = new QWidget(content_);
+        auto* col = new QVBoxLayout(page);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(2);
+        table_->setParent(page);
+        col->addWidget(table_, 1);
+        listEnd_ = new QLabel(page);
+        listEnd_->setObjectName(QStringLiteral("ReportListEnd"));
+        listEnd_->setAlignment(Qt::AlignCenter);
+        listEnd_->setTextFormat(Qt::PlainText);
+        col->addWidget(listEnd_);
+        tablePage_ = page;
+        content_->addWidget(page);
+    } else {
+        content_->addWidget(table_);
+    }
     busy_ = busyView(content_, 160, QStringLiteral("ReportLoading"));
     content_->addWidget(busy_);
     QLabel* offlineTitle = nullptr;
@@ -162,7 +259,9 @@ ReportFrame::ReportFrame(const ReportSpec& spec, QString userId, QString branchC
     root->addSpacing(4);
     root->addWidget(footer_);
 
-    auto* saves = new QHBoxLayout;
+    saves_ = new QWidget(this);
+    auto* saves = new QHBoxLayout(saves_);
+    saves->setContentsMargins(0, 0, 0, 0);
     pdf_ = new AnimatedGradientButton(QStringLiteral("Save as PDF"), nullptr, this);
     pdf_->setObjectName(QStringLiteral("ReportSavePdf"));
     excel_ = new AnimatedGradientButton(QStringLiteral("Save as Excel"), nullptr, this);
@@ -172,7 +271,8 @@ ReportFrame::ReportFrame(const ReportSpec& spec, QString userId, QString branchC
     saves->addStretch();
     saves->addWidget(excel_);
     saves->addStretch();
-    root->addLayout(saves);
+    root->addWidget(saves_);
+    if (spec.savesWithShow) saves_->hide();
     if (state_->user().showsAdvert()) {
         advert_ = new QuenbysBannerAd(this);
         root->addWidget(advert_, 0, Qt::AlignHCenter);
@@ -190,8 +290,57 @@ ReportFrame::ReportFrame(const ReportSpec& spec, QString userId, QString branchC
     state_->start();
 }
 
+QWidget* ReportFrame::tableHost() const { return tablePage_ ? tablePage_ : table_; }
+
+void ReportFrame::nearEnd() {
+    // Asks for the next page once the rows come near their end.
+    const QScrollBar* bar = table_->verticalScrollBar();
+    if (!state_->hasMore() || state_->isLoading() || state_->isLoadingMore() || bar->maximum() <= 0) return;
+    const int rowHeight = std::max(1, table_->verticalHeader()->defaultSectionSize());
+    const int below = table_->verticalScrollMode() == QAbstractItemView::ScrollPerPixel
+                          ? bar->maximum() - bar->value()
+                          : (bar->maximum() - bar->value()) * rowHeight;
+    if (below < state_->spec().paging->nearEnd) state_->fetchMore();
+}
+
 void ReportFrame::buildCard(QVBoxLayout* root) {
     const ReportSpec& spec = state_->spec();
+    if (spec.card == ReportSpec::Card::Inline) {
+        // No card: the choices (with the badge) in one row, the dates in the next.
+        if (!spec.choices.isEmpty() || !spec.badge.isEmpty()) {
+            auto* row = new QHBoxLayout;
+            for (const ReportChoice& c : spec.choices) {
+                QPushButton* field = pickerField(c.label, QString(), true, this);
+                field->setObjectName(QStringLiteral("ReportChoice_") + c.key);
+                const QString key = c.key;
+                connect(field, &QPushButton::clicked, this, [this, key] { pickChoice(key); });
+                choiceFields_.insert(c.key, field);
+                field->hide();  // with "Show"
+                row->addWidget(field, 1);
+            }
+            if (!spec.badge.isEmpty()) {
+                badge_ = new QLabel(spec.badge, this);
+                badge_->setObjectName(QStringLiteral("ReportBadge"));
+                badge_->setTextFormat(Qt::PlainText);
+                badge_->setStyleSheet(theme::css("background:#2E7D32;color:white;border-radius:12px;padding:4px 10px;font-weight:600;"));
+                row->addWidget(badge_, 0, Qt::AlignVCenter);
+            }
+            root->addLayout(row);
+        }
+        if (spec.dated) {
+            auto* dates = new QHBoxLayout;
+            fromField_ = pickerField(spec.fromLabel, QStringLiteral("▦"), false, this);
+            fromField_->setObjectName(QStringLiteral("ReportFromDate"));
+            toField_ = pickerField(spec.toLabel, QStringLiteral("▦"), false, this);
+            toField_->setObjectName(QStringLiteral("ReportToDate"));
+            connect(fromField_, &QPushButton::clicked, this, [this] { pickFrom(); });
+            connect(toField_, &QPushButton::clicked, this, [this] { pickTo(); });
+            dates->addWidget(fromField_, 1);
+            dates->addWidget(toField_, 1);
+            root->addLayout(dates);
+        }
+        return;
+    }
     auto* card = new QFrame(this);
     card->setObjectName(QStringLiteral("ReportFilters"));
     card->setProperty("look", QStringLiteral("reportCard"));
@@ -234,9 +383,9 @@ void ReportFrame::buildCard(QVBoxLayout* root) {
     }
     if (spec.dated) {
         auto* dates = new QHBoxLayout;
-        fromField_ = pickerField(QStringLiteral("From Date"), QStringLiteral("▦"), false, body_);
+        fromField_ = pickerField(spec.fromLabel, QStringLiteral("▦"), false, body_);
         fromField_->setObjectName(QStringLiteral("ReportFromDate"));
-        toField_ = pickerField(QStringLiteral("To Date"), QStringLiteral("▦"), false, body_);
+        toField_ = pickerField(spec.toLabel, QStringLiteral("▦"), false, body_);
         toField_->setObjectName(QStringLiteral("ReportToDate"));
         connect(fromField_, &QPushButton::clicked, this, [this] { pickFrom(); });
         connect(toField_, &QPushButton::clicked, this, [this] { pickTo(); });
@@ -296,7 +445,7 @@ void ReportFrame::buildCard(QVBoxLayout* root) {
 QCoro::Task<> ReportFrame::pickFrom() {
     QPointer<ReportFrame> self(this);
     const QDate initial = std::clamp(state_->fromDate().date(), kFirstDay, kLastDay);
-    const std::optional<QDate> day = co_await pickDate(this, kFirstDay, kLastDay, initial, QStringLiteral("From Date"));
+    const std::optional<QDate> day = co_await pickDate(this, kFirstDay, kLastDay, initial, state_->spec().fromLabel);
     if (!self || !day) co_return;
     state_->setFromDate(QDateTime(*day, QTime(0, 0)));
 }
@@ -306,7 +455,7 @@ QCoro::Task<> ReportFrame::pickTo() {
     // The picker opens on a day it offers: on From when To lies before it.
     const QDate first = std::clamp(state_->fromDate().date(), kFirstDay, kLastDay);
     const QDate initial = std::clamp(state_->toDate().date(), first, kLastDay);
-    const std::optional<QDate> day = co_await pickDate(this, first, kLastDay, initial, QStringLiteral("To Date"));
+    const std::optional<QDate> day = co_await pickDate(this, first, kLastDay, initial, state_->spec().toLabel);
     if (!self || !day) co_return;
     state_->setToDate(QDateTime(*day, QTime(0, 0)));
 }
@@ -323,6 +472,29 @@ QCoro::Task<> ReportFrame::pickChoice(QString key) {
     }
 }
 
+void ReportFrame::refreshChips() {
+    QList<ReportChip> chips = state_->chips();
+    QStringList texts;
+    for (const ReportChip& c : chips) texts << c.label + QStringLiteral(": ") + c.value;
+    chipsBar_->setVisible(!chips.isEmpty());
+    if (texts == chipTexts_) return;
+    chipTexts_ = texts;
+    // Made again from the filters: one button per chip; a click removes its filter.
+    while (QLayoutItem* item = chipsFlow_->takeAt(0)) {
+        if (QWidget* w = item->widget()) w->deleteLater();
+        delete item;
+    }
+    for (qsizetype i = 0; i < chips.size(); ++i) {
+        auto* chip = new QPushButton(texts[i] + QStringLiteral("  ✕"), chipsBar_);
+        chip->setObjectName(QStringLiteral("ReportChip_") + chips[i].label);
+        chip->setAccessibleName(QStringLiteral("Remove ") + texts[i]);
+        chip->setProperty("look", QStringLiteral("reportChip"));
+        connect(chip, &QPushButton::clicked, this, [remove = chips[i].remove] { remove(); });
+        chipsFlow_->addWidget(chip);
+    }
+    static_cast<QHBoxLayout*>(chipsFlow_)->addStretch();
+}
+
 QLabel* ReportFrame::footerValue(const QString& name) const { return footer_->findChild<QLabel*>(name); }
 
 QWidget* ReportFrame::currentContent() const { return content_->currentWidget(); }
@@ -333,6 +505,19 @@ void ReportFrame::refresh() {
     const ReportState& s = *state_;
     const ReportSpec& spec = s.spec();
     banner_->setOffline(s.isOffline());
+    if (spec.card == ReportSpec::Card::Inline) {
+        for (const ReportChoice& c : spec.choices)
+            if (QPushButton* f = choiceFields_.value(c.key)) {
+                const QString v = s.choice(c.key);
+                setFieldValue(f, v.isEmpty() && !c.placeholder.isEmpty() ? c.placeholder : v,
+                              c.fieldIcon ? c.fieldIcon(v) : QStringLiteral("▤"));
+                f->setVisible(s.showButtonVisible());
+            }
+        if (fromField_) setFieldValue(fromField_, s.fromDate().toString(QStringLiteral("dd-MM-yyyy")));
+        if (toField_) setFieldValue(toField_, s.toDate().toString(QStringLiteral("dd-MM-yyyy")));
+    }
+    if (chipsBar_) refreshChips();
+    if (saves_ && spec.savesWithShow) saves_->setVisible(s.showButtonVisible());
     if (header_) {
         const int active = s.activeFiltersCount();
         pill_->setVisible(spec.card == ReportSpec::Card::Full && active > 0);
@@ -356,6 +541,12 @@ void ReportFrame::refresh() {
     }
     show_->setVisible(s.showButtonVisible());
 
+    if (listEnd_) {
+        const bool ring = s.isLoadingMore();
+        const bool end = !s.hasMore() && !s.rows().empty();
+        listEnd_->setText(ring ? QStringLiteral("◌  Loading…") : end ? QStringLiteral("End of records") : QString());
+        listEnd_->setVisible(ring || end);
+    }
     if (s.isLoading())
         content_->setCurrentWidget(busy_);
     else if (s.isOffline())
@@ -364,7 +555,7 @@ void ReportFrame::refresh() {
         errorText_->setText(s.errorMessage());
         content_->setCurrentWidget(errorPanel_);
     } else
-        content_->setCurrentWidget(table_);
+        content_->setCurrentWidget(tableHost());
     bool stale = !s.isLoading() && table_->rowCount() != int(s.rows().size());
     if (!stale && s.spec().columnsFollowCard) {
         QStringList titles;
@@ -374,7 +565,7 @@ void ReportFrame::refresh() {
     if (stale) refreshTable();
 
     footer_->setVisible(!s.isLoading() && !s.isOffline() && !s.hasError());
-    if (footer_->isVisible()) refreshFooter();
+    if (!footer_->isHidden()) refreshFooter();  // also before the tab is first shown
 
     // A save button is inert without rows or while busy. Its action starts
     // the export on the next turn, so that the action is not replaced while
@@ -395,26 +586,81 @@ void ReportFrame::refreshTable() {
     for (const ReportColumn& c : columns) titles << c.title;
     if (titles != tableTitles_) {
         QList<RowColumn> rc;
-        for (const ReportColumn& c : columns) rc.append(RowColumn{c.title, c.width, c.align, c.bold, c.colour});
-        auto* fresh = new RowTableView(rc, content_);
+        for (const ReportColumn& c : columns) rc.append(RowColumn{c.title, c.width, c.align, c.bold, c.colour, c.boldWhen});
+        QWidget* host = table_->parentWidget();
+        auto* fresh = new RowTableView(rc, host);
         fresh->setObjectName(table_->objectName());
         fresh->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         fresh->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         fresh->setHeaderGradient(theme::kPrimary, QColor(0xFF00BFA6), 9.5);
-        const bool shown = content_->currentWidget() == table_;
-        content_->insertWidget(content_->indexOf(table_), fresh);
-        content_->removeWidget(table_);
-        table_->deleteLater();
-        table_ = fresh;
-        if (shown) content_->setCurrentWidget(table_);
+        if (tablePage_) {
+            delete tablePage_->layout()->replaceWidget(table_, fresh);
+            table_->deleteLater();
+            table_ = fresh;
+        } else {
+            const bool shown = content_->currentWidget() == table_;
+            content_->insertWidget(content_->indexOf(table_), fresh);
+            content_->removeWidget(table_);
+            table_->deleteLater();
+            table_ = fresh;
+            if (shown) content_->setCurrentWidget(table_);
+        }
+        if (state_->spec().paging)
+            connect(table_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { nearEnd(); });
         tableTitles_ = titles;
     }
+    // A page added to the same rows goes after them, where the user scrolled to.
+    if (state_->rowsEpoch() == tableEpoch_ && table_->rowCount() > 0 && table_->rowCount() < int(state_->rows().size())) {
+        QList<QStringList> all = state_->tableRows();
+        table_->appendRows(all.mid(table_->rowCount()));
+        return;
+    }
+    tableEpoch_ = state_->rowsEpoch();
     table_->setRows(state_->tableRows());
 }
 
 void ReportFrame::refreshFooter() {
     const ReportSpec& spec = state_->spec();
-    const QList<ReportFooterLine> lines = spec.footer ? spec.footer(state_->rows()) : QList<ReportFooterLine>();
+    const QList<ReportFooterLine> lines = spec.footerOf ? spec.footerOf(*state_)
+                                          : spec.footer ? spec.footer(state_->rows())
+                                                        : QList<ReportFooterLine>();
+    if (spec.footerTiles) {
+        // Caption over value, both centred, as tiles that wrap by width.
+        auto* flow = static_cast<TileFlow*>(footerTiles_);
+        if (!flow) {
+            flow = new TileFlow(footer_);
+            flow->setObjectName(QStringLiteral("ReportFooterTiles"));
+            footerTiles_ = flow;
+            footerLines_->addWidget(flow);
+        }
+        QList<QWidget*> tiles = flow->tiles();
+        while (tiles.size() < lines.size()) {
+            auto* tile = new QWidget(flow);
+            auto* col = new QVBoxLayout(tile);
+            col->setContentsMargins(4, 2, 4, 2);
+            col->setSpacing(0);
+            for (int i = 0; i < 2; ++i) {
+                auto* l = new QLabel(tile);
+                l->setTextFormat(Qt::PlainText);
+                l->setAlignment(Qt::AlignCenter);
+                l->setProperty("look", i == 0 ? QStringLiteral("reportFooterText") : QStringLiteral("reportFooterLarge"));
+                col->addWidget(l);
+            }
+            tile->show();
+            tiles << tile;
+        }
+        for (qsizetype i = 0; i < tiles.size(); ++i) {
+            tiles[i]->setVisible(i < lines.size());
+            if (i >= lines.size()) continue;
+            const QList<QLabel*> labels = tiles[i]->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+            labels[0]->setText(lines[i].left);
+            labels[0]->setObjectName(lines[i].leftName);
+            labels[1]->setText(lines[i].right);
+            labels[1]->setObjectName(lines[i].rightName);
+        }
+        flow->relayout();
+        return;
+    }
     // One row of two labels per line, made once and then only given new texts.
     while (footerLines_->count() < lines.size()) {
         auto* row = new QWidget(footer_);

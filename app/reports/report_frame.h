@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "utils/xlsx_writer.h"
 
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
@@ -37,6 +39,7 @@ namespace app {
 
 class AnimatedGradientButton;
 class OfflineBanner;
+class ReportState;
 class RowTableView;
 
 // The filters of one request, copied when it is sent and kept with its rows:
@@ -46,6 +49,8 @@ struct ReportQuery {
     QDateTime from, to;
     QMap<QString, QString> choices;  // selector key -> value
     QMap<QString, QString> texts;    // text filter key -> trimmed text
+    int page = 0;      // the page asked for, from 1 (0: the report has no pages)
+    int pageSize = 0;
     QString choice(const QString& key) const { return choices.value(key); }
     QString text(const QString& key) const { return texts.value(key); }
     // "Date: dd-MM-yyyy to dd-MM-yyyy"
@@ -61,6 +66,10 @@ struct ReportChoice {
     QString initial = QStringLiteral("All");
     // The glyph the field shows before its value.
     std::function<QString(const QString& value)> fieldIcon;
+    // What the field reads while it has no value ("" initial).
+    QString placeholder;
+    // The chip's label while the value is not the initial one ("Bill Type").
+    QString chipLabel;
 };
 
 // A text filter of the "More filters" section.
@@ -69,6 +78,7 @@ struct ReportTextFilter {
     QString label;  // "Client Name (contains)"
     QString icon;   // a glyph
     bool numeric = false;
+    QString chipLabel;  // the chip's label while the text is not blank ("Client")
 };
 
 // One column of the on-screen table.
@@ -83,6 +93,8 @@ struct ReportColumn {
     std::function<QColor(const QString& text)> colour;
     // Whether the column is there for the query; none: always.
     std::function<bool(const ReportQuery&)> shown;
+    // Whether a cell is bold by its text, in a column not bold throughout; none: never.
+    std::function<bool(const QString& text)> boldWhen;
 };
 
 // A line of the totals footer: a text at the left and one at the right.
@@ -99,6 +111,29 @@ struct ReportSnapshot {
     std::vector<RawJson> rows;
     ReportQuery query;
     UserContext user;
+};
+
+// One removable chip of the active filters: "Bill Type: Dry Clean".
+struct ReportChip {
+    QString label, value;
+    std::function<void()> remove;
+};
+
+// A report loaded page by page as its rows are scrolled to the end. The
+// request carries `page` and `pageSize` after the choices; the answer's
+// `totalCount` and `hasMore` (more pages only when it is the JSON value
+// true) follow its rows. Exports fetch every page again with the filters
+// as they stand, in larger pages, and stop at `hasMore`, at a page that
+// adds nothing, at `totalCount` rows or at `exportPageCap` pages.
+struct ReportPaging {
+    int pageSize = 50;
+    int exportPageSize = 500;
+    std::chrono::milliseconds exportLimit{40000};
+    int exportPageCap = 2000;
+    QString totalKey = QStringLiteral("totalCount");
+    QString moreKey = QStringLiteral("hasMore");
+    // Rows from the end of the list that ask for the next page, in pixels.
+    int nearEnd = 250;
 };
 
 // Which failures of a fetch add a notice, and with which texts.
@@ -134,6 +169,8 @@ struct ReportExports {
     bool fetchShopHeader = true;
     bool openPdf = true;
     bool playExcelSound = true;
+    // The PDF's notice is shown before it is opened (else once opening returned).
+    bool noticeBeforeOpen = false;
 };
 
 // One report's differences from the frame.
@@ -146,8 +183,17 @@ struct ReportSpec {
     bool filterNotices = true;  // every notice passes the message filter
     bool dated = true;          // From and To, sent as fromDate and toDate
 
-    enum class Card { None, Full, DatesOnly };
+    // Full: the filters card with its count and reset (and chips when
+    // `chips`); DatesOnly: a card of the two dates; Inline: the choices and
+    // dates stand in rows above "Show", with no card; None: nothing.
+    enum class Card { None, Full, DatesOnly, Inline };
     Card card = Card::Full;
+    QString fromLabel = QStringLiteral("From Date");
+    QString toLabel = QStringLiteral("To Date");
+    QString badge;           // a fixed badge beside the inline choices ("Status: Delivered Only")
+    bool chips = false;      // the bar of active filter chips below the card
+    bool savesWithShow = false;  // the save buttons appear with "Show" (else always there)
+    bool prepareFolders = true;  // the export folders are made at start
     QList<ReportChoice> choices;
     QList<ReportTextFilter> texts;
     // The report's own input tests, before the date order: a warning text refuses.
@@ -156,6 +202,11 @@ struct ReportSpec {
     // in order, then each text filter that is not blank.
     std::function<FormFields(const ReportQuery&, const UserContext&)> fields;
     ReportNotices notices;
+    // A list that is not an array counts as empty (else a failure).
+    bool nonListIsEmpty = false;
+    // Puts a fetched list in the report's order; false refuses it as a failure.
+    std::function<bool(std::vector<RawJson>& rows)> arrange;
+    std::optional<ReportPaging> paging;
 
     QList<ReportColumn> columns;
     // The on-screen optional columns follow the filters card at once (the
@@ -163,6 +214,12 @@ struct ReportSpec {
     // The exports always describe the loaded query.
     bool columnsFollowCard = false;
     std::function<QList<ReportFooterLine>(const std::vector<RawJson>&)> footer;
+    // A footer that reads more of the state than the rows (the loaded count
+    // of a paged report); used in place of `footer` when set.
+    std::function<QList<ReportFooterLine>(const ReportState&)> footerOf;
+    // The footer's lines as tiles (caption over value) that wrap by width:
+    // 5 a line from 1100, 4 from 840, 3 from 680, 2 from 480, else 1.
+    bool footerTiles = false;
     ReportTexts wording;
     ReportExports exports;
 };
@@ -206,11 +263,21 @@ public:
 
     // The fetch ("Show" and "Retry"). A newer fetch makes an older one's answer stale.
     QCoro::Task<> fetch();
+    // The next page of a paged report, with the filters of the first page;
+    // nothing without more pages or while a fetch runs.
+    QCoro::Task<> fetchMore();
     QCoro::Task<> exportPdf();
     QCoro::Task<> exportExcel();
 
     bool showButtonVisible() const { return showVisible_; }
     bool isLoading() const { return fetching_ || exporting_; }
+    bool isLoadingMore() const { return loadingMore_; }
+    bool hasMore() const { return hasMore_; }
+    qint64 totalCount() const { return totalCount_; }
+    // Grows when the rows are emptied (a new fetch), not when a page is added.
+    quint64 rowsEpoch() const { return rowsEpoch_; }
+    // The active filters as chips, in the card's order.
+    QList<ReportChip> chips();
     bool isOffline() const { return spell_.isOffline; }
     QString errorMessage() const { return error_; }
     bool hasError() const { return !error_.trimmed().isEmpty(); }
@@ -239,6 +306,8 @@ private:
     QCoro::Task<> runPdf(ReportSnapshot snap);
     QCoro::Task<> runExcel(ReportSnapshot snap);
     ReportSnapshot snapshot() const;
+    QCoro::Task<> fetchPage(bool reset);
+    void clearRows();
 
     const ReportSpec& spec_;
     UserContext user_;
@@ -251,6 +320,11 @@ private:
     bool fetching_ = false;
     bool exporting_ = false;
     quint64 generation_ = 0;
+    bool loadingMore_ = false;
+    bool hasMore_ = true;
+    int page_ = 1;
+    qint64 totalCount_ = 0;
+    quint64 rowsEpoch_ = 0;
     QString error_;
     OfflineSpell spell_;
     std::vector<RawJson> rows_;
@@ -282,6 +356,8 @@ public:
     QLineEdit* textField(const QString& key) const { return textFields_.value(key); }
     QPushButton* resetButton() const { return reset_; }
     QWidget* footer() const { return footer_; }
+    QWidget* chipsBar() const { return chipsBar_; }
+    QLabel* listEnd() const { return listEnd_; }
     QLabel* footerValue(const QString& name) const;
     QWidget* currentContent() const;
     QWidget* offlineBanner() const;
@@ -297,6 +373,9 @@ private:
     void refresh();
     void refreshTable();
     void refreshFooter();
+    void refreshChips();
+    void nearEnd();
+    QWidget* tableHost() const;
 
     ReportState* state_;
     QPointer<ReportFrame> self_{this};
@@ -322,6 +401,15 @@ private:
     RowTableView* table_ = nullptr;
     QStringList tableTitles_;
     QWidget* footer_ = nullptr;
+    QWidget* footerTiles_ = nullptr;
+    QWidget* chipsBar_ = nullptr;
+    QLayout* chipsFlow_ = nullptr;
+    QStringList chipTexts_;
+    QLabel* listEnd_ = nullptr;
+    QWidget* tablePage_ = nullptr;
+    QWidget* saves_ = nullptr;
+    QLabel* badge_ = nullptr;
+    quint64 tableEpoch_ = 0;
     QVBoxLayout* footerLines_ = nullptr;
     AnimatedGradientButton* pdf_ = nullptr;
     AnimatedGradientButton* excel_ = nullptr;

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QLocale>
 #include <QPointer>
+#include <QUrl>
 
 #include "shell/api_client.h"
 #include "shell/platform/platform.h"
@@ -63,6 +64,12 @@ void prepareExportFolders() {
 
 QCoro::Task<Outcome<QString>> saveExport(QByteArray bytes, QString fileName, QString subFolder, bool open) {
     co_return co_await PlatformFileSaver::saveBytes(std::move(bytes), std::move(fileName), open, std::move(subFolder));
+}
+
+void openFile(const QString& path) {
+    [](QString path) -> QCoro::Task<> {
+        co_await UrlLauncher::open(QUrl::fromLocalFile(path).toString());
+    }(path);
 }
 
 void playExcelSound() {

@@ -44,6 +44,8 @@ void prepareExportFolders();
 // when there is none), whole or not at all, replacing a file of that name;
 // a PDF is then opened when asked (a failure to open is ignored). The path.
 QCoro::Task<Outcome<QString>> saveExport(QByteArray bytes, QString fileName, QString subFolder, bool open);
+// Opens a written file with its default program, without waiting; a failure is only logged.
+void openFile(const QString& path);
 // Plays the spreadsheet sound without waiting for it; a sound that cannot
 // play is only logged.
 void playExcelSound();

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <QDebug>
 #include <QPointer>
 #include <QTimer>
@@ -26,6 +28,10 @@ FormFields defaultFields(const ReportSpec& spec, const ReportQuery& q, const Use
         f.append({QStringLiteral("toDate"), q.to.toString(QStringLiteral("yyyy-MM-dd"))});
     }
     for (const ReportChoice& c : spec.choices) f.append({c.key, q.choice(c.key)});
+    if (q.page > 0) {
+        f.append({QStringLiteral("page"), QString::number(q.page)});
+        f.append({QStringLiteral("pageSize"), QString::number(q.pageSize)});
+    }
     for (const ReportTextFilter& t : spec.texts)
         if (!q.text(t.key).isEmpty()) f.append({t.key, q.text(t.key)});
     return f;
@@ -33,9 +39,66 @@ FormFields defaultFields(const ReportSpec& spec, const ReportQuery& q, const Use
 
 using Tell = std::function<void(const QString&, NoticeKind)>;
 
+std::chrono::milliseconds limitOr(std::chrono::milliseconds fallback) { return gLimit.count() > 0 ? gLimit : fallback; }
+
+// A count as the answer gives it, a number or a decimal text; 0 when it is neither.
+qint64 countOf(const RawJson& value) {
+    const double n = reportkit::number(value);
+    return n > 0 && n < 9e15 ? qint64(n) : 0;
+}
+
+// Every page of a paged report for an export, with `query`'s filters. None
+// when a page fails: the export then writes no file.
+QCoro::Task<std::optional<std::vector<RawJson>>> fetchAllPages(const ReportSpec& spec, ReportQuery query,
+                                                               UserContext user) {
+    const ReportPaging& paging = *spec.paging;
+    std::vector<RawJson> rows;
+    qint64 total = 0;
+    for (int page = 1; page <= paging.exportPageCap; ++page) {
+        query.page = page;
+        query.pageSize = paging.exportPageSize;
+        const FormFields fields = spec.fields ? spec.fields(query, user) : defaultFields(spec, query, user);
+        const ApiResult r = co_await ApiClient::instance().postForm(spec.path, fields, limitOr(paging.exportLimit));
+        const auto json = r.answered() && r.status == 200 ? RawJson::parse(r.body.trimmed()) : std::nullopt;
+        if (!json || !json->isObject()) {
+            qDebug() << "report export: a page failed" << page << r.status;
+            co_return std::nullopt;
+        }
+        if (!spec.success(json->value(u"status"))) {
+            qDebug() << "report export: a page was refused" << page << json->value(u"message").text().left(200);
+            co_return std::nullopt;
+        }
+        const RawJson list = json->value(spec.rowsKey);
+        if (!list.isNone() && !list.isArray()) co_return std::nullopt;
+        const size_t before = rows.size();
+        for (const RawJson& row : list.elements()) rows.push_back(row);
+        total = std::max(total, countOf(json->value(paging.totalKey)));
+        // A page that adds nothing, the count reached or no more pages ends it.
+        if (rows.size() == before) break;
+        if (total > 0 && qint64(rows.size()) >= total) break;
+        if (!json->value(paging.moreKey).isTrue()) break;
+    }
+    co_return rows;
+}
+
+// The rows an export writes: a paged report's are fetched again, with the
+// filters as they stand when the export starts (its title and name say so).
+QCoro::Task<bool> exportRows(const ReportSpec& spec, ReportSnapshot& snap) {
+    if (!spec.paging) co_return true;
+    std::optional<std::vector<RawJson>> rows = co_await fetchAllPages(spec, snap.query, snap.user);
+    if (!rows) co_return false;
+    snap.rows = std::move(*rows);
+    co_return true;
+}
+
 // The PDF export after its rows were copied: it goes on to its file when the
 // screen closes meanwhile, and then tells nothing.
 QCoro::Task<> writePdf(const ReportSpec& spec, ReportSnapshot snap, Tell tell) {
+    const bool fetched = co_await exportRows(spec, snap);
+    if (!fetched) {
+        tell(spec.wording.pdfFailed, NoticeKind::failure);
+        co_return;
+    }
     reportkit::ShopHeader header;
     if (spec.exports.fetchShopHeader) header = co_await reportkit::fetchShopHeader(snap.user.userId, snap.user.branchCode);
     ReportPdf doc = spec.exports.pdf(snap);
@@ -50,16 +113,24 @@ QCoro::Task<> writePdf(const ReportSpec& spec, ReportSnapshot snap, Tell tell) {
         co_return;
     }
     const QString name = spec.exports.pdfFileName(snap);
-    const auto saved = co_await reportkit::saveExport(bytes.value(), name, reportkit::kPdfFolder, spec.exports.openPdf);
+    const bool openNow = spec.exports.openPdf && !spec.exports.noticeBeforeOpen;
+    const auto saved = co_await reportkit::saveExport(bytes.value(), name, reportkit::kPdfFolder, openNow);
     if (!saved) {
         qDebug() << "report PDF:" << saved.error();
         tell(spec.wording.pdfFailed, NoticeKind::failure);
         co_return;
     }
     tell(spec.wording.pdfSaved + (spec.wording.savedWithPath ? saved.value() : QString()), NoticeKind::success);
+    // The file is whole: a failure to open it changes nothing.
+    if (spec.exports.openPdf && spec.exports.noticeBeforeOpen) reportkit::openFile(saved.value());
 }
 
 QCoro::Task<> writeExcel(const ReportSpec& spec, ReportSnapshot snap, Tell tell) {
+    const bool fetched = co_await exportRows(spec, snap);
+    if (!fetched) {
+        tell(spec.wording.excelFailed, NoticeKind::failure);
+        co_return;
+    }
     SheetSpec sheet = spec.exports.sheet(snap);
     QFuture<Outcome<QByteArray>> building = QtConcurrent::run([sheet = std::move(sheet)] { return buildWorkbook(sheet); });
     const Outcome<QByteArray> bytes = co_await building;
@@ -102,7 +173,7 @@ ReportState::ReportState(const ReportSpec& spec, UserContext user, QObject* pare
 void ReportState::start() {
     from_ = to_ = now();
     for (const ReportChoice& c : spec_.choices) choices_.insert(c.key, c.initial);
-    reportkit::prepareExportFolders();
+    if (spec_.prepareFolders) reportkit::prepareExportFolders();
     QTimer::singleShot(gShowDelayMs, this, [this] {
         showVisible_ = true;
         emit changed();
@@ -174,30 +245,90 @@ ReportQuery ReportState::currentQuery() const {
 }
 
 void ReportState::say(const QString& text, NoticeKind kind) {
-    emit notice(spec_.filterNotices ? SafeNet::sanitizeServerMessage(text, *spec_.profile) : text, kind);
+    // A success notice is the program's own text with a path: never filtered.
+    const bool filter = spec_.filterNotices && kind != NoticeKind::success;
+    emit notice(filter ? SafeNet::sanitizeServerMessage(text, *spec_.profile) : text, kind);
 }
 
-QCoro::Task<> ReportState::fetch() {
-    QPointer<ReportState> self(this);
-    error_.clear();
-    const ReportQuery query = currentQuery();
-    std::optional<QString> refused = spec_.check ? spec_.check(query) : std::nullopt;
-    if (!refused && spec_.dated && query.to.date() < query.from.date()) refused = kDateOrder;
-    if (refused) {
-        say(*refused, NoticeKind::warning);
-        emit changed();
-        co_return;
-    }
-    const quint64 generation = ++generation_;
-    fetching_ = true;
+void ReportState::clearRows() {
     rows_.clear();
+    ++rowsEpoch_;
+}
+
+QList<ReportChip> ReportState::chips() {
+    QList<ReportChip> out;
+    for (const ReportChoice& c : spec_.choices) {
+        const QString value = choices_.value(c.key);
+        if (c.chipLabel.isEmpty() || value == c.initial) continue;
+        out.append({c.chipLabel, value, [this, key = c.key, initial = c.initial] { setChoice(key, initial); }});
+    }
+    if (spec_.dated) {
+        const QDate today = now().date();
+        if (from_.date() != today || to_.date() != today)
+            out.append({QStringLiteral("Date"),
+                        from_.toString(QStringLiteral("dd-MM-yyyy")) + QStringLiteral(" to ") +
+                            to_.toString(QStringLiteral("dd-MM-yyyy")),
+                        [this] {
+                            from_ = to_ = now();
+                            emit changed();
+                        }});
+    }
+    for (const ReportTextFilter& t : spec_.texts) {
+        const QString value = texts_.value(t.key).trimmed();
+        if (t.chipLabel.isEmpty() || value.isEmpty()) continue;
+        out.append({t.chipLabel, value, [this, key = t.key] { setFilterText(key, QString()); }});
+    }
+    return out;
+}
+
+QCoro::Task<> ReportState::fetch() { return fetchPage(true); }
+
+QCoro::Task<> ReportState::fetchMore() {
+    if (!spec_.paging) co_return;
+    co_await fetchPage(false);
+}
+
+QCoro::Task<> ReportState::fetchPage(bool reset) {
+    QPointer<ReportState> self(this);
+    ReportQuery query;
+    if (reset) {
+        error_.clear();
+        query = currentQuery();
+        std::optional<QString> refused = spec_.check ? spec_.check(query) : std::nullopt;
+        if (!refused && spec_.dated && query.to.date() < query.from.date()) refused = kDateOrder;
+        if (refused) {
+            say(*refused, NoticeKind::warning);
+            emit changed();
+            co_return;
+        }
+        ++generation_;
+        fetching_ = true;
+        loadingMore_ = false;
+        clearRows();
+        page_ = 1;
+        hasMore_ = true;
+        totalCount_ = 0;
+    } else {
+        // A page asked for by scrolling: only while more are there and nothing
+        // runs, with the filters of the first page (not the card's now), and
+        // never with the date warning.
+        if (!hasMore_ || fetching_ || loadingMore_ || exporting_) co_return;
+        error_.clear();
+        query = loaded_;
+        loadingMore_ = true;
+    }
+    if (spec_.paging) {
+        query.page = page_;
+        query.pageSize = spec_.paging->pageSize;
+    }
+    const quint64 generation = generation_;
     emit changed();
 
     const FormFields fields = spec_.fields ? spec_.fields(query, user_) : defaultFields(spec_, query, user_);
-    const std::chrono::milliseconds limit = gLimit.count() > 0 ? gLimit : kLimit;
-    const ApiResult r = co_await ApiClient::instance().postForm(spec_.path, fields, limit);
+    const ApiResult r = co_await ApiClient::instance().postForm(spec_.path, fields, limitOr(kLimit));
     if (!self || generation != generation_) co_return;  // closed, or a newer fetch decides
     fetching_ = false;
+    loadingMore_ = false;
     const ReportNotices& n = spec_.notices;
 
     if (r.answered()) {
@@ -211,16 +342,32 @@ QCoro::Task<> ReportState::fetch() {
             if (n.onInvalidAnswer) say(error_, NoticeKind::failure);
         } else if (spec_.success(json->value(u"status"))) {
             const RawJson list = json->value(spec_.rowsKey);
-            if (!list.isNone() && !list.isArray()) {
+            std::vector<RawJson> fetched;
+            bool failed = !list.isNone() && !list.isArray() && !spec_.nonListIsEmpty;
+            if (!failed && list.isArray())
+                for (const RawJson& row : list.elements()) fetched.push_back(row);
+            if (!failed && spec_.arrange) failed = !spec_.arrange(fetched);
+            if (failed) {
                 // A list of another shape is a failure, not "no data".
                 error_ = SafeNet::kOtherText;
                 if (n.onOtherFailure) say(error_, NoticeKind::failure);
-            } else {
-                for (const RawJson& row : list.elements()) rows_.push_back(row);
+            } else if (reset) {
+                rows_ = std::move(fetched);
+                if (spec_.paging) {
+                    query.page = query.pageSize = 0;
+                    totalCount_ = countOf(json->value(spec_.paging->totalKey));
+                    hasMore_ = json->value(spec_.paging->moreKey).isTrue();
+                    if (!rows_.empty()) ++page_;
+                }
                 loaded_ = query;
                 answer_ = *json;
                 emit rowsReplaced();
                 if (rows_.empty() && !n.empty.isEmpty()) say(n.empty, NoticeKind::warning);
+            } else {
+                totalCount_ = countOf(json->value(spec_.paging->totalKey));
+                hasMore_ = json->value(spec_.paging->moreKey).isTrue();
+                if (!fetched.empty()) ++page_;
+                rows_.insert(rows_.end(), fetched.begin(), fetched.end());
             }
         } else {
             const RawJson message = json->value(u"message");
@@ -251,7 +398,11 @@ QCoro::Task<> ReportState::fetch() {
     emit changed();
 }
 
-ReportSnapshot ReportState::snapshot() const { return ReportSnapshot{rows_, loaded_, user_}; }
+ReportSnapshot ReportState::snapshot() const {
+    // A paged report's export fetches its rows again with the filters as they stand.
+    if (spec_.paging) return ReportSnapshot{{}, currentQuery(), user_};
+    return ReportSnapshot{rows_, loaded_, user_};
+}
 
 QCoro::Task<> ReportState::exportPdf() {
     if (rows_.empty()) {

@@ -1,6 +1,9 @@
 #include "reports/reports_screen.h"
 
+#include "reports/report_bills_paid.h"
 #include "reports/report_details.h"
+#include "reports/report_gst.h"
+#include "reports/report_pending_amt.h"
 #include "reports/report_summary.h"
 
 namespace app {
@@ -57,6 +60,9 @@ QWidget* ReportsScreen::buildTab(const QString& label) const {
     const UserContext& c = context();
     if (label == QLatin1String("Summary")) return new ReportSummaryScreen(c.userId, c.branchCode, c.loginType);
     if (label == QLatin1String("Details")) return new ReportDetailsScreen(c.userId, c.branchCode, c.loginType);
+    if (label == QLatin1String("Paid Bills")) return new ReportBillsPaidScreen(c.userId, c.branchCode, c.loginType);
+    if (label == QLatin1String("GST")) return new ReportGstScreen(c.userId, c.branchCode, c.loginType);
+    if (label == QLatin1String("Pendings")) return new ReportPendingAmtScreen(c.userId, c.branchCode, c.loginType);
     return emptyPage(label);
 }
 

@@ -25,6 +25,14 @@ void RowTableModel::setRows(QList<QStringList> rows) {
     endResetModel();
 }
 
+void RowTableModel::appendRows(QList<QStringList> rows) {
+    if (rows.isEmpty()) return;
+    const int first = int(rows_.size());
+    beginInsertRows({}, first, first + int(rows.size()) - 1);
+    rows_.append(std::move(rows));
+    endInsertRows();
+}
+
 QString RowTableModel::text(int row, int column) const {
     if (row < 0 || row >= rows_.size()) return {};
     return rows_.at(row).value(column);
@@ -58,14 +66,18 @@ QVariant RowTableModel::data(const QModelIndex& index, int role) const {
         case Qt::ToolTipRole: return text(index.row(), c);
         case Qt::TextAlignmentRole: return int(columns_.at(c).align | Qt::AlignVCenter);
         case Qt::FontRole:
-            if (columns_.at(c).bold) {
+            if (columns_.at(c).bold || (columns_.at(c).boldWhen && columns_.at(c).boldWhen(text(index.row(), c)))) {
                 QFont bold;  // only the weight: the rest comes from the view's font
                 bold.setBold(true);
                 return bold;
             }
             return {};
         case Qt::ForegroundRole:
-            if (columns_.at(c).colour) return columns_.at(c).colour(text(index.row(), c));
+            if (columns_.at(c).colour) {
+                // An invalid colour: the view's own.
+                const QColor colour = columns_.at(c).colour(text(index.row(), c));
+                if (colour.isValid()) return colour;
+            }
             return {};
         default: return {};
     }

@@ -22,6 +22,8 @@ struct RowColumn {
     bool bold = false;
     // The text's colour by the text (none: the view's).
     std::function<QColor(const QString&)> colour;
+    // Whether a cell is bold by its text, in a column that is not bold throughout (none: never).
+    std::function<bool(const QString&)> boldWhen;
 };
 
 // Rows of text under fixed columns; a row holds one text per column (missing
@@ -32,6 +34,8 @@ public:
     explicit RowTableModel(QList<RowColumn> columns, QObject* parent = nullptr);
 
     void setRows(QList<QStringList> rows);
+    // Adds rows after the last one; the view keeps its scroll position.
+    void appendRows(QList<QStringList> rows);
     const QList<QStringList>& rows() const { return rows_; }
     const QList<RowColumn>& columns() const { return columns_; }
     // The text of one cell ("" outside the rows).
@@ -70,6 +74,7 @@ public:
 
     RowTableModel* rows() const { return model_; }
     void setRows(QList<QStringList> rows) { model_->setRows(std::move(rows)); }
+    void appendRows(QList<QStringList> rows) { model_->appendRows(std::move(rows)); }
     int rowCount() const { return model_->rowCount(); }
     // The text of one cell as shown.
     QString text(int row, int column) const { return model_->text(row, column); }

@@ -169,12 +169,20 @@ private:
         const double pad = doc_.totalsPadding;
         const double room = width_ - 2 * pad - 1;
         QFont f = fontOf(doc_.totalsSize, true);
-        double textWidth = 0;
-        for (const QString& line : doc_.totals) textWidth = std::max(textWidth, advance(line, f));
+        // A line's width: its left text, and its right text a gap apart.
+        const auto widest = [&] {
+            double w = 0;
+            for (qsizetype i = 0; i < doc_.totals.size(); ++i) {
+                const QString right = doc_.totalsRight.value(i);
+                const double gap = right.isEmpty() || doc_.totals[i].isEmpty() ? 0 : 15;
+                w = std::max(w, advance(doc_.totals[i], f) + gap + (right.isEmpty() ? 0 : advance(right, f)));
+            }
+            return w;
+        };
+        double textWidth = widest();
         while (textWidth > room && f.pointSizeF() > 7) {
             f.setPointSizeF(f.pointSizeF() - 0.5);
-            textWidth = 0;
-            for (const QString& line : doc_.totals) textWidth = std::max(textWidth, advance(line, f));
+            textWidth = widest();
         }
         const double lh = lineHeight(f);
         const double w = doc_.totalsAtRight ? std::min(width_, textWidth + 2 * pad + 1) : width_;
@@ -191,9 +199,11 @@ private:
             p_->drawRect(QRectF(x * k_, y_ * k_, w * k_, h * k_));
             p_->setFont(f);
             double ty = y_ + pad;
-            for (const QString& line : doc_.totals) {
-                p_->drawText(QRectF((x + pad) * k_, ty * k_, (w - 2 * pad) * k_, lh * k_),
-                             int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine), line);
+            for (qsizetype i = 0; i < doc_.totals.size(); ++i) {
+                const QRectF line((x + pad) * k_, ty * k_, (w - 2 * pad) * k_, lh * k_);
+                p_->drawText(line, int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine), doc_.totals[i]);
+                if (!doc_.totalsRight.value(i).isEmpty())
+                    p_->drawText(line, int(Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine), doc_.totalsRight[i]);
                 ty += lh;
             }
             p_->restore();

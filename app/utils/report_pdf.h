@@ -47,8 +47,10 @@ struct ReportPdf {
     QColor gridColour{0xFF616161};
     double gridWidth = 0.5;
 
-    // The totals box under the table; none without lines.
+    // The totals box under the table; none without lines. A line may also
+    // have a text at the box's right edge (`totalsRight`, by line).
     QStringList totals;
+    QStringList totalsRight;
     double gapBeforeTotals = 12;
     bool totalsAtRight = true;  // as wide as its text at the right edge; else the full width
     QColor totalsFill{0xFFEEEEEE};

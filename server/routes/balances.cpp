@@ -47,13 +47,8 @@ std::optional<ClientRow> clientByCode(Db &db, const std::string &branch, const s
     return ClientRow{q.integer(0), q.text(1), q.text(2)};
 }
 
-// The day of the latest ledger entry that moved the figure (`column`) up, else the day the
-// client was made.
 std::string lastRaised(Db &db, const ClientRow &c, const char *column) {
-    const std::string sql = std::string("SELECT entry_date FROM client_ledger WHERE client_id = ? AND ") + column +
-                            " > 0 ORDER BY entry_date DESC, entry_id DESC LIMIT 1";
-    auto q = db.query(sql.c_str(), c.id);
-    return q.next() ? q.text(0) : c.createdAt.substr(0, 10);
+    return standin::lastRaised(db, c.id, c.createdAt, column);
 }
 
 Reply pendingLookup(Context &c) {
@@ -147,6 +142,13 @@ void addBalanceRoutes(Router &router) {
     router.post(kPayPendingPath, payPending);
     router.post(kAdvanceLookupPath, advanceLookup);
     router.post(kSaveAdvancePath, saveAdvance);
+}
+
+std::string lastRaised(Db &db, std::int64_t clientId, std::string_view createdAt, const char *column) {
+    const std::string sql = std::string("SELECT entry_date FROM client_ledger WHERE client_id = ? AND ") + column +
+                            " > 0 ORDER BY entry_date DESC, entry_id DESC LIMIT 1";
+    auto q = db.query(sql.c_str(), clientId);
+    return q.next() ? q.text(0) : std::string(createdAt.substr(0, 10));
 }
 
 }  // namespace standin

@@ -312,4 +312,16 @@ std::string renderBillPdf(const ShopRecord &shop, const BillRecord &bill, const 
     return pdf.finish("Bill " + bill.billNo);
 }
 
+std::int64_t GstSplit::stateShare(std::int64_t gstPaise) const {
+    return sgstBp + cgstBp > 0 ? roundedDivision(static_cast<__int128>(gstPaise) * sgstBp, sgstBp + cgstBp)
+                               : roundedDivision(gstPaise, 2);
+}
+
+std::optional<GstSplit> gstSplitOf(Db &db, const std::string &branchCode) {
+    auto q = db.query("SELECT sgst_rate_bp, cgst_rate_bp FROM shops WHERE branch_code = ?", branchCode);
+    if (!q.next())
+        return std::nullopt;
+    return GstSplit{q.integer(0), q.integer(1)};
+}
+
 }  // namespace standin

@@ -66,6 +66,15 @@ std::vector<BillLine> billLines(Db &db, std::int64_t billId);
 void addLineToBillTotals(Db &db, std::int64_t billId, std::int64_t qtyMicros, std::int64_t amountPaise);
 void recomputeBillTotals(Db &db, std::int64_t billId);
 
+// A bill's GST in its state and central shares, by the shop's SGST and CGST rates now: the
+// state share rounded half away from zero, the central share the rest (half each when the
+// shop has no rates). The one definition the reports answer with.
+struct GstSplit {
+    std::int64_t sgstBp = 0, cgstBp = 0;
+    std::int64_t stateShare(std::int64_t gstPaise) const;
+};
+std::optional<GstSplit> gstSplitOf(Db &db, const std::string &branchCode);
+
 // Texts as the answers write them.
 std::string qtyText(std::int64_t micros);  // "3", "2.5"
 JsonValue lineJson(const BillLine &line);  // bill_item_no, cloth_name, work_type, qty, rate, amount

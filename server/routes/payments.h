@@ -45,6 +45,10 @@ struct LedgerEntry {
     ClientBalance before, after;
     std::string requestId, userId, date, time;
 };
+// The day ("yyyy-MM-dd") of the client's latest ledger entry that moved `column`
+// (pending_delta_paise or advance_delta_paise) up, else the day the client was made.
+std::string lastRaised(Db &db, std::int64_t clientId, std::string_view createdAt, const char *column);
+
 // One row of client_ledger, inside the caller's transaction.
 void recordLedgerEntry(Db &db, const LedgerEntry &entry);
 

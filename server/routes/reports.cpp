@@ -88,14 +88,9 @@ Reply summaryReport(Context &c) {
     const std::string &type = f.type;
     const std::int64_t minPaise = f.minPaise, maxPaise = f.maxPaise;
 
-    std::int64_t sgstBp = 0, cgstBp = 0;
-    {
-        auto q = c.db.query("SELECT sgst_rate_bp, cgst_rate_bp FROM shops WHERE branch_code = ?", branch);
-        if (!q.next())
-            return refusal("Shop not found.");
-        sgstBp = q.integer(0);
-        cgstBp = q.integer(1);
-    }
+    const auto split = gstSplitOf(c.db, branch);
+    if (!split)
+        return refusal("Shop not found.");
 
     auto q = c.db.query(
         "SELECT booking_no, bill_date, bill_time, deliv_date, bill_no, client_name, bill_type, tot_qty, deliv_qty, "
@@ -112,9 +107,7 @@ Reply summaryReport(Context &c) {
     JsonValue bills = JsonValue::array();
     while (q.next()) {
         const std::int64_t gst = q.integer(10);
-        const std::int64_t sgst =
-            sgstBp + cgstBp > 0 ? roundedDivision(static_cast<__int128>(gst) * sgstBp, sgstBp + cgstBp)
-                                : roundedDivision(gst, 2);
+        const std::int64_t sgst = split->stateShare(gst);
         const auto micros = [&](int column) { return static_cast<std::int64_t>(q.real(column) * 1e6 + 0.5); };
         bills.push(JsonValue{{"booking_no", q.text(0)},
                              {"bill_date", q.text(1)},

@@ -76,6 +76,8 @@ Reply refusal(std::string_view message, int status = 200);
 Reply success(std::initializer_list<std::pair<std::string_view, JsonValue>> members = {});
 
 std::string trimmed(std::string_view text);
+// A LIKE pattern (with ESCAPE '\') that finds `text` anywhere, its own % _ and \ taken literally.
+std::string containsLikePattern(std::string_view text);
 bool isDigits(std::string_view text, size_t length);  // exactly `length` ASCII digits
 
 // The branch of an existing user; nothing for an unknown user id.
@@ -107,6 +109,7 @@ void addSettingsRoutes(Router &router);
 void addShopTimingRoutes(Router &router);
 void addBookingRoutes(Router &router);
 void addReportRoutes(Router &router);
+void addMoneyReportRoutes(Router &router);
 void addProfileRoutes(Router &router);
 void addSearchRoutes(Router &router);
 void addBookingSearchRoutes(Router &router);

@@ -477,6 +477,7 @@ def drive(road):
     search_bill_by_mobile(road)
     search_booking_by_keyboard(road)
     deliver_and_pay_at_the_counter(road)
+    paid_bills_report_by_keyboard(road)
     send_suggestion_by_keyboard(road)
     close_main_window(road)
 
@@ -1179,6 +1180,52 @@ def deliver_and_pay_at_the_counter(road):
     expect((f["billType"], f["serial"], f["userId"], f["paidAmt"], f["pendingAmt"], f["advanceAmt"], f["mop"])
            == ("Dry Clean", "1", OWNER[0], "300.00", "74.20", "0.00", "Cash"), "the delivery sent as %r" % f)
     road.wait_for("the bill shown delivered", name="PaymentStatusBadge", text="✔  Delivered")
+
+# ---------------------------------------------------------------- money reports
+
+def paid_bills_report_by_keyboard(road):
+    """Reports from the main menu, its Paid Bills tab: "Show" by keyboard
+    lists the counter's cash payment just taken, and "Save as Excel" by
+    keyboard fetches the pages again and writes a workbook that holds it."""
+    back_to_the_main_menu(road)
+    dismiss_rating_question(road)
+    road.click("the main menu's Reports tile", name="ServiceTile", accessible="Reports")
+    road.wait_for("the Summary's Show", name="ReportShow")
+    dismiss_rating_question(road)
+    bar = road.wait("the report tabs", lambda: road.seen(name="AreaTabs"))
+    x, y, w, h = next(t["rect"] for t in bar["tabs"] if "Paid Bills" in t["text"])
+    road.click_at(x + w // 2, y + h // 2)
+    road.wait_for("the Paid Bills' Show", name="ReportShow", within="ReportBillsPaid")
+    road.click("the Paid Bills' From Paid Date", name="ReportFromDate", within="ReportBillsPaid")
+    road.wait_for("the date picker", name="DatePickerCalendar")
+    road.keys("Escape")
+    road.wait("the picker closed", lambda: not road.seen(name="DatePickerCalendar"))
+    tab_to(road, "ReportShow", most=40)
+    road.keys("space")
+    sent = settings_form(road, "/reports/bill_paid_report.php")
+    today = time.strftime("%Y-%m-%d")
+    expect(sent == {"branch_code": "BR01", "fromDate": today, "toDate": today, "billType": "All", "billMOP": "All",
+                    "page": "1", "pageSize": "50"}, "the Paid Bills' request %r" % sent)
+
+    def cash_row():
+        table = road.seen(name="ReportTable", within="ReportBillsPaid")
+        return any(c.get("text") == "Cash" for c in (table or {}).get("cells") or [])
+    road.wait("the cash payment in the table", cash_row)
+    tab_to(road, "ReportSaveExcel", most=40)
+    road.keys("space")
+    day = time.strftime("%Y%m%d")
+    xlsx = os.path.join(road.tmp, "home", "Downloads", "Quenbys_Reports", "Excel_Files",
+                        "BillsPaid_All_All_%s_to_%s.xlsx" % (day, day))
+    road.wait("the Paid Bills' workbook", lambda: os.path.exists(xlsx), seconds=30)
+    cells = subprocess.run(["/usr/bin/python3", "-c",
+                            "import sys,openpyxl\n"
+                            "print([c.value for r in openpyxl.load_workbook(sys.argv[1]).active.iter_rows() for c in r])",
+                            xlsx], capture_output=True, text=True, timeout=60).stdout
+    expect("'Cash'" in cells and "'Dry Clean'" in cells and "300" in cells, "the Paid Bills' workbook: " + cells[:2000])
+    exports = [form(r) for r in road.requests("/reports/bill_paid_report.php")]
+    expect(exports[-1].get("pageSize") == "500", "the export asked for %r" % exports[-1])
+
+
 def send_suggestion_by_keyboard(road):
     """Contact Us from the main menu's drawer: a suggestion typed and sent by
     keyboard; the server's log shows it with the owner's name."""

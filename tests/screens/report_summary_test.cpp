@@ -180,7 +180,7 @@ TEST_F(Reports, HubHasEighteenTabsThatStartFreshAndSendNothing) {
 
     // The tab at position 16 is GST; coming back to Summary starts it afresh.
     testsupport::inLoop([&] { hub->selectTab(15); });
-    EXPECT_EQ(hub->currentPage()->objectName(), QStringLiteral("GST"));
+    EXPECT_EQ(hub->currentPage()->objectName(), QStringLiteral("ReportGst"));
     testsupport::inLoop([&] { hub->selectTab(0); });
     ReportSummaryScreen* again = summary();
     ASSERT_NE(again, nullptr);

@@ -1,0 +1,107 @@
+#include "reports/money_kit.h"
+
+#include "reports/report_kit.h"
+
+namespace app::moneyreports {
+
+namespace {
+
+const QString kNoRecords = QStringLiteral("No records found.");
+const QString kNoData = QStringLiteral("No data found.");
+const QString kExcelFileSaved = QStringLiteral("Excel file saved:\n");
+const QString kExcelSaved = QStringLiteral("Excel saved:\n");
+
+// `status` true, or a text reading "true" in any case.
+const SuccessTest kTrueInAnyCase{true, {QStringLiteral("true")}, false, true};
+
+}  // namespace
+
+const Variation& variation(Report report) {
+    using G = Generation;
+    using W = Write;
+    const SuccessTest& exact = success::kSuccessText;
+    const SuccessTest& anyCase = success::kSuccessTextAnyCase;
+    // gen, success, failure notices, time-out, refusal, other, empty, write, excel text, notice first, saves with Show, folders
+    static const Variation rows[] = {
+        {G::Two, anyCase, false, false, false, false, kNoRecords, W::Direct, kExcelFileSaved, false, false, false},  // Paid Bills
+        {G::One, exact, true, true, true, false, kNoData, W::Saver, kExcelSaved, false, true, false},                 // Pendings
+        {G::One, exact, true, true, true, false, kNoRecords, W::Direct, kExcelFileSaved, false, true, false},         // Pend Paids
+        {G::Two, exact, true, true, true, false, kNoRecords, W::Saver, kExcelSaved, false, true, true},               // Advance
+        {G::Two, anyCase, false, false, true, false, QStringLiteral("No advance spend found for selected filters."), W::Saver,
+         kExcelSaved, false, false, true},                                                                            // Advance Spend
+        {G::Two, exact, true, true, true, false, kNoRecords, W::Saver, kExcelSaved, false, true, true},               // Advance Remains
+        {G::One, exact, true, true, true, false, kNoRecords, W::Saver, kExcelSaved, false, true, false},              // Expenses
+        {G::One, exact, true, true, true, false, kNoData, W::Direct, kExcelSaved, false, true, false},                // GST
+        {G::Three, anyCase, false, false, true, false, kNoData, W::Saver, QStringLiteral("Excel saved!"), false, false, true},  // Revenue
+        {G::One, kTrueInAnyCase, true, true, true, true, QString(), W::Direct, kExcelFileSaved, true, true, false},   // Net Profit
+    };
+    return rows[int(report)];
+}
+
+ReportSpec frameSpec(Report report) {
+    const Variation& v = variation(report);
+    ReportSpec s;
+    s.success = v.success;
+    s.notices.onServerError = v.failureNotices ? std::optional<QString>(kServerErrorNotice) : std::nullopt;
+    s.notices.onInvalidAnswer = v.failureNotices;
+    s.notices.onTimeout = v.timeoutNotice;
+    s.notices.onRefusal = v.refusalNotice;
+    s.notices.onOtherFailure = v.otherNotice;
+    s.notices.empty = v.empty;
+    s.savesWithShow = v.savesWithShow;
+    s.prepareFolders = v.prepareFolders;
+    s.wording.excelSaved = v.excelSaved;
+    s.exports.noticeBeforeOpen = v.noticeBeforeOpen;
+    switch (v.generation) {
+        case Generation::One: s.card = ReportSpec::Card::Inline; break;
+        case Generation::Two: s.card = ReportSpec::Card::Full; break;
+        case Generation::Three:
+            s.card = ReportSpec::Card::DatesOnly;
+            s.filterNotices = false;
+            s.wording.pdfSaved = QStringLiteral("PDF saved!");
+            s.wording.savedWithPath = false;
+            s.wording.pdfFailed = QStringLiteral("PDF export failed.");
+            s.wording.excelFailed = QStringLiteral("Excel export failed.");
+            break;
+    }
+    return s;
+}
+
+QString plain(double amount) { return reportkit::fixed(amount, 2); }
+
+QString rupeeText(double amount) { return QStringLiteral("₹") + plain(amount); }
+
+const RupeeFormat& indianRupees() {
+    static const RupeeFormat f(QStringLiteral("en_IN"));
+    return f;
+}
+
+ReportPdf pdfHead(PdfHead head) {
+    ReportPdf doc;
+    if (head == PdfHead::Frame) {
+        doc.logoHeight = 50;
+        doc.gapAfterLogo = 8;
+        doc.shopNameSize = 18;
+        doc.gapAfterShop = 5;
+        doc.titleSize = 14;
+        doc.gapAfterTitle = 10;
+        doc.periodSize = 10;
+        doc.gapAfterPeriod = 10;
+        doc.gapBeforeTotals = 10;
+        doc.footerGap = 10;
+    } else {
+        doc.logoHeight = 60;
+        doc.gapAfterLogo = 0;
+        doc.shopNameSize = 16;
+        doc.gapAfterShop = 10;
+        doc.titleSize = 14;
+        doc.gapAfterTitle = 8;
+        doc.periodSize = 10;
+        doc.gapAfterPeriod = 12;
+        doc.gapBeforeTotals = 10;
+        doc.footerGap = 0;
+    }
+    return doc;
+}
+
+}  // namespace app::moneyreports

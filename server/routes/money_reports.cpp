@@ -1,0 +1,222 @@
+// The money reports: what is owed (client_balances), what was paid against bills
+// (client_ledger's bill deliveries) and the GST of delivered bills. Each reads the tables the
+// payment and billing screens write; the figures are defined once (ENDPOINTS.md).
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "db.h"
+#include "form.h"
+#include "routes/bills.h"
+#include "routes/payments.h"
+#include "routes/routes.h"
+#include "values.h"
+
+namespace standin {
+
+namespace {
+
+constexpr const char *kPendingPath = "/applications/veltraneappapi/reports/pending_amt_report.php";
+constexpr const char *kPaidPath = "/applications/veltraneappapi/reports/bill_paid_report.php";
+constexpr const char *kGstPath = "/applications/varorivova/reports/gst_report.php";
+
+constexpr std::int64_t kMaxPageSize = 1000;
+
+// A bound or absent amount in paise (-1: none); `ok` false when the text is no amount.
+std::int64_t amountBound(const Form &form, const char *name, bool &ok) {
+    const std::string text = trimmed(form.value(name));
+    if (text.empty())
+        return -1;
+    const auto micros = parseMicros(text);
+    if (!micros) {
+        ok = false;
+        return -1;
+    }
+    return microsToPaise(*micros);
+}
+
+// A whole number of at most nine digits; nothing otherwise.
+std::optional<std::int64_t> smallWhole(const std::string &text) {
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return std::stoll(text);
+}
+
+// The date range sent as fromDate and toDate, or the refusal.
+std::optional<Reply> readRange(const Context &c, std::string &from, std::string &to) {
+    const auto f = parseIsoDate(trimmed(c.form.require("fromDate")));
+    const auto t = parseIsoDate(trimmed(c.form.require("toDate")));
+    if (!f || !t)
+        return refusal("Invalid date range.");
+    from = isoText(*f);
+    to = isoText(*t);
+    return std::nullopt;
+}
+
+// The bill kind sent ("All" or empty: any), as bills.bill_type, or the refusal.
+std::optional<Reply> readKind(const Context &c, std::string &type) {
+    type = trimmed(c.form.value("billType", "All"));
+    if (type == "All" || type.empty()) {
+        type.clear();
+        return std::nullopt;
+    }
+    const BillKindSpec *kind = kindFromWord(type);
+    if (!kind)
+        return refusal("Invalid bill type.");
+    type = kind->billType;
+    return std::nullopt;
+}
+
+// The clients of the branch who owe money now (client_balances), by name: the day their dues
+// last grew, name, mobile and dues.
+Reply pendingReport(Context &c) {
+    const std::string branch = trimmed(c.form.require("branch_code"));
+    if (!shopExists(c.db, branch))
+        return refusal("Shop not found.");
+    auto q = c.db.query(
+        "SELECT c.client_id, c.created_at, c.c_name, c.mobile, b.pending_paise FROM client_balances b "
+        "JOIN clients c ON c.client_id = b.client_id WHERE b.branch_code = ? AND b.pending_paise > 0 "
+        "ORDER BY c.c_name COLLATE NOCASE, c.client_id",
+        branch);
+    struct Due {
+        std::int64_t id;
+        std::string createdAt, name, mobile;
+        std::int64_t paise;
+    };
+    std::vector<Due> dues;
+    while (q.next())
+        dues.push_back({q.integer(0), q.text(1), q.text(2), q.text(3), q.integer(4)});
+    JsonValue rows = JsonValue::array();
+    for (const Due &d : dues)
+        rows.push(JsonValue{{"date", lastRaised(c.db, d.id, d.createdAt, "pending_delta_paise")},
+                            {"c_name", d.name},
+                            {"c_mobileno", d.mobile},
+                            {"pend_amt", formatPaise(d.paise)}});
+    return jsonReply({{"status", "success"}, {"pendings", rows}});
+}
+
+// The payments taken against the branch's bills (bill deliveries of the ledger) whose paid date
+// lies in [fromDate, toDate], narrowed by billType, billMOP ("All": any), clientName, mobileNo
+// (bill's mobile or WhatsApp number), billNo and paymentNo (contained), and min/max of the bill's
+// grand total and of the amount paid; by paid date and time, a page at a time.
+Reply paidReport(Context &c) {
+    const std::string branch = trimmed(c.form.require("branch_code"));
+    std::string from, to, type;
+    if (auto refused = readRange(c, from, to))
+        return *refused;
+    if (auto refused = readKind(c, type))
+        return *refused;
+    std::string mop = trimmed(c.form.value("billMOP", "All"));
+    if (mop == "All")
+        mop.clear();
+    else if (!isPaymentMode(mop))
+        return refusal("Invalid mode of payment.");
+    bool ok = true;
+    const std::int64_t minTotal = amountBound(c.form, "minTotalAmt", ok), maxTotal = amountBound(c.form, "maxTotalAmt", ok);
+    const std::int64_t minPaid = amountBound(c.form, "minPaidAmt", ok), maxPaid = amountBound(c.form, "maxPaidAmt", ok);
+    if (!ok)
+        return refusal("Amounts must be numbers.");
+    const auto page = smallWhole(trimmed(c.form.value("page", "1")));
+    const auto pageSize = smallWhole(trimmed(c.form.value("pageSize", "50")));
+    if (!page || *page < 1 || !pageSize || *pageSize < 1)
+        return refusal("Invalid page.");
+    const std::int64_t size = std::min(*pageSize, kMaxPageSize);
+    const std::string client = containsLikePattern(trimmed(c.form.value("clientName")));
+    const std::string mobile = containsLikePattern(trimmed(c.form.value("mobileNo")));
+    const std::string billNo = containsLikePattern(trimmed(c.form.value("billNo")));
+    const std::string paymentNo = containsLikePattern(trimmed(c.form.value("paymentNo")));
+
+    const std::string where =
+        "FROM client_ledger l JOIN bills b ON b.bill_id = l.bill_id "
+        "WHERE l.branch_code = ?1 AND l.kind = 'bill_delivery' AND l.entry_date BETWEEN ?2 AND ?3 "
+        "AND (?4 = '' OR b.bill_type = ?4) AND (?5 = '' OR l.mop = ?5) "
+        "AND (?6 = '' OR b.client_name LIKE '%' || ?6 || '%' ESCAPE '\\') "
+        "AND (?7 = '' OR b.client_mobile LIKE '%' || ?7 || '%' ESCAPE '\\' OR b.whatsapp_no LIKE '%' || ?7 || '%' ESCAPE '\\') "
+        "AND (?8 = '' OR b.bill_no LIKE '%' || ?8 || '%' ESCAPE '\\') "
+        "AND (?9 = '' OR CAST(l.entry_id AS TEXT) LIKE '%' || ?9 || '%' ESCAPE '\\') "
+        "AND (?10 < 0 OR b.grand_amt_paise >= ?10) AND (?11 < 0 OR b.grand_amt_paise <= ?11) "
+        "AND (?12 < 0 OR l.paid_paise >= ?12) AND (?13 < 0 OR l.paid_paise <= ?13) ";
+    std::int64_t total = 0;
+    {
+        const std::string sql = "SELECT COUNT(*) " + where;
+        auto q = c.db.query(sql.c_str(), branch, from, to, type, mop, client, mobile, billNo, paymentNo, minTotal, maxTotal,
+                            minPaid, maxPaid);
+        if (q.next())
+            total = q.integer(0);
+    }
+    const std::int64_t offset = (*page - 1) * size;
+    const std::string sql =
+        "SELECT l.entry_id, l.entry_date, l.entry_time, b.bill_no, b.client_name, b.grand_amt_paise, l.paid_paise, l.mop, "
+        "b.bill_type " +
+        where + "ORDER BY l.entry_date, l.entry_time, l.entry_id LIMIT ?14 OFFSET ?15";
+    auto q = c.db.query(sql.c_str(), branch, from, to, type, mop, client, mobile, billNo, paymentNo, minTotal, maxTotal,
+                        minPaid, maxPaid, size, offset);
+    JsonValue rows = JsonValue::array();
+    std::int64_t count = 0;
+    while (q.next()) {
+        ++count;
+        rows.push(JsonValue{{"payment_no", std::to_string(q.integer(0))},
+                            {"paid_date", q.text(1)},
+                            {"paid_time", q.text(2)},
+                            {"bill_no", q.text(3)},
+                            {"c_name", q.text(4)},
+                            {"grand_amt", formatPaise(q.integer(5))},
+                            {"paid_amt", formatPaise(q.integer(6))},
+                            {"mode_of_payment", q.text(7)},
+                            {"bill_type", q.text(8)}});
+    }
+    return jsonReply({{"status", "success"},
+                      {"payments", rows},
+                      {"totalCount", total},
+                      {"hasMore", offset + count < total}});
+}
+
+// The branch's delivered bills whose delivery day lies in [fromDate, toDate], of one kind or
+// all, with the GST split as the bill reports split it; by delivery moment.
+Reply gstReport(Context &c) {
+    const std::string branch = trimmed(c.form.require("branch_code"));
+    std::string from, to, type;
+    if (auto refused = readRange(c, from, to))
+        return *refused;
+    if (auto refused = readKind(c, type))
+        return *refused;
+    if (trimmed(c.form.value("billStatus", "Delivered")) != "Delivered")
+        return refusal("Only delivered bills are reported.");
+    const auto split = gstSplitOf(c.db, branch);
+    if (!split)
+        return refusal("Shop not found.");
+    auto q = c.db.query(
+        "SELECT bill_date, deliv_date, delivered_at, bill_no, client_name, bill_type, tot_qty, bill_amt_paise, "
+        "tot_gst_amt_paise, grand_amt_paise FROM bills "
+        "WHERE branch_code = ?1 AND lower(work_status) IN ('delivered', '26') AND delivered_at <> '' "
+        "AND substr(delivered_at, 1, 10) BETWEEN ?2 AND ?3 AND (?4 = '' OR bill_type = ?4) "
+        "ORDER BY delivered_at, bill_id",
+        branch, from, to, type);
+    JsonValue bills = JsonValue::array();
+    while (q.next()) {
+        const std::int64_t gst = q.integer(8);
+        const std::int64_t sgst = split->stateShare(gst);
+        bills.push(JsonValue{{"bill_date", q.text(0)},
+                             {"deliv_date", q.text(1)},
+                             {"delivered_date", q.text(2)},
+                             {"bill_no", q.text(3)},
+                             {"c_name", q.text(4)},
+                             {"bill_type", q.text(5)},
+                             {"tot_qty", formatMicros(static_cast<std::int64_t>(q.real(6) * 1e6 + 0.5), 0)},
+                             {"bill_amt", formatPaise(q.integer(7))},
+                             {"s_gst_amt", formatPaise(sgst)},
+                             {"c_gst_amt", formatPaise(gst - sgst)},
+                             {"grand_amt", formatPaise(q.integer(9))}});
+    }
+    return jsonReply({{"status", "success"}, {"bills", bills}});
+}
+
+}  // namespace
+
+void addMoneyReportRoutes(Router &router) {
+    router.post(kPendingPath, pendingReport);
+    router.post(kPaidPath, paidReport);
+    router.post(kGstPath, gstReport);
+}
+
+}  // namespace standin
