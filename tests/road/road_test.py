@@ -1187,11 +1187,10 @@ def paid_bills_report_by_keyboard(road):
     """Reports from the main menu, its Paid Bills tab: "Show" by keyboard
     lists the counter's cash payment just taken, and "Save as Excel" by
     keyboard fetches the pages again and writes a workbook that holds it."""
-    back_to_the_main_menu(road)
-    dismiss_rating_question(road)
+    to_main_menu(road)
     road.click("the main menu's Reports tile", name="ServiceTile", accessible="Reports")
     road.wait_for("the Summary's Show", name="ReportShow")
-    dismiss_rating_question(road)
+    dismiss_rating_prompt(road)
     bar = road.wait("the report tabs", lambda: road.seen(name="AreaTabs"))
     x, y, w, h = next(t["rect"] for t in bar["tabs"] if "Paid Bills" in t["text"])
     road.click_at(x + w // 2, y + h // 2)
