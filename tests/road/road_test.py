@@ -3,7 +3,8 @@
 mouse events only (xdotool), against the stand-in server and loopback
 printers, and checks what reached the server and the printers.
 
-    road_test.py BIN_DIR SOURCE_DIR OUT_DIR            drive the road
+    road_test.py BIN_DIR SOURCE_DIR OUT_DIR [ROAD]     drive a road (all of them
+        one after another when none is named; see ROADS)
     road_test.py BIN_DIR SOURCE_DIR OUT_DIR --explore  start everything, print
         DISPLAY, the probe's socket and the server, and wait until the program
         closes or the script is interrupted
@@ -13,8 +14,11 @@ PELLOMAR_UI_PROBE names a socket: the test learns there where to click and
 when a screen has appeared. Every wait polls something that happens (the
 probe, the server's request log, the printers' sockets) against a deadline.
 On failure it prints what it was waiting for, the last screen, the last
-requests and the program's stderr, and leaves road_test_failure.png and
-road_test_last_probe.json in OUT_DIR.
+requests and the program's stderr, and leaves road_test_failure-ROAD.png
+and road_test_last_probe-ROAD.json in OUT_DIR.
+
+Each road starts its own Xvfb, server and program, so CTest runs them side
+by side and each stays under ROAD_SECONDS as areas add their legs.
 """
 import ctypes
 import datetime
@@ -234,7 +238,8 @@ class Screen:
 # ---------------------------------------------------------------- the road's machinery
 
 class Road:
-    def __init__(self, bin_dir, src_dir, out_dir):
+    def __init__(self, bin_dir, src_dir, out_dir, name="road"):
+        self.name = name
         self.bin_dir, self.src_dir, self.out_dir = (os.path.abspath(d) for d in (bin_dir, src_dir, out_dir))
         self.tmp = tempfile.mkdtemp(prefix="pellomar-road-")
         self.procs = []
@@ -410,14 +415,14 @@ class Road:
         print("ROAD FAILED: %s" % error)
         print("waiting for: %s" % self.waiting)
         if self.last_screen:
-            dump = os.path.join(self.out_dir, "road_test_last_probe.json")
+            dump = os.path.join(self.out_dir, "road_test_last_probe-%s.json" % self.name)
             with open(dump, "w") as f:
                 json.dump(self.last_screen.doc, f, indent=1)
             print("last screen (%s): window %r, focus %r, texts %s"
                   % (dump, self.last_screen.title, self.last_screen.focus, self.last_screen.texts()))
         if self.display:
             try:
-                shot = self.screenshot("road_test_failure.png")
+                shot = self.screenshot("road_test_failure-%s.png" % self.name)
                 if shot:
                     print("screenshot: " + shot)
             except (OSError, subprocess.SubprocessError):
@@ -454,7 +459,9 @@ def expect(condition, what):
         raise RoadFailure(what)
 
 
-def drive(road):
+def counter_road(road):
+    """The counter: a booking moved on, settings, a new client, a dry-clean
+    bill with its lines, receipt and labels printed, the day's Summary."""
     main_window_on_x(road)
     log_in(road)
     move_a_booking_on(road)
@@ -474,12 +481,23 @@ def drive(road):
     check_receipt(road, receipt, bill_no)
     check_labels(road, labels, bill_no)
     summary_report_saved(road, bill_no)
+    close_main_window(road)
+
+
+def areas_road(road):
+    """The shop's other areas on the demo shop: searches, payments, money
+    reports and support. Each leg starts from the main menu."""
+    main_window_on_x(road)
+    log_in(road)
     search_bill_by_mobile(road)
     search_booking_by_keyboard(road)
     deliver_and_pay_at_the_counter(road)
     paid_bills_report_by_keyboard(road)
     send_suggestion_by_keyboard(road)
     close_main_window(road)
+
+
+ROADS = {"counter": counter_road, "areas": areas_road}
 
 
 def main_window_on_x(road):
@@ -1134,8 +1152,6 @@ def search_booking_by_keyboard(road):
     road.wait("the bookings again", lambda: card(1) == booking)
 
 
-# ---------------------------------------------------------------- main
-
 # ---------------------------------------------------------------- payments
 
 def deliver_and_pay_at_the_counter(road):
@@ -1268,8 +1284,19 @@ def main():
         print(__doc__)
         return 2
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
-    road = Road(*sys.argv[1:4])
-    for stale in ("road_test_failure.png", "road_test_last_probe.json"):  # from an earlier run
+    names = [a for a in sys.argv[4:] if not a.startswith("--")] or list(ROADS)
+    if any(n not in ROADS for n in names):
+        print("roads: " + ", ".join(ROADS))
+        return 2
+    if "--explore" in sys.argv[4:]:
+        names = names[:1]
+    return max(run_road(n) for n in names)
+
+
+def run_road(name):
+    road = Road(*sys.argv[1:4], name=name)
+    print("road %s" % name, flush=True)
+    for stale in ("road_test_failure-%s.png" % name, "road_test_last_probe-%s.json" % name):  # from an earlier run
         if os.path.exists(os.path.join(road.out_dir, stale)):
             os.remove(os.path.join(road.out_dir, stale))
     ok = False
@@ -1280,13 +1307,13 @@ def main():
         if "--explore" in sys.argv[4:]:
             explore(road)
             return 0
-        drive(road)
+        ROADS[name](road)
         ok = True
     except (RoadFailure, subprocess.SubprocessError, OSError, ValueError, KeyError, StopIteration) as e:
         road.report_failure("%s: %s" % (type(e).__name__, e) if not isinstance(e, RoadFailure) else e)
     finally:
         road.stop()
-        print("road took %.1f s" % (time.monotonic() - road.started))
+        print("road %s took %.1f s" % (name, time.monotonic() - road.started))
         shutil.rmtree(road.tmp, ignore_errors=True)
     return 0 if ok else 1
 
