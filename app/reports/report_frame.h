@@ -37,6 +37,7 @@ namespace app {
 
 class AnimatedGradientButton;
 class OfflineBanner;
+class ReportFrame;
 class RowTableView;
 
 // The filters of one request, copied when it is sent and kept with its rows:
@@ -61,6 +62,13 @@ struct ReportChoice {
     QString initial = QStringLiteral("All");
     // The glyph the field shows before its value.
     std::function<QString(const QString& value)> fieldIcon;
+    // What a selector button shows while the value is blank ("Select Bill Type").
+    QString emptyLabel;
+    // Choices that go back to their start value when this one is picked.
+    QStringList clears;
+    // A picker of the report's own instead of the sheet of `items`: the value
+    // picked, or none when the user closed it.
+    std::function<QCoro::Task<std::optional<QString>>(ReportFrame& frame)> pick;
 };
 
 // A text filter of the "More filters" section.
@@ -146,8 +154,14 @@ struct ReportSpec {
     bool filterNotices = true;  // every notice passes the message filter
     bool dated = true;          // From and To, sent as fromDate and toDate
 
-    enum class Card { None, Full, DatesOnly };
+    // Full: the filters card with its count and reset; DatesOnly: the card
+    // with the dates alone; Buttons: a selector button per choice above the
+    // date fields, no card (the buttons, "Show" and the save buttons appear
+    // with "Show"); None: nothing.
+    enum class Card { None, Full, DatesOnly, Buttons };
     Card card = Card::Full;
+    QString fromLabel = QStringLiteral("From Date");
+    QString toLabel = QStringLiteral("To Date");
     QList<ReportChoice> choices;
     QList<ReportTextFilter> texts;
     // The report's own input tests, before the date order: a warning text refuses.
@@ -163,6 +177,12 @@ struct ReportSpec {
     // The exports always describe the loaded query.
     bool columnsFollowCard = false;
     std::function<QList<ReportFooterLine>(const std::vector<RawJson>&)> footer;
+    // The footer stays while a fetch runs (totalling the rows it emptied).
+    bool footerWhileLoading = false;
+    // The table's height in pixels; 0: it takes the room left.
+    int tableHeight = 0;
+    // A successful fetch shows the table from its first row.
+    bool scrollToTopOnLoad = true;
     ReportTexts wording;
     ReportExports exports;
 };
@@ -212,6 +232,8 @@ public:
     bool showButtonVisible() const { return showVisible_; }
     bool isLoading() const { return fetching_ || exporting_; }
     bool isOffline() const { return spell_.isOffline; }
+    // Ends the offline spell (an answer of another request of the tab arrived).
+    void clearOffline();
     QString errorMessage() const { return error_; }
     bool hasError() const { return !error_.trimmed().isEmpty(); }
     bool canSave() const { return !isLoading() && !rows_.empty(); }
@@ -225,6 +247,8 @@ public:
 
     static void setShowDelayForTesting(int ms);
     static void setLimitForTesting(std::chrono::milliseconds limit);
+    // The time limit of a report's requests (kLimit unless a test set another).
+    static std::chrono::milliseconds limit();
     // Today, for the active count (tests move it).
     static void setClockForTesting(std::function<QDateTime()> now);
     static QDateTime now();
@@ -276,6 +300,8 @@ public:
     QLabel* activePill() const { return pill_; }
     QWidget* filtersBody() const { return body_; }
     QPushButton* choiceField(const QString& key) const { return choiceFields_.value(key); }
+    // A selector button of the Buttons layout.
+    AnimatedGradientButton* choiceButton(const QString& key) const { return choiceButtons_.value(key); }
     QPushButton* fromField() const { return fromField_; }
     QPushButton* toField() const { return toField_; }
     QToolButton* moreFiltersToggle() const { return moreToggle_; }
@@ -294,6 +320,8 @@ public:
 
 private:
     void buildCard(QVBoxLayout* root);
+    void buildButtons(QVBoxLayout* root);
+    QWidget* datesRow(QWidget* parent);
     void refresh();
     void refreshTable();
     void refreshFooter();
@@ -306,6 +334,9 @@ private:
     QLabel* chevron_ = nullptr;
     QWidget* body_ = nullptr;
     QMap<QString, QPushButton*> choiceFields_;
+    QMap<QString, AnimatedGradientButton*> choiceButtons_;
+    QWidget* buttonsRow_ = nullptr;
+    QWidget* savesRow_ = nullptr;
     QPushButton* fromField_ = nullptr;
     QPushButton* toField_ = nullptr;
     QToolButton* moreToggle_ = nullptr;

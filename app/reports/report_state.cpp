@@ -89,6 +89,7 @@ QString ReportQuery::periodLine() const {
 
 void ReportState::setShowDelayForTesting(int ms) { gShowDelayMs = ms; }
 void ReportState::setLimitForTesting(std::chrono::milliseconds limit) { gLimit = limit; }
+std::chrono::milliseconds ReportState::limit() { return gLimit.count() > 0 ? gLimit : kLimit; }
 void ReportState::setClockForTesting(std::function<QDateTime()> now) { gClock = std::move(now); }
 QDateTime ReportState::now() { return gClock ? gClock() : QDateTime::currentDateTime(); }
 
@@ -122,12 +123,23 @@ void ReportState::setToDate(const QDateTime& to) {
 
 void ReportState::setChoice(const QString& key, const QString& value) {
     choices_.insert(key, value);
+    for (const ReportChoice& c : spec_.choices)
+        if (c.key == key)
+            for (const QString& other : c.clears)
+                for (const ReportChoice& o : spec_.choices)
+                    if (o.key == other) choices_.insert(o.key, o.initial);
     emit changed();
 }
 
 void ReportState::setFilterText(const QString& key, const QString& text) {
     if (texts_.value(key) == text) return;
     texts_.insert(key, text);
+    emit changed();
+}
+
+void ReportState::clearOffline() {
+    if (!spell_.isOffline && !spell_.offlineNoticeShown) return;
+    spell_.setOffline(false);
     emit changed();
 }
 
@@ -194,8 +206,7 @@ QCoro::Task<> ReportState::fetch() {
     emit changed();
 
     const FormFields fields = spec_.fields ? spec_.fields(query, user_) : defaultFields(spec_, query, user_);
-    const std::chrono::milliseconds limit = gLimit.count() > 0 ? gLimit : kLimit;
-    const ApiResult r = co_await ApiClient::instance().postForm(spec_.path, fields, limit);
+    const ApiResult r = co_await ApiClient::instance().postForm(spec_.path, fields, limit());
     if (!self || generation != generation_) co_return;  // closed, or a newer fetch decides
     fetching_ = false;
     const ReportNotices& n = spec_.notices;

@@ -1,6 +1,8 @@
 #include "reports/reports_screen.h"
 
+#include "reports/report_bills_status.h"
 #include "reports/report_details.h"
+#include "reports/report_job_types.h"
 #include "reports/report_summary.h"
 
 namespace app {
@@ -57,6 +59,8 @@ QWidget* ReportsScreen::buildTab(const QString& label) const {
     const UserContext& c = context();
     if (label == QLatin1String("Summary")) return new ReportSummaryScreen(c.userId, c.branchCode, c.loginType);
     if (label == QLatin1String("Details")) return new ReportDetailsScreen(c.userId, c.branchCode, c.loginType);
+    if (label == QLatin1String("Status")) return new ReportBillsStausScreen(c.userId, c.branchCode, c.loginType);
+    if (label == QLatin1String("Job Type")) return new ReportJobTypesScreen(c.userId, c.branchCode, c.loginType);
     return emptyPage(label);
 }
 

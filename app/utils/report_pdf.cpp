@@ -169,12 +169,20 @@ private:
         const double pad = doc_.totalsPadding;
         const double room = width_ - 2 * pad - 1;
         QFont f = fontOf(doc_.totalsSize, true);
-        double textWidth = 0;
-        for (const QString& line : doc_.totals) textWidth = std::max(textWidth, advance(line, f));
+        // The right-hand text shares the first line with a gap of 24 points.
+        auto widest = [&] {
+            double w = 0;
+            for (qsizetype i = 0; i < doc_.totals.size(); ++i) {
+                double line = advance(doc_.totals[i], f);
+                if (i == 0 && !doc_.totalsRight.isEmpty()) line += 24 + advance(doc_.totalsRight, f);
+                w = std::max(w, line);
+            }
+            return w;
+        };
+        double textWidth = widest();
         while (textWidth > room && f.pointSizeF() > 7) {
             f.setPointSizeF(f.pointSizeF() - 0.5);
-            textWidth = 0;
-            for (const QString& line : doc_.totals) textWidth = std::max(textWidth, advance(line, f));
+            textWidth = widest();
         }
         const double lh = lineHeight(f);
         const double w = doc_.totalsAtRight ? std::min(width_, textWidth + 2 * pad + 1) : width_;
@@ -185,15 +193,21 @@ private:
             const double x = width_ - w;
             p_->save();
             p_->fillRect(QRectF(x * k_, y_ * k_, w * k_, h * k_), doc_.totalsFill);
-            QPen pen(Qt::black);
-            pen.setWidthF(doc_.totalsBorder * k_);
-            p_->setPen(pen);
-            p_->drawRect(QRectF(x * k_, y_ * k_, w * k_, h * k_));
+            if (doc_.totalsBorder > 0) {
+                QPen pen(Qt::black);
+                pen.setWidthF(doc_.totalsBorder * k_);
+                p_->setPen(pen);
+                p_->drawRect(QRectF(x * k_, y_ * k_, w * k_, h * k_));
+            }
+            p_->setPen(Qt::black);
             p_->setFont(f);
             double ty = y_ + pad;
-            for (const QString& line : doc_.totals) {
-                p_->drawText(QRectF((x + pad) * k_, ty * k_, (w - 2 * pad) * k_, lh * k_),
-                             int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine), line);
+            const int horizontal = int(doc_.totalsAlign & Qt::AlignHorizontal_Mask);
+            for (qsizetype i = 0; i < doc_.totals.size(); ++i) {
+                const QRectF box((x + pad) * k_, ty * k_, (w - 2 * pad) * k_, lh * k_);
+                p_->drawText(box, horizontal | int(Qt::AlignVCenter | Qt::TextSingleLine), doc_.totals[i]);
+                if (i == 0 && !doc_.totalsRight.isEmpty())
+                    p_->drawText(box, int(Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine), doc_.totalsRight);
                 ty += lh;
             }
             p_->restore();

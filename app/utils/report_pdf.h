@@ -51,8 +51,10 @@ struct ReportPdf {
     QStringList totals;
     double gapBeforeTotals = 12;
     bool totalsAtRight = true;  // as wide as its text at the right edge; else the full width
+    Qt::Alignment totalsAlign = Qt::AlignLeft;  // of each line inside the box
+    QString totalsRight;  // a text at the right end of the first line; none when empty
     QColor totalsFill{0xFFEEEEEE};
-    double totalsBorder = 1;
+    double totalsBorder = 1;  // 0: no border
     double totalsPadding = 8;
     double totalsSize = 13;
 
