@@ -1,6 +1,8 @@
 // 10,000 report rows through the export kit (ReportPdf, SheetSpec) beside
-// QPdfWriter and libxlsxwriter writing the same cells by hand. Each figure
-// runs in a child process of its own, so its peak memory is its own:
+// QPdfWriter and libxlsxwriter writing the same cells by hand: the Summary's
+// sixteen columns, and the Details report's cloth lines (one row per line,
+// eleven columns) from the answer's rows through the report's own exports.
+// Each figure runs in a child process of its own, so its peak memory is its own:
 //   report_export_bench [rows]
 // prints "ROW name: project X ms, anchor Y ms, ratio Z, project_peak_mb A, anchor_peak_mb B".
 #include <spawn.h>
@@ -26,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "reports/report_details.h"
 #include "utils/report_pdf.h"
 #include "utils/xlsx_writer.h"
 
@@ -33,7 +36,12 @@ extern char** environ;
 
 namespace {
 
-constexpr int kColumns = 16;
+// A table written by hand: its headings, the texts of row i, and which columns hold numbers.
+struct Table {
+    QStringList (*headers)();
+    QStringList (*cells)(int);
+    bool (*numeric)(int column);
+};
 
 QStringList headers() {
     return {"S.No", "Booking No", "Bill Date", "Time", "Delivery Date", "Bill No", "Client Name", "Bill Type",
@@ -48,6 +56,59 @@ QStringList cells(int i) {
             QStringLiteral("In Process"), QStringLiteral("N/A")};
 }
 
+bool summaryNumeric(int c) { return c == 0 || (c >= 8 && c <= 13); }
+
+QStringList detailHeaders() {
+    return {"S.No", "Bill Date", "Delivery Date", "Bill No", "Client Name", "Particular", "Type", "Quantity", "Rate",
+            "Amount", "Bill Type"};
+}
+
+QStringList detailCells(int i) {
+    return {QString::number(i + 1), QStringLiteral("05-05-2024"), QStringLiteral("10-05-2024"),
+            QStringLiteral("BR01/2024-25/%1").arg(i / 3, 5, 10, QLatin1Char('0')), QStringLiteral("Client number %1").arg(i),
+            QStringLiteral("Shirt %1").arg(i % 7), QStringLiteral("Normal DC"), QStringLiteral("2"), QStringLiteral("60.00"),
+            QStringLiteral("120.00"), QStringLiteral("Dry Clean")};
+}
+
+bool detailNumeric(int c) { return c == 0 || (c >= 7 && c <= 9); }
+
+const Table kSummary{headers, cells, summaryNumeric};
+const Table kDetails{detailHeaders, detailCells, detailNumeric};
+
+// The Details answer's cloth lines, as the report keeps them, for the "All" filter.
+app::ReportSnapshot detailSnapshot(int rows) {
+    QByteArray body = "[";
+    for (int i = 0; i < rows; ++i) {
+        if (i) body += ',';
+        body += QStringLiteral(R"({"bill_date":"2024-05-05","deliv_date":"2024-05-10 14:05:00","bill_no":"BR01/2024-25/%1",)"
+                               R"("c_name":"Client number %2","cloth_name":"Shirt %3","work_type":"Normal DC","qty":"2",)"
+                               R"("rate":"60.00","amount":120,"bill_type":"Dry Clean"})")
+                    .arg(i / 3, 5, 10, QLatin1Char('0'))
+                    .arg(i)
+                    .arg(i % 7)
+                    .toUtf8();
+    }
+    body += ']';
+    app::ReportSnapshot snap;
+    const auto list = app::RawJson::parse(body);
+    if (list)
+        for (const app::RawJson& row : list->elements()) snap.rows.push_back(row);
+    snap.query.from = QDateTime(QDate(2024, 5, 1), QTime(0, 0));
+    snap.query.to = QDateTime(QDate(2024, 5, 31), QTime(0, 0));
+    snap.query.choices.insert(QStringLiteral("billType"), QStringLiteral("All"));
+    return snap;
+}
+
+qint64 kitDetailsPdf(int rows) {
+    const auto bytes = app::buildReportPdf(app::ReportDetailsScreen::spec().exports.pdf(detailSnapshot(rows)));
+    return bytes ? bytes.value().size() : -1;
+}
+
+qint64 kitDetailsXlsx(int rows) {
+    const auto bytes = app::buildWorkbook(app::ReportDetailsScreen::spec().exports.sheet(detailSnapshot(rows)));
+    return bytes ? bytes.value().size() : -1;
+}
+
 qint64 kitPdf(int rows) {
     app::ReportPdf doc;
     doc.title = QStringLiteral("All Bills Summary Report");
@@ -60,7 +121,8 @@ qint64 kitPdf(int rows) {
 }
 
 // The same grid drawn by hand: equal columns, no measuring, no clipping.
-qint64 barePdf(int rows) {
+qint64 barePdf(const Table& table, int rows) {
+    const int kColumns = int(table.headers().size());
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     {
@@ -75,7 +137,7 @@ qint64 barePdf(int rows) {
         body.setPointSizeF(9);
         QFont head = body;
         head.setBold(true);
-        const QStringList titles = headers();
+        const QStringList titles = table.headers();
         double y = 60;
         auto row = [&](const QStringList& texts, bool heading) {
             p.setFont(heading ? head : body);
@@ -93,7 +155,7 @@ qint64 barePdf(int rows) {
                 y = 0;
                 row(titles, true);
             }
-            row(cells(i), false);
+            row(table.cells(i), false);
         }
     }
     return buffer.size();
@@ -105,25 +167,26 @@ qint64 kitXlsx(int rows) {
     for (int i = 0; i < rows; ++i) {
         const QStringList t = cells(i);
         QList<app::SheetCell> row;
-        for (int c = 0; c < kColumns; ++c)
-            row << ((c == 0 || (c >= 8 && c <= 13)) ? app::SheetCell::numberCell(t[c].toDouble()) : app::SheetCell::textCell(t[c]));
+        for (int c = 0; c < t.size(); ++c)
+            row << (summaryNumeric(c) ? app::SheetCell::numberCell(t[c].toDouble()) : app::SheetCell::textCell(t[c]));
         sheet.rows.append(row);
     }
     const auto bytes = app::buildWorkbook(sheet);
     return bytes ? bytes.value().size() : -1;
 }
 
-qint64 bareXlsx(int rows) {
+qint64 bareXlsx(const Table& table, int rows) {
+    const int kColumns = int(table.headers().size());
     QTemporaryDir dir;
     const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("b.xlsx")));
     lxw_workbook* book = workbook_new(path.constData());
     lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
-    const QStringList titles = headers();
+    const QStringList titles = table.headers();
     for (int c = 0; c < kColumns; ++c) worksheet_write_string(sheet, 0, lxw_col_t(c), titles[c].toUtf8().constData(), nullptr);
     for (int i = 0; i < rows; ++i) {
-        const QStringList t = cells(i);
+        const QStringList t = table.cells(i);
         for (int c = 0; c < kColumns; ++c) {
-            if (c == 0 || (c >= 8 && c <= 13))
+            if (table.numeric(c))
                 worksheet_write_number(sheet, lxw_row_t(i + 1), lxw_col_t(c), t[c].toDouble(), nullptr);
             else
                 worksheet_write_string(sheet, lxw_row_t(i + 1), lxw_col_t(c), t[c].toUtf8().constData(), nullptr);
@@ -196,9 +259,13 @@ int main(int argc, char** argv) {
         t.start();
         qint64 size = 0;
         if (name == "kit-pdf") size = kitPdf(rows);
-        else if (name == "bare-pdf") size = barePdf(rows);
+        else if (name == "bare-pdf") size = barePdf(kSummary, rows);
         else if (name == "kit-xlsx") size = kitXlsx(rows);
-        else if (name == "bare-xlsx") size = bareXlsx(rows);
+        else if (name == "bare-xlsx") size = bareXlsx(kSummary, rows);
+        else if (name == "details-pdf") size = kitDetailsPdf(rows);
+        else if (name == "details-bare-pdf") size = barePdf(kDetails, rows);
+        else if (name == "details-xlsx") size = kitDetailsXlsx(rows);
+        else if (name == "details-bare-xlsx") size = bareXlsx(kDetails, rows);
         std::printf("%.1f\n", t.nsecsElapsed() / 1e6);
         return size > 0 || name == "none" ? 0 : 1;
     }
@@ -208,7 +275,9 @@ int main(int argc, char** argv) {
     const Figure base = medianOf(argv[0], "none", 0, runs);
     std::printf("BASE empty child: peak %.1f MB\n", base.peakMb);
     for (const auto& [kit, bare, label] : {std::tuple{"kit-pdf", "bare-pdf", "report PDF"},
-                                           std::tuple{"kit-xlsx", "bare-xlsx", "report xlsx"}}) {
+                                           std::tuple{"kit-xlsx", "bare-xlsx", "report xlsx"},
+                                           std::tuple{"details-pdf", "details-bare-pdf", "Details lines PDF"},
+                                           std::tuple{"details-xlsx", "details-bare-xlsx", "Details lines xlsx"}}) {
         const Figure p = medianOf(argv[0], kit, rows, runs);
         const Figure a = medianOf(argv[0], bare, rows, runs);
         std::printf("ROW %s (%d rows): project %.1f ms, anchor %.1f ms, ratio %.2f, project_peak_mb %.1f, anchor_peak_mb %.1f\n",

@@ -304,6 +304,7 @@ void StandinServer::start() {
     addBookingRoutes(d.routes);
     addReportRoutes(d.routes);
     addMoneyReportRoutes(d.routes);
+    addWorkReportRoutes(d.routes);
     addProfileRoutes(d.routes);
     addSearchRoutes(d.routes);
     addBookingSearchRoutes(d.routes);

@@ -178,7 +178,10 @@ ReportFrame::ReportFrame(const ReportSpec& spec, QString userId, QString branchC
 
     banner_ = new OfflineBanner(this);
     root->addWidget(banner_);
-    if (spec.card != ReportSpec::Card::None) buildCard(root);
+    if (spec.card == ReportSpec::Card::Buttons)
+        buildButtons(root);
+    else if (spec.card != ReportSpec::Card::None)
+        buildCard(root);
     if (spec.chips) {
         chipsBar_ = new QFrame(this);
         chipsBar_->setObjectName(QStringLiteral("ReportChips"));
@@ -250,7 +253,13 @@ ReportFrame::ReportFrame(const ReportSpec& spec, QString userId, QString branchC
     errorPanel_ = panel(QStringLiteral("ReportError"), QStringLiteral("⚠"), errorText_, QString(),
                         [this] { state_->fetch(); }, content_);
     content_->addWidget(errorPanel_);
-    root->addWidget(content_, 1);
+    if (spec.tableHeight > 0) {
+        content_->setFixedHeight(spec.tableHeight);
+        root->addWidget(content_);
+        root->addStretch(1);
+    } else {
+        root->addWidget(content_, 1);
+    }
 
     footer_ = new GradientBar(this);
     footer_->setObjectName(QStringLiteral("ReportFooter"));
@@ -259,20 +268,20 @@ ReportFrame::ReportFrame(const ReportSpec& spec, QString userId, QString branchC
     root->addSpacing(4);
     root->addWidget(footer_);
 
-    saves_ = new QWidget(this);
-    auto* saves = new QHBoxLayout(saves_);
+    savesRow_ = new QWidget(this);
+    auto* saves = new QHBoxLayout(savesRow_);
     saves->setContentsMargins(0, 0, 0, 0);
-    pdf_ = new AnimatedGradientButton(QStringLiteral("Save as PDF"), nullptr, this);
+    pdf_ = new AnimatedGradientButton(QStringLiteral("Save as PDF"), nullptr, savesRow_);
     pdf_->setObjectName(QStringLiteral("ReportSavePdf"));
-    excel_ = new AnimatedGradientButton(QStringLiteral("Save as Excel"), nullptr, this);
+    excel_ = new AnimatedGradientButton(QStringLiteral("Save as Excel"), nullptr, savesRow_);
     excel_->setObjectName(QStringLiteral("ReportSaveExcel"));
     saves->addStretch();
     saves->addWidget(pdf_);
     saves->addStretch();
     saves->addWidget(excel_);
     saves->addStretch();
-    root->addWidget(saves_);
-    if (spec.savesWithShow) saves_->hide();
+    root->addWidget(savesRow_);
+    if (spec.savesWithShow || spec.card == ReportSpec::Card::Buttons) savesRow_->hide();
     if (state_->user().showsAdvert()) {
         advert_ = new QuenbysBannerAd(this);
         root->addWidget(advert_, 0, Qt::AlignHCenter);
@@ -282,7 +291,7 @@ ReportFrame::ReportFrame(const ReportSpec& spec, QString userId, QString branchC
     connect(state_, &ReportState::changed, this, &ReportFrame::refresh);
     connect(state_, &ReportState::rowsReplaced, this, [this] {
         refreshTable();
-        table_->scrollToTop();
+        if (state_->spec().scrollToTopOnLoad) table_->scrollToTop();
     });
     connect(state_, &ReportState::notice, this,
             [this](const QString& text, NoticeKind kind) { showCustomSnackBar(this, text, kind); });
@@ -381,18 +390,7 @@ void ReportFrame::buildCard(QVBoxLayout* root) {
             body->addWidget(field);
         }
     }
-    if (spec.dated) {
-        auto* dates = new QHBoxLayout;
-        fromField_ = pickerField(spec.fromLabel, QStringLiteral("▦"), false, body_);
-        fromField_->setObjectName(QStringLiteral("ReportFromDate"));
-        toField_ = pickerField(spec.toLabel, QStringLiteral("▦"), false, body_);
-        toField_->setObjectName(QStringLiteral("ReportToDate"));
-        connect(fromField_, &QPushButton::clicked, this, [this] { pickFrom(); });
-        connect(toField_, &QPushButton::clicked, this, [this] { pickTo(); });
-        dates->addWidget(fromField_, 1);
-        dates->addWidget(toField_, 1);
-        body->addLayout(dates);
-    }
+    if (spec.dated) body->addWidget(datesRow(body_));
     if (spec.card == ReportSpec::Card::Full) {
         if (!spec.texts.isEmpty()) {
             moreToggle_ = new QToolButton(body_);
@@ -442,6 +440,42 @@ void ReportFrame::buildCard(QVBoxLayout* root) {
     root->addWidget(card);
 }
 
+QWidget* ReportFrame::datesRow(QWidget* parent) {
+    const ReportSpec& spec = state_->spec();
+    auto* row = new QWidget(parent);
+    auto* dates = new QHBoxLayout(row);
+    dates->setContentsMargins(0, 0, 0, 0);
+    fromField_ = pickerField(spec.fromLabel, QStringLiteral("▦"), false, row);
+    fromField_->setObjectName(QStringLiteral("ReportFromDate"));
+    toField_ = pickerField(spec.toLabel, QStringLiteral("▦"), false, row);
+    toField_->setObjectName(QStringLiteral("ReportToDate"));
+    connect(fromField_, &QPushButton::clicked, this, [this] { pickFrom(); });
+    connect(toField_, &QPushButton::clicked, this, [this] { pickTo(); });
+    dates->addWidget(fromField_, 1);
+    dates->addWidget(toField_, 1);
+    return row;
+}
+
+void ReportFrame::buildButtons(QVBoxLayout* root) {
+    const ReportSpec& spec = state_->spec();
+    buttonsRow_ = new QWidget(this);
+    buttonsRow_->setObjectName(QStringLiteral("ReportChoiceButtons"));
+    auto* row = new QHBoxLayout(buttonsRow_);
+    row->setContentsMargins(0, 0, 0, 0);
+    for (const ReportChoice& c : spec.choices) {
+        const QString key = c.key;
+        auto* b = new AnimatedGradientButton(c.emptyLabel, [this, key] { pickChoice(key); }, buttonsRow_);
+        b->setObjectName(QStringLiteral("ReportChoice_") + c.key);
+        b->setAccessibleName(c.label);
+        choiceButtons_.insert(c.key, b);
+        row->addWidget(b);
+    }
+    row->addStretch();
+    buttonsRow_->hide();
+    root->addWidget(buttonsRow_);
+    if (spec.dated) root->addWidget(datesRow(this));
+}
+
 QCoro::Task<> ReportFrame::pickFrom() {
     QPointer<ReportFrame> self(this);
     const QDate initial = std::clamp(state_->fromDate().date(), kFirstDay, kLastDay);
@@ -465,7 +499,11 @@ QCoro::Task<> ReportFrame::pickChoice(QString key) {
     const ReportSpec& spec = state_->spec();
     for (const ReportChoice& c : spec.choices) {
         if (c.key != key) continue;
-        const std::optional<QString> picked = co_await SelectorSheet::ask(this, c.sheetTitle, c.items);
+        std::optional<QString> picked;
+        if (c.pick)
+            picked = co_await c.pick(*this);
+        else
+            picked = co_await SelectorSheet::ask(this, c.sheetTitle, c.items);
         if (!self || !picked) co_return;
         state_->setChoice(key, *picked);
         co_return;
@@ -517,7 +555,7 @@ void ReportFrame::refresh() {
         if (toField_) setFieldValue(toField_, s.toDate().toString(QStringLiteral("dd-MM-yyyy")));
     }
     if (chipsBar_) refreshChips();
-    if (saves_ && spec.savesWithShow) saves_->setVisible(s.showButtonVisible());
+    if (spec.savesWithShow) savesRow_->setVisible(s.showButtonVisible());
     if (header_) {
         const int active = s.activeFiltersCount();
         pill_->setVisible(spec.card == ReportSpec::Card::Full && active > 0);
@@ -540,6 +578,17 @@ void ReportFrame::refresh() {
             if (it.value()->text() != s.filterText(it.key())) it.value()->setText(s.filterText(it.key()));
     }
     show_->setVisible(s.showButtonVisible());
+    if (buttonsRow_) {
+        buttonsRow_->setVisible(s.showButtonVisible());
+        savesRow_->setVisible(s.showButtonVisible());
+        for (const ReportChoice& c : spec.choices)
+            if (AnimatedGradientButton* b = choiceButtons_.value(c.key)) {
+                const QString v = s.choice(c.key);
+                b->setLabel(v.isEmpty() ? c.emptyLabel : v);
+            }
+        if (fromField_) setFieldValue(fromField_, s.fromDate().toString(QStringLiteral("dd-MM-yyyy")));
+        if (toField_) setFieldValue(toField_, s.toDate().toString(QStringLiteral("dd-MM-yyyy")));
+    }
 
     if (listEnd_) {
         const bool ring = s.isLoadingMore();
@@ -564,7 +613,7 @@ void ReportFrame::refresh() {
     }
     if (stale) refreshTable();
 
-    footer_->setVisible(!s.isLoading() && !s.isOffline() && !s.hasError());
+    footer_->setVisible((spec.footerWhileLoading || !s.isLoading()) && !s.isOffline() && !s.hasError());
     if (!footer_->isHidden()) refreshFooter();  // also before the tab is first shown
 
     // A save button is inert without rows or while busy. Its action starts

@@ -39,6 +39,7 @@ namespace app {
 
 class AnimatedGradientButton;
 class OfflineBanner;
+class ReportFrame;
 class ReportState;
 class RowTableView;
 
@@ -70,6 +71,13 @@ struct ReportChoice {
     QString placeholder;
     // The chip's label while the value is not the initial one ("Bill Type").
     QString chipLabel;
+    // What a selector button shows while the value is blank ("Select Bill Type").
+    QString emptyLabel;
+    // Choices that go back to their start value when this one is picked.
+    QStringList clears;
+    // A picker of the report's own instead of the sheet of `items`: the value
+    // picked, or none when the user closed it.
+    std::function<QCoro::Task<std::optional<QString>>(ReportFrame& frame)> pick;
 };
 
 // A text filter of the "More filters" section.
@@ -185,8 +193,10 @@ struct ReportSpec {
 
     // Full: the filters card with its count and reset (and chips when
     // `chips`); DatesOnly: a card of the two dates; Inline: the choices and
-    // dates stand in rows above "Show", with no card; None: nothing.
-    enum class Card { None, Full, DatesOnly, Inline };
+    // dates stand in rows above "Show", with no card; Buttons: a selector
+    // button per choice above the date fields, no card (the buttons, "Show"
+    // and the save buttons appear with "Show"); None: nothing.
+    enum class Card { None, Full, DatesOnly, Inline, Buttons };
     Card card = Card::Full;
     QString fromLabel = QStringLiteral("From Date");
     QString toLabel = QStringLiteral("To Date");
@@ -220,6 +230,12 @@ struct ReportSpec {
     // The footer's lines as tiles (caption over value) that wrap by width:
     // 5 a line from 1100, 4 from 840, 3 from 680, 2 from 480, else 1.
     bool footerTiles = false;
+    // The footer stays while a fetch runs (totalling the rows it emptied).
+    bool footerWhileLoading = false;
+    // The table's height in pixels; 0: it takes the room left.
+    int tableHeight = 0;
+    // A successful fetch shows the table from its first row.
+    bool scrollToTopOnLoad = true;
     ReportTexts wording;
     ReportExports exports;
 };
@@ -279,6 +295,8 @@ public:
     // The active filters as chips, in the card's order.
     QList<ReportChip> chips();
     bool isOffline() const { return spell_.isOffline; }
+    // Ends the offline spell (an answer of another request of the tab arrived).
+    void clearOffline();
     QString errorMessage() const { return error_; }
     bool hasError() const { return !error_.trimmed().isEmpty(); }
     bool canSave() const { return !isLoading() && !rows_.empty(); }
@@ -292,6 +310,8 @@ public:
 
     static void setShowDelayForTesting(int ms);
     static void setLimitForTesting(std::chrono::milliseconds limit);
+    // The time limit of a report's requests (kLimit unless a test set another).
+    static std::chrono::milliseconds limit();
     // Today, for the active count (tests move it).
     static void setClockForTesting(std::function<QDateTime()> now);
     static QDateTime now();
@@ -350,6 +370,8 @@ public:
     QLabel* activePill() const { return pill_; }
     QWidget* filtersBody() const { return body_; }
     QPushButton* choiceField(const QString& key) const { return choiceFields_.value(key); }
+    // A selector button of the Buttons layout.
+    AnimatedGradientButton* choiceButton(const QString& key) const { return choiceButtons_.value(key); }
     QPushButton* fromField() const { return fromField_; }
     QPushButton* toField() const { return toField_; }
     QToolButton* moreFiltersToggle() const { return moreToggle_; }
@@ -370,6 +392,8 @@ public:
 
 private:
     void buildCard(QVBoxLayout* root);
+    void buildButtons(QVBoxLayout* root);
+    QWidget* datesRow(QWidget* parent);
     void refresh();
     void refreshTable();
     void refreshFooter();
@@ -385,6 +409,9 @@ private:
     QLabel* chevron_ = nullptr;
     QWidget* body_ = nullptr;
     QMap<QString, QPushButton*> choiceFields_;
+    QMap<QString, AnimatedGradientButton*> choiceButtons_;
+    QWidget* buttonsRow_ = nullptr;
+    QWidget* savesRow_ = nullptr;
     QPushButton* fromField_ = nullptr;
     QPushButton* toField_ = nullptr;
     QToolButton* moreToggle_ = nullptr;
@@ -407,7 +434,6 @@ private:
     QStringList chipTexts_;
     QLabel* listEnd_ = nullptr;
     QWidget* tablePage_ = nullptr;
-    QWidget* saves_ = nullptr;
     QLabel* badge_ = nullptr;
     quint64 tableEpoch_ = 0;
     QVBoxLayout* footerLines_ = nullptr;

@@ -160,6 +160,7 @@ QString ReportQuery::periodLine() const {
 
 void ReportState::setShowDelayForTesting(int ms) { gShowDelayMs = ms; }
 void ReportState::setLimitForTesting(std::chrono::milliseconds limit) { gLimit = limit; }
+std::chrono::milliseconds ReportState::limit() { return gLimit.count() > 0 ? gLimit : kLimit; }
 void ReportState::setClockForTesting(std::function<QDateTime()> now) { gClock = std::move(now); }
 QDateTime ReportState::now() { return gClock ? gClock() : QDateTime::currentDateTime(); }
 
@@ -193,12 +194,23 @@ void ReportState::setToDate(const QDateTime& to) {
 
 void ReportState::setChoice(const QString& key, const QString& value) {
     choices_.insert(key, value);
+    for (const ReportChoice& c : spec_.choices)
+        if (c.key == key)
+            for (const QString& other : c.clears)
+                for (const ReportChoice& o : spec_.choices)
+                    if (o.key == other) choices_.insert(o.key, o.initial);
     emit changed();
 }
 
 void ReportState::setFilterText(const QString& key, const QString& text) {
     if (texts_.value(key) == text) return;
     texts_.insert(key, text);
+    emit changed();
+}
+
+void ReportState::clearOffline() {
+    if (!spell_.isOffline && !spell_.offlineNoticeShown) return;
+    spell_.setOffline(false);
     emit changed();
 }
 
@@ -325,7 +337,7 @@ QCoro::Task<> ReportState::fetchPage(bool reset) {
     emit changed();
 
     const FormFields fields = spec_.fields ? spec_.fields(query, user_) : defaultFields(spec_, query, user_);
-    const ApiResult r = co_await ApiClient::instance().postForm(spec_.path, fields, limitOr(kLimit));
+    const ApiResult r = co_await ApiClient::instance().postForm(spec_.path, fields, limit());
     if (!self || generation != generation_) co_return;  // closed, or a newer fetch decides
     fetching_ = false;
     loadingMore_ = false;

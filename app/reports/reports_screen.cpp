@@ -4,6 +4,8 @@
 #include "reports/report_details.h"
 #include "reports/report_gst.h"
 #include "reports/report_pending_amt.h"
+#include "reports/report_bills_status.h"
+#include "reports/report_job_types.h"
 #include "reports/report_summary.h"
 
 namespace app {
@@ -63,6 +65,8 @@ QWidget* ReportsScreen::buildTab(const QString& label) const {
     if (label == QLatin1String("Paid Bills")) return new ReportBillsPaidScreen(c.userId, c.branchCode, c.loginType);
     if (label == QLatin1String("GST")) return new ReportGstScreen(c.userId, c.branchCode, c.loginType);
     if (label == QLatin1String("Pendings")) return new ReportPendingAmtScreen(c.userId, c.branchCode, c.loginType);
+    if (label == QLatin1String("Status")) return new ReportBillsStausScreen(c.userId, c.branchCode, c.loginType);
+    if (label == QLatin1String("Job Type")) return new ReportJobTypesScreen(c.userId, c.branchCode, c.loginType);
     return emptyPage(label);
 }
 

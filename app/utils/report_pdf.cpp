@@ -193,15 +193,19 @@ private:
             const double x = width_ - w;
             p_->save();
             p_->fillRect(QRectF(x * k_, y_ * k_, w * k_, h * k_), doc_.totalsFill);
-            QPen pen(Qt::black);
-            pen.setWidthF(doc_.totalsBorder * k_);
-            p_->setPen(pen);
-            p_->drawRect(QRectF(x * k_, y_ * k_, w * k_, h * k_));
+            if (doc_.totalsBorder > 0) {
+                QPen pen(Qt::black);
+                pen.setWidthF(doc_.totalsBorder * k_);
+                p_->setPen(pen);
+                p_->drawRect(QRectF(x * k_, y_ * k_, w * k_, h * k_));
+            }
+            p_->setPen(Qt::black);
             p_->setFont(f);
             double ty = y_ + pad;
+            const int horizontal = int(doc_.totalsAlign & Qt::AlignHorizontal_Mask);
             for (qsizetype i = 0; i < doc_.totals.size(); ++i) {
                 const QRectF line((x + pad) * k_, ty * k_, (w - 2 * pad) * k_, lh * k_);
-                p_->drawText(line, int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine), doc_.totals[i]);
+                p_->drawText(line, horizontal | int(Qt::AlignVCenter | Qt::TextSingleLine), doc_.totals[i]);
                 if (!doc_.totalsRight.value(i).isEmpty())
                     p_->drawText(line, int(Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine), doc_.totalsRight[i]);
                 ty += lh;

@@ -53,8 +53,9 @@ struct ReportPdf {
     QStringList totalsRight;
     double gapBeforeTotals = 12;
     bool totalsAtRight = true;  // as wide as its text at the right edge; else the full width
+    Qt::Alignment totalsAlign = Qt::AlignLeft;  // of each line inside the box
     QColor totalsFill{0xFFEEEEEE};
-    double totalsBorder = 1;
+    double totalsBorder = 1;  // 0: no border
     double totalsPadding = 8;
     double totalsSize = 13;
 

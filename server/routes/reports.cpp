@@ -5,15 +5,11 @@
 #include "db.h"
 #include "form.h"
 #include "routes/bills.h"
+#include "routes/report_filters.h"
 #include "routes/routes.h"
 #include "values.h"
 
 namespace standin {
-
-namespace {
-
-constexpr const char *kSummaryPath = "/applications/revudavedaraz/reports/summary_report.php";
-constexpr const char *kDetailPath = "/applications/revudavedaraz/reports/detail_report.php";
 
 // A LIKE pattern that finds `text` anywhere, its own % _ and \ taken literally (ESCAPE '\').
 std::string containsPattern(std::string_view text) {
@@ -25,6 +21,8 @@ std::string containsPattern(std::string_view text) {
     }
     return out;
 }
+
+namespace {
 
 // A bound or absent amount in paise; `ok` false when the text is no amount.
 std::int64_t amountBound(const Form &form, const char *name, bool &ok) {
@@ -39,18 +37,8 @@ std::int64_t amountBound(const Form &form, const char *name, bool &ok) {
     return microsToPaise(*micros);
 }
 
-// One row per bill of the branch whose bill date lies in [fromDate, toDate], narrowed by
-// billType ("All": any kind), clientName (contained), bookingNo and billNo (contained) and
-// minAmt/maxAmt (on the grand total). GST is split into its state and central shares by the
-// shop's two rates (half each when the shop has none now).
-// The filters the bill reports share: branch, bill-date range, bill kind ("" for any),
-// the contained client name and bill number, and the amount bounds in paise (-1: none).
-struct BillFilters {
-    std::string branch, from, to, type, client, booking, billNo;
-    std::int64_t minPaise = -1, maxPaise = -1;
-};
+}  // namespace
 
-// Reads them, or the refusal of a bad date, kind or amount.
 std::optional<Reply> readBillFilters(Context &c, BillFilters &f) {
     f.branch = trimmed(c.form.require("branch_code"));
     const auto from = parseIsoDate(trimmed(c.form.require("fromDate")));
@@ -80,6 +68,15 @@ std::optional<Reply> readBillFilters(Context &c, BillFilters &f) {
     return std::nullopt;
 }
 
+namespace {
+
+constexpr const char *kSummaryPath = "/applications/revudavedaraz/reports/summary_report.php";
+constexpr const char *kDetailPath = "/applications/revudavedaraz/reports/detail_report.php";
+
+// One row per bill of the branch whose bill date lies in [fromDate, toDate], narrowed by
+// billType ("All": any kind), clientName (contained), bookingNo and billNo (contained) and
+// minAmt/maxAmt (on the grand total). GST is split into its state and central shares by the
+// shop's two rates (half each when the shop has none now).
 Reply summaryReport(Context &c) {
     BillFilters f;
     if (auto refused = readBillFilters(c, f))

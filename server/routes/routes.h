@@ -110,6 +110,7 @@ void addShopTimingRoutes(Router &router);
 void addBookingRoutes(Router &router);
 void addReportRoutes(Router &router);
 void addMoneyReportRoutes(Router &router);
+void addWorkReportRoutes(Router &router);
 void addProfileRoutes(Router &router);
 void addSearchRoutes(Router &router);
 void addBookingSearchRoutes(Router &router);

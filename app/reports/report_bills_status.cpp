@@ -1,0 +1,250 @@
+#include "reports/report_bills_status.h"
+
+#include "reports/report_kit.h"
+#include "reports/report_summary.h"
+#include "shell/money.h"
+
+namespace app {
+
+namespace {
+
+using namespace reportkit;
+using billreports::kBillType;
+const QString& kBillStatus = ReportBillsStausScreen::kBillStatus;
+
+bool allTypes(const ReportQuery& q) { return q.choice(kBillType) == QLatin1String("All"); }
+bool delivered(const ReportQuery& q) { return q.choice(kBillStatus).trimmed().toLower() == QLatin1String("delivered"); }
+
+const RupeeFormat& rupees() {
+    static const RupeeFormat f(QStringLiteral("en_IN"));
+    return f;
+}
+
+// The bill type's colour; "others" is the Other kind here too.
+QColor typeColour(const QString& type) {
+    return billreports::billTypeColour(type.trimmed().toLower() == QLatin1String("others") ? QStringLiteral("other") : type);
+}
+
+// A total of 1,000 rupees or more stands out in red.
+QColor totalColour(const QString& shown) {
+    QString digits;
+    for (const QChar c : shown)
+        if (c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char('-')) digits.append(c);
+    bool ok = false;
+    const double v = digits.toDouble(&ok);
+    return ok && v >= 1000 ? QColor(0xFFFF5252) : QColor::fromRgba(0xDD000000);
+}
+
+ReportChoice statusChoice() {
+    ReportChoice c;
+    c.key = kBillStatus;
+    c.label = QStringLiteral("Bill Status");
+    c.sheetTitle = QStringLiteral("Select Bill Status");
+    c.items = {
+        {QStringLiteral("All"), QStringLiteral("All"), QStringLiteral("☑"), QColor(0xFF009688)},
+        {QStringLiteral("In Process"), QStringLiteral("In Process"), QStringLiteral("⌛"), QColor(0xFFFF9800)},
+        {QStringLiteral("Workdone"), QStringLiteral("Workdone"), QStringLiteral("⧗"), QColor(0xFF607D8B)},
+        {QStringLiteral("Delivered"), QStringLiteral("Delivered"), QStringLiteral("➜"), QColor(0xFF4CAF50)},
+        {QStringLiteral("Void"), QStringLiteral("Void"), QStringLiteral("⊘"), QColor(0xFFF44336)},
+    };
+    c.initial = QStringLiteral("All");
+    c.fieldIcon = [](const QString&) { return QStringLiteral("✔"); };
+    return c;
+}
+
+QList<ReportColumn> columns() {
+    auto key = [](const char* k) {
+        const QString name = QString::fromLatin1(k);
+        return [name](const RawJson& row, int) { return text(row, name); };
+    };
+    auto date = [](const char* k) {
+        const QString name = QString::fromLatin1(k);
+        return [name](const RawJson& row, int) { return formatDate(row.value(name)); };
+    };
+    auto qty = [](const char* k) {
+        const QString name = QString::fromLatin1(k);
+        return [name](const RawJson& row, int) { return fixed(number(row, name), 2); };
+    };
+    auto money = [](const char* k) {
+        const QString name = QString::fromLatin1(k);
+        return [name](const RawJson& row, int) { return rupees().format(number(row, name)); };
+    };
+    const Qt::Alignment right = Qt::AlignRight;
+    return {
+        {QStringLiteral("S.No"), 60, Qt::AlignHCenter, false, [](const RawJson&, int i) { return QString::number(i + 1); }},
+        {QStringLiteral("Bill Date"), 100, Qt::AlignLeft, false, date("bill_date")},
+        {QStringLiteral("Time"), 90, Qt::AlignLeft, false, key("bill_time")},
+        {QStringLiteral("Delivery Date"), 110, Qt::AlignLeft, false, date("deliv_date")},
+        {QStringLiteral("Bill No"), 160, Qt::AlignLeft, false, key("bill_no")},
+        {QStringLiteral("Client Name"), 180, Qt::AlignLeft, false, key("c_name")},
+        {QStringLiteral("Total Qty"), 90, right, false, qty("tot_qty")},
+        {QStringLiteral("Delivered Qty"), 110, right, false, qty("deliv_qty")},
+        {QStringLiteral("Bill Amt"), 110, right, false, money("bill_amt")},
+        {QStringLiteral("S GST Amt"), 110, right, false, money("s_gst_amt")},
+        {QStringLiteral("C GST Amt"), 110, right, false, money("c_gst_amt")},
+        {QStringLiteral("Total Amt"), 120, right, false, money("grand_amt"), totalColour},
+        {QStringLiteral("Bill Status"), 120, Qt::AlignLeft, true, key("work_status"), ReportBillsStausScreen::statusColour},
+        {QStringLiteral("Delivered Date"), 160, Qt::AlignLeft, false,
+         [](const RawJson& row, int) { return formatDateTime(row.value(u"delivered_date")); }, nullptr, delivered},
+        {QStringLiteral("Bill Type"), 110, Qt::AlignLeft, true, key("bill_type"), typeColour, allTypes},
+    };
+}
+
+// Every quantity by its value, the amounts by theirs.
+struct Totals {
+    double qty = 0, delivered = 0, bill = 0, sgst = 0, cgst = 0, grand = 0;
+    explicit Totals(const std::vector<RawJson>& rows) {
+        for (const RawJson& r : rows) {
+            qty += number(r, u"tot_qty");
+            delivered += number(r, u"deliv_qty");
+            bill += number(r, u"bill_amt");
+            sgst += number(r, u"s_gst_amt");
+            cgst += number(r, u"c_gst_amt");
+            grand += number(r, u"grand_amt");
+        }
+    }
+};
+
+QStringList exportHeaders(const ReportQuery& q) {
+    QStringList h{QStringLiteral("S.No"),      QStringLiteral("Bill Date"),     QStringLiteral("Time"),
+                  QStringLiteral("Delivery Date"), QStringLiteral("Bill No"),   QStringLiteral("Client Name"),
+                  QStringLiteral("Total Qty"), QStringLiteral("Delivered Qty"), QStringLiteral("Bill Amt"),
+                  QStringLiteral("S GST"),     QStringLiteral("C GST"),         QStringLiteral("Total Amt"),
+                  QStringLiteral("Status")};
+    if (delivered(q)) h << QStringLiteral("Delivered Date");
+    if (allTypes(q)) h << QStringLiteral("Bill Type");
+    return h;
+}
+
+QStringList headTexts(const RawJson& r) {
+    return {formatDate(r.value(u"bill_date")), text(r, u"bill_time"), formatDate(r.value(u"deliv_date")),
+            text(r, u"bill_no"), text(r, u"c_name")};
+}
+
+const char16_t* const kNumberKeys[] = {u"tot_qty", u"deliv_qty", u"bill_amt", u"s_gst_amt", u"c_gst_amt", u"grand_amt"};
+
+QStringList tailTexts(const RawJson& r, const ReportQuery& q) {
+    QStringList out{text(r, u"work_status")};
+    if (delivered(q)) out << formatDateTime(r.value(u"delivered_date"));
+    if (allTypes(q)) out << text(r, u"bill_type");
+    return out;
+}
+
+ReportPdf statusPdf(const ReportSnapshot& s) {
+    ReportPdf doc;
+    doc.gapAfterShop = 5;
+    doc.title = s.query.choice(kBillType) + QStringLiteral(" Bills Status Wise Report");
+    doc.period = QStringLiteral("Bill Date: ") + s.query.from.toString(QStringLiteral("dd-MM-yyyy")) +
+                 QStringLiteral(" to ") + s.query.to.toString(QStringLiteral("dd-MM-yyyy"));
+    doc.headers = exportHeaders(s.query);
+    doc.numberColumns = QList<bool>(doc.headers.size(), false);
+    for (int c : {0, 6, 7, 8, 9, 10, 11}) doc.numberColumns[c] = true;
+    doc.rows.reserve(qsizetype(s.rows.size()));
+    for (size_t i = 0; i < s.rows.size(); ++i) {
+        const RawJson& r = s.rows[i];
+        QStringList cells{QString::number(i + 1)};
+        cells << headTexts(r);
+        for (int k = 0; k < 6; ++k) cells << fixed(number(r, QStringView(kNumberKeys[k])), k < 2 ? 0 : 2);
+        cells << tailTexts(r, s.query);
+        doc.rows.append(std::move(cells));
+    }
+    const Totals t(s.rows);
+    // Bare figures, without a currency sign.
+    doc.totals = {QStringLiteral("Total Qty: ") + fixed(t.qty, 0) + QStringLiteral("    Total Delivered Qty: ") +
+                  fixed(t.delivered, 0) + QStringLiteral("    Bill Amt: ") + fixed(t.bill, 2) +
+                  QStringLiteral("    S GST: ") + fixed(t.sgst, 2) + QStringLiteral("    C GST: ") + fixed(t.cgst, 2) +
+                  QStringLiteral("    Grand Total: ") + fixed(t.grand, 2)};
+    doc.gapBeforeTotals = 10;
+    doc.totalsAtRight = false;
+    doc.totalsAlign = Qt::AlignRight;
+    doc.totalsFill = QColor(0xFFE0E0E0);
+    doc.totalsBorder = 0;
+    doc.totalsSize = 10;
+    return doc;
+}
+
+SheetSpec statusSheet(const ReportSnapshot& s) {
+    SheetSpec sheet;
+    sheet.headers = exportHeaders(s.query);
+    sheet.rows.reserve(qsizetype(s.rows.size()));
+    for (size_t i = 0; i < s.rows.size(); ++i) {
+        const RawJson& r = s.rows[i];
+        QList<SheetCell> cells{SheetCell::numberCell(double(i + 1))};
+        for (const QString& t : headTexts(r)) cells << SheetCell::textCell(t);
+        for (const char16_t* k : kNumberKeys) cells << SheetCell::numberCell(number(r, QStringView(k)));
+        for (const QString& t : tailTexts(r, s.query)) cells << SheetCell::textCell(t);
+        sheet.rows.append(std::move(cells));
+    }
+    return sheet;
+}
+
+// "<type>_<status>_Bills_Status_Wise_Report<ext>", the status part left out when blank.
+QString fileName(const ReportSnapshot& snap, const QString& ext) {
+    const QString status = filePrefixOf(snap.query.choice(kBillStatus));
+    QString name = billreports::filePrefix(snap.query);
+    if (!status.isEmpty()) name += QLatin1Char('_') + status;
+    return cleanFileName(name + QStringLiteral("_Bills_Status_Wise_Report") + ext);
+}
+
+ReportSpec makeSpec() {
+    ReportSpec s;
+    s.name = QStringLiteral("Status");
+    s.path = ReportBillsStausScreen::kPath;
+    s.rowsKey = QStringLiteral("bills");
+    s.success = success::kSuccessTextAnyCase;
+    ReportChoice type = billreports::billTypeChoice();
+    type.fieldIcon = [](const QString& v) {
+        return billreports::billTypeIcon(v.trimmed().toLower() == QLatin1String("others") ? QStringLiteral("other") : v);
+    };
+    s.choices = {type, statusChoice()};
+    s.fromLabel = QStringLiteral("From Bill Date");
+    s.toLabel = QStringLiteral("To Bill Date");
+    s.texts = {
+        {QStringLiteral("clientName"), QStringLiteral("Client Name (contains)"), QStringLiteral("⌕")},
+        {QStringLiteral("billNo"), QStringLiteral("Bill No (contains)"), QStringLiteral("▤")},
+        {QStringLiteral("minAmt"), QStringLiteral("Min Total Amt"), QStringLiteral("₹"), true},
+        {QStringLiteral("maxAmt"), QStringLiteral("Max Total Amt"), QStringLiteral("₹"), true},
+    };
+    s.notices.onServerError = QStringLiteral("Server error. Please try again.");
+    s.notices.onInvalidAnswer = true;
+    s.notices.onTimeout = true;
+    s.notices.onOtherFailure = false;
+    s.notices.empty = QStringLiteral("No data found.");
+    s.columns = columns();
+    s.columnsFollowCard = true;
+    s.footer = [](const std::vector<RawJson>& rows) {
+        const Totals t(rows);
+        return QList<ReportFooterLine>{
+            {QStringLiteral("Total Qty: ") + quantity(t.qty), QStringLiteral("Total Amt: ") + rupees().format(t.grand),
+             false, QStringLiteral("StatusQty"), QStringLiteral("StatusAmount")},
+            {QStringLiteral("Total Delivered Qty: ") + quantity(t.delivered), QString(), false,
+             QStringLiteral("StatusDeliveredQty"), QString()},
+        };
+    };
+    s.exports.pdf = statusPdf;
+    s.exports.pdfFileName = [](const ReportSnapshot& snap) { return fileName(snap, QStringLiteral(".pdf")); };
+    s.exports.sheet = statusSheet;
+    s.exports.sheetFileName = [](const ReportSnapshot& snap) { return fileName(snap, QStringLiteral(".xlsx")); };
+    return s;
+}
+
+}  // namespace
+
+QColor ReportBillsStausScreen::statusColour(const QString& status) {
+    const QString t = status.trimmed().toLower();
+    if (t == QLatin1String("delivered")) return QColor(0xFF4CAF50);
+    if (t == QLatin1String("in process")) return QColor(0xFFFF9800);
+    if (t == QLatin1String("workdone")) return QColor(0xFF607D8B);
+    if (t == QLatin1String("void")) return QColor(0xFFF44336);
+    return QColor::fromRgba(0xDD000000);
+}
+
+const ReportSpec& ReportBillsStausScreen::spec() {
+    static const ReportSpec s = makeSpec();
+    return s;
+}
+
+ReportBillsStausScreen::ReportBillsStausScreen(QString userId, QString branchCode, QString loginType, QWidget* parent)
+    : ReportFrame(spec(), std::move(userId), std::move(branchCode), std::move(loginType), parent) {}
+
+}  // namespace app

@@ -1,0 +1,131 @@
+// The work reports: bills by their work status, and the cloth lines of one work type.
+#include <cctype>
+#include <string>
+
+#include "db.h"
+#include "form.h"
+#include "routes/bills.h"
+#include "routes/report_filters.h"
+#include "routes/routes.h"
+#include "values.h"
+
+namespace standin {
+
+namespace {
+
+constexpr const char *kBillStatusPath = "/applications/revudavedaraz/reports/bill_status_report.php";
+constexpr const char *kJobTypePath = "/applications/revudavedaraz/reports/job_type_report.php";
+
+// A stored work status as the status filter names it, in lower case: "pending" and "inprocess"
+// are in process, "26" is delivered; any other status lower-cased and trimmed.
+constexpr const char *kStatusWordSql =
+    "CASE lower(trim(work_status)) WHEN 'pending' THEN 'in process' WHEN 'inprocess' THEN 'in process' "
+    "WHEN '26' THEN 'delivered' ELSE lower(trim(work_status)) END";
+
+// One row per bill of the branch whose bill date lies in [fromDate, toDate], narrowed by the
+// summary's filters (without bookingNo) and by billStatus: "All" (or blank) for any, else one
+// of "In Process", "Workdone", "Delivered", "Void" in any case. The status is sent as stored.
+Reply billStatusReport(Context &c) {
+    BillFilters f;
+    if (auto refused = readBillFilters(c, f))
+        return *refused;
+    std::string status = trimmed(c.form.value("billStatus", "All"));
+    for (char &ch : status)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (status == "all")
+        status.clear();
+    if (!status.empty() && status != "in process" && status != "workdone" && status != "delivered" &&
+        status != "void")
+        return refusal("Invalid bill status.");
+
+    std::int64_t sgstBp = 0, cgstBp = 0;
+    {
+        auto q = c.db.query("SELECT sgst_rate_bp, cgst_rate_bp FROM shops WHERE branch_code = ?", f.branch);
+        if (!q.next())
+            return refusal("Shop not found.");
+        sgstBp = q.integer(0);
+        cgstBp = q.integer(1);
+    }
+    static const std::string sql =
+        std::string("SELECT bill_date, bill_time, deliv_date, bill_no, client_name, bill_type, tot_qty, deliv_qty, "
+                    "bill_amt_paise, tot_gst_amt_paise, grand_amt_paise, work_status, delivered_at FROM bills "
+                    "WHERE branch_code = ?1 AND bill_date BETWEEN ?2 AND ?3 "
+                    "AND (?4 = '' OR bill_type = ?4) "
+                    "AND (?5 = '' OR client_name LIKE '%' || ?5 || '%' ESCAPE '\\') "
+                    "AND (?6 = '' OR bill_no LIKE '%' || ?6 || '%' ESCAPE '\\') "
+                    "AND (?7 < 0 OR grand_amt_paise >= ?7) AND (?8 < 0 OR grand_amt_paise <= ?8) "
+                    "AND (?9 = '' OR ") +
+        kStatusWordSql + " = ?9) ORDER BY bill_date, bill_time, bill_id";
+    auto q = c.db.query(sql.c_str(), f.branch, f.from, f.to, f.type, containsPattern(f.client), containsPattern(f.billNo), f.minPaise, f.maxPaise,
+        status);
+    JsonValue bills = JsonValue::array();
+    while (q.next()) {
+        const std::int64_t gst = q.integer(9);
+        const std::int64_t sgst = sgstBp + cgstBp > 0
+                                      ? roundedDivision(static_cast<__int128>(gst) * sgstBp, sgstBp + cgstBp)
+                                      : roundedDivision(gst, 2);
+        const auto micros = [&](int column) { return static_cast<std::int64_t>(q.real(column) * 1e6 + 0.5); };
+        bills.push(JsonValue{{"bill_date", q.text(0)},
+                             {"bill_time", q.text(1)},
+                             {"deliv_date", q.text(2)},
+                             {"bill_no", q.text(3)},
+                             {"c_name", q.text(4)},
+                             {"bill_type", q.text(5)},
+                             {"tot_qty", formatMicros(micros(6), 0)},
+                             {"deliv_qty", formatMicros(micros(7), 0)},
+                             {"bill_amt", formatPaise(q.integer(8))},
+                             {"s_gst_amt", formatPaise(sgst)},
+                             {"c_gst_amt", formatPaise(gst - sgst)},
+                             {"grand_amt", formatPaise(q.integer(10))},
+                             {"work_status", q.text(11)},
+                             {"delivered_date", q.text(12)}});
+    }
+    return jsonReply({{"status", "success"}, {"bills", bills}});
+}
+
+// One row per cloth line of one work type (`jobType`, the line's work type, in any case) of
+// the branch's bills of one kind (`billType`, required) delivered in [fromDate, toDate]: the
+// range applies to the day the bill was delivered, as the screen labels it.
+Reply jobTypeReport(Context &c) {
+    const std::string branch = trimmed(c.form.require("branch_code"));
+    const auto from = parseIsoDate(trimmed(c.form.require("fromDate")));
+    const auto to = parseIsoDate(trimmed(c.form.require("toDate")));
+    if (!from || !to)
+        return refusal("Invalid date range.");
+    const BillKindSpec *kind = kindFromWord(trimmed(c.form.value("billType")));
+    if (!kind)
+        return refusal("Invalid bill type.");
+    const std::string jobType = trimmed(c.form.value("jobType"));
+    if (jobType.empty())
+        return refusal("Please select a job type.");
+    auto q = c.db.query(
+        "SELECT b.bill_date, b.deliv_date, b.bill_no, b.client_name, i.cloth_name, i.work_type, i.qty, "
+        "i.rate_text, i.rate_paise, i.amount_paise FROM bill_items i JOIN bills b ON b.bill_id = i.bill_id "
+        "WHERE b.branch_code = ?1 AND b.bill_type = ?2 AND lower(trim(i.work_type)) = lower(?3) "
+        "AND b.delivered_at <> '' AND substr(b.delivered_at, 1, 10) BETWEEN ?4 AND ?5 "
+        "ORDER BY b.delivered_at, b.bill_id, i.bill_item_no",
+        branch, std::string(kind->billType), jobType, isoText(*from), isoText(*to));
+    JsonValue bills = JsonValue::array();
+    while (q.next()) {
+        const std::string rate = q.text(7).empty() ? formatPaise(q.integer(8)) : q.text(7);
+        bills.push(JsonValue{{"bill_date", q.text(0)},
+                             {"deliv_date", q.text(1)},
+                             {"bill_no", q.text(2)},
+                             {"c_name", q.text(3)},
+                             {"cloth_name", q.text(4)},
+                             {"work_type", q.text(5)},
+                             {"qty", formatMicros(static_cast<std::int64_t>(q.real(6) * 1e6 + 0.5), 0)},
+                             {"rate", rate},
+                             {"amount", formatPaise(q.integer(9))}});
+    }
+    return jsonReply({{"status", "success"}, {"bills", bills}});
+}
+
+}  // namespace
+
+void addWorkReportRoutes(Router &router) {
+    router.post(kBillStatusPath, billStatusReport);
+    router.post(kJobTypePath, jobTypeReport);
+}
+
+}  // namespace standin
