@@ -303,6 +303,7 @@ void StandinServer::start() {
     addShopTimingRoutes(d.routes);
     addBookingRoutes(d.routes);
     addReportRoutes(d.routes);
+    addMovementReportRoutes(d.routes);
     addProfileRoutes(d.routes);
     addSearchRoutes(d.routes);
     addBookingSearchRoutes(d.routes);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -123,6 +124,7 @@ ReportFrame::ReportFrame(const ReportSpec& spec, QString userId, QString branchC
     banner_ = new OfflineBanner(this);
     root->addWidget(banner_);
     if (spec.card != ReportSpec::Card::None) buildCard(root);
+    if (spec.chips) buildChipsBar(root);
 
     showRow_ = new QWidget(this);
     auto* showRow = new QHBoxLayout(showRow_);
@@ -146,7 +148,7 @@ ReportFrame::ReportFrame(const ReportSpec& spec, QString userId, QString branchC
     content_->addWidget(busy_);
     QLabel* offlineTitle = nullptr;
     offlinePanel_ = panel(QStringLiteral("ReportOffline"), QStringLiteral("⊘"), offlineTitle,
-                          QStringLiteral("Please check your Wi\u2011Fi/mobile data and try again."),
+                          spec.offlineLine,
                           [this] { state_->fetch(); }, content_);
     offlineTitle->setText(QStringLiteral("No internet connection"));
     content_->addWidget(offlinePanel_);
@@ -222,7 +224,8 @@ void ReportFrame::buildCard(QVBoxLayout* root) {
     auto* body = new QVBoxLayout(body_);
     body->setContentsMargins(12, 10, 12, 10);
     body->setSpacing(8);
-    if (spec.card == ReportSpec::Card::Full) {
+    const bool small = spec.card == ReportSpec::Card::Small;
+    if (spec.card == ReportSpec::Card::Full || small) {
         for (const ReportChoice& c : spec.choices) {
             QPushButton* field = pickerField(c.label, QString(), true, body_);
             field->setObjectName(QStringLiteral("ReportChoice_") + c.key);
@@ -232,11 +235,23 @@ void ReportFrame::buildCard(QVBoxLayout* root) {
             body->addWidget(field);
         }
     }
+    if (spec.card == ReportSpec::Card::Full && !spec.textsInMore) {
+        // The text filters in the open, two to a line.
+        QHBoxLayout* pair = nullptr;
+        for (const ReportTextFilter& t : spec.texts) {
+            if (!pair) {
+                pair = new QHBoxLayout;
+                body->addLayout(pair);
+            }
+            pair->addWidget(makeTextField(t, body_), 1);
+            if (pair->count() == 2) pair = nullptr;
+        }
+    }
     if (spec.dated) {
         auto* dates = new QHBoxLayout;
-        fromField_ = pickerField(QStringLiteral("From Date"), QStringLiteral("▦"), false, body_);
+        fromField_ = pickerField(spec.fromLabel, QStringLiteral("▦"), false, body_);
         fromField_->setObjectName(QStringLiteral("ReportFromDate"));
-        toField_ = pickerField(QStringLiteral("To Date"), QStringLiteral("▦"), false, body_);
+        toField_ = pickerField(spec.toLabel, QStringLiteral("▦"), false, body_);
         toField_->setObjectName(QStringLiteral("ReportToDate"));
         connect(fromField_, &QPushButton::clicked, this, [this] { pickFrom(); });
         connect(toField_, &QPushButton::clicked, this, [this] { pickTo(); });
@@ -244,8 +259,12 @@ void ReportFrame::buildCard(QVBoxLayout* root) {
         dates->addWidget(toField_, 1);
         body->addLayout(dates);
     }
+    if (small) {
+        // The text filters one under the other, always shown.
+        for (const ReportTextFilter& t : spec.texts) body->addWidget(makeTextField(t, body_));
+    }
     if (spec.card == ReportSpec::Card::Full) {
-        if (!spec.texts.isEmpty()) {
+        if (!spec.texts.isEmpty() && spec.textsInMore) {
             moreToggle_ = new QToolButton(body_);
             moreToggle_->setObjectName(QStringLiteral("ReportMoreFilters"));
             moreToggle_->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -259,16 +278,7 @@ void ReportFrame::buildCard(QVBoxLayout* root) {
             grid->setContentsMargins(0, 0, 0, 0);
             QHBoxLayout* pair = nullptr;
             for (qsizetype i = 0; i < spec.texts.size(); ++i) {
-                const ReportTextFilter& t = spec.texts[i];
-                auto* field = new QLineEdit(moreBody_);
-                field->setObjectName(QStringLiteral("ReportText_") + t.key);
-                field->setPlaceholderText(t.icon + QStringLiteral("  ") + t.label);
-                field->setAccessibleName(t.label);
-                field->setProperty("look", QStringLiteral("reportText"));
-                if (t.numeric) field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-                const QString key = t.key;
-                connect(field, &QLineEdit::textChanged, this, [this, key, field] { state_->setFilterText(key, field->text()); });
-                textFields_.insert(t.key, field);
+                QLineEdit* field = makeTextField(spec.texts[i], moreBody_);
                 // The first field spans the card; the rest stand in pairs.
                 if (i == 0) {
                     grid->addWidget(field);
@@ -293,10 +303,103 @@ void ReportFrame::buildCard(QVBoxLayout* root) {
     root->addWidget(card);
 }
 
+void ReportFrame::buildChipsBar(QVBoxLayout* root) {
+    auto* bar = new QFrame(this);
+    chipsBar_ = bar;
+    bar->setObjectName(QStringLiteral("ReportChips"));
+    bar->setProperty("look", QStringLiteral("reportCard"));
+    auto* col = new QVBoxLayout(bar);
+    col->setContentsMargins(12, 6, 12, 8);
+    auto* head = new QHBoxLayout;
+    head->addWidget(passiveLabel(QStringLiteral("☷"), bar));
+    auto* title = passiveLabel(QStringLiteral("Active filters"), bar, QStringLiteral("ReportChipsTitle"));
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    head->addWidget(title);
+    head->addStretch();
+    clearAll_ = new QPushButton(QStringLiteral("⌫  Clear all"), bar);
+    clearAll_->setObjectName(QStringLiteral("ReportClearAll"));
+    clearAll_->setProperty("look", QStringLiteral("reportReset"));
+    connect(clearAll_, &QPushButton::clicked, this, [this] { state_->resetAllFilters(); });
+    head->addWidget(clearAll_);
+    col->addLayout(head);
+    chipsBox_ = new QWidget(bar);
+    new QVBoxLayout(chipsBox_);
+    chipsBox_->layout()->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(chipsBox_);
+    bar->hide();
+    root->addWidget(bar);
+}
+
+QPushButton* ReportFrame::chip(const QString& id) const {
+    return chipsBox_ ? chipsBox_->findChild<QPushButton*>(QStringLiteral("ReportChip_") + id) : nullptr;
+}
+
+void ReportFrame::refreshChips() {
+    const QList<ReportChip> chips = state_->activeChips();
+    QStringList texts;
+    for (const ReportChip& c : chips) texts << c.id + QLatin1Char('\n') + c.text();
+    chipsBar_->setVisible(!chips.isEmpty());
+    if (texts == chipTexts_) return;
+    chipTexts_ = texts;
+    // Made afresh when the chips change; the old ones go on the next turn,
+    // as one of them may be the button whose click removed its filter.
+    const bool hadFocus = chipsBox_->isAncestorOf(QApplication::focusWidget());
+    for (QWidget* old : chipsBox_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        old->hide();
+        old->setObjectName(QString());
+        old->deleteLater();
+    }
+    auto* lines = static_cast<QVBoxLayout*>(chipsBox_->layout());
+    QHBoxLayout* line = nullptr;
+    QWidget* row = nullptr;
+    int inLine = 0;
+    QPushButton* first = nullptr;
+    QWidget* previous = clearAll_;
+    for (const ReportChip& c : chips) {
+        if (!line || inLine == 4) {
+            row = new QWidget(chipsBox_);
+            line = new QHBoxLayout(row);
+            line->setContentsMargins(0, 0, 0, 0);
+            line->setSpacing(8);
+            line->addStretch();
+            lines->addWidget(row);
+            inLine = 0;
+        }
+        auto* b = new QPushButton(c.text() + QStringLiteral("  ✕"), row);
+        b->setObjectName(QStringLiteral("ReportChip_") + c.id);
+        b->setAccessibleName(QStringLiteral("Remove ") + c.text());
+        b->setProperty("look", QStringLiteral("reportChip"));
+        const QString id = c.id;
+        connect(b, &QPushButton::clicked, this, [this, id] { state_->removeChip(id); });
+        line->insertWidget(line->count() - 1, b);
+        // Tab reaches the chips right after "Clear all", in their order.
+        QWidget::setTabOrder(previous, b);
+        previous = b;
+        if (!first) first = b;
+        ++inLine;
+    }
+    if (hadFocus) (first ? static_cast<QWidget*>(first) : clearAll_)->setFocus(Qt::OtherFocusReason);
+}
+
+QLineEdit* ReportFrame::makeTextField(const ReportTextFilter& t, QWidget* parent) {
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(QStringLiteral("ReportText_") + t.key);
+    field->setPlaceholderText(t.icon + QStringLiteral("  ") + t.label);
+    field->setAccessibleName(t.label);
+    field->setProperty("look", QStringLiteral("reportText"));
+    if (t.numeric) field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    const QString key = t.key;
+    connect(field, &QLineEdit::textChanged, this, [this, key, field] { state_->setFilterText(key, field->text()); });
+    textFields_.insert(t.key, field);
+    return field;
+}
+
 QCoro::Task<> ReportFrame::pickFrom() {
     QPointer<ReportFrame> self(this);
     const QDate initial = std::clamp(state_->fromDate().date(), kFirstDay, kLastDay);
-    const std::optional<QDate> day = co_await pickDate(this, kFirstDay, kLastDay, initial, QStringLiteral("From Date"));
+    const std::optional<QDate> day = co_await pickDate(this, kFirstDay, kLastDay, initial, state_->spec().fromLabel);
     if (!self || !day) co_return;
     state_->setFromDate(QDateTime(*day, QTime(0, 0)));
 }
@@ -306,7 +409,7 @@ QCoro::Task<> ReportFrame::pickTo() {
     // The picker opens on a day it offers: on From when To lies before it.
     const QDate first = std::clamp(state_->fromDate().date(), kFirstDay, kLastDay);
     const QDate initial = std::clamp(state_->toDate().date(), first, kLastDay);
-    const std::optional<QDate> day = co_await pickDate(this, first, kLastDay, initial, QStringLiteral("To Date"));
+    const std::optional<QDate> day = co_await pickDate(this, first, kLastDay, initial, state_->spec().toLabel);
     if (!self || !day) co_return;
     state_->setToDate(QDateTime(*day, QTime(0, 0)));
 }
@@ -355,6 +458,11 @@ void ReportFrame::refresh() {
             if (it.value()->text() != s.filterText(it.key())) it.value()->setText(s.filterText(it.key()));
     }
     show_->setVisible(s.showButtonVisible());
+    if (spec.savesWithShow) {
+        pdf_->setVisible(s.showButtonVisible());
+        excel_->setVisible(s.showButtonVisible());
+    }
+    if (chipsBar_) refreshChips();
 
     if (s.isLoading())
         content_->setCurrentWidget(busy_);
@@ -414,7 +522,9 @@ void ReportFrame::refreshTable() {
 
 void ReportFrame::refreshFooter() {
     const ReportSpec& spec = state_->spec();
-    const QList<ReportFooterLine> lines = spec.footer ? spec.footer(state_->rows()) : QList<ReportFooterLine>();
+    const QList<ReportFooterLine> lines = spec.footerWithCard ? spec.footerWithCard(state_->rows(), state_->currentQuery())
+                                          : spec.footer     ? spec.footer(state_->rows())
+                                                            : QList<ReportFooterLine>();
     // One row of two labels per line, made once and then only given new texts.
     while (footerLines_->count() < lines.size()) {
         auto* row = new QWidget(footer_);

@@ -61,6 +61,7 @@ struct ReportChoice {
     QString initial = QStringLiteral("All");
     // The glyph the field shows before its value.
     std::function<QString(const QString& value)> fieldIcon;
+    QString chipLabel;  // its chip's label ("Type") in a chips bar
 };
 
 // A text filter of the "More filters" section.
@@ -69,6 +70,14 @@ struct ReportTextFilter {
     QString label;  // "Client Name (contains)"
     QString icon;   // a glyph
     bool numeric = false;
+    QString chipLabel;  // its chip's label ("Client") in a chips bar
+};
+
+// One active filter in the chips bar: removing it undoes that filter alone.
+struct ReportChip {
+    QString id;  // the choice's or text filter's key, or "dates"
+    QString label, value;
+    QString text() const { return label + QStringLiteral(": ") + value; }
 };
 
 // One column of the on-screen table.
@@ -132,6 +141,7 @@ struct ReportExports {
     std::function<SheetSpec(const ReportSnapshot&)> sheet;
     std::function<QString(const ReportSnapshot&)> sheetFileName;
     bool fetchShopHeader = true;
+    QString shopNameFallback;  // the PDF's shop name when none could be had ("" for none)
     bool openPdf = true;
     bool playExcelSound = true;
 };
@@ -146,8 +156,16 @@ struct ReportSpec {
     bool filterNotices = true;  // every notice passes the message filter
     bool dated = true;          // From and To, sent as fromDate and toDate
 
-    enum class Card { None, Full, DatesOnly };
+    // Full: selectors, dates, "More filters", the active count and reset.
+    // Small: selectors, dates and the text filters in the open, nothing else.
+    enum class Card { None, Full, DatesOnly, Small };
     Card card = Card::Full;
+    QString fromLabel = QStringLiteral("From Date");
+    QString toLabel = QStringLiteral("To Date");
+    // The warning of a To day before the From day.
+    QString dateOrderText = QStringLiteral("To Date cannot be before From Date");
+    // The offline panel's line under its title; none when empty.
+    QString offlineLine = QStringLiteral("Please check your Wi\u2011Fi/mobile data and try again.");
     QList<ReportChoice> choices;
     QList<ReportTextFilter> texts;
     // The report's own input tests, before the date order: a warning text refuses.
@@ -156,6 +174,17 @@ struct ReportSpec {
     // in order, then each text filter that is not blank.
     std::function<FormFields(const ReportQuery&, const UserContext&)> fields;
     ReportNotices notices;
+    // The export folders are made at start; false: only by the exports.
+    bool prepareFolders = true;
+    // The Full card's text filters sit in its "More filters" section; false:
+    // in the open, in pairs, between the selectors and the dates.
+    bool textsInMore = true;
+    // Only the rows that are JSON objects are kept; false: every element.
+    bool objectRowsOnly = false;
+    // A bar of the active filters under the card, one chip each, with "Clear all".
+    bool chips = false;
+    // The save buttons appear with "Show" (before it the bar is empty).
+    bool savesWithShow = false;
 
     QList<ReportColumn> columns;
     // The on-screen optional columns follow the filters card at once (the
@@ -163,6 +192,8 @@ struct ReportSpec {
     // The exports always describe the loaded query.
     bool columnsFollowCard = false;
     std::function<QList<ReportFooterLine>(const std::vector<RawJson>&)> footer;
+    // A footer that also names a filter as the card shows it now (used in place of `footer`).
+    std::function<QList<ReportFooterLine>(const std::vector<RawJson>&, const ReportQuery& card)> footerWithCard;
     ReportTexts wording;
     ReportExports exports;
 };
@@ -201,6 +232,11 @@ public:
     int activeFiltersCount() const;
     // Every filter back to its start; the rows stay and nothing is fetched.
     void resetAllFilters();
+    // The chips of the active filters, in the card's order: the choices, the
+    // period (when a day is not today), the text filters.
+    QList<ReportChip> activeChips() const;
+    // Undoes one chip's filter: a choice to its start, the period to now, a text cleared.
+    void removeChip(const QString& id);
     // The filters as they stand now.
     ReportQuery currentQuery() const;
 
@@ -282,6 +318,9 @@ public:
     QLineEdit* textField(const QString& key) const { return textFields_.value(key); }
     QPushButton* resetButton() const { return reset_; }
     QWidget* footer() const { return footer_; }
+    QWidget* chipsBar() const { return chipsBar_; }
+    QPushButton* chip(const QString& id) const;
+    QPushButton* clearAllButton() const { return clearAll_; }
     QLabel* footerValue(const QString& name) const;
     QWidget* currentContent() const;
     QWidget* offlineBanner() const;
@@ -294,6 +333,9 @@ public:
 
 private:
     void buildCard(QVBoxLayout* root);
+    void buildChipsBar(QVBoxLayout* root);
+    void refreshChips();
+    QLineEdit* makeTextField(const ReportTextFilter& t, QWidget* parent);
     void refresh();
     void refreshTable();
     void refreshFooter();
@@ -312,6 +354,10 @@ private:
     QWidget* moreBody_ = nullptr;
     QMap<QString, QLineEdit*> textFields_;
     QPushButton* reset_ = nullptr;
+    QWidget* chipsBar_ = nullptr;
+    QWidget* chipsBox_ = nullptr;
+    QPushButton* clearAll_ = nullptr;
+    QStringList chipTexts_;
     AnimatedGradientButton* show_ = nullptr;
     QWidget* showRow_ = nullptr;
     QStackedWidget* content_ = nullptr;

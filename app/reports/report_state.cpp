@@ -16,8 +16,6 @@ int gShowDelayMs = 300;
 std::chrono::milliseconds gLimit{0};
 std::function<QDateTime()> gClock;
 
-const QString kDateOrder = QStringLiteral("To Date cannot be before From Date");
-
 FormFields defaultFields(const ReportSpec& spec, const ReportQuery& q, const UserContext& user) {
     FormFields f;
     f.append({QStringLiteral("branch_code"), user.branchCode});
@@ -39,7 +37,7 @@ QCoro::Task<> writePdf(const ReportSpec& spec, ReportSnapshot snap, Tell tell) {
     reportkit::ShopHeader header;
     if (spec.exports.fetchShopHeader) header = co_await reportkit::fetchShopHeader(snap.user.userId, snap.user.branchCode);
     ReportPdf doc = spec.exports.pdf(snap);
-    doc.shopName = header.shopName;
+    doc.shopName = header.shopName.trimmed().isEmpty() ? spec.exports.shopNameFallback : header.shopName;
     doc.logo = header.logo;
     // Laid out on a worker thread from plain values, so the window goes on drawing.
     QFuture<Outcome<QByteArray>> building = QtConcurrent::run([doc = std::move(doc)] { return buildReportPdf(doc); });
@@ -102,7 +100,7 @@ ReportState::ReportState(const ReportSpec& spec, UserContext user, QObject* pare
 void ReportState::start() {
     from_ = to_ = now();
     for (const ReportChoice& c : spec_.choices) choices_.insert(c.key, c.initial);
-    reportkit::prepareExportFolders();
+    if (spec_.prepareFolders) reportkit::prepareExportFolders();
     QTimer::singleShot(gShowDelayMs, this, [this] {
         showVisible_ = true;
         emit changed();
@@ -161,6 +159,37 @@ void ReportState::resetAllFilters() {
     emit changed();
 }
 
+QList<ReportChip> ReportState::activeChips() const {
+    QList<ReportChip> out;
+    for (const ReportChoice& c : spec_.choices) {
+        const QString v = choices_.value(c.key).trimmed();
+        if (v != c.initial && !v.isEmpty()) out.append({c.key, c.chipLabel, v});
+    }
+    const QDate today = now().date();
+    if (spec_.dated && (from_.date() != today || to_.date() != today))
+        out.append({QStringLiteral("dates"), QStringLiteral("Date"),
+                    from_.toString(QStringLiteral("dd-MM-yyyy")) + QStringLiteral(" to ") +
+                        to_.toString(QStringLiteral("dd-MM-yyyy"))});
+    for (const ReportTextFilter& t : spec_.texts) {
+        const QString v = texts_.value(t.key).trimmed();
+        if (!v.isEmpty()) out.append({t.key, t.chipLabel, v});
+    }
+    return out;
+}
+
+void ReportState::removeChip(const QString& id) {
+    if (id == QLatin1String("dates")) {
+        from_ = now();
+        to_ = now();
+    } else {
+        for (const ReportChoice& c : spec_.choices)
+            if (c.key == id) choices_.insert(c.key, c.initial);
+        for (const ReportTextFilter& t : spec_.texts)
+            if (t.key == id) texts_.remove(t.key);
+    }
+    emit changed();
+}
+
 ReportQuery ReportState::currentQuery() const {
     ReportQuery q;
     q.from = from_;
@@ -182,7 +211,7 @@ QCoro::Task<> ReportState::fetch() {
     error_.clear();
     const ReportQuery query = currentQuery();
     std::optional<QString> refused = spec_.check ? spec_.check(query) : std::nullopt;
-    if (!refused && spec_.dated && query.to.date() < query.from.date()) refused = kDateOrder;
+    if (!refused && spec_.dated && query.to.date() < query.from.date()) refused = spec_.dateOrderText;
     if (refused) {
         say(*refused, NoticeKind::warning);
         emit changed();
@@ -216,7 +245,8 @@ QCoro::Task<> ReportState::fetch() {
                 error_ = SafeNet::kOtherText;
                 if (n.onOtherFailure) say(error_, NoticeKind::failure);
             } else {
-                for (const RawJson& row : list.elements()) rows_.push_back(row);
+                for (const RawJson& row : list.elements())
+                    if (!spec_.objectRowsOnly || row.isObject()) rows_.push_back(row);
                 loaded_ = query;
                 answer_ = *json;
                 emit rowsReplaced();

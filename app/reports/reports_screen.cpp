@@ -1,6 +1,9 @@
 #include "reports/reports_screen.h"
 
+#include "reports/report_bookings.h"
+#include "reports/report_deliveries.h"
 #include "reports/report_details.h"
+#include "reports/report_employee_history.h"
 #include "reports/report_summary.h"
 
 namespace app {
@@ -57,6 +60,11 @@ QWidget* ReportsScreen::buildTab(const QString& label) const {
     const UserContext& c = context();
     if (label == QLatin1String("Summary")) return new ReportSummaryScreen(c.userId, c.branchCode, c.loginType);
     if (label == QLatin1String("Details")) return new ReportDetailsScreen(c.userId, c.branchCode, c.loginType);
+    if (label == QLatin1String("Delivered")) return new DeliveredClothesReportScreen(c.userId, c.branchCode, c.loginType);
+    if (label == QLatin1String("Pend Delivered"))
+        return new PendingClothesDeliveriesReportScreen(c.userId, c.branchCode, c.loginType);
+    if (label == QLatin1String("History")) return new ReportEmployeeHistoryScreen(c.userId, c.branchCode, c.loginType);
+    if (label == QLatin1String("Booking")) return new ReportBookingsScreen(c.userId, c.branchCode, c.loginType);
     return emptyPage(label);
 }
 

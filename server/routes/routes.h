@@ -107,6 +107,7 @@ void addSettingsRoutes(Router &router);
 void addShopTimingRoutes(Router &router);
 void addBookingRoutes(Router &router);
 void addReportRoutes(Router &router);
+void addMovementReportRoutes(Router &router);
 void addProfileRoutes(Router &router);
 void addSearchRoutes(Router &router);
 void addBookingSearchRoutes(Router &router);
