@@ -348,7 +348,7 @@ void ReportFrame::refreshChips() {
     const bool hadFocus = chipsBox_->isAncestorOf(QApplication::focusWidget());
     for (QWidget* old : chipsBox_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         old->hide();
-        old->setObjectName(QString());
+        for (QPushButton* b : old->findChildren<QPushButton*>()) b->setObjectName(QString());
         old->deleteLater();
     }
     auto* lines = static_cast<QVBoxLayout*>(chipsBox_->layout());
@@ -365,6 +365,7 @@ void ReportFrame::refreshChips() {
             line->setSpacing(8);
             line->addStretch();
             lines->addWidget(row);
+            row->show();  // shown now, not on the layout's next turn
             inLine = 0;
         }
         auto* b = new QPushButton(c.text() + QStringLiteral("  ✕"), row);
@@ -374,6 +375,7 @@ void ReportFrame::refreshChips() {
         const QString id = c.id;
         connect(b, &QPushButton::clicked, this, [this, id] { state_->removeChip(id); });
         line->insertWidget(line->count() - 1, b);
+        b->show();
         // Tab reaches the chips right after "Clear all", in their order.
         QWidget::setTabOrder(previous, b);
         previous = b;
@@ -482,7 +484,7 @@ void ReportFrame::refresh() {
     if (stale) refreshTable();
 
     footer_->setVisible(!s.isLoading() && !s.isOffline() && !s.hasError());
-    if (footer_->isVisible()) refreshFooter();
+    if (!footer_->isHidden()) refreshFooter();  // also while the tab itself is not shown yet
 
     // A save button is inert without rows or while busy. Its action starts
     // the export on the next turn, so that the action is not replaced while

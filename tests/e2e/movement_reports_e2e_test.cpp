@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
 
@@ -144,7 +145,11 @@ TEST_F(MovementReportsE2E, BookingsAndStatusChangesOfTheDemoShop) {
         return sheet != nullptr;
     }));
     testsupport::keyClick(sheet->findChild<QPushButton*>(QStringLiteral("No Bills")), Qt::Key_Return);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !sheet->isVisible(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        for (app::SelectorSheet* sh : frame->findChildren<app::SelectorSheet*>())
+            if (sh->isVisible()) return false;
+        return true;
+    }));
     click(bookings->showButton());
     ASSERT_TRUE(testsupport::waitUntil([&] { return !bookings->state()->isLoading() && bookings->table()->rowCount() > 0; }, 10s));
     const QStringList numbers = column(bookings, 1);
@@ -170,7 +175,11 @@ TEST_F(MovementReportsE2E, BookingsAndStatusChangesOfTheDemoShop) {
         return sheet != nullptr;
     }));
     testsupport::keyClick(sheet->findChild<QPushButton*>(QStringLiteral("All")), Qt::Key_Return);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !sheet->isVisible(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        for (app::SelectorSheet* sh : frame->findChildren<app::SelectorSheet*>())
+            if (sh->isVisible()) return false;
+        return true;
+    }));
     showRows(history, 6);
     EXPECT_EQ(column(history, 4), (QStringList{"BR01/2022-23/0002", "BR01/2022-23/0003", "BR01/2022-23/0005", "BK0002",
                                                "BK0008", "BK0007"}));

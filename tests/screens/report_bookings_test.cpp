@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPointer>
 #include <QToolButton>
 
 #include "fake_plugins.h"
@@ -295,7 +296,10 @@ TEST_F(BookingsReport, BothFilesReadBackWithTheirTotals) {
     const QString pdfPath = folder("PDF_Files") + "/" + base + "_PDF.pdf";
     const testsupport::PdfRead pdf = testsupport::readPdf(pdfPath);
     ASSERT_EQ(pdf.pageCount, 1);
-    EXPECT_TRUE(pdf.pageSize.startsWith("841.89 x 595.28")) << pdf.pageSize.toStdString();
+    // Landscape: wider than high ("842 x 595 pts (A4)").
+    const QStringList size = pdf.pageSize.split(' ');
+    EXPECT_GT(size.value(0).toDouble(), size.value(2).toDouble()) << pdf.pageSize.toStdString();
+    EXPECT_NEAR(size.value(0).toDouble(), 842, 1) << pdf.pageSize.toStdString();
     const QString page = pdf.pages[0].simplified();
     EXPECT_TRUE(page.contains("Shop Booking Status Report")) << page.toStdString();
     const QString shown = QDate::currentDate().toString("dd-MM-yyyy");
@@ -332,7 +336,11 @@ TEST_F(BookingsReport, KeyboardRoadThroughSheetsChipsAndClearAll) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return QApplication::focusWidget() && sheet->isAncestorOf(QApplication::focusWidget()); }));
     testsupport::keyClick(sheet->findChild<QPushButton*>("Delivered"), Qt::Key_Return);
     ASSERT_TRUE(testsupport::waitUntil([&] { return s->state()->choice("workStatus") == "Delivered"; }));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !sheet->isVisible(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        for (app::SelectorSheet* sh : frame->findChildren<app::SelectorSheet*>())
+            if (sh->isVisible()) return false;
+        return true;
+    }));
     ASSERT_TRUE(testsupport::showActive(frame.get()));
 
     // The chip is reached by Tab and removed by Space; the focus stays in the bar.
@@ -351,7 +359,11 @@ TEST_F(BookingsReport, KeyboardRoadThroughSheetsChipsAndClearAll) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return QApplication::focusWidget() && sheet->isAncestorOf(QApplication::focusWidget()); }));
     testsupport::keyClick(sheet->findChild<QPushButton*>("Paid"), Qt::Key_Return);
     ASSERT_TRUE(testsupport::waitUntil([&] { return s->state()->choice("paidStatus") == "Paid"; }));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !sheet->isVisible(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        for (app::SelectorSheet* sh : frame->findChildren<app::SelectorSheet*>())
+            if (sh->isVisible()) return false;
+        return true;
+    }));
     ASSERT_TRUE(testsupport::showActive(frame.get()));
     testsupport::inLoop([&] { s->filtersHeader()->setFocus(Qt::TabFocusReason); });
     ASSERT_TRUE(focusOn(s->clearAllButton()));

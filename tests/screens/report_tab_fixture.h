@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
@@ -88,9 +89,10 @@ protected:
         mouseClick(s->choiceField(key), Qt::LeftButton);
         app::SelectorSheet* sheet = openSheet();
         ASSERT_NE(sheet, nullptr);
+        const QPointer<app::SelectorSheet> closing(sheet);  // deleted once closed
         mouseClick(sheet->findChild<QPushButton*>(value), Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return s->state()->choice(key) == value; }));
-        ASSERT_TRUE(waitUntil([&] { return !sheet->isVisible(); }));
+        ASSERT_TRUE(waitUntil([&] { return !closing || !closing->isVisible(); }));
     }
     // Tabs to `target` from the focus as it is.
     bool focusOn(QWidget* target) {
