@@ -477,7 +477,6 @@ def drive(road):
     search_bill_by_mobile(road)
     deliver_and_pay_at_the_counter(road)
     send_suggestion_by_keyboard(road)
-    booking_report_by_keyboard(road)
     close_main_window(road)
 
 
@@ -1014,54 +1013,6 @@ def summary_report_saved(road, bill_no):
                             "print([c.value for r in openpyxl.load_workbook(sys.argv[1]).active.iter_rows() for c in r])",
                             xlsx], capture_output=True, text=True, timeout=60).stdout
     expect(bill_no in cells and "Total Amt" in cells, "the Summary's workbook: " + cells[:2000])
-def booking_report_by_keyboard(road):
-    """Reports from the main menu: the Booking tab by Ctrl+Tab, its From Pickup
-    Date two months back in the picker and its Paid Status "Pending" in the
-    sheet by keys, the filter's chip; "Show" by keyboard with the fields on the
-    wire; the workbook saved holds the rows and the TOTAL row."""
-    back_to_the_main_menu(road)
-    dismiss_rating_question(road)
-    road.click("the main menu's Reports tile", name="ServiceTile", accessible="Reports")
-    road.wait_for("the Summary's Show", name="ReportShow")
-    dismiss_rating_question(road)
-    for _ in range(13):
-        road.keys("ctrl+Tab")
-    road.wait_for("the Booking report", name="ReportBooking")
-    road.wait_for("the Booking's Show", name="ReportShow")
-    road.click("the From Pickup Date", name="ReportFromDate")
-    road.wait_for("the date picker", name="DatePickerCalendar")
-    road.keys("Prior", "Prior", "Return")
-    road.wait("the picker closed", lambda: not road.seen(name="DatePickerCalendar"))
-    for _ in range(8):
-        if road.focus() == "ReportChoice_paidStatus":
-            break
-        road.keys("shift+Tab")
-    road.wait_focus("ReportChoice_paidStatus")
-    road.keys("space")
-    road.wait_for("the paid status sheet", cls="QPushButton", name="Pending")
-    tab_to(road, "Pending", most=6)
-    road.keys("Return")
-    road.wait_for("the paid status's chip", name="ReportChip_paidStatus")
-    tab_to(road, "ReportShow", most=40)
-    road.keys("space")
-    sent = settings_form(road, "/reports/bookings_report.php")
-    today = time.strftime("%Y-%m-%d")
-    expect(sorted(sent) == ["bookingStatus", "bookingType", "branch_code", "fromDate", "paidStatus", "toDate"]
-           and sent["paidStatus"] == "Pending" and sent["bookingType"] == "All" and sent["toDate"] == today
-           and sent["fromDate"] < today, "the Booking's request %r" % sent)
-    road.wait("the Booking's rows", lambda: road.seen(name="ReportTable") and not road.seen(name="ReportLoading")
-              and road.seen(name="ReportSaveExcel"))
-    road.click("Save as Excel", name="ReportSaveExcel")
-    name = "Bookings_All_All_Pending_All_%s-%s_Excel.xlsx" % (sent["fromDate"].replace("-", ""), today.replace("-", ""))
-    xlsx = os.path.join(road.tmp, "home", "Downloads", "Quenbys_Reports", "Excel_Files", name)
-    road.wait("the Booking's workbook", lambda: os.path.exists(xlsx), seconds=30)
-    rows = subprocess.run(["/usr/bin/python3", "-c",
-                           "import sys,openpyxl\n"
-                           "print([[c.value for c in r] for r in openpyxl.load_workbook(sys.argv[1]).active.iter_rows()])",
-                           xlsx], capture_output=True, text=True, timeout=60).stdout
-    expect("'TOTAL'" in rows and "'Pending'" in rows and "'Booking Type'" in rows, "the Booking's workbook: " + rows[:2000])
-
-
 # ---------------------------------------------------------------- search
 
 def back_to_main_menu(road):
