@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "reports/report_details.h"
+#include "reports/report_bookings.h"
 #include "utils/report_pdf.h"
 #include "utils/xlsx_writer.h"
 
@@ -202,6 +203,40 @@ struct Figure {
     double peakMb = 0;
 };
 
+// The Booking report's rows, as its answer brings them, with the filters of a fetch.
+app::ReportSnapshot bookings(int rows) {
+    QByteArray body = R"({"status":"success","bills":[)";
+    for (int i = 0; i < rows; ++i) {
+        if (i) body += ',';
+        body += QStringLiteral(R"({"booking_no":"BK%1","billing_required":"Yes","pickup_date":"2024-03-02",)"
+                               R"("pickup_time":"14:05:00","paid_status":"Paid","c_name":"Client number %1",)"
+                               R"("mobile_no":"9876543210","tot_qty":"3","deliv_qty":"1","total_amt":"1150.50",)"
+                               R"("paid_amt":"100","mop":"Cash","booking_status":"In Process","service_type":"Dryclean"})")
+                    .arg(i)
+                    .toUtf8();
+    }
+    body += "]}";
+    app::ReportSnapshot snap;
+    const auto answer = app::RawJson::parse(body);
+    for (const app::RawJson& r : answer->value(u"bills").elements()) snap.rows.push_back(r);
+    snap.query.from = QDateTime(QDate(2024, 3, 1), QTime(0, 0));
+    snap.query.to = QDateTime(QDate(2024, 3, 31), QTime(0, 0));
+    for (const char* k : {"bookingType", "bookingStatus", "paidStatus", "workStatus"})
+        snap.query.choices.insert(QString::fromLatin1(k), QStringLiteral("All"));
+    return snap;
+}
+
+// The Booking report's landscape PDF and its .xlsx with the totals row, through its own spec.
+qint64 bookingsPdf(int rows) {
+    const auto bytes = app::buildReportPdf(app::ReportBookingsScreen::spec().exports.pdf(bookings(rows)));
+    return bytes ? bytes.value().size() : -1;
+}
+
+qint64 bookingsXlsx(int rows) {
+    const auto bytes = app::buildWorkbook(app::ReportBookingsScreen::spec().exports.sheet(bookings(rows)));
+    return bytes ? bytes.value().size() : -1;
+}
+
 // Runs this program as `--one name rows` and reads its time and peak memory.
 Figure child(const char* self, const std::string& name, int rows) {
     int fds[2];
@@ -266,6 +301,8 @@ int main(int argc, char** argv) {
         else if (name == "details-bare-pdf") size = barePdf(kDetails, rows);
         else if (name == "details-xlsx") size = kitDetailsXlsx(rows);
         else if (name == "details-bare-xlsx") size = bareXlsx(kDetails, rows);
+        else if (name == "bookings-pdf") size = bookingsPdf(rows);
+        else if (name == "bookings-xlsx") size = bookingsXlsx(rows);
         std::printf("%.1f\n", t.nsecsElapsed() / 1e6);
         return size > 0 || name == "none" ? 0 : 1;
     }
@@ -277,7 +314,9 @@ int main(int argc, char** argv) {
     for (const auto& [kit, bare, label] : {std::tuple{"kit-pdf", "bare-pdf", "report PDF"},
                                            std::tuple{"kit-xlsx", "bare-xlsx", "report xlsx"},
                                            std::tuple{"details-pdf", "details-bare-pdf", "Details lines PDF"},
-                                           std::tuple{"details-xlsx", "details-bare-xlsx", "Details lines xlsx"}}) {
+                                           std::tuple{"details-xlsx", "details-bare-xlsx", "Details lines xlsx"},
+                                           std::tuple{"bookings-pdf", "bare-pdf", "bookings landscape PDF"},
+                                           std::tuple{"bookings-xlsx", "bare-xlsx", "bookings xlsx with totals"}}) {
         const Figure p = medianOf(argv[0], kit, rows, runs);
         const Figure a = medianOf(argv[0], bare, rows, runs);
         std::printf("ROW %s (%d rows): project %.1f ms, anchor %.1f ms, ratio %.2f, project_peak_mb %.1f, anchor_peak_mb %.1f\n",

@@ -295,6 +295,20 @@ CREATE TABLE IF NOT EXISTS booking_status_changes (
   changed_at  TEXT NOT NULL
 );
 
+-- Each hand-over of pieces left after a delivery, of a bill or of a booking's service, and the
+-- employee who gave them out: written with the delivered quantity it adds.
+CREATE TABLE IF NOT EXISTS delivery_events (
+  event_id     INTEGER PRIMARY KEY,
+  branch_code  TEXT NOT NULL REFERENCES shops(branch_code),
+  bill_id      INTEGER REFERENCES bills(bill_id) ON DELETE CASCADE,
+  booking_id   INTEGER REFERENCES bookings(booking_id) ON DELETE CASCADE,
+  service_type TEXT NOT NULL,
+  qty          REAL NOT NULL CHECK (qty > 0),
+  user_id      TEXT NOT NULL,
+  delivered_at TEXT NOT NULL   -- yyyy-MM-dd HH:mm:ss
+);
+CREATE INDEX IF NOT EXISTS delivery_events_by_day ON delivery_events(branch_code, delivered_at);
+
 -- An employee's access flags (1 allowed, 0 not); no row: the owner has set none.
 CREATE TABLE IF NOT EXISTS employee_permissions (
   user_id            TEXT PRIMARY KEY REFERENCES users(user_id) ON DELETE CASCADE,

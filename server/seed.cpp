@@ -198,6 +198,59 @@ void seedDemoPayments(Db &db, const std::string &now) {
     }
 }
 
+// Hand-overs of pieces left after a delivery, and status changes made by the owner (1001) and
+// the employee (1002): what the Pend Delivered and History reports show of the demo shop.
+void seedDemoMovements(Db &db) {
+    auto seeded = db.query("SELECT 1 FROM delivery_events WHERE branch_code = ?", kBranch);
+    if (seeded.next())
+        return;
+    struct Handover {
+        const char *billNo, *bookingNo, *service, *userId, *at;
+        double qty;
+    } const handovers[] = {
+        {"BR01/2022-23/0003", "", "Press", "1002", "2023-01-16 10:05:00", 1},
+        {"", "BK0007", "Washing", "1001", "2025-01-19 11:30:00", 2},
+        {"", "BK0007", "Press", "1002", "2025-01-19 11:32:00", 2},
+    };
+    for (const Handover &h : handovers) {
+        auto q = *h.billNo ? db.query("SELECT bill_id, NULL FROM bills WHERE bill_no = ?", h.billNo)
+                           : db.query("SELECT NULL, booking_id FROM bookings WHERE booking_no = ?", h.bookingNo);
+        if (!q.next())
+            continue;
+        db.run(
+            "INSERT INTO delivery_events (branch_code, bill_id, booking_id, service_type, qty, user_id, delivered_at) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?)",
+            kBranch, q.isNull(0) ? std::optional<std::int64_t>() : std::optional<std::int64_t>(q.integer(0)),
+            q.isNull(1) ? std::optional<std::int64_t>() : std::optional<std::int64_t>(q.integer(1)), h.service, h.qty,
+            h.userId, h.at);
+    }
+    struct Change {
+        const char *billNo, *bookingNo, *from, *to, *userId, *at;
+    } const changes[] = {
+        {"BR01/2022-23/0002", "", "In Process", "Workdone", "1002", "2023-01-13 16:40:00"},
+        {"BR01/2022-23/0003", "", "Workdone", "Delivered", "1001", "2023-01-14 18:20:00"},
+        {"BR01/2022-23/0005", "", "In Process", "Void", "1001", "2023-01-15 12:00:00"},
+        {"", "BK0002", "Pending", "Approved", "1001", "2025-01-02 10:00:00"},
+        {"", "BK0007", "Workdone", "Delivered", "1002", "2025-01-18 17:45:00"},
+        {"", "BK0008", "Pending", "Rejected", "1002", "2025-01-08 15:20:00"},
+    };
+    for (const Change &ch : changes) {
+        if (*ch.billNo) {
+            auto q = db.query("SELECT bill_id FROM bills WHERE bill_no = ?", ch.billNo);
+            if (q.next())
+                db.run("INSERT INTO bill_status_changes (bill_id, from_status, to_status, user_id, changed_at) "
+                       "VALUES (?, ?, ?, ?, ?)",
+                       q.integer(0), ch.from, ch.to, ch.userId, ch.at);
+        } else {
+            auto q = db.query("SELECT booking_id FROM bookings WHERE booking_no = ?", ch.bookingNo);
+            if (q.next())
+                db.run("INSERT INTO booking_status_changes (booking_id, from_status, to_status, user_id, changed_at) "
+                       "VALUES (?, ?, ?, ?, ?)",
+                       q.integer(0), ch.from, ch.to, ch.userId, ch.at);
+        }
+    }
+}
+
 // The demo shop's expense names and a few days of expenses, today's included.
 void seedDemoExpenses(Db &db, const std::string &now) {
     const char *names[] = {"Tea & Snacks", "Electricity Bill", "Detergent", "Transport", "Staff Salary", "Shop Rent"};
@@ -450,6 +503,7 @@ void seedDemo(Db &db) {
            kBranch, now);
     seedCurrentYearBills(db, now);
     seedDemoPayments(db, now);
+    seedDemoMovements(db);
     seedDemoExpenses(db, now);
 
     const DemoNotification notifications[] = {

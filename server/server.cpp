@@ -305,6 +305,7 @@ void StandinServer::start() {
     addReportRoutes(d.routes);
     addMoneyReportRoutes(d.routes);
     addWorkReportRoutes(d.routes);
+    addMovementReportRoutes(d.routes);
     addProfileRoutes(d.routes);
     addSearchRoutes(d.routes);
     addBookingSearchRoutes(d.routes);

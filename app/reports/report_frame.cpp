@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -182,30 +183,7 @@ ReportFrame::ReportFrame(const ReportSpec& spec, QString userId, QString branchC
         buildButtons(root);
     else if (spec.card != ReportSpec::Card::None)
         buildCard(root);
-    if (spec.chips) {
-        chipsBar_ = new QFrame(this);
-        chipsBar_->setObjectName(QStringLiteral("ReportChips"));
-        chipsBar_->setProperty("look", QStringLiteral("reportCard"));
-        auto* col = new QVBoxLayout(chipsBar_);
-        col->setContentsMargins(12, 6, 12, 6);
-        auto* head = new QHBoxLayout;
-        auto* title = new QLabel(QStringLiteral("☷  Active filters"), chipsBar_);
-        title->setTextFormat(Qt::PlainText);
-        head->addWidget(title);
-        head->addStretch();
-        auto* clear = new QPushButton(QStringLiteral("Clear all"), chipsBar_);
-        clear->setObjectName(QStringLiteral("ReportChipsClear"));
-        clear->setProperty("look", QStringLiteral("reportReset"));
-        connect(clear, &QPushButton::clicked, this, [this] { state_->resetAllFilters(); });
-        head->addWidget(clear);
-        col->addLayout(head);
-        auto* flow = new QHBoxLayout;
-        flow->setContentsMargins(0, 0, 0, 0);
-        chipsFlow_ = flow;
-        col->addLayout(flow);
-        chipsBar_->hide();
-        root->addWidget(chipsBar_);
-    }
+    if (spec.chips) buildChipsBar(root);
 
     showRow_ = new QWidget(this);
     auto* showRow = new QHBoxLayout(showRow_);
@@ -246,7 +224,7 @@ ReportFrame::ReportFrame(const ReportSpec& spec, QString userId, QString branchC
     content_->addWidget(busy_);
     QLabel* offlineTitle = nullptr;
     offlinePanel_ = panel(QStringLiteral("ReportOffline"), QStringLiteral("⊘"), offlineTitle,
-                          QStringLiteral("Please check your Wi\u2011Fi/mobile data and try again."),
+                          spec.offlineLine,
                           [this] { state_->fetch(); }, content_);
     offlineTitle->setText(QStringLiteral("No internet connection"));
     content_->addWidget(offlinePanel_);
@@ -380,7 +358,8 @@ void ReportFrame::buildCard(QVBoxLayout* root) {
     auto* body = new QVBoxLayout(body_);
     body->setContentsMargins(12, 10, 12, 10);
     body->setSpacing(8);
-    if (spec.card == ReportSpec::Card::Full) {
+    const bool small = spec.card == ReportSpec::Card::Small;
+    if (spec.card == ReportSpec::Card::Full || small) {
         for (const ReportChoice& c : spec.choices) {
             QPushButton* field = pickerField(c.label, QString(), true, body_);
             field->setObjectName(QStringLiteral("ReportChoice_") + c.key);
@@ -390,9 +369,25 @@ void ReportFrame::buildCard(QVBoxLayout* root) {
             body->addWidget(field);
         }
     }
+    if (spec.card == ReportSpec::Card::Full && !spec.textsInMore) {
+        // The text filters in the open, two to a line.
+        QHBoxLayout* pair = nullptr;
+        for (const ReportTextFilter& t : spec.texts) {
+            if (!pair) {
+                pair = new QHBoxLayout;
+                body->addLayout(pair);
+            }
+            pair->addWidget(makeTextField(t, body_), 1);
+            if (pair->count() == 2) pair = nullptr;
+        }
+    }
     if (spec.dated) body->addWidget(datesRow(body_));
+    if (small) {
+        // The text filters one under the other, always shown.
+        for (const ReportTextFilter& t : spec.texts) body->addWidget(makeTextField(t, body_));
+    }
     if (spec.card == ReportSpec::Card::Full) {
-        if (!spec.texts.isEmpty()) {
+        if (!spec.texts.isEmpty() && spec.textsInMore) {
             moreToggle_ = new QToolButton(body_);
             moreToggle_->setObjectName(QStringLiteral("ReportMoreFilters"));
             moreToggle_->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -406,16 +401,7 @@ void ReportFrame::buildCard(QVBoxLayout* root) {
             grid->setContentsMargins(0, 0, 0, 0);
             QHBoxLayout* pair = nullptr;
             for (qsizetype i = 0; i < spec.texts.size(); ++i) {
-                const ReportTextFilter& t = spec.texts[i];
-                auto* field = new QLineEdit(moreBody_);
-                field->setObjectName(QStringLiteral("ReportText_") + t.key);
-                field->setPlaceholderText(t.icon + QStringLiteral("  ") + t.label);
-                field->setAccessibleName(t.label);
-                field->setProperty("look", QStringLiteral("reportText"));
-                if (t.numeric) field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-                const QString key = t.key;
-                connect(field, &QLineEdit::textChanged, this, [this, key, field] { state_->setFilterText(key, field->text()); });
-                textFields_.insert(t.key, field);
+                QLineEdit* field = makeTextField(spec.texts[i], moreBody_);
                 // The first field spans the card; the rest stand in pairs.
                 if (i == 0) {
                     grid->addWidget(field);
@@ -476,6 +462,101 @@ void ReportFrame::buildButtons(QVBoxLayout* root) {
     if (spec.dated) root->addWidget(datesRow(this));
 }
 
+void ReportFrame::buildChipsBar(QVBoxLayout* root) {
+    auto* bar = new QFrame(this);
+    chipsBar_ = bar;
+    bar->setObjectName(QStringLiteral("ReportChips"));
+    bar->setProperty("look", QStringLiteral("reportCard"));
+    auto* col = new QVBoxLayout(bar);
+    col->setContentsMargins(12, 6, 12, 8);
+    auto* head = new QHBoxLayout;
+    head->addWidget(passiveLabel(QStringLiteral("☷"), bar));
+    auto* title = passiveLabel(QStringLiteral("Active filters"), bar, QStringLiteral("ReportChipsTitle"));
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    head->addWidget(title);
+    head->addStretch();
+    clearAll_ = new QPushButton(QStringLiteral("⌫  Clear all"), bar);
+    clearAll_->setObjectName(QStringLiteral("ReportClearAll"));
+    clearAll_->setProperty("look", QStringLiteral("reportReset"));
+    connect(clearAll_, &QPushButton::clicked, this, [this] { state_->resetAllFilters(); });
+    head->addWidget(clearAll_);
+    col->addLayout(head);
+    chipsBox_ = new QWidget(bar);
+    new QVBoxLayout(chipsBox_);
+    chipsBox_->layout()->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(chipsBox_);
+    bar->hide();
+    root->addWidget(bar);
+}
+
+QPushButton* ReportFrame::chip(const QString& id) const {
+    return chipsBox_ ? chipsBox_->findChild<QPushButton*>(QStringLiteral("ReportChip_") + id) : nullptr;
+}
+
+void ReportFrame::refreshChips() {
+    const QList<ReportChip> chips = state_->activeChips();
+    QStringList texts;
+    for (const ReportChip& c : chips) texts << c.id + QLatin1Char('\n') + c.text();
+    chipsBar_->setVisible(!chips.isEmpty());
+    if (texts == chipTexts_) return;
+    chipTexts_ = texts;
+    // Made afresh when the chips change; the old ones go on the next turn,
+    // as one of them may be the button whose click removed its filter.
+    const bool hadFocus = chipsBox_->isAncestorOf(QApplication::focusWidget());
+    for (QWidget* old : chipsBox_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        old->hide();
+        for (QPushButton* b : old->findChildren<QPushButton*>()) b->setObjectName(QString());
+        old->deleteLater();
+    }
+    auto* lines = static_cast<QVBoxLayout*>(chipsBox_->layout());
+    QHBoxLayout* line = nullptr;
+    QWidget* row = nullptr;
+    int inLine = 0;
+    QPushButton* first = nullptr;
+    QWidget* previous = clearAll_;
+    for (const ReportChip& c : chips) {
+        if (!line || inLine == 4) {
+            row = new QWidget(chipsBox_);
+            line = new QHBoxLayout(row);
+            line->setContentsMargins(0, 0, 0, 0);
+            line->setSpacing(8);
+            line->addStretch();
+            lines->addWidget(row);
+            row->show();  // shown now, not on the layout's next turn
+            inLine = 0;
+        }
+        auto* b = new QPushButton(c.text() + QStringLiteral("  ✕"), row);
+        b->setObjectName(QStringLiteral("ReportChip_") + c.id);
+        b->setAccessibleName(QStringLiteral("Remove ") + c.text());
+        b->setProperty("look", QStringLiteral("reportChip"));
+        const QString id = c.id;
+        connect(b, &QPushButton::clicked, this, [this, id] { state_->removeChip(id); });
+        line->insertWidget(line->count() - 1, b);
+        b->show();
+        // Tab reaches the chips right after "Clear all", in their order.
+        QWidget::setTabOrder(previous, b);
+        previous = b;
+        if (!first) first = b;
+        ++inLine;
+    }
+    if (hadFocus) (first ? static_cast<QWidget*>(first) : clearAll_)->setFocus(Qt::OtherFocusReason);
+}
+
+QLineEdit* ReportFrame::makeTextField(const ReportTextFilter& t, QWidget* parent) {
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(QStringLiteral("ReportText_") + t.key);
+    field->setPlaceholderText(t.icon + QStringLiteral("  ") + t.label);
+    field->setAccessibleName(t.label);
+    field->setProperty("look", QStringLiteral("reportText"));
+    if (t.numeric) field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    const QString key = t.key;
+    connect(field, &QLineEdit::textChanged, this, [this, key, field] { state_->setFilterText(key, field->text()); });
+    textFields_.insert(t.key, field);
+    return field;
+}
+
 QCoro::Task<> ReportFrame::pickFrom() {
     QPointer<ReportFrame> self(this);
     const QDate initial = std::clamp(state_->fromDate().date(), kFirstDay, kLastDay);
@@ -508,29 +589,6 @@ QCoro::Task<> ReportFrame::pickChoice(QString key) {
         state_->setChoice(key, *picked);
         co_return;
     }
-}
-
-void ReportFrame::refreshChips() {
-    QList<ReportChip> chips = state_->chips();
-    QStringList texts;
-    for (const ReportChip& c : chips) texts << c.label + QStringLiteral(": ") + c.value;
-    chipsBar_->setVisible(!chips.isEmpty());
-    if (texts == chipTexts_) return;
-    chipTexts_ = texts;
-    // Made again from the filters: one button per chip; a click removes its filter.
-    while (QLayoutItem* item = chipsFlow_->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
-        delete item;
-    }
-    for (qsizetype i = 0; i < chips.size(); ++i) {
-        auto* chip = new QPushButton(texts[i] + QStringLiteral("  ✕"), chipsBar_);
-        chip->setObjectName(QStringLiteral("ReportChip_") + chips[i].label);
-        chip->setAccessibleName(QStringLiteral("Remove ") + texts[i]);
-        chip->setProperty("look", QStringLiteral("reportChip"));
-        connect(chip, &QPushButton::clicked, this, [remove = chips[i].remove] { remove(); });
-        chipsFlow_->addWidget(chip);
-    }
-    static_cast<QHBoxLayout*>(chipsFlow_)->addStretch();
 }
 
 QLabel* ReportFrame::footerValue(const QString& name) const { return footer_->findChild<QLabel*>(name); }
@@ -670,9 +728,11 @@ void ReportFrame::refreshTable() {
 
 void ReportFrame::refreshFooter() {
     const ReportSpec& spec = state_->spec();
-    const QList<ReportFooterLine> lines = spec.footerOf ? spec.footerOf(*state_)
-                                          : spec.footer ? spec.footer(state_->rows())
-                                                        : QList<ReportFooterLine>();
+    const QList<ReportFooterLine> lines =
+        spec.footerOf         ? spec.footerOf(*state_)
+        : spec.footerWithCard ? spec.footerWithCard(state_->rows(), state_->currentQuery())
+        : spec.footer         ? spec.footer(state_->rows())
+                              : QList<ReportFooterLine>();
     if (spec.footerTiles) {
         // Caption over value, both centred, as tiles that wrap by width.
         auto* flow = static_cast<TileFlow*>(footerTiles_);

@@ -86,7 +86,14 @@ struct ReportTextFilter {
     QString label;  // "Client Name (contains)"
     QString icon;   // a glyph
     bool numeric = false;
-    QString chipLabel;  // the chip's label while the text is not blank ("Client")
+    QString chipLabel;  // its chip's label ("Client") in a chips bar
+};
+
+// One active filter in the chips bar: removing it undoes that filter alone.
+struct ReportChip {
+    QString id;  // the choice's or text filter's key, or "dates"
+    QString label, value;
+    QString text() const { return label + QStringLiteral(": ") + value; }
 };
 
 // One column of the on-screen table.
@@ -119,12 +126,6 @@ struct ReportSnapshot {
     std::vector<RawJson> rows;
     ReportQuery query;
     UserContext user;
-};
-
-// One removable chip of the active filters: "Bill Type: Dry Clean".
-struct ReportChip {
-    QString label, value;
-    std::function<void()> remove;
 };
 
 // A report loaded page by page as its rows are scrolled to the end. The
@@ -175,6 +176,7 @@ struct ReportExports {
     std::function<SheetSpec(const ReportSnapshot&)> sheet;
     std::function<QString(const ReportSnapshot&)> sheetFileName;
     bool fetchShopHeader = true;
+    QString shopNameFallback;  // the PDF's shop name when none could be had ("" for none)
     bool openPdf = true;
     bool playExcelSound = true;
     // The PDF's notice is shown before it is opened (else once opening returned).
@@ -192,18 +194,24 @@ struct ReportSpec {
     bool dated = true;          // From and To, sent as fromDate and toDate
 
     // Full: the filters card with its count and reset (and chips when
-    // `chips`); DatesOnly: a card of the two dates; Inline: the choices and
-    // dates stand in rows above "Show", with no card; Buttons: a selector
+    // `chips`); Small: selectors, dates and the text filters in the open,
+    // nothing else; DatesOnly: a card of the two dates; Inline: the choices
+    // and dates stand in rows above "Show", with no card; Buttons: a selector
     // button per choice above the date fields, no card (the buttons, "Show"
     // and the save buttons appear with "Show"); None: nothing.
-    enum class Card { None, Full, DatesOnly, Inline, Buttons };
+    enum class Card { None, Full, DatesOnly, Inline, Buttons, Small };
     Card card = Card::Full;
     QString fromLabel = QStringLiteral("From Date");
     QString toLabel = QStringLiteral("To Date");
+    // The warning of a To day before the From day.
+    QString dateOrderText = QStringLiteral("To Date cannot be before From Date");
+    // The offline panel's line under its title; none when empty.
+    QString offlineLine = QStringLiteral("Please check your Wi\u2011Fi/mobile data and try again.");
     QString badge;           // a fixed badge beside the inline choices ("Status: Delivered Only")
-    bool chips = false;      // the bar of active filter chips below the card
+    // A bar of the active filters under the card, one chip each, with "Clear all".
+    bool chips = false;
     bool savesWithShow = false;  // the save buttons appear with "Show" (else always there)
-    bool prepareFolders = true;  // the export folders are made at start
+    bool prepareFolders = true;  // the export folders are made at start; false: only by the exports
     QList<ReportChoice> choices;
     QList<ReportTextFilter> texts;
     // The report's own input tests, before the date order: a warning text refuses.
@@ -217,6 +225,11 @@ struct ReportSpec {
     // Puts a fetched list in the report's order; false refuses it as a failure.
     std::function<bool(std::vector<RawJson>& rows)> arrange;
     std::optional<ReportPaging> paging;
+    // The Full card's text filters sit in its "More filters" section; false:
+    // in the open, in pairs, between the selectors and the dates.
+    bool textsInMore = true;
+    // Only the rows that are JSON objects are kept; false: every element.
+    bool objectRowsOnly = false;
 
     QList<ReportColumn> columns;
     // The on-screen optional columns follow the filters card at once (the
@@ -236,6 +249,8 @@ struct ReportSpec {
     int tableHeight = 0;
     // A successful fetch shows the table from its first row.
     bool scrollToTopOnLoad = true;
+    // A footer that also names a filter as the card shows it now (used in place of `footer`).
+    std::function<QList<ReportFooterLine>(const std::vector<RawJson>&, const ReportQuery& card)> footerWithCard;
     ReportTexts wording;
     ReportExports exports;
 };
@@ -274,6 +289,11 @@ public:
     int activeFiltersCount() const;
     // Every filter back to its start; the rows stay and nothing is fetched.
     void resetAllFilters();
+    // The chips of the active filters, in the card's order: the choices, the
+    // period (when a day is not today), the text filters.
+    QList<ReportChip> activeChips() const;
+    // Undoes one chip's filter: a choice to its start, the period to now, a text cleared.
+    void removeChip(const QString& id);
     // The filters as they stand now.
     ReportQuery currentQuery() const;
 
@@ -292,8 +312,6 @@ public:
     qint64 totalCount() const { return totalCount_; }
     // Grows when the rows are emptied (a new fetch), not when a page is added.
     quint64 rowsEpoch() const { return rowsEpoch_; }
-    // The active filters as chips, in the card's order.
-    QList<ReportChip> chips();
     bool isOffline() const { return spell_.isOffline; }
     // Ends the offline spell (an answer of another request of the tab arrived).
     void clearOffline();
@@ -380,6 +398,8 @@ public:
     QWidget* footer() const { return footer_; }
     QWidget* chipsBar() const { return chipsBar_; }
     QLabel* listEnd() const { return listEnd_; }
+    QPushButton* chip(const QString& id) const;
+    QPushButton* clearAllButton() const { return clearAll_; }
     QLabel* footerValue(const QString& name) const;
     QWidget* currentContent() const;
     QWidget* offlineBanner() const;
@@ -394,10 +414,12 @@ private:
     void buildCard(QVBoxLayout* root);
     void buildButtons(QVBoxLayout* root);
     QWidget* datesRow(QWidget* parent);
+    void buildChipsBar(QVBoxLayout* root);
+    void refreshChips();
+    QLineEdit* makeTextField(const ReportTextFilter& t, QWidget* parent);
     void refresh();
     void refreshTable();
     void refreshFooter();
-    void refreshChips();
     void nearEnd();
     QWidget* tableHost() const;
 
@@ -418,6 +440,10 @@ private:
     QWidget* moreBody_ = nullptr;
     QMap<QString, QLineEdit*> textFields_;
     QPushButton* reset_ = nullptr;
+    QWidget* chipsBar_ = nullptr;
+    QWidget* chipsBox_ = nullptr;
+    QPushButton* clearAll_ = nullptr;
+    QStringList chipTexts_;
     AnimatedGradientButton* show_ = nullptr;
     QWidget* showRow_ = nullptr;
     QStackedWidget* content_ = nullptr;
@@ -429,9 +455,6 @@ private:
     QStringList tableTitles_;
     QWidget* footer_ = nullptr;
     QWidget* footerTiles_ = nullptr;
-    QWidget* chipsBar_ = nullptr;
-    QLayout* chipsFlow_ = nullptr;
-    QStringList chipTexts_;
     QLabel* listEnd_ = nullptr;
     QWidget* tablePage_ = nullptr;
     QLabel* badge_ = nullptr;

@@ -18,8 +18,6 @@ int gShowDelayMs = 300;
 std::chrono::milliseconds gLimit{0};
 std::function<QDateTime()> gClock;
 
-const QString kDateOrder = QStringLiteral("To Date cannot be before From Date");
-
 FormFields defaultFields(const ReportSpec& spec, const ReportQuery& q, const UserContext& user) {
     FormFields f;
     f.append({QStringLiteral("branch_code"), user.branchCode});
@@ -102,7 +100,7 @@ QCoro::Task<> writePdf(const ReportSpec& spec, ReportSnapshot snap, Tell tell) {
     reportkit::ShopHeader header;
     if (spec.exports.fetchShopHeader) header = co_await reportkit::fetchShopHeader(snap.user.userId, snap.user.branchCode);
     ReportPdf doc = spec.exports.pdf(snap);
-    doc.shopName = header.shopName;
+    doc.shopName = header.shopName.trimmed().isEmpty() ? spec.exports.shopNameFallback : header.shopName;
     doc.logo = header.logo;
     // Laid out on a worker thread from plain values, so the window goes on drawing.
     QFuture<Outcome<QByteArray>> building = QtConcurrent::run([doc = std::move(doc)] { return buildReportPdf(doc); });
@@ -244,6 +242,37 @@ void ReportState::resetAllFilters() {
     emit changed();
 }
 
+QList<ReportChip> ReportState::activeChips() const {
+    QList<ReportChip> out;
+    for (const ReportChoice& c : spec_.choices) {
+        const QString v = choices_.value(c.key).trimmed();
+        if (v != c.initial && !v.isEmpty()) out.append({c.key, c.chipLabel, v});
+    }
+    const QDate today = now().date();
+    if (spec_.dated && (from_.date() != today || to_.date() != today))
+        out.append({QStringLiteral("dates"), QStringLiteral("Date"),
+                    from_.toString(QStringLiteral("dd-MM-yyyy")) + QStringLiteral(" to ") +
+                        to_.toString(QStringLiteral("dd-MM-yyyy"))});
+    for (const ReportTextFilter& t : spec_.texts) {
+        const QString v = texts_.value(t.key).trimmed();
+        if (!v.isEmpty()) out.append({t.key, t.chipLabel, v});
+    }
+    return out;
+}
+
+void ReportState::removeChip(const QString& id) {
+    if (id == QLatin1String("dates")) {
+        from_ = now();
+        to_ = now();
+    } else {
+        for (const ReportChoice& c : spec_.choices)
+            if (c.key == id) choices_.insert(c.key, c.initial);
+        for (const ReportTextFilter& t : spec_.texts)
+            if (t.key == id) texts_.remove(t.key);
+    }
+    emit changed();
+}
+
 ReportQuery ReportState::currentQuery() const {
     ReportQuery q;
     q.from = from_;
@@ -267,32 +296,6 @@ void ReportState::clearRows() {
     ++rowsEpoch_;
 }
 
-QList<ReportChip> ReportState::chips() {
-    QList<ReportChip> out;
-    for (const ReportChoice& c : spec_.choices) {
-        const QString value = choices_.value(c.key);
-        if (c.chipLabel.isEmpty() || value == c.initial) continue;
-        out.append({c.chipLabel, value, [this, key = c.key, initial = c.initial] { setChoice(key, initial); }});
-    }
-    if (spec_.dated) {
-        const QDate today = now().date();
-        if (from_.date() != today || to_.date() != today)
-            out.append({QStringLiteral("Date"),
-                        from_.toString(QStringLiteral("dd-MM-yyyy")) + QStringLiteral(" to ") +
-                            to_.toString(QStringLiteral("dd-MM-yyyy")),
-                        [this] {
-                            from_ = to_ = now();
-                            emit changed();
-                        }});
-    }
-    for (const ReportTextFilter& t : spec_.texts) {
-        const QString value = texts_.value(t.key).trimmed();
-        if (t.chipLabel.isEmpty() || value.isEmpty()) continue;
-        out.append({t.chipLabel, value, [this, key = t.key] { setFilterText(key, QString()); }});
-    }
-    return out;
-}
-
 QCoro::Task<> ReportState::fetch() { return fetchPage(true); }
 
 QCoro::Task<> ReportState::fetchMore() {
@@ -307,7 +310,7 @@ QCoro::Task<> ReportState::fetchPage(bool reset) {
         error_.clear();
         query = currentQuery();
         std::optional<QString> refused = spec_.check ? spec_.check(query) : std::nullopt;
-        if (!refused && spec_.dated && query.to.date() < query.from.date()) refused = kDateOrder;
+        if (!refused && spec_.dated && query.to.date() < query.from.date()) refused = spec_.dateOrderText;
         if (refused) {
             say(*refused, NoticeKind::warning);
             emit changed();
@@ -357,7 +360,8 @@ QCoro::Task<> ReportState::fetchPage(bool reset) {
             std::vector<RawJson> fetched;
             bool failed = !list.isNone() && !list.isArray() && !spec_.nonListIsEmpty;
             if (!failed && list.isArray())
-                for (const RawJson& row : list.elements()) fetched.push_back(row);
+                for (const RawJson& row : list.elements())
+                    if (!spec_.objectRowsOnly || row.isObject()) fetched.push_back(row);
             if (!failed && spec_.arrange) failed = !spec_.arrange(fetched);
             if (failed) {
                 // A list of another shape is a failure, not "no data".

@@ -6,6 +6,9 @@
 #include "reports/report_pending_amt.h"
 #include "reports/report_bills_status.h"
 #include "reports/report_job_types.h"
+#include "reports/report_bookings.h"
+#include "reports/report_deliveries.h"
+#include "reports/report_employee_history.h"
 #include "reports/report_summary.h"
 
 namespace app {
@@ -67,6 +70,11 @@ QWidget* ReportsScreen::buildTab(const QString& label) const {
     if (label == QLatin1String("Pendings")) return new ReportPendingAmtScreen(c.userId, c.branchCode, c.loginType);
     if (label == QLatin1String("Status")) return new ReportBillsStausScreen(c.userId, c.branchCode, c.loginType);
     if (label == QLatin1String("Job Type")) return new ReportJobTypesScreen(c.userId, c.branchCode, c.loginType);
+    if (label == QLatin1String("Delivered")) return new DeliveredClothesReportScreen(c.userId, c.branchCode, c.loginType);
+    if (label == QLatin1String("Pend Delivered"))
+        return new PendingClothesDeliveriesReportScreen(c.userId, c.branchCode, c.loginType);
+    if (label == QLatin1String("History")) return new ReportEmployeeHistoryScreen(c.userId, c.branchCode, c.loginType);
+    if (label == QLatin1String("Booking")) return new ReportBookingsScreen(c.userId, c.branchCode, c.loginType);
     return emptyPage(label);
 }
 

@@ -329,6 +329,10 @@ Reply addBookingDeliveredQty(Context &c) {
     if (delivered + pieces > quantity)
         return bookingRefusal("Delivered quantity cannot exceed the item's quantity.");
     c.db.run("UPDATE booking_items SET deliv_qty = ? WHERE item_id = ?", delivered + pieces, itemId);
+    c.db.run(
+        "INSERT INTO delivery_events (branch_code, booking_id, service_type, qty, user_id, delivered_at) "
+        "VALUES (?, ?, ?, ?, ?, ?)",
+        branch, b->id, service, static_cast<double>(pieces), userId, nowText());
     tx.commit();
     return success({{"message", "Delivered quantity updated successfully."}});
 }

@@ -111,6 +111,7 @@ void addBookingRoutes(Router &router);
 void addReportRoutes(Router &router);
 void addMoneyReportRoutes(Router &router);
 void addWorkReportRoutes(Router &router);
+void addMovementReportRoutes(Router &router);
 void addProfileRoutes(Router &router);
 void addSearchRoutes(Router &router);
 void addBookingSearchRoutes(Router &router);

@@ -169,6 +169,10 @@ Reply addDeliveredQty(Context &c) {
         return trackingRefusal("Delivered quantity cannot exceed the bill's total quantity.");
     c.db.run("UPDATE bills SET deliv_qty = ? WHERE bill_id = ?",
              static_cast<double>(found->delivQtyMicros + *add) / 1'000'000.0, found->bill.billId);
+    c.db.run(
+        "INSERT INTO delivery_events (branch_code, bill_id, service_type, qty, user_id, delivered_at) "
+        "VALUES (?, ?, ?, ?, ?, ?)",
+        branch, found->bill.billId, found->bill.billType, static_cast<double>(*add) / 1'000'000.0, userId, nowText());
     tx.commit();
     return jsonReply({{"success", true}, {"message", "Delivered quantity updated."}});
 }

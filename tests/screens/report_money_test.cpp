@@ -557,10 +557,10 @@ TEST_F(MoneyReports, PaidBillsChipsFollowTheFiltersAndRemoveThem) {
     EXPECT_EQ(chipTexts(), (QStringList{"Bill Type: Dry Clean  ✕", "MOP: From Advance  ✕",
                                         "Date: " + today + " to " + tomorrow + "  ✕", "Payment No: 42  ✕"}));
     EXPECT_EQ(s->activePill()->text(), QStringLiteral("Active: 4"));
-    testsupport::mouseClick(s->chipsBar()->findChild<QPushButton*>("ReportChip_Bill Type"), Qt::LeftButton);
+    testsupport::mouseClick(s->chipsBar()->findChild<QPushButton*>("ReportChip_billType"), Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntil([&] { return s->state()->choice("billType") == "All"; }));
     EXPECT_TRUE(testsupport::waitUntil([&] { return chipTexts().size() == 3; }));
-    testsupport::mouseClick(s->chipsBar()->findChild<QPushButton*>("ReportChipsClear"), Qt::LeftButton);
+    testsupport::mouseClick(s->chipsBar()->findChild<QPushButton*>("ReportClearAll"), Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntil([&] { return !s->chipsBar()->isVisible(); }));
     EXPECT_EQ(s->state()->choice("billMOP"), "All");
     EXPECT_EQ(s->textField("paymentNo")->text(), QString());

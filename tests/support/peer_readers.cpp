@@ -153,7 +153,10 @@ PdfRead readPdf(const QString& path) {
         return out;
     }
     for (const QString& line : QString::fromUtf8(info.readAllStandardOutput()).split(QLatin1Char('\n')))
-        if (line.startsWith(QLatin1String("Pages:"))) out.pageCount = line.mid(6).trimmed().toInt();
+        if (line.startsWith(QLatin1String("Pages:")))
+            out.pageCount = line.mid(6).trimmed().toInt();
+        else if (line.startsWith(QLatin1String("Page size:")))
+            out.pageSize = line.mid(10).trimmed();
     return out;
 }
 

@@ -44,6 +44,7 @@ QList<QStringList> readCsv(const QString& path);
 struct PdfRead {
     QStringList pages;
     int pageCount = 0;
+    QString pageSize;  // the first page's, as pdfinfo writes it ("841.89 x 595.28 pts (A4)")
     QString all() const { return pages.join(QLatin1Char('\f')); }
 };
 PdfRead readPdf(const QString& path);

@@ -1,0 +1,289 @@
+// The reports of what moves through the shop: delivered bills with what was paid, the hand-overs
+// of clothes left after a delivery, bookings by pickup date, and the log of status changes. Each
+// reads the tables the delivery, booking and status screens write.
+#include <optional>
+#include <string>
+
+#include "db.h"
+#include "form.h"
+#include "routes/bills.h"
+#include "routes/routes.h"
+#include "values.h"
+
+namespace standin {
+
+namespace {
+
+constexpr const char *kDeliveredPath = "/applications/revudavedaraz/reports/delivered_clothes_report.php";
+constexpr const char *kPendingDeliveriesPath = "/applications/revudavedaraz/reports/pending_clothes_deliveries_report.php";
+constexpr const char *kBookingsPath = "/applications/varorivova/reports/bookings_report.php";
+constexpr const char *kHistoryPath = "/applications/varorivova/reports/employee_history_report.php";
+
+// A LIKE pattern that finds `text` anywhere, its own % _ and \ taken literally (ESCAPE '\').
+std::string containsPattern(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '%' || c == '_' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+std::string quantityText(double qty) { return formatMicros(static_cast<std::int64_t>(qty * 1e6 + (qty < 0 ? -0.5 : 0.5)), 0); }
+
+// The period and the branch every report here starts with.
+struct Period {
+    std::string branch, from, to;
+};
+
+std::optional<Reply> readPeriod(Context &c, Period &p) {
+    p.branch = trimmed(c.form.require("branch_code"));
+    const auto from = parseIsoDate(trimmed(c.form.require("fromDate")));
+    const auto to = parseIsoDate(trimmed(c.form.require("toDate")));
+    if (!from || !to)
+        return refusal("Invalid date range.");
+    p.from = isoText(*from);
+    p.to = isoText(*to);
+    return std::nullopt;
+}
+
+// A service or bill kind by its word ("Dry Clean", "Dryclean", ...): "" for "All" or none.
+std::optional<std::string> serviceFilter(const Form &form, const char *name) {
+    const std::string word = trimmed(form.value(name, "All"));
+    if (word.empty() || word == "All")
+        return std::string();
+    const BillKindSpec *kind = kindFromWord(word);
+    if (!kind)
+        return std::nullopt;
+    return std::string(kind->billType);
+}
+
+// Delivered bills whose delivery falls in the period, with the bill's quantities (pending =
+// total - delivered), its grand total, what was paid for it (the ledger's payments) and the mode
+// of the latest payment. `debug` is ignored.
+Reply deliveredClothes(Context &c) {
+    Period p;
+    if (auto refused = readPeriod(c, p))
+        return *refused;
+    const auto service = serviceFilter(c.form, "serviceType");
+    if (!service)
+        return refusal("Invalid service type.");
+    auto q = c.db.query(
+        "SELECT b.delivered_at, b.booking_no, b.bill_no, b.bill_type, b.tot_qty, b.deliv_qty, b.grand_amt_paise, "
+        "(SELECT COALESCE(SUM(l.paid_paise), 0) FROM client_ledger l WHERE l.bill_id = b.bill_id), "
+        "COALESCE((SELECT l.mop FROM client_ledger l WHERE l.bill_id = b.bill_id AND l.mop <> '' "
+        "ORDER BY l.entry_id DESC LIMIT 1), ''), b.client_name FROM bills b "
+        "WHERE b.branch_code = ?1 AND b.work_status IN ('Delivered', '26') AND b.delivered_at <> '' "
+        "AND substr(b.delivered_at, 1, 10) BETWEEN ?2 AND ?3 AND (?4 = '' OR b.bill_type = ?4) "
+        "AND (?5 = '' OR b.bill_no LIKE '%' || ?5 || '%' ESCAPE '\\') "
+        "AND (?6 = '' OR b.booking_no LIKE '%' || ?6 || '%' ESCAPE '\\') "
+        "ORDER BY b.delivered_at, b.bill_id",
+        p.branch, p.from, p.to, *service, containsPattern(trimmed(c.form.value("billNo"))),
+        containsPattern(trimmed(c.form.value("bookingNo"))));
+    JsonValue bills = JsonValue::array();
+    while (q.next()) {
+        const double total = q.real(4), delivered = q.real(5);
+        bills.push(JsonValue{{"delivered_datetime", q.text(0)},
+                             {"booking_no", q.text(1)},
+                             {"bill_no", q.text(2)},
+                             {"service_type", q.text(3)},
+                             {"tot_qty", quantityText(total)},
+                             {"deliv_qty", quantityText(delivered)},
+                             {"pending_qty", quantityText(total - delivered)},
+                             {"bill_grand_amt", formatPaise(q.integer(6))},
+                             {"total_paid_amt", formatPaise(q.integer(7))},
+                             {"bill_mop", q.text(8)},
+                             {"c_name", q.text(9)}});
+    }
+    return jsonReply({{"status", "success"}, {"bills", bills}});
+}
+
+// The hand-overs of clothes left after a delivery (delivery_events, written when pieces are
+// added to a delivered bill or booking), with the client and the employee who gave them out.
+Reply pendingDeliveries(Context &c) {
+    Period p;
+    if (auto refused = readPeriod(c, p))
+        return *refused;
+    const auto service = serviceFilter(c.form, "serviceType");
+    if (!service)
+        return refusal("Invalid service type.");
+    auto q = c.db.query(
+        "SELECT e.delivered_at, e.service_type, COALESCE(b.bill_no, k.bill_no, ''), "
+        "COALESCE(k.booking_no, b.booking_no, ''), e.qty, COALESCE(b.client_name, k.client_name, ''), "
+        "COALESCE(b.client_id, k.client_id), COALESCE(u.user_name, ''), e.user_id FROM delivery_events e "
+        "LEFT JOIN bills b ON b.bill_id = e.bill_id LEFT JOIN bookings k ON k.booking_id = e.booking_id "
+        "LEFT JOIN users u ON u.user_id = e.user_id "
+        "WHERE e.branch_code = ?1 AND substr(e.delivered_at, 1, 10) BETWEEN ?2 AND ?3 "
+        "AND (?4 = '' OR e.service_type = ?4) "
+        "AND (?5 = '' OR COALESCE(b.bill_no, k.bill_no, '') LIKE '%' || ?5 || '%' ESCAPE '\\') "
+        "AND (?6 = '' OR COALESCE(k.booking_no, b.booking_no, '') LIKE '%' || ?6 || '%' ESCAPE '\\') "
+        "ORDER BY e.delivered_at, e.event_id",
+        p.branch, p.from, p.to, *service, containsPattern(trimmed(c.form.value("billNo"))),
+        containsPattern(trimmed(c.form.value("bookingNo"))));
+    JsonValue bills = JsonValue::array();
+    while (q.next()) {
+        bills.push(JsonValue{{"delivered_at", q.text(0)},
+                             {"service_type", q.text(1)},
+                             {"bill_no", q.text(2)},
+                             {"booking_no", q.text(3)},
+                             {"qty_deliv", quantityText(q.real(4))},
+                             {"client_name", q.text(5)},
+                             {"c_code", q.isNull(6) ? std::string() : std::to_string(q.integer(6))},
+                             {"employee_name", q.text(7)},
+                             {"user_id", q.text(8)}});
+    }
+    return jsonReply({{"status", "success"}, {"bills", bills}});
+}
+
+// A bound or absent amount in paise; `ok` false when the text is no amount.
+std::int64_t amountBound(const Form &form, const char *name, bool &ok) {
+    const std::string text = trimmed(form.value(name));
+    if (text.empty())
+        return -1;
+    const auto micros = parseMicros(text);
+    if (!micros) {
+        ok = false;
+        return -1;
+    }
+    return microsToPaise(*micros);
+}
+
+// The booking statuses the filter takes, as stored.
+std::optional<std::string> workStatusFilter(const std::string &word) {
+    static const char *const statuses[] = {"Pending", "Approved",  "Picked", "In Process",
+                                           "Workdone", "Delivered", "Void",   "Rejected"};
+    if (word.empty() || word == "All")
+        return std::string();
+    for (const char *s : statuses)
+        if (word == s)
+            return std::string(s);
+    return std::nullopt;
+}
+
+// Bookings whose pickup date lies in the period. A billed booking's amount is its bill's grand
+// total, an unbilled one's what the client pays; paid is the ledger's payments for the bill or
+// the booking, and "Paid" means the amount is covered. Quantities are the booking's pieces.
+Reply bookingsReport(Context &c) {
+    Period p;
+    if (auto refused = readPeriod(c, p))
+        return *refused;
+    const auto service = serviceFilter(c.form, "bookingType");
+    if (!service)
+        return refusal("Invalid booking type.");
+    const std::string process = trimmed(c.form.value("bookingStatus", "All"));
+    if (process != "All" && process != "Bills" && process != "No Bills" && !process.empty())
+        return refusal("Invalid booking process.");
+    const std::string paid = trimmed(c.form.value("paidStatus", "All"));
+    if (paid != "All" && paid != "Paid" && paid != "Pending" && !paid.empty())
+        return refusal("Invalid paid status.");
+    const auto work = workStatusFilter(trimmed(c.form.value("workStatus", "All")));
+    if (!work)
+        return refusal("Invalid booking status.");
+    bool ok = true;
+    const std::int64_t minPaise = amountBound(c.form, "minAmt", ok), maxPaise = amountBound(c.form, "maxAmt", ok);
+    if (!ok)
+        return refusal("Amounts must be numbers.");
+    auto q = c.db.query(
+        "WITH r AS (SELECT k.booking_id, k.booking_no, k.billing_required, k.pickup_date, k.pickup_time, "
+        "k.client_name, k.client_mobile, k.status, k.service_type, k.bill_id, "
+        "COALESCE((SELECT SUM(i.quantity) FROM booking_items i WHERE i.booking_id = k.booking_id), 0) AS tot_qty, "
+        "COALESCE((SELECT SUM(i.deliv_qty) FROM booking_items i WHERE i.booking_id = k.booking_id), 0) AS deliv_qty, "
+        "CASE WHEN k.bill_id IS NOT NULL THEN (SELECT b.grand_amt_paise FROM bills b WHERE b.bill_id = k.bill_id) "
+        "ELSE COALESCE(k.payable_paise, 0) END AS total_paise, "
+        "(SELECT COALESCE(SUM(l.paid_paise), 0) FROM client_ledger l WHERE (k.bill_id IS NOT NULL AND l.bill_id = k.bill_id) "
+        "OR (l.kind = 'booking_delivery' AND l.booking_no = k.booking_no)) AS paid_paise, "
+        "COALESCE((SELECT l.mop FROM client_ledger l WHERE ((k.bill_id IS NOT NULL AND l.bill_id = k.bill_id) "
+        "OR (l.kind = 'booking_delivery' AND l.booking_no = k.booking_no)) AND l.mop <> '' "
+        "ORDER BY l.entry_id DESC LIMIT 1), '') AS mop "
+        "FROM bookings k WHERE k.branch_code = ?1 AND k.pickup_date BETWEEN ?2 AND ?3), "
+        "s AS (SELECT *, CASE WHEN total_paise > 0 AND paid_paise >= total_paise THEN 'Paid' ELSE 'Pending' END AS paid_status "
+        "FROM r) "
+        "SELECT booking_no, billing_required, pickup_date, pickup_time, paid_status, tot_qty, deliv_qty, total_paise, "
+        "paid_paise, mop, status, service_type, client_name, client_mobile FROM s "
+        "WHERE (?4 = '' OR service_type = ?4) "
+        "AND (?5 IN ('', 'All') OR (?5 = 'Bills' AND bill_id IS NOT NULL) OR (?5 = 'No Bills' AND bill_id IS NULL)) "
+        "AND (?6 IN ('', 'All') OR paid_status = ?6) AND (?7 = '' OR status = ?7) "
+        "AND (?8 = '' OR client_name LIKE '%' || ?8 || '%' ESCAPE '\\') "
+        "AND (?9 = '' OR client_mobile LIKE '%' || ?9 || '%' ESCAPE '\\') "
+        "AND (?10 = '' OR booking_no LIKE '%' || ?10 || '%' ESCAPE '\\') "
+        "AND (?11 < 0 OR total_paise >= ?11) AND (?12 < 0 OR total_paise <= ?12) "
+        "ORDER BY pickup_date, pickup_time, booking_id",
+        p.branch, p.from, p.to, *service, process, paid, *work, containsPattern(trimmed(c.form.value("clientName"))),
+        containsPattern(trimmed(c.form.value("mobileNo"))), containsPattern(trimmed(c.form.value("bookingNo"))),
+        minPaise, maxPaise);
+    JsonValue bills = JsonValue::array();
+    while (q.next()) {
+        bills.push(JsonValue{{"booking_no", q.text(0)},
+                             {"billing_required", q.text(1)},
+                             {"pickup_date", q.text(2)},
+                             {"pickup_time", q.text(3)},
+                             {"paid_status", q.text(4)},
+                             {"tot_qty", std::to_string(q.integer(5))},
+                             {"deliv_qty", std::to_string(q.integer(6))},
+                             {"total_amt", formatPaise(q.integer(7))},
+                             {"paid_amt", formatPaise(q.integer(8))},
+                             {"mop", q.text(9)},
+                             {"booking_status", q.text(10)},
+                             {"service_type", q.text(11)},
+                             {"c_name", q.text(12)},
+                             {"mobile_no", q.text(13)}});
+    }
+    return jsonReply({{"status", "success"}, {"bills", bills}});
+}
+
+// The status changes of the branch's bookings and bills in the period, from the logs the
+// status screens write, narrowed by scope, the employee's user id (exact) and the reference
+// (contained).
+Reply employeeHistory(Context &c) {
+    Period p;
+    if (auto refused = readPeriod(c, p))
+        return *refused;
+    const std::string scope = trimmed(c.form.value("scope", "Booking"));
+    if (scope != "Booking" && scope != "Bill" && scope != "All")
+        return refusal("Invalid history type.");
+    const std::string employee = trimmed(c.form.value("employee_user_id"));
+    const std::string reference = trimmed(c.form.value("reference"));
+    auto q = c.db.query(
+        "SELECT h.changed_at, h.event_type, h.service, h.reference_no, h.from_status, h.to_status, h.user_id, "
+        "COALESCE(u.user_name, ''), reason FROM ("
+        "SELECT s.changed_at, 'booking' AS event_type, k.service_type AS service, k.booking_no AS reference_no, "
+        "s.from_status, s.to_status, s.user_id, CASE WHEN s.to_status IN ('Void', 'Rejected') THEN k.void_reason "
+        "ELSE '' END AS reason, s.change_id AS id, 0 AS part FROM booking_status_changes s "
+        "JOIN bookings k ON k.booking_id = s.booking_id WHERE k.branch_code = ?1 AND ?4 IN ('Booking', 'All') "
+        "UNION ALL "
+        "SELECT s.changed_at, 'bill', b.bill_type, b.bill_no, s.from_status, s.to_status, s.user_id, "
+        "CASE WHEN s.to_status = 'Void' THEN b.void_reason ELSE '' END, s.change_id, 1 FROM bill_status_changes s "
+        "JOIN bills b ON b.bill_id = s.bill_id WHERE b.branch_code = ?1 AND ?4 IN ('Bill', 'All')) h "
+        "LEFT JOIN users u ON u.user_id = h.user_id "
+        "WHERE substr(changed_at, 1, 10) BETWEEN ?2 AND ?3 AND (?5 = '' OR h.user_id = ?5) "
+        "AND (?6 = '' OR reference_no LIKE '%' || ?6 || '%' ESCAPE '\\') "
+        "ORDER BY changed_at, part, id",
+        p.branch, p.from, p.to, scope, employee, containsPattern(reference));
+    JsonValue history = JsonValue::array();
+    while (q.next()) {
+        const bool booking = q.text(1) == "booking";
+        history.push(JsonValue{{"changed_at", q.text(0)},
+                               {"event_type", q.text(1)},
+                               {booking ? "service_type" : "bill_type", q.text(2)},
+                               {"reference_no", q.text(3)},
+                               {"old_status", q.text(4)},
+                               {"new_status", q.text(5)},
+                               {"changed_by_user_id", q.text(6)},
+                               {"changed_by_name", q.text(7)},
+                               {"action", "Status changed to " + q.text(5)},
+                               {"reason", q.text(8)}});
+    }
+    return jsonReply({{"status", "success"}, {"history", history}});
+}
+
+}  // namespace
+
+void addMovementReportRoutes(Router &router) {
+    router.post(kDeliveredPath, deliveredClothes);
+    router.post(kPendingDeliveriesPath, pendingDeliveries);
+    router.post(kBookingsPath, bookingsReport);
+    router.post(kHistoryPath, employeeHistory);
+}
+
+}  // namespace standin
