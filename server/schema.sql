@@ -270,6 +270,7 @@ CREATE TABLE IF NOT EXISTS bookings (
   pickup_time      TEXT NOT NULL DEFAULT '',      -- HH:mm:ss
   void_reason      TEXT NOT NULL DEFAULT '',
   delivered_at     TEXT NOT NULL DEFAULT '',      -- yyyy-MM-dd HH:mm:ss
+  deliv_qty        INTEGER,                       -- a booking without a bill: the pieces handed over
   -- How the detail answer writes its parts: 'object', 'list' (each part a one-element array),
   -- 'text' (each part as JSON text) or 'missing' (no parts but the booking): the shapes the
   -- real server is known to send, kept per booking so the demo shows each.

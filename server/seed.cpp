@@ -309,6 +309,8 @@ void seedDemoBookings(Db &db) {
          "object", {{"Dry Clean", 1, 0}}},
         {"BK0010", "Picked", "Washing", "Rahul Deshpande", "9012345678", 0, "", {}, {}, "", "", "object",
          {{"Washing", 2, 0}}},
+        {"BK0011", "Workdone", "Washing", "Meera Iyer", "9876543210", 0, "No", 35000, 4, "", "", "object",
+         {{"Washing", 4, 0}}},
     };
     int day = 0;
     for (const DemoBooking &b : bookings) {

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <algorithm>
 
 #include "shell/json_text.h"
 #include "shell/money.h"
@@ -42,6 +43,10 @@ QString PaymentSplit::coverHintText() {
     return QStringLiteral("Advance already covers the full bill amount.\nPlease use 'From Advance' or 'Mix Payment'.");
 }
 
+QString PaymentSplit::noBillCoverHintText() {
+    return QStringLiteral("Advance already covers the full amount.\nPlease use 'From Advance' or 'Mix Payment'.");
+}
+
 void PaymentSplit::clear() {
     grand.clear();
     previousPending.clear();
@@ -71,6 +76,57 @@ void PaymentSplit::load(const QString& grandText, const QString& pendingText, co
     loaded = true;
 }
 
+QList<PaymentNotice> PaymentSplit::loadBooking(const QString& payableText, const QString& pendingText,
+                                               const QString& advanceText) {
+    grand = payableText;
+    previousPending = pendingText;
+    advance = advanceText;
+    loaded = true;
+    return calculateValues();
+}
+
+QList<PaymentNotice> PaymentSplit::calculateValues() {
+    const QString m = mode.value_or(QString()).trimmed();
+    const qint64 t = parseMoney(grand) + parseMoney(previousPending), a = parseMoney(advance);
+    if (m.compare(PaymentMode::kUnpaid, Qt::CaseInsensitive) == 0) {
+        payable = fmtMoney(t);
+        currentPending = fmtMoney(std::max<qint64>(t, 0));
+        currentAdvance = fmtMoney(std::max<qint64>(a, 0));
+        return {};
+    }
+    if (m.compare(PaymentMode::kFromAdvance, Qt::CaseInsensitive) == 0) {
+        if (loaded) {
+            payable = currentPending = fmtMoney(std::max<qint64>(t - a, 0));
+            currentAdvance = fmtMoney(std::max<qint64>(a - t, 0));
+        }
+        return {};
+    }
+    return calculate();
+}
+
+PaymentSplit::Delivery PaymentSplit::checkNoBillPayment() const {
+    Delivery d;
+    const qint64 paidPaise = std::max<qint64>(parseMoney(paid), 0);
+    const qint64 pendingPaise = std::max<qint64>(parseMoney(currentPending), 0);
+    const qint64 advancePaise = std::max<qint64>(parseMoney(currentAdvance), 0);
+    if ((mode == PaymentMode::kOnline || mode == PaymentMode::kCard) && paidPaise <= 0) {
+        d.notices.append({QStringLiteral("For ") + *mode + QStringLiteral(", Paid Amount should be greater than 0."), NoticeKind::help});
+        d.focus = PaymentFocus::PaidField;
+        return d;
+    }
+    if (mode == PaymentMode::kMix && paidPaise <= 0) {
+        d.notices.append({QStringLiteral("For Mix payment, Current Paid Amount must be greater than 0."), NoticeKind::warning});
+        d.focus = PaymentFocus::PaidFieldSelected;
+        return d;
+    }
+    d.ok = true;
+    d.paidAmt = fmtMoney(paidPaise);
+    d.pendingAmt = fmtMoney(pendingPaise);
+    d.advanceAmt = fmtMoney(advancePaise);
+    d.mop = mode.value_or(QString());
+    return d;
+}
+
 bool PaymentSplit::advanceCoversTotal() const {
     if (!loaded) return false;
     return parseMoney(grand) + parseMoney(previousPending) <= parseMoney(advance);
@@ -80,7 +136,7 @@ QList<PaymentNotice> PaymentSplit::coverHint() {
     const qint64 now = clock_();
     if (lastHintMs_ && now - *lastHintMs_ < kHintGapMs) return {};
     lastHintMs_ = now;
-    return {{coverHintText(), NoticeKind::help}};
+    return {{variant_.noBill ? noBillCoverHintText() : coverHintText(), NoticeKind::help}};
 }
 
 void PaymentSplit::writeSplit(qint64 due, qint64 paidPaise) {
@@ -134,7 +190,8 @@ PaymentSplit::Choice PaymentSplit::choose(const std::optional<QString>& picked) 
             return c;
         }
         if (!loaded) {
-            c.notices.append({QStringLiteral("Please load a bill first."), NoticeKind::help});
+            c.notices.append({variant_.noBill ? QStringLiteral("Please load a booking first.") : QStringLiteral("Please load a bill first."),
+                              NoticeKind::help});
             return c;
         }
         if (parseMoney(advance) <= 0) {
@@ -149,6 +206,16 @@ PaymentSplit::Choice PaymentSplit::choose(const std::optional<QString>& picked) 
     }
     c.accepted = true;
     mode = picked;
+    if (variant_.noBill) {
+        if (*picked == PaymentMode::kMix) {
+            c.focus = PaymentFocus::PaidFieldSelected;
+            return c;
+        }
+        if (*picked == PaymentMode::kFromAdvance || *picked == PaymentMode::kUnpaid) paid = kZero;
+        c.notices += calculateValues();
+        c.focus = PaymentFocus::DeliverButton;
+        return c;
+    }
     if (*picked == PaymentMode::kFromAdvance) {
         paid = kZero;
         c.notices += calculate();

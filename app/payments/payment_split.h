@@ -60,7 +60,13 @@ public:
         bool clampNegativesAtDelivery = true;
         // A bill load clears the chosen mode (the tab), or keeps it (the link screen).
         bool loadClearsMode = true;
+        // A booking without a bill: "Unpaid" and "From Advance" have splits
+        // of their own (calculateValues), a load keeps the mode and the paid
+        // amount, every accepted choice but "Mix" recomputes, and the texts
+        // speak of a booking.
+        bool noBill = false;
     };
+    static Variant noBillVariant() { return {true, false, true}; }
     // The minimum time between two cover hints.
     static constexpr qint64 kHintGapMs = 1500;
 
@@ -78,6 +84,14 @@ public:
     void clear();
     // A bill's figures: paid "0.00", the rest split as for a fresh bill.
     void load(const QString& grandText, const QString& pendingText, const QString& advanceText);
+    // A booking's figures (the no-bill variant): the mode and the paid amount
+    // stay as they are, and the split runs for the mode in force.
+    QList<PaymentNotice> loadBooking(const QString& payableText, const QString& pendingText, const QString& advanceText);
+    // The no-bill split for the mode in force: "Unpaid" owes the whole of
+    // payable + dues (also before a load) and keeps the advance; "From
+    // Advance" sets the advance against it; any other mode, or none, is
+    // calculate().
+    QList<PaymentNotice> calculateValues();
 
     // The split, rewriting payable, current pending and current advance (and
     // paid where it must be reset). Nothing without a bill, in mode
@@ -109,6 +123,10 @@ public:
         QString paidAmt, pendingAmt, advanceAmt, mop;
     };
     Delivery checkDelivery();
+    // The no-bill screen's payment checks, after its own checks and the
+    // split: "Online" and "Card" need a paid amount, "Mix" too; "Cash" and
+    // "Cheque" may leave it all pending. Negative amounts count as 0.
+    Delivery checkNoBillPayment() const;
 
     // Money text: "," dropped, blanks trimmed, then read exactly to paise
     // (half away from zero); anything that is no number reads as 0.
@@ -118,6 +136,7 @@ public:
 
     // Texts of the payment notices.
     static QString coverHintText();
+    static QString noBillCoverHintText();
 
 private:
     void writeSplit(qint64 due, qint64 paidPaise);

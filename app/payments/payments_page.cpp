@@ -4,6 +4,7 @@
 
 #include "payments/bill_payment_tab.h"
 #include "payments/client_payment_tab.h"
+#include "payments/daily_expense_tab.h"
 
 namespace app {
 
@@ -33,6 +34,7 @@ QWidget* PaymentsPage::buildTab(const QString& label) const {
     if (label == QLatin1String("Bill Payment")) return new BillPaymentTab(c.userId, c.branchCode, c.loginType);
     if (label == QLatin1String("Pay Pending")) return new PayPendingTab(c.userId, c.branchCode, c.loginType);
     if (label == QLatin1String("Advance Payment")) return new AdvaceAmountTab(c.userId, c.branchCode, c.loginType);
+    if (label == QLatin1String("Daily Expenses")) return new DailyExpenseTab(c.userId, c.branchCode, c.loginType);
     return emptyPage(label);
 }
 

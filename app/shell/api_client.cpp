@@ -1,4 +1,5 @@
 #include "shell/api_client.h"
+#include "shell/form_post.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -151,8 +152,9 @@ QNetworkReply* postOnce(QNetworkAccessManager* nam, QNetworkRequest req, const Q
 
 }  // namespace
 
-QCoro::Task<ApiResult> ApiClient::finish(QNetworkReply* reply, std::chrono::milliseconds limit, qint64 maxAnswer,
-                                         LimitCovers covers) {
+// Waits for `reply` within the limit and the answer's size cap; the one end of every call.
+static QCoro::Task<ApiResult> finishReply(QNetworkReply* reply, std::chrono::milliseconds limit, qint64 maxAnswer,
+                                          LimitCovers covers) {
     bool deadlinePassed = false;
     QTimer deadline;
     deadline.setSingleShot(true);
@@ -229,6 +231,24 @@ QCoro::Task<ApiResult> ApiClient::finish(QNetworkReply* reply, std::chrono::mill
     }
     reply->deleteLater();
     co_return r;
+}
+
+QCoro::Task<ApiResult> ApiClient::finish(QNetworkReply* reply, std::chrono::milliseconds limit, qint64 maxAnswer,
+                                         LimitCovers covers) {
+    co_return co_await finishReply(reply, limit, maxAnswer, covers);
+}
+
+QCoro::Task<ApiResult> postFormWithHeaders(QString path, FormFields fields, std::chrono::milliseconds limit,
+                                           RequestHeaders headers) {
+    const QUrl url(ApiClient::urlFor(path));
+    if (!url.isValid() || url.isRelative()) co_return invalidAddress(url.toString());
+    QNetworkAccessManager* nam = ApiClient::instance().network();
+    if (!nam) co_return shutDownFailure();
+    QNetworkRequest req = makeRequest(url);
+    req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    for (const auto& header : headers) req.setRawHeader(header.first, header.second);
+    QNetworkReply* reply = postOnce(nam, req, ApiClient::encodeForm(fields));
+    co_return co_await finishReply(reply, limit, ApiClient::kDefaultMaxAnswer, LimitCovers::WholeExchange);
 }
 
 QCoro::Task<ApiResult> ApiClient::postForm(QString path, FormFields fields, std::chrono::milliseconds limit,

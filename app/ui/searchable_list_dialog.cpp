@@ -56,7 +56,8 @@ public:
 
 }  // namespace
 
-SearchableListDialog::SearchableListDialog(const QString& title, const QStringList& entries, QWidget* parent)
+SearchableListDialog::SearchableListDialog(const QString& title, const QStringList& entries, QWidget* parent,
+                                           const Texts& texts)
     : QDialog(parent), all_(entries), shown_(entries) {
     setObjectName(QStringLiteral("SearchableListDialog"));
     setWindowTitle(title);
@@ -75,7 +76,8 @@ SearchableListDialog::SearchableListDialog(const QString& title, const QStringLi
 
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("SearchField"));
-    search_->setPlaceholderText(QStringLiteral("Search"));
+    search_->setPlaceholderText(texts.searchLabel);
+    search_->setAccessibleName(texts.searchLabel);
     search_->setClearButtonEnabled(true);
     search_->installEventFilter(this);
     lay->addWidget(search_);
@@ -89,7 +91,7 @@ SearchableListDialog::SearchableListDialog(const QString& title, const QStringLi
     list_->setFrameShape(QFrame::NoFrame);
     list_->setUniformItemSizes(true);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    auto* none = new QLabel(QStringLiteral("No matching results"), area_);
+    auto* none = new QLabel(texts.emptyText, area_);
     none->setObjectName(QStringLiteral("NoResults"));
     none->setAlignment(Qt::AlignCenter);
     area_->addWidget(list_);
@@ -173,8 +175,9 @@ void SearchableListDialog::showEvent(QShowEvent* ev) {
     search_->setFocus();
 }
 
-QCoro::Task<std::optional<QString>> SearchableListDialog::ask(QWidget* parent, QString title, QStringList entries) {
-    return askChoice(new SearchableListDialog(title, entries, parent));
+QCoro::Task<std::optional<QString>> SearchableListDialog::ask(QWidget* parent, QString title, QStringList entries,
+                                                             Texts texts) {
+    return askChoice(new SearchableListDialog(title, entries, parent, texts));
 }
 
 }  // namespace app

@@ -14,6 +14,12 @@ class QVariantAnimation;
 
 namespace app {
 
+// The search field's label and the text shown when nothing matches.
+struct SearchableListTexts {
+    QString searchLabel = QStringLiteral("Search");
+    QString emptyText = QStringLiteral("No matching results");
+};
+
 // A modal list of texts with a search field, worked with the keyboard alone:
 // typing filters the list (case-blind, trimmed, "contains"), Up and Down move
 // the highlight (which starts on the first entry), Enter chooses the
@@ -21,11 +27,14 @@ namespace app {
 class SearchableListDialog : public QDialog {
     Q_OBJECT
 public:
-    SearchableListDialog(const QString& title, const QStringList& entries, QWidget* parent = nullptr);
+    using Texts = SearchableListTexts;
+    SearchableListDialog(const QString& title, const QStringList& entries, QWidget* parent = nullptr,
+                         const Texts& texts = Texts());
 
     // Opens the dialog over `parent` and finishes when it has closed: the
     // chosen entry, or none.
-    static QCoro::Task<std::optional<QString>> ask(QWidget* parent, QString title, QStringList entries);
+    static QCoro::Task<std::optional<QString>> ask(QWidget* parent, QString title, QStringList entries,
+                                                   Texts texts = Texts());
 
     QLineEdit* searchField() const { return search_; }
     QStringList shownEntries() const { return shown_; }

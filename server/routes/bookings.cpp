@@ -7,6 +7,7 @@
 
 #include "db.h"
 #include "form.h"
+#include "routes/payments.h"
 #include "routes/routes.h"
 #include "values.h"
 
@@ -337,9 +338,103 @@ Reply addBookingDeliveredQty(Context &c) {
     return success({{"message", "Delivered quantity updated successfully."}});
 }
 
+// The pieces of a booking: its own quantity (a booking without a bill), else its items'.
+std::int64_t bookingQuantity(Db &db, const Booking &b) {
+    if (b.quantity)
+        return *b.quantity;
+    auto q = db.query("SELECT COALESCE(SUM(quantity), 0) FROM booking_items WHERE booking_id = ?", b.id);
+    return q.next() ? q.integer(0) : 0;
+}
+
+// A booking without a bill as its payment screen reads it: the booking's figures with the
+// client's dues and advance, all at the top level.
+Reply noBillBooking(Context &c) {
+    const std::string bookingNo = trimmed(c.form.require("booking_no"));
+    const std::string branch = trimmed(c.form.require("branch_code"));
+    const auto b = loadBooking(c.db, bookingNo, branch);
+    if (!b)
+        return jsonReply({{"success", false}, {"message", "Booking not found."}});
+    const ClientBalance balance = clientBalance(c.db, b->clientId);
+    JsonValue answer{{"success", true},
+                     {"booking_no", b->no},
+                     {"status", statusWord(b->status)},
+                     {"pickup_date", b->pickupDate},
+                     {"quantity", std::to_string(bookingQuantity(c.db, *b))}};
+    if (statusWord(b->status) == "Delivered") {
+        auto q = c.db.query("SELECT deliv_qty FROM bookings WHERE booking_id = ?", b->id);
+        if (q.next() && !q.isNull(0))
+            answer.set("deliv_qty", std::to_string(q.integer(0)));
+    }
+    answer.set("payable_amt", formatPaise(b->payablePaise.value_or(0)));
+    answer.set("pend_amt", formatPaise(balance.pendingPaise));
+    answer.set("adv_amt", formatPaise(balance.advancePaise));
+    return jsonReply(answer);
+}
+
+Reply deliveryRefusal(std::string_view message) { return jsonReply({{"status", false}, {"message", message}}); }
+
+// A booking without a bill handed over with its payment, once. The amounts must agree with the
+// client's ledger: `payable_amt` is the booking's payable plus the dues (a booking that names no
+// payable is charged what is sent beyond the dues), and the new dues and advance are the split of
+// that charge and the money paid in the mode (payments.h).
+Reply markDelivered(Context &c) {
+    const std::string bookingNo = trimmed(c.form.require("booking_no"));
+    const std::string branch = trimmed(c.form.require("branch_code"));
+    const std::string userId = trimmed(c.form.require("user_id"));
+    if (!userInBranch(c.db, userId, branch))
+        return deliveryRefusal("User not found for this shop.");
+    const std::string mop = c.form.require("mop");
+    if (!isPaymentMode(mop))
+        return deliveryRefusal("Invalid mode of payment.");
+    const auto qty = parseMicros(trimmed(c.form.require("deliv_qty")));
+    const auto payable = parseMoneyPaise(c.form.require("payable_amt"));
+    const auto paid = parseMoneyPaise(c.form.require("paid_amt"));
+    const auto pending = parseMoneyPaise(c.form.require("pendingAmt"));
+    const auto advance = parseMoneyPaise(c.form.require("advanceAmt"));
+    if (!payable || !paid || !pending || !advance || *paid < 0)
+        return deliveryRefusal("Enter valid amounts.");
+    if (!qty || *qty < 1'000'000 || *qty % 1'000'000 != 0)
+        return deliveryRefusal("Enter a valid quantity.");
+
+    Db::Transaction tx(c.db);
+    const auto b = loadBooking(c.db, bookingNo, branch);
+    if (!b)
+        return deliveryRefusal("Booking not found.");
+    if (b->billId)
+        return deliveryRefusal("This booking has a bill. Deliver it with its bill.");
+    const std::string status = statusWord(b->status);
+    if (status == "Delivered")
+        return deliveryRefusal("This Booking No. is already Delivered.");
+    if (status == "Void")
+        return deliveryRefusal("This booking is Void. Cannot deliver.");
+    if (status != "Workdone")
+        return deliveryRefusal("Only a booking whose work is done can be delivered.");
+    if (*qty / 1'000'000 > bookingQuantity(c.db, *b))
+        return deliveryRefusal("Delivered quantity cannot exceed the booking's quantity.");
+
+    const ClientBalance before = clientBalance(c.db, b->clientId);
+    const std::int64_t charge = b->payablePaise ? *b->payablePaise : *payable - before.pendingPaise;
+    const auto expected = expectedSplit(mop, charge, *paid, before);
+    if (charge < 0 || *payable != charge + before.pendingPaise || !expected || expected->pendingPaise != *pending ||
+        expected->advancePaise != *advance)
+        return deliveryRefusal("The amounts do not match the client's balance. Please load the booking again.");
+
+    const std::string now = nowText();
+    recordLedgerEntry(c.db, {branch, b->clientId, "booking_delivery", std::nullopt, b->no, charge, *paid, mop, before,
+                             {expected->pendingPaise, expected->advancePaise}, "", userId, now.substr(0, 10),
+                             now.substr(11, 8)});
+    c.db.run("UPDATE bookings SET status = 'Delivered', delivered_at = ?, deliv_qty = ? WHERE booking_id = ?", now,
+             *qty / 1'000'000, b->id);
+    logChange(c.db, b->id, b->status, "Delivered", userId);
+    tx.commit();
+    return jsonReply({{"status", true}, {"message", "Delivered updated successfully"}});
+}
+
 }  // namespace
 
 void addBookingRoutes(Router &router) {
+    router.post("/applications/varorivova/booking/view_booking_detail.php", noBillBooking);
+    router.post("/applications/varorivova/booking/mark_delivered.php", markDelivered);
     router.post("/applications/varorivova/booking/shop_fetch_booking_detail.php", bookingDetail);
     router.post("/applications/varorivova/booking/shop_update_booking_status.php", updateBookingStatus);
     router.post("/applications/varorivova/booking/shop_update_bill_status.php", updateBookingBillStatus);

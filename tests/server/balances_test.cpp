@@ -91,3 +91,75 @@ TEST_F(ServerBalances, ExpensesAreSavedListedByDayAndRemovedByNumber) {
 }
 
 }  // namespace
+
+namespace {
+
+const std::string kBookingLoad = "/applications/varorivova/booking/view_booking_detail.php";
+const std::string kMarkDelivered = "/applications/varorivova/booking/mark_delivered.php";
+
+class ServerNoBillDelivery : public ServerBalances {
+protected:
+    Answer load(const std::string &no) { return post(kBookingLoad, {{"branch_code", "BR01"}, {"booking_no", no}}); }
+    Answer deliver(const std::string &no, const std::string &qty, const std::string &payable, const std::string &paid,
+                   const std::string &left, const std::string &adv, const std::string &mop) {
+        return post(kMarkDelivered, {{"booking_no", no}, {"branch_code", "BR01"}, {"user_id", "1002"}, {"deliv_qty", qty},
+                                     {"payable_amt", payable}, {"paid_amt", paid}, {"pendingAmt", left},
+                                     {"advanceAmt", adv}, {"mop", mop}});
+    }
+};
+
+}  // namespace
+
+// BK0011: Meera Iyer's washing, 4 pieces, 350.00 to pay, no bill; Meera owes nothing and has no
+// advance until one is saved.
+TEST_F(ServerNoBillDelivery, ABookingWithoutABillIsDeliveredOnceAgainstTheLedger) {
+    const Answer a = load("BK0011");
+    ASSERT_EQ(a.flag("success"), true) << a.body;
+    EXPECT_EQ(a.text("status") + "|" + a.text("quantity") + "|" + a.text("payable_amt") + "|" + a.text("pend_amt") + "|" +
+                  a.text("adv_amt"),
+              "Workdone|4|350.00|0.00|0.00");
+    EXPECT_EQ(load("BK9999").text("message"), "Booking not found.");
+    EXPECT_EQ(load("BK9999").flag("success"), false);
+
+    // An advance of 100.00 first: the delivery must set it against the charge.
+    const std::string code = advance("9876543210").at("/data/c_code");
+    ASSERT_EQ(saveAdvance(code, "100.00").flag("success"), true);
+    ASSERT_EQ(load("BK0011").text("adv_amt"), "100.00");
+
+    struct Refused {
+        const char *name, *qty, *payable, *paid, *left, *adv, *mop;
+        const char *message;
+    } const refused[] = {
+        {"dues not the split", "4", "350.00", "100.00", "250.00", "0.00", "Cash",
+         "The amounts do not match the client's balance. Please load the booking again."},
+        {"payable changed", "4", "300.00", "200.00", "0.00", "0.00", "Cash",
+         "The amounts do not match the client's balance. Please load the booking again."},
+        {"paid in From Advance", "4", "350.00", "10.00", "240.00", "0.00", "From Advance",
+         "The amounts do not match the client's balance. Please load the booking again."},
+        {"too many pieces", "5", "350.00", "250.00", "0.00", "0.00", "Cash",
+         "Delivered quantity cannot exceed the booking's quantity."},
+        {"no pieces", "0", "350.00", "250.00", "0.00", "0.00", "Cash", "Enter a valid quantity."},
+        {"unknown mode", "4", "350.00", "250.00", "0.00", "0.00", "Barter", "Invalid mode of payment."},
+    };
+    for (const Refused &r : refused) {
+        SCOPED_TRACE(r.name);
+        const Answer d = deliver("BK0011", r.qty, r.payable, r.paid, r.left, r.adv, r.mop);
+        EXPECT_EQ(d.flag("status"), false) << d.body;
+        EXPECT_EQ(d.text("message"), r.message);
+    }
+    // Paid 200.00 of the 250.00 left after the advance: 50.00 stays due.
+    const Answer ok = deliver("BK0011", "3", "350.00", "200.00", "50.00", "0.00", "Cash");
+    ASSERT_EQ(ok.flag("status"), true) << ok.body;
+    const Answer after = load("BK0011");
+    EXPECT_EQ(after.text("status") + "|" + after.text("deliv_qty") + "|" + after.text("pend_amt") + "|" + after.text("adv_amt"),
+              "Delivered|3|50.00|0.00");
+    EXPECT_EQ(pending("9876543210").at("/data/pendamt"), "50.00");
+    // Once only.
+    EXPECT_EQ(deliver("BK0011", "3", "400.00", "200.00", "50.00", "0.00", "Cash").text("message"),
+              "This Booking No. is already Delivered.");
+    // A booking with a bill, and one whose work is not done, are not delivered here.
+    EXPECT_EQ(deliver("BK0006", "1", "0.00", "0.00", "0.00", "0.00", "Unpaid").text("message"),
+              "This booking has a bill. Deliver it with its bill.");
+    EXPECT_EQ(deliver("BK0004", "1", "450.00", "0.00", "450.00", "0.00", "Unpaid").text("message"),
+              "Only a booking whose work is done can be delivered.");
+}

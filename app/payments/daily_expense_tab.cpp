@@ -1,0 +1,664 @@
+#include "payments/daily_expense_tab.h"
+
+#include <QBoxLayout>
+#include <QDateTime>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+
+#include "shell/money.h"
+#include "shell/quenbys_banner_ad.h"
+#include "shell/theme.h"
+#include "shell/user_context.h"
+#include "ui/busy_view.h"
+#include "ui/drawn_symbols.h"
+#include "ui/modal_overlay.h"
+#include "ui/offline_banner.h"
+#include "ui/row_table.h"
+#include "ui/searchable_list_dialog.h"
+#include "ui/typing_filter.h"
+
+namespace app {
+
+namespace {
+std::optional<std::chrono::milliseconds> gLimit;
+std::function<QDateTime()> gClock;
+int gReadyDelayMs = 250;
+int gFocusDelayMs = 80;
+std::chrono::milliseconds limit(std::chrono::milliseconds wanted) { return gLimit.value_or(wanted); }
+QDateTime now() { return gClock ? gClock() : QDateTime::currentDateTime(); }
+
+// The expenses tab's failure words: the standard ones without "/applications/".
+const FailureProfile& expensesProfile() {
+    static const FailureProfile p = [] {
+        FailureProfile f = FailureProfile::standard();
+        f.technicalWords.removeAll(QStringLiteral("/applications/"));
+        return f;
+    }();
+    return p;
+}
+
+bool isSuccessText(const RawJson& v) { return v.isText(u"success"); }
+}  // namespace
+
+void DailyExpenseTabState::setRequestLimitForTesting(std::optional<std::chrono::milliseconds> l) { gLimit = l; }
+void DailyExpenseTabState::setClockForTesting(std::function<QDateTime()> clock) { gClock = std::move(clock); }
+void DailyExpenseTab::setReadyDelayForTesting(int ms) { gReadyDelayMs = ms; }
+void DailyExpenseTab::setFocusDelayForTesting(int ms) { gFocusDelayMs = ms; }
+
+DailyExpenseTabState::DailyExpenseTabState(QWidget* screen, QString user, QString branch)
+    : QObject(screen), userId(std::move(user)), branchCode(std::move(branch)),
+      todayLabel(now().date().toString(QStringLiteral("dd-MM-yyyy"))), screen_(screen) {}
+
+void DailyExpenseTabState::notice(const QString& text, NoticeKind kind) {
+    if (screen_) showCustomSnackBar(screen_, text, kind);
+}
+
+void DailyExpenseTabState::setOffline(bool value) {
+    if (offline.isOffline == value && value) return;
+    offline.setOffline(value);
+}
+
+// A failed request: offline with one warning per spell on a network failure, else a failure notice.
+void DailyExpenseTabState::failed(const ApiResult& r) {
+    if (const auto n = offline.handle(r, expensesProfile())) notice(n->message, n->kind);
+}
+
+void DailyExpenseTabState::loadFailed(const ApiResult& r) {
+    errorText = r.failure == ApiFailure::Timeout ? SafeNet::kTimeoutText : SafeNet::friendlyNetworkMessage(r, expensesProfile());
+    failed(r);
+}
+
+std::optional<QString> DailyExpenseTabState::validateExpenseFields() const {
+    if (selected == kPlaceholder) return QStringLiteral("Please select an expense type.");
+    const QString a = amount.trimmed();
+    if (a.isEmpty()) return QStringLiteral("Please enter the expense amount.");
+    // Digits with at most one point ("5." and ".5" are numbers); above 0 when a digit is not 0.
+    static const QRegularExpression number(QStringLiteral("^(\\d+\\.?\\d*|\\.\\d+)$"));
+    static const QRegularExpression nonZero(QStringLiteral("[1-9]"));
+    if (!number.match(a).hasMatch() || !nonZero.match(a).hasMatch()) return QStringLiteral("Please enter a valid positive amount.");
+    return std::nullopt;
+}
+
+qint64 DailyExpenseTabState::totalPaise() const {
+    qint64 sum = 0;
+    for (const DailyExpense& e : entries) sum += Money::parsePaise(e.amount.value_or(QStringLiteral("0")).trimmed()).value_or(0);
+    return sum;
+}
+
+QString DailyExpenseTabState::totalText(qint64 paise) { return QStringLiteral("Exp Amt: ₹") + Money::format(paise); }
+
+QString DailyExpenseTabState::formatDate(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return QStringLiteral("N/A");
+    const QString shown = QStringLiteral("dd-MM-yyyy");
+    if (const QDate d = QDate::fromString(t, Qt::ISODate); d.isValid()) return d.toString(shown);
+    QDateTime dt = QDateTime::fromString(t, Qt::ISODateWithMs);
+    if (!dt.isValid()) dt = QDateTime::fromString(QString(t).replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODateWithMs);
+    if (dt.isValid()) {
+        if (dt.timeSpec() != Qt::LocalTime) dt = dt.toLocalTime();
+        return dt.toString(shown);
+    }
+    return text;
+}
+
+std::optional<QList<DailyExpense>> DailyExpenseTabState::readEntries(const RawJson& list) {
+    QList<DailyExpense> out;
+    if (list.isMissing()) return out;
+    if (!list.isArray()) return std::nullopt;
+    const auto elements = list.elements();
+    out.reserve(qsizetype(elements.size()));
+    for (const RawJson& e : elements) {
+        if (!e.isObject()) return std::nullopt;
+        DailyExpense x;
+        x.expNo = e.value(u"exp_no").text();
+        x.date = e.value(u"date").textIfAny();
+        x.time = e.value(u"time").textIfAny();
+        x.name = e.value(u"exp_nam").textIfAny();
+        x.description = e.value(u"exp_descrp").textIfAny();
+        x.amount = e.value(u"exp_amt").textIfAny();
+        x.userName = e.value(u"user_name").textIfAny();
+        out.append(std::move(x));
+    }
+    return out;
+}
+
+QStringList DailyExpenseTabState::rowOf(int index, const DailyExpense& e) {
+    const QString dash = QStringLiteral("-");
+    return {QString::number(index + 1),
+            e.date ? formatDate(*e.date) : dash,
+            e.time.value_or(dash),
+            e.name.value_or(dash),
+            e.description.value_or(dash),
+            e.amount.value_or(QStringLiteral("0")),
+            e.userName.value_or(dash),
+            QString()};
+}
+
+QCoro::Task<> DailyExpenseTabState::fetchNames() {
+    QPointer<DailyExpenseTabState> self(this);
+    errorText.clear();
+    if (!screen_) co_return;
+    loading = true;
+    emit changed();
+    const FormFields fields{{QStringLiteral("userId"), userId}};
+    const ApiResult r = co_await ApiClient::instance().postForm(kNamesPath, fields, limit(25s));
+    if (!self || !screen_) co_return;
+    if (!r.answered()) {
+        loadFailed(r);
+    } else {
+        setOffline(false);
+        const auto a = r.status == 200 ? RawJson::parseObject(r.body) : std::nullopt;
+        if (r.status != 200) {
+            errorText = SafeNet::kNotRespondingText;
+        } else if (!a) {
+            errorText = SafeNet::kInvalidAnswerText;
+        } else if (isSuccessText(a->value(u"status")) || a->value(u"success").isTrue()) {
+            const RawJson data = a->value(u"data");
+            if (!data.isArray()) {
+                notice(QStringLiteral("No expense list found."), NoticeKind::warning);
+            } else {
+                QStringList read;
+                bool ok = true;
+                for (const RawJson& e : data.elements()) {
+                    if (!e.isObject()) ok = false;
+                    read << e.value(u"exp_name").text();
+                }
+                if (ok)
+                    names = read;
+                else
+                    loadFailed(SafeNet::unexpectedAnswer());
+            }
+        } else {
+            notice(SafeNet::sanitizeServerMessage(a->value(u"message").text(), expensesProfile()), NoticeKind::warning);
+        }
+    }
+    loading = false;
+    emit changed();
+}
+
+QCoro::Task<> DailyExpenseTabState::fetchDay() {
+    QPointer<DailyExpenseTabState> self(this);
+    errorText.clear();
+    if (!screen_) co_return;
+    loading = true;
+    emit changed();
+    const FormFields fields{{QStringLiteral("branch_code"), branchCode},
+                            {QStringLiteral("date"), now().date().toString(QStringLiteral("yyyy-MM-dd"))}};
+    const ApiResult r = co_await ApiClient::instance().postForm(kDayPath, fields, limit(25s));
+    if (!self || !screen_) co_return;
+    if (!r.answered()) {
+        loadFailed(r);
+    } else {
+        setOffline(false);
+        const auto a = r.status == 200 ? RawJson::parseObject(r.body) : std::nullopt;
+        if (r.status != 200) {
+            notice(QStringLiteral("Server error. Try again."), NoticeKind::failure);
+        } else if (!a) {
+            errorText = SafeNet::kInvalidAnswerText;
+        } else if (isSuccessText(a->value(u"status"))) {
+            if (auto read = readEntries(a->value(u"dailyexp"))) {
+                entries = std::move(*read);
+                emit entriesChanged();
+            } else {
+                loadFailed(SafeNet::unexpectedAnswer());
+            }
+        } else {
+            const RawJson message = a->value(u"message");
+            entries.clear();
+            emit entriesChanged();
+            notice(SafeNet::sanitizeServerMessage(message.isNone() ? QStringLiteral("No records found.") : message.text(),
+                                                  expensesProfile()),
+                   NoticeKind::warning);
+        }
+    }
+    loading = false;
+    emit changed();
+}
+
+void DailyExpenseTabState::loadBoth() {
+    fetchNames();
+    fetchDay();
+}
+
+QCoro::Task<> DailyExpenseTabState::retryAll() {
+    QPointer<DailyExpenseTabState> self(this);
+    errorText.clear();
+    emit changed();
+    co_await fetchNames();
+    if (!self) co_return;
+    co_await fetchDay();
+}
+
+void DailyExpenseTabState::fillEmptyDescription() {
+    if (description.isEmpty()) description = QStringLiteral("No Description");
+}
+
+void DailyExpenseTabState::resetFields() {
+    description.clear();
+    amount.clear();
+    selected = kPlaceholder;
+    emit fieldsReset();
+}
+
+QCoro::Task<> DailyExpenseTabState::addDailyExpense() {
+    QPointer<DailyExpenseTabState> self(this);
+    if (saving) co_return;
+    if (const auto broken = validateExpenseFields()) {
+        notice(*broken, NoticeKind::warning);
+        co_return;
+    }
+    if (!screen_) co_return;
+    saving = true;
+    emit changed();
+    const QDateTime moment = now();
+    const FormFields fields{{QStringLiteral("userid"), userId},
+                            {QStringLiteral("branch_code"), branchCode},
+                            {QStringLiteral("date"), moment.toString(QStringLiteral("yyyy-MM-dd"))},
+                            {QStringLiteral("time"), moment.toString(QStringLiteral("HH:mm:ss"))},
+                            {QStringLiteral("expname"), selected},
+                            {QStringLiteral("expdesp"), description},
+                            {QStringLiteral("expamt"), amount}};
+    const ApiResult r = co_await ApiClient::instance().postForm(kSavePath, fields, limit(25s));
+    if (!self || !screen_) co_return;
+    if (!r.answered()) {
+        failed(r);
+    } else {
+        setOffline(false);
+        const auto a = r.status == 200 ? RawJson::parseObject(r.body) : std::nullopt;
+        if (r.status != 200) {
+            notice(QStringLiteral("Server is not responding right now. Please try again."), NoticeKind::failure);
+        } else if (!a) {
+            notice(QStringLiteral("Invalid server response. Please try again."), NoticeKind::failure);
+        } else {
+            // Both lists are reloaded before the outcome shows, whatever it is.
+            co_await fetchNames();
+            if (!self || !screen_) co_return;
+            co_await fetchDay();
+            if (!self || !screen_) co_return;
+            if (isSuccessText(a->value(u"status")) || a->value(u"success").isTrue()) {
+                notice(QStringLiteral("Expense Saved Successfully!"), NoticeKind::success);
+                resetFields();
+            } else {
+                const RawJson message = a->value(u"message");
+                notice(SafeNet::sanitizeServerMessage(message.isNone() ? QStringLiteral("Failed to add Expense") : message.text(),
+                                                      expensesProfile()),
+                       NoticeKind::failure);
+            }
+        }
+    }
+    saving = false;
+    emit changed();
+}
+
+QCoro::Task<> DailyExpenseTabState::removeDailyExpense(QString expNo) {
+    QPointer<DailyExpenseTabState> self(this);
+    const FormFields fields{{QStringLiteral("expno"), expNo}, {QStringLiteral("branch_code"), branchCode}};
+    const ApiResult r = co_await ApiClient::instance().postForm(kRemovePath, fields, limit(25s));
+    if (!self || !screen_) co_return;
+    if (!r.answered()) {
+        failed(r);
+        emit changed();
+        co_return;
+    }
+    setOffline(false);
+    const auto a = r.status == 200 ? RawJson::parseObject(r.body) : std::nullopt;
+    if (!a) {
+        notice(QStringLiteral("Server is not responding. Please try again."), NoticeKind::failure);
+        emit changed();
+        co_return;
+    }
+    const RawJson ok = a->value(u"success");
+    if (!(ok.isTrue() || isSuccessText(a->value(u"status")) || (!ok.isNone() && ok.text().toLower() == QLatin1String("true")))) {
+        const RawJson message = a->value(u"message");
+        notice(SafeNet::sanitizeServerMessage(message.isNone() ? QStringLiteral("Unable to remove expense.") : message.text(),
+                                              expensesProfile()),
+               NoticeKind::failure);
+        emit changed();
+        co_return;
+    }
+    // Dropped by its number: a row index may point at another entry by now.
+    const qsizetype before = entries.size();
+    entries.removeIf([&expNo](const DailyExpense& e) { return e.expNo == expNo; });
+    if (entries.size() != before) emit entriesChanged();
+    emit changed();
+    co_await fetchDay();
+    if (!self || !screen_) co_return;
+    notice(QStringLiteral("Expense removed"), NoticeKind::success);
+}
+
+// ===========================================================================
+// The screen
+// ===========================================================================
+
+namespace {
+
+// "Remove Expense": Cancel answers no, Remove yes; any other way out answers nothing.
+class RemoveExpenseDialog : public ModalOverlay {
+public:
+    explicit RemoveExpenseDialog(QWidget* anchor) : ModalOverlay(anchor) {
+        setObjectName(QStringLiteral("RemoveExpenseDialog"));
+        auto* col = new QVBoxLayout(card());
+        col->setContentsMargins(24, 20, 24, 14);
+        col->setSpacing(12);
+        auto* title = new QLabel(QStringLiteral("Remove Expense"), card());
+        QFont f = title->font();
+        f.setBold(true);
+        f.setPixelSize(18);
+        title->setFont(f);
+        col->addWidget(title);
+        auto* text = new QLabel(QStringLiteral("Are you sure you want to remove this expense entry?"), card());
+        text->setWordWrap(true);
+        col->addWidget(text);
+        auto* row = new QHBoxLayout;
+        row->addStretch();
+        cancel_ = new QPushButton(QStringLiteral("Cancel"), card());
+        cancel_->setObjectName(QStringLiteral("RemoveExpenseCancel"));
+        auto* remove = new QPushButton(QStringLiteral("Remove"), card());
+        remove->setObjectName(QStringLiteral("RemoveExpenseConfirm"));
+        remove->setStyleSheet(theme::css(
+            "QPushButton{background:@danger;color:white;font-weight:bold;border-radius:10px;padding:6px 14px;}"));
+        row->addWidget(cancel_);
+        row->addWidget(remove);
+        col->addLayout(row);
+        connect(cancel_, &QPushButton::clicked, this, [this] { finish(false); });
+        connect(remove, &QPushButton::clicked, this, [this] { finish(true); });
+    }
+
+protected:
+    QWidget* initialFocus() const override { return cancel_; }
+
+private:
+    QPushButton* cancel_;
+};
+
+QLabel* plain(const QString& text, QWidget* parent, const char* name = nullptr) {
+    auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    if (name) l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+QFrame* card(QWidget* parent) {
+    auto* f = new QFrame(parent);
+    f->setObjectName(QStringLiteral("ExpenseCard"));
+    f->setStyleSheet(QStringLiteral("#ExpenseCard{background:white;border:1px solid #E3E8EF;border-radius:14px;}"));
+    return f;
+}
+
+QLineEdit* labelledField(const QString& caption, const char* name, QWidget* parent, QBoxLayout* into) {
+    auto* col = new QVBoxLayout;
+    auto* c = plain(caption, parent);
+    c->setProperty("look", "formCaption");
+    col->addWidget(c);
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setAccessibleName(caption);
+    e->setProperty("look", "formField");
+    e->setClearButtonEnabled(true);
+    col->addWidget(e);
+    into->addLayout(col, 1);
+    return e;
+}
+
+const QList<RowColumn>& expenseColumns() {
+    static const QList<RowColumn> cols{
+        {QStringLiteral("S.No"), 80, Qt::AlignCenter},          {QStringLiteral("Date"), 120, Qt::AlignCenter},
+        {QStringLiteral("Time"), 120, Qt::AlignCenter},         {QStringLiteral("Expense Name"), 180, Qt::AlignCenter},
+        {QStringLiteral("Expense Description"), 220, Qt::AlignCenter},
+        {QStringLiteral("Expense Amount"), 160, Qt::AlignCenter}, {QStringLiteral("User Name"), 160, Qt::AlignCenter},
+        {QStringLiteral("Action"), 80, Qt::AlignCenter},
+    };
+    return cols;
+}
+
+}  // namespace
+
+DailyExpenseTab::DailyExpenseTab(QString userId, QString branchCode, QString loginType, QWidget* parent)
+    : QWidget(parent), state_(new DailyExpenseTabState(this, std::move(userId), std::move(branchCode))) {
+    setObjectName(QStringLiteral("DailyExpenseTab"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    banner_ = new OfflineBanner(this);
+    outer->addWidget(banner_);
+
+    body_ = new QStackedWidget(this);
+    busy_ = busyView(body_, 160, QStringLiteral("ExpenseBusy"));
+    error_ = new QWidget(body_);
+    auto* ev = new QVBoxLayout(error_);
+    ev->addStretch();
+    auto* icon = plain(QStringLiteral("⚠"), error_);
+    icon->setAlignment(Qt::AlignCenter);
+    ev->addWidget(icon);
+    errorText_ = plain(QString(), error_, "ExpenseErrorText");
+    errorText_->setWordWrap(true);
+    errorText_->setAlignment(Qt::AlignCenter);
+    ev->addWidget(errorText_);
+    retry_ = new QPushButton(QStringLiteral("Retry"), error_);
+    retry_->setObjectName(QStringLiteral("ExpenseRetry"));
+    ev->addWidget(retry_, 0, Qt::AlignCenter);
+    ev->addStretch();
+    connect(retry_, &QPushButton::clicked, state_, [this] { state_->retryAll(); });
+
+    auto* scroll = new QScrollArea(body_);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    content_ = scroll;
+    auto* page = new QWidget;
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(16, 16, 16, 16);
+    col->setSpacing(12);
+    auto* head = card(page);
+    auto* hl = new QVBoxLayout(head);
+    auto* title = plain(QStringLiteral("Daily Expenses"), head);
+    title->setStyleSheet(theme::css("font-weight:bold;font-size:18px;color:@primary;"));
+    hl->addWidget(title);
+    hl->addWidget(plain(QStringLiteral("Today: ") + state_->todayLabel, head, "ExpenseToday"));
+    col->addWidget(head);
+
+    auto* add = card(page);
+    auto* al = new QVBoxLayout(add);
+    auto* addTitle = plain(QStringLiteral("Add Expense"), add);
+    addTitle->setStyleSheet(theme::css("font-weight:bold;font-size:15px;color:@primary;"));
+    al->addWidget(addTitle);
+    tile_ = new QPushButton(add);
+    tile_->setObjectName(QStringLiteral("ExpenseTypeTile"));
+    tile_->setMinimumHeight(48);
+    auto* tl = new QHBoxLayout(tile_);
+    tl->addWidget(plain(QStringLiteral("Expense Type *"), tile_));
+    tl->addStretch();
+    tileName_ = plain(state_->selected, tile_, "ExpenseSelectedName");
+    tl->addWidget(tileName_);
+    tl->addWidget(plain(QStringLiteral("▾"), tile_));
+    tile_->installEventFilter(this);
+    connect(tile_, &QPushButton::clicked, this, [this] { pickExpense(); });
+    al->addWidget(tile_);
+    auto* pair = new QHBoxLayout;
+    description_ = labelledField(QStringLiteral("Expense Description"), "ExpenseDescription", add, pair);
+    amount_ = labelledField(QStringLiteral("Expense Amount *"), "ExpenseAmount", add, pair);
+    filterTyping(amount_, QRegularExpression(QStringLiteral("[0-9.]")));
+    description_->installEventFilter(this);
+    amount_->installEventFilter(this);
+    al->addLayout(pair);
+    auto* tips = new QFrame(add);
+    tips->setObjectName(QStringLiteral("ExpenseTips"));
+    auto* tipsCol = new QVBoxLayout(tips);
+    tipsCol->addWidget(plain(QStringLiteral("Tips:"), tips));
+    for (const char* tip : {"Expense Amount must be greater than 0", "Description is optional (defaults to 'No Description')",
+                            "Keyboard: Enter to select expense / save"})
+        tipsCol->addWidget(plain(QStringLiteral("• ") + QString::fromUtf8(tip), tips));
+    al->addWidget(tips);
+    col->addWidget(add);
+
+    auto* today = card(page);
+    auto* tdl = new QVBoxLayout(today);
+    auto* todayTitle = plain(QStringLiteral("Today's Entries"), today);
+    todayTitle->setStyleSheet(theme::css("font-weight:bold;font-size:15px;color:@primary;"));
+    tdl->addWidget(todayTitle);
+    entriesArea_ = new QStackedWidget(today);
+    auto* none = plain(QStringLiteral("📭  No expenses added yet"), entriesArea_, "ExpenseNoEntries");
+    none->setAlignment(Qt::AlignCenter);
+    table_ = new RowTableView(expenseColumns(), entriesArea_);
+    table_->setObjectName(QStringLiteral("ExpenseTable"));
+    table_->setActionColumn(7, symbols::kBin, theme::kDanger, QStringLiteral("Delete"));
+    table_->setHeaderGradient(theme::kPrimary, theme::kAccent, 12);
+    table_->setAlternatingRowColors(true);
+    table_->setFixedHeight(460);
+    table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    entriesArea_->addWidget(none);
+    entriesArea_->addWidget(table_);
+    tdl->addWidget(entriesArea_);
+    col->addWidget(today);
+    col->addStretch();
+    scroll->setWidget(page);
+    for (QWidget* w : {busy_, error_, content_}) body_->addWidget(w);
+    outer->addWidget(body_, 1);
+
+    // The bottom bar: hint, save button, the day's total, the advert.
+    auto* bar = new QWidget(this);
+    auto* bl = new QVBoxLayout(bar);
+    bl->setContentsMargins(16, 6, 16, 8);
+    hint_ = plain(QStringLiteral("Required: Expense Type, Expense Amount"), bar, "ExpenseRequiredHint");
+    hint_->setStyleSheet(theme::css("color:@danger;"));
+    bl->addWidget(hint_, 0, Qt::AlignHCenter);
+    save_ = new QPushButton(QStringLiteral("Save Expense"), bar);
+    save_->setObjectName(QStringLiteral("ExpenseSave"));
+    save_->setMinimumHeight(44);
+    save_->installEventFilter(this);
+    connect(save_, &QPushButton::clicked, this, [this] {
+        if (!state_->saveEnabled()) return;
+        state_->fillEmptyDescription();
+        state_->addDailyExpense();
+    });
+    bl->addWidget(save_);
+    total_ = plain(DailyExpenseTabState::totalText(0), bar, "ExpenseTotal");
+    total_->setStyleSheet(theme::css("font-weight:bold;color:@primary;"));
+    bl->addWidget(total_, 0, Qt::AlignHCenter);
+    outer->addWidget(bar);
+    if (UserContext{{}, {}, loginType, {}}.showsAdvert()) outer->addWidget(new QuenbysBannerAd(this), 0, Qt::AlignHCenter);
+
+    connect(description_, &QLineEdit::textChanged, state_, [this] {
+        if (!syncing_) state_->description = description_->text();
+        render();
+    });
+    connect(amount_, &QLineEdit::textChanged, state_, [this] {
+        if (!syncing_) state_->amount = amount_->text();
+        render();
+    });
+    connect(table_, &RowTableView::actionTriggered, this, [this](int row) { confirmRemoval(row); });
+    connect(state_, &DailyExpenseTabState::changed, this, &DailyExpenseTab::render);
+    connect(state_, &DailyExpenseTabState::entriesChanged, this, &DailyExpenseTab::showEntries);
+    connect(state_, &DailyExpenseTabState::fieldsReset, this, [this] {
+        render();
+        tile_->setFocus(Qt::OtherFocusReason);
+    });
+
+    state_->loadBoth();
+    QTimer::singleShot(gReadyDelayMs, state_, [this] {
+        state_->ready = true;
+        render();
+    });
+    render();
+}
+
+void DailyExpenseTab::showEntries() {
+    const auto& entries = state_->entries;
+    QList<QStringList> rows;
+    rows.reserve(entries.size());
+    for (int i = 0; i < entries.size(); ++i) rows.append(DailyExpenseTabState::rowOf(i, entries[i]));
+    table_->setRows(std::move(rows));
+    entriesArea_->setCurrentWidget(entries.isEmpty() ? entriesArea_->widget(0) : table_);
+    total_->setText(DailyExpenseTabState::totalText(state_->totalPaise()));
+}
+
+void DailyExpenseTab::render() {
+    const auto& st = *state_;
+    banner_->setOffline(st.offline.isOffline);
+    if (st.loading)
+        body_->setCurrentWidget(busy_);
+    else if (st.hasError()) {
+        errorText_->setText(st.errorText);
+        body_->setCurrentWidget(error_);
+    } else
+        body_->setCurrentWidget(content_);
+    syncing_ = true;
+    if (description_->text() != st.description) description_->setText(st.description);
+    if (amount_->text() != st.amount) amount_->setText(st.amount);
+    syncing_ = false;
+    tileName_->setText(st.selected);
+    const bool placeholder = st.selected.contains(QLatin1String("select"), Qt::CaseInsensitive);
+    tileName_->setStyleSheet(placeholder ? theme::css("color:@slate;font-size:12px;") : theme::css("color:@primary;font-weight:bold;"));
+    hint_->setVisible(st.ready && !st.hasError() && !st.loading && !st.saving && !st.requiredOk());
+    save_->setVisible(st.ready);
+    save_->setEnabled(st.saveEnabled());
+    save_->setText(st.saving ? QStringLiteral("Saving...") : QStringLiteral("Save Expense"));
+}
+
+QCoro::Task<> DailyExpenseTab::pickExpense() {
+    if (picking_) co_return;
+    QPointer<DailyExpenseTab> self(this);
+    if (state_->names.isEmpty()) {
+        showCustomSnackBar(this, QStringLiteral("Expense list is empty. Please refresh."), NoticeKind::warning);
+        co_return;
+    }
+    picking_ = true;
+    const SearchableListTexts texts{QStringLiteral("Search Expense"), QStringLiteral("No expense found")};
+    const std::optional<QString> picked = co_await SearchableListDialog::ask(this, QStringLiteral("Select Expense"), state_->names, texts);
+    if (!self) co_return;
+    picking_ = false;
+    if (!picked || picked->trimmed().isEmpty()) co_return;
+    state_->selected = picked->trimmed();
+    render();
+    QTimer::singleShot(gFocusDelayMs, description_, [this] { description_->setFocus(Qt::OtherFocusReason); });
+}
+
+QCoro::Task<> DailyExpenseTab::confirmRemoval(int row) {
+    QPointer<DailyExpenseTab> self(this);
+    if (row < 0 || row >= state_->entries.size()) co_return;
+    const QString expNo = state_->entries.at(row).expNo;
+    auto* ask = new RemoveExpenseDialog(this);
+    connect(this, &QObject::destroyed, ask, &QObject::deleteLater);
+    const QVariant yes = co_await showOverlay(ask);
+    if (!self || yes.typeId() != QMetaType::Bool || !yes.toBool()) co_return;
+    co_await state_->removeDailyExpense(expNo);
+}
+
+bool DailyExpenseTab::eventFilter(QObject* obj, QEvent* ev) {
+    if (ev->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(ev)->key();
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        if (enter && obj == tile_) {
+            pickExpense();
+            return true;
+        }
+        if (enter && obj == description_) {
+            amount_->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        if (enter && obj == amount_) {
+            // Enter here saves whatever the tab's state; the save's own checks still run.
+            state_->fillEmptyDescription();
+            render();
+            if (const auto broken = state_->validateExpenseFields())
+                showCustomSnackBar(this, *broken, NoticeKind::warning);
+            else
+                state_->addDailyExpense();
+            return true;
+        }
+        if (enter && obj == save_) {
+            // The description goes as typed here, without its default.
+            if (state_->saveEnabled()) state_->addDailyExpense();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(obj, ev);
+}
+
+}  // namespace app
