@@ -263,6 +263,26 @@ class Road:
         return p
 
     def start_xvfb(self):
+        # Roads start side by side: the socket folder is made before any Xvfb
+        # races to make it, and a display that does not answer is started again.
+        os.makedirs("/tmp/.X11-unix", exist_ok=True)
+        try:
+            os.chmod("/tmp/.X11-unix", 0o1777)
+        except OSError:
+            pass
+        for attempt in range(3):
+            self._start_xvfb_once()
+            deadline = time.monotonic() + 10
+            while time.monotonic() < deadline:
+                if x_run(self.display, "xdpyinfo").returncode == 0:
+                    return
+                time.sleep(POLL)
+            xvfb = self.procs.pop()
+            os.killpg(xvfb.pid, signal.SIGTERM)
+            xvfb.wait(5)
+        raise RoadFailure("Xvfb's display %s never answered" % self.display)
+
+    def _start_xvfb_once(self):
         r, w = os.pipe()
         self._spawn("xvfb", ["Xvfb", "-displayfd", str(w), "-screen", "0", SCREEN, "-nolisten", "tcp"],
                     pass_fds=(w,))
