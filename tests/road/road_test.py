@@ -517,7 +517,16 @@ def areas_road(road):
     close_main_window(road)
 
 
-ROADS = {"counter": counter_road, "areas": areas_road}
+def reports_road(road):
+    """The reports of the hub beyond the day's Summary and the money reports,
+    driven by keyboard on the demo shop's data."""
+    main_window_on_x(road)
+    log_in(road)
+    booking_report_by_keyboard(road)
+    close_main_window(road)
+
+
+ROADS = {"counter": counter_road, "areas": areas_road, "reports": reports_road}
 
 
 def main_window_on_x(road):
@@ -996,6 +1005,56 @@ def check_labels(road, jobs, bill_no):
 
 
 # ---------------------------------------------------------------- reports
+
+def booking_report_by_keyboard(road):
+    """Reports from the main menu: the Booking tab by Ctrl+Tab, its From Pickup
+    Date back to December 2024 in the picker and its Paid Status "Pending" in the
+    sheet by keys, the filter's chip; "Show" by keyboard with the fields on the
+    wire; the workbook saved holds the rows and the TOTAL row."""
+    to_main_menu(road)
+    road.click("the main menu's Reports tile", name="ServiceTile", accessible="Reports")
+    road.wait_for("the Summary's Show", name="ReportShow")
+    dismiss_rating_prompt(road)
+    for _ in range(13):
+        road.keys("ctrl+Tab")
+    road.wait_for("the Booking report", name="ReportBooking")
+    road.wait_for("the Booking's Show", name="ReportShow")
+    road.click("the From Pickup Date", name="ReportFromDate")
+    road.wait_for("the date picker", name="DatePickerCalendar")
+    # A month back per Prior, to a day before the demo bookings' pickups (January 2025).
+    today = datetime.date.today()
+    road.keys(*(["Prior"] * ((today.year - 2024) * 12 + today.month - 12)), "Return")
+    road.wait("the picker closed", lambda: not road.seen(name="DatePickerCalendar"))
+    for _ in range(8):
+        if road.focus() == "ReportChoice_paidStatus":
+            break
+        road.keys("shift+Tab")
+    road.wait_focus("ReportChoice_paidStatus")
+    road.keys("space")
+    road.wait_for("the paid status sheet", cls="QPushButton", name="Pending")
+    tab_to(road, "Pending", most=6)
+    road.keys("Return")
+    road.wait_for("the paid status's chip", name="ReportChip_paidStatus")
+    tab_to(road, "ReportShow", most=40)
+    road.keys("space")
+    sent = settings_form(road, "/reports/bookings_report.php")
+    today = time.strftime("%Y-%m-%d")
+    expect(sorted(sent) == ["bookingStatus", "bookingType", "branch_code", "fromDate", "paidStatus", "toDate"]
+           and sent["paidStatus"] == "Pending" and sent["bookingType"] == "All" and sent["toDate"] == today
+           and sent["fromDate"] < today, "the Booking's request %r" % sent)
+    road.wait("the Booking's rows", lambda: road.seen(name="ReportTable") and not road.seen(name="ReportLoading")
+              and road.seen(name="ReportSaveExcel"))
+    road.click("Save as Excel", name="ReportSaveExcel")
+    name = "Bookings_All_All_Pending_All_%s-%s_Excel.xlsx" % (sent["fromDate"].replace("-", ""), today.replace("-", ""))
+    xlsx = os.path.join(road.tmp, "home", "Downloads", "Quenbys_Reports", "Excel_Files", name)
+    road.wait("the Booking's workbook", lambda: os.path.exists(xlsx), seconds=30)
+    rows = subprocess.run(["/usr/bin/python3", "-c",
+                           "import sys,openpyxl\n"
+                           "print([[c.value for c in r] for r in openpyxl.load_workbook(sys.argv[1]).active.iter_rows()])",
+                           xlsx], capture_output=True, text=True, timeout=60).stdout
+    expect("'TOTAL'" in rows and "'Pending'" in rows and "'Booking Type'" in rows and "'BK0001'" in rows,
+           "the Booking's workbook: " + rows[:2000])
+
 
 # ---------------------------------------------------------------- between areas
 
