@@ -518,11 +518,13 @@ def areas_road(road):
 
 
 def reports_road(road):
-    """The reports of the hub beyond the day's Summary and the money reports,
-    driven by keyboard on the demo shop's data."""
+    """The hub's reports beyond the day's Summary and the money reports, by
+    keyboard on the demo shop's data: the Booking report's workbook, then a
+    bill delivered at the counter and the Job Type report of today's deliveries."""
     main_window_on_x(road)
     log_in(road)
     booking_report_by_keyboard(road)
+    job_type_report_of_the_delivery(road)
     close_main_window(road)
 
 
@@ -1132,6 +1134,53 @@ def summary_report_saved(road, bill_no):
                             "print([c.value for r in openpyxl.load_workbook(sys.argv[1]).active.iter_rows() for c in r])",
                             xlsx], capture_output=True, text=True, timeout=60).stdout
     expect(bill_no in cells and "Total Amt" in cells, "the Summary's workbook: " + cells[:2000])
+# ---------------------------------------------------------------- job type report
+
+def job_type_report_of_the_delivery(road):
+    """This year's dry-clean bill 1 delivered at the counter, then Reports from
+    the main menu, the Job Type tab: Dry Clean and the first job type of the
+    server's list ("Normal DC") picked by keyboard in their sheets, "Show" by
+    keyboard; the request names both; the delivered bill gives its Normal DC
+    line; the PDF read back names it."""
+    deliver_and_pay_at_the_counter(road)
+    to_main_menu(road)
+    road.click("the main menu's Reports tile", name="ServiceTile", accessible="Reports")
+    road.wait_for("the Summary's Show", name="ReportShow")
+    dismiss_rating_prompt(road)
+    bar = road.wait("the report tabs", lambda: road.seen(name="AreaTabs"))
+    x, y, w, h = next(t["rect"] for t in bar["tabs"] if t["text"] == "Job Type")
+    road.click_at(x + w // 2, y + h // 2)
+    road.wait_for("the bill type button", name="ReportChoice_billType", clickable=True)
+    road.click("the bill type button", name="ReportChoice_billType")
+    road.wait_for("the bill type sheet", cls="QPushButton", name="Washing", within="SelectorSheet", clickable=True)
+    road.wait_focus("Washing")
+    road.keys("Tab")
+    road.wait_focus("Dry Clean")
+    road.keys("Return")
+    road.wait_for("the bill type chosen", name="ReportChoice_billType", text="Dry Clean")
+    road.click("the job type button", name="ReportChoice_jobType")
+    road.wait_for("the job types of Dry Clean", name="JobTypeTile", text="Normal DC", clickable=True)
+    road.wait_focus("JobTypeTile")
+    road.keys("Return")
+    road.wait_for("the job type chosen", name="ReportChoice_jobType", text="Normal DC")
+    tab_to(road, "ReportShow", most=40)
+    road.keys("Return")
+    sent = settings_form(road, "/reports/job_type_report.php")
+    today = time.strftime("%Y-%m-%d")
+    expect(sent == {"branch_code": "BR01", "fromDate": today, "toDate": today, "billType": "Dry Clean",
+                    "jobType": "Normal DC"}, "the Job Type's request %r" % sent)
+    road.wait("the Job Type's rows", lambda: road.seen(name="ReportTable") and not road.seen(name="ReportLoading"))
+    road.wait_for("the line's total", name="JobTypeAmount", text="Total Amt: \u20b9120.00")
+    downloads = os.path.join(road.tmp, "home", "Downloads", "Quenbys_Reports")
+    pdf = os.path.join(downloads, "PDF_Files", "Dry_Clean_Normal_DC_JobType_Wise_Report.pdf")
+    road.click("Save as PDF", name="ReportSavePdf")
+    road.wait("the Job Type's PDF", lambda: os.path.exists(pdf), seconds=30)
+    text = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True, text=True, timeout=60).stdout
+    expect("Dry Clean Normal DC JobType Wise Report" in text and "/0001" in text and "Shirt" in text
+           and "Total Amount: Rs.120.00" in text, "the Job Type's PDF:\n" + text[:2000])
+    road.wait("the PDF export's end", lambda: not road.seen(name="ReportLoading"))
+
+
 # ---------------------------------------------------------------- search
 
 def search_bill_by_mobile(road):
