@@ -166,11 +166,7 @@ QCoro::Task<std::optional<QString>> askBillKind(QWidget* parent, QString current
         // The chosen kind carries a check mark.
         items.append({kind, kind == current ? kind + QStringLiteral("  ✓") : kind, look.glyph, look.colour});
     }
-    QPointer<QWidget> owner(parent);
-    const auto chosen = co_await SelectorSheet::ask(parent, QStringLiteral("Select Bill Type"), items);
-    // The sheet was a window of its own: the tab's window takes the keyboard back.
-    if (owner) owner->window()->activateWindow();
-    co_return chosen;
+    co_return co_await SelectorSheet::ask(parent, QStringLiteral("Select Bill Type"), items);
 }
 
 RowTableView* linesTable(const QList<TableHeaderCell>& header, QWidget* parent) {

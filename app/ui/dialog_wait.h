@@ -21,11 +21,15 @@ QCoro::Task<int> untilClosed(QDialog* dialog);
 
 // Opens a dialog that offers a choice, waits until it finishes, deletes it
 // later and gives its `choice()`; an empty one when it was destroyed first.
+// The dialog is a window of its own: once it closes, the window below takes
+// the keyboard back, also where no window manager hands the activation back.
 template <typename Dialog>
 auto askChoice(Dialog* dialog) -> QCoro::Task<decltype(std::declval<const Dialog&>().choice())> {
     QPointer<Dialog> d(dialog);
+    QPointer<QWidget> below(dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr);
     d->open();
     co_await untilClosed(d);
+    if (below) below->activateWindow();
     if (!d) co_return {};
     auto chosen = d->choice();
     d->deleteLater();

@@ -69,11 +69,6 @@ SelectorSheet::SelectorSheet(const QString& title, const QList<SelectorItem>& it
     setModal(true);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
-    // The keyboard goes back to the window below when the sheet closes, also
-    // where no window manager hands the activation back.
-    connect(this, &QDialog::finished, this, [this] {
-        if (QWidget* below = parentWidget()) below->window()->activateWindow();
-    });
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(20, 10, 20, 20);
     lay->setSpacing(6);

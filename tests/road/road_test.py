@@ -505,15 +505,14 @@ def counter_road(road):
 
 
 def areas_road(road):
-    """The shop's other areas on the demo shop: searches, payments, money
-    reports and support. Each leg starts from the main menu."""
+    """The shop's other areas on the demo shop: the booking search, a bill
+    delivered and paid at the counter, and the Paid Bills report that lists
+    the payment. Each leg starts from the main menu."""
     main_window_on_x(road)
     log_in(road)
-    search_bill_by_mobile(road)
     search_booking_by_keyboard(road)
     deliver_and_pay_at_the_counter(road)
     paid_bills_report_by_keyboard(road)
-    send_suggestion_by_keyboard(road)
     close_main_window(road)
 
 
@@ -528,7 +527,19 @@ def reports_road(road):
     close_main_window(road)
 
 
-ROADS = {"counter": counter_road, "areas": areas_road, "reports": reports_road}
+def money_road(road):
+    """The demo shop's dues, expenses and others: a client's dues paid by
+    number and a day's expense added and removed on the Payments hub; a bill
+    searched by mobile number; a suggestion sent."""
+    main_window_on_x(road)
+    log_in(road)
+    pay_dues_and_spend_by_keyboard(road)
+    search_bill_by_mobile(road)
+    send_suggestion_by_keyboard(road)
+    close_main_window(road)
+
+
+ROADS = {"counter": counter_road, "areas": areas_road, "reports": reports_road, "money": money_road}
 
 
 def main_window_on_x(road):
@@ -1324,6 +1335,83 @@ def deliver_and_pay_at_the_counter(road):
     expect((f["billType"], f["serial"], f["userId"], f["paidAmt"], f["pendingAmt"], f["advanceAmt"], f["mop"])
            == ("Dry Clean", "1", OWNER[0], "300.00", "74.20", "0.00", "Cash"), "the delivery sent as %r" % f)
     road.wait_for("the bill shown delivered", name="PaymentStatusBadge", text="✔  Delivered")
+
+
+def open_area_tab(road, label):
+    """A tab of an area's bar, clicked where the bar draws it."""
+    bar = road.wait("the area's tabs", lambda: road.seen(name="AreaTabs"))
+    x, y, w, h = next(t["rect"] for t in bar["tabs"] if label in t["text"])
+    road.click_at(x + w // 2, y + h // 2)
+
+
+def type_into(road, name, text):
+    """Typed into the focused field until it shows the text: a key typed while
+    the program moves the focus can be lost."""
+    for _ in range(3):
+        road.wait_focus(name)
+        road.keys("ctrl+a")
+        road.type(text)
+        if road.wait(text + " typed", lambda: (road.seen(cls="QLineEdit", name=name) or {}).get("text") == text,
+                     seconds=2, required=False):
+            return
+    raise RoadFailure("%s did not take %r" % (name, text))
+
+
+def pay_dues_and_spend_by_keyboard(road):
+    """Payments from the main menu. On "Pay Pending" the demo client's 150.00
+    dues found by number, 100 of them paid in cash, by keyboard after the
+    tab. On "Daily Expenses" a Transport expense picked from the list, its
+    description and amount typed and saved by Enter, then removed by Delete
+    on its row; each step checked on the wire."""
+    to_main_menu(road)
+    road.click("the main menu's Payments tile", name="ServiceTile", accessible="Payments")
+    road.wait_for("the payments hub", cls="QLabel", name="AreaTitle", text="Payments")
+    dismiss_rating_prompt(road, 1)
+    open_area_tab(road, "Pay Pending")
+    type_into(road, "ClientNumber", CLIENT[0])
+    road.keys("Return")
+    road.wait_for("the client's dues", cls="QLineEdit", name="ClientCurrent", text="150.00")
+    type_into(road, "ClientPaid", "100")
+    road.wait_for("the dues left", cls="QLineEdit", name="ClientDerived", text="50.00")
+    road.keys("Return")
+    road.wait_focus("ClientModeTile")
+    road.keys("Return")
+    road.click("the Cash tile", name="Cash", within="SelectorSheet")
+    road.wait_focus("ClientPaidButton")
+    road.keys("Return")
+    sent = road.wait("the dues paid on the wire", lambda: road.requests("/payments/pay_pending_vadoz.php"))
+    f = form(sent[-1])
+    expect((f["userId"], f["branch_code"], f["paidAmt"], f["pendingAmt"], f["mop"]) == (OWNER[0], "BR01", "100", "50.00", "Cash"),
+           "the dues paid as %r" % f)
+    road.wait_focus("ClientNumber")
+
+    open_area_tab(road, "Daily Expenses")
+    road.click("the expense type", name="ExpenseTypeTile")
+    road.wait_for("the expense list", name="SearchableListDialog")
+    road.type("Trans")
+    road.keys("Return")
+    road.wait_for("Transport chosen", name="ExpenseSelectedName", text="Transport")
+    type_into(road, "ExpenseDescription", "Van fuel")
+    road.keys("Return")
+    type_into(road, "ExpenseAmount", "45")
+    road.keys("Return")
+    sent = road.wait("the expense saved on the wire", lambda: road.requests("/expenses/save_daily_expense.php"))
+    f = form(sent[-1])
+    expect((f["userid"], f["branch_code"], f["expname"], f["expdesp"], f["expamt"], f["date"])
+           == (OWNER[0], "BR01", "Transport", "Van fuel", "45", time.strftime("%Y-%m-%d")), "the expense saved as %r" % f)
+
+    def van_fuel():
+        table = road.seen(name="ExpenseTable")
+        return next((c for c in (table or {}).get("cells") or [] if c.get("text") == "Van fuel"), None)
+    cell = road.wait("the new expense in the table", van_fuel)
+    x, y, w, h = cell["rect"]
+    road.click_at(x + w // 2, y + h // 2)
+    road.keys("Delete")
+    road.click("the removal's confirmation", name="RemoveExpenseConfirm")
+    gone = road.wait("the removal on the wire", lambda: road.requests("/expenses/daily_exp_remove.php"))
+    f = form(gone[-1])
+    expect(f.get("branch_code") == "BR01" and f.get("expno"), "the removal sent %r" % f)
+    road.wait("the expense gone from the table", lambda: not van_fuel() and road.seen(name="ExpenseTable"))
 
 # ---------------------------------------------------------------- money reports
 

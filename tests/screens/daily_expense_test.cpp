@@ -141,7 +141,8 @@ TEST_F(DailyExpenses, PickerSaveAndRemovalByKeyboard) {
     EXPECT_EQ(d->highlighted(), 1);
     testsupport::keyClick(d->searchField(), Qt::Key_Return);
     ASSERT_TRUE(testsupport::waitUntil([&] { return !d->isVisible(); }));
-    ASSERT_TRUE(testsupport::showActive(frame.get()));
+    // The list was a window of its own: the tab's window takes the keyboard back by itself.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
     EXPECT_EQ(tab->selectedName()->text(), QStringLiteral("Green tea"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return tab->descriptionField()->hasFocus(); }));
 
