@@ -173,28 +173,54 @@ void seedCurrentYearBills(Db &db, const std::string &now) {
         insertDemoBill(db, now, fiscalYearLabel(*date), b, madeOn, madeOn);
 }
 
-// Payments already taken: the two delivered demo bills, paid in full on their days (the
-// clients' balances stay as they were).
+// Payments already taken, each a ledger row as the payment screens write it, leaving every
+// client's balance as the seed gives it: Farah's press bill paid in full online; Rahul's advance
+// of 50.00, spent on his bill of the next day (paid in cash but 20.00, left as dues), and those
+// dues paid the day after; Farah's booking BK0007 paid in cash on delivery without a bill.
 void seedDemoPayments(Db &db, const std::string &now) {
     auto seeded = db.query("SELECT 1 FROM client_ledger WHERE request_id LIKE 'demo_%'");
     if (seeded.next())
         return;
-    struct Paid {
-        const char *billNo, *mop, *date, *time;
-    } const paid[] = {
-        {"BR01/2022-23/0003", "Online", "2023-01-14", "18:20:00"},
-        {"BR01/2022-23/0004", "Cash", "2023-01-15", "11:00:00"},
+    auto clientOf = [&](const char *mobile) -> std::optional<std::int64_t> {
+        auto q = db.query("SELECT client_id FROM clients WHERE branch_code = ? AND mobile = ?", kBranch, mobile);
+        if (q.next())
+            return q.integer(0);
+        return std::nullopt;
     };
-    for (const Paid &p : paid) {
-        auto q = db.query("SELECT bill_id, client_id, grand_amt_paise FROM bills WHERE bill_no = ?", p.billNo);
-        if (!q.next())
-            continue;
+    struct Row {
+        const char *requestId, *kind, *mobile, *billNo, *bookingNo;
+        std::int64_t chargePaise;  // -1: the bill's grand total
+        std::int64_t unpaidPaise;  // what the payment leaves of the charge (paid = charge - advance used - this)
+        const char *mop, *date, *time;
+        std::int64_t pendingDelta, advanceDelta, paidPaise;  // paid -1: from the charge as above
+    } const rows[] = {
+        {"demo_BR01/2022-23/0003", "bill_delivery", "9988776655", "BR01/2022-23/0003", "", -1, 0, "Online", "2023-01-14",
+         "18:20:00", 0, 0, -1},
+        {"demo_advance_rahul", "advance", "9012345678", "", "", 0, 0, "Cash", "2023-01-12", "10:30:00", 0, 5000, 5000},
+        {"demo_BR01/2022-23/0004", "bill_delivery", "9012345678", "BR01/2022-23/0004", "", -1, 2000, "Cash", "2023-01-15",
+         "11:00:00", 2000, -5000, -1},
+        {"demo_dues_rahul", "dues", "9012345678", "", "", 0, 0, "Cash", "2023-01-16", "12:10:00", -2000, 0, 2000},
+        {"demo_BK0007", "booking_delivery", "9988776655", "", "BK0007", 60000, 0, "Cash", "2025-01-18", "17:45:00", 0, 0,
+         60000},
+    };
+    for (const Row &r : rows) {
+        std::optional<std::int64_t> billId;
+        std::int64_t charge = r.chargePaise, paid = r.paidPaise;
+        if (*r.billNo) {
+            auto q = db.query("SELECT bill_id, grand_amt_paise FROM bills WHERE bill_no = ?", r.billNo);
+            if (!q.next())
+                continue;
+            billId = q.integer(0);
+            charge = q.integer(1);
+        }
+        if (paid < 0)
+            paid = charge + r.advanceDelta - r.unpaidPaise;  // advanceDelta is the advance used (negative)
         db.run(
-            "INSERT INTO client_ledger (branch_code, client_id, kind, bill_id, charge_paise, paid_paise, mop, "
-            "request_id, user_id, entry_date, entry_time, created_at) "
-            "VALUES (?, ?, 'bill_delivery', ?, ?, ?, ?, ?, '1001', ?, ?, ?)",
-            kBranch, q.integer(1), q.integer(0), q.integer(2), q.integer(2), p.mop, std::string("demo_") + p.billNo,
-            p.date, p.time, now);
+            "INSERT INTO client_ledger (branch_code, client_id, kind, bill_id, booking_no, charge_paise, paid_paise, mop, "
+            "pending_delta_paise, advance_delta_paise, request_id, user_id, entry_date, entry_time, created_at) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '1001', ?, ?, ?)",
+            kBranch, clientOf(r.mobile), r.kind, billId, r.bookingNo, charge, paid, r.mop, r.pendingDelta, r.advanceDelta,
+            r.requestId, r.date, r.time, now);
     }
 }
 

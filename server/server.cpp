@@ -312,6 +312,7 @@ void StandinServer::start() {
     addPaymentRoutes(d.routes);
     addBalanceRoutes(d.routes);
     addExpenseRoutes(d.routes);
+    addMoneyReportMoreRoutes(d.routes);
     if (d.options.testControls)
     addSupportRoutes(d.routes);
     if (d.options.testControls) {

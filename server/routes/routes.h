@@ -118,6 +118,8 @@ void addBookingSearchRoutes(Router &router);
 void addPaymentRoutes(Router &router);
 void addBalanceRoutes(Router &router);
 void addExpenseRoutes(Router &router);
+// Revenue, net profit, expenses, dues paid and the three advance reports.
+void addMoneyReportMoreRoutes(Router &router);
 void addSupportRoutes(Router &router);
 // POST /__test/support_answer (with --test-controls only).
 void addSupportTestControls(Router &router);
