@@ -102,12 +102,12 @@ TEST_F(MovementReports, BookingsByPickupDateAndEachFilter) {
     const Answer all = report(kBookings, "2025-01-01", "2025-01-10", {{"bookingType", "All"}, {"bookingStatus", "All"}});
     ASSERT_EQ(all.text("status"), "success") << all.body;
     EXPECT_EQ(all.size("/bills"), 10u);
-    // BK0007: no bill, 600.00 to pay, six pieces with four handed over, nothing paid yet.
+    // BK0007: no bill, 600.00 paid in cash on delivery, six pieces with four handed over.
     EXPECT_EQ(all.at("/bills/6/booking_no") + "|" + all.at("/bills/6/billing_required") + "|" + all.at("/bills/6/tot_qty") +
                   "|" + all.at("/bills/6/deliv_qty") + "|" + all.at("/bills/6/total_amt") + "|" +
                   all.at("/bills/6/paid_status") + "|" + all.at("/bills/6/booking_status") + "|" +
                   all.at("/bills/6/c_name") + "|" + all.at("/bills/6/mobile_no") + "|" + all.at("/bills/6/pickup_date"),
-              "BK0007|No|6|4|600.00|Pending|Delivered|Farah Khan|9988776655|2025-01-07");
+              "BK0007|No|6|4|600.00|Paid|Delivered|Farah Khan|9988776655|2025-01-07");
     struct Case {
         const char *what;
         Fields fields;
@@ -121,7 +121,7 @@ TEST_F(MovementReports, BookingsByPickupDateAndEachFilter) {
         {"mobile contained", {{"bookingType", "All"}, {"bookingStatus", "All"}, {"mobileNo", "99887"}}, "BK0003,BK0007"},
         {"amount bounds", {{"bookingType", "All"}, {"bookingStatus", "No Bills"}, {"minAmt", "450"}, {"maxAmt", "500"}},
          "BK0004"},
-        {"paid", {{"bookingType", "All"}, {"bookingStatus", "All"}, {"paidStatus", "Paid"}}, ""},
+        {"paid", {{"bookingType", "All"}, {"bookingStatus", "All"}, {"paidStatus", "Paid"}}, "BK0007"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(column(report(kBookings, "2025-01-01", "2025-01-10", c.fields), "bills", "booking_no"), c.bookings) << c.what;
