@@ -48,7 +48,7 @@ std::string fiscalYearNow() {
     return out;
 }
 
-class ServerMoneyReports : public ServerTest {
+class ServerMoneyReportsMore : public ServerTest {
 protected:
     Answer period(const std::string &path, const std::string &from = "2000-01-01", const std::string &to = "2100-12-31",
                   const Fields &extra = {}) {
@@ -96,7 +96,7 @@ protected:
     }
 };
 
-TEST_F(ServerMoneyReports, TheDemoSeedAgreesAcrossTheReports) {
+TEST_F(ServerMoneyReportsMore, TheDemoSeedAgreesAcrossTheReports) {
     expectAgreement("2000-01-01", "2100-12-31");
     expectAgreement("2023-01-15", "2023-01-16");
 
@@ -125,7 +125,7 @@ TEST_F(ServerMoneyReports, TheDemoSeedAgreesAcrossTheReports) {
     EXPECT_EQ(exp.at("/Expenses/0/user_name") + "|" + exp.at("/Expenses/2/exp_name"), "Ravi Kumar|Detergent");
 }
 
-TEST_F(ServerMoneyReports, PaymentsAndExpensesEnteredNowAppearInTheirReports) {
+TEST_F(ServerMoneyReportsMore, PaymentsAndExpensesEnteredNowAppearInTheirReports) {
     const std::string day = "2025-06-01";
     // Arjun pays 100.00 of his dues, Meera brings an advance, the shop spends on detergent.
     const Answer arjun = post("/applications/veltraneappapi/payments/view_client_pend_amt.php",
@@ -196,7 +196,7 @@ TEST_F(ServerMoneyReports, PaymentsAndExpensesEnteredNowAppearInTheirReports) {
               leftAdvance);
 }
 
-TEST_F(ServerMoneyReports, AdvanceBalancesSortAndNarrowOnTheServer) {
+TEST_F(ServerMoneyReportsMore, AdvanceBalancesSortAndNarrowOnTheServer) {
     const Answer meera = post("/applications/varorivova/payments/view_client_adv_amt.php",
                               {{"branch_code", "BR01"}, {"whatsAppNo", "9876543210"}});
     ASSERT_EQ(post("/applications/varorivova/payments/save_advance_vadoz.php",
@@ -227,7 +227,7 @@ TEST_F(ServerMoneyReports, AdvanceBalancesSortAndNarrowOnTheServer) {
     EXPECT_EQ(post(kAdvanceRemain, {{"branch_code", "BR01"}}).at("/advance_remains/0/c_mobileno1"), "9988776655");
 }
 
-TEST_F(ServerMoneyReports, BadRequestsAreRefusedInEachReportsOwnForm) {
+TEST_F(ServerMoneyReportsMore, BadRequestsAreRefusedInEachReportsOwnForm) {
     const struct {
         const std::string *path;
         Fields extra;
