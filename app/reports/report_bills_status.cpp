@@ -35,6 +35,9 @@ QColor totalColour(const QString& shown) {
     return ok && v >= 1000 ? QColor(0xFFFF5252) : QColor::fromRgba(0xDD000000);
 }
 
+// The same totals are bold as well.
+bool largeTotal(const QString& shown) { return totalColour(shown) == QColor(0xFFFF5252); }
+
 ReportChoice statusChoice() {
     ReportChoice c;
     c.key = kBillStatus;
@@ -82,7 +85,7 @@ QList<ReportColumn> columns() {
         {QStringLiteral("Bill Amt"), 110, right, false, money("bill_amt")},
         {QStringLiteral("S GST Amt"), 110, right, false, money("s_gst_amt")},
         {QStringLiteral("C GST Amt"), 110, right, false, money("c_gst_amt")},
-        {QStringLiteral("Total Amt"), 120, right, false, money("grand_amt"), totalColour},
+        {QStringLiteral("Total Amt"), 120, right, false, money("grand_amt"), totalColour, {}, largeTotal},
         {QStringLiteral("Bill Status"), 120, Qt::AlignLeft, true, key("work_status"), ReportBillsStausScreen::statusColour},
         {QStringLiteral("Delivered Date"), 160, Qt::AlignLeft, false,
          [](const RawJson& row, int) { return formatDateTime(row.value(u"delivered_date")); }, nullptr, delivered},

@@ -135,6 +135,7 @@ QList<ReportColumn> columns() {
     };
     ReportColumn total = money("Total Amt", "total_amt");
     total.colour = amountColour;
+    total.boldWhen = [](const QString& money) { return amountColour(money) == QColor(0xFFFF5252); };
     ReportColumn paid = sent("Paid Status", 90, "paid_status");
     paid.colour = paidColour;
     ReportColumn status = sent("Booking Status", 120, "booking_status");
