@@ -314,18 +314,7 @@ void ReportFrame::buildCard(QVBoxLayout* root) {
             }
             root->addLayout(row);
         }
-        if (spec.dated) {
-            auto* dates = new QHBoxLayout;
-            fromField_ = pickerField(spec.fromLabel, QStringLiteral("▦"), false, this);
-            fromField_->setObjectName(QStringLiteral("ReportFromDate"));
-            toField_ = pickerField(spec.toLabel, QStringLiteral("▦"), false, this);
-            toField_->setObjectName(QStringLiteral("ReportToDate"));
-            connect(fromField_, &QPushButton::clicked, this, [this] { pickFrom(); });
-            connect(toField_, &QPushButton::clicked, this, [this] { pickTo(); });
-            dates->addWidget(fromField_, 1);
-            dates->addWidget(toField_, 1);
-            root->addLayout(dates);
-        }
+        if (spec.dated) root->addWidget(datesRow(this));
         return;
     }
     auto* card = new QFrame(this);
