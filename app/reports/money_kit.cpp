@@ -1,5 +1,7 @@
 #include "reports/money_kit.h"
 
+#include <QStringList>
+
 #include "reports/report_kit.h"
 
 namespace app::moneyreports {
@@ -103,5 +105,54 @@ ReportPdf pdfHead(PdfHead head) {
     }
     return doc;
 }
+
+std::function<QString(const RawJson&, int)> textCell(const QString& key, const QString& missing) {
+    return [key, missing](const RawJson& row, int) {
+        const RawJson v = row.value(key);
+        return v.isNone() && !missing.isNull() ? missing : v.text();
+    };
+}
+
+std::function<QString(const RawJson&, int)> dateCell(const QString& key) {
+    return [key](const RawJson& row, int) { return reportkit::formatDate(row.value(key)); };
+}
+
+std::function<QString(const RawJson&, int)> moneyCell(const QString& key) {
+    return [key](const RawJson& row, int) { return indianRupees().format(reportkit::number(row, key)); };
+}
+
+QString position(const RawJson&, int index) { return QString::number(index + 1); }
+
+QString shortTime(const RawJson& value) {
+    const QString t = value.text().trimmed();
+    if (t.isEmpty()) return QStringLiteral("N/A");
+    const QStringList parts = t.split(QLatin1Char(':'));
+    if (parts.size() < 2) return t;
+    return parts[0].rightJustified(2, QLatin1Char('0')) + QLatin1Char(':') + parts[1].rightJustified(2, QLatin1Char('0'));
+}
+
+QString dateTimeCell(const RawJson& date, const RawJson& time, bool trimDate) {
+    QString d = reportkit::formatDate(date);
+    if (trimDate) d = d.trimmed();
+    const QString t = shortTime(time);
+    const QString na = QStringLiteral("N/A");
+    if (d == na && t == na) return na;
+    if (d == na) return t;
+    if (t == na) return d;
+    return d + QLatin1Char(' ') + t;
+}
+
+double amountOf(const QString& cellText) {
+    QString digits;
+    for (const QChar c : cellText)
+        if (c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char('-')) digits += c;
+    return digits.toDouble();
+}
+
+QColor largeAmountGreen(const QString& cellText) {
+    return amountOf(cellText) >= 1000 ? QColor(0xFF1B5E20) : QColor(0xFF212121);
+}
+
+QString dayText(const QDateTime& moment) { return moment.toString(QStringLiteral("dd-MM-yyyy")); }
 
 }  // namespace app::moneyreports

@@ -61,4 +61,29 @@ const RupeeFormat& indianRupees();
 enum class PdfHead { Frame, Gst };
 ReportPdf pdfHead(PdfHead head);
 
+// Cell makers of the money tables.
+// The text of a key; `missing` (when not null) for a missing key.
+std::function<QString(const RawJson&, int)> textCell(const QString& key, const QString& missing = QString());
+// The key read as a date ("dd-MM-yyyy"; "N/A" when blank; other text as it came).
+std::function<QString(const RawJson&, int)> dateCell(const QString& key);
+// The key read as an amount and written with `indianRupees()`.
+std::function<QString(const RawJson&, int)> moneyCell(const QString& key);
+// The 1-based position.
+QString position(const RawJson&, int index);
+
+// A time text as "HH:mm" from its first two parts, each padded to two
+// digits ("9:5:00" gives "09:05"); "N/A" when missing or blank; a text
+// without ":" as it stands (trimmed).
+QString shortTime(const RawJson& value);
+// The date and time of a row in one cell: "dd-MM-yyyy HH:mm", one part
+// alone when the other is "N/A", "N/A" when both are.
+QString dateTimeCell(const RawJson& date, const RawJson& time, bool trimDate);
+
+// The amount a money cell shows, read back (for its colour).
+double amountOf(const QString& cellText);
+// Dark green from 1000 on, else near-black.
+QColor largeAmountGreen(const QString& cellText);
+// A day as the money files write it, "dd-MM-yyyy".
+QString dayText(const QDateTime& moment);
+
 }  // namespace app::moneyreports

@@ -405,11 +405,13 @@ void ReportFrame::buildCard(QVBoxLayout* root) {
             }
             body->addWidget(moreBody_);
         }
-        reset_ = new QPushButton(QStringLiteral("↺  Reset filters"), body_);
-        reset_->setObjectName(QStringLiteral("ReportResetFilters"));
-        reset_->setProperty("look", QStringLiteral("reportReset"));
-        connect(reset_, &QPushButton::clicked, this, [this] { state_->resetAllFilters(); });
-        body->addWidget(reset_, 0, Qt::AlignRight);
+        if (!spec.resetLabel.isEmpty()) {
+            reset_ = new QPushButton(spec.resetLabel, body_);
+            reset_->setObjectName(QStringLiteral("ReportResetFilters"));
+            reset_->setProperty("look", QStringLiteral("reportReset"));
+            connect(reset_, &QPushButton::clicked, this, [this] { state_->resetAllFilters(); });
+            body->addWidget(reset_, 0, Qt::AlignRight);
+        }
     }
     col->addWidget(body_);
     root->addWidget(card);
@@ -660,8 +662,9 @@ void ReportFrame::refresh() {
     }
     if (stale) refreshTable();
 
-    footer_->setVisible((spec.footerWhileLoading || !s.isLoading()) && !s.isOffline() && !s.hasError());
-    if (!footer_->isHidden()) refreshFooter();  // also before the tab is first shown
+    // Made current also before the tab is first shown; a footer of no lines is hidden.
+    const bool footerShown = (spec.footerWhileLoading || !s.isLoading()) && !s.isOffline() && !s.hasError();
+    footer_->setVisible(footerShown && refreshFooter() > 0);
 
     // A save button is inert without rows or while busy. Its action starts
     // the export on the next turn, so that the action is not replaced while
@@ -715,7 +718,7 @@ void ReportFrame::refreshTable() {
     table_->setRows(state_->tableRows());
 }
 
-void ReportFrame::refreshFooter() {
+int ReportFrame::refreshFooter() {
     const ReportSpec& spec = state_->spec();
     const QList<ReportFooterLine> lines =
         spec.footerOf         ? spec.footerOf(*state_)
@@ -757,7 +760,7 @@ void ReportFrame::refreshFooter() {
             labels[1]->setObjectName(lines[i].rightName);
         }
         flow->relayout();
-        return;
+        return int(lines.size());
     }
     // One row of two labels per line, made once and then only given new texts.
     while (footerLines_->count() < lines.size()) {
@@ -792,7 +795,11 @@ void ReportFrame::refreshFooter() {
             labels[1]->style()->unpolish(labels[1]);
             labels[1]->style()->polish(labels[1]);
         }
+        labels[1]->setStyleSheet(line.rightColour.isValid()
+                                     ? QStringLiteral("color: %1;").arg(line.rightColour.name(QColor::HexRgb))
+                                     : QString());
     }
+    return int(lines.size());
 }
 
 }  // namespace app

@@ -118,6 +118,8 @@ struct ReportFooterLine {
     bool larger = false;
     // Object names of the two texts, for tests and the road.
     QString leftName, rightName;
+    // The right text's colour; invalid: the footer's.
+    QColor rightColour;
 };
 
 // What an export works on: the rows and the filters of the fetch that loaded
@@ -126,6 +128,7 @@ struct ReportSnapshot {
     std::vector<RawJson> rows;
     ReportQuery query;
     UserContext user;
+    RawJson answer;  // the whole answer the rows came in
 };
 
 // A report loaded page by page as its rows are scrolled to the end. The
@@ -230,6 +233,11 @@ struct ReportSpec {
     bool textsInMore = true;
     // Only the rows that are JSON objects are kept; false: every element.
     bool objectRowsOnly = false;
+    // The rows of a successful answer, for reports whose rows are not one
+    // list under `rowsKey`; none: the answer cannot be read (a failure).
+    std::function<std::optional<std::vector<RawJson>>(const RawJson& answer, const ReportQuery& query)> rowsOf;
+    // The Full card's reset button ("" for none).
+    QString resetLabel = QStringLiteral("↺  Reset filters");
 
     QList<ReportColumn> columns;
     // The on-screen optional columns follow the filters card at once (the
@@ -238,7 +246,8 @@ struct ReportSpec {
     bool columnsFollowCard = false;
     std::function<QList<ReportFooterLine>(const std::vector<RawJson>&)> footer;
     // A footer that reads more of the state than the rows (the loaded count
-    // of a paged report); used in place of `footer` when set.
+    // of a paged report, the answer's totals); used in place of `footer`
+    // when set. No lines: no footer.
     std::function<QList<ReportFooterLine>(const ReportState&)> footerOf;
     // The footer's lines as tiles (caption over value) that wrap by width:
     // 5 a line from 1100, 4 from 840, 3 from 680, 2 from 480, else 1.
@@ -419,7 +428,8 @@ private:
     QLineEdit* makeTextField(const ReportTextFilter& t, QWidget* parent);
     void refresh();
     void refreshTable();
-    void refreshFooter();
+    // The footer's lines made current; their number.
+    int refreshFooter();
     void nearEnd();
     QWidget* tableHost() const;
 

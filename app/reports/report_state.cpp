@@ -293,6 +293,7 @@ void ReportState::say(const QString& text, NoticeKind kind) {
 
 void ReportState::clearRows() {
     rows_.clear();
+    answer_ = RawJson();  // the totals that came with the rows go with them
     ++rowsEpoch_;
 }
 
@@ -356,12 +357,19 @@ QCoro::Task<> ReportState::fetchPage(bool reset) {
             error_ = SafeNet::kInvalidAnswerText;
             if (n.onInvalidAnswer) say(error_, NoticeKind::failure);
         } else if (spec_.success(json->value(u"status"))) {
-            const RawJson list = json->value(spec_.rowsKey);
             std::vector<RawJson> fetched;
-            bool failed = !list.isNone() && !list.isArray() && !spec_.nonListIsEmpty;
-            if (!failed && list.isArray())
-                for (const RawJson& row : list.elements())
-                    if (!spec_.objectRowsOnly || row.isObject()) fetched.push_back(row);
+            bool failed = false;
+            if (spec_.rowsOf) {
+                std::optional<std::vector<RawJson>> got = spec_.rowsOf(*json, query);
+                failed = !got;
+                if (got) fetched = std::move(*got);
+            } else {
+                const RawJson list = json->value(spec_.rowsKey);
+                failed = !list.isNone() && !list.isArray() && !spec_.nonListIsEmpty;
+                if (!failed && list.isArray())
+                    for (const RawJson& row : list.elements())
+                        if (!spec_.objectRowsOnly || row.isObject()) fetched.push_back(row);
+            }
             if (!failed && spec_.arrange) failed = !spec_.arrange(fetched);
             if (failed) {
                 // A list of another shape is a failure, not "no data".
@@ -417,7 +425,7 @@ QCoro::Task<> ReportState::fetchPage(bool reset) {
 ReportSnapshot ReportState::snapshot() const {
     // A paged report's export fetches its rows again with the filters as they stand.
     if (spec_.paging) return ReportSnapshot{{}, currentQuery(), user_};
-    return ReportSnapshot{rows_, loaded_, user_};
+    return ReportSnapshot{rows_, loaded_, user_, answer_};
 }
 
 QCoro::Task<> ReportState::exportPdf() {

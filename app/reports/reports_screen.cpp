@@ -1,6 +1,13 @@
 #include "reports/reports_screen.h"
 
+#include "reports/report_advance_amt.h"
+#include "reports/report_advance_remains.h"
+#include "reports/report_advance_spend.h"
 #include "reports/report_bills_paid.h"
+#include "reports/report_expenses.h"
+#include "reports/report_net_profit.h"
+#include "reports/report_pend_paid.h"
+#include "reports/report_revenue.h"
 #include "reports/report_details.h"
 #include "reports/report_gst.h"
 #include "reports/report_pending_amt.h"
@@ -75,6 +82,14 @@ QWidget* ReportsScreen::buildTab(const QString& label) const {
         return new PendingClothesDeliveriesReportScreen(c.userId, c.branchCode, c.loginType);
     if (label == QLatin1String("History")) return new ReportEmployeeHistoryScreen(c.userId, c.branchCode, c.loginType);
     if (label == QLatin1String("Booking")) return new ReportBookingsScreen(c.userId, c.branchCode, c.loginType);
+    if (label == QLatin1String("Pend Paids")) return new ReportPendPaidScreen(c.userId, c.branchCode, c.loginType);
+    if (label == QLatin1String("Advance")) return new ReportAdvanceAmtScreen(c.userId, c.branchCode, c.loginType);
+    if (label == QLatin1String("Advance Spend")) return new AdvanceSpendReportScreen(c.userId, c.branchCode, c.loginType);
+    if (label == QLatin1String("Advance Remains"))
+        return new ReportAdvanceRemainsScreen(c.userId, c.branchCode, c.loginType);
+    if (label == QLatin1String("Expenses")) return new ReportDailyExpenseScreen(c.userId, c.branchCode, c.loginType);
+    if (label == QLatin1String("Revenue")) return new RevenueReportScreen(c.userId, c.branchCode, c.loginType);
+    if (label == QLatin1String("Net Profit")) return new ReportNetProfitScreen(c.userId, c.branchCode, c.loginType);
     return emptyPage(label);
 }
 

@@ -1,6 +1,8 @@
 // The money reports against the stand-in server, by keys and clicks alone:
 // the demo's payments in Paid Bills, its delivered bills with their GST
-// shares in GST and its dues in Pendings, with the files read back.
+// shares in GST and its dues in Pendings; revenue, expenses and net profit
+// agreeing over one period; its advance, the advance's spend and the dues
+// paid in their reports; with the files read back.
 #include <gtest/gtest.h>
 
 #include <QCalendarWidget>
@@ -11,7 +13,15 @@
 #include <QTabBar>
 
 #include "peer_readers.h"
+#include "reports/money_kit.h"
+#include "reports/report_advance_amt.h"
+#include "reports/report_advance_remains.h"
+#include "reports/report_advance_spend.h"
 #include "reports/report_bills_paid.h"
+#include "reports/report_expenses.h"
+#include "reports/report_net_profit.h"
+#include "reports/report_pend_paid.h"
+#include "reports/report_revenue.h"
 #include "reports/report_gst.h"
 #include "reports/report_kit.h"
 #include "reports/report_pending_amt.h"
@@ -41,6 +51,11 @@ protected:
     template <typename Screen>
     Screen* openTab(const QString& label) {
         nav()->push(app::makeReports(owner));
+        return switchTab<Screen>(label);
+    }
+    // A tab of the hub on top, chosen by a click on its tab.
+    template <typename Screen>
+    Screen* switchTab(const QString& label) {
         auto* hub = waitFor<app::ReportsScreen>();
         if (!hub) return nullptr;
         QTabBar* tabs = hub->tabBar();
@@ -53,6 +68,19 @@ protected:
         }));
         return s;
     }
+    // "Show" pressed and the fetch waited for; whether it loaded without error.
+    bool show(app::ReportFrame* s) {
+        const quint64 before = s->state()->rowsEpoch();
+        click(s->showButton());
+        return testsupport::waitUntil([&] { return s->state()->rowsEpoch() > before && !s->state()->isLoading(); }, 10s) &&
+               !s->state()->hasError();
+    }
+    void pickPeriod(app::ReportFrame* s, const QDate& from, const QDate& to) {
+        pickDay(s->fromField(), from);
+        pickDay(s->toField(), to);
+    }
+    // A money cell ("₹1,23,456.50") read back in paise.
+    static qint64 paise(const QString& cell) { return qRound64(app::moneyreports::amountOf(cell) * 100); }
     // A day picked in the field's picker by keys: PageUp a month back, arrows a day, Enter.
     void pickDay(QPushButton* field, const QDate& day) {
         click(field);
@@ -180,4 +208,94 @@ TEST_F(MoneyReportsE2E, TheDemosDuesAppearInPendings) {
     const QJsonArray sheet = testsupport::readWorkbook(folder("Excel_Files") + "/Clients_Pending_Amount_Report.xlsx");
     ASSERT_EQ(sheet.size(), s->table()->rowCount() + 1);
     EXPECT_EQ(sheet[arjun + 1].toArray()[3].toArray()[0].toDouble(), 150.0);
+}
+
+TEST_F(MoneyReportsE2E, RevenueExpensesAndNetProfitAgreeOverThePeriod) {
+    const QDate from{2023, 1, 1}, to{2025, 1, 31};
+    auto* rev = openTab<app::RevenueReportScreen>(QStringLiteral("Revenue"));
+    ASSERT_NE(rev, nullptr);
+    pickPeriod(rev, from, to);
+    ASSERT_TRUE(show(rev)) << rev->state()->errorMessage().toStdString();
+    ASSERT_GT(rev->table()->rowCount(), 3);
+    // The footer is the server's totals; each equals the sum of its column.
+    qint64 column[6] = {};
+    for (int r = 0; r < rev->table()->rowCount(); ++r)
+        for (int c = 0; c < 6; ++c) column[c] += paise(rev->table()->text(r, c + 2));
+    for (const char* name : {"RevenueBill", "RevenueBooking", "RevenueAdvance"})
+        ASSERT_NE(rev->footerValue(QString::fromLatin1(name)), nullptr) << name;
+    const QString bill = rev->footerValue(QStringLiteral("RevenueBill"))->text();
+    const QString booking = rev->footerValue(QStringLiteral("RevenueBooking"))->text();
+    const QString advance = rev->footerValue(QStringLiteral("RevenueAdvance"))->text();
+    const auto figure = [](const QString& line, int part) { return paise(line.split(QStringLiteral("|"))[part]); };
+    EXPECT_EQ(figure(bill, 0), column[0]) << bill.toStdString();
+    EXPECT_EQ(figure(bill, 1), column[1]);
+    EXPECT_EQ(figure(booking, 0), column[2]) << booking.toStdString();
+    EXPECT_EQ(figure(booking, 1), column[3]);
+    EXPECT_EQ(figure(advance, 0), column[4]) << advance.toStdString();
+    EXPECT_EQ(figure(advance, 1), column[5]);
+    const qint64 income = column[1] + column[3] + column[4] + column[5];
+
+    auto* exp = switchTab<app::ReportDailyExpenseScreen>(QStringLiteral("Expenses"));
+    ASSERT_NE(exp, nullptr);
+    pickPeriod(exp, from, to);
+    ASSERT_TRUE(show(exp));
+    EXPECT_EQ(exp->table()->rowCount(), 3);
+    ASSERT_NE(exp->footerValue(QStringLiteral("ExpensesTotal")), nullptr);
+    const qint64 spent = paise(exp->footerValue(QStringLiteral("ExpensesTotal"))->text());
+    EXPECT_EQ(spent, 142050);
+    // The expenses' PDF carries its period and the sum in its own number form.
+    save(exp->pdfButton(), exp);
+    const QString pdf = testsupport::readPdf(folder("PDF_Files") + "/Expense_Report.pdf").all().simplified();
+    EXPECT_TRUE(pdf.contains(QStringLiteral("Expenses Report"))) << pdf.toStdString();
+    EXPECT_TRUE(pdf.contains(QStringLiteral("From: 01-01-2023 To: 31-01-2025"))) << pdf.toStdString();
+    EXPECT_TRUE(pdf.contains(QStringLiteral("Total Expense Amt: 1,420.50"))) << pdf.toStdString();
+
+    auto* np = switchTab<app::ReportNetProfitScreen>(QStringLiteral("Net Profit"));
+    ASSERT_NE(np, nullptr);
+    pickPeriod(np, from, to);
+    ASSERT_TRUE(show(np));
+    ASSERT_EQ(np->table()->rowCount(), 1);
+    for (const char* name : {"NetProfitRevenue", "NetProfitExpense", "NetProfitValue"})
+        ASSERT_NE(np->footerValue(QString::fromLatin1(name)), nullptr) << name;
+    EXPECT_EQ(paise(np->footerValue(QStringLiteral("NetProfitRevenue"))->text()), income);
+    EXPECT_EQ(paise(np->footerValue(QStringLiteral("NetProfitExpense"))->text()), spent);
+    EXPECT_EQ(paise(np->footerValue(QStringLiteral("NetProfitValue"))->text()), income - spent);
+    EXPECT_EQ(paise(np->table()->text(0, 8)), income - spent);
+    EXPECT_EQ(np->table()->text(0, 1) + " " + np->table()->text(0, 2), QStringLiteral("01-01-2023 31-01-2025"));
+}
+
+TEST_F(MoneyReportsE2E, TheDemosAdvanceItsSpendAndDuesPaidAppearInTheirReports) {
+    const QDate from{2023, 1, 1}, to{2023, 1, 31};
+    auto* adv = openTab<app::ReportAdvanceAmtScreen>(QStringLiteral("Advance"));
+    ASSERT_NE(adv, nullptr);
+    pickPeriod(adv, from, to);
+    ASSERT_TRUE(show(adv));
+    ASSERT_EQ(adv->table()->rowCount(), 1);
+    EXPECT_EQ(adv->table()->text(0, 3) + "|" + adv->table()->text(0, 5) + "|" + adv->table()->text(0, 6),
+              QStringLiteral("Rahul Deshpande|₹50.00|Cash"));
+
+    auto* spend = switchTab<app::AdvanceSpendReportScreen>(QStringLiteral("Advance Spend"));
+    ASSERT_NE(spend, nullptr);
+    pickPeriod(spend, from, to);
+    ASSERT_TRUE(show(spend));
+    ASSERT_EQ(spend->table()->rowCount(), 1);
+    EXPECT_EQ(spend->table()->text(0, 2) + "|" + spend->table()->text(0, 7) + "|" + spend->table()->text(0, 9),
+              QStringLiteral("Rahul Deshpande|₹50.00|BR01/2022-23/0004"));
+    save(spend->excelButton(), spend);
+    const QJsonArray sheet = testsupport::readWorkbook(folder("Excel_Files") + "/All_Advance_Spend_Report.xlsx");
+    ASSERT_GE(sheet.size(), 2);
+
+    auto* dues = switchTab<app::ReportPendPaidScreen>(QStringLiteral("Pend Paids"));
+    ASSERT_NE(dues, nullptr);
+    pickTile(dues->choiceField(QStringLiteral("MOP")), QStringLiteral("Cash"));
+    pickPeriod(dues, from, to);
+    ASSERT_TRUE(show(dues));
+    ASSERT_EQ(dues->table()->rowCount(), 1);
+    EXPECT_EQ(dues->table()->text(0, 5), QStringLiteral("₹20.00"));
+    EXPECT_EQ(dues->footerValue(QStringLiteral("PendPaidTotal"))->text(), QStringLiteral("Total Amt: ₹20.00"));
+
+    auto* remains = switchTab<app::ReportAdvanceRemainsScreen>(QStringLiteral("Advance Remains"));
+    ASSERT_NE(remains, nullptr);
+    ASSERT_TRUE(show(remains));
+    EXPECT_GT(remains->table()->rowCount(), 0);
 }

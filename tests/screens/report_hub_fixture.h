@@ -48,9 +48,9 @@ protected:
     }
     // Opens the hub on the tab and waits for "Show".
     ReportFrame* open(int tab) {
-        frame = std::make_unique<app::MyApp>([] {
-            return new app::ReportsScreen(QStringLiteral("1001"), QStringLiteral("BR01"), QStringLiteral("Premium"),
-                                          QStringLiteral("Owner"));
+        const QString branch = branchCode;
+        frame = std::make_unique<app::MyApp>([branch] {
+            return new app::ReportsScreen(QStringLiteral("1001"), branch, QStringLiteral("Premium"), QStringLiteral("Owner"));
         });
         frame->resize(1100, 900);
         EXPECT_TRUE(showActive(frame.get()));
@@ -61,6 +61,12 @@ protected:
         EXPECT_NE(s, nullptr);
         if (s) EXPECT_TRUE(waitUntil([&] { return s->showButton()->isVisible(); }));
         return s;
+    }
+    // The same by the tab's label.
+    ReportFrame* open(const QString& label) {
+        const int index = int(app::ReportsScreen::tabTitles().indexOf(label));
+        EXPECT_GE(index, 0) << label.toStdString();
+        return open(index);
     }
     void show(ReportFrame* s) {
         mouseClick(s->showButton(), Qt::LeftButton);
@@ -115,6 +121,7 @@ protected:
 
     ScriptedServer server;
     std::unique_ptr<app::MyApp> frame;
+    QString branchCode = QStringLiteral("BR01");  // the hub's branch code
 };
 
 }  // namespace testsupport
