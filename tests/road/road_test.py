@@ -529,11 +529,13 @@ def reports_road(road):
 
 def money_road(road):
     """The demo shop's dues, expenses and others: a client's dues paid by
-    number and a day's expense added and removed on the Payments hub; a bill
+    number and a day's expense added and removed on the Payments hub; the
+    dues paid in Pend Paids and the day's net profit in its workbook; a bill
     searched by mobile number; a suggestion sent."""
     main_window_on_x(road)
     log_in(road)
     pay_dues_and_spend_by_keyboard(road)
+    dues_paid_and_net_profit_by_keyboard(road)
     search_bill_by_mobile(road)
     send_suggestion_by_keyboard(road)
     close_main_window(road)
@@ -1024,14 +1026,7 @@ def booking_report_by_keyboard(road):
     Date back to December 2024 in the picker and its Paid Status "Pending" in the
     sheet by keys, the filter's chip; "Show" by keyboard with the fields on the
     wire; the workbook saved holds the rows and the TOTAL row."""
-    to_main_menu(road)
-    road.click("the main menu's Reports tile", name="ServiceTile", accessible="Reports")
-    road.wait_for("the Summary's Show", name="ReportShow")
-    dismiss_rating_prompt(road)
-    for _ in range(13):
-        road.keys("ctrl+Tab")
-    road.wait_for("the Booking report", name="ReportBooking")
-    road.wait_for("the Booking's Show", name="ReportShow")
+    open_report_tab(road, "Booking", "ReportBooking")
     road.click("the From Pickup Date", name="ReportFromDate")
     road.wait_for("the date picker", name="DatePickerCalendar")
     # A month back per Prior, to a day before the demo bookings' pickups (January 2025).
@@ -1413,20 +1408,94 @@ def pay_dues_and_spend_by_keyboard(road):
     expect(f.get("branch_code") == "BR01" and f.get("expno"), "the removal sent %r" % f)
     road.wait("the expense gone from the table", lambda: not van_fuel() and road.seen(name="ExpenseTable"))
 
+
+REPORT_TABS = ["Summary", "Details", "Status", "Job Type", "History", "Delivered", "Pend Delivered", "Paid Bills",
+               "Pendings", "Pend Paids", "Advance", "Advance Spend", "Advance Remains", "Booking", "Expenses", "GST",
+               "Revenue", "Net Profit"]
+
+
+def open_report_tab(road, label, within):
+    """Reports from the main menu, then the tab of `label` by Ctrl+Tab."""
+    to_main_menu(road)
+    road.click("the main menu's Reports tile", name="ServiceTile", accessible="Reports")
+    road.wait_for("the Summary's Show", name="ReportShow")
+    dismiss_rating_prompt(road)
+    switch_report_tab(road, "Summary", label, within)
+
+
+def switch_report_tab(road, shown, label, within):
+    """From the tab `shown` to the tab of `label` by Ctrl+Tab."""
+    for _ in range(REPORT_TABS.index(label) - REPORT_TABS.index(shown)):
+        road.keys("ctrl+Tab")
+    road.wait_for("the %s report" % label, name=within)
+    road.wait_for("the %s' Show" % label, name="ReportShow", within=within)
+
+
+def dues_paid_and_net_profit_by_keyboard(road):
+    """Reports, Pend Paids: the mode picked in its sheet by keyboard, "Show"
+    by Space lists the 100.00 of dues just paid in cash. Net Profit: "Show"
+    by Space; its summary is the day's revenue less the day's expenses, and
+    "Save as Excel" by Space writes the one row, every cell a text."""
+    open_report_tab(road, "Pend Paids", "ReportPendPaid")
+    road.click("the Pend Paids' From date", name="ReportFromDate", within="ReportPendPaid")
+    road.wait_for("the date picker", name="DatePickerCalendar")
+    road.keys("Escape")
+    road.wait("the picker closed", lambda: not road.seen(name="DatePickerCalendar"))
+    for _ in range(6):  # the mode's field stands before the dates
+        if road.focus() == "ReportChoice_MOP":
+            break
+        road.keys("shift+Tab")
+    road.wait_focus("ReportChoice_MOP")
+    road.keys("space")
+    road.wait_for("the mode sheet", name="SelectorSheet")
+    tab_to(road, "Cash", most=12)
+    road.keys("Return")
+    road.wait("the sheet closed", lambda: not road.seen(name="SelectorSheet"))
+    tab_to(road, "ReportShow", most=20)
+    road.keys("space")
+    today = time.strftime("%Y-%m-%d")
+    sent = form(road.wait("the Pend Paids' request", lambda: road.requests("/reports/pend_paid_report.php"))[-1])
+    expect(sent == {"branch_code": "BR01", "fromDate": today, "toDate": today, "MOP": "Cash"},
+           "the Pend Paids' request %r" % sent)
+    road.wait_for("the dues paid in the footer", name="PendPaidTotal", text="Total Amt: ₹100.00")
+
+    switch_report_tab(road, "Pend Paids", "Net Profit", "ReportNetProfit")
+    road.click("the Net Profit's From date", name="ReportFromDate", within="ReportNetProfit")
+    road.wait_for("the date picker", name="DatePickerCalendar")
+    road.keys("Escape")
+    road.wait("the picker closed", lambda: not road.seen(name="DatePickerCalendar"))
+    tab_to(road, "ReportShow", most=20)
+    road.keys("space")
+    sent = form(road.wait("the Net Profit's request", lambda: road.requests("/reports/net_profit_report.php"))[-1])
+    expect(sent == {"branch_code": "BR01", "fromDate": today, "toDate": today}, "the Net Profit's request %r" % sent)
+
+    def paise(name):
+        w = road.seen(name=name)
+        digits = "".join(ch for ch in (w or {}).get("text", "") if ch.isdigit() or ch in ".-")
+        return round(float(digits) * 100) if digits else None
+    road.wait("the Net Profit's summary", lambda: paise("NetProfitValue") is not None)
+    revenue, spent, profit = paise("NetProfitRevenue"), paise("NetProfitExpense"), paise("NetProfitValue")
+    expect(spent == 8000 and revenue >= 10000 and profit == revenue - spent,
+           "the summary: revenue %r, expenses %r, net profit %r" % (revenue, spent, profit))
+    tab_to(road, "ReportSaveExcel", most=20)
+    road.keys("space")
+    xlsx = os.path.join(road.tmp, "home", "Downloads", "Quenbys_Reports", "Excel_Files", "Net_Profit_Report.xlsx")
+    road.wait("the Net Profit's workbook", lambda: os.path.exists(xlsx), seconds=30)
+    rows = subprocess.run(["/usr/bin/python3", "-c",
+                           "import sys,openpyxl\n"
+                           "print([[(type(c.value).__name__, c.value) for c in r] for r in openpyxl.load_workbook(sys.argv[1]).active.iter_rows()])",
+                           xlsx], capture_output=True, text=True, timeout=60).stdout
+    day = time.strftime("%d-%m-%Y")
+    expect(rows.count("('str', ") == 18 and ("('str', '%s')" % day) in rows and "('str', '1')" in rows,
+           "the Net Profit's workbook: " + rows[:2000])
+
 # ---------------------------------------------------------------- money reports
 
 def paid_bills_report_by_keyboard(road):
     """Reports from the main menu, its Paid Bills tab: "Show" by keyboard
     lists the counter's cash payment just taken, and "Save as Excel" by
     keyboard fetches the pages again and writes a workbook that holds it."""
-    to_main_menu(road)
-    road.click("the main menu's Reports tile", name="ServiceTile", accessible="Reports")
-    road.wait_for("the Summary's Show", name="ReportShow")
-    dismiss_rating_prompt(road)
-    bar = road.wait("the report tabs", lambda: road.seen(name="AreaTabs"))
-    x, y, w, h = next(t["rect"] for t in bar["tabs"] if "Paid Bills" in t["text"])
-    road.click_at(x + w // 2, y + h // 2)
-    road.wait_for("the Paid Bills' Show", name="ReportShow", within="ReportBillsPaid")
+    open_report_tab(road, "Paid Bills", "ReportBillsPaid")
     road.click("the Paid Bills' From Paid Date", name="ReportFromDate", within="ReportBillsPaid")
     road.wait_for("the date picker", name="DatePickerCalendar")
     road.keys("Escape")
