@@ -149,9 +149,9 @@ double amountOf(const QString& cellText) {
     return digits.toDouble();
 }
 
-QColor largeAmountGreen(const QString& cellText) {
-    return amountOf(cellText) >= 1000 ? QColor(0xFF1B5E20) : QColor(0xFF212121);
-}
+bool largeAmount(const QString& cellText) { return amountOf(cellText) >= 1000; }
+
+QColor largeAmountGreen(const QString& cellText) { return largeAmount(cellText) ? QColor(0xFF1B5E20) : QColor(0xFF212121); }
 
 QString dayText(const QDateTime& moment) { return moment.toString(QStringLiteral("dd-MM-yyyy")); }
 

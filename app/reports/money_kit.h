@@ -81,6 +81,8 @@ QString dateTimeCell(const RawJson& date, const RawJson& time, bool trimDate);
 
 // The amount a money cell shows, read back (for its colour).
 double amountOf(const QString& cellText);
+// Whether a money cell shows 1000 or more (such amounts stand out, bold).
+bool largeAmount(const QString& cellText);
 // Dark green from 1000 on, else near-black.
 QColor largeAmountGreen(const QString& cellText);
 // A day as the money files write it, "dd-MM-yyyy".

@@ -66,6 +66,7 @@ ReportSpec makeSpec() {
         {QStringLiteral("Advance Amt"), 120, Qt::AlignRight, false, moneyCell(QStringLiteral("adv_amt")), largeAmountGreen},
         {QStringLiteral("MOP"), 120, Qt::AlignLeft, false, textCell(QStringLiteral("mode_of_payment"))},
     };
+    s.columns[5].boldWhen = largeAmount;  // 1000 or more: dark green and bold
     s.footer = [](const std::vector<RawJson>& rows) {
         return QList<ReportFooterLine>{{QStringLiteral("Total Clients: ") + QString::number(rows.size()),
                                         QStringLiteral("Total Amt: ") + indianRupees().format(totalAmount(rows)), false,

@@ -109,6 +109,7 @@ ReportSpec makeSpec() {
         {QStringLiteral("Mobile No"), 140, Qt::AlignLeft, false, textCell(QStringLiteral("c_mobileno1"), QStringLiteral("N/A"))},
         {QStringLiteral("Remaining Amt"), 140, Qt::AlignRight, false, moneyCell(QStringLiteral("adv_amt")), largeAmountGreen},
     };
+    s.columns[5].boldWhen = largeAmount;  // 1000 or more: dark green and bold
     s.footer = [](const std::vector<RawJson>& rows) {
         return QList<ReportFooterLine>{{QStringLiteral("Total Clients: ") + QString::number(rows.size()),
                                         QStringLiteral("Total Remaining: ") + indianRupees().format(totalRemaining(rows)), false,

@@ -27,7 +27,7 @@ double totalSpent(const std::vector<RawJson>& rows) {
 }
 
 QColor largeExpenseRed(const QString& cellText) {
-    return amountOf(cellText) >= 1000 ? QColor(0xFFD32F2F) : QColor(0xFF212121);
+    return largeAmount(cellText) ? QColor(0xFFD32F2F) : QColor(0xFF212121);
 }
 
 ReportPdf expensePdf(const ReportSnapshot& s) {
@@ -87,7 +87,7 @@ ReportSpec makeSpec() {
         {QStringLiteral("Expense Amt"), 140, Qt::AlignRight, false, moneyCell(QStringLiteral("exp_amt")), largeExpenseRed},
     };
     // From 1000 on the amount is bold as well as red.
-    s.columns.last().boldWhen = [](const QString& cellText) { return amountOf(cellText) >= 1000; };
+    s.columns.last().boldWhen = largeAmount;
     s.footer = [](const std::vector<RawJson>& rows) {
         return QList<ReportFooterLine>{{QStringLiteral("Total Entries: ") + QString::number(rows.size()),
                                         QStringLiteral("Total Exp: ") + indianRupees().format(totalSpent(rows)), false,

@@ -98,6 +98,7 @@ ReportSpec makeSpec() {
          [](const RawJson& r, int) { return rupeeText(number(r, u"paid_amt")); }, largeAmountGreen},
         {QStringLiteral("Mode of Payment"), 160, Qt::AlignHCenter, false, textCell(QStringLiteral("mode_of_payment"), dash)},
     };
+    s.columns[5].boldWhen = largeAmount;  // 1000 or more: dark green and bold
     s.footer = [](const std::vector<RawJson>& rows) {
         return QList<ReportFooterLine>{{QStringLiteral("Total Clients: ") + QString::number(rows.size()),
                                         QStringLiteral("Total Amt: ") + rupeeText(totalPaid(rows)), false,

@@ -8,6 +8,7 @@
 #include <QCalendarWidget>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
@@ -61,6 +62,7 @@ public:  // the helpers are used from the cases' own fillers too
     using ReportTabTest::open;
     using ReportTabTest::openSheet;
     using ReportTabTest::type;
+    using ReportTabTest::colourOf;
 };
 
 // Each report's row of differences: its tab, path, rows key, the status that
@@ -450,6 +452,46 @@ TEST_F(MoneyReportsMore, EveryFileIsReadBackWithItsNameTitleDateLineAndTotals) {
             EXPECT_EQ(cell(2, 7).value("v").toDouble(), 0.0);
         }
         QFile::remove(xlsxPath);
+        frame.reset();
+        testsupport::resetAppState();
+    }
+}
+
+// From 1000 on an amount stands out, bold and in its report's colour; 999.99 does not.
+TEST_F(MoneyReportsMore, LargeAmountsStandOutInTheirTables) {
+    const QColor green(0xFF1B5E20), red(0xFFD32F2F);
+    struct Case {
+        const char* tab;
+        const char* rowsKey;
+        const char* amountKey;
+        int column;
+        QColor colour;
+    } const cases[] = {
+        {"Advance", "advance", "adv_amt", 5, green},
+        {"Advance Remains", "advance_remains", "adv_amt", 5, green},
+        {"Pend Paids", "pendings", "paid_amt", 5, green},
+        {"Expenses", "Expenses", "exp_amt", 6, red},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tab);
+        const ReportRow* row = nullptr;
+        for (const ReportRow& r : reports())
+            if (QLatin1String(r.tab) == QLatin1String(c.tab)) row = &r;
+        ASSERT_NE(row, nullptr);
+        server.on(row->path, Answer::json(QByteArray(R"({"status":"success",")") + c.rowsKey + R"(":[{")" + c.amountKey +
+                                          R"(":"1000"},{")" + c.amountKey + R"(":"999.99"}]})"));
+        ReportFrame* f = open(QString::fromLatin1(c.tab));
+        ASSERT_NE(f, nullptr);
+        if (QLatin1String(c.tab) == QLatin1String("Pend Paids")) f->state()->setChoice("MOP", "Cash");
+        show(f);
+        ASSERT_EQ(f->table()->rowCount(), 2);
+        auto bold = [&](int r) {
+            return f->table()->rows()->data(f->table()->rows()->index(r, c.column), Qt::FontRole).value<QFont>().bold();
+        };
+        EXPECT_TRUE(bold(0));
+        EXPECT_FALSE(bold(1));
+        EXPECT_EQ(colourOf(f, 0, c.column), c.colour);
+        EXPECT_NE(colourOf(f, 1, c.column), c.colour);
         frame.reset();
         testsupport::resetAppState();
     }
