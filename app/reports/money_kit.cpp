@@ -60,6 +60,7 @@ ReportSpec frameSpec(Report report) {
         case Generation::Three:
             s.card = ReportSpec::Card::DatesOnly;
             s.filterNotices = false;
+            s.offlineLine.clear();  // the offline panel: icon, title and Retry only
             s.wording.pdfSaved = QStringLiteral("PDF saved!");
             s.wording.savedWithPath = false;
             s.wording.pdfFailed = QStringLiteral("PDF export failed.");

@@ -74,6 +74,7 @@ const QStringList& headers() {
 ReportPdf spendPdf(const ReportSnapshot& s) {
     ReportPdf doc;
     doc.title = s.query.choice(kService) + QStringLiteral(" Advance Spend Report");
+    doc.totalsSize = 12;
     doc.period = s.query.periodLine();
     doc.gapAfterTitle = 6;
     doc.gapAfterPeriod = 10;

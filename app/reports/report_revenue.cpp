@@ -41,6 +41,7 @@ ReportPdf revenuePdf(const ReportSnapshot& s) {
     doc.period = s.query.periodLine();
     doc.headers = headers();
     doc.cellAlign = Qt::AlignRight;
+    doc.totalsSize = 11;
     for (size_t i = 0; i < s.rows.size(); ++i) {
         const RawJson& r = s.rows[i];
         QStringList cells{QString::number(i + 1), formatDate(r.value(u"date"))};
