@@ -31,9 +31,10 @@ ReportPdf amountPdf(const ReportSnapshot& s) {
         doc.rows.append({QString::number(i + 1), formatDate(r.value(u"date")), text(r, u"time"), text(r, u"c_name"),
                          text(r, u"c_mobileno1"), fixed(amt, 2), text(r, u"mode_of_payment")});
     }
+    // Across the page: the count at the left, the sum at the right.
     doc.totalsAtRight = false;
-    doc.totals = {QStringLiteral("Total Clients: ") + QString::number(s.rows.size()) + QStringLiteral("    Total Advance: Rs.") +
-                  fixed(total, 2)};
+    doc.totals = {QStringLiteral("Total Clients: ") + QString::number(s.rows.size())};
+    doc.totalsRight = {QStringLiteral("Total Advance: Rs.") + fixed(total, 2)};
     return doc;
 }
 

@@ -24,11 +24,8 @@ double totalPaid(const std::vector<RawJson>& rows) {
 QString filePrefix(const ReportQuery& q) { return filePrefixOf(q.choice(kMop)); }
 
 ReportPdf pendPaidPdf(const ReportSnapshot& s) {
-    ReportPdf doc;
-    doc.gapAfterLogo = 8;
-    doc.gapAfterShop = 5;
+    ReportPdf doc = moneyreports::pdfHead(moneyreports::PdfHead::Frame);
     doc.title = s.query.choice(kMop) + QStringLiteral(" Client Pending Paid Report");
-    doc.gapAfterTitle = 10;
     doc.headers = {QStringLiteral("S.No"),      QStringLiteral("Paid Date"), QStringLiteral("Paid Time"), QStringLiteral("Client Name"),
                    QStringLiteral("Mobile No"), QStringLiteral("Paid Amt"),  QStringLiteral("MOP")};
     doc.cellAlign = Qt::AlignHCenter;
@@ -40,7 +37,6 @@ ReportPdf pendPaidPdf(const ReportSnapshot& s) {
         doc.rows.append({QString::number(i + 1), formatDate(r.value(u"date")), text(r, u"time"), text(r, u"c_name"),
                          text(r, u"c_mobileno1"), fixed(amt, 2), text(r, u"mode_of_payment")});
     }
-    doc.gapBeforeTotals = 10;
     doc.totals = {QStringLiteral("Total Clients: ") + QString::number(s.rows.size()) + QStringLiteral("    Total Paid Amt: ") +
                   fixed(total, 2)};
     return doc;
