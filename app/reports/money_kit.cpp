@@ -74,10 +74,6 @@ QString plain(double amount) { return reportkit::fixed(amount, 2); }
 
 QString rupeeText(double amount) { return QStringLiteral("₹") + plain(amount); }
 
-const RupeeFormat& indianRupees() {
-    static const RupeeFormat f(QStringLiteral("en_IN"));
-    return f;
-}
 
 ReportPdf pdfHead(PdfHead head) {
     ReportPdf doc;
@@ -106,23 +102,6 @@ ReportPdf pdfHead(PdfHead head) {
     }
     return doc;
 }
-
-std::function<QString(const RawJson&, int)> textCell(const QString& key, const QString& missing) {
-    return [key, missing](const RawJson& row, int) {
-        const RawJson v = row.value(key);
-        return v.isNone() && !missing.isNull() ? missing : v.text();
-    };
-}
-
-std::function<QString(const RawJson&, int)> dateCell(const QString& key) {
-    return [key](const RawJson& row, int) { return reportkit::formatDate(row.value(key)); };
-}
-
-std::function<QString(const RawJson&, int)> moneyCell(const QString& key) {
-    return [key](const RawJson& row, int) { return indianRupees().format(reportkit::number(row, key)); };
-}
-
-QString position(const RawJson&, int index) { return QString::number(index + 1); }
 
 QString shortTime(const RawJson& value) {
     const QString t = value.text().trimmed();

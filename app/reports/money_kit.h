@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "reports/report_frame.h"
+#include "reports/report_kit.h"
 #include "shell/money.h"
 
 namespace app::moneyreports {
@@ -50,8 +51,7 @@ inline const QString kServerErrorNotice = QStringLiteral("Server error. Please t
 QString rupeeText(double amount);
 // The amount with two decimals, no sign and no grouping ("1500.00").
 QString plain(double amount);
-// "₹" with Indian grouping and two decimals ("₹1,23,456.50").
-const RupeeFormat& indianRupees();
+using reportkit::indianRupees;
 
 // The head of a money report's PDF: the frame's (logo 50 high, a gap of 8,
 // the shop name at 18, a gap of 5, the title at 14, gaps of 10 around the
@@ -61,15 +61,11 @@ const RupeeFormat& indianRupees();
 enum class PdfHead { Frame, Gst };
 ReportPdf pdfHead(PdfHead head);
 
-// Cell makers of the money tables.
-// The text of a key; `missing` (when not null) for a missing key.
-std::function<QString(const RawJson&, int)> textCell(const QString& key, const QString& missing = QString());
-// The key read as a date ("dd-MM-yyyy"; "N/A" when blank; other text as it came).
-std::function<QString(const RawJson&, int)> dateCell(const QString& key);
-// The key read as an amount and written with `indianRupees()`.
-std::function<QString(const RawJson&, int)> moneyCell(const QString& key);
-// The 1-based position.
-QString position(const RawJson&, int index);
+// The cell makers of every report table.
+using reportkit::dateCell;
+using reportkit::moneyCell;
+using reportkit::position;
+using reportkit::textCell;
 
 // A time text as "HH:mm" from its first two parts, each padded to two
 // digits ("9:5:00" gives "09:05"); "N/A" when missing or blank; a text

@@ -15,11 +15,6 @@ const QString& kBillStatus = ReportBillsStausScreen::kBillStatus;
 bool allTypes(const ReportQuery& q) { return q.choice(kBillType) == QLatin1String("All"); }
 bool delivered(const ReportQuery& q) { return q.choice(kBillStatus).trimmed().toLower() == QLatin1String("delivered"); }
 
-const RupeeFormat& rupees() {
-    static const RupeeFormat f(QStringLiteral("en_IN"));
-    return f;
-}
-
 // The bill type's colour; "others" is the Other kind here too.
 QColor typeColour(const QString& type) {
     return billreports::billTypeColour(type.trimmed().toLower() == QLatin1String("others") ? QStringLiteral("other") : type);
@@ -56,40 +51,24 @@ ReportChoice statusChoice() {
 }
 
 QList<ReportColumn> columns() {
-    auto key = [](const char* k) {
-        const QString name = QString::fromLatin1(k);
-        return [name](const RawJson& row, int) { return text(row, name); };
-    };
-    auto date = [](const char* k) {
-        const QString name = QString::fromLatin1(k);
-        return [name](const RawJson& row, int) { return formatDate(row.value(name)); };
-    };
-    auto qty = [](const char* k) {
-        const QString name = QString::fromLatin1(k);
-        return [name](const RawJson& row, int) { return fixed(number(row, name), 2); };
-    };
-    auto money = [](const char* k) {
-        const QString name = QString::fromLatin1(k);
-        return [name](const RawJson& row, int) { return rupees().format(number(row, name)); };
-    };
     const Qt::Alignment right = Qt::AlignRight;
     return {
-        {QStringLiteral("S.No"), 60, Qt::AlignHCenter, false, [](const RawJson&, int i) { return QString::number(i + 1); }},
-        {QStringLiteral("Bill Date"), 100, Qt::AlignLeft, false, date("bill_date")},
-        {QStringLiteral("Time"), 90, Qt::AlignLeft, false, key("bill_time")},
-        {QStringLiteral("Delivery Date"), 110, Qt::AlignLeft, false, date("deliv_date")},
-        {QStringLiteral("Bill No"), 160, Qt::AlignLeft, false, key("bill_no")},
-        {QStringLiteral("Client Name"), 180, Qt::AlignLeft, false, key("c_name")},
-        {QStringLiteral("Total Qty"), 90, right, false, qty("tot_qty")},
-        {QStringLiteral("Delivered Qty"), 110, right, false, qty("deliv_qty")},
-        {QStringLiteral("Bill Amt"), 110, right, false, money("bill_amt")},
-        {QStringLiteral("S GST Amt"), 110, right, false, money("s_gst_amt")},
-        {QStringLiteral("C GST Amt"), 110, right, false, money("c_gst_amt")},
-        {QStringLiteral("Total Amt"), 120, right, false, money("grand_amt"), totalColour, {}, largeTotal},
-        {QStringLiteral("Bill Status"), 120, Qt::AlignLeft, true, key("work_status"), ReportBillsStausScreen::statusColour},
+        {QStringLiteral("S.No"), 60, Qt::AlignHCenter, false, position},
+        {QStringLiteral("Bill Date"), 100, Qt::AlignLeft, false, dateCell("bill_date")},
+        {QStringLiteral("Time"), 90, Qt::AlignLeft, false, textCell("bill_time")},
+        {QStringLiteral("Delivery Date"), 110, Qt::AlignLeft, false, dateCell("deliv_date")},
+        {QStringLiteral("Bill No"), 160, Qt::AlignLeft, false, textCell("bill_no")},
+        {QStringLiteral("Client Name"), 180, Qt::AlignLeft, false, textCell("c_name")},
+        {QStringLiteral("Total Qty"), 90, right, false, fixedCell("tot_qty", 2)},
+        {QStringLiteral("Delivered Qty"), 110, right, false, fixedCell("deliv_qty", 2)},
+        {QStringLiteral("Bill Amt"), 110, right, false, moneyCell("bill_amt")},
+        {QStringLiteral("S GST Amt"), 110, right, false, moneyCell("s_gst_amt")},
+        {QStringLiteral("C GST Amt"), 110, right, false, moneyCell("c_gst_amt")},
+        {QStringLiteral("Total Amt"), 120, right, false, moneyCell("grand_amt"), totalColour, {}, largeTotal},
+        {QStringLiteral("Bill Status"), 120, Qt::AlignLeft, true, textCell("work_status"), ReportBillsStausScreen::statusColour},
         {QStringLiteral("Delivered Date"), 160, Qt::AlignLeft, false,
          [](const RawJson& row, int) { return formatDateTime(row.value(u"delivered_date")); }, nullptr, delivered},
-        {QStringLiteral("Bill Type"), 110, Qt::AlignLeft, true, key("bill_type"), typeColour, allTypes},
+        {QStringLiteral("Bill Type"), 110, Qt::AlignLeft, true, textCell("bill_type"), typeColour, allTypes},
     };
 }
 
@@ -218,7 +197,7 @@ ReportSpec makeSpec() {
     s.footer = [](const std::vector<RawJson>& rows) {
         const Totals t(rows);
         return QList<ReportFooterLine>{
-            {QStringLiteral("Total Qty: ") + quantity(t.qty), QStringLiteral("Total Amt: ") + rupees().format(t.grand),
+            {QStringLiteral("Total Qty: ") + quantity(t.qty), QStringLiteral("Total Amt: ") + indianRupees().format(t.grand),
              false, QStringLiteral("StatusQty"), QStringLiteral("StatusAmount")},
             {QStringLiteral("Total Delivered Qty: ") + quantity(t.delivered), QString(), false,
              QStringLiteral("StatusDeliveredQty"), QString()},

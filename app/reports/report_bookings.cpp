@@ -14,11 +14,6 @@ const QString kProcess = QStringLiteral("bookingStatus");
 const QString kPaid = QStringLiteral("paidStatus");
 const QString kWork = QStringLiteral("workStatus");
 
-const RupeeFormat& rupees() {
-    static const RupeeFormat f(QStringLiteral("en_IN"));
-    return f;
-}
-
 bool allTypes(const ReportQuery& q) { return q.choice(kType).isEmpty() || q.choice(kType) == QLatin1String("All"); }
 
 QColor typeColour(const QString& type) {
@@ -131,7 +126,7 @@ QList<ReportColumn> columns() {
     auto money = [](const char* title, const char* key) {
         const QString k = QString::fromLatin1(key);
         return ReportColumn{QString::fromLatin1(title), 110, Qt::AlignRight, false,
-                            [k](const RawJson& row, int) { return rupees().format(number(row, k)); }};
+                            [k](const RawJson& row, int) { return indianRupees().format(number(row, k)); }};
     };
     ReportColumn total = money("Total Amt", "total_amt");
     total.colour = amountColour;
@@ -142,7 +137,7 @@ QList<ReportColumn> columns() {
     status.bold = true;
     status.colour = statusColour;
     return {
-        {QStringLiteral("S.No"), 60, Qt::AlignHCenter, false, [](const RawJson&, int i) { return QString::number(i + 1); }},
+        {QStringLiteral("S.No"), 60, Qt::AlignHCenter, false, position},
         sent("Booking No", 160, "booking_no"),
         {QStringLiteral("Type"), 100, Qt::AlignLeft, true,
          [](const RawJson& row, int) { return bookingrows::processType(row); }, processColour},
@@ -318,10 +313,10 @@ ReportSpec makeSpec() {
     s.footer = [](const std::vector<RawJson>& rows) {
         const Totals t(rows);
         return QList<ReportFooterLine>{
-            {QStringLiteral("Total Qty: ") + quantity(t.qty), QStringLiteral("Total Amt: ") + rupees().format(t.amount),
+            {QStringLiteral("Total Qty: ") + quantity(t.qty), QStringLiteral("Total Amt: ") + indianRupees().format(t.amount),
              true, QStringLiteral("BookingQty"), QStringLiteral("BookingAmount")},
             {QStringLiteral("Total Delivered Qty: ") + quantity(t.delivered),
-             QStringLiteral("Total Paid Amt: ") + rupees().format(t.paid), false, QStringLiteral("BookingDeliveredQty"),
+             QStringLiteral("Total Paid Amt: ") + indianRupees().format(t.paid), false, QStringLiteral("BookingDeliveredQty"),
              QStringLiteral("BookingPaidAmount")},
         };
     };

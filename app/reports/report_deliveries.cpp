@@ -125,7 +125,7 @@ ReportColumn textColumn(const char* title, int width, const char* key, Qt::Align
 }
 
 ReportColumn numberColumn() {
-    return {QStringLiteral("S.No"), 60, Qt::AlignHCenter, false, [](const RawJson&, int i) { return QString::number(i + 1); }};
+    return {QStringLiteral("S.No"), 60, Qt::AlignHCenter, false, position};
 }
 
 ReportColumn serviceColumn() {
@@ -139,11 +139,6 @@ namespace {
 
 using namespace reportkit;
 using namespace deliveryreports;
-
-const RupeeFormat& rupees() {
-    static const RupeeFormat f(QStringLiteral("en_IN"));
-    return f;
-}
 
 // ---- Delivered clothes ----
 
@@ -177,7 +172,7 @@ QList<ReportColumn> deliveredColumns() {
     auto money = [](const char* title, const char* key) {
         const QString k = QString::fromLatin1(key);
         return ReportColumn{QString::fromLatin1(title), 120, Qt::AlignRight, false,
-                            [k](const RawJson& row, int) { return rupees().format(number(row, k)); }};
+                            [k](const RawJson& row, int) { return indianRupees().format(number(row, k)); }};
     };
     return {
         numberColumn(),
@@ -264,9 +259,9 @@ ReportSpec makeDeliveredSpec() {
             {QStringLiteral("Entries: %1").arg(rows.size()), QStringLiteral("Total Qty: ") + quantity(t.total), false,
              QStringLiteral("DeliveredEntries"), QStringLiteral("DeliveredTotalQty")},
             {QStringLiteral("Delivered: ") + quantity(t.delivered) + QStringLiteral("  Pending: ") + quantity(t.pending),
-             QStringLiteral("Grand: ") + rupees().format(t.grand), false, QStringLiteral("DeliveredQty"),
+             QStringLiteral("Grand: ") + indianRupees().format(t.grand), false, QStringLiteral("DeliveredQty"),
              QStringLiteral("DeliveredGrand")},
-            {QString(), QStringLiteral("Paid: ") + rupees().format(t.paid), false, QStringLiteral("DeliveredBlank"),
+            {QString(), QStringLiteral("Paid: ") + indianRupees().format(t.paid), false, QStringLiteral("DeliveredBlank"),
              QStringLiteral("DeliveredPaid")},
         };
     };

@@ -16,11 +16,6 @@ QString lineDate(const RawJson& row, QStringView key) { return formatDate(row.va
 
 bool allTypes(const ReportQuery& q) { return q.choice(kBillType) == QLatin1String("All"); }
 
-const RupeeFormat& rupees() {
-    static const RupeeFormat f(QStringLiteral("en_IN"));
-    return f;
-}
-
 // The four known types by their colours; anything else black at 54 %.
 QColor detailsTypeColour(const QString& type) {
     const QString t = type.trimmed().toLower();
@@ -31,32 +26,20 @@ QColor detailsTypeColour(const QString& type) {
 }
 
 QList<ReportColumn> columns() {
-    auto key = [](const char* k) {
-        const QString name = QString::fromLatin1(k);
-        return [name](const RawJson& row, int) { return text(row, name); };
-    };
-    auto date = [](const char* k) {
-        const QString name = QString::fromLatin1(k);
-        return [name](const RawJson& row, int) { return lineDate(row, name); };
-    };
-    auto money = [](const char* k) {
-        const QString name = QString::fromLatin1(k);
-        return [name](const RawJson& row, int) { return rupees().format(number(row, name)); };
-    };
     const Qt::Alignment right = Qt::AlignRight;
     return {
-        {QStringLiteral("S.No"), 60, Qt::AlignHCenter, false, [](const RawJson&, int i) { return QString::number(i + 1); }},
-        {QStringLiteral("Bill Date"), 100, Qt::AlignLeft, false, date("bill_date")},
-        {QStringLiteral("Delivery Date"), 110, Qt::AlignLeft, false, date("deliv_date")},
-        {QStringLiteral("Bill No"), 160, Qt::AlignLeft, false, key("bill_no")},
-        {QStringLiteral("Client Name"), 180, Qt::AlignLeft, false, key("c_name")},
-        {QStringLiteral("Particular"), 160, Qt::AlignLeft, false, key("cloth_name")},
-        {QStringLiteral("Type"), 100, Qt::AlignLeft, false, key("work_type")},
+        {QStringLiteral("S.No"), 60, Qt::AlignHCenter, false, position},
+        {QStringLiteral("Bill Date"), 100, Qt::AlignLeft, false, [](const RawJson& row, int) { return lineDate(row, u"bill_date"); }},
+        {QStringLiteral("Delivery Date"), 110, Qt::AlignLeft, false, [](const RawJson& row, int) { return lineDate(row, u"deliv_date"); }},
+        {QStringLiteral("Bill No"), 160, Qt::AlignLeft, false, textCell("bill_no")},
+        {QStringLiteral("Client Name"), 180, Qt::AlignLeft, false, textCell("c_name")},
+        {QStringLiteral("Particular"), 160, Qt::AlignLeft, false, textCell("cloth_name")},
+        {QStringLiteral("Type"), 100, Qt::AlignLeft, false, textCell("work_type")},
         {QStringLiteral("Quantity"), 90, right, false,
          [](const RawJson& row, int) { return fixed(number(row, u"qty"), 2); }},
-        {QStringLiteral("Rate"), 90, right, false, money("rate")},
-        {QStringLiteral("Amount"), 110, right, false, money("amount")},
-        {QStringLiteral("Bill Type"), 110, Qt::AlignLeft, true, key("bill_type"), detailsTypeColour, allTypes},
+        {QStringLiteral("Rate"), 90, right, false, moneyCell("rate")},
+        {QStringLiteral("Amount"), 110, right, false, moneyCell("amount")},
+        {QStringLiteral("Bill Type"), 110, Qt::AlignLeft, true, textCell("bill_type"), detailsTypeColour, allTypes},
     };
 }
 
@@ -163,7 +146,7 @@ ReportSpec makeSpec() {
     s.footer = [](const std::vector<RawJson>& rows) {
         const Totals t(rows);
         return QList<ReportFooterLine>{
-            {QStringLiteral("Total Qty: ") + quantity(t.qty), QStringLiteral("Total Amt: ") + rupees().format(t.amount),
+            {QStringLiteral("Total Qty: ") + quantity(t.qty), QStringLiteral("Total Amt: ") + indianRupees().format(t.amount),
              false, QStringLiteral("DetailsQty"), QStringLiteral("DetailsAmount")},
         };
     };

@@ -69,7 +69,7 @@ QList<ReportColumn> columns() {
         {"Action", 160, Qt::AlignLeft, false, {}},         {"Reason", 220, Qt::AlignLeft, false, {}},
     };
     QList<ReportColumn> out{
-        {QStringLiteral("S.No"), 60, Qt::AlignHCenter, false, [](const RawJson&, int i) { return QString::number(i + 1); }}};
+        {QStringLiteral("S.No"), 60, Qt::AlignHCenter, false, position}};
     int n = 0;
     for (const Col& c : cols) {
         const int at = n++;

@@ -130,4 +130,30 @@ QString formatDateTime(const RawJson& value) {
     return dt ? dt->toString(QStringLiteral("dd-MM-yyyy HH:mm")) : t;
 }
 
+const RupeeFormat& indianRupees() {
+    static const RupeeFormat f(QStringLiteral("en_IN"));
+    return f;
+}
+
+Cell textCell(const QString& key, const QString& missing) {
+    return [key, missing](const RawJson& row, int) {
+        const RawJson v = row.value(key);
+        return v.isNone() && !missing.isNull() ? missing : v.text();
+    };
+}
+
+Cell dateCell(const QString& key) {
+    return [key](const RawJson& row, int) { return formatDate(row.value(key)); };
+}
+
+Cell moneyCell(const QString& key) {
+    return [key](const RawJson& row, int) { return indianRupees().format(number(row, key)); };
+}
+
+Cell fixedCell(const QString& key, int decimals) {
+    return [key, decimals](const RawJson& row, int) { return fixed(number(row, key), decimals); };
+}
+
+QString position(const RawJson&, int index) { return QString::number(index + 1); }
+
 }  // namespace app::reportkit

@@ -10,7 +10,10 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
+
 #include "shell/json_text.h"
+#include "shell/money.h"
 #include "shell/outcome.h"
 
 namespace app::reportkit {
@@ -71,5 +74,21 @@ QString formatDate(const RawJson& value);
 QString formatDateTime(const RawJson& value);
 // The moment of a date or date-time text, in local time; none when it is none.
 std::optional<QDateTime> readDateTime(const QString& text);
+
+// "₹" with Indian grouping and two decimals ("₹1,23,456.50"), made once.
+const RupeeFormat& indianRupees();
+
+// Cell makers of the report tables: a cell of `row` at 0-based `index`.
+using Cell = std::function<QString(const RawJson& row, int index)>;
+// The text of a key; `missing` (when not null) for a missing key.
+Cell textCell(const QString& key, const QString& missing = QString());
+// The key read as a date (`formatDate`).
+Cell dateCell(const QString& key);
+// The key read as an amount and written with `indianRupees()`.
+Cell moneyCell(const QString& key);
+// The key read as a number with `decimals` decimals (`fixed`).
+Cell fixedCell(const QString& key, int decimals);
+// The 1-based position.
+QString position(const RawJson&, int index);
 
 }  // namespace app::reportkit

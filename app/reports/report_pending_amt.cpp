@@ -32,7 +32,7 @@ QList<ReportColumn> columns() {
                         [](const QString& text) { return largeDue(text) ? QColor(0xFFD32F2F) : QColor(); }};
     amount.boldWhen = largeDue;
     return {
-        {QStringLiteral("S.No"), 60, left, false, [](const RawJson&, int i) { return QString::number(i + 1); }},
+        {QStringLiteral("S.No"), 60, left, false, position},
         {QStringLiteral("Date"), 100, left, false, [](const RawJson& row, int) { return formatDate(row.value(u"date")); }},
         {QStringLiteral("Client Name"), 180, left, false, [](const RawJson& row, int) { return text(row, u"c_name"); }},
         {QStringLiteral("Mobile No"), 140, left, false,

@@ -71,46 +71,25 @@ using billreports::kBillType;
 
 bool allTypes(const ReportQuery& q) { return q.choice(kBillType) == QLatin1String("All"); }
 
-const RupeeFormat& rupees() {
-    static const RupeeFormat f(QStringLiteral("en_IN"));
-    return f;
-}
-
 // The table's columns.
 QList<ReportColumn> columns() {
-    auto key = [](const char* k) {
-        const QString name = QString::fromLatin1(k);
-        return [name](const RawJson& row, int) { return text(row, name); };
-    };
-    auto date = [](const char* k) {
-        const QString name = QString::fromLatin1(k);
-        return [name](const RawJson& row, int) { return formatDate(row.value(name)); };
-    };
-    auto qty = [](const char* k) {
-        const QString name = QString::fromLatin1(k);
-        return [name](const RawJson& row, int) { return fixed(number(row, name), 2); };
-    };
-    auto money = [](const char* k) {
-        const QString name = QString::fromLatin1(k);
-        return [name](const RawJson& row, int) { return rupees().format(number(row, name)); };
-    };
     const Qt::Alignment right = Qt::AlignRight;
     return {
-        {QStringLiteral("S.No"), 60, Qt::AlignHCenter, false, [](const RawJson&, int i) { return QString::number(i + 1); }},
-        {QStringLiteral("Booking No"), 160, Qt::AlignLeft, false, key("booking_no")},
-        {QStringLiteral("Bill Date"), 100, Qt::AlignLeft, false, date("bill_date")},
-        {QStringLiteral("Time"), 100, Qt::AlignLeft, false, key("bill_time")},
-        {QStringLiteral("Delivery Date"), 110, Qt::AlignLeft, false, date("deliv_date")},
-        {QStringLiteral("Bill No"), 160, Qt::AlignLeft, false, key("bill_no")},
-        {QStringLiteral("Client Name"), 180, Qt::AlignLeft, false, key("c_name")},
-        {QStringLiteral("Bill Type"), 100, Qt::AlignLeft, true, key("bill_type"), billreports::billTypeColour, allTypes},
-        {QStringLiteral("Total Qty"), 90, right, false, qty("tot_qty")},
-        {QStringLiteral("Delivered Qty"), 150, right, false, qty("deliv_qty")},
-        {QStringLiteral("Bill Amt"), 110, right, false, money("bill_amt")},
-        {QStringLiteral("S GST Amt"), 110, right, false, money("s_gst_amt")},
-        {QStringLiteral("C GST Amt"), 110, right, false, money("c_gst_amt")},
-        {QStringLiteral("Total Amt"), 120, right, false, money("grand_amt")},
-        {QStringLiteral("Bill Status"), 120, Qt::AlignLeft, true, key("work_status"), billreports::billStatusColour},
+        {QStringLiteral("S.No"), 60, Qt::AlignHCenter, false, position},
+        {QStringLiteral("Booking No"), 160, Qt::AlignLeft, false, textCell("booking_no")},
+        {QStringLiteral("Bill Date"), 100, Qt::AlignLeft, false, dateCell("bill_date")},
+        {QStringLiteral("Time"), 100, Qt::AlignLeft, false, textCell("bill_time")},
+        {QStringLiteral("Delivery Date"), 110, Qt::AlignLeft, false, dateCell("deliv_date")},
+        {QStringLiteral("Bill No"), 160, Qt::AlignLeft, false, textCell("bill_no")},
+        {QStringLiteral("Client Name"), 180, Qt::AlignLeft, false, textCell("c_name")},
+        {QStringLiteral("Bill Type"), 100, Qt::AlignLeft, true, textCell("bill_type"), billreports::billTypeColour, allTypes},
+        {QStringLiteral("Total Qty"), 90, right, false, fixedCell("tot_qty", 2)},
+        {QStringLiteral("Delivered Qty"), 150, right, false, fixedCell("deliv_qty", 2)},
+        {QStringLiteral("Bill Amt"), 110, right, false, moneyCell("bill_amt")},
+        {QStringLiteral("S GST Amt"), 110, right, false, moneyCell("s_gst_amt")},
+        {QStringLiteral("C GST Amt"), 110, right, false, moneyCell("c_gst_amt")},
+        {QStringLiteral("Total Amt"), 120, right, false, moneyCell("grand_amt")},
+        {QStringLiteral("Bill Status"), 120, Qt::AlignLeft, true, textCell("work_status"), billreports::billStatusColour},
         {QStringLiteral("Delivered Date"), 150, Qt::AlignLeft, false,
          [](const RawJson& row, int) { return formatDateTime(row.value(u"delivered_date")); }},
     };
@@ -210,7 +189,7 @@ ReportSpec makeSpec() {
         return QList<ReportFooterLine>{
             {QStringLiteral("Total Qty: ") + quantity(t.qty), QStringLiteral("Total Delivered Qty: ") + quantity(t.delivered),
              false, QStringLiteral("SummaryQty"), QStringLiteral("SummaryDeliveredQty")},
-            {QString(), QStringLiteral("Total Amt: ") + rupees().format(t.amount), true, QString(),
+            {QString(), QStringLiteral("Total Amt: ") + indianRupees().format(t.amount), true, QString(),
              QStringLiteral("SummaryAmount")},
         };
     };
