@@ -45,16 +45,21 @@ protected:
         frame.reset();
         ReportState::setShowDelayForTesting(300);
         ReportState::setLimitForTesting(0ms);
+        ReportState::setClockForTesting({});
+    }
+    // Opens the hub on its first tab, with `branchCode` and `loginType`.
+    app::ReportsScreen* openHub() {
+        const QString branch = branchCode, login = loginType;
+        frame = std::make_unique<app::MyApp>([branch, login] {
+            return new app::ReportsScreen(QStringLiteral("1001"), branch, login, QStringLiteral("Owner"));
+        });
+        frame->resize(windowWidth, 900);
+        EXPECT_TRUE(showActive(frame.get()));
+        return frame->navigator()->topAs<app::ReportsScreen>();
     }
     // Opens the hub on the tab and waits for "Show".
     ReportFrame* open(int tab) {
-        const QString branch = branchCode;
-        frame = std::make_unique<app::MyApp>([branch] {
-            return new app::ReportsScreen(QStringLiteral("1001"), branch, QStringLiteral("Premium"), QStringLiteral("Owner"));
-        });
-        frame->resize(1100, 900);
-        EXPECT_TRUE(showActive(frame.get()));
-        auto* hub = frame->navigator()->topAs<app::ReportsScreen>();
+        auto* hub = openHub();
         if (!hub) return nullptr;
         inLoop([&] { hub->selectTab(tab); });
         auto* s = qobject_cast<ReportFrame*>(hub->currentPage());
@@ -122,6 +127,8 @@ protected:
     ScriptedServer server;
     std::unique_ptr<app::MyApp> frame;
     QString branchCode = QStringLiteral("BR01");  // the hub's branch code
+    QString loginType = QStringLiteral("Premium");
+    int windowWidth = 1100;
 };
 
 }  // namespace testsupport

@@ -33,6 +33,7 @@
 #include "shell/my_app.h"
 #include "shell/navigator.h"
 #include "shell/notices.h"
+#include "report_hub_fixture.h"
 #include "test_env.h"
 #include "ui/date_picker.h"
 #include "ui/modal_overlay.h"
@@ -104,97 +105,34 @@ QByteArray pendings(const QList<QByteArray>& rows) {
     return out + "]}";
 }
 
-class MoneyReports : public ::testing::Test {
+class MoneyReports : public testsupport::ReportTabTest {
 protected:
+    MoneyReports() { windowWidth = 1200; }
     void SetUp() override {
-        testsupport::resetAppState();
-        testsupport::useServer(server.baseUrl());
-        app::NoticeHost::setDisplayMsForTesting(10);
-        ReportState::setShowDelayForTesting(0);
-        ReportState::setLimitForTesting(0ms);
-        ReportState::setClockForTesting({});
+        ReportTabTest::SetUp();
         server.on(kShopPath, Answer::json(R"({"status":"error"})"));
-    }
-    void TearDown() override {
-        frame.reset();
-        ReportState::setShowDelayForTesting(300);
-        ReportState::setLimitForTesting(0ms);
-        ReportState::setClockForTesting({});
     }
     // Opens the hub on the tab of `label` and waits for its "Show".
     template <typename Screen>
-    Screen* open(const QString& label, const QString& loginType = QStringLiteral("Premium")) {
-        frame = std::make_unique<app::MyApp>([loginType] {
-            return new app::ReportsScreen(QStringLiteral("1001"), QStringLiteral("BR01"), loginType,
-                                          QStringLiteral("Owner"));
-        });
-        frame->resize(1200, 900);
-        EXPECT_TRUE(testsupport::showActive(frame.get()));
-        auto* hub = frame->navigator()->topAs<app::ReportsScreen>();
-        if (!hub) return nullptr;
-        testsupport::inLoop([&] { hub->selectTab(int(app::ReportsScreen::tabTitles().indexOf(label))); });
-        auto* s = qobject_cast<Screen*>(hub->currentPage());
-        EXPECT_NE(s, nullptr);
-        if (s) EXPECT_TRUE(testsupport::waitUntil([&] { return s->showButton()->isVisible(); }));
-        return s;
+    Screen* open(const QString& label, const QString& login = QStringLiteral("Premium")) {
+        loginType = login;
+        return qobject_cast<Screen*>(ReportTabTest::open(label));
     }
     void show(ReportFrame* s, bool wait = true) {
+        if (wait) return ReportTabTest::show(s);
         testsupport::mouseClick(s->showButton(), Qt::LeftButton);
-        if (wait) ASSERT_TRUE(testsupport::waitUntil([&] { return !s->state()->isLoading(); }, 10s));
-    }
-    QList<app::Notice> notices() const { return frame->notices()->history(); }
-    static QString folder(const char* sub) {
-        return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation) + "/Quenbys_Reports/" + sub;
-    }
-    app::Notice save(app::AnimatedGradientButton* button, ReportFrame* s) {
-        const int before = int(notices().size());
-        testsupport::mouseClick(button, Qt::LeftButton);
-        EXPECT_TRUE(testsupport::waitUntil([&] { return notices().size() > before && !s->state()->isLoading(); }, 30s));
-        return notices().size() > before ? notices().last() : app::Notice{};
     }
     static QStringList rowTexts(const QJsonArray& sheet, int r) {
         QStringList out;
         for (const auto& c : sheet[r].toArray()) out << c.toArray()[0].toVariant().toString();
         return out;
     }
-
     // Scrolls the rows to their end, as a user's wheel would.
     static void scrollToEnd(ReportFrame* s) {
         testsupport::inLoop(
             [s] { s->table()->verticalScrollBar()->setValue(s->table()->verticalScrollBar()->maximum()); });
     }
-    app::SelectorSheet* openSheet() {
-        app::SelectorSheet* found = nullptr;
-        testsupport::waitUntil([&] {
-            for (app::SelectorSheet* sh : frame->findChildren<app::SelectorSheet*>())
-                if (sh->isVisible()) found = sh;
-            return found != nullptr;
-        });
-        return found;
-    }
-    void pick(ReportFrame* s, const QString& key, const QString& value) {
-        testsupport::mouseClick(s->choiceField(key), Qt::LeftButton);
-        app::SelectorSheet* sheet = openSheet();
-        ASSERT_NE(sheet, nullptr);
-        testsupport::mouseClick(sheet->findChild<QPushButton*>(value), Qt::LeftButton);
-        ASSERT_TRUE(testsupport::waitUntil([&] { return s->state()->choice(key) == value; }));
-        ASSERT_TRUE(testsupport::waitUntil([&] {
-            for (app::SelectorSheet* sh : frame->findChildren<app::SelectorSheet*>())
-                if (sh->isVisible()) return false;
-            return true;
-        }));
-    }
-    void type(QLineEdit* f, const QString& text) {
-        testsupport::inLoop([f, text] {
-            f->setFocus(Qt::OtherFocusReason);
-            f->selectAll();
-            QTest::keyClick(f, Qt::Key_Backspace);
-            QTest::keyClicks(f, text);
-        });
-    }
-
-    ScriptedServer server;
-    std::unique_ptr<app::MyApp> frame;
+    void pick(ReportFrame* s, const QString& key, const QString& value) { pickChoice(s, key, value); }
 };
 
 // ---------------------------------------------------------------- Pendings

@@ -29,6 +29,7 @@
 #include "shell/my_app.h"
 #include "shell/navigator.h"
 #include "shell/notices.h"
+#include "report_hub_fixture.h"
 #include "test_env.h"
 #include "ui/date_picker.h"
 #include "ui/modal_overlay.h"
@@ -75,75 +76,28 @@ QByteArray bills(int count) {
     return R"({"status":"success","bills":[)" + rows + "]}";
 }
 
-class Reports : public ::testing::Test {
+class Reports : public testsupport::ReportTabTest {
 protected:
     void SetUp() override {
-        testsupport::resetAppState();
-        testsupport::useServer(server.baseUrl());
-        app::NoticeHost::setDisplayMsForTesting(10);
-        ReportState::setShowDelayForTesting(0);
-        ReportState::setLimitForTesting(0ms);
-        ReportState::setClockForTesting({});
+        ReportTabTest::SetUp();
         server.on(kShopPath, Answer::json(R"({"status":"error"})"));
     }
-    void TearDown() override {
-        frame.reset();
-        ReportState::setShowDelayForTesting(300);
-        ReportState::setLimitForTesting(0ms);
-        ReportState::setClockForTesting({});
-    }
-    app::ReportsScreen* openHub(const QString& loginType = QStringLiteral("Premium")) {
-        frame = std::make_unique<app::MyApp>([loginType] {
-            return new app::ReportsScreen(QStringLiteral("1001"), QStringLiteral("BR01"), loginType, QStringLiteral("Owner"));
-        });
-        frame->resize(1100, 900);
-        EXPECT_TRUE(testsupport::showActive(frame.get()));
-        return frame->navigator()->topAs<app::ReportsScreen>();
+    app::ReportsScreen* openHub(const QString& login = QStringLiteral("Premium")) {
+        loginType = login;
+        return ReportTabTest::openHub();
     }
     ReportSummaryScreen* summary() {
         auto* hub = frame->navigator()->topAs<app::ReportsScreen>();
         return hub ? qobject_cast<ReportSummaryScreen*>(hub->currentPage()) : nullptr;
     }
     // Opens the hub on Summary and waits for "Show".
-    ReportSummaryScreen* open(const QString& loginType = QStringLiteral("Premium")) {
-        openHub(loginType);
-        ReportSummaryScreen* s = summary();
-        EXPECT_NE(s, nullptr);
-        if (s) EXPECT_TRUE(testsupport::waitUntil([&] { return s->showButton()->isVisible(); }));
-        return s;
+    ReportSummaryScreen* open(const QString& login = QStringLiteral("Premium")) {
+        loginType = login;
+        return qobject_cast<ReportSummaryScreen*>(ReportTabTest::open(0));
     }
     void show(ReportSummaryScreen* s, bool wait = true) {
+        if (wait) return ReportTabTest::show(s);
         testsupport::mouseClick(s->showButton(), Qt::LeftButton);
-        if (wait) ASSERT_TRUE(testsupport::waitUntil([&] { return !s->state()->isLoading(); }, 10s));
-    }
-    QList<app::Notice> notices() const { return frame->notices()->history(); }
-    void type(QLineEdit* field, const QString& text) {
-        testsupport::inLoop([field, text] {
-            field->setFocus(Qt::OtherFocusReason);
-            field->selectAll();
-            QTest::keyClick(field, Qt::Key_Backspace);
-            QTest::keyClicks(field, text);
-        });
-    }
-    static QString folder(const char* sub) {
-        return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation) + "/Quenbys_Reports/" + sub;
-    }
-    // Clicks a save button and waits for its notice.
-    app::Notice save(app::AnimatedGradientButton* button, ReportSummaryScreen* s) {
-        const int before = int(notices().size());
-        testsupport::mouseClick(button, Qt::LeftButton);
-        EXPECT_TRUE(testsupport::waitUntil([&] { return notices().size() > before && !s->state()->isLoading(); }, 30s));
-        return notices().size() > before ? notices().last() : app::Notice{};
-    }
-    // The open selector sheet (one closing may still exist, hidden).
-    app::SelectorSheet* openSheet() {
-        app::SelectorSheet* found = nullptr;
-        testsupport::waitUntil([&] {
-            for (app::SelectorSheet* sh : frame->findChildren<app::SelectorSheet*>())
-                if (sh->isVisible()) found = sh;
-            return found != nullptr;
-        });
-        return found;
     }
     // Picks `value` in the bill-type sheet by clicking its tile.
     void pickBillType(ReportSummaryScreen* s, const QString& value) {
@@ -153,9 +107,6 @@ protected:
         testsupport::mouseClick(sheet->findChild<QPushButton*>(value), Qt::LeftButton);
         ASSERT_TRUE(testsupport::waitUntil([&] { return s->state()->choice(QStringLiteral("billType")) == value; }));
     }
-
-    ScriptedServer server;
-    std::unique_ptr<app::MyApp> frame;
 };
 
 TEST_F(Reports, HubHasEighteenTabsThatStartFreshAndSendNothing) {
