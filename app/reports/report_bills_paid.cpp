@@ -3,6 +3,7 @@
 #include "reports/money_kit.h"
 #include "reports/report_kit.h"
 #include "reports/report_summary.h"
+#include "shell/theme.h"
 
 namespace app {
 
@@ -64,7 +65,12 @@ QList<ReportColumn> columns() {
         return [name](const RawJson& row, int) { return indianRupees().format(number(row, name)); };
     };
     const Qt::Alignment left = Qt::AlignLeft, right = Qt::AlignRight;
-    return {
+    ReportColumn paid{QStringLiteral("Paid Amt"), 110, right, true, money("paid_amt")};
+    // Orange once the payment reaches the bill's total, green while it is less.
+    paid.colourOfRow = [](const RawJson& row) {
+        return number(row, u"paid_amt") >= number(row, u"grand_amt") ? theme::kWarning : theme::kSuccess;
+    };
+    QList<ReportColumn> out{
         {QStringLiteral("S.No"), 60, Qt::AlignHCenter, false,
          [](const RawJson&, int i) { return QString::number(i + 1); }},
         {QStringLiteral("Paid Date"), 110, left, false,
@@ -73,10 +79,13 @@ QList<ReportColumn> columns() {
         {QStringLiteral("Bill No"), 160, left, false, key("bill_no")},
         {QStringLiteral("Client Name"), 180, left, false, key("c_name")},
         {QStringLiteral("Total Amt"), 110, right, false, money("grand_amt")},
-        {QStringLiteral("Paid Amt"), 110, right, true, money("paid_amt")},
+        paid,
         {QStringLiteral("Mode of Payment"), 150, left, false, key("mode_of_payment")},
         {QStringLiteral("Bill Type"), 120, left, true, key("bill_type"), kindColour, allTypes},
     };
+    // Cells of two lines, the bill number of four.
+    for (ReportColumn& c : out) c.lines = c.title == QLatin1String("Bill No") ? 4 : 2;
+    return out;
 }
 
 QStringList exportHeaders(const ReportQuery& q, const QString& mopTitle) {
@@ -114,7 +123,8 @@ ReportPdf paidPdf(const ReportSnapshot& s) {
     }
     const Sums sums(s.rows);
     doc.totalsFill = QColor(0xFFE0E0E0);
-    doc.totals = {QStringLiteral("Total Bill Amt: ") + plain(sums.total) + QStringLiteral("     Total Paid Amt: ") +
+    doc.totalsPlainFigures = true;
+    doc.totals = {QStringLiteral("Total Bill Amt: ") + plain(sums.total) + QStringLiteral("\tTotal Paid Amt: ") +
                   plain(sums.paid)};
     return doc;
 }
@@ -160,7 +170,7 @@ ReportSpec makeSpec() {
         {QStringLiteral("clientName"), QStringLiteral("Client Name (contains)"), QStringLiteral("⌕"), false,
          QStringLiteral("Client")},
         {QStringLiteral("mobileNo"), QStringLiteral("Mobile (contains)"), QStringLiteral("✆"), true,
-         QStringLiteral("Mobile")},
+         QStringLiteral("Mobile"), true},
         {QStringLiteral("billNo"), QStringLiteral("Bill No (contains)"), QStringLiteral("▤"), false,
          QStringLiteral("Bill No")},
         {QStringLiteral("paymentNo"), QStringLiteral("Payment No (contains)"), QStringLiteral("#"), false,

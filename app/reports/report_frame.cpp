@@ -235,6 +235,11 @@ ReportFrame::ReportFrame(const ReportSpec& spec, QString userId, QString branchC
         content_->setFixedHeight(spec.tableHeight);
         root->addWidget(content_);
         root->addStretch(1);
+    } else if (spec.tableBodyHeight > 0) {
+        // The table holds its own height (refreshTable); the panels take as much.
+        content_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        root->addWidget(content_);
+        root->addStretch(1);
     } else {
         root->addWidget(content_, 1);
     }
@@ -362,6 +367,11 @@ void ReportFrame::buildCard(QVBoxLayout* root) {
         // The text filters in the open, two to a line.
         QHBoxLayout* pair = nullptr;
         for (const ReportTextFilter& t : spec.texts) {
+            if (t.alone) {
+                body->addWidget(makeTextField(t, body_));
+                pair = nullptr;
+                continue;
+            }
             if (!pair) {
                 pair = new QHBoxLayout;
                 body->addLayout(pair);
@@ -391,9 +401,10 @@ void ReportFrame::buildCard(QVBoxLayout* root) {
             QHBoxLayout* pair = nullptr;
             for (qsizetype i = 0; i < spec.texts.size(); ++i) {
                 QLineEdit* field = makeTextField(spec.texts[i], moreBody_);
-                // The first field spans the card; the rest stand in pairs.
-                if (i == 0) {
+                // The first field spans the card, and so does one asked to stand alone; the rest stand in pairs.
+                if (i == 0 || spec.texts[i].alone) {
                     grid->addWidget(field);
+                    pair = nullptr;
                     continue;
                 }
                 if (!pair) {
@@ -685,13 +696,28 @@ void ReportFrame::refreshTable() {
     for (const ReportColumn& c : columns) titles << c.title;
     if (titles != tableTitles_) {
         QList<RowColumn> rc;
-        for (const ReportColumn& c : columns) rc.append(RowColumn{c.title, c.width, c.align, c.bold, c.colour, c.boldWhen});
+        for (const ReportColumn& c : columns) {
+            RowColumn col{c.title, c.width, c.align, c.bold, c.colour, c.boldWhen};
+            col.lines = c.lines;
+            if (c.colourOfRow) {
+                // The table's rows are the state's, in the same order.
+                const ReportState* state = state_;
+                col.colourOfRow = [state, of = c.colourOfRow](int row) {
+                    const std::vector<RawJson>& rows = state->rows();
+                    return row >= 0 && size_t(row) < rows.size() ? of(rows[size_t(row)]) : QColor();
+                };
+            }
+            rc.append(std::move(col));
+        }
         QWidget* host = table_->parentWidget();
         auto* fresh = new RowTableView(rc, host);
         fresh->setObjectName(table_->objectName());
         fresh->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         fresh->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         fresh->setHeaderGradient(theme::kPrimary, QColor(0xFF00BFA6), 9.5);
+        const ReportSpec& spec = state_->spec();
+        if (spec.alternateRows) fresh->rows()->setRowFills(QColor(0xFFF5F5F5), QColor(Qt::white));
+        if (spec.tableBodyHeight > 0) fresh->setBodyHeight(spec.tableBodyHeight);
         if (tablePage_) {
             delete tablePage_->layout()->replaceWidget(table_, fresh);
             table_->deleteLater();

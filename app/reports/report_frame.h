@@ -87,6 +87,8 @@ struct ReportTextFilter {
     QString icon;   // a glyph
     bool numeric = false;
     QString chipLabel;  // its chip's label ("Client") in a chips bar
+    // A line of its own across the card where the fields otherwise stand in pairs.
+    bool alone = false;
 };
 
 // One active filter in the chips bar: removing it undoes that filter alone.
@@ -110,6 +112,12 @@ struct ReportColumn {
     std::function<bool(const ReportQuery&)> shown;
     // Whether a cell is bold by its text, in a column not bold throughout; none: never.
     std::function<bool(const QString& text)> boldWhen;
+    // The cell's colour by its row, for a colour that reads other values of the row
+    // (over `colour`; an invalid colour: `colour`'s).
+    std::function<QColor(const RawJson& row)> colourOfRow;
+    // The lines a cell may take, its text wrapped at word breaks, the last line cut
+    // with an ellipsis; 1: one line.
+    int lines = 1;
 };
 
 // A line of the totals footer: a text at the left and one at the right.
@@ -262,6 +270,11 @@ struct ReportSpec {
     std::function<QList<ReportFooterLine>(const std::vector<RawJson>&, const ReportQuery& card)> footerWithCard;
     ReportTexts wording;
     ReportExports exports;
+    // The table's rows in turn light grey (the first) and white; false: all white.
+    bool alternateRows = false;
+    // The rows' part of the table in pixels, under its heading row: the table keeps that
+    // height and does not take the room left; 0: `tableHeight` decides.
+    int tableBodyHeight = 0;
 };
 
 // The state of one report tab, without widgets. Changes are announced by

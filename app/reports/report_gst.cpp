@@ -87,7 +87,7 @@ QList<ReportColumn> columns() {
     ReportColumn grand{QStringLiteral("Grand Amt"), 120, right, true, money(&Figures::grand), [](const QString&) {
                            return QColor(0xFF2E7D32);
                        }};
-    return {
+    QList<ReportColumn> out{
         {QStringLiteral("S.No"), 60, Qt::AlignHCenter, false,
          [](const RawJson&, int i) { return QString::number(i + 1); }},
         {QStringLiteral("Bill Date"), 100, left, false, date(u"bill_date")},
@@ -105,6 +105,8 @@ QList<ReportColumn> columns() {
         {QStringLiteral("Bill Type"), 110, left, true, [](const RawJson& r, int) { return orDash(r, u"bill_type"); },
          ReportGstScreen::kindColour, allTypes},
     };
+    for (ReportColumn& c : out) c.lines = 2;
+    return out;
 }
 
 QStringList exportHeaders(const ReportQuery& q) {
@@ -150,7 +152,9 @@ ReportPdf gstPdf(const ReportSnapshot& s) {
     // Across the page, its figures at the right.
     doc.totalsAtRight = false;
     doc.totals = {QString()};
-    const QString gap = QStringLiteral("    ");
+    // Each caption bold, its figure plain.
+    doc.totalsPlainFigures = true;
+    const QChar gap = QLatin1Char('\t');
     doc.totalsRight = {QStringLiteral("Total Qty: ") + fixed(t.qty, 0) + gap + QStringLiteral("Bill Amt: ") +
                        plain(t.bill) + gap + QStringLiteral("S GST: ") + plain(t.sgst) + gap +
                        QStringLiteral("C GST: ") + plain(t.cgst) + gap + QStringLiteral("Total GST: ") + plain(t.gst) +
@@ -226,6 +230,8 @@ ReportSpec makeSpec() {
     };
     s.arrange = arrange;
     s.columns = columns();
+    s.alternateRows = true;
+    s.tableBodyHeight = 420;
     s.footerTiles = true;
     s.footer = [](const std::vector<RawJson>& rows) {
         const Figures t = totalsOf(rows);

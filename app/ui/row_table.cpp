@@ -1,5 +1,7 @@
 #include "ui/row_table.h"
 
+#include <algorithm>
+
 #include <QCursor>
 #include <QFocusEvent>
 #include <QHeaderView>
@@ -7,7 +9,10 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
 
 #include "ui/drawn_symbols.h"
 #include "ui/focus_mark.h"
@@ -43,6 +48,12 @@ void RowTableModel::setActionColumn(int column, const QString& toolTip) {
     actionTip_ = toolTip;
 }
 
+void RowTableModel::setRowFills(const QColor& first, const QColor& second) {
+    fills_[0] = first;
+    fills_[1] = second;
+    if (!rows_.isEmpty()) emit dataChanged(index(0, 0), index(int(rows_.size()) - 1, int(columns_.size()) - 1));
+}
+
 void RowTableModel::setActionOff(QSet<int> rows) {
     if (rows == actionOff_) return;
     actionOff_ = std::move(rows);
@@ -72,7 +83,14 @@ QVariant RowTableModel::data(const QModelIndex& index, int role) const {
                 return bold;
             }
             return {};
+        case Qt::BackgroundRole:
+            if (const QColor& fill = fills_[index.row() % 2]; fill.isValid()) return fill;
+            return {};
         case Qt::ForegroundRole:
+            if (columns_.at(c).colourOfRow) {
+                const QColor colour = columns_.at(c).colourOfRow(index.row());
+                if (colour.isValid()) return colour;
+            }
             if (columns_.at(c).colour) {
                 // An invalid colour: the view's own.
                 const QColor colour = columns_.at(c).colour(text(index.row(), c));
@@ -100,6 +118,38 @@ namespace {
 constexpr int kSymbolSide = 20;
 constexpr int kHitWidth = 34;
 
+// The room a cell's text keeps from the cell's sides, as the style's own item text keeps it.
+int textMargin(const QWidget* view) {
+    return view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+}
+
+// A text broken at its word breaks (anywhere within a word longer than the
+// width) into at most `lines` lines of `width`; when it goes on, the last
+// line holds the rest cut with an ellipsis.
+QStringList wrapText(const QString& text, const QFont& font, int width, int lines) {
+    const QFontMetrics fm(font);
+    QString flat = text;
+    flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (lines <= 1 || width <= 0 || fm.horizontalAdvance(flat) <= width)
+        return {lines <= 1 || width <= 0 ? fm.elidedText(flat, Qt::ElideRight, std::max(width, 0)) : flat};
+    QTextLayout layout(flat, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList out;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (out.size() == lines - 1) {
+            out << fm.elidedText(flat.mid(line.textStart()).trimmed(), Qt::ElideRight, width);
+            break;
+        }
+        out << flat.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return out;
+}
+
 // The part of a cell where the action symbol sits and answers a click.
 QRect hitArea(const QRect& cell) {
     const int h = qMin(cell.height(), kHitWidth);
@@ -117,6 +167,8 @@ public:
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QStyleOptionViewItem opt(option);
         opt.state &= ~QStyle::State_HasFocus;
+        const int lines = view_->model_->columns().value(index.column()).lines;
+        if (lines > 1) return paintLines(p, opt, index);
         QStyledItemDelegate::paint(p, opt, index);
         if (index.column() != view_->model_->actionColumn() || view_->actionSymbol_.isEmpty()) return;
         const QRect hit = hitArea(option.rect);
@@ -152,6 +204,34 @@ public:
     }
 
 private:
+    // A cell of several lines: the style draws its background, the lines are
+    // drawn here as cellLines gives them, the block centred in the cell.
+    void paintLines(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        const QString text = opt.text;
+        opt.text.clear();
+        QStyle* style = view_->style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, p, view_);
+        const int margin = textMargin(view_);
+        const QRect room = option.rect.adjusted(margin, 0, -margin, 0);
+        const QStringList shown =
+            wrapText(text, opt.font, room.width(), view_->model_->columns().value(index.column()).lines);
+        const QFontMetrics fm(opt.font);
+        const int block = fm.height() + fm.lineSpacing() * int(shown.size() - 1);
+        int y = room.top() + (room.height() - block) / 2;
+        p->save();
+        p->setFont(opt.font);
+        p->setPen(opt.palette.color(QPalette::Normal, QPalette::Text));
+        p->setClipRect(option.rect);
+        const int horizontal = int(opt.displayAlignment & Qt::AlignHorizontal_Mask);
+        for (const QString& line : shown) {
+            p->drawText(QRect(room.left(), y, room.width(), fm.height()), horizontal | Qt::AlignVCenter, line);
+            y += fm.lineSpacing();
+        }
+        p->restore();
+    }
+
     RowTableView* view_;
 };
 
@@ -212,6 +292,62 @@ RowTableView::RowTableView(QList<RowColumn> columns, QWidget* parent)
 
     // The focus mark follows the current row as a whole.
     connect(selectionModel(), &QItemSelectionModel::currentChanged, viewport(), qOverload<>(&QWidget::update));
+    // Rows of cells of several lines grow to their tallest cell.
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { fitRowHeights(0, model_->rowCount() - 1); });
+    connect(model_, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { fitRowHeights(first, last); });
+}
+
+QStringList RowTableView::cellLines(int row, int column) const {
+    if (row < 0 || row >= model_->rowCount() || column < 0 || column >= model_->columnCount()) return {};
+    const QModelIndex index = model_->index(row, column);
+    QFont f = font();
+    if (const QVariant v = model_->data(index, Qt::FontRole); v.isValid()) f = qvariant_cast<QFont>(v).resolve(f);
+    return wrapText(model_->text(row, column), f, columnWidth(column) - 2 * textMargin(this),
+                    model_->columns().at(column).lines);
+}
+
+void RowTableView::fitRowHeights(int first, int last) {
+    QList<int> tall;
+    const QList<RowColumn>& cols = model_->columns();
+    for (int c = 0; c < cols.size(); ++c)
+        if (cols.at(c).lines > 1) tall << c;
+    if (tall.isEmpty()) return;
+    const QFontMetrics fm(font());
+    const int one = verticalHeader()->defaultSectionSize();
+    for (int r = std::max(first, 0); r <= last; ++r) {
+        int lines = 1;
+        for (int c : tall) lines = std::max(lines, int(cellLines(r, c).size()));
+        // Only rows taller than one line are sized: most rows keep the default.
+        if (lines > 1 || verticalHeader()->sectionSize(r) != one)
+            verticalHeader()->resizeSection(r, one + fm.lineSpacing() * (lines - 1));
+    }
+}
+
+void RowTableView::setBodyHeight(int pixels) {
+    bodyHeight_ = pixels;
+    applyBodyHeight();
+}
+
+void RowTableView::applyBodyHeight() {
+    if (bodyHeight_ <= 0) return;
+    // As the view lays out its heading, bar and frame around the rows.
+    const QHeaderView* top = horizontalHeader();
+    const int heading =
+        top->isHidden() ? 0 : std::min(std::max(top->minimumHeight(), top->sizeHint().height()), top->maximumHeight());
+    const int bar =
+        horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn ? horizontalScrollBar()->sizeHint().height() : 0;
+    const int frame = height() - contentsRect().height();
+    setFixedHeight(bodyHeight_ + heading + bar + frame);
+}
+
+bool RowTableView::event(QEvent* e) {
+    const bool done = QTableView::event(e);
+    if (e->type() == QEvent::Polish || e->type() == QEvent::StyleChange || e->type() == QEvent::FontChange) {
+        applyBodyHeight();
+        fitRowHeights(0, model_->rowCount() - 1);
+    }
+    return done;
 }
 
 void RowTableView::setActionColumn(int column, const QString& symbol, const QColor& colour, const QString& toolTip) {
@@ -237,6 +373,7 @@ void RowTableView::setHeaderGradient(const QColor& from, const QColor& to, qreal
     f.setPointSizeF(pointSize);
     header->setFont(f);
     header->setFixedHeight(QFontMetrics(f).height() + 16);
+    applyBodyHeight();
 }
 
 void RowTableView::keyPressEvent(QKeyEvent* e) {

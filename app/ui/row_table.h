@@ -24,6 +24,12 @@ struct RowColumn {
     std::function<QColor(const QString&)> colour;
     // Whether a cell is bold by its text, in a column that is not bold throughout (none: never).
     std::function<bool(const QString&)> boldWhen;
+    // The text's colour by the row it stands in, for a colour that reads more of the row than
+    // the cell (over `colour`; an invalid colour: `colour`'s).
+    std::function<QColor(int row)> colourOfRow;
+    // The lines a cell may take: a longer text wraps at its word breaks and the last line
+    // ends with an ellipsis; a row grows to its tallest cell. 1: one line cut with an ellipsis.
+    int lines = 1;
 };
 
 // Rows of text under fixed columns; a row holds one text per column (missing
@@ -48,6 +54,10 @@ public:
     void setActionOff(QSet<int> rows);
     bool actionOff(int row) const { return actionOff_.contains(row); }
 
+    // The rows' backgrounds in turn: the first row `first`, the next `second`, and so on
+    // (invalid colours: the view's own background).
+    void setRowFills(const QColor& first, const QColor& second);
+
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -60,10 +70,12 @@ private:
     int actionColumn_ = -1;
     QString actionTip_;
     QSet<int> actionOff_;
+    QColor fills_[2];
 };
 
 // The view: fixed column widths and row height, one line per cell cut with an
-// ellipsis, no editing and no selection. With an action column, a click on a
+// ellipsis (or up to a column's `lines`, the row as tall as its tallest cell),
+// no editing and no selection. With an action column, a click on a
 // row's symbol, or Enter or Delete on the current row, emits actionTriggered.
 // While it has the keyboard focus the current row wears the program's focus
 // mark.
@@ -87,10 +99,19 @@ public:
     // The header band: a left-to-right gradient under white bold titles of `pointSize`.
     void setHeaderGradient(const QColor& from, const QColor& to, qreal pointSize);
 
+    // The lines a cell shows: its text wrapped to the column's width and `lines`,
+    // the last line ending with an ellipsis when the text goes on.
+    QStringList cellLines(int row, int column) const;
+
+    // Holds the rows' part of the table at `pixels` high, under the heading and above
+    // the sideways scroll bar: the table takes that height and the room they need (0: free).
+    void setBodyHeight(int pixels);
+
 signals:
     void actionTriggered(int row);
 
 protected:
+    bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
@@ -98,7 +119,10 @@ protected:
 
 private:
     friend class RowActionDelegate;
+    void fitRowHeights(int first, int last);
+    void applyBodyHeight();
     RowTableModel* model_;
+    int bodyHeight_ = 0;
     QString actionSymbol_;
     QColor actionColour_;
 };

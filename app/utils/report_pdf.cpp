@@ -175,7 +175,7 @@ private:
             for (qsizetype i = 0; i < doc_.totals.size(); ++i) {
                 const QString right = doc_.totalsRight.value(i);
                 const double gap = right.isEmpty() || doc_.totals[i].isEmpty() ? 0 : 15;
-                w = std::max(w, advance(doc_.totals[i], f) + gap + (right.isEmpty() ? 0 : advance(right, f)));
+                w = std::max(w, totalsWidth(doc_.totals[i], f) + gap + (right.isEmpty() ? 0 : totalsWidth(right, f)));
             }
             return w;
         };
@@ -204,15 +204,72 @@ private:
             double ty = y_ + pad;
             const int horizontal = int(doc_.totalsAlign & Qt::AlignHorizontal_Mask);
             for (qsizetype i = 0; i < doc_.totals.size(); ++i) {
-                const QRectF line((x + pad) * k_, ty * k_, (w - 2 * pad) * k_, lh * k_);
-                p_->drawText(line, horizontal | int(Qt::AlignVCenter | Qt::TextSingleLine), doc_.totals[i]);
-                if (!doc_.totalsRight.value(i).isEmpty())
-                    p_->drawText(line, int(Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine), doc_.totalsRight[i]);
+                const QRectF line(x + pad, ty, w - 2 * pad, lh);
+                drawTotals(line, horizontal, doc_.totals[i], f);
+                if (!doc_.totalsRight.value(i).isEmpty()) drawTotals(line, Qt::AlignRight, doc_.totalsRight[i], f);
                 ty += lh;
             }
             p_->restore();
         }
         y_ += h;
+    }
+
+    // A totals text as runs of text, each bold or not; a run without text is the gap between two pairs.
+    struct Run {
+        QString text;
+        bool bold = true;
+    };
+    QList<Run> totalsRuns(const QString& text) const {
+        if (!doc_.totalsPlainFigures) return {{text, true}};
+        QList<Run> runs;
+        const QStringList pairs = text.split(QLatin1Char('\t'));
+        for (qsizetype i = 0; i < pairs.size(); ++i) {
+            if (i > 0) runs.append({QString(), false});
+            const qsizetype colon = pairs[i].indexOf(QLatin1String(": "));
+            const qsizetype cut = colon < 0 ? 0 : colon + 2;
+            if (cut > 0) runs.append({pairs[i].left(cut), true});
+            runs.append({pairs[i].mid(cut), false});
+        }
+        return runs;
+    }
+    static QFont weighed(QFont f, bool bold) {
+        f.setBold(bold);
+        return f;
+    }
+    double totalsWidth(const QString& text, const QFont& f) const {
+        double w = 0;
+        for (const Run& r : totalsRuns(text))
+            w += r.text.isEmpty() ? doc_.totalsPairGap : advance(r.text, weighed(f, r.bold));
+        return w;
+    }
+    // One totals text in its line (points), placed by `horizontal`.
+    void drawTotals(const QRectF& line, int horizontal, const QString& text, const QFont& f) {
+        if (!doc_.totalsPlainFigures) {
+            p_->setFont(f);
+            p_->drawText(QRectF(line.x() * k_, line.y() * k_, line.width() * k_, line.height() * k_),
+                         horizontal | int(Qt::AlignVCenter | Qt::TextSingleLine), text);
+            return;
+        }
+        const QList<Run> runs = totalsRuns(text);
+        const double w = totalsWidth(text, f);
+        double x = line.left();
+        if (horizontal & Qt::AlignRight)
+            x = line.right() - w;
+        else if (horizontal & Qt::AlignHCenter)
+            x = line.left() + (line.width() - w) / 2;
+        for (const Run& r : runs) {
+            if (r.text.isEmpty()) {
+                x += doc_.totalsPairGap;
+                continue;
+            }
+            const QFont rf = weighed(f, r.bold);
+            p_->setFont(rf);
+            // To the line's end: a box as wide as the text could clip its last glyph.
+            p_->drawText(QRectF(x * k_, line.y() * k_, std::max(line.right() - x, 1.0) * k_, line.height() * k_),
+                         int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine), r.text);
+            x += advance(r.text, rf);
+        }
+        p_->setFont(f);
     }
 
     void footer() {

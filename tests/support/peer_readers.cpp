@@ -1,11 +1,13 @@
 #include "peer_readers.h"
 
-#include <QJsonArray>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -158,6 +160,76 @@ PdfRead readPdf(const QString& path) {
         else if (line.startsWith(QLatin1String("Page size:")))
             out.pageSize = line.mid(10).trimmed();
     return out;
+}
+
+QList<PdfRun> readPdfLooks(const QString& path) {
+    QList<PdfRun> out;
+    QProcess html;
+    html.start(QStringLiteral("pdftohtml"),
+               {QStringLiteral("-xml"), QStringLiteral("-i"), QStringLiteral("-q"), QStringLiteral("-stdout"), path});
+    if (!html.waitForFinished(60000) || html.exitCode() != 0) {
+        ADD_FAILURE() << "pdftohtml failed on " << path.toStdString() << ": "
+                      << html.readAllStandardError().toStdString();
+        return out;
+    }
+    QXmlStreamReader xml(html.readAllStandardOutput());
+    QMap<QString, QString> fonts;  // fontspec id -> family
+    int page = 0;
+    PdfRun line;
+    int boldDepth = 0;
+    bool inText = false;
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+            case QXmlStreamReader::StartElement: {
+                const auto a = xml.attributes();
+                if (xml.name() == QLatin1String("page")) {
+                    page = a.value(QLatin1String("number")).toInt();
+                } else if (xml.name() == QLatin1String("fontspec")) {
+                    fonts.insert(a.value(QLatin1String("id")).toString(), a.value(QLatin1String("family")).toString());
+                } else if (xml.name() == QLatin1String("text")) {
+                    inText = true;
+                    boldDepth = 0;
+                    line = PdfRun{};
+                    line.page = page;
+                    line.top = a.value(QLatin1String("top")).toDouble();
+                    line.left = a.value(QLatin1String("left")).toDouble();
+                    line.font = fonts.value(a.value(QLatin1String("font")).toString());
+                } else if (inText && xml.name() == QLatin1String("b")) {
+                    ++boldDepth;
+                }
+                break;
+            }
+            case QXmlStreamReader::EndElement:
+                if (xml.name() == QLatin1String("text"))
+                    inText = false;
+                else if (inText && xml.name() == QLatin1String("b"))
+                    --boldDepth;
+                break;
+            case QXmlStreamReader::Characters:
+                if (inText && !xml.text().trimmed().isEmpty()) {
+                    PdfRun run = line;
+                    run.text = xml.text().toString();
+                    run.bold = boldDepth > 0 || run.font.contains(QLatin1String("Bold"), Qt::CaseInsensitive);
+                    out.append(run);
+                }
+                break;
+            default: break;
+        }
+    }
+    if (xml.hasError()) ADD_FAILURE() << "pdftohtml's answer is no XML: " << xml.errorString().toStdString();
+    return out;
+}
+
+QList<PdfRun> readPdfLooksBytes(const QByteArray& pdf) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("read.pdf"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size()) {
+        ADD_FAILURE() << "could not write " << path.toStdString();
+        return {};
+    }
+    f.close();
+    return readPdfLooks(path);
 }
 
 PdfRead readPdfBytes(const QByteArray& pdf) {

@@ -50,4 +50,16 @@ struct PdfRead {
 PdfRead readPdf(const QString& path);
 PdfRead readPdfBytes(const QByteArray& pdf);
 
+// A PDF's texts with their looks as poppler's pdftohtml reads them: one run
+// per piece of a text line, in reading order, bold when its font is bold.
+struct PdfRun {
+    int page = 0;  // from 1
+    double top = 0, left = 0;
+    QString text;
+    bool bold = false;
+    QString font;  // the font's name as embedded
+};
+QList<PdfRun> readPdfLooks(const QString& path);
+QList<PdfRun> readPdfLooksBytes(const QByteArray& pdf);
+
 }  // namespace testsupport
