@@ -110,6 +110,7 @@ ReportSpec makeSpec() {
         {QStringLiteral("Remaining Amt"), 140, Qt::AlignRight, false, moneyCell(QStringLiteral("adv_amt")), largeAmountGreen},
     };
     s.columns[5].boldWhen = largeAmount;  // 1000 or more: dark green and bold
+    s.columns[3].lines = 2;  // the client's name
     s.footer = [](const std::vector<RawJson>& rows) {
         return QList<ReportFooterLine>{{QStringLiteral("Total Clients: ") + QString::number(rows.size()),
                                         QStringLiteral("Total Remaining: ") + indianRupees().format(totalRemaining(rows)), false,

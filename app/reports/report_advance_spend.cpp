@@ -160,6 +160,8 @@ ReportSpec makeSpec() {
         {QStringLiteral("Booking No"), 130, Qt::AlignLeft, false, textCell(QStringLiteral("booking_no"))},
         {QStringLiteral("Bill No"), 130, Qt::AlignLeft, false, textCell(QStringLiteral("bill_no"))},
     };
+    s.columns[2].lines = 2;  // the client's name
+    s.columns[5].lines = 2;  // the user's name
     s.footer = [](const std::vector<RawJson>& rows) {
         return QList<ReportFooterLine>{{QStringLiteral("Records: ") + QString::number(rows.size()),
                                         QStringLiteral("Total Spend: ") + indianRupees().format(totalSpent(rows)), false,

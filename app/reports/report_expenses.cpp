@@ -51,6 +51,7 @@ ReportPdf expensePdf(const ReportSnapshot& s) {
                          text(r, u"exp_name"), text(r, u"exp_descrp"), thousands(amt)});
     }
     doc.gapBeforeTotals = 10;
+    doc.totalsPlainFigures = true;
     doc.totals = {QStringLiteral("Total Expense Amt: ") + thousands(total)};
     return doc;
 }
@@ -88,6 +89,9 @@ ReportSpec makeSpec() {
     };
     // From 1000 on the amount is bold as well as red.
     s.columns.last().boldWhen = largeAmount;
+    s.columns[5].lines = 2;  // the description
+    s.alternateRows = true;
+    s.tableBodyHeight = 400;
     s.footer = [](const std::vector<RawJson>& rows) {
         return QList<ReportFooterLine>{{QStringLiteral("Total Entries: ") + QString::number(rows.size()),
                                         QStringLiteral("Total Exp: ") + indianRupees().format(totalSpent(rows)), false,

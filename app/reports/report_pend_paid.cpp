@@ -37,7 +37,8 @@ ReportPdf pendPaidPdf(const ReportSnapshot& s) {
         doc.rows.append({QString::number(i + 1), formatDate(r.value(u"date")), text(r, u"time"), text(r, u"c_name"),
                          text(r, u"c_mobileno1"), fixed(amt, 2), text(r, u"mode_of_payment")});
     }
-    doc.totals = {QStringLiteral("Total Clients: ") + QString::number(s.rows.size()) + QStringLiteral("    Total Paid Amt: ") +
+    doc.totalsPlainFigures = true;
+    doc.totals = {QStringLiteral("Total Clients: ") + QString::number(s.rows.size()) + QStringLiteral("\tTotal Paid Amt: ") +
                   fixed(total, 2)};
     return doc;
 }
@@ -95,6 +96,7 @@ ReportSpec makeSpec() {
         {QStringLiteral("Mode of Payment"), 160, Qt::AlignHCenter, false, textCell(QStringLiteral("mode_of_payment"), dash)},
     };
     s.columns[5].boldWhen = largeAmount;  // 1000 or more: dark green and bold
+    for (ReportColumn& c : s.columns) c.lines = 2;
     s.footer = [](const std::vector<RawJson>& rows) {
         return QList<ReportFooterLine>{{QStringLiteral("Total Clients: ") + QString::number(rows.size()),
                                         QStringLiteral("Total Amt: ") + rupeeText(totalPaid(rows)), false,

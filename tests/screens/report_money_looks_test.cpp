@@ -12,8 +12,12 @@
 
 #include "peer_readers.h"
 #include "report_hub_fixture.h"
+#include "reports/report_advance_remains.h"
+#include "reports/report_advance_spend.h"
 #include "reports/report_bills_paid.h"
+#include "reports/report_expenses.h"
 #include "reports/report_gst.h"
+#include "reports/report_pend_paid.h"
 #include "reports/report_pending_amt.h"
 #include "reports/report_summary.h"
 #include "shell/theme.h"
@@ -309,4 +313,84 @@ TEST_F(MoneyReportLooks, PdfTotalsHaveBoldCaptionsWithPlainFiguresInPaidBillsAnd
     ASSERT_EQ(pendPdf.kind, app::NoticeKind::success) << pendPdf.message.toStdString();
     EXPECT_EQ(totalsWords(savedPath(pendPdf), QStringLiteral("Clients:")),
               (QStringList{"*Total", "*Clients:", "*1", "*Total", "*Amount:", "*Rs.150.00"}));
+}
+
+// The further money reports: their long names and descriptions over two lines,
+// the expenses' rows alternating under a 400-pixel body, and the PDF totals of
+// Expenses and Pend Paids with bold captions over plain figures.
+TEST_F(MoneyReportLooks, FurtherMoneyReportsWrapTheirLongTextsOverTwoLines) {
+    const auto one = [](const char* rowsKey, const QString& key, const QString& value) {
+        return Answer::json(QStringLiteral(R"({"status":"success","%1":[{"%2":"%3"},{"%2":"x"}]})")
+                                .arg(QString::fromLatin1(rowsKey), key, value)
+                                .toUtf8());
+    };
+    struct Case {
+        QString tab, path;
+        Answer answer;
+        QString column;
+    } const cases[] = {
+        {"Expenses", app::ReportDailyExpenseScreen::kPath, one("Expenses", "exp_descrp", kLongName), "Expense Description"},
+        {"Advance Spend", app::AdvanceSpendReportScreen::kPath, one("spends", "c_name", kLongName), "Client Name"},
+        {"Advance Spend", app::AdvanceSpendReportScreen::kPath, one("spends", "user_name", kLongName), "User Name"},
+        {"Advance Remains", app::ReportAdvanceRemainsScreen::kPath, one("advance_remains", "c_name", kLongName),
+         "Client Name"},
+        {"Pend Paids", app::ReportPendPaidScreen::kPath, one("pendings", "c_name", kLongName), "Client Name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.tab + " " + c.column).toStdString());
+        server.on(c.path, c.answer);
+        ReportFrame* s = openTab(c.tab);
+        ASSERT_NE(s, nullptr);
+        if (c.tab == QLatin1String("Pend Paids")) pickChoice(s, QStringLiteral("MOP"), QStringLiteral("Cash"));
+        show(s);
+        ASSERT_EQ(s->table()->rowCount(), 2);
+        const int col = columnOf(s, c.column);
+        ASSERT_GE(col, 0);
+        const QStringList lines = s->table()->cellLines(0, col);
+        ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(lines.last().endsWith(QChar(0x2026)));
+        EXPECT_GT(s->table()->rowHeight(0), s->table()->rowHeight(1));
+    }
+}
+
+TEST_F(MoneyReportLooks, ExpensesRowsAlternateUnderA400PixelBody) {
+    QStringList rows;
+    for (int i = 1; i <= 30; ++i) rows << QStringLiteral(R"({"exp_name":"Tea","exp_amt":"%1"})").arg(i);
+    server.on(app::ReportDailyExpenseScreen::kPath,
+              Answer::json(QStringLiteral(R"({"status":"success","Expenses":[%1]})").arg(rows.join(',')).toUtf8()));
+    ReportFrame* s = openTab(QStringLiteral("Expenses"));
+    ASSERT_NE(s, nullptr);
+    show(s);
+    ASSERT_EQ(s->table()->rowCount(), 30);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return s->table()->viewport()->height() == 400; }))
+        << s->table()->viewport()->height();
+    const QImage img = shot(s);
+    for (int r = 0; r < 4; ++r) {
+        const QRect cell = s->table()->visualRect(s->table()->rows()->index(r, 0));
+        EXPECT_EQ(img.pixelColor(cell.topLeft() + QPoint(3, 3)), r % 2 ? QColor(Qt::white) : QColor(0xFFF5F5F5))
+            << "row " << r;
+    }
+}
+
+TEST_F(MoneyReportLooks, ExpensesAndPendPaidsPdfTotalsHaveBoldCaptionsWithPlainFigures) {
+    server.on(app::ReportDailyExpenseScreen::kPath,
+              Answer::json(R"({"status":"success","Expenses":[{"exp_amt":"1,250.50"},{"exp_amt":"170"}]})"));
+    ReportFrame* s = openTab(QStringLiteral("Expenses"));
+    ASSERT_NE(s, nullptr);
+    show(s);
+    const app::Notice expPdf = save(s->pdfButton(), s);
+    ASSERT_EQ(expPdf.kind, app::NoticeKind::success) << expPdf.message.toStdString();
+    EXPECT_EQ(totalsWords(savedPath(expPdf), QStringLiteral("Expense")),
+              (QStringList{"*Total", "*Expense", "*Amt:", "1,420.50"}));
+
+    server.on(app::ReportPendPaidScreen::kPath,
+              Answer::json(R"({"status":"success","pendings":[{"paid_amt":"1500"},{"paid_amt":"20.5"}]})"));
+    s = openTab(QStringLiteral("Pend Paids"));
+    ASSERT_NE(s, nullptr);
+    pickChoice(s, QStringLiteral("MOP"), QStringLiteral("Cash"));
+    show(s);
+    const app::Notice pendPdf = save(s->pdfButton(), s);
+    ASSERT_EQ(pendPdf.kind, app::NoticeKind::success) << pendPdf.message.toStdString();
+    EXPECT_EQ(totalsWords(savedPath(pendPdf), QStringLiteral("Clients:")),
+              (QStringList{"*Total", "*Clients:", "2", "*Total", "*Paid", "*Amt:", "1520.50"}));
 }
