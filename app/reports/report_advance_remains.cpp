@@ -84,6 +84,7 @@ ReportSpec makeSpec() {
     }
     sort.initial = QString::fromLatin1(kOrders[0].label);
     sort.fieldIcon = [](const QString&) { return QStringLiteral("⇅"); };
+    sort.besideText = QStringLiteral("clientCode");
     s.choices = {sort};
     s.texts = {
         {QStringLiteral("clientName"), QStringLiteral("Client Name (contains)"), QStringLiteral("⌕")},
@@ -91,6 +92,7 @@ ReportSpec makeSpec() {
         {QStringLiteral("minAmt"), QStringLiteral("Min Amount"), QStringLiteral("₹"), true},
         {QStringLiteral("maxAmt"), QStringLiteral("Max Amount"), QStringLiteral("₹"), true},
     };
+    s.texts[0].alone = true;  // the name across the card; the code beside the sort; the amounts paired
     s.fields = [](const ReportQuery& q, const UserContext& u) {
         FormFields f{{QStringLiteral("branch_code"), u.branchCode}, {kSort, sortToApi(q.choice(kSort))}};
         for (const char* k : {"clientCode", "clientName", "minAmt", "maxAmt"}) {

@@ -353,18 +353,21 @@ void ReportFrame::buildCard(QVBoxLayout* root) {
     body->setContentsMargins(12, 10, 12, 10);
     body->setSpacing(8);
     const bool small = spec.card == ReportSpec::Card::Small;
+    const bool textsInOpen = spec.card == ReportSpec::Card::Full && !spec.textsInMore;
+    auto choiceField = [this](const ReportChoice& c) {
+        QPushButton* field = pickerField(c.label, QString(), true, body_);
+        field->setObjectName(QStringLiteral("ReportChoice_") + c.key);
+        const QString key = c.key;
+        connect(field, &QPushButton::clicked, this, [this, key] { pickChoice(key); });
+        choiceFields_.insert(c.key, field);
+        return field;
+    };
     if (spec.card == ReportSpec::Card::Full || small) {
-        for (const ReportChoice& c : spec.choices) {
-            QPushButton* field = pickerField(c.label, QString(), true, body_);
-            field->setObjectName(QStringLiteral("ReportChoice_") + c.key);
-            const QString key = c.key;
-            connect(field, &QPushButton::clicked, this, [this, key] { pickChoice(key); });
-            choiceFields_.insert(c.key, field);
-            body->addWidget(field);
-        }
+        for (const ReportChoice& c : spec.choices)
+            if (!textsInOpen || c.besideText.isEmpty()) body->addWidget(choiceField(c));
     }
-    if (spec.card == ReportSpec::Card::Full && !spec.textsInMore) {
-        // The text filters in the open, two to a line.
+    if (textsInOpen) {
+        // The text filters in the open, two to a line; a selector may share a text's line.
         QHBoxLayout* pair = nullptr;
         for (const ReportTextFilter& t : spec.texts) {
             if (t.alone) {
@@ -377,7 +380,9 @@ void ReportFrame::buildCard(QVBoxLayout* root) {
                 body->addLayout(pair);
             }
             pair->addWidget(makeTextField(t, body_), 1);
-            if (pair->count() == 2) pair = nullptr;
+            for (const ReportChoice& c : spec.choices)
+                if (c.besideText == t.key) pair->addWidget(choiceField(c), 1);
+            if (pair->count() >= 2) pair = nullptr;
         }
     }
     if (spec.dated) body->addWidget(datesRow(body_));

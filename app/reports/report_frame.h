@@ -75,6 +75,9 @@ struct ReportChoice {
     QString emptyLabel;
     // Choices that go back to their start value when this one is picked.
     QStringList clears;
+    // The text filter whose line this selector shares, at its right, where the
+    // text filters stand in the open ("": the selectors' own lines above them).
+    QString besideText;
     // A picker of the report's own instead of the sheet of `items`: the value
     // picked, or none when the user closed it.
     std::function<QCoro::Task<std::optional<QString>>(ReportFrame& frame)> pick;

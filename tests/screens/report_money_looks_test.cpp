@@ -394,3 +394,25 @@ TEST_F(MoneyReportLooks, ExpensesAndPendPaidsPdfTotalsHaveBoldCaptionsWithPlainF
     EXPECT_EQ(totalsWords(savedPath(pendPdf), QStringLiteral("Clients:")),
               (QStringList{"*Total", "*Clients:", "2", "*Total", "*Paid", "*Amt:", "1520.50"}));
 }
+
+// Advance Remains' card: the client's name across it, the code beside the sort,
+// then the two amounts.
+TEST_F(MoneyReportLooks, AdvanceRemainsCardStandsAsNameThenCodeAndSortThenAmounts) {
+    ReportFrame* s = openTab(QStringLiteral("Advance Remains"));
+    ASSERT_NE(s, nullptr);
+    testsupport::pump(20);
+    auto at = [&](QWidget* w) { return w->mapTo(s, QPoint(0, 0)); };
+    QWidget* name = s->textField(QStringLiteral("clientName"));
+    QWidget* code = s->textField(QStringLiteral("clientCode"));
+    QWidget* sort = s->choiceField(QStringLiteral("sort"));
+    QWidget* min = s->textField(QStringLiteral("minAmt"));
+    QWidget* max = s->textField(QStringLiteral("maxAmt"));
+    ASSERT_TRUE(name && code && sort && min && max);
+    EXPECT_LT(at(name).y(), at(code).y());
+    EXPECT_NEAR(at(code).y() + code->height() / 2, at(sort).y() + sort->height() / 2, 2);  // one line
+    EXPECT_LT(at(code).x(), at(sort).x());
+    EXPECT_LT(at(sort).y(), at(min).y());
+    EXPECT_EQ(at(min).y(), at(max).y());
+    EXPECT_GT(name->width(), code->width() + sort->width() / 2);
+    EXPECT_EQ(s->resetButton()->text(), QStringLiteral("↺  Reset"));
+}
