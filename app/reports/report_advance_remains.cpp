@@ -92,6 +92,9 @@ ReportSpec makeSpec() {
         {QStringLiteral("minAmt"), QStringLiteral("Min Amount"), QStringLiteral("₹"), true},
         {QStringLiteral("maxAmt"), QStringLiteral("Max Amount"), QStringLiteral("₹"), true},
     };
+    s.texts[1].hint = QStringLiteral("e.g. 1021");
+    s.texts[2].hint = QStringLiteral("0");
+    s.texts[3].hint = QStringLiteral("5000");
     s.texts[0].alone = true;  // the name across the card; the code beside the sort; the amounts paired
     s.fields = [](const ReportQuery& q, const UserContext& u) {
         FormFields f{{QStringLiteral("branch_code"), u.branchCode}, {kSort, sortToApi(q.choice(kSort))}};

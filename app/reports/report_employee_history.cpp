@@ -146,6 +146,8 @@ ReportSpec makeSpec() {
         {QStringLiteral("employee_user_id"), QStringLiteral("Employee User ID (Optional)"), QStringLiteral("☺"), true},
         {QStringLiteral("reference"), QStringLiteral("Reference (Optional)"), QStringLiteral("#")},
     };
+    s.texts[0].hint = QStringLiteral("e.g. 12");
+    s.texts[1].hint = QStringLiteral("Booking No / Bill No");
     s.textsInMore = false;
     s.objectRowsOnly = true;
     s.notices.onServerError = QStringLiteral("Server error. Please try again.");

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -28,6 +29,22 @@
 namespace app {
 
 namespace {
+
+// Shows a field's example in place of its label while it has the focus.
+class PlaceholderHint : public QObject {
+public:
+    PlaceholderHint(QLineEdit* field, QString hint)
+        : QObject(field), field_(field), hint_(std::move(hint)), label_(field->placeholderText()) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::FocusIn) field_->setPlaceholderText(hint_);
+        if (e->type() == QEvent::FocusOut) field_->setPlaceholderText(label_);
+        return false;
+    }
+
+private:
+    QLineEdit* field_;
+    QString hint_, label_;
+};
 
 const QDate kFirstDay(2000, 1, 1);
 const QDate kLastDay(2101, 1, 1);
@@ -558,6 +575,7 @@ QLineEdit* ReportFrame::makeTextField(const ReportTextFilter& t, QWidget* parent
     field->setAccessibleName(t.label);
     field->setProperty("look", QStringLiteral("reportText"));
     if (t.numeric) field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    if (!t.hint.isEmpty()) field->installEventFilter(new PlaceholderHint(field, t.hint));
     const QString key = t.key;
     connect(field, &QLineEdit::textChanged, this, [this, key, field] { state_->setFilterText(key, field->text()); });
     textFields_.insert(t.key, field);

@@ -92,6 +92,9 @@ struct ReportTextFilter {
     QString chipLabel;  // its chip's label ("Client") in a chips bar
     // A line of its own across the card where the fields otherwise stand in pairs.
     bool alone = false;
+    // An example shown in place of the label while the field has the focus and
+    // no text ("e.g. 1021"); "": the label stays.
+    QString hint;
 };
 
 // One active filter in the chips bar: removing it undoes that filter alone.

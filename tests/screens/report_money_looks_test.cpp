@@ -415,4 +415,11 @@ TEST_F(MoneyReportLooks, AdvanceRemainsCardStandsAsNameThenCodeAndSortThenAmount
     EXPECT_EQ(at(min).y(), at(max).y());
     EXPECT_GT(name->width(), code->width() + sort->width() / 2);
     EXPECT_EQ(s->resetButton()->text(), QStringLiteral("↺  Reset"));
+    // A field's example shows while it has the focus and no text; its label otherwise.
+    auto* codeField = s->textField(QStringLiteral("clientCode"));
+    EXPECT_TRUE(codeField->placeholderText().endsWith(QStringLiteral("Client Code")));
+    testsupport::inLoop([&] { codeField->setFocus(Qt::TabFocusReason); });
+    EXPECT_EQ(codeField->placeholderText(), QStringLiteral("e.g. 1021"));
+    testsupport::keyClick(codeField, Qt::Key_Tab);
+    EXPECT_TRUE(codeField->placeholderText().endsWith(QStringLiteral("Client Code")));
 }
