@@ -38,6 +38,7 @@
 #include "shell/routes.h"
 #include "shell/theme.h"
 #include "ui/busy_view.h"
+#include "ui/confirm_removal.h"
 #include "ui/focus_mark.h"
 #include "billing/bill_screen_state.h"
 #include "billing/bill_look.h"
@@ -368,46 +369,15 @@ void BillSummaryScreenState::_showLabelMessage(QWidget* context, const QString& 
 
 namespace {
 
-// "Remove Item": Cancel answers no, Remove yes; any other way out answers nothing.
-class RemoveItemDialog : public ModalOverlay {
-public:
-    explicit RemoveItemDialog(QWidget* anchor) : ModalOverlay(anchor) {
-        setObjectName(QStringLiteral("RemoveItemDialog"));
-        auto* col = new QVBoxLayout(card());
-        col->setContentsMargins(24, 20, 24, 14);
-        col->setSpacing(12);
-        auto* title = new QLabel(QStringLiteral("Remove Item"), card());
-        QFont f = title->font();
-        f.setBold(true);
-        f.setPixelSize(18);
-        title->setFont(f);
-        col->addWidget(title);
-        auto* text = new QLabel(QStringLiteral("Are you sure you want to remove this item from the bill?"), card());
-        text->setWordWrap(true);
-        col->addWidget(text);
-        auto* row = new QHBoxLayout;
-        row->addStretch();
-        cancel_ = new QPushButton(QStringLiteral("Cancel"), card());
-        cancel_->setObjectName(QStringLiteral("RemoveCancel"));
-        cancel_->setFlat(true);
-        cancel_->setStyleSheet(theme::css("QPushButton{color:@primary;font-weight:bold;padding:6px 14px;}"));
-        auto* remove = new QPushButton(glyphIcon(QStringLiteral("🗑"), Qt::white, 14), QStringLiteral("Remove"), card());
-        remove->setObjectName(QStringLiteral("RemoveConfirm"));
-        remove->setStyleSheet(theme::css(
-            "QPushButton{background:@danger;color:white;font-weight:bold;border-radius:10px;padding:6px 14px;}"));
-        row->addWidget(cancel_);
-        row->addWidget(remove);
-        col->addLayout(row);
-        connect(cancel_, &QPushButton::clicked, this, [this] { finish(false); });
-        connect(remove, &QPushButton::clicked, this, [this] { finish(true); });
-    }
-
-protected:
-    QWidget* initialFocus() const override { return cancel_; }
-
-private:
-    QPushButton* cancel_;
-};
+// "Remove Item".
+RemovalQuestion removeItemQuestion() {
+    RemovalQuestion q{QStringLiteral("RemoveItemDialog"), QStringLiteral("Remove Item"),
+                      QStringLiteral("Are you sure you want to remove this item from the bill?"),
+                      QStringLiteral("RemoveCancel"), QStringLiteral("RemoveConfirm")};
+    q.flatCancel = true;
+    q.binOnRemove = true;
+    return q;
+}
 
 QLabel* plainLabel(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
@@ -657,7 +627,8 @@ void BillSummaryScreen::openPrintOptions() { state_->_showPrintOptionsSheet(); }
 
 QCoro::Task<> BillSummaryScreen::removeItem(int index, QString lineId) {
     QPointer<BillSummaryScreen> self(this);
-    const QVariant answer = co_await showOverlay(new RemoveItemDialog(this));
+    auto* ask = new ConfirmRemovalOverlay(this, removeItemQuestion());
+    const QVariant answer = co_await showOverlay(ask);
     if (!self || answer.typeId() != QMetaType::Bool || !answer.toBool()) co_return;
     co_await state_->removeConfirmed(index, lineId);
 }

@@ -15,6 +15,7 @@
 #include "shell/api_client.h"
 #include "shell/theme.h"
 #include "ui/busy_view.h"
+#include "ui/error_panel.h"
 
 namespace app {
 
@@ -315,20 +316,11 @@ BillPaymentLinkScreen::BillPaymentLinkScreen(QString userId, QString branchCode,
     emptyView_ = new QWidget(main_);
     busyView_ = busyView(main_, 160, QStringLiteral("LinkBusy"));
     errorView_ = card(main_, "LinkErrorCard");
-    auto* e = new QVBoxLayout(errorView_);
-    auto* icon = new QLabel(QStringLiteral("⚠"), errorView_);
-    icon->setAlignment(Qt::AlignCenter);
-    e->addWidget(icon);
-    errorText_ = new QLabel(errorView_);
-    errorText_->setObjectName(QStringLiteral("LinkErrorText"));
-    errorText_->setTextFormat(Qt::PlainText);
-    errorText_->setWordWrap(true);
-    errorText_->setAlignment(Qt::AlignCenter);
-    e->addWidget(errorText_);
-    retry_ = new QPushButton(QStringLiteral("Retry"), errorView_);
-    retry_->setObjectName(QStringLiteral("LinkRetry"));
-    connect(retry_, &QPushButton::clicked, state_, [this] { state_->fetchBillDetails(); });
-    e->addWidget(retry_, 0, Qt::AlignCenter);
+    const ErrorPanelLook errorLook{QStringLiteral("LinkErrorText"), QStringLiteral("LinkRetry"),
+                                   QStringLiteral("Retry"), QStringLiteral("⚠"), ErrorPanelLook::Layout::Card};
+    const ErrorPanelParts error = fillErrorPanel(errorView_, errorLook, [this] { state_->fetchBillDetails(); });
+    errorText_ = error.text;
+    retry_ = error.retry;
     billView_ = card(main_, "LinkBillCard");
     auto* bc = new QVBoxLayout(billView_);
     bc->setContentsMargins(0, 0, 0, 0);

@@ -18,6 +18,7 @@
 #include "shell/theme.h"
 #include "shell/user_context.h"
 #include "ui/busy_view.h"
+#include "ui/error_panel.h"
 #include "ui/selector_sheet.h"
 #include "ui/typing_filter.h"
 
@@ -351,20 +352,11 @@ BillPaymentTab::BillPaymentTab(QString userId, QString branchCode, QString login
     emptyView_ = new QWidget(panel_);
     busyView_ = busyView(panel_, 160, QStringLiteral("PaymentBusy"));
     errorView_ = card(panel_, "PaymentErrorView");
-    auto* e = new QVBoxLayout(errorView_);
-    auto* icon = new QLabel(QStringLiteral("📡"), errorView_);
-    icon->setAlignment(Qt::AlignCenter);
-    e->addWidget(icon);
-    errorText_ = new QLabel(errorView_);
-    errorText_->setObjectName(QStringLiteral("PaymentErrorText"));
-    errorText_->setTextFormat(Qt::PlainText);
-    errorText_->setWordWrap(true);
-    errorText_->setAlignment(Qt::AlignCenter);
-    e->addWidget(errorText_);
-    retry_ = new QPushButton(QStringLiteral("Retry"), errorView_);
-    retry_->setObjectName(QStringLiteral("PaymentRetry"));
-    connect(retry_, &QPushButton::clicked, state_, [this] { state_->fetchBillDetails(); });
-    e->addWidget(retry_, 0, Qt::AlignCenter);
+    const ErrorPanelLook errorLook{QStringLiteral("PaymentErrorText"), QStringLiteral("PaymentRetry"),
+                                   QStringLiteral("Retry"), QStringLiteral("📡"), ErrorPanelLook::Layout::Card};
+    const ErrorPanelParts error = fillErrorPanel(errorView_, errorLook, [this] { state_->fetchBillDetails(); });
+    errorText_ = error.text;
+    retry_ = error.retry;
     auto* formCard = card(panel_, "PaymentBillCard");
     auto* fc = new QVBoxLayout(formCard);
     fc->setContentsMargins(0, 0, 0, 0);

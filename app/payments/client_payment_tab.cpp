@@ -20,6 +20,7 @@
 #include "shell/theme.h"
 #include "shell/user_context.h"
 #include "ui/busy_view.h"
+#include "ui/error_panel.h"
 #include "ui/selector_sheet.h"
 
 namespace app {
@@ -316,20 +317,9 @@ ClientPaymentTab::ClientPaymentTab(const ClientPaymentSpec& spec, QString userId
     emptyView_ = new QWidget(panel_);
     busyView_ = busyView(panel_, 160, QStringLiteral("ClientBusy"));
     errorView_ = card(panel_, QStringLiteral("ClientErrorView"));
-    auto* ev = new QVBoxLayout(errorView_);
-    auto* icon = new QLabel(QStringLiteral("📡"), errorView_);
-    icon->setAlignment(Qt::AlignCenter);
-    ev->addWidget(icon);
-    errorText_ = new QLabel(errorView_);
-    errorText_->setObjectName(QStringLiteral("ClientErrorText"));
-    errorText_->setTextFormat(Qt::PlainText);
-    errorText_->setWordWrap(true);
-    errorText_->setAlignment(Qt::AlignCenter);
-    ev->addWidget(errorText_);
-    auto* retry = new QPushButton(QStringLiteral("⟳ Retry"), errorView_);
-    retry->setObjectName(QStringLiteral("ClientRetry"));
-    connect(retry, &QPushButton::clicked, state_, [this] { state_->lookUp(); });
-    ev->addWidget(retry, 0, Qt::AlignCenter);
+    const ErrorPanelLook errorLook{QStringLiteral("ClientErrorText"), QStringLiteral("ClientRetry"),
+                                   QStringLiteral("⟳ Retry"), QStringLiteral("📡"), ErrorPanelLook::Layout::Card};
+    errorText_ = fillErrorPanel(errorView_, errorLook, [this] { state_->lookUp(); }).text;
 
     cardView_ = card(panel_, QStringLiteral("ClientDetailsCard"));
     auto* cv = new QVBoxLayout(cardView_);

@@ -16,8 +16,8 @@
 #include "shell/theme.h"
 #include "shell/user_context.h"
 #include "ui/busy_view.h"
+#include "ui/confirm_removal.h"
 #include "ui/drawn_symbols.h"
-#include "ui/modal_overlay.h"
 #include "ui/offline_banner.h"
 #include "ui/row_table.h"
 #include "ui/searchable_list_dialog.h"
@@ -338,44 +338,12 @@ QCoro::Task<> DailyExpenseTabState::removeDailyExpense(QString expNo) {
 
 namespace {
 
-// "Remove Expense": Cancel answers no, Remove yes; any other way out answers nothing.
-class RemoveExpenseDialog : public ModalOverlay {
-public:
-    explicit RemoveExpenseDialog(QWidget* anchor) : ModalOverlay(anchor) {
-        setObjectName(QStringLiteral("RemoveExpenseDialog"));
-        auto* col = new QVBoxLayout(card());
-        col->setContentsMargins(24, 20, 24, 14);
-        col->setSpacing(12);
-        auto* title = new QLabel(QStringLiteral("Remove Expense"), card());
-        QFont f = title->font();
-        f.setBold(true);
-        f.setPixelSize(18);
-        title->setFont(f);
-        col->addWidget(title);
-        auto* text = new QLabel(QStringLiteral("Are you sure you want to remove this expense entry?"), card());
-        text->setWordWrap(true);
-        col->addWidget(text);
-        auto* row = new QHBoxLayout;
-        row->addStretch();
-        cancel_ = new QPushButton(QStringLiteral("Cancel"), card());
-        cancel_->setObjectName(QStringLiteral("RemoveExpenseCancel"));
-        auto* remove = new QPushButton(QStringLiteral("Remove"), card());
-        remove->setObjectName(QStringLiteral("RemoveExpenseConfirm"));
-        remove->setStyleSheet(theme::css(
-            "QPushButton{background:@danger;color:white;font-weight:bold;border-radius:10px;padding:6px 14px;}"));
-        row->addWidget(cancel_);
-        row->addWidget(remove);
-        col->addLayout(row);
-        connect(cancel_, &QPushButton::clicked, this, [this] { finish(false); });
-        connect(remove, &QPushButton::clicked, this, [this] { finish(true); });
-    }
-
-protected:
-    QWidget* initialFocus() const override { return cancel_; }
-
-private:
-    QPushButton* cancel_;
-};
+// "Remove Expense".
+RemovalQuestion removeExpenseQuestion() {
+    return {QStringLiteral("RemoveExpenseDialog"), QStringLiteral("Remove Expense"),
+            QStringLiteral("Are you sure you want to remove this expense entry?"),
+            QStringLiteral("RemoveExpenseCancel"), QStringLiteral("RemoveExpenseConfirm")};
+}
 
 QLabel* plain(const QString& text, QWidget* parent, const char* name = nullptr) {
     auto* l = new QLabel(text, parent);
@@ -623,7 +591,7 @@ QCoro::Task<> DailyExpenseTab::confirmRemoval(int row) {
     QPointer<DailyExpenseTab> self(this);
     if (row < 0 || row >= state_->entries.size()) co_return;
     const QString expNo = state_->entries.at(row).expNo;
-    auto* ask = new RemoveExpenseDialog(this);
+    auto* ask = new ConfirmRemovalOverlay(this, removeExpenseQuestion());
     connect(this, &QObject::destroyed, ask, &QObject::deleteLater);
     const QVariant yes = co_await showOverlay(ask);
     if (!self || yes.typeId() != QMetaType::Bool || !yes.toBool()) co_return;

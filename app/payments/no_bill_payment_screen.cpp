@@ -22,6 +22,7 @@
 #include "shell/navigator.h"
 #include "shell/theme.h"
 #include "ui/busy_view.h"
+#include "ui/error_panel.h"
 #include "ui/selector_sheet.h"
 #include "ui/typing_filter.h"
 
@@ -347,20 +348,11 @@ NoBillPaymentScreen::NoBillPaymentScreen(QString bookingNo, QString userId, QStr
     lc->addWidget(loadingText);
     leftCol->addWidget(loadingCard_);
     errorCard_ = card(left_, "NoBillErrorCard");
-    auto* ec = new QVBoxLayout(errorCard_);
-    auto* icon = new QLabel(QStringLiteral("⚠"), errorCard_);
-    icon->setAlignment(Qt::AlignCenter);
-    ec->addWidget(icon);
-    errorText_ = new QLabel(errorCard_);
-    errorText_->setObjectName(QStringLiteral("NoBillErrorText"));
-    errorText_->setTextFormat(Qt::PlainText);
-    errorText_->setWordWrap(true);
-    errorText_->setAlignment(Qt::AlignCenter);
-    ec->addWidget(errorText_);
-    retry_ = new QPushButton(QStringLiteral("Retry"), errorCard_);
-    retry_->setObjectName(QStringLiteral("NoBillRetry"));
-    connect(retry_, &QPushButton::clicked, state_, [this] { state_->fetchBillDetails(); });
-    ec->addWidget(retry_, 0, Qt::AlignCenter);
+    const ErrorPanelLook errorLook{QStringLiteral("NoBillErrorText"), QStringLiteral("NoBillRetry"),
+                                   QStringLiteral("Retry"), QStringLiteral("⚠"), ErrorPanelLook::Layout::Card};
+    const ErrorPanelParts error = fillErrorPanel(errorCard_, errorLook, [this] { state_->fetchBillDetails(); });
+    errorText_ = error.text;
+    retry_ = error.retry;
     leftCol->addWidget(errorCard_);
 
     // "Delivered Quantity".

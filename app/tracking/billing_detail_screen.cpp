@@ -496,16 +496,7 @@ BillingDetailScreen::BillingDetailScreen(QString userId, QString branchCode, QSt
                  clientAddress})) {
     setObjectName(QStringLiteral("BillingDetailScreen"));
     setAdvert(Advert::WhenStandard);
-    setBackHandler([this] { leave(); });
-
-    // Pull-down is F5 and Refresh.
-    refresh_ = new QPushButton(QStringLiteral("⟳ Refresh"), this);
-    refresh_->setObjectName(QStringLiteral("DetailRefresh"));
-    refresh_->setToolTip(QStringLiteral("Refresh (F5)"));
-    refresh_->setStyleSheet(QStringLiteral("QPushButton{color:white;background:transparent;border:2px solid transparent;"
-                                           "border-radius:8px;padding:4px 10px;}QPushButton:focus{border-color:white;}"));
-    actions()->addWidget(refresh_);
-    connect(refresh_, &QPushButton::clicked, state_, [this] { state_->_fetchBill(); });
+    refresh_ = detailkit::leaveAndReload(this, QStringLiteral("DetailRefresh"), [this] { state_->_fetchBill(); });
 
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("DetailBody"));
@@ -548,21 +539,7 @@ BillingDetailScreen::BillingDetailScreen(QString userId, QString branchCode, QSt
     render();
 }
 
-void BillingDetailScreen::leave() {
-    // Leaving hands true back to the opener.
-    if (!Navigator::popWithResult(this, true))
-        if (Navigator* nav = Navigator::of(this)) nav->pop();
-}
-
 void BillingDetailScreen::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_F5 && !e->isAutoRepeat()) {
-        state_->_fetchBill();
-        return;
-    }
-    if (e->key() == Qt::Key_Left && e->modifiers() == Qt::AltModifier) {
-        leave();
-        return;
-    }
     // Enter on a focused chip or button acts as a click.
     if (focusmark::activateFocusedButton(this, e)) return;
     AreaFrame::keyPressEvent(e);

@@ -163,7 +163,6 @@ private:
     QWidget* itemsCard(QWidget* parent);
     QWidget* controls(QWidget* parent);
     QWidget* statusSection(QWidget* parent);
-    void leave();
 
     BillingDetailScreenState* state_;
     QStackedWidget* stack_ = nullptr;

@@ -309,16 +309,7 @@ BookingDetailScreen::BookingDetailScreen(QString userId, QString branchCode, QSt
       state_(new BookingDetailScreenState(this, {userId, branchCode, loginType, userType, bookingNo})) {
     setObjectName(QStringLiteral("BookingDetailScreen"));
     setAdvert(Advert::WhenStandard);
-    setBackHandler([this] { leave(); });
-
-    // Pull-down is F5 and Refresh.
-    refresh_ = new QPushButton(QStringLiteral("⟳ Refresh"), this);
-    refresh_->setObjectName(QStringLiteral("BookingRefresh"));
-    refresh_->setToolTip(QStringLiteral("Refresh (F5)"));
-    refresh_->setStyleSheet(QStringLiteral("QPushButton{color:white;background:transparent;border:2px solid transparent;"
-                                           "border-radius:8px;padding:4px 10px;}QPushButton:focus{border-color:white;}"));
-    actions()->addWidget(refresh_);
-    connect(refresh_, &QPushButton::clicked, state_, [this] { state_->_fetchBooking(); });
+    refresh_ = detailkit::leaveAndReload(this, QStringLiteral("BookingRefresh"), [this] { state_->_fetchBooking(); });
 
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("DetailBody"));
@@ -358,21 +349,7 @@ BookingDetailScreen::BookingDetailScreen(QString userId, QString branchCode, QSt
 
 QWidget* BookingDetailScreen::loadedView() const { return loadedView_; }
 
-void BookingDetailScreen::leave() {
-    // Leaving hands true back to the opener.
-    if (!Navigator::popWithResult(this, true))
-        if (Navigator* nav = Navigator::of(this)) nav->pop();
-}
-
 void BookingDetailScreen::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_F5 && !e->isAutoRepeat()) {
-        state_->_fetchBooking();
-        return;
-    }
-    if (e->key() == Qt::Key_Left && e->modifiers() == Qt::AltModifier) {
-        leave();
-        return;
-    }
     if (focusmark::activateFocusedButton(this, e)) return;
     AreaFrame::keyPressEvent(e);
 }

@@ -193,7 +193,6 @@ private:
     QWidget* controls(QWidget* parent);
     QCoro::Task<> navigateToBilling();
     QCoro::Task<> showNoBillDialogAndSave();
-    void leave();
 
     BookingDetailScreenState* state_;
     QStackedWidget* stack_ = nullptr;

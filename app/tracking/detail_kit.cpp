@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -14,16 +15,69 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "shell/navigator.h"
 #include "shell/platform/platform.h"
 #include "shell/safe_net.h"
 #include "shell/theme.h"
+#include "ui/area_frame.h"
 
 namespace app::detailkit {
 
 namespace {
 std::function<qint64()> gClock;
 qint64 now() { return gClock ? gClock() : QDateTime::currentMSecsSinceEpoch(); }
+
+// Hands true back to the opener, or closes a screen nobody awaits.
+void leave(QWidget* screen) {
+    if (!Navigator::popWithResult(screen, true))
+        if (Navigator* nav = Navigator::of(screen)) nav->pop();
+}
+
+// F5 and Alt+Left on the screen itself, before its own keys (a focused
+// control that does not take them passes them up to it).
+class LeaveAndReloadKeys : public QObject {
+public:
+    LeaveAndReloadKeys(QWidget* screen, std::function<void()> reload)
+        : QObject(screen), screen_(screen), reload_(std::move(reload)) {}
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* ev) override {
+        if (obj != screen_ || ev->type() != QEvent::KeyPress) return false;
+        auto* e = static_cast<QKeyEvent*>(ev);
+        if (e->key() == Qt::Key_F5 && !e->isAutoRepeat()) {
+            reload_();
+            return true;
+        }
+        if (e->key() == Qt::Key_Left && e->modifiers() == Qt::AltModifier) {
+            leave(screen_);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QWidget* screen_;
+    std::function<void()> reload_;
+};
+
 }  // namespace
+
+// ---- Leave and reload ------------------------------------------------------------
+
+QPushButton* leaveAndReload(AreaFrame* screen, const QString& refreshName, std::function<void()> reload) {
+    screen->setBackHandler([screen] { leave(screen); });
+    // Pull-down is F5 and Refresh.
+    auto* refresh = new QPushButton(QStringLiteral("⟳ Refresh"), screen);
+    refresh->setObjectName(refreshName);
+    refresh->setToolTip(QStringLiteral("Refresh (F5)"));
+    refresh->setStyleSheet(
+        QStringLiteral("QPushButton{color:white;background:transparent;border:2px solid transparent;"
+                       "border-radius:8px;padding:4px 10px;}QPushButton:focus{border-color:white;}"));
+    screen->actions()->addWidget(refresh);
+    QObject::connect(refresh, &QPushButton::clicked, screen, reload);
+    screen->installEventFilter(new LeaveAndReloadKeys(screen, std::move(reload)));
+    return refresh;
+}
 
 // ---- Answers -------------------------------------------------------------------
 

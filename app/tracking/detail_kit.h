@@ -1,8 +1,8 @@
 #pragma once
 // What the bill and booking detail screens share: the ladder that turns an
-// answer into a failure text, the contact actions, the timeline and step
-// chips, and the void and delivered-quantity dialogs. Each screen passes its
-// own texts and notice kinds.
+// answer into a failure text, leaving and reloading, the contact actions, the
+// timeline and step chips, and the void and delivered-quantity dialogs. Each
+// screen passes its own texts and notice kinds.
 #include <QPointer>
 #include <QRgb>
 #include <QStringList>
@@ -24,6 +24,10 @@ class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 
+namespace app {
+class AreaFrame;
+}
+
 namespace app::detailkit {
 
 inline const QString kException = QStringLiteral("Exception: ");
@@ -41,6 +45,12 @@ struct AnswerLadder {
 };
 // The failure text of an answer, or none; `json` keeps the answer as read.
 std::optional<QString> answerFailure(const ApiResult& r, std::optional<RawJson>& json, const AnswerLadder& ladder);
+
+// Leaving and reloading a detail screen: the back arrow and Alt+Left hand true
+// back to the opener (a screen nobody awaits is just closed); F5 and
+// "⟳ Refresh" in the app bar call `reload`. Gives the Refresh button, named
+// `refreshName`.
+QPushButton* leaveAndReload(AreaFrame* screen, const QString& refreshName, std::function<void()> reload);
 
 // Contact actions: each does nothing for a blank text and shows its notice
 // only while `screen` stands. `regarding` ends the WhatsApp greeting

@@ -13,6 +13,7 @@
 
 #include "shell/theme.h"
 #include "ui/date_picker.h"
+#include "ui/error_panel.h"
 #include "ui/glyph_icons.h"
 #include "ui/message_dialog.h"
 #include "ui/searchable_list_dialog.h"
@@ -285,21 +286,8 @@ QWidget* tipsBox(const QString& title, const QStringList& lines, QWidget* parent
 QWidget* errorPanel(QWidget* parent, QLabel** text, std::function<void()> retry) {
     auto* panel = new QWidget(parent);
     panel->setObjectName(QStringLiteral("ErrorPanel"));
-    auto* lay = new QVBoxLayout(panel);
-    lay->addStretch();
-    lay->addWidget(glyphLabel(QStringLiteral("⚠"), theme::kDanger, 40, panel), 0, Qt::AlignCenter);
-    auto* label = new QLabel(panel);
-    label->setObjectName(QStringLiteral("ErrorText"));
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignCenter);
-    lay->addWidget(label, 0, Qt::AlignCenter);
-    auto* button = new QPushButton(QStringLiteral("↻ Retry"), panel);
-    button->setObjectName(QStringLiteral("RetryButton"));
-    QObject::connect(button, &QPushButton::clicked, panel, std::move(retry));
-    lay->addWidget(button, 0, Qt::AlignCenter);
-    lay->addStretch();
-    if (text) *text = label;
+    const ErrorPanelParts parts = fillErrorPanel(panel, ErrorPanelLook{}, std::move(retry));
+    if (text) *text = parts.text;
     return panel;
 }
 

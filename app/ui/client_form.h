@@ -117,7 +117,8 @@ QCoro::Task<std::optional<QString>> showSelectionDialog(QWidget* parent, QString
 QWidget* tipsBox(const QString& title, const QStringList& lines, QWidget* parent,
                  const QColor& titleColour = QColor(0x11518A), const QColor& lineColour = QColor(0x263238));
 
-// The failure panel: a warning mark, the text (`*text`, plain) and "Retry" with a refresh icon.
+// The failure panel of ui/error_panel.h in its default look, named "ErrorPanel":
+// a warning mark, the text (`*text`, plain) and "Retry" with a refresh icon.
 QWidget* errorPanel(QWidget* parent, QLabel** text, std::function<void()> retry);
 
 }  // namespace app::clientform

@@ -6,6 +6,8 @@
 #include <QDate>
 #include <QTest>
 
+#include <memory>
+
 #include "billing/bill_entry_screen.h"
 #include "billing/bill_items_screen.h"
 #include "billing/bill_kind.h"
@@ -40,6 +42,18 @@ inline QString field(const QList<QPair<QString, QString>>& fields, const QString
     for (const auto& f : fields)
         if (f.first == name) return f.second;
     return QStringLiteral("<missing>");
+}
+
+// What an opener awaiting a page got back, and how often it resumed.
+struct PageResult {
+    std::optional<QVariant> value;
+    int resumed = 0;
+};
+
+// Pushes `page` as an opener awaiting its result does.
+inline QCoro::Task<> awaitPage(app::Navigator* nav, QWidget* page, std::shared_ptr<PageResult> r) {
+    r->value = co_await nav->pushForResult(page);
+    ++r->resumed;
 }
 
 class BillFrame : public ::testing::Test {

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 #include "fake_plugins.h"
 #include "payments/bill_payment_link_screen.h"
@@ -45,6 +46,9 @@ QString text(QWidget* root, const char* name) {
     auto* l = root->findChild<QLabel*>(QString::fromLatin1(name));
     return l ? l->text() : QStringLiteral("<none>");
 }
+
+using Result = billtest::PageResult;
+using billtest::awaitPage;
 
 class BookingDetail : public billtest::BillFrame {
 protected:
@@ -448,4 +452,39 @@ TEST_F(BookingDetail, KeyboardRoadAndF5) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return app::ModalOverlay::openIn(frame.get()) == nullptr; }));
     testsupport::keyClick(s, Qt::Key_F5);
     EXPECT_TRUE(waitForRequests(kLoad, 2));
+}
+
+// F5 pressed on a focused control reaches the screen and reloads; the back
+// arrow and Alt+Left both hand true back to the opener, once.
+TEST_F(BookingDetail, F5FromAControlReloadsAndLeavingHandsTrueBack) {
+    struct Case {
+        const char* name;
+        bool altLeft;
+    };
+    for (const Case c : {Case{"back arrow", false}, Case{"Alt+Left", true}}) {
+        SCOPED_TRACE(c.name);
+        server.on(kLoad, Answer::json(booking(R"("status":"approved")")));
+        auto result = std::make_shared<Result>();
+        auto* s = new app::BookingDetailScreen(QStringLiteral("1001"), QStringLiteral("BR01"), QStringLiteral("Owner"),
+                                               QStringLiteral("Owner"), QStringLiteral("BK7"));
+        awaitPage(nav(), s, result);
+        ASSERT_TRUE(idle(s));
+        auto* picked = button(s, "StepPicked");
+        ASSERT_NE(picked, nullptr);
+        testsupport::inLoop([&] { picked->setFocus(Qt::TabFocusReason); });
+        const int loads = server.count(kLoad);
+        testsupport::keyClick(picked, Qt::Key_F5);
+        ASSERT_TRUE(waitForRequests(kLoad, loads + 1));
+        ASSERT_TRUE(idle(s));
+        EXPECT_EQ(result->resumed, 0);
+        if (c.altLeft)
+            testsupport::keyClick(s, Qt::Key_Left, Qt::AltModifier);
+        else
+            click(s->backButton());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return result->resumed == 1; }));
+        ASSERT_TRUE(result->value.has_value());
+        EXPECT_EQ(result->value->typeId(), QMetaType::Bool);
+        EXPECT_TRUE(result->value->toBool());
+        EXPECT_EQ(top<app::BookingDetailScreen>(), nullptr);
+    }
 }

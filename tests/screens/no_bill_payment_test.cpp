@@ -30,15 +30,8 @@ QByteArray booking(const QString& extra = {}, const char* payable = "500", const
         .toUtf8();
 }
 
-struct Result {
-    std::optional<QVariant> value;
-    int resumed = 0;
-};
-
-QCoro::Task<> awaitPage(app::Navigator* nav, QWidget* page, std::shared_ptr<Result> r) {
-    r->value = co_await nav->pushForResult(page);
-    ++r->resumed;
-}
+using Result = billtest::PageResult;
+using billtest::awaitPage;
 
 class NoBillPayment : public billtest::BillFrame {
 protected:

@@ -1,0 +1,41 @@
+#include "ui/error_panel.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "shell/theme.h"
+#include "ui/glyph_icons.h"
+
+namespace app {
+
+ErrorPanelParts fillErrorPanel(QWidget* panel, const ErrorPanelLook& look, std::function<void()> retry) {
+    const bool centred = look.layout == ErrorPanelLook::Layout::Centred;
+    auto* lay = new QVBoxLayout(panel);
+    if (centred) {
+        lay->addStretch();
+        lay->addWidget(glyphLabel(look.mark, theme::kDanger, 40, panel), 0, Qt::AlignCenter);
+    } else {
+        auto* mark = new QLabel(look.mark, panel);
+        mark->setAlignment(Qt::AlignCenter);
+        lay->addWidget(mark);
+    }
+    ErrorPanelParts parts;
+    parts.text = new QLabel(panel);
+    parts.text->setObjectName(look.textName);
+    parts.text->setTextFormat(Qt::PlainText);
+    parts.text->setWordWrap(true);
+    parts.text->setAlignment(Qt::AlignCenter);
+    if (centred)
+        lay->addWidget(parts.text, 0, Qt::AlignCenter);
+    else
+        lay->addWidget(parts.text);
+    parts.retry = new QPushButton(look.retryText, panel);
+    parts.retry->setObjectName(look.retryName);
+    QObject::connect(parts.retry, &QPushButton::clicked, panel, std::move(retry));
+    lay->addWidget(parts.retry, 0, Qt::AlignCenter);
+    if (centred) lay->addStretch();
+    return parts;
+}
+
+}  // namespace app
