@@ -150,6 +150,24 @@ void seedDemoBills(Db &db, const std::string &now) {
         kBranch);
 }
 
+// Three more bills of 2022-23, all Rahul's, made in December 2022 (before the days the other demo
+// figures cover), each delivered in full and paid in full on delivery by card, cheque and a mix
+// (the payments of seedDemoPayments), so that the paid bills list payments of several modes.
+void seedDecemberPaidBills(Db &db, const std::string &now) {
+    const DemoBill bills[] = {
+        {9, "Dry Clean", "Rahul Deshpande", "9012345678", "Delivered", "", "2022-12-10 12:15:00", 2,
+         {{"Shirt", "Normal DC", 2, 6000}}},
+        {10, "Washing", "Rahul Deshpande", "9012345678", "Delivered", "", "2022-12-12 17:05:00", 3,
+         {{"Bedsheet", "Wash & Fold", 3, 5000}}},
+        {11, "Press", "Rahul Deshpande", "9012345678", "Delivered", "", "2022-12-15 10:40:00", 4,
+         {{"Trousers", "Steam Press", 4, 1200}}},
+    };
+    for (const DemoBill &b : bills) {
+        const std::string day = "2022-12-0" + std::to_string(b.serial - 4);
+        insertDemoBill(db, now, "2022-23", b, day, std::string(b.deliveredAt).substr(0, 10));
+    }
+}
+
 // Bills of today's fiscal year, waiting to be handed over and paid for: Arjun (dues 150.00) with
 // a dry-clean bill, Farah (advance 50.00, which covers her washing bill), Meera with a press bill.
 void seedCurrentYearBills(Db &db, const std::string &now) {
@@ -176,11 +194,10 @@ void seedCurrentYearBills(Db &db, const std::string &now) {
 // Payments already taken, each a ledger row as the payment screens write it, leaving every
 // client's balance as the seed gives it: Farah's press bill paid in full online; Rahul's advance
 // of 50.00, spent on his bill of the next day (paid in cash but 20.00, left as dues), and those
-// dues paid the day after; Farah's booking BK0007 paid in cash on delivery without a bill.
+// dues paid the day after; Farah's booking BK0007 paid in cash on delivery without a bill; Rahul's
+// three bills of December 2022 paid by card, cheque and a mix. A payment already there is not
+// written again.
 void seedDemoPayments(Db &db, const std::string &now) {
-    auto seeded = db.query("SELECT 1 FROM client_ledger WHERE request_id LIKE 'demo_%'");
-    if (seeded.next())
-        return;
     auto clientOf = [&](const char *mobile) -> std::optional<std::int64_t> {
         auto q = db.query("SELECT client_id FROM clients WHERE branch_code = ? AND mobile = ?", kBranch, mobile);
         if (q.next())
@@ -202,8 +219,16 @@ void seedDemoPayments(Db &db, const std::string &now) {
         {"demo_dues_rahul", "dues", "9012345678", "", "", 0, 0, "Cash", "2023-01-16", "12:10:00", -2000, 0, 2000},
         {"demo_BK0007", "booking_delivery", "9988776655", "", "BK0007", 60000, 0, "Cash", "2025-01-18", "17:45:00", 0, 0,
          60000},
+        {"demo_BR01/2022-23/0009", "bill_delivery", "9012345678", "BR01/2022-23/0009", "", -1, 0, "Card", "2022-12-10",
+         "12:15:00", 0, 0, -1},
+        {"demo_BR01/2022-23/0010", "bill_delivery", "9012345678", "BR01/2022-23/0010", "", -1, 0, "Cheque", "2022-12-12",
+         "17:05:00", 0, 0, -1},
+        {"demo_BR01/2022-23/0011", "bill_delivery", "9012345678", "BR01/2022-23/0011", "", -1, 0, "Mix", "2022-12-15",
+         "10:40:00", 0, 0, -1},
     };
     for (const Row &r : rows) {
+        if (db.query("SELECT 1 FROM client_ledger WHERE request_id = ?", r.requestId).next())
+            continue;
         std::optional<std::int64_t> billId;
         std::int64_t charge = r.chargePaise, paid = r.paidPaise;
         if (*r.billNo) {
@@ -530,6 +555,7 @@ void seedDemo(Db &db) {
            "VALUES (1, ?, 'Republic Day', '2027-01-26', ?)",
            kBranch, now);
     seedCurrentYearBills(db, now);
+    seedDecemberPaidBills(db, now);
     seedDemoPayments(db, now);
     seedDemoMovements(db);
     seedDemoExpenses(db, now);

@@ -253,10 +253,10 @@ ReportFrame::ReportFrame(const ReportSpec& spec, QString userId, QString branchC
         root->addWidget(content_);
         root->addStretch(1);
     } else if (spec.tableBodyHeight > 0) {
-        // The table holds its own height (refreshTable); the panels take as much.
+        // The table holds its own height (refreshTable); the panels take as much,
+        // and the footer follows at once (the room left goes below it).
         content_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         root->addWidget(content_);
-        root->addStretch(1);
     } else {
         root->addWidget(content_, 1);
     }
@@ -267,6 +267,7 @@ ReportFrame::ReportFrame(const ReportSpec& spec, QString userId, QString branchC
     footerLines_->setContentsMargins(14, 8, 14, 8);
     root->addSpacing(4);
     root->addWidget(footer_);
+    if (spec.tableBodyHeight > 0) root->addStretch(1);
 
     savesRow_ = new QWidget(this);
     auto* saves = new QHBoxLayout(savesRow_);

@@ -160,6 +160,37 @@ TEST_F(MoneyReportsE2E, TheDemosPaymentsAppearInPaidBillsAndItsWorkbook) {
     EXPECT_EQ(sheet[1].toArray()[7].toArray()[0].toString(), QStringLiteral("Cash"));
 }
 
+TEST_F(MoneyReportsE2E, TheDemosPaymentsOfSeveralModesAppearInPaidBillsAndNarrowByMode) {
+    auto* s = openTab<app::ReportBillsPaidScreen>(QStringLiteral("Paid Bills"));
+    ASSERT_NE(s, nullptr);
+    pickDay(s->fromField(), QDate(2022, 12, 1));
+    pickDay(s->toField(), QDate(2022, 12, 31));
+    click(s->showButton());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !s->state()->isLoading() && s->table()->rowCount() == 3; }, 10s))
+        << s->table()->rowCount();
+    QStringList rows;
+    for (int r = 0; r < 3; ++r) {
+        rows << QStringList{s->table()->text(r, 1), s->table()->text(r, 3), s->table()->text(r, 7),
+                            s->table()->text(r, 8)}
+                    .join('|');
+        // Paid in full: the paid amount reaches the bill's total and reads orange.
+        EXPECT_EQ(s->table()->text(r, 5), s->table()->text(r, 6)) << r;
+        EXPECT_EQ(s->table()->rows()->data(s->table()->rows()->index(r, 6), Qt::ForegroundRole).value<QColor>(),
+                  QColor(0xFFEF6C00))
+            << r;
+    }
+    EXPECT_EQ(rows,
+              (QStringList{"10-12-2022|BR01/2022-23/0009|Card|Dry Clean", "12-12-2022|BR01/2022-23/0010|Cheque|Washing",
+                           "15-12-2022|BR01/2022-23/0011|Mix|Press"}));
+
+    pickTile(s->choiceField(app::ReportBillsPaidScreen::kBillMop), QStringLiteral("Cheque"));
+    click(s->showButton());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !s->state()->isLoading() && s->table()->rowCount() == 1; }, 10s))
+        << s->table()->rowCount();
+    EXPECT_EQ(s->table()->text(0, 3), QStringLiteral("BR01/2022-23/0010"));
+    EXPECT_EQ(s->table()->text(0, 7), QStringLiteral("Cheque"));
+}
+
 TEST_F(MoneyReportsE2E, TheDemosDeliveredBillsAppearInGstWithTheirShares) {
     auto* s = openTab<app::ReportGstScreen>(QStringLiteral("GST"));
     ASSERT_NE(s, nullptr);

@@ -228,6 +228,11 @@ TEST_F(MoneyReportLooks, GstRowsAlternateFromLightGreyAndItsTableBodyStays420Hig
     testsupport::pump(50);
     EXPECT_EQ(s->table()->viewport()->height(), 420);
     EXPECT_GT(s->table()->verticalScrollBar()->maximum(), 0);
+    // The totals follow the table at once; the room left stays below them.
+    const int tableBottom = s->table()->mapTo(s, QPoint(0, s->table()->height())).y();
+    const int footerTop = s->footer()->mapTo(s, QPoint(0, 0)).y();
+    EXPECT_GE(footerTop, tableBottom);
+    EXPECT_LT(footerTop, tableBottom + 30);
     // The first row light grey, then white, and on in turn; the fill under the cells' texts.
     const QImage img = shot(s);
     for (int r = 0; r < 4; ++r) {
