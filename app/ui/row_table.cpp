@@ -244,6 +244,9 @@ public:
     explicit GradientHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
     QColor from, to;
     bool drawn = false;
+    // The titles' font, kept apart from the header's own: a style sheet applied
+    // later (the program's) resets a widget's font, not this one.
+    QFont titleFont;
 
 protected:
     void paintSection(QPainter* p, const QRect& rect, int logical) const override {
@@ -253,9 +256,10 @@ protected:
         g.setColorAt(1, to);
         p->fillRect(rect, g);
         p->setPen(Qt::white);
+        p->setFont(titleFont);
         const QString title = model() ? model()->headerData(logical, Qt::Horizontal).toString() : QString();
         const QRect text = rect.adjusted(2, 0, -2, 0);
-        p->drawText(text, Qt::AlignCenter, fontMetrics().elidedText(title, Qt::ElideRight, text.width()));
+        p->drawText(text, Qt::AlignCenter, QFontMetrics(titleFont).elidedText(title, Qt::ElideRight, text.width()));
     }
 };
 }  // namespace
@@ -372,6 +376,7 @@ void RowTableView::setHeaderGradient(const QColor& from, const QColor& to, qreal
     f.setBold(true);
     f.setPointSizeF(pointSize);
     header->setFont(f);
+    header->titleFont = f;
     header->setFixedHeight(QFontMetrics(f).height() + 16);
     applyBodyHeight();
 }
