@@ -58,6 +58,7 @@ ReportSpec makeSpec() {
     s.nonListIsEmpty = true;
     s.notices.refusalMissing = QStringLiteral("No records found.");
     s.notices.refusalBlank = QStringLiteral("No records found.");
+    s.headersAligned = true;
     s.columns = {
         {QStringLiteral("S.No"), 60, Qt::AlignHCenter, false, position},
         {QStringLiteral("Date"), 100, Qt::AlignLeft, false, dateCell(QStringLiteral("date"))},

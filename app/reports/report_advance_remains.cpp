@@ -106,6 +106,7 @@ ReportSpec makeSpec() {
     };
     s.notices.refusalMissing = QStringLiteral("No records found.");
     s.notices.refusalBlank = QStringLiteral("No records found.");
+    s.headersAligned = true;
     s.columns = {
         {QStringLiteral("S.No"), 60, Qt::AlignHCenter, false, position},
         {QStringLiteral("Updated"), 150, Qt::AlignLeft, false, [](const RawJson& r, int) { return updatedCell(r); }},

@@ -148,6 +148,7 @@ ReportSpec makeSpec() {
         return f;
     };
     s.notices.refusalMissing = QStringLiteral("No data");
+    s.headersAligned = true;
     s.columns = {
         {QStringLiteral("S.No"), 60, Qt::AlignHCenter, false, position},
         {QStringLiteral("Spend DateTime"), 160, Qt::AlignLeft, false, [](const RawJson& r, int) { return spendDateTime(r); }},

@@ -741,6 +741,7 @@ void ReportFrame::refreshTable() {
         fresh->setHeaderGradient(theme::kPrimary, QColor(0xFF00BFA6), 9.5);
         const ReportSpec& spec = state_->spec();
         if (spec.alternateRows) fresh->rows()->setRowFills(QColor(0xFFF5F5F5), QColor(Qt::white));
+        fresh->rows()->setHeadersAlignedWithCells(spec.headersAligned);
         if (spec.tableBodyHeight > 0) fresh->setBodyHeight(spec.tableBodyHeight);
         if (tablePage_) {
             delete tablePage_->layout()->replaceWidget(table_, fresh);

@@ -278,6 +278,8 @@ struct ReportSpec {
     ReportExports exports;
     // The table's rows in turn light grey (the first) and white; false: all white.
     bool alternateRows = false;
+    // The heading titles aligned as their columns' cells; false: centred.
+    bool headersAligned = false;
     // The rows' part of the table in pixels, under its heading row: the table keeps that
     // height and does not take the room left; 0: `tableHeight` decides.
     int tableBodyHeight = 0;

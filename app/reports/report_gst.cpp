@@ -229,6 +229,7 @@ ReportSpec makeSpec() {
         return f;
     };
     s.arrange = arrange;
+    s.headersAligned = true;
     s.columns = columns();
     s.alternateRows = true;
     s.tableBodyHeight = 420;

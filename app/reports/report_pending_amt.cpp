@@ -84,6 +84,7 @@ ReportSpec makeSpec() {
     s.dated = false;
     // A list of another shape is no list: "No data found.", never an error.
     s.nonListIsEmpty = true;
+    s.headersAligned = true;
     s.columns = columns();
     s.footer = [](const std::vector<RawJson>& rows) {
         return QList<ReportFooterLine>{{QStringLiteral("Total Clients: ") + QString::number(rows.size()),

@@ -104,7 +104,8 @@ QVariant RowTableModel::data(const QModelIndex& index, int role) const {
 QVariant RowTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= columns_.size()) return {};
     if (role == Qt::DisplayRole) return columns_.at(section).title;
-    if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
+    if (role == Qt::TextAlignmentRole)
+        return int(headersAligned_ ? (columns_.at(section).align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter : Qt::AlignCenter);
     return {};
 }
 
@@ -258,8 +259,10 @@ protected:
         p->setPen(Qt::white);
         p->setFont(titleFont);
         const QString title = model() ? model()->headerData(logical, Qt::Horizontal).toString() : QString();
-        const QRect text = rect.adjusted(2, 0, -2, 0);
-        p->drawText(text, Qt::AlignCenter, QFontMetrics(titleFont).elidedText(title, Qt::ElideRight, text.width()));
+        const QVariant align = model() ? model()->headerData(logical, Qt::Horizontal, Qt::TextAlignmentRole) : QVariant();
+        const QRect text = rect.adjusted(4, 0, -4, 0);
+        p->drawText(text, align.isValid() ? Qt::Alignment(align.toInt()) : Qt::AlignCenter,
+                    QFontMetrics(titleFont).elidedText(title, Qt::ElideRight, text.width()));
     }
 };
 }  // namespace

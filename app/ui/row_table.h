@@ -57,6 +57,8 @@ public:
     // The rows' backgrounds in turn: the first row `first`, the next `second`, and so on
     // (invalid colours: the view's own background).
     void setRowFills(const QColor& first, const QColor& second);
+    // The heading titles aligned as their columns' cells (else centred).
+    void setHeadersAlignedWithCells(bool on) { headersAligned_ = on; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -71,6 +73,7 @@ private:
     QString actionTip_;
     QSet<int> actionOff_;
     QColor fills_[2];
+    bool headersAligned_ = false;
 };
 
 // The view: fixed column widths and row height, one line per cell cut with an

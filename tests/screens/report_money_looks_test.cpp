@@ -428,3 +428,26 @@ TEST_F(MoneyReportLooks, AdvanceRemainsCardStandsAsNameThenCodeAndSortThenAmount
     testsupport::keyClick(codeField, Qt::Key_Tab);
     EXPECT_TRUE(codeField->placeholderText().endsWith(QStringLiteral("Client Code")));
 }
+
+// GST's and the advance reports' headings stand as their cells; the other reports centre theirs.
+TEST_F(MoneyReportLooks, HeadingsAlignAsTheirCellsWhereTheReportSaysSo) {
+    struct Case {
+        const char* tab;
+        const char* column;
+        Qt::Alignment align;
+    } const cases[] = {
+        {"GST", "S.No", Qt::AlignHCenter},          {"GST", "Client Name", Qt::AlignLeft},
+        {"GST", "Bill Amt", Qt::AlignRight},        {"Advance Spend", "Spend Amt", Qt::AlignRight},
+        {"Advance Remains", "Client Name", Qt::AlignLeft}, {"Advance", "Advance Amt", Qt::AlignRight},
+        {"Expenses", "Expense Amt", Qt::AlignHCenter},    {"Summary", "Client Name", Qt::AlignHCenter},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tab) + " " + c.column);
+        ReportFrame* s = openTab(QString::fromLatin1(c.tab));
+        ASSERT_NE(s, nullptr);
+        const int col = columnOf(s, QString::fromLatin1(c.column));
+        ASSERT_GE(col, 0);
+        const int align = s->table()->model()->headerData(col, Qt::Horizontal, Qt::TextAlignmentRole).toInt();
+        EXPECT_EQ(Qt::Alignment(align) & Qt::AlignHorizontal_Mask, c.align);
+    }
+}
