@@ -9,6 +9,7 @@
 #include "form.h"
 #include "routes/bills.h"
 #include "routes/payments.h"
+#include "routes/report_filters.h"
 #include "routes/routes.h"
 #include "values.h"
 
@@ -21,19 +22,6 @@ constexpr const char *kPaidPath = "/applications/veltraneappapi/reports/bill_pai
 constexpr const char *kGstPath = "/applications/varorivova/reports/gst_report.php";
 
 constexpr std::int64_t kMaxPageSize = 1000;
-
-// A bound or absent amount in paise (-1: none); `ok` false when the text is no amount.
-std::int64_t amountBound(const Form &form, const char *name, bool &ok) {
-    const std::string text = trimmed(form.value(name));
-    if (text.empty())
-        return -1;
-    const auto micros = parseMicros(text);
-    if (!micros) {
-        ok = false;
-        return -1;
-    }
-    return microsToPaise(*micros);
-}
 
 // A whole number of at most nine digits; nothing otherwise.
 std::optional<std::int64_t> smallWhole(const std::string &text) {

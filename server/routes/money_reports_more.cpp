@@ -26,6 +26,7 @@
 #include "form.h"
 #include "routes/bills.h"
 #include "routes/payments.h"
+#include "routes/report_filters.h"
 #include "routes/routes.h"
 #include "values.h"
 
@@ -40,30 +41,6 @@ constexpr const char *kPendPaidPath = "/applications/veltraneappapi/reports/pend
 constexpr const char *kAdvanceAmtPath = "/applications/varorivova/reports/advance_amt_report.php";
 constexpr const char *kAdvanceSpendPath = "/applications/varorivova/reports/advance_spend_report.php";
 constexpr const char *kAdvanceRemainPath = "/applications/varorivova/reports/advance_remain_report.php";
-
-// A LIKE pattern that finds `text` anywhere, its own % _ and \ taken literally (ESCAPE '\').
-std::string containsPattern(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '%' || c == '_' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    return out;
-}
-
-// An optional amount bound in paise (-1: none); `ok` false when the text is no amount.
-std::int64_t amountBound(const Form &form, const char *name, bool &ok) {
-    const std::string text = trimmed(form.value(name));
-    if (text.empty())
-        return -1;
-    const auto micros = parseMicros(text);
-    if (!micros) {
-        ok = false;
-        return -1;
-    }
-    return microsToPaise(*micros);
-}
 
 struct Period {
     std::string branch, from, to;

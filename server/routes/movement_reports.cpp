@@ -7,6 +7,7 @@
 #include "db.h"
 #include "form.h"
 #include "routes/bills.h"
+#include "routes/report_filters.h"
 #include "routes/routes.h"
 #include "values.h"
 
@@ -18,17 +19,6 @@ constexpr const char *kDeliveredPath = "/applications/revudavedaraz/reports/deli
 constexpr const char *kPendingDeliveriesPath = "/applications/revudavedaraz/reports/pending_clothes_deliveries_report.php";
 constexpr const char *kBookingsPath = "/applications/varorivova/reports/bookings_report.php";
 constexpr const char *kHistoryPath = "/applications/varorivova/reports/employee_history_report.php";
-
-// A LIKE pattern that finds `text` anywhere, its own % _ and \ taken literally (ESCAPE '\').
-std::string containsPattern(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '%' || c == '_' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    return out;
-}
 
 std::string quantityText(double qty) { return formatMicros(static_cast<std::int64_t>(qty * 1e6 + (qty < 0 ? -0.5 : 0.5)), 0); }
 
@@ -134,19 +124,6 @@ Reply pendingDeliveries(Context &c) {
                              {"user_id", q.text(8)}});
     }
     return jsonReply({{"status", "success"}, {"bills", bills}});
-}
-
-// A bound or absent amount in paise; `ok` false when the text is no amount.
-std::int64_t amountBound(const Form &form, const char *name, bool &ok) {
-    const std::string text = trimmed(form.value(name));
-    if (text.empty())
-        return -1;
-    const auto micros = parseMicros(text);
-    if (!micros) {
-        ok = false;
-        return -1;
-    }
-    return microsToPaise(*micros);
 }
 
 // The booking statuses the filter takes, as stored.

@@ -13,6 +13,9 @@ namespace standin {
 // A LIKE pattern that finds `text` anywhere, its own % _ and \ taken literally (ESCAPE '\').
 std::string containsPattern(std::string_view text);
 
+// An optional amount bound of the form in paise (-1: none); `ok` false when the text is no amount.
+std::int64_t amountBound(const Form &form, const char *name, bool &ok);
+
 // Branch, bill-date range, bill kind ("" for any), the contained client name, booking and bill
 // number, and the amount bounds in paise (-1: none).
 struct BillFilters {

@@ -22,9 +22,6 @@ std::string containsPattern(std::string_view text) {
     return out;
 }
 
-namespace {
-
-// A bound or absent amount in paise; `ok` false when the text is no amount.
 std::int64_t amountBound(const Form &form, const char *name, bool &ok) {
     const std::string text = trimmed(form.value(name));
     if (text.empty())
@@ -37,7 +34,6 @@ std::int64_t amountBound(const Form &form, const char *name, bool &ok) {
     return microsToPaise(*micros);
 }
 
-}  // namespace
 
 std::optional<Reply> readBillFilters(Context &c, BillFilters &f) {
     f.branch = trimmed(c.form.require("branch_code"));
