@@ -475,7 +475,7 @@ void ReportFrame::buildButtons(QVBoxLayout* root) {
     row->setContentsMargins(0, 0, 0, 0);
     for (const ReportChoice& c : spec.choices) {
         const QString key = c.key;
-        auto* b = new AnimatedGradientButton(c.emptyLabel, [this, key] { pickChoice(key); }, buttonsRow_);
+        auto* b = new AnimatedGradientButton(c.placeholder, [this, key] { pickChoice(key); }, buttonsRow_);
         b->setObjectName(QStringLiteral("ReportChoice_") + c.key);
         b->setAccessibleName(c.label);
         choiceButtons_.insert(c.key, b);
@@ -668,7 +668,7 @@ void ReportFrame::refresh() {
         for (const ReportChoice& c : spec.choices)
             if (AnimatedGradientButton* b = choiceButtons_.value(c.key)) {
                 const QString v = s.choice(c.key);
-                b->setLabel(v.isEmpty() ? c.emptyLabel : v);
+                b->setLabel(v.isEmpty() ? c.placeholder : v);
             }
         if (fromField_) setFieldValue(fromField_, s.fromDate().toString(QStringLiteral("dd-MM-yyyy")));
         if (toField_) setFieldValue(toField_, s.toDate().toString(QStringLiteral("dd-MM-yyyy")));

@@ -67,12 +67,10 @@ struct ReportChoice {
     QString initial = QStringLiteral("All");
     // The glyph the field shows before its value.
     std::function<QString(const QString& value)> fieldIcon;
-    // What the field reads while it has no value ("" initial).
+    // What the field or selector button reads while the value is blank ("Select Bill Type").
     QString placeholder;
     // The chip's label while the value is not the initial one ("Bill Type").
     QString chipLabel;
-    // What a selector button shows while the value is blank ("Select Bill Type").
-    QString emptyLabel;
     // Choices that go back to their start value when this one is picked.
     QStringList clears;
     // The text filter whose line this selector shares, at its right, where the

@@ -144,7 +144,7 @@ ReportSpec makeSpec() {
         {QStringLiteral("Other"), QStringLiteral("Other"), QStringLiteral("✱"), QColor(0xFF2196F3)},
     };
     type.initial = QString();
-    type.emptyLabel = QStringLiteral("Select Bill Type");
+    type.placeholder = QStringLiteral("Select Bill Type");
     // Another bill type (or the same again) asks for the job type anew.
     type.clears = {kJobType};
     ReportChoice job;
@@ -152,7 +152,7 @@ ReportSpec makeSpec() {
     job.label = QStringLiteral("Job Type");
     job.sheetTitle = QStringLiteral("Select Job Type");
     job.initial = QString();
-    job.emptyLabel = QStringLiteral("Select Job Type");
+    job.placeholder = QStringLiteral("Select Job Type");
     job.pick = [](ReportFrame& frame) { return static_cast<ReportJobTypesScreen&>(frame).openJobTypeSelector(); };
     s.choices = {type, job};
     s.check = [](const ReportQuery& q) -> std::optional<QString> {
