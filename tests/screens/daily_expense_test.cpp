@@ -62,7 +62,11 @@ protected:
         server.on(kNames, Answer::json(kNamesAnswer));
         server.on(kDay, Answer::json(kDayAnswer));
         auto* tab = open();
-        EXPECT_TRUE(testsupport::waitUntil([&] { return server.count(kDay) >= 1 && server.count(kNames) >= 1 && !tab->state()->loading; }));
+        // Both answers taken in, not only both requests received.
+        EXPECT_TRUE(testsupport::waitUntil([&] {
+            return server.count(kDay) >= 1 && server.count(kNames) >= 1 && !tab->state()->loading &&
+                   !tab->state()->names.isEmpty();
+        }));
         return tab;
     }
     app::SearchableListDialog* picker(app::DailyExpenseTab* tab) {
