@@ -16,6 +16,7 @@
 #include "shell/theme.h"
 #include "ui/busy_view.h"
 #include "ui/error_panel.h"
+#include "ui/section_card.h"
 
 namespace app {
 
@@ -249,12 +250,7 @@ QCoro::Task<> BillPaymentLinkScreenState::shareBill() {
 // ===========================================================================
 
 namespace {
-QFrame* card(QWidget* parent, const char* name) {
-    auto* f = new QFrame(parent);
-    f->setObjectName(QString::fromLatin1(name));
-    f->setStyleSheet(QStringLiteral("#%1{background:white;border:1px solid #E3E8EF;border-radius:14px;}").arg(QString::fromLatin1(name)));
-    return f;
-}
+QFrame* card(QWidget* parent, const char* name) { return plainCard(parent, QString::fromLatin1(name)); }
 QLabel* pill(const QString& icon, const QString& text, const char* name, QWidget* parent) {
     auto* l = new QLabel(icon + QStringLiteral(" ") + text, parent);
     l->setObjectName(QString::fromLatin1(name));

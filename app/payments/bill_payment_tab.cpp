@@ -19,6 +19,7 @@
 #include "shell/user_context.h"
 #include "ui/busy_view.h"
 #include "ui/error_panel.h"
+#include "ui/section_card.h"
 #include "ui/selector_sheet.h"
 #include "ui/typing_filter.h"
 
@@ -287,12 +288,7 @@ QLabel* chip(const QString& text, QWidget* parent) {
     l->setStyleSheet(theme::css("background:@infoFill;color:@primary;border-radius:10px;padding:6px 10px;font-weight:bold;"));
     return l;
 }
-QFrame* card(QWidget* parent, const char* name) {
-    auto* f = new QFrame(parent);
-    f->setObjectName(QString::fromLatin1(name));
-    f->setStyleSheet(QStringLiteral("#%1{background:white;border:1px solid #E3E8EF;border-radius:14px;}").arg(QString::fromLatin1(name)));
-    return f;
-}
+QFrame* card(QWidget* parent, const char* name) { return plainCard(parent, QString::fromLatin1(name)); }
 }  // namespace
 
 BillPaymentTab::BillPaymentTab(QString userId, QString branchCode, QString loginType, QWidget* parent)

@@ -21,6 +21,7 @@
 #include "shell/user_context.h"
 #include "ui/busy_view.h"
 #include "ui/error_panel.h"
+#include "ui/section_card.h"
 #include "ui/selector_sheet.h"
 
 namespace app {
@@ -242,12 +243,7 @@ QCoro::Task<> ClientPaymentState::pay() {
 void ClientPaymentTab::setReadyDelayForTesting(int ms) { gReadyDelayMs = ms; }
 
 namespace {
-QFrame* card(QWidget* parent, const QString& name) {
-    auto* f = new QFrame(parent);
-    f->setObjectName(name);
-    f->setStyleSheet(QStringLiteral("#%1{background:white;border:1px solid #E3E8EF;border-radius:14px;}").arg(name));
-    return f;
-}
+QFrame* card(QWidget* parent, const QString& name) { return plainCard(parent, name); }
 QLineEdit* labelled(const QString& caption, const QString& name, QWidget* parent, QBoxLayout* into, bool readOnly,
                     bool centred = false) {
     auto* box = new QVBoxLayout;

@@ -21,6 +21,7 @@
 #include "ui/offline_banner.h"
 #include "ui/row_table.h"
 #include "ui/searchable_list_dialog.h"
+#include "ui/section_card.h"
 #include "ui/typing_filter.h"
 
 namespace app {
@@ -352,12 +353,7 @@ QLabel* plain(const QString& text, QWidget* parent, const char* name = nullptr) 
     return l;
 }
 
-QFrame* card(QWidget* parent) {
-    auto* f = new QFrame(parent);
-    f->setObjectName(QStringLiteral("ExpenseCard"));
-    f->setStyleSheet(QStringLiteral("#ExpenseCard{background:white;border:1px solid #E3E8EF;border-radius:14px;}"));
-    return f;
-}
+QFrame* card(QWidget* parent) { return plainCard(parent, QStringLiteral("ExpenseCard")); }
 
 QLineEdit* labelledField(const QString& caption, const char* name, QWidget* parent, QBoxLayout* into) {
     auto* col = new QVBoxLayout;

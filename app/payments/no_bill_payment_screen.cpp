@@ -23,6 +23,7 @@
 #include "shell/theme.h"
 #include "ui/busy_view.h"
 #include "ui/error_panel.h"
+#include "ui/section_card.h"
 #include "ui/selector_sheet.h"
 #include "ui/typing_filter.h"
 
@@ -270,12 +271,7 @@ QCoro::Task<> NoBillPaymentScreenState::deliverNoBill() {
 void NoBillPaymentScreen::setSelectDelayForTesting(int ms) { gSelectDelayMs = ms; }
 
 namespace {
-QFrame* card(QWidget* parent, const char* name) {
-    auto* f = new QFrame(parent);
-    f->setObjectName(QString::fromLatin1(name));
-    f->setStyleSheet(QStringLiteral("#%1{background:white;border:1px solid #E3E8EF;border-radius:14px;}").arg(QString::fromLatin1(name)));
-    return f;
-}
+QFrame* card(QWidget* parent, const char* name) { return plainCard(parent, QString::fromLatin1(name)); }
 QLabel* caption(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);

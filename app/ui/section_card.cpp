@@ -87,4 +87,12 @@ QFrame* sectionCard(const SectionCardLook& look, const QString& title, const QSt
     return card;
 }
 
+QFrame* plainCard(QWidget* parent, const QString& objectName) {
+    auto* f = new QFrame(parent);
+    f->setObjectName(objectName);
+    f->setStyleSheet(
+        QStringLiteral("#%1{background:white;border:1px solid #E3E8EF;border-radius:14px;}").arg(objectName));
+    return f;
+}
+
 }  // namespace app

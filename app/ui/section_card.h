@@ -30,6 +30,9 @@ struct SectionCardLook {
 // A card with `title` and `symbol`; `*content` receives its content column.
 QFrame* sectionCard(const SectionCardLook& look, const QString& title, const QString& symbol, QWidget* parent,
                     QVBoxLayout** content);
+// A white rounded card with a thin border and no title row, named `objectName`
+// (the payment screens' cards).
+QFrame* plainCard(QWidget* parent, const QString& objectName);
 // A card holding `content` in its column; without a title, a single widget
 // stands in the title row beside the mark.
 QFrame* sectionCard(const SectionCardLook& look, const QString& title, const QString& symbol,
