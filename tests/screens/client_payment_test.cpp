@@ -49,7 +49,7 @@ protected:
         page->selectTab(index);
         app::ClientPaymentTab* tab = nullptr;
         EXPECT_TRUE(testsupport::waitUntil([&] { return (tab = qobject_cast<app::ClientPaymentTab*>(page->currentPage())) != nullptr; }));
-        EXPECT_TRUE(testsupport::waitUntil([&] { return tab->numberField()->hasFocus(); }));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return testsupport::focusedIn(tab->numberField()); }));
         return tab;
     }
     static void typeInto(QLineEdit* field, const QString& text) {
@@ -75,7 +75,7 @@ protected:
         testsupport::keyClick(sheet->findChild<QPushButton*>(mode), Qt::Key_Return);
         ASSERT_TRUE(testsupport::waitUntil([&] { return frame->findChild<app::SelectorSheet*>() == nullptr; }));
         ASSERT_TRUE(testsupport::showActive(frame.get()));
-        ASSERT_TRUE(testsupport::waitUntil([&] { return tab->paidButton()->hasFocus(); }));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::focusedIn(tab->paidButton()); }));
     }
     QStringList card(app::ClientPaymentTab* tab) {
         return {tab->nameField()->text(), tab->dateField()->text(), tab->currentField()->text(), tab->paidField()->text(),
@@ -105,14 +105,14 @@ TEST_F(ClientPayments, BothTabsLookUpDeriveAndPay) {
         EXPECT_EQ(lastFields(c.spec.lookupPath), (QList<QPair<QString, QString>>{{"branch_code", "BR01"}, {"whatsAppNo", "9123456780"}}));
         ASSERT_EQ(tab->panel()->currentWidget(), tab->paidButton()->parentWidget());
         EXPECT_EQ(card(tab), c.card);
-        EXPECT_TRUE(testsupport::waitUntil([&] { return tab->paidField()->hasFocus() && tab->paidField()->selectedText() == tab->paidField()->text(); }));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return testsupport::focusedIn(tab->paidField()) && tab->paidField()->selectedText() == tab->paidField()->text(); }));
         // Without a mode nothing goes.
         testsupport::keyClick(tab->paidField(), Qt::Key_P, Qt::ControlModifier);
         EXPECT_TRUE(noticeSeen(QStringLiteral("Please select Mode of Payment.")));
         typeInto(tab->paidField(), QString::fromUtf8(c.typed));
         EXPECT_EQ(tab->derivedField()->text(), QString::fromUtf8(c.derived));
         testsupport::keyClick(tab->paidField(), Qt::Key_Return);
-        ASSERT_TRUE(testsupport::waitUntil([&] { return tab->modeTile()->hasFocus(); }));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::focusedIn(tab->modeTile()); }));
         chooseMode(tab, QStringLiteral("Cash"));
         // The payment answers late: a second Ctrl+P meanwhile sends nothing.
         Answer late = Answer::json(R"({"success":true})");
@@ -134,7 +134,7 @@ TEST_F(ClientPayments, BothTabsLookUpDeriveAndPay) {
         EXPECT_TRUE(stamp.match(fields[3].second).hasMatch()) << fields[3].second.toStdString();
         if (c.spec.adds) EXPECT_EQ(fields[2].second, fields[3].second);
         // Cleared, the number focused.
-        EXPECT_TRUE(testsupport::waitUntil([&] { return tab->numberField()->hasFocus() && tab->numberField()->text().isEmpty(); }));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return testsupport::focusedIn(tab->numberField()) && tab->numberField()->text().isEmpty(); }));
         EXPECT_NE(tab->panel()->currentWidget(), tab->paidButton()->parentWidget());
         nav()->pop();
     }

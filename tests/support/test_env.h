@@ -1,4 +1,5 @@
 #pragma once
+#include <QWidget>
 #include <QPoint>
 #include <qnamespace.h>
 #include <QString>
@@ -51,6 +52,11 @@ void resetAppState();
 // Shows a top-level window and waits until it is the active one, so that
 // keyboard focus and key events reach its widgets (also offscreen).
 [[nodiscard]] bool showActive(QWidget* window);
+
+// Whether `w` is its window's focus widget: where the program put the focus,
+// whether or not a loaded machine left the window active (`hasFocus` also
+// asks for that).
+inline bool focusedIn(const QWidget* w) { return w && w->window()->focusWidget() == w; }
 
 }  // namespace testsupport
 
