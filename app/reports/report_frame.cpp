@@ -809,6 +809,9 @@ int ReportFrame::refreshFooter() {
             labels[0]->setObjectName(lines[i].leftName);
             labels[1]->setText(lines[i].right);
             labels[1]->setObjectName(lines[i].rightName);
+            labels[1]->setStyleSheet(lines[i].rightColour.isValid()
+                                         ? QStringLiteral("color: %1;").arg(lines[i].rightColour.name(QColor::HexRgb))
+                                         : QString());
         }
         flow->relayout();
         return int(lines.size());

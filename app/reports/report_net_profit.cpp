@@ -118,6 +118,8 @@ ReportSpec makeSpec() {
         }
         s.columns.append(c);
     }
+    // The summary's three figures side by side, wrapping onto further lines when narrow.
+    s.footerTiles = true;
     s.footerOf = [](const ReportState& state) {
         if (state.rows().empty()) return QList<ReportFooterLine>();
         const Summary sum(state.rows().front());

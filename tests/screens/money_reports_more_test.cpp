@@ -255,6 +255,13 @@ TEST_F(MoneyReportsMore, NetProfitSummaryFallsBackOnlyForMissingFigures) {
         EXPECT_EQ(f->footerValue("NetProfitValue")->text(), c.profit);
         EXPECT_EQ(f->table()->text(0, 8), c.tableProfit);
         EXPECT_EQ(f->footerValue("NetProfitLabel")->text().startsWith(QStringLiteral("↗")), c.up);
+        // The profit in light green from 0 up, else red; the three figures side by side.
+        QLabel* value = f->footerValue("NetProfitValue");
+        value->ensurePolished();
+        EXPECT_EQ(value->palette().color(QPalette::WindowText), c.up ? QColor(0xFFB9F6CA) : QColor(0xFFFF5252));
+        const auto top = [f](const char* name) { return f->footerValue(name)->mapTo(f, QPoint(0, 0)).y(); };
+        EXPECT_EQ(top("NetProfitRevenue"), top("NetProfitExpense"));
+        EXPECT_EQ(top("NetProfitRevenue"), top("NetProfitValue"));
         EXPECT_EQ(f->table()->text(0, 0), QStringLiteral("1"));
         EXPECT_EQ(f->table()->text(0, 1), QDate::currentDate().toString("dd-MM-yyyy"));
         frame.reset();
