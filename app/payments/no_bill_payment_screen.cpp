@@ -587,14 +587,8 @@ QCoro::Task<> NoBillPaymentScreen::openModeSheet() {
     if (sheetOpen_) co_return;
     QPointer<NoBillPaymentScreen> self(this);
     sheetOpen_ = true;
-    static const QHash<QString, QString> icons{
-        {PaymentMode::kCash, QStringLiteral("₹")},        {PaymentMode::kOnline, QStringLiteral("▦")},
-        {PaymentMode::kCard, QStringLiteral("💳")},       {PaymentMode::kCheque, QStringLiteral("🧾")},
-        {PaymentMode::kFromAdvance, QStringLiteral("🐷")}, {PaymentMode::kMix, QStringLiteral("⑂")},
-        {PaymentMode::kUnpaid, QStringLiteral("⊘")},
-    };
     QList<SelectorItem> items;
-    for (const QString& m : PaymentMode::all()) items.append({m, m, icons.value(m), theme::kPrimary});
+    for (const QString& m : PaymentMode::all()) items.append({m, m, PaymentMode::icon(m), theme::kPrimary});
     const std::optional<QString> picked = co_await SelectorSheet::ask(this, QStringLiteral("Select MOP"), items);
     if (!self) co_return;
     sheetOpen_ = false;

@@ -1,6 +1,7 @@
 #include "payments/payment_split.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -20,6 +21,14 @@ const QStringList& direct() {
 }
 bool isDirect(const std::optional<QString>& mode) { return mode && direct().contains(*mode); }
 bool isAdvance(const std::optional<QString>& mode) { return mode && (*mode == kFromAdvance || *mode == kMix); }
+QString icon(const QString& mode) {
+    static const QHash<QString, QString> icons{
+        {kCash, QStringLiteral("₹")},        {kOnline, QStringLiteral("▦")}, {kCard, QStringLiteral("💳")},
+        {kCheque, QStringLiteral("🧾")},     {kFromAdvance, QStringLiteral("🐷")}, {kMix, QStringLiteral("⑂")},
+        {kUnpaid, QStringLiteral("⊘")},
+    };
+    return icons.value(mode);
+}
 }  // namespace PaymentMode
 
 namespace {

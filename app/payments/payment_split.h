@@ -26,6 +26,8 @@ const QStringList& direct();
 bool isDirect(const std::optional<QString>& mode);
 // "From Advance" and "Mix": the modes that spend the client's advance.
 bool isAdvance(const std::optional<QString>& mode);
+// The glyph of a mode's tile in the mode sheet ("" for another text).
+QString icon(const QString& mode);
 }  // namespace PaymentMode
 
 // Where the focus goes after a payment step.
