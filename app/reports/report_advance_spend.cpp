@@ -12,15 +12,6 @@ using namespace moneyreports;
 
 const QString kService = QStringLiteral("serviceType");
 
-// The service type's one spelling in lower case ("dryclean", "other", "all", ...).
-QString serviceWord(const QString& label) {
-    const QString t = label.trimmed().toLower();
-    if (t == QLatin1String("dry clean") || t == QLatin1String("dryclean") || t == QLatin1String("dry-clean"))
-        return QStringLiteral("dryclean");
-    if (t == QLatin1String("others")) return QStringLiteral("other");
-    return t;
-}
-
 // The value the server reads: "Washing", "Dryclean", "Press", "Other" or "All".
 QString serviceToApi(const QString& label) {
     const QString w = serviceWord(label);
@@ -40,14 +31,8 @@ QString serviceIcon(const QString& service) {
     return QStringLiteral("☑");
 }
 
-QColor serviceColour(const QString& service) {
-    const QString w = serviceWord(service);
-    if (w == QLatin1String("washing")) return QColor(0xFF9C27B0);
-    if (w == QLatin1String("dryclean")) return QColor(0xFF4CAF50);
-    if (w == QLatin1String("press")) return QColor(0xFFFF9800);
-    if (w == QLatin1String("other")) return QColor(0xFF2196F3);
-    return QColor(0xFF009688);
-}
+// The service's colour; teal for any other text.
+QColor serviceColour(const QString& service) { return reportkit::serviceColour(service, QColor(0xFF009688)); }
 
 QString spendDateTime(const RawJson& row) { return dateTimeCell(row.value(u"date"), row.value(u"time"), true); }
 

@@ -16,15 +16,7 @@ const QString kWork = QStringLiteral("workStatus");
 
 bool allTypes(const ReportQuery& q) { return q.choice(kType).isEmpty() || q.choice(kType) == QLatin1String("All"); }
 
-QColor typeColour(const QString& type) {
-    const QString t = type.trimmed().toLower();
-    if (t == QLatin1String("washing")) return QColor(0xFF9C27B0);
-    if (t == QLatin1String("dry clean") || t == QLatin1String("dryclean") || t == QLatin1String("dry-clean"))
-        return QColor(0xFF4CAF50);
-    if (t == QLatin1String("press")) return QColor(0xFFFF9800);
-    if (t == QLatin1String("others") || t == QLatin1String("other")) return QColor(0xFF2196F3);
-    return QColor::fromRgba(0x8A000000);
-}
+QColor typeColour(const QString& type) { return reportkit::serviceColour(type, QColor::fromRgba(0x8A000000)); }
 
 QColor statusColour(const QString& status) {
     const QString t = status.trimmed().toLower();

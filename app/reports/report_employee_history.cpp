@@ -10,15 +10,7 @@ using namespace reportkit;
 
 const QString kScope = QStringLiteral("scope");
 
-QColor serviceColour(const QString& label) {
-    const QString t = label.trimmed().toLower();
-    if (t == QLatin1String("washing")) return QColor(0xFF9C27B0);
-    if (t == QLatin1String("dry clean") || t == QLatin1String("dryclean") || t == QLatin1String("dry-clean"))
-        return QColor(0xFF4CAF50);
-    if (t == QLatin1String("press")) return QColor(0xFFFF9800);
-    if (t == QLatin1String("others") || t == QLatin1String("other")) return QColor(0xFF2196F3);
-    return QColor::fromRgba(0x8A000000);
-}
+QColor serviceColour(const QString& label) { return reportkit::serviceColour(label, QColor::fromRgba(0x8A000000)); }
 
 QColor statusColour(const QString& status) {
     const QString t = status.trimmed().toLower();

@@ -130,6 +130,23 @@ QString formatDateTime(const RawJson& value) {
     return dt ? dt->toString(QStringLiteral("dd-MM-yyyy HH:mm")) : t;
 }
 
+QString serviceWord(const QString& text) {
+    const QString t = text.trimmed().toLower();
+    if (t == QLatin1String("dry clean") || t == QLatin1String("dryclean") || t == QLatin1String("dry-clean"))
+        return QStringLiteral("dryclean");
+    if (t == QLatin1String("others")) return QStringLiteral("other");
+    return t;
+}
+
+QColor serviceColour(const QString& text, const QColor& otherwise) {
+    const QString w = serviceWord(text);
+    if (w == QLatin1String("washing")) return QColor(0xFF9C27B0);
+    if (w == QLatin1String("dryclean")) return QColor(0xFF4CAF50);
+    if (w == QLatin1String("press")) return QColor(0xFFFF9800);
+    if (w == QLatin1String("other")) return QColor(0xFF2196F3);
+    return otherwise;
+}
+
 const RupeeFormat& indianRupees() {
     static const RupeeFormat f(QStringLiteral("en_IN"));
     return f;

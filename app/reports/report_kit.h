@@ -3,6 +3,7 @@
 // cleaner, the shop's name and logo for a PDF's head, the export folders and
 // file saving, and the readers of a row's texts, numbers and dates.
 #include <QByteArray>
+#include <QColor>
 #include <QDateTime>
 #include <QImage>
 #include <QString>
@@ -74,6 +75,14 @@ QString formatDate(const RawJson& value);
 QString formatDateTime(const RawJson& value);
 // The moment of a date or date-time text, in local time; none when it is none.
 std::optional<QDateTime> readDateTime(const QString& text);
+
+// A service's one spelling in lower case: "washing", "dryclean" (also for
+// "dry clean" and "dry-clean"), "press", "other" (also for "others"); any
+// other text trimmed and in lower case.
+QString serviceWord(const QString& text);
+// The service colours of the report tables by `serviceWord`: washing purple,
+// dry clean green, press orange, other blue; `otherwise` for any other text.
+QColor serviceColour(const QString& text, const QColor& otherwise);
 
 // "₹" with Indian grouping and two decimals ("₹1,23,456.50"), made once.
 const RupeeFormat& indianRupees();

@@ -504,6 +504,20 @@ TEST_F(MoneyReportsMore, LargeAmountsStandOutInTheirTables) {
     }
 }
 
+// Advance Spend colours a row's service type by any of its spellings; teal for another text.
+TEST_F(MoneyReportsMore, AdvanceSpendColoursEachServiceTypeBySpelling) {
+    server.on(app::AdvanceSpendReportScreen::kPath,
+              Answer::json(R"({"status":"success","spends":[{"service_type":"others"},{"service_type":" Dry-Clean "},)"
+                           R"({"service_type":"Washing"},{"service_type":"press"},{"service_type":"Ironing"}]})"));
+    ReportFrame* f = open("Advance Spend");
+    ASSERT_NE(f, nullptr);
+    show(f);
+    ASSERT_EQ(f->table()->rowCount(), 5);
+    const QColor expected[] = {QColor(0xFF2196F3), QColor(0xFF4CAF50), QColor(0xFF9C27B0), QColor(0xFFFF9800),
+                               QColor(0xFF009688)};
+    for (int r = 0; r < 5; ++r) EXPECT_EQ(colourOf(f, r, 6), expected[r]) << r;
+}
+
 TEST_F(MoneyReportsMore, KeyboardRoadThroughSelectorsDatesAndResets) {
     auto pickByKeys = [&](ReportFrame* f, const QString& key, const QString& value) {
         // From the top of the tab: the filters card's title, or the tab itself
