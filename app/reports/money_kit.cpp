@@ -133,6 +133,19 @@ bool largeAmount(const QString& cellText) { return amountOf(cellText) >= 1000; }
 
 QColor largeAmountGreen(const QString& cellText) { return largeAmount(cellText) ? QColor(0xFF1B5E20) : QColor(0xFF212121); }
 
+QStringList paymentPdfRow(const RawJson& row, int index, QStringView amountKey) {
+    using namespace reportkit;
+    return {QString::number(index + 1), formatDate(row.value(u"date")), text(row, u"time"),  text(row, u"c_name"),
+            text(row, u"c_mobileno1"),  fixed(number(row, amountKey), 2), text(row, u"mode_of_payment")};
+}
+
+QList<SheetCell> paymentSheetRow(const RawJson& row, QStringView amountKey) {
+    using namespace reportkit;
+    return {SheetCell::textCell(formatDate(row.value(u"date"))), SheetCell::textCell(text(row, u"time")),
+            SheetCell::textCell(text(row, u"c_name")),           SheetCell::textCell(text(row, u"c_mobileno1")),
+            SheetCell::numberCell(number(row, amountKey)),       SheetCell::textCell(text(row, u"mode_of_payment"))};
+}
+
 QString dayText(const QDateTime& moment) { return moment.toString(QStringLiteral("dd-MM-yyyy")); }
 
 }  // namespace app::moneyreports

@@ -81,6 +81,11 @@ double amountOf(const QString& cellText);
 bool largeAmount(const QString& cellText);
 // Dark green from 1000 on, else near-black.
 QColor largeAmountGreen(const QString& cellText);
+// The files' row of a payment to or from a client (Advance, Pend Paids): the
+// PDF's position, date, time, name, mobile, amount with two decimals and mode;
+// the sheet's the same without the position, the amount a number.
+QStringList paymentPdfRow(const RawJson& row, int index, QStringView amountKey);
+QList<SheetCell> paymentSheetRow(const RawJson& row, QStringView amountKey);
 // A day as the money files write it, "dd-MM-yyyy".
 QString dayText(const QDateTime& moment);
 

@@ -26,10 +26,8 @@ ReportPdf amountPdf(const ReportSnapshot& s) {
     double total = 0;
     for (size_t i = 0; i < s.rows.size(); ++i) {
         const RawJson& r = s.rows[i];
-        const double amt = number(r, u"adv_amt");
-        total += amt;
-        doc.rows.append({QString::number(i + 1), formatDate(r.value(u"date")), text(r, u"time"), text(r, u"c_name"),
-                         text(r, u"c_mobileno1"), fixed(amt, 2), text(r, u"mode_of_payment")});
+        total += number(r, u"adv_amt");
+        doc.rows.append(paymentPdfRow(r, int(i), u"adv_amt"));
     }
     // Across the page: the count at the left, the sum at the right.
     doc.totalsAtRight = false;
@@ -43,9 +41,7 @@ SheetSpec amountSheet(const ReportSnapshot& s) {
     sheet.headers = {QStringLiteral("Date"),      QStringLiteral("Time"),           QStringLiteral("Client Name"),
                      QStringLiteral("Mobile No"), QStringLiteral("Advance Amount"), QStringLiteral("MOP")};
     for (const RawJson& r : s.rows)
-        sheet.rows.append({SheetCell::textCell(formatDate(r.value(u"date"))), SheetCell::textCell(text(r, u"time")),
-                           SheetCell::textCell(text(r, u"c_name")), SheetCell::textCell(text(r, u"c_mobileno1")),
-                           SheetCell::numberCell(number(r, u"adv_amt")), SheetCell::textCell(text(r, u"mode_of_payment"))});
+        sheet.rows.append(paymentSheetRow(r, u"adv_amt"));
     return sheet;
 }
 

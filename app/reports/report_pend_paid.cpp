@@ -32,10 +32,8 @@ ReportPdf pendPaidPdf(const ReportSnapshot& s) {
     double total = 0;
     for (size_t i = 0; i < s.rows.size(); ++i) {
         const RawJson& r = s.rows[i];
-        const double amt = number(r, u"paid_amt");
-        total += amt;
-        doc.rows.append({QString::number(i + 1), formatDate(r.value(u"date")), text(r, u"time"), text(r, u"c_name"),
-                         text(r, u"c_mobileno1"), fixed(amt, 2), text(r, u"mode_of_payment")});
+        total += number(r, u"paid_amt");
+        doc.rows.append(paymentPdfRow(r, int(i), u"paid_amt"));
     }
     doc.totalsPlainFigures = true;
     doc.totals = {QStringLiteral("Total Clients: ") + QString::number(s.rows.size()) + QStringLiteral("\tTotal Paid Amt: ") +
@@ -48,9 +46,7 @@ SheetSpec pendPaidSheet(const ReportSnapshot& s) {
     sheet.headers = {QStringLiteral("Paid Date"), QStringLiteral("Paid Time"), QStringLiteral("Client Name"),
                      QStringLiteral("Mobile No"), QStringLiteral("Paid Amt"),  QStringLiteral("Mode of Payment")};
     for (const RawJson& r : s.rows)
-        sheet.rows.append({SheetCell::textCell(formatDate(r.value(u"date"))), SheetCell::textCell(text(r, u"time")),
-                           SheetCell::textCell(text(r, u"c_name")), SheetCell::textCell(text(r, u"c_mobileno1")),
-                           SheetCell::numberCell(number(r, u"paid_amt")), SheetCell::textCell(text(r, u"mode_of_payment"))});
+        sheet.rows.append(paymentSheetRow(r, u"paid_amt"));
     return sheet;
 }
 
