@@ -38,14 +38,9 @@ Reply billStatusReport(Context &c) {
         status != "void")
         return refusal("Invalid bill status.");
 
-    std::int64_t sgstBp = 0, cgstBp = 0;
-    {
-        auto q = c.db.query("SELECT sgst_rate_bp, cgst_rate_bp FROM shops WHERE branch_code = ?", f.branch);
-        if (!q.next())
-            return refusal("Shop not found.");
-        sgstBp = q.integer(0);
-        cgstBp = q.integer(1);
-    }
+    const auto split = gstSplitOf(c.db, f.branch);
+    if (!split)
+        return refusal("Shop not found.");
     static const std::string sql =
         std::string("SELECT bill_date, bill_time, deliv_date, bill_no, client_name, bill_type, tot_qty, deliv_qty, "
                     "bill_amt_paise, tot_gst_amt_paise, grand_amt_paise, work_status, delivered_at FROM bills "
@@ -61,9 +56,7 @@ Reply billStatusReport(Context &c) {
     JsonValue bills = JsonValue::array();
     while (q.next()) {
         const std::int64_t gst = q.integer(9);
-        const std::int64_t sgst = sgstBp + cgstBp > 0
-                                      ? roundedDivision(static_cast<__int128>(gst) * sgstBp, sgstBp + cgstBp)
-                                      : roundedDivision(gst, 2);
+        const std::int64_t sgst = split->stateShare(gst);
         const auto micros = [&](int column) { return static_cast<std::int64_t>(q.real(column) * 1e6 + 0.5); };
         bills.push(JsonValue{{"bill_date", q.text(0)},
                              {"bill_time", q.text(1)},
