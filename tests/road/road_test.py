@@ -636,6 +636,20 @@ def settings_form(road, suffix):
     return form(sent[-1])
 
 
+def press_until_sent(road, button, suffix, key="Return"):
+    """`key` on the focused `button` until its request reaches the server: a key
+    typed while the program still moves the focus can be lost. It is pressed
+    again only while no request came, so nothing is sent twice."""
+    before = len(road.requests(suffix))
+    for _ in range(3):
+        road.wait_focus(button)
+        road.keys(key)
+        if road.wait("a request to " + suffix, lambda: len(road.requests(suffix)) > before, seconds=4,
+                     required=False):
+            break
+    return settings_form(road, suffix)
+
+
 def change_settings_by_keyboard(road):
     """Settings from the main menu: the press days changed and saved, then a
     blanket's washing rate, all by keyboard; each save checked on the wire.
@@ -714,8 +728,7 @@ def shop_timing_by_keyboard(road):
     road.keys("Tab")
     type_time(road, "Close Time *", "1945")
     tab_to(road, "ShopTimingButton")
-    road.keys("Return")
-    timing = settings_form(road, "/setting/save_shop_timing.php")
+    timing = press_until_sent(road, "ShopTimingButton", "/setting/save_shop_timing.php")
     expect(timing == {"user_branch_code": "BR01", "open_time": "08:15:00", "close_time": "19:45:00",
                       "lunch_start": "", "lunch_end": "", "working_days": "Mon,Tue,Wed,Thu,Fri,Sat,Sun"},
            "shop timing sent as %r" % timing)
@@ -734,8 +747,7 @@ def shop_timing_by_keyboard(road):
     road.keys("Right", "Right", "Return")
     road.wait("the date picker to close", lambda: not road.seen(name="DatePicker"))
     tab_to(road, "ShopTimingButton")
-    road.keys("Return")
-    holiday = settings_form(road, "/setting/add_holiday.php")
+    holiday = press_until_sent(road, "ShopTimingButton", "/setting/add_holiday.php")
     day = datetime.date.today() + datetime.timedelta(days=2)
     expect(holiday == {"user_branch_code": "BR01", "holiday_name": "Founders Day", "holiday_date": day.isoformat()},
            "holiday sent as %r" % holiday)
