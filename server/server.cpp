@@ -164,6 +164,18 @@ struct StandinServer::Impl {
             send(res, route(routes, req, contentType), 0);
             return;
         }
+        if (fault->afterHandler) {
+            // The write is stored; only its answer is lost.
+            Reply reply = route(routes, req, contentType);
+            if ((fault->delayMs > 0 && !pause(fault->delayMs)) || fault->close) {
+                dropConnection(port, req.remote_port);
+                return;
+            }
+            if (fault->garble)
+                reply.body = reply.body.substr(0, reply.body.size() / 2) + "\x01<";
+            send(res, std::move(reply), 0);
+            return;
+        }
         if ((fault->delayMs > 0 && !pause(fault->delayMs)) || fault->close) {
             dropConnection(port, req.remote_port);
             return;

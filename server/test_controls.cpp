@@ -101,6 +101,37 @@ Reply addFault(Context &c, FaultTable &faults) {
     return jsonReply({{"status", "success"}});
 }
 
+// A lost answer on `path`: `mode` "late" (stored, then answered after delay_ms), "cut" (stored,
+// then the connection closed), "garble" (stored, then half of the answer) or "cut_before" (the
+// connection closed before the handler runs: nothing stored). `times` as for /__test/fault.
+Reply loseAnswer(Context &c, FaultTable &faults) {
+    const std::string &path = c.form.require("path");
+    if (path.empty() || path.front() != '/')
+        return refusal("Invalid path.", 400);
+    const std::string mode = c.form.value("mode", "cut");
+    Fault fault;
+    if (mode == "late") {
+        fault.afterHandler = true;
+        fault.delayMs = intField(c.form, "delay_ms", 2000, 1, 600'000);
+    } else if (mode == "cut") {
+        fault.afterHandler = true;
+        fault.close = true;
+    } else if (mode == "garble") {
+        fault.afterHandler = true;
+        fault.garble = true;
+    } else if (mode == "cut_before") {
+        fault.close = true;
+    } else {
+        return refusal("Invalid mode.", 400);
+    }
+    if (c.form.has("times") && !c.form.value("times").empty())
+        fault.times = intField(c.form, "times", 1, 1, 1'000'000);
+    else
+        fault.times = 1;
+    faults.add(path, std::move(fault));
+    return jsonReply({{"status", "success"}});
+}
+
 Reply listRequests(RequestLog &log) {
     JsonValue list = JsonValue::array();
     for (const auto &r : log.entries())
@@ -141,6 +172,7 @@ Reply addNotification(Context &c) {
 
 void addTestControlRoutes(Router &router, FaultTable &faults, RequestLog &log) {
     router.post("/__test/fault", [&faults](Context &c) { return addFault(c, faults); });
+    router.post("/__test/lose_answer", [&faults](Context &c) { return loseAnswer(c, faults); });
     router.post("/__test/clear", [&faults, &log](Context &) {
         faults.clear();
         log.clear();

@@ -23,6 +23,10 @@ struct Fault {
     bool close = false;              // close the connection without an answer
     int trickleMs = 0;               // send the body one byte every trickleMs
     std::optional<int> times;        // requests left; none: every request
+    // The real handler runs first (the write is stored), then the answer is delayed by delayMs,
+    // cut (close) or garbled (cut in the middle, so it is no JSON).
+    bool afterHandler = false;
+    bool garble = false;
 };
 
 // Faults per exact path, applied in the order they were given: a fault with `times` is used up
@@ -55,8 +59,8 @@ private:
     size_t bytes_ = 0;
 };
 
-// POST /__test/fault, POST /__test/clear, GET /__test/requests, POST /__test/set_min_version,
-// POST /__test/notify.
+// POST /__test/fault, POST /__test/lose_answer, POST /__test/clear, GET /__test/requests,
+// POST /__test/set_min_version, POST /__test/notify.
 void addTestControlRoutes(Router &router, FaultTable &faults, RequestLog &log);
 
 }  // namespace standin
