@@ -26,6 +26,7 @@
 #include "billing/bill_look.h"
 #include "billing/bill_action_button.h"
 #include "shell/json_text.h"
+#include "shell/write_check.h"
 #include "ui/glyph_icons.h"
 #include "ui/section_card.h"
 #include "ui/typing_filter.h"
@@ -45,6 +46,8 @@ std::chrono::milliseconds limit(std::chrono::milliseconds usual) {
 
 const QString kDateFormat = QStringLiteral("dd-MM-yyyy");
 const QString kFillRequired = QStringLiteral("Please fill required fields");
+// The client's bills of a kind, newest first (the bill searches' path).
+const QString kClientBillsPath = QStringLiteral("/applications/varorivova/search/mobileno_wise_search.php");
 }  // namespace
 
 void BillEntryScreenState::setShowContentDelayForTesting(int ms) { gShowContentDelayMs = ms; }
@@ -79,12 +82,16 @@ bool BillEntryScreenState::startBillingEnabled() const {
 }
 
 bool BillEntryScreenState::requiredHintShown() const {
-    return showContent && !startBillingEnabled() && !isCreating && !askingRepeat_;
+    return showContent && !_requiredOk() && !isCreating && !askingRepeat_;
 }
 
 QString BillEntryScreenState::requiredHintText() const {
-    return _mobileLooksValid() ? QStringLiteral("Required: Client Name, Delivery Date")
-                               : QStringLiteral("Required: Valid 10-digit Mobile, Client Name, Delivery Date");
+    // Only what is still missing: a filled field is never listed.
+    QStringList missing;
+    if (!_mobileLooksValid()) missing << QStringLiteral("Valid 10-digit Mobile");
+    if (name_.trimmed().isEmpty()) missing << QStringLiteral("Client Name");
+    if (!selectedDeliveryDate) missing << QStringLiteral("Delivery Date");
+    return QStringLiteral("Required: ") + missing.join(QStringLiteral(", "));
 }
 
 QString BillEntryScreenState::deliveryDateLabel() const {
@@ -100,7 +107,10 @@ void BillEntryScreenState::setMobileText(const QString& text) {
     const bool changedText = text != mobile_;
     mobile_ = text;
     // Another client: the doubt about the earlier one's bill is not theirs.
-    if (doubtFor_ && _normalizeMobile(text) != *doubtFor_) doubtFor_.reset();
+    if (doubtFor_ && _normalizeMobile(text) != *doubtFor_) {
+        doubtFor_.reset();
+        foundBill_.reset();
+    }
     if (clientFound) {
         clientFound = false;
         rebuild();
@@ -299,6 +309,30 @@ QCoro::Task<> BillEntryScreenState::createBill(QString clientName, QString mobil
 
     const ApiResult r = co_await ApiClient::instance().postForm(kind_.createBillPath(), fields, limit(25s));
     if (!self) co_return;
+    if (WriteCheck::lost(r)) {
+        // The bill may have been made: the client's newest bill says whether it was.
+        const BillRoute sent{ctx_.userId, ctx_.branchCode, ctx_.loginType, ctx_.userType, QString(), QString(), billDate,
+                             delivDate, clientName, whatsapp, bookingNo_};
+        const QString billTime = now.toString(QStringLiteral("HH:mm:ss"));
+        foundBill_.reset();
+        const WriteFound found = co_await WriteCheck::settle(
+            this, [this](const Notice& n) { notice(n.message, n.kind); },
+            [this, sent, billTime] { return findCreatedBill(sent, billTime); });
+        if (!self) co_return;
+        if (found == WriteFound::Saved && foundBill_) {
+            setOffline(false);
+            doubtFor_ = whatsapp;
+            askingRepeat_ = true;
+            rebuild();
+            emit repeatCreationAsked();
+        } else if (found == WriteFound::NotSaved) {
+            setOffline(false);
+            doubtFor_.reset();
+        } else {
+            markCreationInDoubt(whatsapp);
+        }
+        co_return;
+    }
     if (!r.answered()) {
         // A time-out, or a connection lost once it was made, may have left
         // the bill created; a refused or unknown host never reached the server.
@@ -347,6 +381,39 @@ QCoro::Task<> BillEntryScreenState::createBill(QString clientName, QString mobil
     if (!screen_) co_return;
     emit billOpened(BillRoute{ctx_.userId, ctx_.branchCode, ctx_.loginType, ctx_.userType, billId, billNo, billDate,
                               delivDate, clientName, whatsapp, bookingNo_});
+}
+
+QCoro::Task<std::optional<bool>> BillEntryScreenState::findCreatedBill(BillRoute sent, QString billTime) {
+    QPointer<BillEntryScreenState> self(this);
+    const FormFields search{{QStringLiteral("branch_code"), ctx_.branchCode},
+                            {QStringLiteral("mobNo"), sent.whatsappNo},
+                            {QStringLiteral("billType"), kind_.billType}};
+    const ApiResult found = co_await ApiClient::instance().postForm(kClientBillsPath, search, limit(15s));
+    if (!self || !found.answered() || found.status != 200) co_return std::nullopt;
+    const auto list = RawJson::parseObject(found.body);
+    if (!list || !list->value(u"success").isTrue()) co_return std::nullopt;
+    const RawJson bills = list->value(u"data").value(u"bills");
+    if (!bills.isArray()) co_return std::nullopt;
+    if (bills.size() == 0) co_return false;
+    // Newest first: the bill this creation made, if any, is the first.
+    const QString billNo = bills.at(0).value(u"bill_no").text();
+    if (billNo.isEmpty()) co_return std::nullopt;
+    const FormFields fields{{QStringLiteral("billNo"), billNo}, {QStringLiteral("branch_code"), ctx_.branchCode}};
+    const ApiResult r = co_await ApiClient::instance().postForm(kind_.billHeaderPath(), fields, limit(15s));
+    if (!self || !r.answered() || r.status != 200) co_return std::nullopt;
+    const auto o = RawJson::parseObject(r.body);
+    if (!o || !SafeNet::statusOrSuccessFlag(*o)) co_return std::nullopt;
+    RawJson header = o->value(u"data");
+    if (header.isArray() && header.size() > 0) header = header.at(0);
+    if (!header.isObject()) co_return std::nullopt;
+    // Made by this creation: the time it was sent with.
+    if (header.value(u"bill_time").text().trimmed() != billTime) co_return false;
+    const QString id = header.value(u"bill_id").text();
+    if (id.isEmpty()) co_return std::nullopt;
+    sent.billId = id;
+    sent.billNo = billNo;
+    foundBill_ = sent;
+    co_return true;
 }
 
 QCoro::Task<std::optional<QString>> BillEntryScreenState::_ensureBillId(QString billNo) {
@@ -434,11 +501,22 @@ void BillEntryScreenState::startBillingEnter() {
     startCreation();
 }
 
+void BillEntryScreenState::openFoundBill() {
+    if (!askingRepeat_ || !foundBill_) return;
+    askingRepeat_ = false;
+    const BillRoute route = *foundBill_;
+    foundBill_.reset();
+    doubtFor_.reset();
+    rebuild();
+    emit billOpened(route);
+}
+
 void BillEntryScreenState::answerRepeat(bool goOn) {
     if (!askingRepeat_) return;
     askingRepeat_ = false;
     if (goOn && creationInDoubt() && startBillingEnabled()) {
         doubtFor_.reset();
+        foundBill_.reset();
         runCreation(name_.trimmed(), mobile_.trimmed());
         return;
     }
@@ -453,14 +531,18 @@ namespace {
 
 // "the earlier bill may already exist": Cancel answers no, Create Anyway yes;
 // any other way out answers nothing, which counts as no.
+// With `foundBillNo`, the bill the earlier attempt made is known: "Open" (answers
+// "open") comes first and Create Anyway stays the last choice.
 class RepeatBillDialog : public ModalOverlay {
 public:
-    explicit RepeatBillDialog(QWidget* anchor) : ModalOverlay(anchor) {
+    explicit RepeatBillDialog(QWidget* anchor, const QString& foundBillNo = QString()) : ModalOverlay(anchor) {
         setObjectName(QStringLiteral("RepeatBillDialog"));
         auto* col = new QVBoxLayout(card());
         col->setContentsMargins(24, 20, 24, 14);
         col->setSpacing(12);
-        auto* title = new QLabel(QStringLiteral("Bill May Already Exist"), card());
+        auto* title = new QLabel(foundBillNo.isEmpty() ? QStringLiteral("Bill May Already Exist")
+                                                       : QStringLiteral("Bill Already Created"),
+                                 card());
         QFont f = title->font();
         f.setBold(true);
         f.setPixelSize(18);
@@ -470,7 +552,10 @@ public:
                                                "clearly, so that bill may already exist. Create another bill anyway?"),
                                 card());
         text->setObjectName(QStringLiteral("RepeatBillText"));
+        text->setTextFormat(Qt::PlainText);
         text->setWordWrap(true);
+        if (!foundBillNo.isEmpty())
+            text->setText(QStringLiteral("A bill was created: %1. Open it?").arg(foundBillNo));
         col->addWidget(text);
         auto* row = new QHBoxLayout;
         row->addStretch();
@@ -481,6 +566,16 @@ public:
         auto* goOn = new QPushButton(QStringLiteral("Create Anyway"), card());
         goOn->setObjectName(QStringLiteral("RepeatBillConfirm"));
         goOn->setProperty("look", "filledAction");
+        if (!foundBillNo.isEmpty()) {
+            auto* open = new QPushButton(QStringLiteral("Open"), card());
+            open->setObjectName(QStringLiteral("RepeatBillOpen"));
+            open->setProperty("look", "filledAction");
+            goOn->setProperty("look", "textAction");
+            goOn->setFlat(true);
+            row->addWidget(open);
+            connect(open, &QPushButton::clicked, this, [this] { finish(QStringLiteral("open")); });
+            open_ = open;
+        }
         row->addWidget(cancel_);
         row->addWidget(goOn);
         col->addLayout(row);
@@ -489,10 +584,11 @@ public:
     }
 
 protected:
-    QWidget* initialFocus() const override { return cancel_; }
+    QWidget* initialFocus() const override { return open_ ? open_ : cancel_; }
 
 private:
     QPushButton* cancel_;
+    QPushButton* open_ = nullptr;
 };
 
 // A date tile: icon, bold label and, at its end, the value.
@@ -686,9 +782,13 @@ QCoro::Task<> BillEntryScreen::selectDeliveryDate() {
 
 QCoro::Task<> BillEntryScreen::askRepeatCreation() {
     QPointer<BillEntryScreen> self(this);
-    const QVariant answer = co_await showOverlay(new RepeatBillDialog(this));
+    const QString found = state_->foundBill() ? state_->foundBill()->billNo : QString();
+    const QVariant answer = co_await showOverlay(new RepeatBillDialog(this, found));
     if (!self) co_return;
-    state_->answerRepeat(answer.isValid() && answer.toBool());
+    if (answer.typeId() == QMetaType::QString && answer.toString() == QLatin1String("open"))
+        state_->openFoundBill();
+    else
+        state_->answerRepeat(answer.typeId() == QMetaType::Bool && answer.toBool());
 }
 
 void BillEntryScreen::render() {

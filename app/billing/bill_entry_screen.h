@@ -93,6 +93,10 @@ public:
     // The user's answer to "the earlier bill may already exist": true goes on
     // and creates the bill, false leaves everything as it is.
     void answerRepeat(bool goOn);
+    // "Open" in the question about a bill found created: opens that bill.
+    void openFoundBill();
+    // The bill a creation whose answer was lost turned out to have made.
+    const std::optional<BillRoute>& foundBill() const { return foundBill_; }
 
     static void setShowContentDelayForTesting(int ms);
     // Time limit of every request of the screen (0: the usual limits).
@@ -114,6 +118,9 @@ private:
     // Starts the creation unless the doubt of an earlier one asks first.
     void startCreation();
     void markCreationInDoubt(const QString& whatsapp);
+    // After a lost answer: whether the client's newest bill is the one sent at `billTime`
+    // (then kept in foundBill_); none when the look-up got no usable answer.
+    QCoro::Task<std::optional<bool>> findCreatedBill(BillRoute sent, QString billTime);
 
     const BillKindInfo& kind_;
     UserContext ctx_;
@@ -124,6 +131,7 @@ private:
     bool nameFromLookup_ = false;  // the name field holds what a look-up read, untouched since
     bool deliveryPicked_ = false;
     std::optional<QString> doubtFor_;  // the number whose last creation may have made a bill
+    std::optional<BillRoute> foundBill_;  // the bill it did make, when the look-up found it
     bool askingRepeat_ = false;
 };
 

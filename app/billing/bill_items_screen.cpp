@@ -22,6 +22,9 @@
 #include "billing/work_type_picker.h"
 #include "shell/safe_net.h"
 #include "shell/api_client.h"
+#include "shell/json_text.h"
+#include "shell/json_value.h"
+#include "shell/write_check.h"
 #include "shell/money.h"
 #include "shell/navigator.h"
 #include "shell/quenbys_banner_ad.h"
@@ -77,6 +80,7 @@ void BillItemsScreenState::initState() {
         if (!s) co_return;
         s->isLoadingClothes = false;
         s->rebuild();
+        co_await s->noteStoredLines();
     }(this);
     fetchWorkTypes();
     QTimer::singleShot(gShowContentDelayMs, this, [this] {
@@ -334,6 +338,47 @@ QCoro::Task<> BillItemsScreenState::_getClothRate() {
            NoticeKind::warning);
 }
 
+QCoro::Task<std::optional<BillItemsScreenState::SeenLines>> BillItemsScreenState::fetchStoredLines() {
+    const FormFields fields{{QStringLiteral("userId"), route_.userId},
+                            {QStringLiteral("bill_id"), route_.billId},
+                            {QStringLiteral("billNo"), route_.billNo},
+                            {QStringLiteral("branch_code"), route_.branchCode}};
+    const ApiResult r = co_await ApiClient::instance().postForm(kind_.viewItemsPath(), fields, limit());
+    if (!r.answered() || r.status != 200) co_return std::nullopt;
+    const auto json = RawJson::parseObject(r.body);
+    if (!json || !SafeNet::statusOrSuccessFlag(*json)) co_return std::nullopt;
+    SeenLines seen;
+    for (const RawJson& item : json->value(u"items").elements()) {
+        if (!item.isObject()) co_return std::nullopt;
+        const qint64 no = JsonText::whole(item.value(u"bill_item_no").text()).value_or(0);
+        seen.topItemNo = std::max(seen.topItemNo, no);
+        seen.lines.append({no, LineKey{item.value(u"cloth_name").text().trimmed().toLower(),
+                                       JsonText::whole(item.value(u"qty").text()).value_or(0),
+                                       Money::parsePaise(item.value(u"amount").text()).value_or(-1)}});
+    }
+    co_return seen;
+}
+
+QCoro::Task<> BillItemsScreenState::noteStoredLines() {
+    QPointer<BillItemsScreenState> self(this);
+    if (notedTopItemNo_) co_return;
+    const auto seen = co_await fetchStoredLines();
+    if (!self || !seen || notedTopItemNo_) co_return;
+    notedTopItemNo_ = seen->topItemNo;
+    storedSinceNoted_.clear();
+}
+
+QCoro::Task<std::optional<bool>> BillItemsScreenState::lineWasStored(LineKey key) {
+    const auto seen = co_await fetchStoredLines();
+    if (!seen) co_return std::nullopt;
+    // Lines like this one that came after the noted ones, beyond those this screen knows it stored.
+    const qint64 after = notedTopItemNo_.value_or(0);
+    qsizetype found = 0;
+    for (const auto& [no, line] : seen->lines)
+        if (no > after && line == key) ++found;
+    co_return found > storedSinceNoted_.count(key);
+}
+
 QCoro::Task<> BillItemsScreenState::_addCloth() {
     QPointer<BillItemsScreenState> self(this);
     if (isAdding) co_return;
@@ -344,6 +389,11 @@ QCoro::Task<> BillItemsScreenState::_addCloth() {
     }
     isAdding = true;
     rebuild();
+    // Without the bill's lines noted, a lost answer could not be told from a line stored before.
+    if (!notedTopItemNo_) co_await noteStoredLines();
+    if (!self) co_return;
+    const LineKey key{selectedCloth.trimmed().toLower(), JsonText::whole(quantity_).value_or(0),
+                      Money::lineAmount(quantity_, rate_).paise};
     const FormFields fields{
         {QStringLiteral("bill_id"), route_.billId},       {QStringLiteral("billno"), route_.billNo},
         {QStringLiteral("userid"), route_.userId},        {QStringLiteral("branch_code"), route_.branchCode},
@@ -354,7 +404,25 @@ QCoro::Task<> BillItemsScreenState::_addCloth() {
     };
     const ApiResult r = co_await ApiClient::instance().postForm(kind_.addLinePath(), fields, limit());
     if (!self) co_return;
-    if (!r.answered()) {
+    const auto stored = [this, &key] {
+        storedSinceNoted_.append(key);
+        notice(QStringLiteral("Cloth Added successfully!"), NoticeKind::success);
+        resetFields();
+    };
+    if (WriteCheck::lost(r)) {
+        // The line may be on the bill: look before the user may send it again.
+        QPointer<QObject> owner(this);
+        const WriteFound found = co_await WriteCheck::settle(
+            owner, [this](const Notice& n) { notice(n.message, n.kind); },
+            [this, key]() { return lineWasStored(key); });
+        if (!self) co_return;
+        if (found == WriteFound::Saved) {
+            setOffline(false);
+            stored();
+        } else if (found == WriteFound::NotSaved) {
+            setOffline(false);
+        }
+    } else if (!r.answered()) {
         if (r.failure == ApiFailure::Other)
             notice(QStringLiteral("Unable to add cloth. Please try again."), NoticeKind::failure);
         else
@@ -367,8 +435,7 @@ QCoro::Task<> BillItemsScreenState::_addCloth() {
         } else if (!json) {
             notice(QStringLiteral("Invalid server response. Please try again."), NoticeKind::failure);
         } else if (SafeNet::statusOrSuccessFlag(*json)) {
-            notice(QStringLiteral("Cloth Added successfully!"), NoticeKind::success);
-            resetFields();
+            stored();
         } else {
             const QJsonValue m = json->value(QStringLiteral("message"));
             notice(SafeNet::sanitizeServerMessage((m.isNull() || m.isUndefined()) ? QStringLiteral("Failed to add cloth")

@@ -95,11 +95,31 @@ private:
     void setError(const QString& text);
     void clearError();
     void setRateFromLookup(const QString& rate);
+    // A stored line as the bill's list shows it: cloth, quantity and amount.
+    struct LineKey {
+        QString cloth;
+        qint64 quantity = 0;
+        qint64 amountPaise = 0;
+        bool operator==(const LineKey&) const = default;
+    };
+    struct SeenLines {
+        qint64 topItemNo = 0;  // the highest line number on the bill
+        QList<QPair<qint64, LineKey>> lines;
+    };
+    // The bill's lines as the server has them now; none when no usable answer came.
+    QCoro::Task<std::optional<SeenLines>> fetchStoredLines();
+    // Notes the bill's lines once, so that a line whose answer is lost can be looked for later.
+    QCoro::Task<> noteStoredLines();
+    // After a lost answer: whether the line `key` was stored.
+    QCoro::Task<std::optional<bool>> lineWasStored(LineKey key);
 
     const BillKindInfo& kind_;
     BillRoute route_;
     QString quantity_, rate_, amount_;
     int rateGeneration_ = 0;
+    // The bill's highest line number when it was noted, and the lines this screen stored since.
+    std::optional<qint64> notedTopItemNo_;
+    QList<LineKey> storedSinceNoted_;
 };
 
 // The items screen of one kind, framed by the bill scaffold.

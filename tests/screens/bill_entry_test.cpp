@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
+#include "shell/write_check.h"
 #include "billing_test_support.h"
 #include "ui/modal_overlay.h"
 
@@ -26,6 +27,7 @@ class BillEntry : public BillFrame {
 protected:
     void SetUp() override {
         BillFrame::SetUp();
+        app::WriteCheck::setSpacingForTesting(std::chrono::milliseconds(10));
         server.on(kDays, Answer::json(kDaysBody));
         server.on(kLookup, Answer::json(kFound));
     }
@@ -256,7 +258,8 @@ TEST_F(BillEntry, ClientLookupOutcomes) {
         // Offline disables Start Billing only; the look-up stays usable.
         EXPECT_TRUE(s->okButton()->isActive());
         EXPECT_EQ(s->startBillingButton()->isActive(), !c.offline && !QString::fromUtf8(c.name).trimmed().isEmpty());
-        if (c.offline) EXPECT_EQ(s->requiredHint()->text(), QStringLiteral("Required: Client Name, Delivery Date"));
+        // Offline is no missing field: the hint names none that is filled.
+        if (c.offline) EXPECT_FALSE(s->requiredHint()->isVisible());
         // Whatever the outcome, the focus ends on Start Billing.
         EXPECT_TRUE(testsupport::waitUntil([&] { return s->startBillingButton()->hasFocus(); }));
     }
@@ -265,8 +268,6 @@ TEST_F(BillEntry, ClientLookupOutcomes) {
 TEST_F(BillEntry, CreationFailuresKeepTheForm) {
     const QString create = QStringLiteral("/applications/varorivova/billing/press/create_bill.php");
     const QString header = QStringLiteral("/applications/varorivova/billing/press/get_press_bill_header.php");
-    Answer late = Answer::json(R"({"status":"success","bill_no":"1","bill_id":"1"})");
-    late.delayMs = 600;
     const struct {
         Answer answer;
         std::optional<Answer> headerAnswer;
@@ -276,7 +277,6 @@ TEST_F(BillEntry, CreationFailuresKeepTheForm) {
         bool doubt = false;  // the bill may exist: the next start asks first
     } cases[] = {
         {Answer::json(R"({"status":"success"})", 500), {}, "Server is not responding. Please try again.", NoticeKind::failure, false},
-        {Answer::json("<html>"), {}, "Invalid server response. Please try again.", NoticeKind::failure, false},
         {Answer::json(R"({"status":"error","message":"Daily bill limit reached"})"), {}, "Daily bill limit reached",
          NoticeKind::warning, false},
         {Answer::json(R"({"status":"error","message":"Warning: mysqli in /srv/create_bill.php"})"), {},
@@ -289,9 +289,6 @@ TEST_F(BillEntry, CreationFailuresKeepTheForm) {
          "Bill created but id missing.", NoticeKind::failure, false, true},
         {Answer::json(R"({"status":"success","bill_no":"BR01/2025-26/000009","bill_id":""})"),
          Answer::json(R"({"success":true,"data":[]})"), "Bill created but id missing.", NoticeKind::failure, false, true},
-        {late, {}, "Request timed out. Please try again.", NoticeKind::failure, false, true},
-        {Answer::closed(), {}, "No internet connection. Please check your network and try again.", NoticeKind::warning, true,
-         true},
     };
     auto* s = ready(BillKind::Press);
     app::BillEntryScreenState::setRequestLimitForTesting(std::chrono::milliseconds(250));
@@ -422,6 +419,91 @@ TEST_F(BillEntry, AnUncertainCreationAsksBeforeCreatingAgain) {
     }
 }
 
+// A creation without a readable answer looks up the client's newest bill: made
+// at the time it was sent, it is offered ("Open" first, Create Anyway last);
+// another bill, or none, means none was made and Start Billing sends again;
+// no answer to the look-up either leaves the doubt and its question.
+TEST_F(BillEntry, ALostCreationLooksUpTheClientsNewestBill) {
+    const QString create = QStringLiteral("/applications/varorivova/billing/washing/create_bill.php");
+    const QString header = QStringLiteral("/applications/varorivova/billing/washing/get_washing_bill_header.php");
+    const QString search = QStringLiteral("/applications/varorivova/search/mobileno_wise_search.php");
+    const QByteArray newest = R"({"success":true,"data":{"bills":[{"bill_no":"BR01/2025-26/000011"}],"total_bills":1}})";
+    Answer late = Answer::json(R"({"status":"success","bill_no":"BR01/2025-26/000011","bill_id":"11"})");
+    late.delayMs = 800;
+    enum class Found { Made, Other, NoAnswer };
+    const struct {
+        const char* what;
+        Answer answer;
+        Found found;
+    } cases[] = {
+        {"cut, made", Answer::closed(), Found::Made},
+        {"late, made", late, Found::Made},
+        {"unreadable, made", Answer::json("<html>"), Found::Made},
+        {"cut, an older bill", Answer::closed(), Found::Other},
+        {"cut, no look-up", Answer::closed(), Found::NoAnswer},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.clear();
+        server.on(create, c.answer);
+        server.on(search, c.found == Found::NoAnswer ? Answer::json("{}", 500) : Answer::json(newest));
+        // The header of the newest bill: made at the time the creation was sent, or earlier.
+        server.onRequest(header, [&, found = c.found](const testsupport::RecordedRequest&) {
+            QString sentTime;
+            for (const auto& [k, v] : ScriptedServer::formFields(server.requestsTo(create).last().body))
+                if (k == QLatin1String("bill_time")) sentTime = v;
+            const QString time = found == Found::Made ? sentTime : QStringLiteral("08:00:00");
+            return Answer::json(QStringLiteral(R"({"status":"success","data":{"bill_id":"11","bill_time":"%1"}})")
+                                    .arg(time)
+                                    .toUtf8());
+        });
+        app::BillEntryScreenState::setRequestLimitForTesting(std::chrono::milliseconds(300));
+        auto* s = ready(BillKind::Washing);
+        const int first = noticeCount();
+        QTest::mouseClick(s->startBillingButton(), Qt::LeftButton);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return noticeCount() > first; }, std::chrono::seconds(5)));
+        EXPECT_EQ(noticeTexts().value(first), app::WriteCheck::kCheckingText);
+        // Start Billing does nothing while it looks.
+        testsupport::inLoop([&] { QTest::mouseClick(s->startBillingButton(), Qt::LeftButton); });
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !s->state()->isCreating; }, std::chrono::seconds(5)));
+        EXPECT_EQ(server.count(create), 1);
+        EXPECT_FALSE(s->state()->isOffline());
+        EXPECT_FALSE(s->requiredHint()->isVisible());
+        if (c.found == Found::Made) {
+            app::ModalOverlay* ask = nullptr;
+            ASSERT_TRUE(testsupport::waitUntil([&] { return (ask = app::ModalOverlay::openIn(s)) != nullptr; }));
+            EXPECT_EQ(ask->findChild<QLabel*>(QStringLiteral("RepeatBillText"))->text(),
+                      QStringLiteral("A bill was created: BR01/2025-26/000011. Open it?"));
+            // Its buttons in order: Open, Cancel, Create Anyway last.
+            QList<QPushButton*> buttons = ask->findChildren<QPushButton*>();
+            std::sort(buttons.begin(), buttons.end(), [](QPushButton* a, QPushButton* b) { return a->x() < b->x(); });
+            QStringList order;
+            for (QPushButton* b : buttons) order << b->text();
+            EXPECT_EQ(order, (QStringList{"Open", "Cancel", "Create Anyway"}));
+            testsupport::inLoop([&] { QTest::mouseClick(ask->findChild<QPushButton*>(QStringLiteral("RepeatBillOpen")), Qt::LeftButton); });
+            app::BillItemsScreen* items = waitForItems();
+            ASSERT_TRUE(items);
+            EXPECT_EQ(items->state()->route().billId, QStringLiteral("11"));
+            EXPECT_EQ(items->state()->route().billNo, QStringLiteral("BR01/2025-26/000011"));
+            EXPECT_EQ(server.count(create), 1);
+            nav()->pop();
+        } else if (c.found == Found::Other) {
+            EXPECT_EQ(lastNotice().message, app::WriteCheck::kNotSavedText);
+            EXPECT_FALSE(s->state()->creationInDoubt());
+            // Sent again at once: not made before, so nothing to ask.
+            server.on(create, Answer::json(R"({"status":"success","bill_no":"BR01/2025-26/000012","bill_id":"12"})"));
+            testsupport::inLoop([&] { QTest::mouseClick(s->startBillingButton(), Qt::LeftButton); });
+            ASSERT_TRUE(waitForItems());
+            EXPECT_EQ(server.count(create), 2);
+            nav()->pop();
+        } else {
+            EXPECT_EQ(lastNotice().message, app::WriteCheck::kStillUnknownText);
+            EXPECT_TRUE(s->state()->creationInDoubt());
+            nav()->pop();
+        }
+    }
+}
+
 TEST_F(BillEntry, ANewClientNumberEndsTheDoubt) {
     const QString create = QStringLiteral("/applications/varorivova/billing/press/create_bill.php");
     server.on(create, Answer::json(R"({"status":"success","bill_id":9})"));
@@ -492,16 +574,18 @@ TEST_F(BillEntry, EnterOnAnInvalidFormAndTheOkRules) {
 
 TEST_F(BillEntry, RequiredHintNamesTheRequiredInputs) {
     auto* s = open(BillKind::Other);
+    // The proposed delivery date is in: the hint names only what is missing, never a filled field.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return s->state()->selectedDeliveryDate.has_value(); }));
     const struct {
         const char* mobile;
         const char* name;
         bool hint;
         const char* text;
     } cases[] = {
-        {"", "", true, "Required: Valid 10-digit Mobile, Client Name, Delivery Date"},
-        {"98765", "Ravi", true, "Required: Valid 10-digit Mobile, Client Name, Delivery Date"},
-        {"9876543210", "", true, "Required: Client Name, Delivery Date"},
-        {"9876543210", "   ", true, "Required: Client Name, Delivery Date"},
+        {"", "", true, "Required: Valid 10-digit Mobile, Client Name"},
+        {"98765", "Ravi", true, "Required: Valid 10-digit Mobile"},
+        {"9876543210", "", true, "Required: Client Name"},
+        {"9876543210", "   ", true, "Required: Client Name"},
         {"09876543210", "Ravi", false, ""},
     };
     for (const auto& c : cases) {

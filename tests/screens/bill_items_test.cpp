@@ -10,6 +10,7 @@
 #include "billing/work_type_picker.h"
 #include "billing_test_support.h"
 #include "scripted_server.h"
+#include "shell/write_check.h"
 
 using namespace billtest;
 using app::BillKind;
@@ -380,14 +381,11 @@ TEST_F(BillItems, LineFailuresKeepTheLine) {
         NoticeKind kind;
     } cases[] = {
         {Answer::json(R"({"status":"success"})", 500), "Failed to add cloth. Please try again.", NoticeKind::failure},
-        {Answer::json("ok"), "Invalid server response. Please try again.", NoticeKind::failure},
         {Answer::json(R"({"status":"error"})"), "Failed to add cloth", NoticeKind::failure},
         {Answer::json(R"({"status":"Success","message":"Bill is already delivered"})"), "Bill is already delivered",
          NoticeKind::failure},
         {Answer::json(R"({"status":"error","message":"SQLSTATE exception at line 4"})"),
          "Unable to complete the request. Please try again.", NoticeKind::failure},
-        {late, "Request timed out. Please try again.", NoticeKind::failure},
-        {Answer::closed(), "No internet connection. Please check your network and try again.", NoticeKind::warning},
     };
     auto* s = open(BillKind::Washing);
     app::BillItemsScreenState::setRequestLimitForTesting(std::chrono::milliseconds(250));
@@ -406,9 +404,69 @@ TEST_F(BillItems, LineFailuresKeepTheLine) {
         EXPECT_EQ(s->rateField()->text(), QStringLiteral("12.5"));
         EXPECT_EQ(s->amountField()->text(), QStringLiteral("37.50"));
     }
-    EXPECT_TRUE(s->offlineBanner()->isOffline());
-    EXPECT_FALSE(s->addButton()->isActive());
+    // A refused line may be sent again at once.
+    EXPECT_FALSE(s->offlineBanner()->isOffline());
+    EXPECT_TRUE(s->addButton()->isActive());
     EXPECT_TRUE(s->viewBillButton()->isActive());
+}
+
+// A line whose answer is lost (late, cut, unreadable) is looked for among the
+// bill's lines before anything else: found, the line starts afresh as after
+// success; absent, it stays and may be sent again; the look-up failing too,
+// the screen says it cannot tell. Add does nothing while it looks.
+TEST_F(BillItems, ALostAnswerLooksAtTheBillsLines) {
+    const QString add = app::BillKinds::of(BillKind::Washing).addLinePath();
+    const QString view = app::BillKinds::of(BillKind::Washing).viewItemsPath();
+    const QByteArray before = R"({"status":"success","items":[{"bill_item_no":"4","cloth_name":"Shirt","qty":"3","amount":"37.50"}]})";
+    const QByteArray after =
+        R"({"status":"success","items":[{"bill_item_no":"4","cloth_name":"Shirt","qty":"3","amount":"37.50"},)"
+        R"({"bill_item_no":"9","cloth_name":"Shirt","qty":"3","amount":"37.50"}]})";
+    Answer late = Answer::json(R"({"status":"success"})");
+    late.delayMs = 800;
+    const struct {
+        const char* name;
+        Answer answer;
+        QByteArray linesAfter;  // empty: the look-up fails
+        const char* outcome;
+        NoticeKind kind;
+        bool cleared;
+    } cases[] = {
+        {"cut, stored", Answer::closed(), after, "Cloth Added successfully!", NoticeKind::success, true},
+        {"late, stored", late, after, "Cloth Added successfully!", NoticeKind::success, true},
+        {"unreadable, stored", Answer::json(R"({"status":"succ)"), after, "Cloth Added successfully!", NoticeKind::success, true},
+        // The same line stored before this one is not taken for it.
+        {"cut, absent", Answer::closed(), before, "It was not saved. You can send it again.", NoticeKind::warning, false},
+        {"cut, look-up fails", Answer::closed(), QByteArray(),
+         "Could not find out whether it was saved. Look before sending it again.", NoticeKind::failure, false},
+    };
+    app::WriteCheck::setSpacingForTesting(std::chrono::milliseconds(10));
+    app::BillItemsScreenState::setRequestLimitForTesting(std::chrono::milliseconds(300));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The bill's lines: those before the line until it was sent, then those after.
+        server.onRequest(view, [&](const RecordedRequest&) {
+            if (server.count(add) == 0) return Answer::json(before);
+            return c.linesAfter.isEmpty() ? Answer::json("{}", 500) : Answer::json(c.linesAfter);
+        });
+        server.on(add, c.answer);
+        auto* s = open(BillKind::Washing);
+        fillLine(s, QStringLiteral("3"), QStringLiteral("12.5"));
+        const int first = noticeCount();
+        s->clothTile()->setFocus();
+        testsupport::keyClick(s->clothTile(), Qt::Key_A, Qt::ControlModifier);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return noticeCount() > first; }, std::chrono::seconds(5)));
+        EXPECT_EQ(noticeTexts().value(first), app::WriteCheck::kCheckingText);
+        // A second Add while it looks sends nothing.
+        testsupport::keyClick(s->clothTile(), Qt::Key_A, Qt::ControlModifier);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !s->state()->isAdding; }, std::chrono::seconds(10)));
+        EXPECT_EQ(server.count(add), 1);
+        EXPECT_EQ(lastNotice().message, QString::fromUtf8(c.outcome));
+        EXPECT_EQ(lastNotice().kind, c.kind);
+        EXPECT_EQ(s->quantityField()->text(), c.cleared ? QString() : QStringLiteral("3"));
+        EXPECT_FALSE(s->offlineBanner()->isOffline());
+        nav()->pop();
+        server.clear();
+    }
 }
 
 TEST_F(BillItems, ValidationRulesInOrder) {
