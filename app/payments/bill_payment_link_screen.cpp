@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <chrono>
 
+#include "shell/write_check.h"
 #include "shell/api_client.h"
 #include "shell/theme.h"
 #include "ui/busy_view.h"
@@ -189,8 +190,17 @@ QCoro::Task<> BillPaymentLinkScreenState::delivBill() {
     const qint64 micros =
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(micros / 1000);
+    // A delivery sent again after its answer was lost goes with the first request id.
+    const QString what = QStringList{*billType, serial, billId.value_or(QString()), d.paidAmt, d.pendingAmt,
+                                     d.advanceAmt, d.mop, QString::number(qty)}
+                             .join(QLatin1Char('|'));
+    const QString requestId = lostDelivery_ && lostDelivery_->first == what
+                                  ? lostDelivery_->second
+                                  : QString::number(micros) + QLatin1Char('_') + args.userId + QLatin1Char('_') +
+                                        billId.value_or(serial);
+    lostDelivery_.reset();
     const FormFields fields{
-        {QStringLiteral("request_id"), QString::number(micros) + QLatin1Char('_') + args.userId + QLatin1Char('_') + billId.value_or(serial)},
+        {QStringLiteral("request_id"), requestId},
         {QStringLiteral("billType"), *billType},
         {QStringLiteral("branch_code"), branchSent()},
         {QStringLiteral("serial"), serial},
@@ -210,7 +220,18 @@ QCoro::Task<> BillPaymentLinkScreenState::delivBill() {
     if (!self) co_return;
     const std::optional<RawJson> json = r.answered() ? RawJson::parse(r.body) : std::nullopt;
     bool reload = false;
-    if (!r.answered() || (r.status == 200 && !json)) {
+    const QString refusal = json && json->isObject() ? json->value(u"message").text() : QString();
+    if (WriteCheck::lost(r)) {
+        const WriteFound found = co_await WriteCheck::settle(
+            this, [this](const Notice& n) { notice(n.message, n.kind); }, [this] { return deliveryWasStored(); });
+        if (!self) co_return;
+        if (found == WriteFound::Saved) {
+            notice(QStringLiteral("Bill Delivered Successfully!"), NoticeKind::success);
+            reload = true;
+        } else {
+            lostDelivery_ = qMakePair(what, requestId);
+        }
+    } else if (!r.answered() || (r.status == 200 && !json)) {
         notice(QStringLiteral("Network error. Please try again."), NoticeKind::failure);
     } else if (r.status != 200) {
         notice(QStringLiteral("Server error: ") + QString::number(r.status), NoticeKind::failure);
@@ -219,6 +240,10 @@ QCoro::Task<> BillPaymentLinkScreenState::delivBill() {
             notice(QStringLiteral("Already delivered (no changes)."), NoticeKind::help);
         else
             notice(QStringLiteral("Bill Delivered Successfully!"), NoticeKind::success);
+        reload = true;
+    } else if (refusal.contains(QLatin1String("already delivered"), Qt::CaseInsensitive)) {
+        // Done by an earlier send.
+        notice(QStringLiteral("Already delivered (no changes)."), NoticeKind::help);
         reload = true;
     } else {
         notice(QStringLiteral("Bill Delivery Failed: ") + json->value(u"message").text(), NoticeKind::failure);
@@ -229,6 +254,22 @@ QCoro::Task<> BillPaymentLinkScreenState::delivBill() {
     }
     delivering = false;
     emit changed();
+}
+
+QCoro::Task<std::optional<bool>> BillPaymentLinkScreenState::deliveryWasStored() {
+    const FormFields fields{{QStringLiteral("branch_code"), branchSent()},
+                            {QStringLiteral("billType"), billType.value_or(QString())},
+                            {QStringLiteral("serial"), serial},
+                            {QStringLiteral("bill_no"), args.billNo},
+                            {QStringLiteral("fy_year"), fyYear}};
+    const ApiResult r = co_await ApiClient::instance().postForm(kLookupPath, fields, limit(25s));
+    if (!r.answered() || r.status != 200) co_return std::nullopt;
+    const auto answer = RawJson::parseObject(r.body);
+    if (!answer || !answer->value(u"success").isTrue()) co_return std::nullopt;
+    const auto figures = BillFigures::read(*answer);
+    if (!figures) co_return std::nullopt;
+    const QString status = figures->workStatus.trimmed().toLower();
+    co_return status == QLatin1String("delivered") || status == QLatin1String("26");
 }
 
 QCoro::Task<> BillPaymentLinkScreenState::billPrint() {

@@ -74,9 +74,13 @@ signals:
 
 private:
     void notice(const QString& text, NoticeKind kind);
+    // After a lost answer: whether the bill, looked up again, reads delivered; none without a usable answer.
+    QCoro::Task<std::optional<bool>> deliveryWasStored();
 
     QPointer<QWidget> screen_;
     int generation_ = 0;
+    // The delivery whose answer was lost and not found stored, with its request id (sent again with it).
+    std::optional<QPair<QString, QString>> lostDelivery_;
 };
 
 // Opened on top of the screen that delivers the bill; hands nothing back.

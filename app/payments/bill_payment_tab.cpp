@@ -16,6 +16,7 @@
 #include "shell/quenbys_banner_ad.h"
 #include "shell/safe_net.h"
 #include "shell/theme.h"
+#include "shell/write_check.h"
 #include "shell/user_context.h"
 #include "ui/busy_view.h"
 #include "ui/error_panel.h"
@@ -206,8 +207,17 @@ QCoro::Task<> BillPaymentTabState::deliverBill() {
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(micros / 1000);
     const QString deliveredType = *loadedType, deliveredSerial = loadedSerial;
+    // A delivery sent again after its answer was lost goes with the first request id.
+    const QString what = QStringList{deliveredType, loadedSerial, billId.value_or(QString()), d.paidAmt, d.pendingAmt,
+                                     d.advanceAmt, d.mop, QString::number(qty)}
+                             .join(QLatin1Char('|'));
+    const QString requestId = lostDelivery_ && lostDelivery_->first == what
+                                  ? lostDelivery_->second
+                                  : QString::number(micros) + QLatin1Char('_') + userId + QLatin1Char('_') +
+                                        billId.value_or(loadedSerial);
+    lostDelivery_.reset();
     const FormFields fields{
-        {QStringLiteral("request_id"), QString::number(micros) + QLatin1Char('_') + userId + QLatin1Char('_') + billId.value_or(loadedSerial)},
+        {QStringLiteral("request_id"), requestId},
         {QStringLiteral("billType"), deliveredType},
         {QStringLiteral("branch_code"), branchCode},
         {QStringLiteral("serial"), loadedSerial},
@@ -227,7 +237,19 @@ QCoro::Task<> BillPaymentTabState::deliverBill() {
     if (!self) co_return;
     const std::optional<RawJson> answer = r.answered() ? RawJson::parseObject(r.body) : std::nullopt;
     bool reload = false;
-    if (!r.answered()) {
+    const QString refusal = answer ? answer->value(u"message").text() : QString();
+    if (WriteCheck::lost(r)) {
+        const WriteFound found = co_await WriteCheck::settle(
+            this, [this](const Notice& n) { notice(n.message, n.kind); },
+            [this, deliveredType, deliveredSerial] { return deliveryWasStored(deliveredType, deliveredSerial); });
+        if (!self) co_return;
+        if (found == WriteFound::Saved) {
+            notice(QStringLiteral("Bill Delivered Successfully!"), NoticeKind::success);
+            reload = true;
+        } else {
+            lostDelivery_ = qMakePair(what, requestId);
+        }
+    } else if (!r.answered()) {
         if (r.failure == ApiFailure::Timeout)
             notice(SafeNet::kTimeoutText, NoticeKind::warning);
         else if (r.failure == ApiFailure::Network)
@@ -244,9 +266,12 @@ QCoro::Task<> BillPaymentTabState::deliverBill() {
         else
             notice(QStringLiteral("Bill Delivered Successfully!"), NoticeKind::success);
         reload = true;
+    } else if (refusal.contains(QLatin1String("already delivered"), Qt::CaseInsensitive)) {
+        // Done by an earlier send.
+        notice(QStringLiteral("Already delivered (no changes)."), NoticeKind::help);
+        reload = true;
     } else {
-        const QString message = answer ? answer->value(u"message").text() : QString();
-        notice(QStringLiteral("Bill Delivery Failed: ") + SafeNet::sanitizeServerMessage(message, profile()));
+        notice(QStringLiteral("Bill Delivery Failed: ") + SafeNet::sanitizeServerMessage(refusal, profile()));
     }
     delivering = false;
     emit changed();
@@ -257,6 +282,21 @@ QCoro::Task<> BillPaymentTabState::deliverBill() {
         if (!self) co_return;
         emit serialFocusWanted();
     }
+}
+
+QCoro::Task<std::optional<bool>> BillPaymentTabState::deliveryWasStored(QString type, QString serial) {
+    const FormFields fields{{QStringLiteral("branch_code"), branchCode},
+                            {QStringLiteral("billType"), type},
+                            {QStringLiteral("serial"), serial},
+                            {QStringLiteral("fy_year"), _fyYearLabel}};
+    const ApiResult r = co_await ApiClient::instance().postForm(kLookupPath, fields, limit(25s));
+    if (!r.answered() || r.status != 200) co_return std::nullopt;
+    const auto answer = RawJson::parseObject(r.body);
+    if (!answer || !kLookupSuccess(answer->value(u"success"))) co_return std::nullopt;
+    const auto figures = BillFigures::read(*answer);
+    if (!figures) co_return std::nullopt;
+    const QString status = figures->workStatus.trimmed().toLower();
+    co_return status == QLatin1String("delivered") || status == QLatin1String("26");
 }
 
 QCoro::Task<> BillPaymentTabState::pdf(BillPdfAction action) {

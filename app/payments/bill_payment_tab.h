@@ -88,9 +88,14 @@ private:
     void notice(const QString& text, NoticeKind kind = NoticeKind::failure);
     void setError(const QString& text);
     QCoro::Task<> pdf(BillPdfAction action);
+    // After a lost answer: whether the bill, looked up again, reads delivered; none without a usable answer.
+    QCoro::Task<std::optional<bool>> deliveryWasStored(QString type, QString serial);
 
     QPointer<QWidget> screen_;
     int generation_ = 0;
+    // The delivery whose answer was lost and not found stored: what it sent and its request id,
+    // sent again with the same delivery so that the server takes it once.
+    std::optional<QPair<QString, QString>> lostDelivery_;
 };
 
 class BillPaymentTab : public QWidget {

@@ -14,6 +14,7 @@
 #include <chrono>
 
 #include "payments/payment_split.h"
+#include "shell/write_check.h"
 #include "shell/money.h"
 #include "shell/quenbys_banner_ad.h"
 #include "shell/safe_net.h"
@@ -204,10 +205,35 @@ QCoro::Task<> ClientPaymentState::pay() {
     paying = true;
     emit changed();
     const FormFields fields = spec.fields(userId, branchCode, *clientCode, paid, derived, *mode);
+    const QString whatsApp = number.trimmed();
+    const qint64 before = decimalPaise(current).value_or(0);
     const ApiResult r = co_await ApiClient::instance().postForm(spec.payPath, fields, limit(25s));
     if (!self) co_return;
-    paying = false;
     const std::optional<RawJson> json = r.answered() ? RawJson::parse(r.body) : std::nullopt;
+    const auto stored = [this] {
+        notice(spec.savedText, NoticeKind::success);
+        clearAllFields();
+        loaded = false;
+        error.reset();
+        emit changed();
+        emit numberFocusWanted();
+    };
+    if (WriteCheck::lost(r)) {
+        // The payment may be stored: the client's figure, looked up again, says whether it is.
+        const qint64 after = *derivedPaise;
+        const WriteFound found = co_await WriteCheck::settle(
+            this, [this](const Notice& n) { notice(n.message, n.kind); },
+            [this, whatsApp, before, after] { return paymentWasStored(whatsApp, before, after); });
+        if (!self) co_return;
+        paying = false;
+        if (found == WriteFound::Saved) {
+            stored();
+            co_return;
+        }
+        emit changed();
+        co_return;
+    }
+    paying = false;
     if (!r.answered()) {
         if (r.failure == ApiFailure::Timeout)
             notice(SafeNet::kTimeoutText, NoticeKind::warning);
@@ -220,12 +246,7 @@ QCoro::Task<> ClientPaymentState::pay() {
     } else if (!json) {
         notice(QStringLiteral("Invalid server response. Please try again."), NoticeKind::failure);
     } else if (json->isObject() && kSuccess(json->value(u"success"))) {
-        notice(spec.savedText, NoticeKind::success);
-        clearAllFields();
-        loaded = false;
-        error.reset();
-        emit changed();
-        emit numberFocusWanted();
+        stored();
         co_return;
     } else {
         const RawJson message = json->isObject() ? json->value(u"message") : RawJson();
@@ -234,6 +255,24 @@ QCoro::Task<> ClientPaymentState::pay() {
                NoticeKind::failure);
     }
     emit changed();
+}
+
+QCoro::Task<std::optional<bool>> ClientPaymentState::paymentWasStored(QString whatsApp, qint64 before, qint64 after) {
+    const FormFields fields{{QStringLiteral("branch_code"), branchCode}, {QStringLiteral("whatsAppNo"), whatsApp}};
+    const ApiResult r = co_await ApiClient::instance().postForm(spec.lookupPath, fields, limit(25s));
+    if (!r.answered() || r.status != 200) co_return std::nullopt;
+    const auto answer = RawJson::parseObject(r.body);
+    if (!answer) co_return std::nullopt;
+    const RawJson data = answer->value(u"data");
+    qint64 now = 0;  // a refusal ("No pending amount found.", no advance yet) reads as none
+    if (kSuccess(answer->value(u"success")) && data.isObject() && data.size() > 0) {
+        const auto read = decimalPaise(data.value(spec.amountKey).text());
+        if (!read) co_return std::nullopt;
+        now = *read;
+    }
+    if (now == after && now != before) co_return true;
+    if (now == before) co_return false;
+    co_return std::nullopt;  // changed otherwise: another payment came between
 }
 
 // ===========================================================================

@@ -8,10 +8,12 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
 
 #include "shell/money.h"
+#include "shell/write_check.h"
 #include "shell/quenbys_banner_ad.h"
 #include "shell/theme.h"
 #include "shell/user_context.h"
@@ -204,6 +206,7 @@ QCoro::Task<> DailyExpenseTabState::fetchDay() {
             errorText = SafeNet::kInvalidAnswerText;
         } else if (isSuccessText(a->value(u"status"))) {
             if (auto read = readEntries(a->value(u"dailyexp"))) {
+                ++dayReads_;
                 entries = std::move(*read);
                 emit entriesChanged();
             } else {
@@ -213,6 +216,7 @@ QCoro::Task<> DailyExpenseTabState::fetchDay() {
             const RawJson message = a->value(u"message");
             entries.clear();
             emit entriesChanged();
+            ++dayReads_;
             notice(SafeNet::sanitizeServerMessage(message.isNone() ? QStringLiteral("No records found.") : message.text(),
                                                   expensesProfile()),
                    NoticeKind::warning);
@@ -267,7 +271,20 @@ QCoro::Task<> DailyExpenseTabState::addDailyExpense() {
                             {QStringLiteral("expamt"), amount}};
     const ApiResult r = co_await ApiClient::instance().postForm(kSavePath, fields, limit(25s));
     if (!self || !screen_) co_return;
-    if (!r.answered()) {
+    if (WriteCheck::lost(r)) {
+        // The entry may be stored: the day's list, reloaded, says whether it is.
+        const QString time = moment.toString(QStringLiteral("HH:mm:ss"));
+        const QString name = selected;
+        const qint64 paise = Money::parsePaise(amount.trimmed()).value_or(-1);
+        const WriteFound found = co_await WriteCheck::settle(
+            this, [this](const Notice& n) { notice(n.message, n.kind); },
+            [this, time, name, paise] { return entryWasStored(time, name, paise); });
+        if (!self || !screen_) co_return;
+        if (found == WriteFound::Saved) {
+            notice(QStringLiteral("Expense Saved Successfully!"), NoticeKind::success);
+            resetFields();
+        }
+    } else if (!r.answered()) {
         failed(r);
     } else {
         setOffline(false);
@@ -295,6 +312,19 @@ QCoro::Task<> DailyExpenseTabState::addDailyExpense() {
     }
     saving = false;
     emit changed();
+}
+
+QCoro::Task<std::optional<bool>> DailyExpenseTabState::entryWasStored(QString time, QString name, qint64 amountPaise) {
+    QPointer<DailyExpenseTabState> self(this);
+    const int before = dayReads_;
+    co_await fetchDay();
+    if (!self || dayReads_ == before) co_return std::nullopt;
+    // Saved entries carry the moment the save was sent: one with that time, name and amount is this one.
+    for (const DailyExpense& e : entries)
+        if (e.time.value_or(QString()).trimmed() == time && e.name.value_or(QString()).trimmed() == name.trimmed() &&
+            Money::parsePaise(e.amount.value_or(QString()).trimmed()).value_or(-2) == amountPaise)
+            co_return true;
+    co_return false;
 }
 
 QCoro::Task<> DailyExpenseTabState::removeDailyExpense(QString expNo) {
@@ -522,6 +552,13 @@ DailyExpenseTab::DailyExpenseTab(QString userId, QString branchCode, QString log
     connect(state_, &DailyExpenseTabState::fieldsReset, this, [this] {
         render();
         tile_->setFocus(Qt::OtherFocusReason);
+    });
+
+    // F5 reloads both lists; an answer ends an offline spell.
+    auto* reload = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    reload->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(reload, &QShortcut::activated, state_, [this] {
+        if (!state_->loading && !state_->saving) state_->retryAll();
     });
 
     state_->loadBoth();

@@ -67,7 +67,7 @@ public:
     QCoro::Task<> fetchDay();
     // Both loads side by side (the start).
     void loadBoth();
-    // Both loads one after the other (Retry).
+    // Both loads one after the other (Retry, F5).
     QCoro::Task<> retryAll();
     // "No Description" into an empty description (not one of blanks).
     void fillEmptyDescription();
@@ -97,8 +97,12 @@ private:
     void setOffline(bool value);
     void loadFailed(const ApiResult& r);
 
+    // After a lost answer to a save: whether the day's list, reloaded, holds the entry.
+    QCoro::Task<std::optional<bool>> entryWasStored(QString time, QString name, qint64 amountPaise);
+
     QPointer<QWidget> screen_;
     int loads_ = 0;
+    int dayReads_ = 0;  // day lists read so far
 };
 
 // "Daily Expenses" of the payments hub.

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <cmath>
 
+#include "shell/write_check.h"
 #include "shell/api_client.h"
 #include "shell/form_post.h"
 #include "shell/json_text.h"
@@ -236,7 +237,29 @@ QCoro::Task<> NoBillPaymentScreenState::deliverNoBill() {
     const ApiResult r = co_await postFormWithHeaders(kDeliverPath, fields, limit(25s), headers);
     if (!self || !screen_) co_return;
     const std::optional<RawJson> json = r.answered() && r.status == 200 ? RawJson::parse(r.body) : std::nullopt;
-    if (!r.answered()) {
+    // The screen closes with the result; it takes no second delivery meanwhile.
+    const auto done = [this, qty, &d] {
+        notice(QStringLiteral("Delivered updated successfully"), NoticeKind::success);
+        emit delivered(QVariantMap{{QStringLiteral("confirm"), true},
+                                   {QStringLiteral("quantity"), qty},
+                                   {QStringLiteral("payable"), double(PaymentSplit::parseMoney(split.payable)) / 100.0},
+                                   {QStringLiteral("paid"), double(PaymentSplit::parseMoney(d.paidAmt)) / 100.0},
+                                   {QStringLiteral("mop"), d.mop}});
+    };
+    // A refusal that says the booking is delivered already: an earlier send whose answer was lost did it.
+    const auto alreadyDone = [&json] {
+        return json && json->isObject() &&
+               json->value(u"message").text().contains(QLatin1String("already delivered"), Qt::CaseInsensitive);
+    };
+    if (WriteCheck::lost(r)) {
+        const WriteFound found = co_await WriteCheck::settle(
+            this, [this](const Notice& n) { notice(n.message, n.kind); }, [this] { return deliveryWasStored(); });
+        if (!self || !screen_) co_return;
+        if (found == WriteFound::Saved) {
+            done();
+            co_return;
+        }
+    } else if (!r.answered()) {
         snack(QStringLiteral("Network error: ") + (r.errorText.isEmpty() ? QStringLiteral("Connection failed") : r.errorText), true);
     } else if (r.status != 200) {
         snack(QStringLiteral("Server error: ") + QString::number(r.status), true);
@@ -244,14 +267,8 @@ QCoro::Task<> NoBillPaymentScreenState::deliverNoBill() {
         snack(QStringLiteral("Network error: FormatException: the answer is no JSON"), true);
     } else if (!json->isObject()) {
         snack(QStringLiteral("Unexpected server response"), true);
-    } else if (json->value(u"status").isTrue()) {
-        notice(QStringLiteral("Delivered updated successfully"), NoticeKind::success);
-        // The screen closes with the result; it takes no second delivery meanwhile.
-        emit delivered(QVariantMap{{QStringLiteral("confirm"), true},
-                                   {QStringLiteral("quantity"), qty},
-                                   {QStringLiteral("payable"), double(PaymentSplit::parseMoney(split.payable)) / 100.0},
-                                   {QStringLiteral("paid"), double(PaymentSplit::parseMoney(d.paidAmt)) / 100.0},
-                                   {QStringLiteral("mop"), d.mop}});
+    } else if (json->value(u"status").isTrue() || alreadyDone()) {
+        done();
         co_return;
     } else {
         const RawJson message = json->value(u"message");
@@ -262,6 +279,16 @@ QCoro::Task<> NoBillPaymentScreenState::deliverNoBill() {
     }
     saving = false;
     emit changed();
+}
+
+QCoro::Task<std::optional<bool>> NoBillPaymentScreenState::deliveryWasStored() {
+    const FormFields fields{{QStringLiteral("branch_code"), args.branchCode}, {QStringLiteral("booking_no"), args.bookingNo}};
+    const ApiResult r = co_await ApiClient::instance().postForm(kLoadPath, fields, limit(25s));
+    if (!r.answered() || r.status != 200) co_return std::nullopt;
+    const auto json = RawJson::parseObject(r.body);
+    if (!json || !loadSucceeded(json->value(u"success"))) co_return std::nullopt;
+    const QString now = json->value(u"status").text().trimmed().toLower();
+    co_return now == QLatin1String("delivered") || now == QLatin1String("26");
 }
 
 // ===========================================================================

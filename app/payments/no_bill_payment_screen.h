@@ -83,6 +83,8 @@ private:
     void notice(const QString& text, NoticeKind kind);
     void notices(const QList<PaymentNotice>& list);
     void snack(const QString& text, bool red);
+    // After a lost answer: whether the booking, loaded again, reads delivered; none without a usable answer.
+    QCoro::Task<std::optional<bool>> deliveryWasStored();
 
     QPointer<QWidget> screen_;
     int generation_ = 0;

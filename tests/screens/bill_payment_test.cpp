@@ -288,11 +288,14 @@ TEST_F(BillPayment, DeliveryChecksAndOutcomes) {
         {"refused", Answer::json(R"({"success":false,"message":"Bill is locked"})"), "Bill Delivery Failed: Bill is locked", NoticeKind::failure},
         {"text true is no success", Answer::json(R"({"success":"true"})"), "Bill Delivery Failed: Unable to complete the request. Please try again.",
          NoticeKind::failure},
-        {"no JSON", Answer::json("oops"), "Invalid server response. Please try again.", NoticeKind::failure},
         {"status 500", Answer::json("{}", 500), "Server is not responding right now. Please try again.", NoticeKind::failure},
-        {"silent", Answer::silent(), "Request timed out. Please try again.", NoticeKind::warning},
-        {"closed", Answer::closed(), "No internet connection. Please check your network and try again.", NoticeKind::warning},
+        // No readable answer: the bill, looked up again, is not delivered, so it was not stored.
+        {"no JSON", Answer::json("oops"), "It was not saved. You can send it again.", NoticeKind::warning},
+        {"silent", Answer::silent(), "It was not saved. You can send it again.", NoticeKind::warning},
+        {"closed", Answer::closed(), "It was not saved. You can send it again.", NoticeKind::warning},
         {"already", Answer::json(R"({"success":true,"already_delivered":true})"), "Already delivered (no changes).", NoticeKind::help},
+        {"refused as delivered", Answer::json(R"({"success":false,"message":"This bill is already delivered."})"),
+         "Already delivered (no changes).", NoticeKind::help},
     };
     for (const Outcome& o : outcomes) {
         SCOPED_TRACE(o.name);
@@ -305,6 +308,17 @@ TEST_F(BillPayment, DeliveryChecksAndOutcomes) {
         EXPECT_EQ(lastNotice().message, QString::fromUtf8(o.text));
         EXPECT_EQ(lastNotice().kind, o.kind);
     }
+    // A delivery sent again after its answer was lost goes with the request id of the first
+    // send; one after an answer gets its own.
+    const auto sends = server.requestsTo(kDeliver);
+    ASSERT_EQ(sends.size(), 8);
+    const auto idOf = [&](int i) { return billtest::field(ScriptedServer::formFields(sends[i].body), "request_id"); };
+    EXPECT_NE(idOf(1), idOf(2));
+    EXPECT_NE(idOf(2), idOf(3));
+    EXPECT_EQ(idOf(3), idOf(4));
+    EXPECT_EQ(idOf(4), idOf(5));
+    EXPECT_EQ(idOf(5), idOf(6));
+    EXPECT_NE(idOf(6), idOf(7));
 
     // The bill's own refusals, and the split's.
     struct Check {
@@ -411,8 +425,8 @@ TEST_F(BillPayment, LinkScreenLooksUpDeliversAndKeepsItsMode) {
     } outcomes[] = {
         {"status 503", Answer::json("{}", 503), "Server error: 503"},
         {"refused", Answer::json(R"({"success":false,"message":"Warning in /x.php"})"), "Bill Delivery Failed: Warning in /x.php"},
-        {"no JSON", Answer::json("<html>"), "Network error. Please try again."},
-        {"closed", Answer::closed(), "Network error. Please try again."},
+        {"no JSON", Answer::json("<html>"), "It was not saved. You can send it again."},
+        {"closed", Answer::closed(), "It was not saved. You can send it again."},
         {"stored", Answer::json(R"({"success":true})"), "Bill Delivered Successfully!"},
     };
     for (const Outcome& o : outcomes) {

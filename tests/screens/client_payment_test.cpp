@@ -185,10 +185,11 @@ TEST_F(ClientPayments, RefusalsAndFailuresLeaveNothingToPay) {
         NoticeKind kind;
     } outs[] = {
         {"500", Answer::json("{}", 500), "Server is not responding right now. Please try again later.", NoticeKind::failure},
-        {"no JSON", Answer::json("<x>"), "Invalid server response. Please try again.", NoticeKind::failure},
         {"refused", Answer::json(R"({"success":"no","message":"Dues changed"})"), "Dues changed", NoticeKind::failure},
-        {"closed", Answer::closed(), "No internet connection. Please try again.", NoticeKind::warning},
-        {"silent", Answer::silent(), "Request timed out. Please try again.", NoticeKind::warning},
+        // No readable answer: the dues, looked up again, are as they were, so it was not stored.
+        {"no JSON", Answer::json("<x>"), "It was not saved. You can send it again.", NoticeKind::warning},
+        {"closed", Answer::closed(), "It was not saved. You can send it again.", NoticeKind::warning},
+        {"silent", Answer::silent(), "It was not saved. You can send it again.", NoticeKind::warning},
     };
     for (const Out& o : outs) {
         SCOPED_TRACE(o.name);

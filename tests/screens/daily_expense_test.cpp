@@ -10,6 +10,7 @@
 #include <QStackedWidget>
 
 #include "payments/daily_expense_tab.h"
+#include "shell/write_check.h"
 #include "payments/payments_page.h"
 #include "ui/modal_overlay.h"
 #include "ui/offline_banner.h"
@@ -329,3 +330,72 @@ TEST_F(DailyExpenses, LoadRefusals) {
 }
 
 }  // namespace
+
+// A save whose answer is lost reloads the day's list and looks for the entry
+// by the moment it was sent: found, the form clears as after success; absent,
+// the form stays for another try. Save does nothing while it looks.
+TEST_F(DailyExpenses, ALostSaveIsLookedForInTheDaysList) {
+    // The entry as the server lists it once stored: the clock's moment, name and amount.
+    const QByteArray stored = R"({"status":"success","dailyexp":[
+ {"exp_no":"31","date":"2025-06-01","time":"23:59:58","exp_nam":"Transport","exp_descrp":"Auto","exp_amt":"65.00","user_name":"Asha"}]})";
+    const QByteArray storedEarlier = R"({"status":"success","dailyexp":[
+ {"exp_no":"30","date":"2025-06-01","time":"10:00:00","exp_nam":"Transport","exp_descrp":"Auto","exp_amt":"65.00","user_name":"Asha"}]})";
+    app::WriteCheck::setSpacingForTesting(10ms);
+    Answer late = Answer::json(R"({"status":"success"})");
+    late.delayMs = 600;
+    const struct {
+        const char* name;
+        Answer answer;
+        QByteArray dayAfter;
+        const char* outcome;
+        bool cleared;
+    } cases[] = {
+        {"cut, stored", Answer::closed(), stored, "Expense Saved Successfully!", true},
+        {"late, stored", late, stored, "Expense Saved Successfully!", true},
+        {"unreadable, stored", Answer::json("<b>"), stored, "Expense Saved Successfully!", true},
+        {"cut, an earlier one only", Answer::closed(), storedEarlier, "It was not saved. You can send it again.", false},
+    };
+    State::setRequestLimitForTesting(300ms);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clear();
+        auto* tab = loaded();
+        pick(tab, QStringLiteral("transp"));
+        typeInto(tab->descriptionField(), QStringLiteral("Auto"));
+        typeInto(tab->amountField(), QStringLiteral("65"));
+        server.on(kSave, c.answer);
+        server.on(kDay, Answer::json(c.dayAfter));
+        const int first = noticeCount();
+        click(tab->saveButton());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return noticeCount() > first; }, 5s));
+        EXPECT_EQ(noticeTexts().value(first), app::WriteCheck::kCheckingText);
+        click(tab->saveButton());  // nothing while it looks
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !tab->state()->saving; }, 5s));
+        EXPECT_EQ(server.count(kSave), 1);
+        EXPECT_EQ(lastNotice().message, QString::fromUtf8(c.outcome));
+        EXPECT_EQ(tab->amountField()->text(), c.cleared ? QString() : QStringLiteral("65"));
+        EXPECT_FALSE(tab->banner()->isOffline());
+        EXPECT_EQ(tab->table()->rowCount(), 1);  // the day's list as the server has it now
+        EXPECT_EQ(tab->saveButton()->isEnabled(), !c.cleared);
+        nav()->pop();
+    }
+}
+
+// An offline spell ends by itself: F5 reloads both lists, and their answer leaves it.
+TEST_F(DailyExpenses, F5LeavesAnOfflineSpell) {
+    auto* tab = loaded();
+    server.on(kDay, Answer::closed());
+    server.on(kNames, Answer::closed());
+    testsupport::inLoop([tab] { tab->amountField()->setFocus(Qt::OtherFocusReason); });
+    testsupport::keyClick(tab->amountField(), Qt::Key_F5);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return tab->banner()->isOffline() && !tab->state()->loading; }, 5s));
+    server.on(kDay, Answer::json(kDayAnswer));
+    server.on(kNames, Answer::json(kNamesAnswer));
+    const int days = server.count(kDay);
+    ASSERT_TRUE(tab->retryButton()->isVisible());
+    testsupport::inLoop([tab] { tab->retryButton()->setFocus(Qt::OtherFocusReason); });
+    testsupport::keyClick(tab->retryButton(), Qt::Key_F5);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(kDay) > days && !tab->state()->loading; }, 5s));
+    EXPECT_FALSE(tab->banner()->isOffline());
+    EXPECT_EQ(tab->table()->rowCount(), 3);
+}

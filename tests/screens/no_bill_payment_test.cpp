@@ -295,8 +295,9 @@ TEST_F(NoBillPayment, DeliveryAnswersAndTheResultMap) {
         {"refused, empty error", Answer::json(R"({"status":0,"message":"Busy","error":""})"), "Busy"},
         {"status 500", Answer::json("{}", 500), "Server error: 500"},
         {"a list", Answer::json("[]"), "Unexpected server response"},
-        {"not JSON", Answer::json("<html>"), nullptr},
-        {"closed", Answer::closed(), nullptr},
+        // No readable answer: the booking, loaded again, is not delivered, so it was not stored.
+        {"not JSON", Answer::json("<html>"), "It was not saved. You can send it again."},
+        {"closed", Answer::closed(), "It was not saved. You can send it again."},
     };
     auto* s = loaded(booking());
     typeInto(s->quantityField(), QStringLiteral("3"));
@@ -313,8 +314,10 @@ TEST_F(NoBillPayment, DeliveryAnswersAndTheResultMap) {
             EXPECT_EQ(lastNotice().message, QString::fromUtf8(c.text));
         else
             EXPECT_TRUE(lastNotice().message.startsWith(QStringLiteral("Network error: "))) << lastNotice().message.toStdString();
-        // On red, the screen stays with what was entered.
-        EXPECT_EQ(lastNotice().kind, NoticeKind::failure);
+        // On red (amber when not stored), the screen stays with what was entered.
+        EXPECT_EQ(lastNotice().kind, QString::fromUtf8(c.text ? c.text : "").startsWith(QStringLiteral("It was not saved"))
+                                         ? NoticeKind::warning
+                                         : NoticeKind::failure);
         EXPECT_FALSE(lastNotice().plain);
         EXPECT_EQ(result->resumed, 0);
         EXPECT_EQ(s->amountField(Amount::CurrentPaid)->text(), QStringLiteral("450"));
