@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "shell/write_check.h"
 #include "shell/json_text.h"
 #include "shell/platform/platform.h"
 #include "shell/quenbys_banner_ad.h"
@@ -256,7 +257,21 @@ QCoro::Task<> NewClientScreenState::saveClient() {
     const FormFields record = clientRecord();
     const ApiResult r = co_await ApiClient::instance().postForm(kSavePath, record, requestLimit);
     if (!self || !form_) co_return;
-    if (!r.answered()) {
+    if (WriteCheck::lost(r)) {
+        // The client may be stored: the shop's client of this number says whether it is.
+        const QString whatsApp = text(ClientField::WhatsApp).trimmed();
+        const QString name = text(ClientField::Name).trimmed();
+        const WriteFound found = co_await WriteCheck::settle(
+            this, [this](const Notice& n) { notify(n.message, n.kind); },
+            [this, whatsApp, name] { return clientWasStored(whatsApp, name); });
+        if (!self || !form_) co_return;
+        if (found != WriteFound::Unknown) _setOffline(false);
+        if (found == WriteFound::Saved) {
+            notify(QStringLiteral("Client added successfully!"), NoticeKind::success);
+            Sounds::play(kAddedSound);
+            reset();
+        }
+    } else if (!r.answered()) {
         _handleNetworkError(r);
     } else {
         _setOffline(false);
@@ -282,6 +297,16 @@ QCoro::Task<> NewClientScreenState::saveClient() {
     if (!form_) co_return;
     saving_ = false;
     emit changed();
+}
+
+QCoro::Task<std::optional<bool>> NewClientScreenState::clientWasStored(QString whatsApp, QString name) {
+    const FormFields fields{{QStringLiteral("whatsapp_no"), whatsApp}, {QStringLiteral("branch_code"), branchCode_}};
+    const ApiResult r = co_await ApiClient::instance().postForm(kFetchPath, fields, requestLimit);
+    if (!r.answered() || r.status != 200) co_return std::nullopt;
+    const auto answer = RawJson::parseObject(r.body);
+    if (!answer) co_return std::nullopt;
+    if (!SafeNet::statusOrSuccessFlag(*answer)) co_return false;  // "Client not found"
+    co_return answer->value(u"client_data").value(u"c_name").text().trimmed().compare(name, Qt::CaseInsensitive) == 0;
 }
 
 void NewClientScreenState::reset() {

@@ -104,7 +104,14 @@ signals:
     // A save succeeded and the form was emptied.
     void resetDone();
 
+    static inline const QString kFetchPath =
+        QStringLiteral("/applications/revudavedaraz/manage_clients/fetch_client.php");
+
 private:
+    // After a lost answer: whether the shop now has a client of this number and name; none
+    // without a usable answer.
+    QCoro::Task<std::optional<bool>> clientWasStored(QString whatsApp, QString name);
+
     void notify(const QString& message, NoticeKind kind);
     void reset();
 

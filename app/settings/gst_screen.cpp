@@ -103,4 +103,16 @@ Notice GSTScreen::refusalNotice(const SettingsAnswer& answer) const {
 
 QString GSTScreen::missingFieldsText() const { return QStringLiteral("Please fill required fields."); }
 
+std::optional<bool> GSTScreen::holdsSaved(const SettingsAnswer& fetched, const FormFields& sent) const {
+    if (!fetched.object) return std::nullopt;
+    const QJsonValue data = fetched.object->value(QStringLiteral("user_data"));
+    if (!data.isObject()) return std::nullopt;
+    static const QHash<QString, QString> keys{{QStringLiteral("shopName"), QStringLiteral("user_shopNm")},
+                                              {QStringLiteral("userGstNo"), QStringLiteral("user_gst_no")},
+                                              {QStringLiteral("userSGstRate"), QStringLiteral("user_s_gst_rate")},
+                                              {QStringLiteral("userCGstRate"), QStringLiteral("user_c_gst_rate")},
+                                              {QStringLiteral("userGstStatus"), QStringLiteral("user_gst_status")}};
+    return recordHolds(data.toObject(), sent, keys);
+}
+
 }  // namespace app

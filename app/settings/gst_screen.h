@@ -28,6 +28,7 @@ protected:
     Notice successNotice(const SettingsAnswer& answer) const override;
     Notice refusalNotice(const SettingsAnswer& answer) const override;
     QString missingFieldsText() const override;
+    std::optional<bool> holdsSaved(const SettingsAnswer& fetched, const FormFields& sent) const override;
 
 private:
     QLineEdit* company_ = nullptr;

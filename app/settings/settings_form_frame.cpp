@@ -7,6 +7,9 @@
 #include <QVBoxLayout>
 
 #include "settings/settings_kit.h"
+#include "shell/json_as_text.h"
+#include "shell/money.h"
+#include "shell/write_check.h"
 #include "shell/platform/platform.h"
 #include "shell/quenbys_banner_ad.h"
 #include "ui/offline_banner.h"
@@ -173,7 +176,17 @@ QCoro::Task<> SettingsFormFrame::save() {
     refresh();
     const SettingsAnswer a = co_await settingsPost(slots_.save, fields);
     if (!self) co_return;
-    if (a.failed()) {
+    if (WriteCheck::lost(a.result)) {
+        // The change may be stored: the record, fetched again, says whether it is.
+        const WriteFound found = co_await WriteCheck::settle(
+            this, [this](const Notice& n) { notice(n); }, [this, fields] { return savedOnServer(fields); });
+        if (!self) co_return;
+        if (found != WriteFound::Unknown) spell_.setOffline(false);
+        if (found == WriteFound::Saved) {
+            notice(successNotice(SettingsAnswer{}));
+            Sounds::play(kSaveSound);
+        }
+    } else if (a.failed()) {
         handleNetworkError(a.result);
     } else {
         spell_.setOffline(false);
@@ -193,6 +206,36 @@ QCoro::Task<> SettingsFormFrame::save() {
     }
     saving_ = false;
     refresh();
+}
+
+QCoro::Task<std::optional<bool>> SettingsFormFrame::savedOnServer(FormFields sent) {
+    const SettingsAnswer a = co_await settingsPost(slots_.fetch, fetchFields());
+    if (a.failed() || a.outcome != SettingsOutcome::Object || !a.succeeded(slots_.fetch)) co_return std::nullopt;
+    co_return holdsSaved(a, sent);
+}
+
+std::optional<bool> SettingsFormFrame::holdsSaved(const SettingsAnswer& fetched, const FormFields& sent) const {
+    if (!fetched.object) return std::nullopt;
+    const QJsonValue data = fetched.object->value(QStringLiteral("data"));
+    return recordHolds(data.isObject() ? data.toObject() : *fetched.object, sent);
+}
+
+std::optional<bool> SettingsFormFrame::recordHolds(const QJsonObject& record, const FormFields& sent,
+                                                   const QHash<QString, QString>& keyOf) {
+    bool any = false;
+    for (const auto& [name, value] : sent) {
+        const QString key = keyOf.value(name, name);
+        if (!record.contains(key)) continue;
+        any = true;
+        const QString stored = jsonAsText(record.value(key)).trimmed();
+        const QString wanted = value.trimmed();
+        if (stored.compare(wanted, Qt::CaseInsensitive) == 0) continue;
+        const auto a = Money::parsePaise(stored), b = Money::parsePaise(wanted);
+        if (a && b && *a == *b) continue;
+        return false;
+    }
+    if (!any) return std::nullopt;
+    return true;
 }
 
 }  // namespace app

@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QJsonObject>
 #include <QPointer>
 #include <QString>
@@ -107,8 +108,19 @@ protected:
     virtual Notice successNotice(const SettingsAnswer& answer) const = 0;
     virtual Notice refusalNotice(const SettingsAnswer& answer) const = 0;
     virtual QString missingFieldsText() const = 0;
+    // After a save's answer was lost: whether the record fetched again holds what was sent. By
+    // default each sent field is looked for under its own name in the answer's `data` (or the
+    // answer itself); none when no sent field is found there.
+    virtual std::optional<bool> holdsSaved(const SettingsAnswer& fetched, const FormFields& sent) const;
+    // Whether `record` holds the sent values, each under the key `keyOf` gives (its own name when
+    // not given): texts compared trimmed and in any case, numbers as numbers; none when no key is there.
+    static std::optional<bool> recordHolds(const QJsonObject& record, const FormFields& sent,
+                                           const QHash<QString, QString>& keyOf = {});
 
 private:
+    // Fetches the record again and asks holdsSaved; none without a usable answer.
+    QCoro::Task<std::optional<bool>> savedOnServer(FormFields sent);
+
     void setError(const QString& text);
     void clearError();
     void setOffline(bool offline);

@@ -8,6 +8,7 @@
 #include "shell/iso_date.h"
 #include "shell/json_as_text.h"
 #include "shell/platform/platform.h"
+#include "shell/write_check.h"
 
 namespace app {
 
@@ -492,9 +493,24 @@ QCoro::Task<> ShopTimingScreenState::addEntry(const ListSpec& spec, FormFields f
     errors_[spec.tab].reset();
     saving_[spec.tab] = true;
     emit changed();
+    const int before = rowsLike(this->*spec.entries, fields);
     const SettingsAnswer a = co_await settingsPost(*spec.add, fields);
     if (!self) co_return;
-    if (a.failed()) {
+    if (WriteCheck::lost(a.result)) {
+        // The entry may be stored: the list, fetched again, says whether it is.
+        const WriteFound found = co_await WriteCheck::settle(
+            this, [this](const Notice& n) { notify(n.message, n.kind); },
+            [this, &spec, fields, before] { return entryWasStored(spec, fields, before); });
+        if (!self) co_return;
+        if (found != WriteFound::Unknown) spell_.setOffline(false);
+        if (found == WriteFound::Saved) {
+            notify(spec.addedText, NoticeKind::success);
+            (this->*spec.clearForm)();
+            emit changed();
+        }
+        co_await fetchList(spec);
+        if (!self) co_return;
+    } else if (a.failed()) {
         failRequest(spec.tab, a.result);
     } else {
         spell_.setOffline(false);
@@ -508,6 +524,33 @@ QCoro::Task<> ShopTimingScreenState::addEntry(const ListSpec& spec, FormFields f
     }
     saving_[spec.tab] = false;
     emit changed();
+}
+
+int ShopTimingScreenState::rowsLike(const QList<QJsonObject>& rows, const FormFields& sent) {
+    int n = 0;
+    for (const QJsonObject& row : rows) {
+        QStringList values;
+        for (auto it = row.begin(); it != row.end(); ++it) values << jsonAsText(it.value()).trimmed();
+        bool all = true;
+        for (const auto& [key, value] : sent) {
+            if (key == QLatin1String("branch_code") || value.trimmed().isEmpty()) continue;
+            bool found = false;
+            for (const QString& v : values) found = found || v.startsWith(value.trimmed(), Qt::CaseInsensitive);
+            all = all && found;
+        }
+        n += all ? 1 : 0;
+    }
+    return n;
+}
+
+QCoro::Task<std::optional<bool>> ShopTimingScreenState::entryWasStored(const ListSpec& spec, FormFields sent, int before) {
+    const SettingsAnswer a = co_await settingsGet(*spec.list, branchCode_);
+    if (a.failed() || !a.object || !a.succeeded(*spec.list)) co_return std::nullopt;
+    const QJsonValue data = a.object->value(QStringLiteral("data"));
+    if (!data.isArray()) co_return std::nullopt;
+    QList<QJsonObject> rows;
+    for (const QJsonValue& v : data.toArray()) rows << v.toObject();
+    co_return rowsLike(rows, sent) > before;
 }
 
 bool ShopTimingScreenState::validateTempCloseForm() {

@@ -148,6 +148,11 @@ private:
     QCoro::Task<> saveTiming(const SettingsEndpoint& endpoint, bool update);
     QCoro::Task<> deleteEntry(const ListSpec& spec, TimingListRow row);
     QCoro::Task<> addEntry(const ListSpec& spec, FormFields fields);
+    // After an add's answer was lost: whether the list, fetched again, holds more entries like
+    // the one sent than `before`; none without a usable answer.
+    QCoro::Task<std::optional<bool>> entryWasStored(const ListSpec& spec, FormFields sent, int before);
+    // The rows that hold every value sent (the branch aside), each value as sent or as the start of the row's.
+    static int rowsLike(const QList<QJsonObject>& rows, const FormFields& sent);
     void clearHolidayForm();
     void clearClosureForm();
     // A write's answer: the notice it gives and whether it succeeded.

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "shell/write_check.h"
 #include "fake_plugins.h"
 #include "manage_clients/new_client_screen.h"
 #include "scripted_server.h"
@@ -225,12 +226,16 @@ TEST(NewClientForm, SaveSendsTheTwentyTwoFieldsInOrderThenResets) {
 TEST(NewClientForm, FailedSavesKeepTheFormAndSayWhy) {
     Harness h;
     h.server.on(kCheckPath, Answer::json(R"({"message":null})"));
+    // After a lost answer the shop's client of the number is looked up: none, so it was not saved.
+    h.server.on(app::NewClientScreenState::kFetchPath, Answer::json(R"({"status":"error","message":"Client not found"})"));
+    app::WriteCheck::setSpacingForTesting(std::chrono::milliseconds(10));
     struct Case {
         const char* what;
         Answer answer;
         QString notice;
         NoticeKind kind;
         bool offline;
+        bool lost = false;  // no readable answer: the check's notice comes first
     } const cases[] = {
         {"refusal in a 200 answer", Answer::json(R"({"status":"error","message":"A client with this WhatsApp number already exists."})"),
          QStringLiteral("A client with this WhatsApp number already exists."), NoticeKind::failure, false},
@@ -238,14 +243,11 @@ TEST(NewClientForm, FailedSavesKeepTheFormAndSayWhy) {
          QStringLiteral("Unable to complete the request. Please try again."), NoticeKind::failure, false},
         {"success false", Answer::json(R"({"success":false})"),
          QStringLiteral("Unable to complete the request. Please try again."), NoticeKind::failure, false},
-        {"not JSON", Answer::json("<html>oops</html>"), QStringLiteral("Unexpected response from the server."),
-         NoticeKind::warning, false},
         {"server error", Answer::json(R"({"status":"success"})", 500), QStringLiteral("Server error. Please try again."),
          NoticeKind::failure, false},
-        {"connection closed", Answer::closed(),
-         QStringLiteral("No internet connection. Please check your network and try again."), NoticeKind::warning, true},
-        {"no answer in time", Answer::silent(), QStringLiteral("Request timed out. Please try again."), NoticeKind::failure,
-         false},
+        {"not JSON", Answer::json("<html>oops</html>"), app::WriteCheck::kNotSavedText, NoticeKind::warning, false, true},
+        {"connection closed", Answer::closed(), app::WriteCheck::kNotSavedText, NoticeKind::warning, false, true},
+        {"no answer in time", Answer::silent(), app::WriteCheck::kNotSavedText, NoticeKind::warning, false, true},
     };
     h.fillRequired();
     h.field(ClientField::Gst)->setText(QStringLiteral("GST1"));
@@ -254,7 +256,8 @@ TEST(NewClientForm, FailedSavesKeepTheFormAndSayWhy) {
         h.server.queue(kSavePath, c.answer);
         const int noticesBefore = h.notices().size();
         h.saveAndSettle();
-        ASSERT_EQ(h.notices().size(), noticesBefore + 1);
+        ASSERT_EQ(h.notices().size(), noticesBefore + (c.lost ? 2 : 1));
+        if (c.lost) EXPECT_EQ(h.notices()[noticesBefore].message, app::WriteCheck::kCheckingText);
         EXPECT_EQ(h.lastNotice(), c.notice);
         EXPECT_EQ(h.notices().last().kind, c.kind);
         EXPECT_EQ(h.state()->offline(), c.offline);
@@ -265,14 +268,15 @@ TEST(NewClientForm, FailedSavesKeepTheFormAndSayWhy) {
     }
     EXPECT_TRUE(FakePlugins::instance().sounds.isEmpty());
 
-    // The offline warning shows once per spell.
+    // A lost answer is no offline spell: each one is checked and said, and the form stays usable.
     h.server.queue(kSavePath, Answer::closed());
     h.saveAndSettle();
     h.server.queue(kSavePath, Answer::closed());
     const int before = h.notices().size();
     h.saveAndSettle();
-    EXPECT_EQ(h.notices().size(), before);
-    EXPECT_TRUE(h.state()->offline());
+    EXPECT_EQ(h.notices().size(), before + 2);
+    EXPECT_FALSE(h.state()->offline());
+    EXPECT_TRUE(h.save()->isEnabled());
 
     // Blank required fields: a help notice and nothing sent.
     h.field(ClientField::WhatsApp)->setText(QStringLiteral("  "));

@@ -14,6 +14,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include "shell/write_check.h"
 #include "fake_plugins.h"
 #include "scripted_server.h"
 #include "settings/cloth_rate_screen.h"
@@ -319,30 +320,36 @@ TEST(DeliveryDays, OneWarningPerOfflineSpellAndRetryBringsTheFormBack) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return !h.screen->loading() && h.screen->field(0)->isVisible(); }, 3s));
     EXPECT_FALSE(h.bannerShown());
     EXPECT_EQ(h.notices(), QStringList{kindText(NoticeKind::warning, kNetwork)});
-    // The answer ended the spell: the next lost network warns again (here on a save).
+    // A save whose connection is lost is no offline spell: the record, fetched again, holds
+    // the days sent, so it was saved.
     testsupport::mouseClick(h.screen->saveButton(), Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntil([&] { return h.server.count(kUpdateDays) == 1 && !h.screen->saving(); }, 3s));
-    EXPECT_EQ(h.notices(), (QStringList{kindText(NoticeKind::warning, kNetwork), kindText(NoticeKind::warning, kNetwork)}));
-    EXPECT_TRUE(h.bannerShown());
+    EXPECT_EQ(h.notices(), (QStringList{kindText(NoticeKind::warning, kNetwork),
+                                        kindText(NoticeKind::warning, app::WriteCheck::kCheckingText),
+                                        kindText(NoticeKind::success, "Saved successfully")}));
+    EXPECT_FALSE(h.bannerShown());
     EXPECT_EQ(h.screen->field(0)->text(), "2");
 }
 
 TEST(DeliveryDays, EverySaveOutcomeKeepsWhatWasTyped) {
+    // No readable answer: the record, fetched again, does not hold the change, so it was not saved.
+    const QStringList notSaved{kindText(NoticeKind::warning, app::WriteCheck::kCheckingText),
+                               kindText(NoticeKind::warning, app::WriteCheck::kNotSavedText)};
     struct Case {
         const char* name;
         Answer answer;
-        QString notice;
+        QStringList notices;
         bool sound;
     } const cases[] = {
         {"500 with a success object", status500(R"({"success":true,"message":"Delivery days saved"})"),
-         kindText(NoticeKind::success, "Delivery days saved"), true},
-        {"not json", notJson(), kindText(NoticeKind::failure, "Update failed. Please try again."), false},
-        {"json list", Answer::json("[1]"), kindText(NoticeKind::warning, "Unable to save changes."), false},
-        {"refusal", Answer::json(R"({"success":false,"message":"Not your shop"})"), kindText(NoticeKind::warning, "Not your shop"), false},
-        {"refusal without message", Answer::json(R"({"success":false})"), kindText(NoticeKind::warning, "Unable to save changes."), false},
-        {"technical refusal", Answer::json(R"({"success":"no","message":"Warning: update.php"})"), kindText(NoticeKind::warning, kFallback), false},
-        {"time-out", Answer::silent(), kindText(NoticeKind::failure, kTimeout), false},
-        {"network", Answer::closed(), kindText(NoticeKind::warning, kNetwork), false},
+         {kindText(NoticeKind::success, "Delivery days saved")}, true},
+        {"json list", Answer::json("[1]"), {kindText(NoticeKind::warning, "Unable to save changes.")}, false},
+        {"refusal", Answer::json(R"({"success":false,"message":"Not your shop"})"), {kindText(NoticeKind::warning, "Not your shop")}, false},
+        {"refusal without message", Answer::json(R"({"success":false})"), {kindText(NoticeKind::warning, "Unable to save changes.")}, false},
+        {"technical refusal", Answer::json(R"({"success":"no","message":"Warning: update.php"})"), {kindText(NoticeKind::warning, kFallback)}, false},
+        {"not json", notJson(), notSaved, false},
+        {"time-out", Answer::silent(), notSaved, false},
+        {"network", Answer::closed(), notSaved, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -355,7 +362,7 @@ TEST(DeliveryDays, EverySaveOutcomeKeepsWhatWasTyped) {
         typeInto(h.screen->field(2), QStringLiteral("12"));
         testsupport::mouseClick(h.screen->saveButton(), Qt::LeftButton);
         ASSERT_TRUE(testsupport::waitUntil([&] { return h.server.count(kUpdateDays) == 1 && !h.screen->saving(); }, 3s));
-        EXPECT_EQ(h.notices(), QStringList{c.notice});
+        EXPECT_EQ(h.notices(), c.notices);
         EXPECT_EQ(FakePlugins::instance().sounds.size(), c.sound ? 1 : 0);
         EXPECT_EQ(h.screen->field(2)->text(), "12");
         EXPECT_TRUE(errorText(h.screen).isEmpty());

@@ -17,6 +17,7 @@
 #include <QTimeEdit>
 #include <QUrl>
 
+#include "shell/write_check.h"
 #include "fake_plugins.h"
 #include "scripted_server.h"
 #include "settings/settings_kit.h"
@@ -407,6 +408,8 @@ TEST(ShopTiming, EveryWriteOutcomeShowsItsTextAndKeepsWhatWasTyped) {
         QString timingNotice, holidayNotice, closureNotice;
         bool offline = false;
         bool listPanel = false;  // the holiday and closure lists show the error panel
+        // No readable answer to an add: each is looked for in its list, found absent.
+        bool lostAdds = false;
     } const cases[] = {
         {"refused", Answer::json(R"({"status":"error","message":" Shop closed for audit "})"),
          kindText(NoticeKind::failure, "Shop closed for audit"), kindText(NoticeKind::failure, "Shop closed for audit"),
@@ -419,15 +422,14 @@ TEST(ShopTiming, EveryWriteOutcomeShowsItsTextAndKeepsWhatWasTyped) {
          kindText(NoticeKind::failure, "Unable to complete the request. Please try again."),
          kindText(NoticeKind::failure, "Unable to complete the request. Please try again.")},
         {"not json", Answer::json("<br>Fatal error"), kindText(NoticeKind::failure, "Save failed. Please try again."),
-         kindText(NoticeKind::failure, "Unable to save holiday. Please try again."),
-         kindText(NoticeKind::failure, "Unable to save. Please try again.")},
+         QString(), QString(), false, false, true},
         {"500 with a refusal", Answer::json(R"({"status":"error","message":"Busy"})", 500),
          kindText(NoticeKind::failure, "Busy"), kindText(NoticeKind::failure, "Busy"),
          kindText(NoticeKind::failure, "Busy")},
-        {"time-out", Answer::silent(), kindText(NoticeKind::failure, kTimeout), kindText(NoticeKind::failure, kTimeout),
-         kindText(NoticeKind::failure, kTimeout), false, true},
-        {"network", Answer::closed(), kindText(NoticeKind::warning, kNetwork), QString(), QString(), true, true},
+        {"time-out", Answer::silent(), kindText(NoticeKind::failure, kTimeout), QString(), QString(), false, false, true},
+        {"network", Answer::closed(), kindText(NoticeKind::warning, kNetwork), QString(), QString(), true, false, true},
     };
+    app::WriteCheck::setSpacingForTesting(std::chrono::milliseconds(10));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h([&](ScriptedServer& s) {
@@ -472,8 +474,12 @@ TEST(ShopTiming, EveryWriteOutcomeShowsItsTextAndKeepsWhatWasTyped) {
 
         QStringList expected{kindText(NoticeKind::warning, "Timing not set"), c.timingNotice};
         if (!c.holidayNotice.isEmpty()) expected << c.holidayNotice << c.closureNotice;  // one warning per spell
+        const QString checking = kindText(NoticeKind::warning, app::WriteCheck::kCheckingText);
+        const QString notSaved = kindText(NoticeKind::warning, app::WriteCheck::kNotSavedText);
+        if (c.lostAdds) expected << checking << notSaved << checking << notSaved;
         EXPECT_EQ(h.notices(), expected);
-        EXPECT_EQ(h.server.count(kGetHolidays), 1);  // nothing reloads after a failed add
+        // Nothing reloads after a refused add; a lost one is looked for, then the list shows what is stored.
+        EXPECT_EQ(h.server.count(kGetHolidays), c.lostAdds ? 3 : 1);
         EXPECT_TRUE(FakePlugins::instance().sounds.isEmpty());
     }
 }
