@@ -21,6 +21,7 @@
 #include "ui/row_table.h"
 #include "login/splash_screen.h"
 #include "server/server.h"
+#include "shell/api_client.h"
 #include "shell/my_app.h"
 #include "shell/navigator.h"
 #include "shell/notices.h"
@@ -160,6 +161,17 @@ protected:
             if (r.path.size() >= suffix.size() && r.path.compare(r.path.size() - suffix.size(), suffix.size(), suffix) == 0)
                 ++n;
         return n;
+    }
+
+    // The next request to `path` loses its answer (the server's test control): "late" (stored,
+    // answered after `delayMs`), "cut" (stored, connection closed), "garble" (stored, half the
+    // answer) or "cut_before" (closed before the server takes it: nothing stored).
+    void loseAnswer(const QString& path, const QString& mode, int delayMs = 0) {
+        app::FormFields fields{{QStringLiteral("path"), path}, {QStringLiteral("mode"), mode}};
+        if (delayMs > 0) fields.append({QStringLiteral("delay_ms"), QString::number(delayMs)});
+        const app::ApiResult r = testsupport::run(
+            app::ApiClient::instance().postForm(QStringLiteral("/__test/lose_answer"), fields, std::chrono::seconds(5)));
+        ASSERT_EQ(r.status, 200) << r.body.toStdString();
     }
 
     std::unique_ptr<standin::StandinServer> server;

@@ -413,6 +413,13 @@ class Road:
         with urllib.request.urlopen(self.server_url + "/__test/requests", timeout=5) as r:
             return [q for q in json.loads(r.read()) if q["path"].endswith(suffix)]
 
+    def lose_answer(self, path, mode):
+        """The server's test control: the next request to `path` loses its answer ("cut": stored,
+        then the connection closed; see server/ENDPOINTS.md)."""
+        body = urllib.parse.urlencode({"path": path, "mode": mode}).encode()
+        with urllib.request.urlopen(self.server_url + "/__test/lose_answer", data=body, timeout=5) as r:
+            expect(r.status == 200, "the lost-answer control refused: %r" % r.read())
+
     # --- output
 
     def screenshot(self, name):
@@ -541,7 +548,18 @@ def money_road(road):
     close_main_window(road)
 
 
-ROADS = {"counter": counter_road, "areas": areas_road, "reports": reports_road, "money": money_road}
+def lost_road(road):
+    """A cloth line whose answer never comes: the program checks the bill's
+    lines instead of failing, Add pressed again meanwhile sends nothing, and
+    the bill ends with the one line, on the server and on the summary."""
+    main_window_on_x(road)
+    log_in(road)
+    add_a_line_whose_answer_is_lost(road)
+    close_main_window(road)
+
+
+ROADS = {"counter": counter_road, "areas": areas_road, "reports": reports_road, "money": money_road,
+         "lost": lost_road}
 
 
 def main_window_on_x(road):
@@ -943,6 +961,40 @@ def view_and_remove_saree(road):
     removed = road.wait("the removal at the server", lambda: road.requests(BILLS + "dryclean_item_remove.php"))
     expect(len(removed) == 1 and form(removed[0]).get("bilitmno"), "removals: %r" % removed)
     road.wait("the summary without Saree", lambda: summary_cloths(road) == ["Shirt"])
+
+
+def add_a_line_whose_answer_is_lost(road):
+    to_main_menu(road)
+    open_dry_clean_bill(road)
+    pick_delivery_date(road)
+    road.wait("the required-fields hint to go", lambda: not road.seen(name="RequiredHint"))
+    road.click("Start Billing", name="StartBillingButton")
+    road.wait_for("the bill's lines form", name="ClothTile")
+    road.lose_answer(BILLS + "update_dryclean_bill.php", "cut")
+    road.click("the cloth tile", name="ClothTile")
+    road.wait_for("the cloth list", name="ClothName", text="Shirt", within="ClothPicker")
+    road.click("Shirt in the cloth list", name="ClothName", text="Shirt", within="ClothPicker")
+    road.wait("Shirt on the cloth tile", lambda: tile_value(road, "ClothTile") == "Shirt")
+    choose_work_type(road, "60.00")
+    type_quantity(road, "2")
+    road.wait("the required-fields hint to go", lambda: not road.seen(name="RequiredHint"))
+    add = road.wait_for("Add Clothes", name="AddClothesButton")
+    road.click_at(*add["hit"])
+    road.wait("the line at the server", lambda: len(road.requests("update_dryclean_bill.php")) == 1)
+    # The answer was cut: Add pressed again while the program looks, and Return on it.
+    road.click_at(*add["hit"])
+    road.keys("Return")
+    # It finds the line stored: the form starts afresh, as after an answer.
+    road.wait("the line form cleared", lambda: tile_value(road, "ClothTile") == "Select Cloth")
+    log = [r["path"] for r in road.requests()]
+    sent_at = max(i for i, p in enumerate(log) if p.endswith("update_dryclean_bill.php"))
+    expect(any(p.endswith("view_dryclean_bill_items.php") for p in log[sent_at:]),
+           "the program never looked at the bill's lines after the answer was lost")
+    sent = road.requests("update_dryclean_bill.php")
+    expect(len(sent) == 1, "the line was sent %d times" % len(sent))
+    road.click("View Bill", name="ViewBillButton")
+    road.wait("the summary's one line", lambda: summary_cloths(road) == ["Shirt"])
+    expect(len(road.requests("update_dryclean_bill.php")) == 1, "a line was sent again")
 
 
 def open_print_option(road, option):
