@@ -312,7 +312,7 @@ TEST_F(BillPayment, DeliveryChecksAndOutcomes) {
     // send; one after an answer gets its own.
     const auto sends = server.requestsTo(kDeliver);
     ASSERT_EQ(sends.size(), 8);
-    const auto idOf = [&](int i) { return billtest::field(ScriptedServer::formFields(sends[i].body), "request_id"); };
+    const auto idOf = [&](int i) { return billtest::field(testsupport::ScriptedServer::formFields(sends[i].body), "request_id"); };
     EXPECT_NE(idOf(1), idOf(2));
     EXPECT_NE(idOf(2), idOf(3));
     EXPECT_EQ(idOf(3), idOf(4));
