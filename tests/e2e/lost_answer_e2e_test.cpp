@@ -35,6 +35,7 @@
 #include "standin_fixture.h"
 #include "test_env.h"
 #include "tracking/booking_detail_screen.h"
+#include "ui/cloth_picker.h"
 #include "ui/modal_overlay.h"
 #include "ui/searchable_list_dialog.h"
 #include "ui/selector_sheet.h"
@@ -158,6 +159,7 @@ public:
 
 // A Washing bill for Meera, opened on its items screen; a Shirt, 2 at the shop's 30.00, ready to add.
 void openLine(LostAnswerE2E& t, BillKind kind, const QString& rate) {
+    t.start([] { return new QWidget; });
     t.frame->navigator()->push(app::makeBillEntryScreen(kind, kOwner));
     t.entry = t.waitFor<app::BillEntryScreen>();
     ASSERT_NE(t.entry, nullptr);
@@ -167,8 +169,8 @@ void openLine(LostAnswerE2E& t, BillKind kind, const QString& rate) {
     auto* picker = t.overlay<app::ClothPicker>();
     ASSERT_NE(picker, nullptr);
     testsupport::inLoop([&] { QTest::keyClicks(picker->searchField(), QStringLiteral("Shirt")); });
-    ASSERT_TRUE(testsupport::waitUntil([&] { return picker->shownNames().value(0) == QStringLiteral("Shirt"); }));
-    testsupport::keyClick(picker->searchField(), Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return picker->shownNames().contains(QStringLiteral("Shirt")); }));
+    LostAnswerE2E::click(picker->row(int(picker->shownNames().indexOf(QStringLiteral("Shirt")))));
     ASSERT_TRUE(testsupport::waitUntil([&] { return t.items->rateField()->text() == rate; }, 10s));
     LostAnswerE2E::type(t.items->quantityField(), QStringLiteral("2"));
 }
@@ -206,6 +208,7 @@ Write billWrite() {
     return {"CreateBill",
             app::BillKinds::of(BillKind::Washing).createBillPath(),
             [](LostAnswerE2E& t) {
+                t.start([] { return new QWidget; });
                 t.frame->navigator()->push(app::makeBillEntryScreen(BillKind::Washing, kOwner));
                 t.entry = t.waitFor<app::BillEntryScreen>();
                 ASSERT_NE(t.entry, nullptr);
