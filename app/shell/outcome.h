@@ -5,9 +5,7 @@
 
 namespace app {
 
-// The result of an operation that can fail: a value, or the failure's text;
-// or, for a write whose answer never came, an unknown outcome (the server
-// may have stored it), with its text.
+// The result of an operation that can fail: a value, or the failure's text.
 template <typename T>
 class Outcome {
 public:
@@ -22,16 +20,8 @@ public:
         o.error_ = std::move(error);
         return o;
     }
-    static Outcome unknown(QString error) {
-        Outcome o;
-        o.error_ = std::move(error);
-        o.unknown_ = true;
-        return o;
-    }
 
     bool ok() const { return value_.has_value(); }
-    // Neither done nor failed: no answer came.
-    bool isUnknown() const { return unknown_; }
     explicit operator bool() const { return ok(); }
     const T& value() const { return *value_; }
     T& value() { return *value_; }
@@ -41,7 +31,6 @@ public:
 private:
     std::optional<T> value_;
     QString error_;
-    bool unknown_ = false;
 };
 
 // An operation that yields nothing but can fail.
@@ -51,14 +40,8 @@ public:
     Outcome() = default;  // a failure without text
     static Outcome success() { return Outcome(true, {}); }
     static Outcome failure(QString error) { return Outcome(false, std::move(error)); }
-    static Outcome unknown(QString error) {
-        Outcome o(false, std::move(error));
-        o.unknown_ = true;
-        return o;
-    }
 
     bool ok() const { return ok_; }
-    bool isUnknown() const { return unknown_; }
     explicit operator bool() const { return ok_; }
     const QString& error() const { return error_; }
 
@@ -66,7 +49,6 @@ private:
     Outcome(bool ok, QString error) : ok_(ok), error_(std::move(error)) {}
     bool ok_ = false;
     QString error_;
-    bool unknown_ = false;
 };
 
 }  // namespace app

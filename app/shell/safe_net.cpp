@@ -1,5 +1,4 @@
 #include "shell/safe_net.h"
-#include "shell/write_check.h"
 
 namespace app {
 
@@ -106,8 +105,6 @@ std::optional<RawJson> SafeNet::tryDecodeJsonMap(const QByteArray& body) {
     if (auto first = doc->at(0); first && first->isObject()) return RawJson(*first);
     return std::nullopt;
 }
-
-bool SafeNet::outcomeUnknown(const ApiResult& result) { return WriteCheck::lost(result); }
 
 bool SafeNet::isNetworkIssue(const ApiResult& result, const FailureProfile& profile) {
     if (result.failure == ApiFailure::Network) return true;

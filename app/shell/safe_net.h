@@ -85,9 +85,6 @@ public:
     static std::optional<RawJson> tryDecodeJsonMap(const QByteArray& body);
     // An answer of an unexpected shape, as a failure of kind Other.
     static ApiResult unexpectedAnswer() { return ApiResult::failed(ApiFailure::Other, QStringLiteral("unexpected answer shape")); }
-    // A write's result whose outcome is unknown: no readable answer came (see
-    // WriteCheck, shell/write_check.h, the road every write takes then).
-    static bool outcomeUnknown(const ApiResult& result);
     // A failed connection, or a failure whose text holds one of the profile's network words.
     static bool isNetworkIssue(const ApiResult& result, const FailureProfile& profile = FailureProfile::standard());
     // The profile's "no internet" text, the time-out text, or the general one.
