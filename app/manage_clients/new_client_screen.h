@@ -97,15 +97,15 @@ public:
     static void setLocationJsonForTesting(std::optional<QByteArray> json);
     static void clearLocationJsonForTesting();
 
+    static inline const QString kFetchPath =
+        QStringLiteral("/applications/revudavedaraz/manage_clients/fetch_client.php");
+
 signals:
     void changed();
     // The check's remark for the "Notice" dialog.
     void mobileNotice(const QString& message);
     // A save succeeded and the form was emptied.
     void resetDone();
-
-    static inline const QString kFetchPath =
-        QStringLiteral("/applications/revudavedaraz/manage_clients/fetch_client.php");
 
 private:
     // After a lost answer: whether the shop now has a client of this number and name; none
