@@ -524,7 +524,8 @@ BillSummaryScreen::BillSummaryScreen(BillKind kind, BillSummaryRoute route, QWid
     table_->setObjectName(QStringLiteral("SummaryItems"));
     table_->setActionColumn(kDelete, symbols::kBin, theme::kDanger, QStringLiteral("Remove"));
     table_->setHeaderGradient(theme::kPrimary, theme::kAccent, 12.5);
-    table_->setMaximumWidth(700);
+    // The rows take the card's width: Cloth gets the room beyond the columns' widths.
+    table_->setFillColumn(2);
     table_->setFrameShape(QFrame::NoFrame);
     table_->setAlternatingRowColors(true);
     table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -1,5 +1,6 @@
 #include "notifications/icon_button_with_badge.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 
 namespace app {
@@ -39,13 +40,23 @@ QColor IconButtonWithBadge::iconColour() const { return std::max(0, count_) > 0 
 void IconButtonWithBadge::render() {
     const int n = std::max(0, count_);
     setText(icon_);
-    setStyleSheet(QStringLiteral("QToolButton{color:%1;font-size:20px;border:none;}").arg(iconColour().name()));
     setToolTip(n > 0 ? QStringLiteral("Notifications (%1)").arg(n) : QStringLiteral("Notifications"));
     badge_->setText(badgeText());
     badge_->setVisible(n > 0);
     badge_->adjustSize();
     badge_->resize(std::max(18, badge_->width()), std::max(18, badge_->height()));
-    badge_->move(width() - badge_->width() - 6, 6);
+    // The badge keeps a room of its own at the right, beside the bell, so
+    // that a wide count ("99+") never covers the bell.
+    const int room = n > 0 ? badge_->width() + 2 : 0;
+    QFont glyphFont = font();
+    glyphFont.setPixelSize(20);
+    const int glyph = QFontMetrics(glyphFont).horizontalAdvance(icon_);
+    setMinimumSize(std::max(44, glyph + 12 + room), 40);
+    const QString sheet = QStringLiteral("QToolButton{color:%1;font-size:20px;border:none;padding-right:%2px;}")
+                              .arg(iconColour().name())
+                              .arg(room);
+    if (styleSheet() != sheet) setStyleSheet(sheet);
+    badge_->move(width() - badge_->width() - 2, 2);
     badge_->raise();
 }
 

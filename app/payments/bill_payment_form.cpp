@@ -91,10 +91,12 @@ QPushButton* actionButton(const QString& icon, const QString& label, const QStri
     b->setObjectName(QString::fromLatin1(name));
     b->setToolTip(tip);
     b->setAccessibleName(label);
-    b->setMinimumHeight(40);
     b->setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(b);
+    // The button is never narrower than its label, nor lower than 40.
+    row->setSizeConstraint(QLayout::SetMinimumSize);
     row->setContentsMargins(12, 4, 12, 4);
+    row->addStrut(40 - 8);
     auto* text = new QLabel(b);
     text->setObjectName(QString::fromLatin1(name) + QStringLiteral("Label"));
     text->setTextFormat(Qt::RichText);  // our own constant text: the underlined first letter
@@ -192,6 +194,8 @@ BillPaymentForm::BillPaymentForm(PaymentSplit* split, bool withHeaders, QWidget*
     connect(deliver_, &QPushButton::clicked, this, later(&BillPaymentForm::deliverClicked));
     connect(share_, &QPushButton::clicked, this, later(&BillPaymentForm::shareClicked));
     connect(print_, &QPushButton::clicked, this, later(&BillPaymentForm::printClicked));
+    // The row is as high as its buttons: 40 and the 4 above them.
+    actions_->setMinimumHeight(44);
     col->addWidget(actions_);
     col->addStretch();
     layOut(false);

@@ -167,7 +167,8 @@ struct DeliveredTotals {
 QList<ReportColumn> deliveredColumns() {
     auto qty = [](const char* title, int width, double Quantities::*part) {
         return ReportColumn{QString::fromLatin1(title), width, Qt::AlignRight, false,
-                            [part](const RawJson& row, int) { return quantity(Quantities(row).*part); }};
+                            // The table shows whole clothes: halves away from zero.
+                            [part](const RawJson& row, int) { return fixed(Quantities(row).*part, 0); }};
     };
     auto money = [](const char* title, const char* key) {
         const QString k = QString::fromLatin1(key);

@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyle>
@@ -47,6 +48,8 @@ private:
 };
 
 const QDate kFirstDay(2000, 1, 1);
+// The table's least height where it takes the room left: a heading and five rows.
+constexpr int kLeastTableHeight = 220;
 const QDate kLastDay(2101, 1, 1);
 
 // A label that lets clicks through to the button it sits on.
@@ -64,9 +67,11 @@ QPushButton* pickerField(const QString& caption, const QString& symbol, bool che
     auto* b = new QPushButton(parent);
     b->setProperty("look", QStringLiteral("reportField"));
     b->setAccessibleName(caption);
-    b->setMinimumHeight(52);
     auto* row = new QHBoxLayout(b);
+    // The field is never narrower than its caption, value and marks, nor lower than 52.
+    row->setSizeConstraint(QLayout::SetMinimumSize);
     row->setContentsMargins(12, 4, 12, 4);
+    row->addStrut(52 - 8);
     row->addWidget(passiveLabel(symbol, b, QStringLiteral("icon")));
     auto* col = new QVBoxLayout;
     col->setSpacing(0);
@@ -88,6 +93,8 @@ void setFieldValue(QPushButton* field, const QString& value, const QString& icon
 }
 
 // A centred white card with a symbol, a title, an optional line and "Retry".
+// The card stands in a row between two stretches, so that the height it is
+// given is the height its wrapped lines need at the width it gets.
 QWidget* panel(const QString& name, const QString& symbol, QLabel*& title, const QString& line,
                std::function<void()> retry, QWidget* parent) {
     auto* page = new QWidget(parent);
@@ -95,6 +102,8 @@ QWidget* panel(const QString& name, const QString& symbol, QLabel*& title, const
     auto* card = new QFrame(page);
     card->setObjectName(name);
     card->setProperty("look", QStringLiteral("reportPanel"));
+    card->setMaximumWidth(560);
+    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* col = new QVBoxLayout(card);
     col->setContentsMargins(24, 20, 24, 20);
     auto* icon = new QLabel(symbol, card);
@@ -120,8 +129,13 @@ QWidget* panel(const QString& name, const QString& symbol, QLabel*& title, const
     button->setProperty("look", QStringLiteral("reportRetry"));
     QObject::connect(button, &QPushButton::clicked, card, [retry] { retry(); });
     col->addWidget(button, 0, Qt::AlignHCenter);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    row->addWidget(card, 100);
+    row->addStretch(1);
     outer->addStretch();
-    outer->addWidget(card, 0, Qt::AlignCenter);
+    outer->addLayout(row);
     outer->addStretch();
     return page;
 }
@@ -190,7 +204,18 @@ ReportFrame::ReportFrame(const ReportSpec& spec, QString userId, QString branchC
     setObjectName(QStringLiteral("Report") + spec.name);
     setProperty("look", QStringLiteral("reportPage"));
     setAttribute(Qt::WA_StyledBackground);
-    auto* root = new QVBoxLayout(this);
+    // The page scrolls when the window is too low for the card, the table's
+    // least height and the bars: nothing is squeezed below its text, and a
+    // table without a height of its own takes the room left.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("ReportPageScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("ReportPageBody"));
+    auto* root = new QVBoxLayout(page);
     root->setContentsMargins(12, 8, 12, 8);
     root->setSpacing(8);
 
@@ -258,6 +283,7 @@ ReportFrame::ReportFrame(const ReportSpec& spec, QString userId, QString branchC
         content_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         root->addWidget(content_);
     } else {
+        content_->setMinimumHeight(kLeastTableHeight);
         root->addWidget(content_, 1);
     }
 
@@ -288,6 +314,9 @@ ReportFrame::ReportFrame(const ReportSpec& spec, QString userId, QString branchC
         root->addWidget(advert_, 0, Qt::AlignHCenter);
         root->addSpacing(8);
     }
+
+    scroll->setWidget(page);
+    outer->addWidget(scroll);
 
     connect(state_, &ReportState::changed, this, &ReportFrame::refresh);
     connect(state_, &ReportState::rowsReplaced, this, [this] {

@@ -45,10 +45,12 @@ private:
     QString text_;
 };
 
-// The card: rounded, in the kind's colour, icon bubble, title, close mark, message.
+// The card: rounded, in the kind's colour, icon bubble, title, room for the
+// close mark, message. The close mark itself stands beside the card (see
+// NoticeHost::place), as the card lets every click through.
 class NoticeCard : public QWidget {
 public:
-    NoticeCard(const Notice& n, QWidget* parent, std::function<void()> onClose) : QWidget(parent), colour_(noticeStyle(n.kind).colour) {
+    NoticeCard(const Notice& n, QWidget* parent) : QWidget(parent), colour_(noticeStyle(n.kind).colour) {
         setObjectName(QStringLiteral("NoticeCard"));
         setAttribute(Qt::WA_TranslucentBackground);
         auto* outer = new QHBoxLayout(this);
@@ -67,12 +69,9 @@ public:
         title->setObjectName(QStringLiteral("NoticeTitle"));
         title->setTextFormat(Qt::PlainText);
         top->addWidget(title, 1);
-        auto* close = new QToolButton(this);
-        close->setObjectName(QStringLiteral("NoticeClose"));
-        close->setText(QStringLiteral("✕"));
-        close->setAutoRaise(true);
-        connect(close, &QToolButton::clicked, this, [onClose] { onClose(); });
-        top->addWidget(close, 0);
+        closeRoom_ = new QWidget(this);
+        closeRoom_->setFixedSize(kCloseSize, kCloseSize);
+        top->addWidget(closeRoom_, 0);
         col->addLayout(top);
         message_ = new QLabel(this);
         message_->setObjectName(QStringLiteral("NoticeMessage"));
@@ -82,6 +81,9 @@ public:
         col->addWidget(message_);
         outer->addLayout(col, 1);
     }
+    static constexpr int kCloseSize = 24;
+    // Where the close mark goes, in the card's coordinates.
+    QRect closeRect() const { return QRect(closeRoom_->mapTo(this, QPoint(0, 0)), closeRoom_->size()); }
     void fitTo(int width, int windowWidth) {
         const int lines = windowWidth > 768 ? 6 : 4;
         const int textWidth = std::max(40, width - 14 * 2 - 34 - 12);
@@ -102,6 +104,7 @@ protected:
 private:
     QColor colour_;
     QLabel* message_ = nullptr;
+    QWidget* closeRoom_ = nullptr;
     QString text_;
 };
 }  // namespace
@@ -118,8 +121,18 @@ NoticeStyle noticeStyle(NoticeKind kind) {
 
 NoticeHost::NoticeHost(QWidget* frame) : QWidget(frame) {
     setObjectName(QStringLiteral("NoticeHost"));
-    setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    // A notice never takes the clicks of what it floats over: they pass
+    // through the card to the button below. Only the close mark, a button of
+    // the frame laid over the card's corner, takes its own click.
+    setAttribute(Qt::WA_TransparentForMouseEvents, true);
     setAttribute(Qt::WA_NoSystemBackground);
+    close_ = new QToolButton(frame);
+    close_->setObjectName(QStringLiteral("NoticeClose"));
+    close_->setText(QStringLiteral("✕"));
+    close_->setAutoRaise(true);
+    close_->setFocusPolicy(Qt::NoFocus);
+    close_->hide();
+    connect(close_, &QToolButton::clicked, this, [this] { dismissCurrent(); });
     timer_ = new QTimer(this);
     timer_->setSingleShot(true);
     connect(timer_, &QTimer::timeout, this, &NoticeHost::dismissCurrent);
@@ -151,6 +164,7 @@ void NoticeHost::showNext() {
         card_ = nullptr;
     }
     current_.reset();
+    close_->hide();
     if (queue_.isEmpty()) {
         hide();
         return;
@@ -159,11 +173,13 @@ void NoticeHost::showNext() {
     if (current_->plain)
         card_ = new PlainNoticeCard(*current_, this);
     else
-        card_ = new NoticeCard(*current_, this, [this] { dismissCurrent(); });
+        card_ = new NoticeCard(*current_, this);
     place();
     show();
     raise();
     card_->show();
+    close_->setVisible(!current_->plain);
+    close_->raise();
     timer_->start(gDisplayMs);
     emit noticeShown(current_->title, current_->message, current_->kind);
 }
@@ -190,6 +206,14 @@ void NoticeHost::place() {
     const int h = card_->height();
     setGeometry((fw - width) / 2, std::max(0, frame->height() - h - 24), width, h);
     card_->move(0, 0);
+    if (current_ && !current_->plain)
+        close_->setGeometry(static_cast<NoticeCard*>(card_)->closeRect().translated(pos()));
+}
+
+bool NoticeHost::event(QEvent* ev) {
+    // Raised over an overlay: the close mark goes on top with the card.
+    if (ev->type() == QEvent::ZOrderChange && close_) close_->raise();
+    return QWidget::event(ev);
 }
 
 bool NoticeHost::eventFilter(QObject* obj, QEvent* ev) {

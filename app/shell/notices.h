@@ -7,6 +7,7 @@
 
 class QTimer;
 class QLabel;
+class QToolButton;
 
 namespace app {
 
@@ -57,6 +58,7 @@ signals:
     void noticeShown(const QString& title, const QString& message, app::NoticeKind kind);
 
 protected:
+    bool event(QEvent* ev) override;
     bool eventFilter(QObject* obj, QEvent* ev) override;
 
 private:
@@ -68,6 +70,7 @@ private:
     QList<Notice> history_;
     QWidget* card_ = nullptr;
     QTimer* timer_ = nullptr;
+    QToolButton* close_ = nullptr;
 };
 
 // Shows a notice on the application frame of `context`; returns at once.

@@ -134,6 +134,8 @@ const char kSheet[] =
     "QLineEdit[look=\"loginField\"]{background:white;border:1px solid #c9d3df;border-radius:8px;padding:10px;}"
     // The report tabs.
     "QWidget[look=\"reportPage\"]{background:#E3F3F6;}"
+    "#SheetTiles,#SheetTiles>QWidget#qt_scrollarea_viewport,#SheetTileColumn{background:transparent;}"
+    "#ReportPageScroll,#ReportPageScroll>QWidget#qt_scrollarea_viewport,#ReportPageBody{background:#E3F3F6;}"
     "QFrame[look=\"reportCard\"]{background:white;border-radius:14px;}"
     "QPushButton#ReportFiltersHeader{border:none;border-top-left-radius:14px;border-top-right-radius:14px;"
     "background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 @primary,stop:1 @accent);text-align:left;}"

@@ -348,6 +348,26 @@ void RowTableView::applyBodyHeight() {
     setFixedHeight(bodyHeight_ + heading + bar + frame);
 }
 
+void RowTableView::setFillColumn(int column) {
+    fillColumn_ = column;
+    applyFillColumn();
+}
+
+void RowTableView::applyFillColumn() {
+    const QList<RowColumn>& cols = model_->columns();
+    if (fillColumn_ < 0 || fillColumn_ >= cols.size()) return;
+    int others = 0;
+    for (int c = 0; c < cols.size(); ++c)
+        if (c != fillColumn_) others += cols.at(c).width;
+    const int width = std::max(cols.at(fillColumn_).width, viewport()->width() - others);
+    if (horizontalHeader()->sectionSize(fillColumn_) != width) horizontalHeader()->resizeSection(fillColumn_, width);
+}
+
+void RowTableView::resizeEvent(QResizeEvent* e) {
+    QTableView::resizeEvent(e);
+    applyFillColumn();
+}
+
 bool RowTableView::event(QEvent* e) {
     const bool done = QTableView::event(e);
     if (e->type() == QEvent::Polish || e->type() == QEvent::StyleChange || e->type() == QEvent::FontChange) {

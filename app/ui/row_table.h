@@ -110,6 +110,10 @@ public:
     // the sideways scroll bar: the table takes that height and the room they need (0: free).
     void setBodyHeight(int pixels);
 
+    // Gives `column` the room the view has beyond the columns' widths (never less than
+    // its own width), so that the rows fill the view without running under its bar.
+    void setFillColumn(int column);
+
 signals:
     void actionTriggered(int row);
 
@@ -119,13 +123,16 @@ protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     friend class RowActionDelegate;
     void fitRowHeights(int first, int last);
     void applyBodyHeight();
+    void applyFillColumn();
     RowTableModel* model_;
     int bodyHeight_ = 0;
+    int fillColumn_ = -1;
     QString actionSymbol_;
     QColor actionColour_;
 };

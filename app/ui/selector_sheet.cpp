@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "shell/theme.h"
@@ -81,15 +82,29 @@ SelectorSheet::SelectorSheet(const QString& title, const QList<SelectorItem>& it
     heading->setTextFormat(Qt::PlainText);
     heading->setProperty("look", "selectorTitle");
     lay->addWidget(heading);
+    // The tiles scroll when the window is too low for them all.
+    tiles_ = new QScrollArea(this);
+    tiles_->setObjectName(QStringLiteral("SheetTiles"));
+    tiles_->setFrameShape(QFrame::NoFrame);
+    tiles_->setWidgetResizable(true);
+    tiles_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tiles_->setFocusPolicy(Qt::NoFocus);
+    auto* column = new QWidget;
+    column->setObjectName(QStringLiteral("SheetTileColumn"));
+    auto* tiles = new QVBoxLayout(column);
+    tiles->setContentsMargins(0, 0, 0, 0);
+    tiles->setSpacing(6);
     for (const SelectorItem& item : items) {
-        auto* tile = new SelectorTile(item, this);
+        auto* tile = new SelectorTile(item, column);
         const QString value = item.value;
         connect(tile, &QPushButton::clicked, this, [this, value] {
             choice_ = value;
             accept();
         });
-        lay->addWidget(tile);
+        tiles->addWidget(tile);
     }
+    tiles_->setWidget(column);
+    lay->addWidget(tiles_, 1);
 }
 
 void SelectorSheet::paintEvent(QPaintEvent*) {
@@ -110,8 +125,16 @@ void SelectorSheet::showEvent(QShowEvent* ev) {
     if (QWidget* host = parentWidget() ? parentWidget()->window() : nullptr) {
         const QRect area = host->geometry();
         const int w = std::min(area.width(), 640);
-        adjustSize();
-        setGeometry(area.left() + (area.width() - w) / 2, area.bottom() - height() + 1, w, height());
+        // As high as its tiles need, but never past the window's top (a
+        // margin above it shows the window the sheet belongs to).
+        const QMargins m = layout()->contentsMargins();
+        const int tilesHeight = tiles_->widget()->sizeHint().height();
+        int h = m.top() + m.bottom() + tilesHeight;
+        for (int i = 0; i < layout()->count(); ++i)
+            if (QWidget* part = layout()->itemAt(i)->widget(); part && part != tiles_)
+                h += part->sizeHint().height() + layout()->spacing();
+        h = std::min(h, area.height() - 48);
+        setGeometry(area.left() + (area.width() - w) / 2, area.bottom() - h + 1, w, h);
     }
     QDialog::showEvent(ev);
     if (QWidget* first = findChild<QPushButton*>()) first->setFocus();

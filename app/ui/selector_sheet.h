@@ -7,6 +7,8 @@
 
 #include <qcoro/qcorotask.h>
 
+class QScrollArea;
+
 namespace app {
 
 // One choice of a bottom-sheet picker.
@@ -33,6 +35,7 @@ protected:
 
 private:
     std::optional<QString> choice_;
+    QScrollArea* tiles_ = nullptr;
 };
 
 }  // namespace app

@@ -5,12 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -179,6 +181,39 @@ TEST_F(BillSummary, OpensWithTheFieldsInOrderAndShowsTheServerBill) {
     EXPECT_TRUE(s->clientNameField()->isReadOnly());
     EXPECT_EQ(noticeCount(), 0);
     EXPECT_EQ(s->advert(), nullptr);  // only for the Standard login type
+}
+
+TEST_F(BillSummary, TheItemsTableFillsItsCardAndItsHeadingStaysOverItsCells) {
+    QByteArray items;
+    for (int i = 1; i <= 40; ++i)
+        items += QStringLiteral(R"(%1{"bill_item_no":%2,"cloth_name":"Shirt %2","work_type":"Normal DC","qty":1,"rate":"50","amount":"50.00"})")
+                     .arg(i == 1 ? "" : ",")
+                     .arg(i)
+                     .toUtf8();
+    server.on(kLoad, Answer::json(R"({"success":true,"header":{"tot_qty":"40","bill_amt":"2000","tot_gst_rate":0,"tot_gst_amt":0,"grand_amt":"2000"},"items":[)" +
+                                  items + "]}"));
+    for (QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
+        frame->resize(size);
+        auto* s = open();
+        app::RowTableView* t = s->itemsTable();
+        ASSERT_EQ(t->rowCount(), 40);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return t->isVisible(); }));
+        // The table spans its card (less the card's margins), not a third of it.
+        const QWidget* card = t->parentWidget()->parentWidget();
+        EXPECT_GE(t->width(), card->width() - 60) << size.width();
+        // Every column, Amount last, ends left of the scroll bar.
+        const QHeaderView* head = t->horizontalHeader();
+        const int last = head->count() - 1;
+        EXPECT_LE(head->sectionViewportPosition(last) + head->sectionSize(last), t->viewport()->width()) << size.width();
+        // Ctrl+End goes to the last row's last cell: the heading stays over the cells.
+        testsupport::inLoop([t] { t->setFocus(Qt::OtherFocusReason); });
+        testsupport::keyClick(t, Qt::Key_End, Qt::ControlModifier);
+        ASSERT_TRUE(testsupport::waitUntil([t] { return t->currentIndex().row() == 39; }));
+        EXPECT_EQ(head->offset(), t->horizontalScrollBar()->value());
+        EXPECT_EQ(head->sectionViewportPosition(last), t->columnViewportPosition(last)) << size.width();
+        EXPECT_GT(t->verticalScrollBar()->value(), 0);
+        testsupport::inLoop([this] { nav()->pop(); });
+    }
 }
 
 TEST_F(BillSummary, EachKindUsesItsOwnPathsAndTexts) {

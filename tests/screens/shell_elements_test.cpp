@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -79,6 +81,50 @@ TEST(Notices, CloseMarkHidesAtOnceAndMessageIsPlainText) {
     ASSERT_NE(close, nullptr);
     testsupport::mouseClick(close, Qt::LeftButton);
     EXPECT_EQ(frame.notices()->current(), nullptr);
+}
+
+TEST(Notices, AButtonUnderANoticeStillTakesItsClickAndTheCloseMarkCloses) {
+    NoticeHost::setDisplayMsForTesting(4000);
+    // A screen whose bottom bar is one wide button, where a notice floats.
+    QPointer<QPushButton> bottom;
+    app::MyApp frame([&bottom] {
+        auto* screen = new QWidget;
+        auto* col = new QVBoxLayout(screen);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->addStretch();
+        bottom = new QPushButton(QStringLiteral("Save as PDF"), screen);
+        bottom->setMinimumHeight(140);
+        col->addWidget(bottom);
+        return screen;
+    });
+    frame.resize(800, 600);
+    ASSERT_TRUE(testsupport::showActive(&frame));
+    ASSERT_NE(bottom, nullptr);
+    int clicks = 0;
+    QObject::connect(bottom, &QPushButton::clicked, [&clicks] { ++clicks; });
+    for (NoticeKind kind : {NoticeKind::success, NoticeKind::failure}) {
+        app::showCustomSnackBar(frame.navigator()->top(), QStringLiteral("Excel saved: /home/shop/report.xlsx"), kind);
+        auto* message = frame.findChild<QLabel*>(QStringLiteral("NoticeMessage"));
+        ASSERT_NE(message, nullptr);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return message->isVisible(); }));
+        // A point on the notice's message, over the button: the click reaches the button.
+        const QPoint onMessage = message->mapTo(&frame, message->rect().center());
+        ASSERT_EQ(bottom->rect().contains(bottom->mapFrom(&frame, onMessage)), true);
+        const int before = clicks;
+        testsupport::inLoop([&] { QTest::mouseClick(frame.windowHandle(), Qt::LeftButton, {}, onMessage); });
+        ASSERT_TRUE(testsupport::waitUntil([&] { return clicks == before + 1; })) << "the notice took the click";
+        EXPECT_NE(frame.notices()->current(), nullptr);
+        // The close mark takes its own click, through the window as a user's click comes.
+        auto* close = frame.findChild<QAbstractButton*>(QStringLiteral("NoticeClose"));
+        ASSERT_NE(close, nullptr);
+        ASSERT_TRUE(close->isVisible());
+        const QPoint onClose = close->mapTo(&frame, close->rect().center());
+        EXPECT_TRUE(message->parentWidget()->rect().contains(message->parentWidget()->mapFrom(&frame, onClose)));
+        testsupport::inLoop([&] { QTest::mouseClick(frame.windowHandle(), Qt::LeftButton, {}, onClose); });
+        ASSERT_TRUE(testsupport::waitUntil([&] { return frame.notices()->current() == nullptr; }));
+        EXPECT_EQ(clicks, before + 1);
+        EXPECT_FALSE(close->isVisible());
+    }
 }
 
 TEST(Notices, LongMessagesAreCutAfterFourOrSixLines) {
