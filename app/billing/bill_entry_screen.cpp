@@ -3,10 +3,12 @@
 #include <QAction>
 #include <QCalendarWidget>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QNetworkReply>
+#include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -611,7 +613,12 @@ public:
         value->setTextFormat(Qt::PlainText);
         value->setFont(f);
         row->addWidget(value);
-        if (onTap_) setCursor(Qt::PointingHandCursor);
+        if (onTap_) {
+            setCursor(Qt::PointingHandCursor);
+            // A tile that opens a picker is reached by Tab and opened by Enter or Space.
+            setFocusPolicy(Qt::StrongFocus);
+            setAccessibleName(label);
+        }
     }
     QLabel* value;
 
@@ -619,6 +626,29 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override {
         if (onTap_ && rect().contains(e->position().toPoint())) onTap_();
         QFrame::mouseReleaseEvent(e);
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        const int key = e->key();
+        if (onTap_ && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) &&
+            !(e->modifiers() & ~Qt::KeypadModifier)) {
+            onTap_();
+            return;
+        }
+        QFrame::keyPressEvent(e);
+    }
+    void paintEvent(QPaintEvent* e) override {
+        QFrame::paintEvent(e);
+        if (!hasFocus()) return;
+        QPainter p(this);
+        focusmark::paint(p, QRectF(rect()), 12);
+    }
+    void focusInEvent(QFocusEvent* e) override {
+        QFrame::focusInEvent(e);
+        update();
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        QFrame::focusOutEvent(e);
+        update();
     }
 
 private:
@@ -776,8 +806,15 @@ QCoro::Task<> BillEntryScreen::selectDeliveryDate() {
     const QDate initial = state_->selectedDeliveryDate ? state_->selectedDeliveryDate->date() : QDate::currentDate();
     // From today to 1 January 2101.
     const std::optional<QDate> day = co_await pickDate(this, QDate::currentDate(), QDate(2101, 1, 1), initial);
-    if (!self || !day) co_return;
+    if (!self) co_return;
+    // The keyboard goes on where the user was: to Start Billing once a date
+    // is picked, back to the tile when the picker was closed without one.
+    if (!day) {
+        if (deliveryTile_) deliveryTile_->setFocus(Qt::OtherFocusReason);
+        co_return;
+    }
     state_->pickDeliveryDate(*day);
+    moveFocus(BillEntryScreenState::Focus::StartBilling);
 }
 
 QCoro::Task<> BillEntryScreen::askRepeatCreation() {

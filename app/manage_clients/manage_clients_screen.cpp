@@ -1,5 +1,7 @@
 #include "manage_clients/manage_clients_screen.h"
 
+#include "ui/drawn_symbols.h"
+
 #include "manage_clients/client_table_screen.h"
 #include "manage_clients/edit_client_screen.h"
 #include "manage_clients/new_client_screen.h"
@@ -14,7 +16,7 @@ ManageClientsScreen::ManageClientsScreen(QString userId, QString branchCode, QSt
     setObjectName(QStringLiteral("ManageClientsScreen"));
     setBackAction(Back::ReplaceWithDashboard);
     // Person with a plus, pencil, list; "Edit Client" is left out for an employee (by the user type alone).
-    QList<QPair<QString, QString>> shown{{QStringLiteral("New Client"), QStringLiteral("👤+")}};
+    QList<QPair<QString, QString>> shown{{QStringLiteral("New Client"), symbols::kPersonAdd}};
     if (!context().isEmployee()) shown.append({QStringLiteral("Edit Client"), QStringLiteral("✎")});
     shown.append({QStringLiteral("All Clients"), QStringLiteral("☰")});
     QList<Tab> tabs;

@@ -306,6 +306,8 @@ BroadcastMessageSettingsScreen::BroadcastMessageSettingsScreen(QString userId, Q
     : QWidget(parent),
       state_(new BroadcastMessageSettingsScreenState(std::move(userId), std::move(branchCode), this)) {
     setObjectName(QStringLiteral("BroadcastMessageSettingsScreen"));
+    // F5 comes here from anywhere on the screen, the tab bar above included.
+    setProperty("reloadsOnF5", true);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(12, 8, 12, 8);
     banner_ = new OfflineBanner(this);

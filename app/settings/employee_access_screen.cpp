@@ -266,6 +266,8 @@ void EmployeeAccessScreenState::setFlag(int index, int flag, bool on) {
 
 EmployeeAccessScreen::EmployeeAccessScreen(QString ownerUserId, QString branchCode, QWidget* parent)
     : QWidget(parent), state_(new EmployeeAccessScreenState(std::move(ownerUserId), std::move(branchCode), this)) {
+    // F5 comes here from anywhere on the screen, the tab bar above included.
+    setProperty("reloadsOnF5", true);
     setObjectName(QStringLiteral("EmployeeAccessScreen"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(12, 8, 12, 8);

@@ -1,5 +1,8 @@
 #include "shell/navigator.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QStackedLayout>
 #include <QVariant>
 #include <utility>
@@ -24,12 +27,111 @@ public:
 signals:
     void left(std::optional<QVariant> value);
 };
+// The system back request (Alt+Left, or the Back key) and the reload (F5) of
+// the top screen, wherever the keyboard focus is on it.
+//
+// Back is taken before the focused widget sees the key, since scroll areas,
+// tab bars and tables read Alt+Left as plain Left: it clicks the top screen's
+// back arrow (a button named "BackButton" or called "Back"), the highest one
+// when there are several, so that it runs exactly what the arrow runs. A
+// screen without such an arrow keeps the key for itself.
+//
+// F5 is taken only when nothing on the way from the focus to the stack took
+// it (a tab bar in the app bar is not inside the tab's page): it goes to the
+// screen part that reloads on F5 (`reloadsOnF5` set), or clicks a shown
+// "Refresh" button.
+class ScreenKeys : public QObject {
+public:
+    ScreenKeys(Navigator* nav, QWidget* container) : QObject(nav), nav_(nav), container_(container) {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress || !o->isWidgetType()) return false;
+        auto* key = static_cast<QKeyEvent*>(e);
+        const bool back = key->key() == Qt::Key_Back ||
+                          (key->key() == Qt::Key_Left && (key->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier);
+        const bool reload = key->key() == Qt::Key_F5 && !(key->modifiers() & ~Qt::KeypadModifier);
+        if (!back && !reload) return false;
+        auto* w = static_cast<QWidget*>(o);
+        if (back) return onScreen(w) && goBack();
+        if (w == container_ && !key->isAutoRepeat()) return reloadTop(key);
+        return false;
+    }
+
+private:
+    static bool isOverlay(const QWidget* w) { return w->inherits("app::ModalOverlay"); }
+
+    // `w` is a widget of this stack's top screen, outside any overlay.
+    bool onScreen(QWidget* w) const {
+        QWidget* top = nav_->top();
+        if (!top || !container_ || w->window() != container_->window() || Navigator::of(w) != nav_) return false;
+        if (w != top && !top->isAncestorOf(w)) return false;
+        for (QWidget* p = w; p && p != top; p = p->parentWidget())
+            if (isOverlay(p)) return false;
+        // Overlays stand over the whole frame, beside the screens.
+        for (QWidget* child : w->window()->findChildren<QWidget*>())
+            if (isOverlay(child) && child->isVisible()) return false;
+        return true;
+    }
+
+    template <typename Test>
+    QWidget* highest(Test test) const {
+        QWidget* top = nav_->top();
+        QWidget* best = nullptr;
+        QPoint bestAt;
+        for (QWidget* c : top->findChildren<QWidget*>()) {
+            if (!c->isVisible() || !c->isEnabled() || c->window() != top->window() || !test(c)) continue;
+            const QPoint at = c->mapTo(top, QPoint(0, 0));
+            if (!best || at.y() < bestAt.y() || (at.y() == bestAt.y() && at.x() < bestAt.x())) {
+                best = c;
+                bestAt = at;
+            }
+        }
+        return best;
+    }
+
+    bool goBack() const {
+        auto* arrow = qobject_cast<QAbstractButton*>(highest([](QWidget* c) {
+            return qobject_cast<QAbstractButton*>(c) &&
+                   (c->objectName() == QLatin1String("BackButton") || c->toolTip() == QLatin1String("Back") ||
+                    c->accessibleName() == QLatin1String("Back"));
+        }));
+        if (!arrow) return false;
+        arrow->click();
+        return true;
+    }
+
+    bool reloadTop(QKeyEvent* key) const {
+        QWidget* top = nav_->top();
+        if (!top || !top->isVisible()) return false;
+        for (QWidget* c : top->findChildren<QWidget*>()) {
+            if (!c->property("reloadsOnF5").toBool() || !c->isVisible()) continue;
+            QKeyEvent copy(QEvent::KeyPress, key->key(), key->modifiers());
+            QCoreApplication::sendEvent(c, &copy);
+            return true;
+        }
+        auto* refresh = qobject_cast<QAbstractButton*>(highest([](QWidget* c) {
+            return qobject_cast<QAbstractButton*>(c) &&
+                   (c->accessibleName() == QLatin1String("Refresh") || c->toolTip().startsWith(QLatin1String("Refresh")) ||
+                    static_cast<QAbstractButton*>(c)->text().endsWith(QLatin1String("Refresh")));
+        }));
+        if (!refresh) return false;
+        refresh->click();
+        return true;
+    }
+
+    Navigator* nav_;
+    QPointer<QWidget> container_;
+};
 }  // namespace
 
 Navigator::Navigator(QWidget* container, QObject* parent) : QObject(parent), container_(container) {
     layout_ = new QStackedLayout(container);
     layout_->setContentsMargins(0, 0, 0, 0);
     container->setProperty("appNavigator", QVariant::fromValue(static_cast<QObject*>(this)));
+    new ScreenKeys(this, container);
 }
 
 Navigator* Navigator::of(const QWidget* w) {

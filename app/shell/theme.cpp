@@ -1,5 +1,9 @@
 #include "shell/theme.h"
 
+#include <QFont>
+
+#include "shell/text_font.h"
+
 #include <QApplication>
 
 namespace app::theme {
@@ -215,6 +219,13 @@ QString css(const char* sheet) { return css(QString::fromUtf8(sheet)); }
 
 QString styleSheet() { return css(kSheet); }
 
-void apply(QApplication& application) { application.setStyleSheet(styleSheet()); }
+void apply(QApplication& application) {
+    // Named, so that installing another font with a wider script range never
+    // changes the screens' measures.
+    QFont font = application.font();
+    font.setFamily(kFontFamily);
+    application.setFont(font);
+    application.setStyleSheet(styleSheet());
+}
 
 }  // namespace app::theme

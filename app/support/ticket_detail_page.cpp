@@ -47,6 +47,8 @@ TicketDetailPage::TicketDetailPage(SupportTicket ticket, QString sourceType, QSt
                                        std::move(displayName), std::move(detailPath), std::move(addNotePath),
                                        std::move(closePath), this)) {
     setObjectName(QStringLiteral("TicketDetailPage"));
+    // F5 comes here from anywhere on the screen, the tab bar above included.
+    setProperty("reloadsOnF5", true);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);

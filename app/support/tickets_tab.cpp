@@ -260,6 +260,8 @@ QWidget* CreateTicketSheet::initialFocus() const { return subject_; }
 
 TicketsTab::TicketsTab(QString userId, QString branchCode, QString loginType, QString userType, QWidget* parent)
     : QWidget(parent), state_(new TicketsTabState(std::move(userId), std::move(branchCode), this)) {
+    // F5 comes here from anywhere on the screen, the tab bar above included.
+    setProperty("reloadsOnF5", true);
     // The login type and user type are held by the contact page; the tab uses neither.
     Q_UNUSED(loginType);
     Q_UNUSED(userType);

@@ -71,10 +71,13 @@ AreaFrame::AreaFrame(UserContext context, const QString& title, QWidget* parent)
     connect(next, &QShortcut::activated, this, [this] {
         if (tabBar_->count() > 0) selectTab((currentTab() + 1) % tabBar_->count());
     });
-    auto* previous = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), this);
-    connect(previous, &QShortcut::activated, this, [this] {
-        if (tabBar_->count() > 0) selectTab((currentTab() + tabBar_->count() - 1) % tabBar_->count());
-    });
+    // Ctrl+Shift+Tab comes as Backtab from most keyboards and as Tab from others.
+    for (const QKeyCombination back : {Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab, Qt::CTRL | Qt::SHIFT | Qt::Key_Tab}) {
+        auto* previous = new QShortcut(QKeySequence(back), this);
+        connect(previous, &QShortcut::activated, this, [this] {
+            if (tabBar_->count() > 0) selectTab((currentTab() + tabBar_->count() - 1) % tabBar_->count());
+        });
+    }
     tabCol->addWidget(tabBar_);
     // Every hub's tab bar: the one height rule, with room above and below.
     setTabBarHeight(qRound(pillTabBarHeight()), qRound(pillTabBarArea(BuildSettings::textScale()) - pillTabBarHeight()));

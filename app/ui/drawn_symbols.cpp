@@ -5,7 +5,9 @@
 
 namespace app::symbols {
 
-bool isDrawn(const QString& symbol) { return symbol == kLocation || symbol == kInfo || symbol == kBrokenPicture || symbol == kBin; }
+bool isDrawn(const QString& symbol) {
+    return symbol == kLocation || symbol == kInfo || symbol == kBrokenPicture || symbol == kBin || symbol == kPersonAdd;
+}
 
 bool paint(QPainter& p, const QString& symbol, const QRectF& box, const QColor& colour) {
     if (!isDrawn(symbol)) return false;
@@ -62,6 +64,23 @@ bool paint(QPainter& p, const QString& symbol, const QRectF& box, const QColor& 
         const qreal ribTop = lidY + side * 0.2, ribBottom = r.bottom() - side * 0.16;
         p.drawLine(QPointF(c.x() - side * 0.09, ribTop), QPointF(c.x() - side * 0.09, ribBottom));
         p.drawLine(QPointF(c.x() + side * 0.09, ribTop), QPointF(c.x() + side * 0.09, ribBottom));
+    } else if (symbol == kPersonAdd) {
+        // A head and shoulders on the left, a plus on the right.
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour);
+        const qreal headX = r.left() + side * 0.36;
+        p.drawEllipse(QPointF(headX, r.top() + side * 0.3), side * 0.17, side * 0.17);
+        QPainterPath shoulders;
+        shoulders.moveTo(r.left() + side * 0.02, r.bottom());
+        shoulders.cubicTo(QPointF(r.left() + side * 0.02, r.top() + side * 0.5),
+                          QPointF(r.left() + side * 0.7, r.top() + side * 0.5), QPointF(r.left() + side * 0.7, r.bottom()));
+        shoulders.closeSubpath();
+        p.drawPath(shoulders);
+        p.setPen(QPen(colour, pen * 1.1, Qt::SolidLine, Qt::RoundCap));
+        const QPointF plus(r.right() - side * 0.14, r.top() + side * 0.36);
+        const qreal arm = side * 0.13;
+        p.drawLine(QPointF(plus.x() - arm, plus.y()), QPointF(plus.x() + arm, plus.y()));
+        p.drawLine(QPointF(plus.x(), plus.y() - arm), QPointF(plus.x(), plus.y() + arm));
     } else {
         // A box crossed from corner to corner.
         const QRectF b = r.adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2);

@@ -20,6 +20,10 @@ inline const QString kBrokenPicture = QStringLiteral("\u26DD");
 // font that has it is slow to draw and ignores the colour asked for.
 inline const QString kBin = QStringLiteral("\U0001F5D1");
 
+// A person with a plus, for adding a client ("👤+"): the emoji and the plus
+// side by side are too wide for a tab's icon square.
+inline const QString kPersonAdd = QStringLiteral("\U0001F464+");
+
 // Whether `symbol` is one of those drawn here.
 bool isDrawn(const QString& symbol);
 // Draws `symbol` centred in `box` when it is one of those drawn here; false otherwise.

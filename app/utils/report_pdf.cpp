@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "shell/text_font.h"
 #include "utils/cell_table.h"
 
 namespace app {
@@ -20,7 +21,7 @@ namespace {
 constexpr int kMeasuredRows = 200;
 
 QFont fontOf(double size, bool bold, bool italic = false) {
-    QFont f(QStringLiteral("Helvetica"));
+    QFont f(theme::kFontFamily);
     f.setStyleHint(QFont::SansSerif);
     f.setPointSizeF(size);
     f.setBold(bold);

@@ -69,9 +69,15 @@ void layoutPdf(const QPointer<engine::Engine>& engine, const QVariantMap& args, 
     }
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(args.value(QStringLiteral("name")).toString());
+    // The paper of the document's first page. A page size is named upright
+    // and turned by the orientation: a label 40 mm wide and 35 mm high is a
+    // 35 x 40 page in landscape, not a 40 x 35 page turned once more.
     const QSizeF firstPage = pdf->document.pagePointSize(0);
-    printer.setPageSize(QPageSize(firstPage, QPageSize::Point, QString(), QPageSize::FuzzyOrientationMatch));
-    printer.setPageOrientation(firstPage.width() > firstPage.height() ? QPageLayout::Landscape : QPageLayout::Portrait);
+    const bool landscape = firstPage.width() > firstPage.height();
+    const QPageLayout paper(QPageSize(landscape ? firstPage.transposed() : firstPage, QPageSize::Point, QString(),
+                                      QPageSize::FuzzyMatch),
+                            landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+    printer.setPageLayout(paper);
 
     bool accepted = false;
     if (dialogRunner()) {
@@ -84,6 +90,9 @@ void layoutPdf(const QPointer<engine::Engine>& engine, const QVariantMap& args, 
         reply(ChannelResult::success(false));
         return;
     }
+    // A file has no paper of its own: printed to a PDF file, the pages keep
+    // the document's size instead of the dialog's default paper (Letter).
+    if (printer.outputFormat() == QPrinter::PdfFormat) printer.setPageLayout(paper);
     if (!printPages(pdf->document, printer)) {
         reply(ChannelResult::error(QStringLiteral("print_failed"), QStringLiteral("The document could not be printed.")));
         return;

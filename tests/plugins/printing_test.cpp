@@ -1,4 +1,8 @@
+#include <QBuffer>
 #include <QFile>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QImage>
 #include <QPrinter>
 #include <QProcess>
@@ -79,6 +83,49 @@ TEST_F(PrintingPlugin, AcceptedDialogPrintsEveryPageInOrder) {
     EXPECT_FALSE(darkAt(first, kBottomRight));
     EXPECT_TRUE(darkAt(second, kBottomRight));
     EXPECT_FALSE(darkAt(second, kTopLeft));
+}
+
+// A garment label (40 x 35 mm, wider than high) printed to a file through a
+// dialog that starts on its default paper: the file's pages are the label's.
+TEST_F(PrintingPlugin, PrintedToAFileThePagesKeepTheDocumentsSize) {
+    QByteArray label;
+    {
+        QBuffer buffer(&label);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setPageLayout(QPageLayout(QPageSize(QSizeF(40, 35), QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+                                         QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        QPainter painter(&writer);
+        painter.fillRect(QRectF(0, 0, writer.width() / 2.0, writer.height() / 2.0), Qt::black);
+    }
+    struct Case {
+        const char* name;
+        std::function<void(QPrinter&)> dialog;
+    };
+    const QList<Case> cases{
+        {"the dialog keeps the paper", [](QPrinter&) {}},
+        {"the dialog's own default paper", [](QPrinter& p) { p.setPageSize(QPageSize(QPageSize::Letter)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString out = tempFile(QStringLiteral("label-%1.pdf").arg(&c - cases.data()));
+        QSizeF offered;
+        plugins::setPrintDialogRunnerForTesting([&](QPrinter& printer) {
+            offered = printer.pageLayout().fullRect(QPageLayout::Point).size();
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(out);
+            c.dialog(printer);
+            return true;
+        });
+        const engine::ChannelResult r =
+            call(engine::channels::kPrinting, "layoutPdf", QVariantMap{{"bytes", label}, {"name", "Labels"}});
+        ASSERT_TRUE(r.ok()) << r.errorCode.toStdString();
+        EXPECT_NEAR(offered.width(), 113.4, 1);
+        EXPECT_NEAR(offered.height(), 99.2, 1);
+        const auto size = QRegularExpression(R"(Page size:\s+([\d.]+) x ([\d.]+) pts)").match(run("pdfinfo", {out}));
+        EXPECT_NEAR(size.captured(1).toDouble(), 113.4, 1) << run("pdfinfo", {out}).toStdString();
+        EXPECT_NEAR(size.captured(2).toDouble(), 99.2, 1);
+    }
 }
 
 TEST_F(PrintingPlugin, UnreadablePdfIsAnErrorWithoutDialog) {

@@ -497,7 +497,7 @@ def counter_road(road):
     open_dry_clean_bill(road)
     delivery = pick_delivery_date(road)
     road.wait("the required-fields hint to go", lambda: not road.seen(name="RequiredHint"))
-    road.click("Start Billing", name="StartBillingButton")
+    road.keys("Return")  # Start Billing, where the picker left the focus
     road.wait_for("the bill's lines form", name="ClothTile")
     add_shirt_by_keyboard(road)
     add_saree_by_mouse(road)
@@ -517,6 +517,7 @@ def areas_road(road):
     the payment. Each leg starts from the main menu."""
     main_window_on_x(road)
     log_in(road)
+    back_by_keyboard(road)
     search_booking_by_keyboard(road)
     deliver_and_pay_at_the_counter(road)
     paid_bills_report_by_keyboard(road)
@@ -817,24 +818,28 @@ def open_dry_clean_bill(road):
 
 
 def pick_delivery_date(road):
-    """Picks the day after the proposed delivery date (the day before at the
-    grid's end) in the date picker; gives it as dd-mm-yyyy."""
+    """By keyboard alone: Tab from the client's name to the delivery date tile,
+    Enter opens the date picker, Right moves to the next day and Enter picks
+    it; the focus then waits on Start Billing. Gives the date as dd-mm-yyyy."""
     proposed = time.strptime(road.wait_for("the delivery date", name="DeliveryDateValue")["text"], "%d-%m-%Y")
-    road.click("the delivery date tile", name="DeliveryDateValue")
-    view = road.wait_for("the date picker's days", cls="QCalendarView", within="DatePicker")
-    days = [c for c in view["cells"] if c["row"] > 0]
-    at = next(i for i, c in enumerate(days) if c["selected"])
-    step = 1 if at + 1 < len(days) else -1
-    cell = days[at + step]
-    expect(cell["enabled"], "the day next to the proposed delivery date cannot be picked")
-    wanted = time.strftime("%d-%m-%Y", time.localtime(time.mktime(proposed) + step * 86400 + 3600))
-    x, y, w, h = cell["rect"]
-    road.click_at(x + w // 2, y + h // 2)
-    road.wait("the picked day to be selected", lambda: any(
-        c["selected"] and (c["row"], c["col"]) == (cell["row"], cell["col"])
+    wanted = time.strftime("%d-%m-%Y", time.localtime(time.mktime(proposed) + 86400 + 3600))
+    for _ in range(12):  # the tile stands above the client's fields: back by Shift+Tab
+        if road.focus() == "DateTile":
+            break
+        was = road.focus()
+        road.keys("shift+Tab")
+        road.wait("the focus to move from " + str(was), lambda: road.focus() != was, seconds=3, required=False)
+    road.wait_focus("DateTile")
+    road.keys("Return")
+    road.wait_for("the date picker's days", cls="QCalendarView", within="DatePicker")
+    road.wait("the focus on the picker's days", lambda: road.focus() == "qt_calendar_calendarview")
+    road.keys("Right")
+    road.wait("the next day to be selected", lambda: any(
+        c["selected"] and c["text"].strip() == str(int(wanted[:2]))
         for c in (road.seen(cls="QCalendarView") or {}).get("cells", [])))
-    road.click("the date picker's OK", name="DatePickerOk")
+    road.keys("Return")
     road.wait_for("the picked delivery date " + wanted, name="DeliveryDateValue", text=wanted)
+    road.wait_focus("StartBillingButton")
     return wanted
 
 
@@ -1031,7 +1036,8 @@ def print_bill_through_settings(road):
     expect(road.seen(cls="QComboBox", text="bill", window=dialog), "the new printer is not for bills")
     road.keys("Return")
     road.wait_for("the stored printer", cls="QLabel", text="bill | wifi")
-    road.click("Back", cls="QToolButton", accessible="Back")
+    road.keys("alt+Left")  # back to the summary by the system back request
+    road.wait("Printer Settings to close", lambda: not road.seen(cls="QLabel", text="Printer Settings"))
     open_print_option(road, "PrintOptionBill")
     return road.wait("the receipt at the printer", receipt.finished_jobs, seconds=30)
 
@@ -1394,6 +1400,35 @@ def deliver_and_pay_at_the_counter(road):
     expect((f["billType"], f["serial"], f["userId"], f["paidAmt"], f["pendingAmt"], f["advanceAmt"], f["mop"])
            == ("Dry Clean", "1", OWNER[0], "300.00", "74.20", "0.00", "Cash"), "the delivery sent as %r" % f)
     road.wait_for("the bill shown delivered", name="PaymentStatusBadge", text="✔  Delivered")
+
+
+def back_by_keyboard(road):
+    """Alt+Left goes back wherever the focus is: from the mobile field of a
+    new dry-clean bill to the main menu, as the bill's arrow goes; in the
+    settings hub with the focus on its tab bar, back to the main menu."""
+    to_main_menu(road)
+    road.click("the main menu's Billing tile", name="ServiceTile", accessible="Billing")
+    road.click("the Dry Cleaning tile", name="ServiceTile_dryclean")
+    road.wait_focus("Whatsapp Mobile Number *")
+    road.keys("alt+Left")  # the bill's arrow: a new main menu
+    road.wait_for("the main menu", name="ServiceTile", accessible="Settings")
+    dismiss_rating_prompt(road)
+    road.click("the main menu's Settings tile", name="ServiceTile", accessible="Settings")
+    road.wait_for("the settings hub's tabs", cls="app::PillTabBar")
+
+    def on_bar():
+        s = road.probe()
+        return s and any(w["focus"] for w in s.find_all(cls="app::PillTabBar"))
+    for _ in range(30):  # Tab round to the tab bar
+        if on_bar():
+            break
+        was = road.focus()
+        road.keys("Tab")
+        road.wait("the focus to move from " + str(was), lambda: road.focus() != was or on_bar(), seconds=3,
+                  required=False)
+    road.wait("the focus on the tab bar", on_bar)
+    road.keys("alt+Left")
+    road.wait_for("the main menu", name="ServiceTile", accessible="Search")
 
 
 def open_area_tab(road, label):

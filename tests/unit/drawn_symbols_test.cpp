@@ -24,7 +24,8 @@ int inkOf(const QPixmap& pm, const QColor& colour) {
 
 TEST(DrawnSymbols, EachLeavesInkOfItsOwnShape) {
     const QColor colour(0x1E88E5);
-    const QString all[] = {app::symbols::kLocation, app::symbols::kInfo, app::symbols::kBrokenPicture, app::symbols::kBin};
+    const QString all[] = {app::symbols::kLocation, app::symbols::kInfo, app::symbols::kBrokenPicture, app::symbols::kBin,
+                           app::symbols::kPersonAdd};
     QList<QImage> shapes;
     for (const QString& s : all) {
         SCOPED_TRACE(s.toStdString());

@@ -432,3 +432,50 @@ TEST(LabelPdf, OnePagePerLabelWithItsTextsAndCode) {
     g.close();
     EXPECT_TRUE(runProgram(QStringLiteral("pdftotext"), {path, "-"}).contains("QTY: 01\n"));
 }
+
+// Long texts of a real shop: every line stays whole and inside the page's
+// margins, at its own size when it fits and smaller when it does not.
+TEST(LabelPdf, LongNamesAndBillNumbersStayWholeInsideTheMargins) {
+    LabelPrintJob j = sampleJob();
+    j.shopName = QStringLiteral("WASHWELL DRY CLEANERS");  // 21 wide letters, bold 12 pt
+    j.billNo = QStringLiteral("BR01/2026-27/004512");
+    j.clientName = QStringLiteral("RAMACHANDRAN");
+    QString error;
+    const QByteArray pdf = LabelPrintSheet::_buildPdfLabels(j, 12, &error);
+    ASSERT_FALSE(pdf.isEmpty()) << error.toStdString();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("labels.pdf"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(pdf);
+    f.close();
+
+    const QString text = runProgram(QStringLiteral("pdftotext"), {"-layout", "-enc", "UTF-8", "-f", "12", "-l", "12", path, "-"});
+    QStringList lines;
+    for (const QString& l : text.split('\n'))
+        if (!l.trimmed().isEmpty()) lines << l.simplified();
+    EXPECT_EQ(lines.join(" | "), "WASHWELL DRY CLEANERS | TYPE: DRY CLEAN | BILL: BR01/2026-27/004512 | CLIENT: RAMACHANDRAN | "
+                                 "QTY: 12/12");
+
+    // Each word's box, as poppler places it: inside the 2 mm margins of the
+    // 113.4 pt page, the centred name as far from one edge as from the other.
+    const QString boxes = runProgram(QStringLiteral("pdftotext"), {"-bbox", "-f", "12", "-l", "12", path, "-"});
+    const QRegularExpression word(R"re(<word xMin="([\d.]+)" yMin="[\d.]+" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>)re");
+    const double margin = 2 * 72 / 25.4, page = 40 * 72 / 25.4;
+    double nameLeft = 1e9, nameRight = 0;
+    int words = 0;
+    for (auto it = word.globalMatch(boxes); it.hasNext();) {
+        const auto m = it.next();
+        ++words;
+        const double left = m.captured(1).toDouble(), right = m.captured(2).toDouble();
+        SCOPED_TRACE(m.captured(3).toStdString());
+        EXPECT_GE(left, margin - 0.5);
+        EXPECT_LE(right, page - margin + 0.5);
+        if (QStringLiteral("WASHWELL DRY CLEANERS").contains(m.captured(3))) {
+            nameLeft = std::min(nameLeft, left);
+            nameRight = std::max(nameRight, right);
+        }
+    }
+    EXPECT_EQ(words, 12);
+    EXPECT_NEAR(nameLeft - margin, page - margin - nameRight, 1.0);
+}

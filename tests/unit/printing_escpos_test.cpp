@@ -249,6 +249,15 @@ TEST(PrintEscPos, CharactersOutsidePrintableAsciiPrintAsQuestionMarks) {
     EXPECT_EQ(bytes.count('\x1b'), encode(fixtureCommands()).count('\x1b'));  // the name's ESC is not sent
 }
 
+// A name in an Indian script, which the PDF receipt shows as written, prints
+// on a receipt printer as one "?" a character, its line as wide as ever.
+TEST(PrintEscPos, ANameInAnIndianScriptPrintsAsQuestionMarks) {
+    app::BillPrintData d = printtest::fixtureBill();
+    d.clientName = QStringLiteral("रमेश K");  // four Devanagari characters, a vowel sign among them
+    const QString text = QString::fromLatin1(BillEscPosRenderer().build(d));
+    EXPECT_TRUE(text.contains(QStringLiteral("Name   : ???? K"))) << text.toStdString();
+}
+
 TEST(PrintEscPos, OutsideParserReadsEveryCommand) {
     if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty()) GTEST_SKIP() << "node is not installed";
     app::BillPrintData odd = printtest::fixtureBill();

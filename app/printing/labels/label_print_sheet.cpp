@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QIcon>
 #include <QJsonValue>
@@ -21,6 +22,7 @@
 
 #include <qrencode.h>
 
+#include "shell/text_font.h"
 #include "shell/theme.h"
 #include "ui/modal_overlay.h"
 #include "printing/labels/printer_socket_sender_io.h"
@@ -497,18 +499,29 @@ QByteArray LabelPrintSheet::_buildPdfLabels(const LabelPrintJob& job, int count,
     const double pt = 25.4 / 72.0;                // millimetres per point
     const double width = 36.0;                    // the column between the margins
     auto font = [](double size, bool bold) {
-        QFont f;
+        QFont f(theme::kFontFamily);
         f.setPointSizeF(size);
         f.setBold(bold);
         return f;
     };
-    // One line of text in a box as high as its font size; what does not fit
-    // the column's width is clipped.
-    auto line = [&](double& y, const QString& text, const QFont& f, Qt::Alignment align) {
+    // One line of text in a box as high as its font size. A text wider than
+    // the column is set smaller until it fits whole (a bill number keeps its
+    // serial, a centred name keeps both ends); below half its size it is cut
+    // at the right instead.
+    auto line = [&](double& y, const QString& text, QFont f, Qt::Alignment align) {
         const double h = f.pointSizeF() * pt;
+        const double nominal = f.pointSizeF();
+        const auto wide = [&](const QFont& g) { return QFontMetricsF(g, &writer).horizontalAdvance(text) / k; };
+        double w = wide(f);
+        if (w > width) {
+            f.setPointSizeF(qMax(nominal / 2, nominal * width / w * 0.98));
+            w = wide(f);
+        }
+        QString shown = text;
+        const QFontMetricsF fm(f, &writer);
+        while (!shown.isEmpty() && fm.horizontalAdvance(shown) / k > width) shown = _cut(shown, int(shown.size()) - 1);
         p.setFont(f);
-        p.drawText(QRectF(0, y * k, width * k, h * k), int(align | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip),
-                   text);
+        p.drawText(QRectF(0, y * k, width * k, h * k), int(align | Qt::AlignVCenter | Qt::TextSingleLine), shown);
         y += h;
     };
 

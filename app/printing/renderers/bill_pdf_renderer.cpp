@@ -9,6 +9,7 @@
 
 #include "printing/core/models/bill_print_data.h"
 #include "printing/core/utils/print_format.h"
+#include "shell/text_font.h"
 #include "utils/cell_table.h"
 
 namespace app {
@@ -55,7 +56,7 @@ public:
     double unitsPerPoint() const { return k_; }
 
     QFont font(double size, bool bold) const {
-        QFont f(QStringLiteral("Helvetica"));
+        QFont f(theme::kFontFamily);
         f.setStyleHint(QFont::SansSerif);
         f.setPointSizeF(size);
         f.setBold(bold);
