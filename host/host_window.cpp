@@ -62,10 +62,16 @@ bool HostWindow::windowCreated() {
     controller_->engine()->setNextFrameCallback([this, window] {
         if (!window || window != nativeWindow()) return;
         showNormal();
-        if (QWindow* handle = window->windowHandle())
-            new AfterFirstExpose(handle, [this, window] {
-                if (window && window == nativeWindow()) setIconFromAssets();
-            });
+        const auto setIcon = [this, window] {
+            if (window && window == nativeWindow()) setIconFromAssets();
+        };
+        QWindow* handle = window->windowHandle();
+        // The first expose may already have come (the window was mapped and drawn before this
+        // callback ran): then there is none left to wait for, and the icon follows on the next turn.
+        if (!handle || handle->isExposed())
+            QTimer::singleShot(0, window, setIcon);
+        else
+            new AfterFirstExpose(handle, setIcon);
     });
     controller_->forceRedraw();
     return true;

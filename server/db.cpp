@@ -62,7 +62,9 @@ Db::Db(const std::string &path) {
     sqlite3_extended_result_codes(db_, 1);
     execScript("PRAGMA foreign_keys = ON;");
     if (!path.empty())
-        execScript("PRAGMA journal_mode = WAL;");
+        // WAL with synchronous NORMAL: a commit is safe from a crash of the server and is not
+        // written through to the disk each time (which on a busy disk takes seconds).
+        execScript("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;");
 }
 
 Db::~Db() {

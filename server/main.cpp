@@ -3,9 +3,13 @@
 //   --db PATH         SQLite file (default: in memory)
 //   --files DIR       folder of served files (default: "<db>.files", or a temporary one in memory)
 //   --seed demo       load the demo shop
-//   --test-controls   accept /__test/ fault instructions
+//   --demo DIR        as scripts/demo runs it: --port 0 --db DIR/demo.db --seed demo (DIR is made when
+//                     missing); later flags still apply
+//   --test-controls   add the /__test/ routes (fault instructions, request log); every other route
+//                     is the same without them
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <pthread.h>
 #include <string>
@@ -16,7 +20,7 @@ namespace {
 
 int usage(const char *program, int code) {
     (code == 0 ? std::cout : std::cerr)
-        << "usage: " << program << " [--port N] [--db PATH] [--files DIR] [--seed demo] [--test-controls]\n";
+        << "usage: " << program << " [--port N] [--db PATH] [--files DIR] [--seed demo] [--demo DIR] [--test-controls]\n";
     return code;
 }
 
@@ -49,6 +53,17 @@ int main(int argc, char **argv) {
                 return 2;
             }
             options.seedDemo = true;
+        } else if (arg == "--demo" && hasValue) {
+            const std::string dir = argv[++i];
+            std::error_code ec;
+            std::filesystem::create_directories(dir, ec);
+            if (ec) {
+                std::cerr << "standin-server: cannot make " << dir << ": " << ec.message() << '\n';
+                return 2;
+            }
+            const bool testControls = options.testControls;
+            options = standin::demoOptions(dir);
+            options.testControls = testControls;
         } else if (arg == "--test-controls") {
             options.testControls = true;
         } else if (arg == "--help" || arg == "-h") {

@@ -21,6 +21,7 @@ namespace standin {
 namespace {
 
 constexpr const char *kBranch = "BR01";
+constexpr const char *kRegisterBranch = "2002";
 
 struct DemoUser {
     const char *userId, *loginName, *password, *userType, *name, *mobile, *email, *gender, *photo;
@@ -448,6 +449,12 @@ void seedDemo(Db &db) {
         "VALUES (?, ?, 'logo_BR01.png', '12 Lake Road', 'Kothrud', 'Pune', '9800000001', '27ABCDE1234F1Z5', "
         "'Applicable', 900, 900, ?)",
         kBranch, "Quenby's Demo Laundry", now);
+    // A second shop without users, for trying the registration form: the Branch Code field takes
+    // digits only, so BR01 cannot be typed there.
+    db.run(
+        "INSERT OR IGNORE INTO shops (branch_code, shop_name, address, area, city, contact, created_at) "
+        "VALUES (?, ?, '4 Market Street', 'Aundh', 'Pune', '9800000021', ?)",
+        kRegisterBranch, "Quenby's Second Laundry", now);
 
     const DemoUser users[] = {
         {"1001", "owner", "owner@123", "Owner", "Asha Quenby", "9800000001", "owner@quenbys.example", "Female",

@@ -279,6 +279,14 @@ struct StandinServer::Impl {
     }
 };
 
+ServerOptions demoOptions(const std::string &dataDir) {
+    ServerOptions options;
+    options.port = 0;
+    options.dbPath = dataDir + "/demo.db";
+    options.seedDemo = true;
+    return options;
+}
+
 StandinServer::StandinServer(ServerOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
 
 StandinServer::~StandinServer() {
@@ -325,8 +333,9 @@ void StandinServer::start() {
     addBalanceRoutes(d.routes);
     addExpenseRoutes(d.routes);
     addMoneyReportMoreRoutes(d.routes);
-    if (d.options.testControls)
     addSupportRoutes(d.routes);
+    addWebSiteRoutes(d.routes);
+    // Test controls only add the /__test/ routes; every other route is the same with or without them.
     if (d.options.testControls) {
         addTestControlRoutes(d.controls, d.faults, d.log);
         addSupportTestControls(d.controls);

@@ -18,6 +18,12 @@ struct ServerOptions {
     std::string filesDir;
 };
 
+// The stand-in as the demo runs it (`standin-server --demo DIR`, started by scripts/demo): a free
+// port, the demo shop in DIR/demo.db (kept between runs) with its served files in DIR/demo.db.files,
+// no test controls. The road test and the end-to-end tests start it the same way and add test
+// controls, which only add the /__test/ routes.
+ServerOptions demoOptions(const std::string &dataDir);
+
 // One request as it arrived: the raw body bytes, untouched.
 struct LoggedRequest {
     std::string method;

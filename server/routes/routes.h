@@ -121,6 +121,9 @@ void addExpenseRoutes(Router &router);
 // Revenue, net profit, expenses, dues paid and the three advance reports.
 void addMoneyReportMoreRoutes(Router &router);
 void addSupportRoutes(Router &router);
+// GET /, /lumo_terms.php and the forgotten-password page: the web site's pages the program
+// opens in the browser.
+void addWebSiteRoutes(Router &router);
 // POST /__test/support_answer (with --test-controls only).
 void addSupportTestControls(Router &router);
 

@@ -70,7 +70,7 @@ protected:
     static void pay(app::BillPaymentForm* form, const QString& paid, const QString& mode) {
         if (!paid.isEmpty()) type(form->field(Field::CurrentPaid), paid);
         testsupport::keyClick(form->field(Field::CurrentPaid), Qt::Key_Return);
-        ASSERT_TRUE(testsupport::waitUntil([&] { return form->modeButton()->hasFocus(); }));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::focusedIn(form->modeButton()); }));
         testsupport::keyClick(form->modeButton(), Qt::Key_Return);
         pick(form, mode);
     }

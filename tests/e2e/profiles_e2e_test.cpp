@@ -111,7 +111,7 @@ TEST_F(ProfilesE2E, ANewPasswordWithASpaceAtItsEndLogsIn) {
     testsupport::keyClick(s->passwordField(), Qt::Key_Return);
     testsupport::inLoop([s] { QTest::keyClicks(s->repeatField(), QStringLiteral("fresh+pass ")); });
     testsupport::keyClick(s->repeatField(), Qt::Key_Return);
-    ASSERT_TRUE(s->changeButton()->hasFocus());
+    ASSERT_TRUE(testsupport::focusedIn(s->changeButton()));
     testsupport::keyClick(s->changeButton(), Qt::Key_Return);
     ASSERT_TRUE(testsupport::waitUntil([&] { return s->passwordField()->text().isEmpty(); }));
     EXPECT_EQ(frame->notices()->history().last().kind, app::NoticeKind::success);

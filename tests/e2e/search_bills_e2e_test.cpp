@@ -152,7 +152,7 @@ TEST_F(SearchE2E, BillWiseFindsThisYearsBillByKindAndSerial) {
     ASSERT_NE(page, nullptr);
     chooseKind(page, QStringLiteral("Press"));
     auto* serial = child<QLineEdit>(page, "SerialField");
-    ASSERT_TRUE(testsupport::waitUntil([&] { return serial->hasFocus(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::focusedIn(serial); }));
     testsupport::inLoop([serial, madeSerial] { QTest::keyClicks(serial, madeSerial); });
     testsupport::keyClick(serial, Qt::Key_Return);
     ASSERT_TRUE(testsupport::waitUntil([&] { return child<QWidget>(page, "NoLines")->isVisible(); }, 10s))
@@ -174,7 +174,7 @@ TEST_F(SearchE2E, MobileFindsTheClientsBillsAndTheSheetPrintsOne) {
     ASSERT_NE(page, nullptr);
     chooseKind(page, QStringLiteral("Press"));
     auto* mobile = page->mobileField();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return mobile->hasFocus(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::focusedIn(mobile); }));
     testsupport::inLoop([mobile] { QTest::keyClicks(mobile, QStringLiteral("+91 99887 76655")); });
     testsupport::keyClick(mobile, Qt::Key_Return);
     auto* cards = page->cards();

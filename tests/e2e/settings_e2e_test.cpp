@@ -4,9 +4,12 @@
 // is refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDateTime>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTabBar>
 
 #include "billing/bill_entry_screen.h"
@@ -69,9 +72,16 @@ protected:
         }));
         ASSERT_EQ(rates->selectedCloth(), cloth);
     }
+    // Pops back to the first screen and waits until the popped screens are gone.
     void backToStart() {
-        while (nav()->depth() > 1) nav()->pop();
-        testsupport::pump(20);
+        QList<QPointer<QWidget>> popped;
+        while (nav()->depth() > 1) {
+            popped << QPointer<QWidget>(nav()->top());
+            nav()->pop();
+        }
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            return std::all_of(popped.begin(), popped.end(), [](const QPointer<QWidget>& w) { return w.isNull(); });
+        }));
     }
 };
 
@@ -108,7 +118,9 @@ TEST_F(SettingsE2E, SavedClothRatesAreProposedOnANewLineOfEachKind) {
     click(rates->saveButton());
     ASSERT_TRUE(testsupport::waitUntil([&] { return requestsTo("/setting/update_cloth_rate.php") == 1 && !rates->saving(); }));
     EXPECT_EQ(noticeTexts().last(), "Cloth Rate Saved Successfully!");
-    EXPECT_EQ(rates->model()->index(0, 2).data().toString(), "31.50");  // the reloaded table
+    // The table is fetched again after the save; its answer may come later on a loaded machine.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return rates->model()->index(0, 2).data().toString() == "31.50"; }))
+        << rates->model()->index(0, 2).data().toString().toStdString();
     backToStart();
 
     const struct {

@@ -99,7 +99,7 @@ TEST_F(ShopMoneyE2E, ABookingWithoutABillIsDeliveredAndItsDuesPaid) {
     click(step);
     auto* pay = waitFor<app::NoBillPaymentScreen>();
     ASSERT_NE(pay, nullptr);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return pay->amountField(Amount::CurrentPaid)->hasFocus(); }, 10s));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::focusedIn(pay->amountField(Amount::CurrentPaid)); }, 10s));
     // Meera's washing: 350.00, four pieces; she owes nothing and has no advance.
     EXPECT_EQ(pay->quantityField()->text(), QStringLiteral("4"));
     EXPECT_EQ(pay->amountField(Amount::Payable)->text(), QStringLiteral("350.00"));
@@ -107,7 +107,7 @@ TEST_F(ShopMoneyE2E, ABookingWithoutABillIsDeliveredAndItsDuesPaid) {
     EXPECT_EQ(pay->amountField(Amount::Advance)->text(), QStringLiteral("0.00"));
     type(pay->amountField(Amount::CurrentPaid), QStringLiteral("300"));
     testsupport::keyClick(pay->amountField(Amount::CurrentPaid), Qt::Key_Return);
-    ASSERT_TRUE(pay->modeButton()->hasFocus());
+    ASSERT_TRUE(testsupport::focusedIn(pay->modeButton()));
     testsupport::keyClick(pay->modeButton(), Qt::Key_Return);
     pick(pay, QStringLiteral("Cash"));
     EXPECT_EQ(pay->summary(), (QStringList{"₹ 350.00", "₹ 300.00", "₹ 50.00", "₹ 0.00"}));
@@ -182,7 +182,7 @@ TEST_F(ShopMoneyE2E, AnExpenseIsAddedAndRemoved) {
     testsupport::keyClick(d->searchField(), Qt::Key_Return);
     ASSERT_TRUE(testsupport::waitUntil([&] { return !d->isVisible(); }));
     ASSERT_TRUE(testsupport::showActive(frame.get()));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return t->descriptionField()->hasFocus(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::focusedIn(t->descriptionField()); }));
     QTest::keyClicks(t->descriptionField(), QStringLiteral("Auto to the market"));
     testsupport::keyClick(t->descriptionField(), Qt::Key_Return);
     QTest::keyClicks(t->amountField(), QStringLiteral("99.5"));

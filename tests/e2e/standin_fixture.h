@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
 #include <memory>
@@ -33,9 +34,16 @@ class StandinFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         testsupport::resetAppState();
-        server = std::make_unique<standin::StandinServer>(standin::ServerOptions{0, "", true, true});
+        // As scripts/demo runs it (the demo shop in a database file, the program's web site on the
+        // same port), with the test controls added for the request log and fault instructions.
+        ASSERT_TRUE(dataDir.isValid());
+        standin::ServerOptions options = standin::demoOptions(dataDir.path().toStdString());
+        options.testControls = true;
+        server = std::make_unique<standin::StandinServer>(options);
         server->start();
-        testsupport::useServer(QStringLiteral("http://127.0.0.1:%1").arg(server->port()));
+        const QString url = QStringLiteral("http://127.0.0.1:%1").arg(server->port());
+        testsupport::useServer(url);
+        qputenv("PELLOMAR_WEB_URL", url.toUtf8());
         app::SplashScreenState::setDelaysForTesting(0, 50);
         app::LoginScreenState::setReadyDelayForTesting(0);
         app::NoticeHost::setDisplayMsForTesting(10);
@@ -174,6 +182,7 @@ protected:
         ASSERT_EQ(r.status, 200) << r.body.toStdString();
     }
 
+    QTemporaryDir dataDir;  // the demo's data folder
     std::unique_ptr<standin::StandinServer> server;
     std::unique_ptr<app::MyApp> frame;
 };

@@ -75,7 +75,7 @@ TEST_F(SupportE2E, ASuggestionIsStoredByKeyboard) {
     testsupport::keyClick(tab->priorityField(), Qt::Key_Tab);
     testsupport::inLoop([&] { QTest::keyClicks(tab->suggestionField(), QStringLiteral("Print the logo")); });
     testsupport::keyClick(tab->suggestionField(), Qt::Key_Tab);
-    ASSERT_TRUE(tab->sendButton()->hasFocus());
+    ASSERT_TRUE(testsupport::focusedIn(tab->sendButton()));
     testsupport::keyClick(tab->sendButton(), Qt::Key_Return);
     ASSERT_TRUE(waitNotices(page, 1));
     EXPECT_EQ(lastNotice(page), QStringLiteral("Thank you! Your suggestion has been sent."));
@@ -98,7 +98,7 @@ TEST_F(SupportE2E, ATicketIsRaisedAnsweredRepliedToAndClosed) {
     // Raise it through the sheet, by keyboard.
     testsupport::inLoop([&] { tab->createButton()->setFocus(Qt::TabFocusReason); });
     testsupport::keyClick(tab->createButton(), Qt::Key_Return);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return tab->sheet() && tab->sheet()->subjectField()->hasFocus(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return tab->sheet() && testsupport::focusedIn(tab->sheet()->subjectField()); }));
     auto* sheet = tab->sheet();
     testsupport::inLoop([&] { QTest::keyClicks(sheet->subjectField(), QStringLiteral("Printer jams")); });
     testsupport::keyClick(sheet->subjectField(), Qt::Key_Tab);
@@ -175,18 +175,16 @@ TEST_F(SupportE2E, AnotherShopsTicketIsRefused) {
 
 TEST_F(SupportE2E, TheManualOpensAndFindsAWord) {
     PdfViewerPluginRegister(testsupport::testEngine()->registrarForPlugin(QStringLiteral("pdf_viewer")));
-    qputenv("PELLOMAR_WEB_URL", QStringLiteral("http://127.0.0.1:%1").arg(server->port()).toUtf8());
     start([] { return new app::ManualScreen; });
     auto* manual = qobject_cast<app::ManualScreen*>(nav()->top());
     ASSERT_NE(manual, nullptr);
     ASSERT_TRUE(testsupport::waitUntil([&] { return !manual->state()->loading() && !manual->pages().isEmpty(); }, 20s));
     testsupport::keyClick(manual, Qt::Key_F, Qt::ControlModifier);
-    ASSERT_TRUE(manual->searchField()->hasFocus());
+    ASSERT_TRUE(testsupport::focusedIn(manual->searchField()));
     testsupport::inLoop([&] { QTest::keyClicks(manual->searchField(), QStringLiteral("dashboard")); });
     testsupport::keyClick(manual->searchField(), Qt::Key_Return);
     ASSERT_TRUE(testsupport::waitUntil([&] { return manual->matchBar()->isVisible(); }, 10s));
     EXPECT_TRUE(manual->counter()->text().startsWith(QStringLiteral("1 of ")));
     EXPECT_GT(manual->state()->count(), 1);
     EXPECT_EQ(requestsTo("quenbys_user_manual_lumo.pdf"), 1);
-    qunsetenv("PELLOMAR_WEB_URL");
 }

@@ -95,7 +95,7 @@ protected:
         app::BillPaymentForm* form = tab->form();
         type(form->field(Field::CurrentPaid), paid);
         testsupport::keyClick(form->field(Field::CurrentPaid), Qt::Key_Return);
-        ASSERT_TRUE(testsupport::waitUntil([&] { return form->modeButton()->hasFocus(); }));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::focusedIn(form->modeButton()); }));
         testsupport::keyClick(form->modeButton(), Qt::Key_Return);
         pickOnSheet(QStringLiteral("Cash"));
         testsupport::keyClick(form->deliverButton(), Qt::Key_D, Qt::ControlModifier);

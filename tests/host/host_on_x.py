@@ -1,9 +1,9 @@
 #!/usr/bin/python3
 """The real pellomar program under a private Xvfb, as the window system sees it:
 
-- at a scale of 1.5 its window stands at (15, 15) with 1920 by 1080 device
-  pixels, titled, with the packaged icon; the window manager's close request
-  ends the program with 0;
+- its window stands at (10, 10) with 1280 by 720 pixels, and at a scale of 1.5
+  at (15, 15) with 1920 by 1080 device pixels, titled, with the packaged 256 px
+  icon; the window manager's close request ends the program with 0;
 - from a folder without data/app.so it ends with 1, says "Failed to create
   view controller." and never maps a window.
 
@@ -19,7 +19,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "road"))
 import road_test as road  # noqa: E402  (its X helpers)
 
-WAIT = 30
+WAIT = 60  # a deadline for what never comes; every wait ends on its event
 
 
 def start_xvfb():
@@ -58,17 +58,17 @@ def poll(what, check, app=None):
     raise AssertionError("timed out waiting for " + what)
 
 
-def scaled_window(program, display, home):
-    app = start_program(program, display, home, scale="1.5")
+def window_with_icon(program, display, home, scale, expected):
+    app = start_program(program, display, home, scale=scale)
     try:
         wid = poll("the main window", lambda: (road.x_windows(display, road.MAIN_TITLE) or [None])[0], app)
         geometry = road.x_geometry(display, wid)
-        assert geometry == (15, 15, 1920, 1080), "at a scale of 1.5 the window stands at %s" % (geometry,)
-        poll("the window's icon", lambda: road.x_icon_size(display, wid) == (256, 256), app)
+        assert geometry == expected, "at a scale of %s the window stands at %s" % (scale or 1, geometry)
+        poll("the window's 256 px icon", lambda: road.x_icon_size(display, wid) == (256, 256), app)
         road.x_close(display, wid)
         code = app.wait(WAIT)
         assert code == 0, "the program ended with %s after its window closed" % code
-        print("ok: scale 1.5 window at %s, icon 256x256, closed with 0" % (geometry,))
+        print("ok: scale %s window at %s, icon 256x256, closed with 0" % (scale or 1, geometry))
     finally:
         if app.poll() is None:
             app.kill()
@@ -106,7 +106,9 @@ def main():
     home = tempfile.mkdtemp(prefix="pellomar-host-x-")
     os.chmod(home, 0o700)
     try:
-        scaled_window(program, display, home)
+        # As a user starts it on a plain X server (no scale), and at a scale of 1.5.
+        window_with_icon(program, display, home, None, (10, 10, 1280, 720))
+        window_with_icon(program, display, home, "1.5", (15, 15, 1920, 1080))
         missing_application(program, display, home)
     except AssertionError as e:
         print("FAILED: %s" % e)

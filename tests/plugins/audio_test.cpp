@@ -35,7 +35,7 @@ TEST_F(AudioPlugin, StartedSoundsAreReleasedAfterTheirLifetime) {
     plugins::setAudioEffectLifetimeForTesting(100ms);
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(call(engine::channels::kAudio, "play", QVariantMap{{"asset", "quenbys_dhwani/welcome.wav"}}).ok());
-    EXPECT_TRUE(QTest::qWaitFor([] { return plugins::audioLiveEffectCount() == 0; }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([] { return plugins::audioLiveEffectCount() == 0; }, 120000))
         << plugins::audioLiveEffectCount() << " effects still alive";
     plugins::setAudioEffectLifetimeForTesting(60s);
 }

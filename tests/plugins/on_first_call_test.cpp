@@ -27,7 +27,7 @@ engine::ChannelResult call(engine::Engine& engine, const char* channel, const QS
     std::optional<engine::ChannelResult> answer;
     engine.messenger()->invokeMethod(QString::fromLatin1(channel), method, args,
                                      [&answer](const engine::ChannelResult& r) { answer = r; });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 20000)) << channel;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 120000)) << channel;
     return answer.value_or(engine::ChannelResult::error(QStringLiteral("no_answer")));
 }
 

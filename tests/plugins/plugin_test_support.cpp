@@ -34,7 +34,7 @@ engine::ChannelResult PluginTest::call(const char* channel, const QString& metho
         ->messenger()
         ->invokeMethod(QString::fromLatin1(channel), method, arguments,
                        [answer](const engine::ChannelResult& r) { *answer = r; });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return answer->has_value(); }, 20000)) << channel << " " << method.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answer->has_value(); }, 120000)) << channel << " " << method.toStdString();
     return answer->value_or(engine::ChannelResult::error(QStringLiteral("no_answer")));
 }
 

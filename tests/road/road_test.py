@@ -37,8 +37,8 @@ import time
 import urllib.parse
 import urllib.request
 
-ROAD_SECONDS = 110        # the whole road
-STEP_SECONDS = 20         # one wait
+ROAD_SECONDS = 270        # the whole road, on a loaded 2-core machine (CTest gives 300)
+STEP_SECONDS = 60         # one wait: a deadline for what never comes
 POLL = 0.05
 SCREEN = "1366x768x24"    # the program opens a 1280x720 window at (10, 10)
 
@@ -295,8 +295,10 @@ class Road:
         self.display = ":" + number
 
     def start_server(self):
-        p = self._spawn("server", [os.path.join(self.bin_dir, "standin-server"), "--port", "0", "--seed", "demo",
-                                   "--test-controls"], stdout=subprocess.PIPE)
+        # As scripts/demo starts it (--demo: a free port, the demo shop in a database file), with the
+        # test controls added for the request log.
+        p = self._spawn("server", [os.path.join(self.bin_dir, "standin-server"), "--demo",
+                                   os.path.join(self.tmp, "demo-data"), "--test-controls"], stdout=subprocess.PIPE)
         self.waiting = "the stand-in server's first line"
         line = p.stdout.readline().decode()
         m = re.match(r"listening on 127\.0\.0\.1:(\d+)", line)
@@ -314,7 +316,8 @@ class Road:
         env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
                    XDG_DATA_HOME=os.path.join(home, ".local/share"), XDG_CACHE_HOME=os.path.join(home, ".cache"),
                    XDG_RUNTIME_DIR=runtime, DISPLAY=self.display, QT_QPA_PLATFORM="xcb",
-                   PELLOMAR_SERVER_URL=self.server_url, PELLOMAR_UI_PROBE=self.probe_path)
+                   PELLOMAR_SERVER_URL=self.server_url, PELLOMAR_WEB_URL=self.server_url,
+                   PELLOMAR_UI_PROBE=self.probe_path)
         self.app = self._spawn("pellomar", [os.path.join(self.bin_dir, "pellomar")], env=env, cwd=home)
 
     def stop(self):
@@ -1498,9 +1501,28 @@ def pay_dues_and_spend_by_keyboard(road):
         table = road.seen(name="ExpenseTable")
         return next((c for c in (table or {}).get("cells") or [] if c.get("text") == "Van fuel"), None)
     cell = road.wait("the new expense in the table", van_fuel)
+    # Today's entries may run below the visible part of the page: the wheel over the table brings
+    # the row into view before it is clicked.
+    for _ in range(12):
+        table = road.seen(name="ExpenseTable")
+        tx, ty, tw, th = table["shown"]
+        x, y, w, h = cell["rect"]
+        if ty <= y + h // 2 < ty + th:
+            break
+        road.xdo("mousemove", "--sync", str(tx + tw // 2), str(ty + th // 2), "click", "5")
+        cell = road.wait("the new expense in the table", van_fuel)
     x, y, w, h = cell["rect"]
-    road.click_at(x + w // 2, y + h // 2)
-    road.keys("Delete")
+    # The click gives the table the focus; Delete goes where the focus is, so it is pressed once the
+    # table has it, and pressed again only while no question came (a key typed while the program
+    # still moves the focus can be lost).
+    for _ in range(3):
+        road.click_at(x + w // 2, y + h // 2)
+        road.wait("the focus on the expense table", lambda: road.focus() == "ExpenseTable", seconds=10,
+                  required=False)
+        road.keys("Delete")
+        if road.wait("the removal's question", lambda: road.seen(name="RemoveExpenseConfirm", clickable=True),
+                     seconds=10, required=False):
+            break
     road.click("the removal's confirmation", name="RemoveExpenseConfirm")
     gone = road.wait("the removal on the wire", lambda: road.requests("/expenses/daily_exp_remove.php"))
     f = form(gone[-1])

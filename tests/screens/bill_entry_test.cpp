@@ -86,7 +86,7 @@ TEST_F(BillEntry, EachKindPostsToItsOwnEndpointsFromThePageAndFromABooking) {
                 ASSERT_TRUE(testsupport::waitUntil([&] { return s->state()->clientFound; }));
                 EXPECT_EQ(s->mobileField()->text(), QStringLiteral("9876543210"));
                 EXPECT_EQ(lastFields(kLookup), (QList<QPair<QString, QString>>{{"mobile_no", "9876543210"}}));
-                ASSERT_TRUE(testsupport::waitUntil([&] { return s->startBillingButton()->hasFocus(); }));
+                ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::focusedIn(s->startBillingButton()); }));
             } else {
                 s = open(k.kind);
                 s->mobileField()->setFocus();
@@ -261,7 +261,7 @@ TEST_F(BillEntry, ClientLookupOutcomes) {
         // Offline is no missing field: the hint names none that is filled.
         if (c.offline) EXPECT_FALSE(s->requiredHint()->isVisible());
         // Whatever the outcome, the focus ends on Start Billing.
-        EXPECT_TRUE(testsupport::waitUntil([&] { return s->startBillingButton()->hasFocus(); }));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return testsupport::focusedIn(s->startBillingButton()); }));
     }
 }
 
@@ -345,8 +345,8 @@ TEST_F(BillEntry, CreationFailuresKeepTheForm) {
 TEST_F(BillEntry, AnUncertainCreationAsksBeforeCreatingAgain) {
     const QString create = QStringLiteral("/applications/varorivova/billing/dryclean/create_bill.php");
     const QString header = QStringLiteral("/applications/varorivova/billing/dryclean/get_dryclean_bill_header.php");
-    Answer late = Answer::json(R"({"status":"success","bill_no":"1","bill_id":"1"})");
-    late.delayMs = 600;
+    // The timed-out creation's answer is held back until the limit has passed.
+    const Answer late = Answer::json(R"({"status":"success","bill_no":"1","bill_id":"1"})").heldBack();
     const struct {
         const char* what;
         Answer answer;
@@ -364,10 +364,13 @@ TEST_F(BillEntry, AnUncertainCreationAsksBeforeCreatingAgain) {
         server.clear();
         server.on(create, c.answer);
         if (c.headerAnswer) server.on(header, *c.headerAnswer);
-        app::BillEntryScreenState::setRequestLimitForTesting(std::chrono::milliseconds(250));
+        // A short limit only where the answer is held back: a loaded machine's answers may take seconds.
+        app::BillEntryScreenState::setRequestLimitForTesting(std::chrono::milliseconds(c.answer.held ? 250 : 0));
         auto* s = ready(BillKind::DryClean);
         QTest::mouseClick(s->startBillingButton(), Qt::LeftButton);
         ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(create) >= 1 && !s->state()->isCreating; }));
+        server.release(create);  // the late answer comes after the limit
+        app::BillEntryScreenState::setRequestLimitForTesting(std::chrono::milliseconds(0));
         testsupport::pump(30);
         ASSERT_TRUE(s->state()->creationInDoubt());
         if (s->state()->isOffline()) {
@@ -527,16 +530,16 @@ TEST_F(BillEntry, KeyboardRoadWithoutAMouse) {
     slow.delayMs = 250;
     server.on(create, slow);
     auto* s = open(BillKind::Washing);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return s->mobileField()->hasFocus(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::focusedIn(s->mobileField()); }));
     QTest::keyClicks(s->mobileField(), QStringLiteral("98765abc43210"));  // letters are refused
     EXPECT_EQ(s->mobileField()->text(), QStringLiteral("9876543210"));
     testsupport::keyClick(s->mobileField(), Qt::Key_Return);
-    ASSERT_TRUE(s->okButton()->hasFocus());
+    ASSERT_TRUE(testsupport::focusedIn(s->okButton()));
     testsupport::keyClick(s->okButton(), Qt::Key_Enter, Qt::KeypadModifier);  // the keypad's Enter does nothing
     testsupport::pump(50);
     EXPECT_EQ(server.count(kLookup), 0);
     testsupport::keyClick(s->okButton(), Qt::Key_Return);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return s->startBillingButton()->hasFocus(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::focusedIn(s->startBillingButton()); }));
     EXPECT_EQ(s->nameField()->text(), QStringLiteral("Asha Rao"));
     testsupport::keyClick(s->startBillingButton(), Qt::Key_Return);
     testsupport::keyClick(s->startBillingButton(), Qt::Key_Return);  // ignored while the bill is being created
@@ -557,7 +560,7 @@ TEST_F(BillEntry, EnterOnAnInvalidFormAndTheOkRules) {
     const int before = noticeCount();
     s->okButton()->setFocus();
     testsupport::keyClick(s->okButton(), Qt::Key_Return);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return s->startBillingButton()->hasFocus(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::focusedIn(s->startBillingButton()); }));
     EXPECT_EQ(noticeCount(), before);
     EXPECT_EQ(server.count(kLookup), 0);
     // Enter on the disabled Start Billing warns and is consumed.

@@ -69,13 +69,13 @@ TEST_F(BillPickers, KeyboardRoadOfALine) {
     testsupport::keyClick(s->clothTile(), Qt::Key_Return);
     auto* picker = overlay<app::ClothPicker>();
     ASSERT_TRUE(picker);
-    EXPECT_TRUE(picker->searchField()->hasFocus());
+    EXPECT_TRUE(testsupport::focusedIn(picker->searchField()));
     typeInto(picker->searchField(), QStringLiteral("SH"));
     EXPECT_EQ(picker->shownNames(), (QStringList{"Shirt", "T-Shirt"}));
     testsupport::keyClick(picker->searchField(), Qt::Key_Down);
     EXPECT_EQ(picker->highlight(), 1);
     testsupport::keyClick(picker->searchField(), Qt::Key_Return);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return s->workTypeTile()->hasFocus() && !s->state()->isFetchingRate; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::focusedIn(s->workTypeTile()) && !s->state()->isFetchingRate; }));
     EXPECT_EQ(s->clothValue()->text(), QStringLiteral("T-Shirt"));
     EXPECT_EQ(s->rateField()->text(), QStringLiteral("60"));
 
@@ -87,34 +87,34 @@ TEST_F(BillPickers, KeyboardRoadOfALine) {
     // The sheet works from the keyboard too: the first tile has the focus,
     // the arrows move it without wrapping, the keypad's Enter chooses nothing.
     const auto tiles = sheet->tiles();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return tiles[0]->hasFocus(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::focusedIn(tiles[0]); }));
     testsupport::keyClick(tiles[0], Qt::Key_Up);
-    EXPECT_TRUE(tiles[0]->hasFocus());
+    EXPECT_TRUE(testsupport::focusedIn(tiles[0]));
     testsupport::keyClick(tiles[0], Qt::Key_Down);
-    ASSERT_TRUE(tiles[1]->hasFocus());
+    ASSERT_TRUE(testsupport::focusedIn(tiles[1]));
     testsupport::keyClick(tiles[1], Qt::Key_Down);
-    ASSERT_TRUE(tiles[1]->hasFocus());
+    ASSERT_TRUE(testsupport::focusedIn(tiles[1]));
     testsupport::keyClick(tiles[1], Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_EQ(app::ModalOverlay::openIn(frame.get()), sheet);
     testsupport::keyClick(tiles[1], Qt::Key_Return);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return s->quantityField()->hasFocus(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::focusedIn(s->quantityField()); }));
     EXPECT_EQ(s->workTypeValue()->text(), QStringLiteral("Express"));  // trimmed
     EXPECT_EQ(s->rateField()->text(), QStringLiteral("60"));          // untouched
 
     QTest::keyClicks(s->quantityField(), QStringLiteral("2"));
     testsupport::keyClick(s->quantityField(), Qt::Key_Return);
-    ASSERT_TRUE(s->rateField()->hasFocus());
+    ASSERT_TRUE(testsupport::focusedIn(s->rateField()));
     testsupport::pump(10);  // the field selects its text on focus, so typing replaces it
     QTest::keyClicks(s->rateField(), QStringLiteral("50"));
     EXPECT_EQ(s->amountField()->text(), QStringLiteral("100.00"));
     testsupport::keyClick(s->rateField(), Qt::Key_Return);
-    ASSERT_TRUE(s->addButton()->hasFocus());
+    ASSERT_TRUE(testsupport::focusedIn(s->addButton()));
     testsupport::keyClick(s->addButton(), Qt::Key_Enter, Qt::KeypadModifier);  // not the keypad's Enter
     testsupport::pump(30);
     const QString path = app::BillKinds::of(BillKind::DryClean).addLinePath();
     EXPECT_EQ(server.count(path), 0);
     testsupport::keyClick(s->addButton(), Qt::Key_Return);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(path) == 1 && s->clothTile()->hasFocus(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(path) == 1 && testsupport::focusedIn(s->clothTile()); }));
     const auto f = lastFields(path);
     EXPECT_EQ(field(f, "clthname"), QStringLiteral("T-Shirt"));
     EXPECT_EQ(field(f, "worktype"), QStringLiteral("Express"));
@@ -170,7 +170,7 @@ TEST_F(BillPickers, TypingBringsTheFirstMatchBackAndAClickChoosesItsRow) {
     typeInto(picker->searchField(), QStringLiteral("a"));
     EXPECT_EQ(picker->highlight(), 0);
     EXPECT_EQ(picker->list()->verticalScrollBar()->value(), 0);
-    EXPECT_TRUE(picker->searchField()->hasFocus());
+    EXPECT_TRUE(testsupport::focusedIn(picker->searchField()));
     // A click on a row that is not highlighted chooses that row; white space is kept.
     typeInto(picker->searchField(), QStringLiteral("r"));
     EXPECT_EQ(picker->shownNames(), (QStringList{"Saree", "Silk Saree"}));
@@ -193,7 +193,7 @@ TEST_F(BillPickers, AnEmptyClothListOpensNoPicker) {
     auto* s = open();
     s->clothTile()->setFocus();
     testsupport::keyClick(s->clothTile(), Qt::Key_Return);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return s->workTypeTile()->hasFocus(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::focusedIn(s->workTypeTile()); }));
     EXPECT_EQ(app::ModalOverlay::openIn(frame.get()), nullptr);
     EXPECT_EQ(lastNotice().message, QStringLiteral("Cloth list is empty. Please refresh."));
     EXPECT_EQ(lastNotice().kind, NoticeKind::warning);
@@ -251,7 +251,7 @@ TEST_F(BillPickers, WorkTypeSheetListsColoursAndIcons) {
     EXPECT_LE(server.count(QStringLiteral("/icons/huge.png")), 1);
     // A tile without a name chooses the empty name, which the line then refuses.
     testsupport::mouseClick(tiles[4], Qt::LeftButton);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return s->quantityField()->hasFocus(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::focusedIn(s->quantityField()); }));
     EXPECT_EQ(s->state()->selectedWorkType, QString());
     testsupport::run(s->state()->chooseCloth(QStringLiteral("Shirt")));
     s->quantityField()->setText(QStringLiteral("1"));
@@ -284,7 +284,7 @@ TEST_F(BillPickers, AnEmptyWorkTypeListAsksFirstAndOffersRetry) {
     testsupport::mouseClick(sheet->retryButton(), Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntil([&] { return app::ModalOverlay::openIn(frame.get()) == nullptr; }));
     ASSERT_TRUE(waitForRequests(types, 3));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return s->quantityField()->hasFocus(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::focusedIn(s->quantityField()); }));
     s->_showTypeList();
     sheet = overlay<app::WorkTypeSheet>();
     ASSERT_TRUE(sheet);

@@ -365,7 +365,7 @@ TEST_F(BillItems, EachKindStoresItsLineWithTheFieldsInOrder) {
         EXPECT_EQ(s->quantityField()->text(), QString());
         EXPECT_EQ(s->rateField()->text(), QString());
         EXPECT_EQ(s->amountField()->text(), QString());
-        EXPECT_TRUE(s->clothTile()->hasFocus());
+        EXPECT_TRUE(testsupport::focusedIn(s->clothTile()));
         nav()->pop();
         server.clear();
     }
@@ -523,7 +523,7 @@ TEST_F(BillItems, ValidationRulesInOrder) {
     testsupport::run(s->state()->_addCloth());
     EXPECT_EQ(lastNotice().message, QStringLiteral("Please select a cloth."));
     EXPECT_EQ(lastNotice().kind, NoticeKind::warning);
-    EXPECT_TRUE(s->clothTile()->hasFocus());
+    EXPECT_TRUE(testsupport::focusedIn(s->clothTile()));
     EXPECT_EQ(server.count(app::BillKinds::of(BillKind::DryClean).addLinePath()), 0);
 }
 
@@ -535,7 +535,7 @@ TEST_F(BillItems, ShortcutsFollowTheButtonsAndLeaveTextFieldsAlone) {
     app::BillRoute r{"1001", "BR01", "Owner", "Owner", "77", "P/9", "01-04-2025", "04-04-2025", "Asha Rao", "9876543210", {}};
     auto* s = app::makeBillItemsScreen(BillKind::Press, r);
     nav()->push(s);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return s->hasFocus(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::focusedIn(s); }));
     // Control+V does nothing while View Bill is disabled (the cloth list loads).
     testsupport::keyClick(s, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(nav()->top(), s);

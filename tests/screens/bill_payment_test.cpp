@@ -64,7 +64,7 @@ protected:
         auto* page = top<app::PaymentsPage>();
         app::BillPaymentTab* tab = nullptr;
         EXPECT_TRUE(testsupport::waitUntil([&] { return (tab = qobject_cast<app::BillPaymentTab*>(page->currentPage())) != nullptr; }));
-        EXPECT_TRUE(testsupport::waitUntil([&] { return tab->loadButton()->isVisible() && tab->serialField()->hasFocus(); }));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return tab->loadButton()->isVisible() && testsupport::focusedIn(tab->serialField()); }));
         return tab;
     }
     // Picks in the open sheet with the keyboard, as a user does.
@@ -148,7 +148,7 @@ TEST_F(BillPayment, LookUpSendsItsFieldsAndFillsTheForm) {
     EXPECT_EQ(value(form, Field::CurrentPaid), QStringLiteral("0.00"));
     EXPECT_TRUE(form->statusBadge()->text().endsWith(QStringLiteral("Workdone")));
     EXPECT_EQ(form->statusBadge()->property("statusColour").toString(), QStringLiteral("#00796b"));
-    EXPECT_TRUE(testsupport::waitUntil([&] { return form->field(Field::CurrentPaid)->hasFocus(); }));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return testsupport::focusedIn(form->field(Field::CurrentPaid)); }));
     // Typing splits at once; 15 pieces of a 12-piece bill turn back into 12.
     typeInto(form->field(Field::CurrentPaid), QStringLiteral("450"));
     EXPECT_EQ(value(form, Field::CurrentPending), QStringLiteral("0.00"));
@@ -197,7 +197,7 @@ TEST_F(BillPayment, LookUpOutcomes) {
             EXPECT_EQ(lastNotice().kind, NoticeKind::failure);
         }
         EXPECT_FALSE(tab->state()->loaded());
-        EXPECT_TRUE(testsupport::waitUntil([&] { return tab->serialField()->hasFocus(); }));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return testsupport::focusedIn(tab->serialField()); }));
     }
     // The text "TRUE" loads; Retry loads again.
     server.on(kLookup, Answer::json(QByteArray(billAnswer()).replace("\"success\":true", "\"success\":\"TRUE\"")));
@@ -218,16 +218,15 @@ TEST_F(BillPayment, KeyboardRoadDeliversWithTheSplitAndReloads) {
     load(tab, billAnswer());
     auto* form = tab->form();
     pay(form, QStringLiteral("300"), QStringLiteral("Cash"));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return form->deliverButton()->hasFocus(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::focusedIn(form->deliverButton()); }));
     EXPECT_EQ(form->modeButton()->text(), QStringLiteral("💳  Cash  ▾"));
     // The delivery answers late: a second Ctrl+D meanwhile sends nothing.
-    Answer late = Answer::json(R"({"success":true,"already_delivered":false})");
-    late.delayMs = 400;
-    server.on(kDeliver, late);
+    server.on(kDeliver, Answer::json(R"({"success":true,"already_delivered":false})").heldBack());
     server.on(kLookup, Answer::json(billAnswer(QStringLiteral("Delivered"), QStringLiteral(R"(,"deliv_qty":"12")"))));
     testsupport::keyClick(form->deliverButton(), Qt::Key_D, Qt::ControlModifier);
     ASSERT_TRUE(waitForRequests(kDeliver));
     testsupport::keyClick(form->deliverButton(), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(server.release(kDeliver), 1);
     EXPECT_TRUE(noticeSeen(QStringLiteral("Bill Delivered Successfully!")));
     EXPECT_EQ(server.count(kDeliver), 1);
     const auto fields = lastFields(kDeliver);
@@ -244,7 +243,7 @@ TEST_F(BillPayment, KeyboardRoadDeliversWithTheSplitAndReloads) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return tab->state()->loaded() && tab->state()->deliveredOrVoid(); }));
     EXPECT_TRUE(form->field(Field::CurrentPaid)->isReadOnly());
     EXPECT_FALSE(form->field(Field::PendingAmount)->isVisible());
-    EXPECT_TRUE(testsupport::waitUntil([&] { return tab->serialField()->hasFocus(); }));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return testsupport::focusedIn(tab->serialField()); }));
     testsupport::keyClick(tab->serialField(), Qt::Key_D, Qt::ControlModifier);
     EXPECT_TRUE(noticeSeen(QStringLiteral("Please select Mode of Payment.")));
 

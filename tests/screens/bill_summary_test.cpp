@@ -429,7 +429,7 @@ TEST_F(BillSummary, ALineIsRemovedByKeyboardAlone) {
     ASSERT_TRUE(testsupport::showActive(frame.get()));
     app::RowTableView* lines = s->itemsTable();
     lines->setFocus();
-    ASSERT_TRUE(lines->hasFocus());
+    ASSERT_TRUE(testsupport::focusedIn(lines));
     testsupport::keyClick(lines, Qt::Key_Down);
     ASSERT_EQ(lines->currentIndex().row(), 1);
     testsupport::keyClick(lines, Qt::Key_Delete);

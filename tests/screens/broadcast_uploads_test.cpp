@@ -206,7 +206,7 @@ TEST(Broadcast, KeyboardRoadCreatesUpdatesAndDeletes) {
     // A new message, by keys alone: the default period passes.
     typeInto(screen->titleField(), QStringLiteral("  Diwali  "));
     testsupport::keyClick(screen->titleField(), Qt::Key_Tab);
-    ASSERT_TRUE(screen->messageField()->hasFocus());
+    ASSERT_TRUE(testsupport::focusedIn(screen->messageField()));
     testsupport::inLoop([&] { QTest::keyClicks(screen->messageField(), QStringLiteral(" Open all day ")); });
     for (int i = 0; i < 4; ++i) testsupport::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), screen->saveButton());
@@ -280,7 +280,7 @@ TEST(Broadcast, ThePeriodIsADayThenATimeOnTheTwelveHourClock) {
         ASSERT_TRUE(testsupport::waitUntil(
             [&] { return (time = qobject_cast<app::TimePickerOverlay*>(app::ModalOverlay::openIn(&h.frame))); }));
         QTimeEdit* edit = time->timeEdit();
-        ASSERT_TRUE(testsupport::waitUntil([&] { return edit->hasFocus(); }));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::focusedIn(edit); }));
         // The broadcast's times read on the 12-hour clock, opened on the period's time.
         EXPECT_EQ(edit->displayFormat(), QStringLiteral("hh:mm AP"));
         EXPECT_EQ(edit->time(), QTime(before.time().hour(), before.time().minute()));
@@ -457,7 +457,12 @@ TEST(Uploads, PartsNamesAndTheLimitThatEndsAtTheHeaders) {
             EXPECT_TRUE(block->state()->address().contains("?t="));
             // A loadable new address shows the stored picture; an empty one leaves the placeholder.
             const bool loadable = c.answer.body.contains("new.png");
-            EXPECT_EQ(testsupport::waitUntil([&] { return block->showsImage(); }, loadable ? 3s : 300ms), loadable);
+            if (loadable) {
+                EXPECT_TRUE(testsupport::waitUntil([&] { return block->showsImage(); }));
+            } else {
+                testsupport::pump(300);  // a load that fails leaves the placeholder; more time only confirms it
+                EXPECT_FALSE(block->showsImage());
+            }
         }
     }
 }

@@ -102,7 +102,6 @@ protected:
 }  // namespace
 
 TEST_F(ClientTable, LoadOutcomes) {
-    ClientTableScreenState::setLimitForTesting(300);
     struct Case {
         const char* name;
         Answer answer;
@@ -126,6 +125,8 @@ TEST_F(ClientTable, LoadOutcomes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // A short limit only where no answer comes: a loaded machine's answers may take seconds.
+        ClientTableScreenState::setLimitForTesting(c.answer.never ? 300 : 0);
         server.on(kPath, c.answer);
         auto* s = openWith();
         EXPECT_EQ(s->state()->errorText(), c.error);

@@ -147,13 +147,13 @@ TEST_F(DailyExpenses, PickerSaveAndRemovalByKeyboard) {
     testsupport::keyClick(d->searchField(), Qt::Key_Return);
     ASSERT_TRUE(testsupport::waitUntil([&] { return !d->isVisible(); }));
     // The list was a window of its own: the tab's window takes the keyboard back by itself.
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get(), 60000));
     EXPECT_EQ(tab->selectedName()->text(), QStringLiteral("Green tea"));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return tab->descriptionField()->hasFocus(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::focusedIn(tab->descriptionField()); }));
 
     // Enter in the description goes to the amount; Enter in the amount saves with the default description.
     testsupport::keyClick(tab->descriptionField(), Qt::Key_Return);
-    ASSERT_TRUE(tab->amountField()->hasFocus());
+    ASSERT_TRUE(testsupport::focusedIn(tab->amountField()));
     QTest::keyClicks(tab->amountField(), QStringLiteral("4a5.5-0"));
     EXPECT_EQ(tab->amountField()->text(), QStringLiteral("45.50"));
     EXPECT_TRUE(tab->saveButton()->isEnabled());
@@ -171,7 +171,7 @@ TEST_F(DailyExpenses, PickerSaveAndRemovalByKeyboard) {
     EXPECT_EQ(tab->descriptionField()->text(), QString());
     EXPECT_EQ(tab->amountField()->text(), QString());
     EXPECT_EQ(tab->selectedName()->text(), QStringLiteral("Select Expense"));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return tab->expenseTile()->hasFocus(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::focusedIn(tab->expenseTile()); }));
 
     // Enter on the focused save button sends the description as typed (blanks stay blanks).
     pick(tab, QStringLiteral("trans"));

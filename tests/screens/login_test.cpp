@@ -38,7 +38,8 @@ protected:
         testsupport::resetAppState();
         testsupport::useServer(server.baseUrl());
         app::NoticeHost::setDisplayMsForTesting(10);
-        app::LoginScreenState::setReadyDelayForTesting(300);
+        // The Login button stays hidden for the whole test: no test races its delay.
+        app::LoginScreenState::setReadyDelayForTesting(3600 * 1000);
         app::LoginScreenState::setLoginLimitForTesting(60s);
         frame = std::make_unique<app::MyApp>([] { return new app::LoginScreen; });
         frame->resize(900, 700);
@@ -162,22 +163,23 @@ TEST_F(Login, CheckedBeforeSending) {
 }
 
 TEST_F(Login, KeyboardRoadAndOneLoginAtATime) {
-    Answer slow = Answer::json(kSuccess);
-    slow.delayMs = 300;
-    server.on(kLogin, slow);
-    // The Login button appears only after 300 ms, but Enter works at once.
+    // The answer waits until both further presses were made.
+    server.on(kLogin, Answer::json(kSuccess).heldBack());
+    // The Login button appears only after its delay, but Enter works at once.
     EXPECT_FALSE(screen->loginButton()->isVisible());
     screen->userIdField()->setFocus();
     QTest::keyClicks(screen->userIdField(), QStringLiteral("1001"));
     testsupport::keyClick(screen->userIdField(), Qt::Key_Return);
-    EXPECT_TRUE(screen->loginNameField()->hasFocus());
+    EXPECT_TRUE(testsupport::focusedIn(screen->loginNameField()));
     QTest::keyClicks(screen->loginNameField(), QStringLiteral("owner"));
     testsupport::keyClick(screen->loginNameField(), Qt::Key_Return);
-    EXPECT_TRUE(screen->passwordField()->hasFocus());
+    EXPECT_TRUE(testsupport::focusedIn(screen->passwordField()));
     QTest::keyClicks(screen->passwordField(), QStringLiteral("owner@123"));
     testsupport::keyClick(screen->passwordField(), Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(kLogin) == 1; }));
     testsupport::keyClick(screen->passwordField(), Qt::Key_Return);  // ignored while the first runs
     testsupport::keyClick(screen->passwordField(), Qt::Key_Enter, Qt::KeypadModifier);
+    server.release(kLogin);
     ASSERT_TRUE(testsupport::waitUntil([&] { return qobject_cast<app::MenusScreen*>(frame->navigator()->top()); }));
     EXPECT_EQ(server.count(kLogin), 1);
 }

@@ -83,7 +83,7 @@ TEST(ManualScreen, LoadsTheManualAndSearchesItByKeyboard) {
     const int expected = popplerCount(word);
     ASSERT_GT(expected, 2);
     h.search(QStringLiteral("  Dashboard "));
-    EXPECT_TRUE(h.screen->searchField()->hasFocus());
+    EXPECT_TRUE(testsupport::focusedIn(h.screen->searchField()));
     // The search reads every page's text: slow on a loaded machine.
     ASSERT_TRUE(testsupport::waitUntil([&] { return h.screen->matchBar()->isVisible(); }, 20000ms))
         << h.state()->count() << " " << h.screen->searchField()->text().toStdString() << " " << h.state()->searching();

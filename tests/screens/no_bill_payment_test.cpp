@@ -268,14 +268,14 @@ TEST_F(NoBillPayment, DeliveryChecksInOrder) {
     chooseMode(s, QStringLiteral("Cash"));
     testsupport::keyClick(s->amountField(Amount::CurrentPaid), Qt::Key_O, Qt::ControlModifier);
     ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(kLoad) == 2 && !s->state()->loading; }));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return s->amountField(Amount::CurrentPaid)->hasFocus(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::focusedIn(s->amountField(Amount::CurrentPaid)); }));
     // The reload reset the paid amount with the hint; the delivery's own hint, asked for
     // within 1.5 s of it, is not shown again.
     const QString hint = QStringLiteral("Advance already covers the full amount.\nPlease use 'From Advance' or 'Mix Payment'.");
     EXPECT_EQ(s->amountField(Amount::CurrentPaid)->text(), QStringLiteral("0.00"));
     EXPECT_EQ(noticeTexts().count(hint), 1);
     testsupport::keyClick(s->amountField(Amount::CurrentPaid), Qt::Key_D, Qt::ControlModifier);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return s->modeButton()->hasFocus(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::focusedIn(s->modeButton()); }));
     EXPECT_EQ(noticeTexts().count(hint), 1);
     // Too many pieces: the field puts the total back at once.
     typeInto(s->quantityField(), QStringLiteral("12"));
@@ -377,18 +377,18 @@ TEST_F(NoBillPayment, KeyboardRoad) {
     server.on(kDeliver, Answer::json(R"({"status":true})"));
     auto* s = loaded(booking());
     // The load puts the focus on "Current Paid Amount"; Enter goes to the mode button, Enter opens the sheet.
-    ASSERT_TRUE(testsupport::waitUntil([&] { return s->amountField(Amount::CurrentPaid)->hasFocus(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::focusedIn(s->amountField(Amount::CurrentPaid)); }));
     QTest::keyClicks(s->amountField(Amount::CurrentPaid), QStringLiteral("150"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return s->amountField(Amount::CurrentPaid)->text() == QLatin1String("150"); }));
     testsupport::keyClick(s->amountField(Amount::CurrentPaid), Qt::Key_Return);
-    ASSERT_TRUE(s->modeButton()->hasFocus());
+    ASSERT_TRUE(testsupport::focusedIn(s->modeButton()));
     testsupport::keyClick(s->modeButton(), Qt::Key_Return);
     app::SelectorSheet* sheet = nullptr;
     ASSERT_TRUE(testsupport::waitUntil([&] { return (sheet = frame->findChild<app::SelectorSheet*>()) && sheet->isVisible(); }));
     testsupport::keyClick(sheet->findChild<QPushButton*>(QStringLiteral("Online")), Qt::Key_Return);
     ASSERT_TRUE(testsupport::waitUntil([&] { return frame->findChild<app::SelectorSheet*>() == nullptr; }));
     ASSERT_TRUE(testsupport::showActive(frame.get()));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return s->deliverButton()->hasFocus(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::focusedIn(s->deliverButton()); }));
     EXPECT_EQ(s->summary(), (QStringList{"₹ 400.00", "₹ 150.00", "₹ 250.00", "₹ 0.00"}));
     testsupport::keyClick(s->deliverButton(), Qt::Key_D, Qt::ControlModifier);
     ASSERT_TRUE(testsupport::waitUntil([&] { return result->resumed == 1; }));

@@ -96,7 +96,9 @@ Close enterOnText(const QString& text) {
 Close enterOnFocus() {
     return [](QWidget* o) {
         testsupport::inLoop([o] {
-            QWidget* f = QApplication::focusWidget();
+            // The window's focus widget: a loaded machine may leave the window inactive, and then
+            // the application has no focus widget at all.
+            QWidget* f = o->window()->focusWidget();
             EXPECT_TRUE(f && (f == o || o->isAncestorOf(f))) << "the focus is not inside";
             QTest::keyClick(f ? f : o, Qt::Key_Return);
         });

@@ -352,10 +352,10 @@ TEST(Password, KeyboardRoadChecksAndEyes) {
     // Both filled but different: a failure, nothing sent, fields kept.
     typeInto(first, QStringLiteral("secret1"));
     testsupport::keyClick(first, Qt::Key_Return);
-    EXPECT_TRUE(second->hasFocus());
+    EXPECT_TRUE(testsupport::focusedIn(second));
     QTest::keyClicks(second, QStringLiteral("secret2"));
     testsupport::keyClick(second, Qt::Key_Return);
-    ASSERT_TRUE(s->changeButton()->hasFocus());
+    ASSERT_TRUE(testsupport::focusedIn(s->changeButton()));
     testsupport::keyClick(s->changeButton(), Qt::Key_Return);
     EXPECT_EQ(h.notices(), QStringList({kindText(NoticeKind::failure, "Passwords do not match.")}));
     // A repeat that differs only by a space at its end is another password.
@@ -377,7 +377,7 @@ TEST(Password, KeyboardRoadChecksAndEyes) {
     // Tab and Enter only: one request however often Enter is pressed while it runs.
     typeInto(second, QStringLiteral("secret1"));
     testsupport::keyClick(second, Qt::Key_Tab);
-    ASSERT_TRUE(s->changeButton()->hasFocus());
+    ASSERT_TRUE(testsupport::focusedIn(s->changeButton()));
     testsupport::keyClick(s->changeButton(), Qt::Key_Return);
     testsupport::keyClick(s->changeButton(), Qt::Key_Return);
     ASSERT_TRUE(testsupport::waitUntil([&] { return first->text().isEmpty(); }));

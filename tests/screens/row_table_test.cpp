@@ -169,7 +169,7 @@ TEST(RowTable, TheCurrentRowWearsTheFocusMarkWhileTheTableHasTheFocus) {
 
     // Tab into the table: the first row becomes current and is ringed.
     testsupport::keyClick(before, Qt::Key_Tab);
-    ASSERT_TRUE(view->hasFocus());
+    ASSERT_TRUE(testsupport::focusedIn(view));
     ASSERT_EQ(view->currentIndex().row(), 0);
     testsupport::pump(20);
     EXPECT_GT(amberPixels(view->viewport()->grab().toImage(), row0), 40);

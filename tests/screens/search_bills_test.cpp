@@ -294,12 +294,12 @@ TEST_F(SearchTabs, BillWiseChecksLooksUpAndActsOnTheBillItFound) {
     auto* hub = openHub();
     auto* tabPage = tab<app::BillWiseScreen>(hub, 1);
     auto* serial = child<QLineEdit>(tabPage, "SerialField");
-    ASSERT_TRUE(testsupport::waitUntil([&] { return serial->hasFocus(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::focusedIn(serial); }));
     // Checks, in order, each a warning and no request.
     testsupport::keyClick(serial, Qt::Key_Return);
     ASSERT_TRUE(testsupport::waitUntil([&] { return lastNotice().message == QStringLiteral("Please select Bill Type."); })) << noticeTexts().join(QLatin1Char('|')).toStdString();
     chooseKind(tabPage, QStringLiteral("Press"));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return serial->hasFocus(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::focusedIn(serial); }));
     shortcut(tabPage, Qt::Key_O);
     ASSERT_TRUE(testsupport::waitUntil([&] { return lastNotice().message == QStringLiteral("Please enter bill no."); })) << noticeTexts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(lastNotice().kind, NoticeKind::warning);
@@ -443,7 +443,7 @@ TEST_F(SearchTabs, MobileTabListsOpensAndHoldsTheSheetOfTheKindSearched) {
     server.queue(sharePath, pdf());
     shortcut(tabPage, Qt::Key_S);
     ASSERT_TRUE(testsupport::waitUntil([&] { return FakePlugins::instance().shares.size() == 2; }));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return mobile->hasFocus(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::focusedIn(mobile); }));
     testsupport::keyClick(mobile, Qt::Key_Return);
     ASSERT_TRUE(waitForRequests(kMobile, 3));
     ASSERT_TRUE(testsupport::waitUntil([&] { return cards->isVisible(); }));

@@ -76,7 +76,9 @@ struct Harness {
         testsupport::useServer(server.baseUrl());
         app::NoticeHost::setDisplayMsForTesting(1);
         ShopTimingScreen::setButtonDelayForTesting(0);
-        app::setSettingsRequestLimitForTesting(400ms);
+        // The product's limit: a loaded machine's answers may take seconds. A case whose answer
+        // never comes sets a short one itself.
+        app::setSettingsRequestLimitForTesting(25s);
         script(server);
         frame.resize(900, 1300);
         frame.show();
@@ -257,6 +259,7 @@ TEST(ShopTiming, EveryLoadFailureShowsItsTextAndOnlyRequestFailuresANotice) {
             s.on(kGetTiming, c.answer);
             s.on(kGetHolidays, c.answer);
         });
+        if (c.answer.never) app::setSettingsRequestLimitForTesting(400ms);
         h.open();
         EXPECT_EQ(h.state().error(State::TimingTab), c.error);
         EXPECT_EQ(h.state().error(State::HolidayTab), c.error);
@@ -439,6 +442,7 @@ TEST(ShopTiming, EveryWriteOutcomeShowsItsTextAndKeepsWhatWasTyped) {
             s.on(kAddClosure, c.answer);
         });
         h.open();
+        if (c.answer.never) app::setSettingsRequestLimitForTesting(400ms);
         h.pickTime(State::ShopOpens, "0800");
         h.pickTime(State::ShopCloses, "1800");
         h.press();

@@ -308,17 +308,17 @@ TEST(TicketsTab, KeyboardRoadThroughTheCreateSheet) {
     h.server.on(paths::kCreateTicketPath, Answer::json(R"({"status":"success"})"));
     testsupport::inLoop([&] { h.tab->createButton()->setFocus(Qt::TabFocusReason); });
     testsupport::keyClick(h.tab->createButton(), Qt::Key_Return);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return h.tab->sheet() && h.tab->sheet()->subjectField()->hasFocus(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return h.tab->sheet() && testsupport::focusedIn(h.tab->sheet()->subjectField()); }));
     auto* sheet = h.tab->sheet();
     testsupport::inLoop([&] { QTest::keyClicks(sheet->subjectField(), QStringLiteral("Login slow")); });
     testsupport::keyClick(sheet->subjectField(), Qt::Key_Tab);
-    ASSERT_TRUE(sheet->messageField()->hasFocus());
+    ASSERT_TRUE(testsupport::focusedIn(sheet->messageField()));
     testsupport::inLoop([&] { QTest::keyClicks(sheet->messageField(), QStringLiteral("Takes a minute")); });
     testsupport::keyClick(sheet->messageField(), Qt::Key_Tab);
-    ASSERT_TRUE(sheet->priorityField()->hasFocus());
+    ASSERT_TRUE(testsupport::focusedIn(sheet->priorityField()));
     testsupport::keyClick(sheet->priorityField(), Qt::Key_Up);  // Medium to Low
     testsupport::keyClick(sheet->priorityField(), Qt::Key_Tab);
-    ASSERT_TRUE(sheet->submitButton()->hasFocus());
+    ASSERT_TRUE(testsupport::focusedIn(sheet->submitButton()));
     testsupport::keyClick(sheet->submitButton(), Qt::Key_Return);
     ASSERT_TRUE(testsupport::waitUntil([&] { return h.server.count(paths::kCreateTicketPath) == 1; }));
     const Fields sent = h.sent(paths::kCreateTicketPath).value(0);

@@ -72,6 +72,8 @@ TEST_F(ServerRegistration, Outcomes) {
     } const cases[] = {
         {"owner with a new shop", registration("Owner", "neha", ""), true},
         {"employee of an existing shop", registration("Employee", "amit", "BR01"), true},
+        {"employee of the demo's shop without users", registration("Employee", "amit", "2002"), true},
+        {"owner with the code of the demo's second shop", registration("Owner", "omar", "2002"), false},
         {"login name of an existing user", registration("Employee", "staff", "BR01"), false},
         {"pending login name again", registration("Employee", "amit", "BR01", "Amit Two"), false},
         {"pending owner login name again", registration("Owner", "neha", ""), false},

@@ -25,13 +25,17 @@ inline int focusMarkPixels(QWidget* w) {
 }
 
 // Mark pixels `w` gains when it takes the focus from `elsewhere`.
+// The marks are drawn only in the active window, which a loaded machine may have left inactive:
+// it is made active first, and each focus change is waited for.
 inline int focusMarkGain(QWidget* w, QWidget* elsewhere) {
+    if (!showActive(w->window())) return -1;
     elsewhere->setFocus(Qt::TabFocusReason);
+    if (!waitUntil([elsewhere] { return elsewhere->hasFocus(); })) return -1;
     pump(20);
     const int without = focusMarkPixels(w);
     w->setFocus(Qt::TabFocusReason);
+    if (!waitUntil([w] { return w->hasFocus(); })) return -1;
     pump(20);
-    if (!w->hasFocus()) return -1;
     return focusMarkPixels(w) - without;
 }
 

@@ -123,10 +123,18 @@ void ScriptedServer::respond(QTcpSocket* s, const RecordedRequest& req) {
         });
         timer->start(a.trickleMs);
     };
-    if (a.delayMs > 0)
+    if (a.held)
+        held_[req.path].append(send);
+    else if (a.delayMs > 0)
         QTimer::singleShot(a.delayMs, this, send);
     else
         send();
+}
+
+int ScriptedServer::release(const QString& path) {
+    const QList<std::function<void()>> sends = held_.take(path);
+    for (const auto& send : sends) send();
+    return int(sends.size());
 }
 
 }  // namespace testsupport

@@ -30,10 +30,12 @@ struct Answer {
     bool close = false;    // close the connection without an answer
     bool never = false;    // keep the connection open and never answer
     bool noLength = false; // no Content-Length: the body ends when the connection closes
+    bool held = false;     // answered only when the test calls release(path): "answers late" without a clock
 
     static Answer json(const QByteArray& body, int status = 200) { Answer a; a.body = body; a.status = status; return a; }
     static Answer closed() { Answer a; a.close = true; return a; }
     static Answer silent() { Answer a; a.never = true; return a; }
+    Answer heldBack() const { Answer a = *this; a.held = true; return a; }
 };
 
 // A small HTTP/1.1 server on 127.0.0.1 driven by the test's event loop. It
@@ -58,6 +60,8 @@ public:
     // Decoded form fields of a body, in order.
     static QList<QPair<QString, QString>> formFields(const QByteArray& body);
     void clear() { requests_.clear(); }
+    // Sends the held answers of `path` (see Answer::held); gives how many were sent.
+    int release(const QString& path);
 
 signals:
     void requestReceived(const QString& path);
@@ -73,6 +77,7 @@ private:
     QHash<QString, std::function<Answer(const RecordedRequest&)>> fns_;
     QList<RecordedRequest> requests_;
     QHash<QTcpSocket*, QByteArray> buffers_;
+    QHash<QString, QList<std::function<void()>>> held_;
 };
 
 }  // namespace testsupport

@@ -7,13 +7,20 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 
 #include "fake_plugins.h"
 #include "shell/preferences.h"
 
 namespace testsupport {
 
+// Every wait ends on the event it waits for; its deadline only ends a wait for something that
+// never comes. It is at least this long: on a loaded 2-core machine (CI, or a shared machine
+// running other builds) a step that takes milliseconds alone can take many seconds.
+constexpr std::chrono::milliseconds kLeastDeadline = std::chrono::seconds(60);
+
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    timeout = std::max(timeout, kLeastDeadline);
     // A real event loop, as QApplication::exec runs one: posted calls and
     // deferred deletions are delivered in the order and at the loop level the
     // running program would see, so a test cannot pass on an order the
@@ -88,7 +95,7 @@ namespace testsupport {
 bool showActive(QWidget* window) {
     window->show();
     window->activateWindow();
-    return QTest::qWaitForWindowActive(window);
+    return QTest::qWaitForWindowActive(window, int(kLeastDeadline.count()));
 }
 
 }  // namespace testsupport

@@ -21,7 +21,9 @@ namespace testsupport {
 // assets from the source tree).
 engine::Engine* testEngine();
 
-// Runs the event loop until `done` holds or `timeout` passes; true if it held.
+// Runs the event loop until `done` holds or the deadline passes; true if it held. The deadline is
+// `timeout`, but never less than a minute: waits end on their event, not on a guess of how
+// long a loaded machine takes. Never use a wait to show that something does not happen.
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
 // Runs the event loop for `ms`.
 void pump(int ms);
