@@ -43,6 +43,9 @@ public:
         QStringLiteral("/applications/revudavedaraz/manage_clients/check_client_mobile_no.php");
     static inline const QString kSavePath =
         QStringLiteral("/applications/revudavedaraz/manage_clients/save_client_vadoz.php");
+    // The shop's client of a number (read after a save whose answer was lost).
+    static inline const QString kFetchPath =
+        QStringLiteral("/applications/revudavedaraz/manage_clients/fetch_client.php");
     static inline const QString kLocationError = QStringLiteral("Unable to load location data. Please try again.");
 
     NewClientScreenState(QString userId, QString branchCode, QWidget* form);
