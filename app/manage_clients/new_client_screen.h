@@ -100,9 +100,6 @@ public:
     static void setLocationJsonForTesting(std::optional<QByteArray> json);
     static void clearLocationJsonForTesting();
 
-    static inline const QString kFetchPath =
-        QStringLiteral("/applications/revudavedaraz/manage_clients/fetch_client.php");
-
 signals:
     void changed();
     // The check's remark for the "Notice" dialog.
