@@ -317,9 +317,11 @@ QCoro::Task<> BillEntryScreenState::createBill(QString clientName, QString mobil
                              delivDate, clientName, whatsapp, bookingNo_};
         const QString billTime = now.toString(QStringLiteral("HH:mm:ss"));
         foundBill_.reset();
-        const WriteFound found = co_await WriteCheck::settle(
-            this, [this](const Notice& n) { notice(n.message, n.kind); },
-            [this, sent, billTime] { return findCreatedBill(sent, billTime); });
+        const QPointer<QObject> owner(this);
+        // Built before the co_await: GCC 12 mishandles such temporaries inside one.
+        const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
+        const WriteCheck::Probe probe = [this, sent, billTime] { return findCreatedBill(sent, billTime); };
+        const WriteFound found = co_await WriteCheck::settle(owner, post, probe);
         if (!self) co_return;
         if (found == WriteFound::Saved && foundBill_) {
             setOffline(false);

@@ -412,9 +412,10 @@ QCoro::Task<> BillItemsScreenState::_addCloth() {
     if (WriteCheck::lost(r)) {
         // The line may be on the bill: look before the user may send it again.
         QPointer<QObject> owner(this);
-        const WriteFound found = co_await WriteCheck::settle(
-            owner, [this](const Notice& n) { notice(n.message, n.kind); },
-            [this, key]() { return lineWasStored(key); });
+        // Built before the co_await: GCC 12 mishandles such temporaries inside one.
+        const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
+        const WriteCheck::Probe probe = [this, key]() { return lineWasStored(key); };
+        const WriteFound found = co_await WriteCheck::settle(owner, post, probe);
         if (!self) co_return;
         if (found == WriteFound::Saved) {
             setOffline(false);

@@ -261,9 +261,11 @@ QCoro::Task<> NewClientScreenState::saveClient() {
         // The client may be stored: the shop's client of this number says whether it is.
         const QString whatsApp = text(ClientField::WhatsApp).trimmed();
         const QString name = text(ClientField::Name).trimmed();
-        const WriteFound found = co_await WriteCheck::settle(
-            this, [this](const Notice& n) { notify(n.message, n.kind); },
-            [this, whatsApp, name] { return clientWasStored(whatsApp, name); });
+        const QPointer<QObject> owner(this);
+        // Built before the co_await: GCC 12 mishandles such temporaries inside one.
+        const WriteCheck::Post post = [this](const Notice& n) { notify(n.message, n.kind); };
+        const WriteCheck::Probe probe = [this, whatsApp, name] { return clientWasStored(whatsApp, name); };
+        const WriteFound found = co_await WriteCheck::settle(owner, post, probe);
         if (!self || !form_) co_return;
         if (found != WriteFound::Unknown) _setOffline(false);
         if (found == WriteFound::Saved) {

@@ -239,9 +239,11 @@ QCoro::Task<> BillPaymentTabState::deliverBill() {
     bool reload = false;
     const QString refusal = answer ? answer->value(u"message").text() : QString();
     if (WriteCheck::lost(r)) {
-        const WriteFound found = co_await WriteCheck::settle(
-            this, [this](const Notice& n) { notice(n.message, n.kind); },
-            [this, deliveredType, deliveredSerial] { return deliveryWasStored(deliveredType, deliveredSerial); });
+        const QPointer<QObject> owner(this);
+        // Built before the co_await: GCC 12 mishandles such temporaries inside one.
+        const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
+        const WriteCheck::Probe probe = [this, deliveredType, deliveredSerial] { return deliveryWasStored(deliveredType, deliveredSerial); };
+        const WriteFound found = co_await WriteCheck::settle(owner, post, probe);
         if (!self) co_return;
         if (found == WriteFound::Saved) {
             notice(QStringLiteral("Bill Delivered Successfully!"), NoticeKind::success);

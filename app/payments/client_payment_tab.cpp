@@ -221,9 +221,11 @@ QCoro::Task<> ClientPaymentState::pay() {
     if (WriteCheck::lost(r)) {
         // The payment may be stored: the client's figure, looked up again, says whether it is.
         const qint64 after = *derivedPaise;
-        const WriteFound found = co_await WriteCheck::settle(
-            this, [this](const Notice& n) { notice(n.message, n.kind); },
-            [this, whatsApp, before, after] { return paymentWasStored(whatsApp, before, after); });
+        const QPointer<QObject> owner(this);
+        // Built before the co_await: GCC 12 mishandles such temporaries inside one.
+        const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
+        const WriteCheck::Probe probe = [this, whatsApp, before, after] { return paymentWasStored(whatsApp, before, after); };
+        const WriteFound found = co_await WriteCheck::settle(owner, post, probe);
         if (!self) co_return;
         paying = false;
         if (found == WriteFound::Saved) {

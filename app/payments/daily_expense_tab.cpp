@@ -276,9 +276,11 @@ QCoro::Task<> DailyExpenseTabState::addDailyExpense() {
         const QString time = moment.toString(QStringLiteral("HH:mm:ss"));
         const QString name = selected;
         const qint64 paise = Money::parsePaise(amount.trimmed()).value_or(-1);
-        const WriteFound found = co_await WriteCheck::settle(
-            this, [this](const Notice& n) { notice(n.message, n.kind); },
-            [this, time, name, paise] { return entryWasStored(time, name, paise); });
+        const QPointer<QObject> owner(this);
+        // Built before the co_await: GCC 12 mishandles such temporaries inside one.
+        const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
+        const WriteCheck::Probe probe = [this, time, name, paise] { return entryWasStored(time, name, paise); };
+        const WriteFound found = co_await WriteCheck::settle(owner, post, probe);
         if (!self || !screen_) co_return;
         if (found == WriteFound::Saved) {
             notice(QStringLiteral("Expense Saved Successfully!"), NoticeKind::success);

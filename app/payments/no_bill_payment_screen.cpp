@@ -252,8 +252,11 @@ QCoro::Task<> NoBillPaymentScreenState::deliverNoBill() {
                json->value(u"message").text().contains(QLatin1String("already delivered"), Qt::CaseInsensitive);
     };
     if (WriteCheck::lost(r)) {
-        const WriteFound found = co_await WriteCheck::settle(
-            this, [this](const Notice& n) { notice(n.message, n.kind); }, [this] { return deliveryWasStored(); });
+        const QPointer<QObject> owner(this);
+        // Built before the co_await: GCC 12 mishandles such temporaries inside one.
+        const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
+        const WriteCheck::Probe probe = [this] { return deliveryWasStored(); };
+        const WriteFound found = co_await WriteCheck::settle(owner, post, probe);
         if (!self || !screen_) co_return;
         if (found == WriteFound::Saved) {
             done();

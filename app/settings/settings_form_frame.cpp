@@ -178,8 +178,11 @@ QCoro::Task<> SettingsFormFrame::save() {
     if (!self) co_return;
     if (WriteCheck::lost(a.result)) {
         // The change may be stored: the record, fetched again, says whether it is.
-        const WriteFound found = co_await WriteCheck::settle(
-            this, [this](const Notice& n) { notice(n); }, [this, fields] { return savedOnServer(fields); });
+        const QPointer<QObject> owner(this);
+        // Built before the co_await: GCC 12 mishandles such temporaries inside one.
+        const WriteCheck::Post post = [this](const Notice& n) { notice(n); };
+        const WriteCheck::Probe probe = [this, fields] { return savedOnServer(fields); };
+        const WriteFound found = co_await WriteCheck::settle(owner, post, probe);
         if (!self) co_return;
         if (found != WriteFound::Unknown) spell_.setOffline(false);
         if (found == WriteFound::Saved) {

@@ -498,9 +498,11 @@ QCoro::Task<> ShopTimingScreenState::addEntry(const ListSpec& spec, FormFields f
     if (!self) co_return;
     if (WriteCheck::lost(a.result)) {
         // The entry may be stored: the list, fetched again, says whether it is.
-        const WriteFound found = co_await WriteCheck::settle(
-            this, [this](const Notice& n) { notify(n.message, n.kind); },
-            [this, &spec, fields, before] { return entryWasStored(spec, fields, before); });
+        const QPointer<QObject> owner(this);
+        // Built before the co_await: GCC 12 mishandles such temporaries inside one.
+        const WriteCheck::Post post = [this](const Notice& n) { notify(n.message, n.kind); };
+        const WriteCheck::Probe probe = [this, &spec, fields, before] { return entryWasStored(spec, fields, before); };
+        const WriteFound found = co_await WriteCheck::settle(owner, post, probe);
         if (!self) co_return;
         if (found != WriteFound::Unknown) spell_.setOffline(false);
         if (found == WriteFound::Saved) {
