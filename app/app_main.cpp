@@ -8,6 +8,7 @@
 #include "shell/routes.h"
 #include "notifications/notification_badge_provider.h"
 #include "notifications/notification_router.h"
+#include "shell/after_first_paint.h"
 #include "shell/app_globals.h"
 #include "shell/my_app.h"
 #include "shell/notices.h"
@@ -18,7 +19,13 @@ namespace app {
 
 namespace {
 QPointer<MyApp> gRoot;
+
+QCoro::Task<> initializeFirebase() {
+    QString firebaseError;
+    if (!co_await FirebaseCore::initializeApp(&firebaseError))
+        qDebug().noquote() << QStringLiteral("Firebase initialisation failed: ") + firebaseError;
 }
+}  // namespace
 
 MyApp* rootFrame() { return gRoot.data(); }
 
@@ -26,10 +33,9 @@ QCoro::Task<> main() {
     // 1. The toolkit binding is the QApplication the engine's host made.
     Q_ASSERT(qApp);
 
-    // 2. Firebase core with the application's options; the start waits for it.
-    QString firebaseError;
-    if (!co_await FirebaseCore::initializeApp(&firebaseError))
-        qDebug().noquote() << QStringLiteral("Firebase initialisation failed: ") + firebaseError;
+    // 2. Firebase core with the application's options: nothing on the first
+    // screen uses it, so it starts on the turn after the first frame (below)
+    // and loading its module does not delay that frame.
 
     // 3. No push messages on this platform.
     qDebug().noquote() << kFcmUnsupportedLine;
@@ -52,6 +58,7 @@ QCoro::Task<> main() {
     auto* root = new MyApp([] { return makeSplash(); });
     gRoot = root;
     NoticeHost::setRoot(root->notices());
+    afterFirstPaint(root, [] { initializeFirebase(); });
     if (engine::Engine* e = engine::Engine::current()) {
         e->setRootWidget(root);
         QPointer<MyApp> guard(root);

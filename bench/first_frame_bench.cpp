@@ -5,12 +5,18 @@
 // bench when that happens, so neither program carries any timing code.
 //   Rows: the splash's first frame, and the login screen's first frame (the splash's fixed
 //   1 s wait before it routes subtracted), offscreen and, when Xvfb is installed, under a
-//   private Xvfb. BENCH_RUNS sets the runs per figure (median reported).
+//   private Xvfb. BENCH_RUNS sets the pairs per row: the program and the bare window run in
+//   turns, each pair gives one ratio, and the row prints their median, least and greatest.
+//   Both children carry the same probe (Qt's painting log on stderr) and are timed from
+//   before their exec.
 //   One more row puts the real program's start to its first frame (offscreen) beside the
 //   startup benchmark's in-process figure (startup_bench: from its main to the engine's first
 //   frame, with engine, plugins and application in one process and no host window).
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "side_by_side.h"
@@ -109,7 +115,7 @@ std::optional<Display> displayOf(benchmark::State& state) {
 
 std::string nameOf(const std::string& row, const Display& d) { return row + (d.display.empty() ? "_offscreen" : "_xvfb"); }
 
-// Project and anchor alternately, `runs` times each; the medians.
+// Project and anchor in turns, `runs` pairs; the median and range of the pair ratios.
 void sideBySide(benchmark::State& state, const std::string& name, const std::function<double()>& project,
                 const std::function<double()>& anchor, double subtractMs = 0) {
     for (auto _ : state) {
@@ -129,7 +135,7 @@ void sideBySide(benchmark::State& state, const std::string& name, const std::fun
             p.push_back(pm - subtractMs);
             a.push_back(am);
         }
-        sbs::report(state, name, sbs::median(p), sbs::median(a));
+        sbs::reportPairs(state, name, p, a);
     }
 }
 
@@ -161,6 +167,137 @@ void BM_LoginScreen(benchmark::State& state) {
         [&] { return timeToFrame(BARE_WINDOW, d, "", ""); }, kRoutingWaitMs);
 }
 BENCHMARK(BM_LoginScreen)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The CPU time (user and system, all threads) and context switches of a process so far.
+struct Usage {
+    double cpuMs = 0;
+    long switches = 0;
+};
+
+Usage usageOf(pid_t pid) {
+    Usage u;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    if (close == std::string::npos) return u;
+    std::istringstream rest(text.substr(close + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int i = 3; rest >> field; ++i) {
+        if (i == 14) utime = std::atol(field.c_str());
+        if (i == 15) {
+            stime = std::atol(field.c_str());
+            break;
+        }
+    }
+    u.cpuMs = (utime + stime) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::ifstream status(task.path() / "status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+                u.switches += std::atol(line.c_str() + line.find(':') + 1);
+    }
+    return u;
+}
+
+// The program on its dashboard (a stored session that the stand-in confirms, its
+// broadcasts turning in the carousel) or the bare window, left alone for `seconds`
+// once its screen is drawn and its loads have settled: the CPU it used and its
+// context switches. Its painting log is read throughout, so the child never blocks.
+std::optional<Usage> idleUsage(const std::string& program, const std::string& serverUrl, const std::string& screen,
+                               double seconds) {
+    const fs::path home = fs::temp_directory_path() / ("idle_" + std::to_string(getpid()));
+    fs::remove_all(home);
+    fs::create_directories(home / "run");
+    fs::create_directories(home / ".config/Quenbys/pellomar");
+    fs::permissions(home / "run", fs::perms::owner_all);
+    {
+        std::ofstream prefs(home / ".config/Quenbys/pellomar/preferences.ini");
+        prefs << "[General]\nuser_id=1001\nuser_branch_code=BR01\nlogin_type=Standard\nuser_type=Owner\n"
+                 "device_id=bench-device\nrate_prompt_shown=true\n";
+    }
+    std::map<std::string, std::string> env{
+        {"HOME", home.string()},
+        {"XDG_CONFIG_HOME", (home / ".config").string()},
+        {"XDG_DATA_HOME", (home / ".local/share").string()},
+        {"XDG_CACHE_HOME", (home / ".cache").string()},
+        {"XDG_RUNTIME_DIR", (home / "run").string()},
+        {"QT_QPA_PLATFORM", "offscreen"},
+        {"QT_LOGGING_RULES", "qt.widgets.painting=true"},
+        {"QT_MESSAGE_PATTERN", "%{time boot}|%{message}"},
+        {"PELLOMAR_SERVER_URL", serverUrl},
+    };
+    std::optional<Usage> result;
+    {
+        sbs::Child child({program}, env);
+        if (child.started()) {
+            bool seen = screen.empty();
+            const auto drawn = child.waitLine(true, 120000, [&](const std::string& l) {
+                if (!seen) seen = l.find("|Drawing") != std::string::npos && l.find(screen) != std::string::npos;
+                return seen && isFlush(l);
+            });
+            if (drawn) {
+                const auto never = [](const std::string&) { return false; };
+                child.waitLine(true, 5000, never);  // the screen's loads come back
+                const Usage before = usageOf(child.pid());
+                child.waitLine(true, seconds * 1000, never);
+                const Usage after = usageOf(child.pid());
+                result = Usage{after.cpuMs - before.cpuMs, after.switches - before.switches};
+            }
+        }
+    }
+    fs::remove_all(home);
+    return result;
+}
+
+// Idle on the dashboard beside the bare window idle, in turns (IDLE_SECONDS, 60 unless
+// set; BENCH_RUNS pairs, 1 unless set): per cent of a core and context switches.
+void BM_IdleDashboard(benchmark::State& state) {
+    sbs::Child server({STANDIN_SERVER, "--port", "0", "--seed", "demo"});
+    const std::string url = sbs::startStandin(server);
+    if (url.empty()) {
+        state.SkipWithError("stand-in server did not start");
+        return;
+    }
+    // The device signs in once, so that the stored session is confirmed at start.
+    {
+        sbs::Child login({"/usr/bin/curl", "-s", "-o", "/dev/null", "--data",
+                          "userid=1001&loginname=owner&password=owner%40123&device_id=bench-device",
+                          url + "/applications/varorivova/users/login_kirya.php"});
+        if (!login.started() || login.wait() != 0) {
+            state.SkipWithError("the bench's sign-in failed (is curl installed?)");
+            return;
+        }
+    }
+    const char* secondsText = std::getenv("IDLE_SECONDS");
+    const double seconds = secondsText && std::atof(secondsText) > 0 ? std::atof(secondsText) : 60;
+    for (auto _ : state) {
+        std::vector<double> p, a;
+        long ps = 0, as = 0;
+        for (int i = 0; i < sbs::runs(1); ++i) {
+            const auto pu = idleUsage(PELLOMAR_PROGRAM, url, "MenusScreen(", seconds);
+            const auto au = idleUsage(BARE_WINDOW, "", "", seconds);
+            if (!pu || !au) {
+                state.SkipWithError("no dashboard seen");
+                return;
+            }
+            p.push_back(pu->cpuMs / (seconds * 10));  // per cent of a core
+            a.push_back(au->cpuMs / (seconds * 10));
+            ps = pu->switches;
+            as = au->switches;
+        }
+        std::printf("ROW idle_dashboard_%gs: project %.3f %% of a core, anchor %.3f %% of a core, project %ld context "
+                    "switches, anchor %ld (last pair)\n",
+                    seconds, sbs::median(p), sbs::median(a), ps, as);
+        std::fflush(stdout);
+        state.counters["project_pct"] = sbs::median(p);
+        state.counters["anchor_pct"] = sbs::median(a);
+        state.SetIterationTime(seconds);
+    }
+}
+BENCHMARK(BM_IdleDashboard)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 // The startup benchmark's in-process figure: startup_bench run as a child, its
 // first_frame_ms counter (from its main to the engine's first frame).

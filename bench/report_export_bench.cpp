@@ -3,8 +3,9 @@
 // sixteen columns, and the Details report's cloth lines (one row per line,
 // eleven columns) from the answer's rows through the report's own exports.
 // Each figure runs in a child process of its own, so its peak memory is its own:
-//   report_export_bench [rows]
-// prints "ROW name: project X ms, anchor Y ms, ratio Z, project_peak_mb A, anchor_peak_mb B".
+//   report_export_bench [rows] [kit figure, e.g. details-xlsx]
+// runs the kit and its anchor in turns (BENCH_RUNS pairs, 3 unless set) and prints
+// "ROW name: project X ms, anchor Y ms, ratio Z (pair ratios: median, min, max), project_peak_mb A, ...".
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -64,8 +65,13 @@ QStringList detailHeaders() {
             "Amount", "Bill Type"};
 }
 
+// The lines' dates spread over May 2024, as a month's report brings them.
+int billDay(int i) { return i % 28 + 1; }
+int deliveryDay(int i) { return i % 28 + 3; }
+
 QStringList detailCells(int i) {
-    return {QString::number(i + 1), QStringLiteral("05-05-2024"), QStringLiteral("10-05-2024"),
+    return {QString::number(i + 1), QStringLiteral("%1-05-2024").arg(billDay(i), 2, 10, QLatin1Char('0')),
+            QStringLiteral("%1-05-2024").arg(deliveryDay(i), 2, 10, QLatin1Char('0')),
             QStringLiteral("BR01/2024-25/%1").arg(i / 3, 5, 10, QLatin1Char('0')), QStringLiteral("Client number %1").arg(i),
             QStringLiteral("Shirt %1").arg(i % 7), QStringLiteral("Normal DC"), QStringLiteral("2"), QStringLiteral("60.00"),
             QStringLiteral("120.00"), QStringLiteral("Dry Clean")};
@@ -81,12 +87,16 @@ app::ReportSnapshot detailSnapshot(int rows) {
     QByteArray body = "[";
     for (int i = 0; i < rows; ++i) {
         if (i) body += ',';
-        body += QStringLiteral(R"({"bill_date":"2024-05-05","deliv_date":"2024-05-10 14:05:00","bill_no":"BR01/2024-25/%1",)"
+        body += QStringLiteral(R"({"bill_date":"2024-05-%4","deliv_date":"2024-05-%5 %6:%7:00","bill_no":"BR01/2024-25/%1",)"
                                R"("c_name":"Client number %2","cloth_name":"Shirt %3","work_type":"Normal DC","qty":"2",)"
                                R"("rate":"60.00","amount":120,"bill_type":"Dry Clean"})")
                     .arg(i / 3, 5, 10, QLatin1Char('0'))
                     .arg(i)
                     .arg(i % 7)
+                    .arg(billDay(i), 2, 10, QLatin1Char('0'))
+                    .arg(deliveryDay(i), 2, 10, QLatin1Char('0'))
+                    .arg(i % 12 + 8, 2, 10, QLatin1Char('0'))
+                    .arg(i % 60, 2, 10, QLatin1Char('0'))
                     .toUtf8();
     }
     body += ']';
@@ -282,6 +292,34 @@ Figure medianOf(const char* self, const std::string& name, int rows, int runs) {
     return {ms[ms.size() / 2], mb[mb.size() / 2]};
 }
 
+double middle(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The kit and its bare anchor in turns, `runs` pairs: each pair gives one
+// ratio, so a stretch of load falls on both figures of a pair alike.
+void pairRow(const char* self, const char* kit, const char* bare, const char* label, int rows, int runs) {
+    std::vector<double> p, a, pm, am, ratios;
+    for (int i = 0; i < runs; ++i) {
+        const Figure fp = child(self, kit, rows);
+        const Figure fa = child(self, bare, rows);
+        p.push_back(fp.ms);
+        a.push_back(fa.ms);
+        pm.push_back(fp.peakMb);
+        am.push_back(fa.peakMb);
+        if (fa.ms > 0) ratios.push_back(fp.ms / fa.ms);
+    }
+    const double lo = ratios.empty() ? 0 : *std::min_element(ratios.begin(), ratios.end());
+    const double hi = ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end());
+    std::printf("ROW %s (%d rows): project %.1f ms, anchor %.1f ms, ratio %.2f (pair ratios: median %.2f, min %.2f, "
+                "max %.2f, %d pairs), project_peak_mb %.1f, anchor_peak_mb %.1f\n",
+                label, rows, middle(p), middle(a), middle(ratios), middle(ratios), lo, hi, int(ratios.size()), middle(pm),
+                middle(am));
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -307,6 +345,8 @@ int main(int argc, char** argv) {
         return size > 0 || name == "none" ? 0 : 1;
     }
     const int rows = argc > 1 ? std::atoi(argv[1]) : 10000;
+    // A second argument names one row by its kit figure ("details-xlsx").
+    const char* only = argc > 2 ? argv[2] : nullptr;
     const char* runsText = std::getenv("BENCH_RUNS");
     const int runs = runsText && std::atoi(runsText) > 0 ? std::atoi(runsText) : 3;
     const Figure base = medianOf(argv[0], "none", 0, runs);
@@ -317,10 +357,8 @@ int main(int argc, char** argv) {
                                            std::tuple{"details-xlsx", "details-bare-xlsx", "Details lines xlsx"},
                                            std::tuple{"bookings-pdf", "bare-pdf", "bookings landscape PDF"},
                                            std::tuple{"bookings-xlsx", "bare-xlsx", "bookings xlsx with totals"}}) {
-        const Figure p = medianOf(argv[0], kit, rows, runs);
-        const Figure a = medianOf(argv[0], bare, rows, runs);
-        std::printf("ROW %s (%d rows): project %.1f ms, anchor %.1f ms, ratio %.2f, project_peak_mb %.1f, anchor_peak_mb %.1f\n",
-                    label, rows, p.ms, a.ms, a.ms > 0 ? p.ms / a.ms : 0, p.peakMb, a.peakMb);
+        if (only && std::string(kit) != only) continue;
+        pairRow(argv[0], kit, bare, label, rows, runs);
     }
     return 0;
 }

@@ -66,6 +66,46 @@ inline void report(benchmark::State& state, const std::string& name, double proj
     std::fflush(stdout);
 }
 
+// Project and anchor timed in turns: one ratio per pair, so that a stretch of
+// load hits both figures of a pair alike. The row gives the median of the
+// pair ratios with their least and greatest, and each side's median.
+struct PairRatios {
+    double median = 0, min = 0, max = 0;
+    double projectMs = 0, anchorMs = 0;
+    int pairs = 0;
+};
+
+inline PairRatios pairRatios(const std::vector<double>& project, const std::vector<double>& anchor) {
+    PairRatios r;
+    std::vector<double> ratios;
+    for (size_t i = 0; i < project.size() && i < anchor.size(); ++i)
+        if (anchor[i] > 0) ratios.push_back(project[i] / anchor[i]);
+    if (ratios.empty()) return r;
+    r.median = median(ratios);
+    r.min = *std::min_element(ratios.begin(), ratios.end());
+    r.max = *std::max_element(ratios.begin(), ratios.end());
+    r.projectMs = median(project);
+    r.anchorMs = median(anchor);
+    r.pairs = int(ratios.size());
+    return r;
+}
+
+// "ROW <name>: project X ms, anchor Y ms, ratio R (pairs: median R, min A, max B, N pairs)".
+inline void reportPairs(benchmark::State& state, const std::string& name, const std::vector<double>& project,
+                        const std::vector<double>& anchor) {
+    const PairRatios r = pairRatios(project, anchor);
+    state.counters["project_ms"] = r.projectMs;
+    state.counters["anchor_ms"] = r.anchorMs;
+    state.counters["ratio"] = r.median;
+    state.counters["ratio_min"] = r.min;
+    state.counters["ratio_max"] = r.max;
+    state.SetIterationTime(r.projectMs / 1e3);
+    std::printf("ROW %s: project %.2f ms, anchor %.2f ms, ratio %.2f (pair ratios: median %.2f, min %.2f, max %.2f, "
+                "%d pairs)\n",
+                name.c_str(), r.projectMs, r.anchorMs, r.median, r.median, r.min, r.max, r.pairs);
+    std::fflush(stdout);
+}
+
 // A child process with its stdout and stderr on pipes, killed with its group when dropped.
 class Child {
 public:

@@ -6,7 +6,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedLayout>
-#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -14,6 +13,7 @@
 
 #include "notifications/notification_badge_provider.h"
 #include "notifications/notification_router.h"
+#include "shell/after_first_paint.h"
 #include "shell/api_client.h"
 #include "shell/app_globals.h"
 #include "shell/assets.h"
@@ -63,6 +63,28 @@ QPixmap noWifiPixmap(int size) {
     p.setPen(QPen(theme::kErrorText, 4 * s, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QPointF(8 * s, 6 * s), QPointF(40 * s, 42 * s));
     return pm;
+}
+
+// A refresh mark (an open circle ending in an arrow head), drawn here: asking
+// the style for its refresh icon probes every image plugin before the first
+// frame.
+QIcon refreshIcon(int size) {
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink(0x37474F);
+    const double s = size / 16.0;
+    p.setPen(QPen(ink, 1.8 * s, Qt::SolidLine, Qt::RoundCap));
+    const QRectF ring(3 * s, 3 * s, 10 * s, 10 * s);
+    p.drawArc(ring, 60 * 16, 280 * 16);
+    // The head at the arc's open end (top right), pointing along it.
+    QPolygonF head;
+    head << QPointF(9.6 * s, 0.8 * s) << QPointF(13.6 * s, 4.2 * s) << QPointF(8.6 * s, 5.6 * s);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ink);
+    p.drawPolygon(head);
+    return QIcon(pm);
 }
 
 QCoro::Task<> sleepMs(int ms) {
@@ -294,10 +316,10 @@ SplashScreen::SplashScreen(QWidget* parent) : QWidget(parent), state_(new Splash
     pal.setColor(QPalette::Window, QColor(0xECEFF4));
     setPalette(pal);
     pages_ = new QStackedLayout(this);
+    // The offline splash is built when it is first shown: the first frame draws
+    // the loading splash only.
     loading_ = _buildLoadingSplash();
-    offlinePage_ = _buildOfflineSplash();
     pages_->addWidget(loading_);
-    pages_->addWidget(offlinePage_);
     connect(state_, &SplashScreenState::changed, this, &SplashScreen::render);
     connect(state_, &SplashScreenState::loginNeeded, this, [this] {
         if (Navigator* nav = Navigator::of(this)) nav->replace(makeLogin());
@@ -306,8 +328,13 @@ SplashScreen::SplashScreen(QWidget* parent) : QWidget(parent), state_(new Splash
         if (Navigator* nav = Navigator::of(this)) nav->replace(makeDashboard(ctx));
     });
     render();
-    // The boot starts once the screen is placed in its frame.
-    QTimer::singleShot(0, state_, &SplashScreenState::start);
+    // The boot starts on the turn after the splash's first frame: its first
+    // connectivity check loads the network-information module, which the
+    // splash does not need to be drawn. The loading splash shows meanwhile.
+    QPointer<SplashScreenState> state(state_);
+    afterFirstPaint(this, [state] {
+        if (state) state->start();
+    });
 }
 
 QWidget* SplashScreen::_buildLoadingSplash() {
@@ -330,7 +357,7 @@ QWidget* SplashScreen::_buildLoadingSplash() {
     // After a stop the boot can be tried again from here.
     loadingRetry_ = new QPushButton(QStringLiteral("Retry"), page);
     loadingRetry_->setObjectName(QStringLiteral("LoadingRetryButton"));
-    loadingRetry_->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    loadingRetry_->setIcon(refreshIcon(16));
     loadingRetry_->setVisible(false);
     connect(loadingRetry_, &QPushButton::clicked, state_, &SplashScreenState::retry);
     lay->addWidget(loadingRetry_, 0, Qt::AlignHCenter);
@@ -361,7 +388,7 @@ QWidget* SplashScreen::_buildOfflineSplash() {
     lay->addWidget(hint);
     auto* retry = new QPushButton(QStringLiteral("Retry"), page);
     retry->setObjectName(QStringLiteral("RetryButton"));
-    retry->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    retry->setIcon(refreshIcon(16));
     connect(retry, &QPushButton::clicked, state_, &SplashScreenState::retry);
     lay->addWidget(retry, 0, Qt::AlignHCenter);
     lay->addStretch();
@@ -369,6 +396,10 @@ QWidget* SplashScreen::_buildOfflineSplash() {
 }
 
 void SplashScreen::render() {
+    if (state_->offline() && !offlinePage_) {
+        offlinePage_ = _buildOfflineSplash();
+        pages_->addWidget(offlinePage_);
+    }
     pages_->setCurrentWidget(state_->offline() ? offlinePage_ : loading_);
     loadingRetry_->setVisible(state_->stopped() && !state_->updateRequired());
 }

@@ -2,8 +2,10 @@
 
 #include <QEasingCurve>
 #include <QEnterEvent>
+#include <QImageReader>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
@@ -99,7 +101,10 @@ void TileArea::relayout() {
 BroadcastPanel::BroadcastPanel(QWidget* parent)
     : QFrame(parent), view_(new QScrollArea(this)), row_(new QWidget), move_(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("BroadcastPanel"));
-    banner_ = QPixmap(Assets::path(QStringLiteral("assets/images/banner.png")));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    // The suffix names the format: no other image reader is asked.
+    QImageReader bannerReader(Assets::path(QStringLiteral("assets/images/banner.png")), "png");
+    banner_ = QPixmap::fromImage(bannerReader.read());
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(8, 6, 8, 6);
 
@@ -145,20 +150,34 @@ BroadcastPanel::BroadcastPanel(QWidget* parent)
     setLoading(false);
 }
 
-void BroadcastPanel::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 16, 16);
-    QLinearGradient g(rect().topLeft(), rect().bottomRight());
-    g.setColorAt(0, theme::kPrimary);
-    g.setColorAt(1, theme::kAccent);
-    p.fillPath(path, g);
-    if (!banner_.isNull()) {
-        p.setClipPath(path);
-        p.setOpacity(0.06);
-        p.drawPixmap(rect(), banner_);
+void BroadcastPanel::paintEvent(QPaintEvent* e) {
+    // The panel paints every pixel of itself (its rounded corners in the
+    // background behind it), so a page turn repaints the panel alone and not
+    // the dashboard around it. Its look is drawn once per size: a turn's
+    // frames only copy it.
+    const QColor behind = parentWidget() ? parentWidget()->palette().color(QPalette::Window) : theme::kFieldFill;
+    const qreal dpr = devicePixelRatioF();
+    if (back_.size() != size() * dpr || backBehind_ != behind) {
+        back_ = QPixmap(size() * dpr);
+        back_.setDevicePixelRatio(dpr);
+        back_.fill(behind);
+        backBehind_ = behind;
+        QPainter b(&back_);
+        b.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 16, 16);
+        QLinearGradient g(rect().topLeft(), rect().bottomRight());
+        g.setColorAt(0, theme::kPrimary);
+        g.setColorAt(1, theme::kAccent);
+        b.fillPath(path, g);
+        if (!banner_.isNull()) {
+            b.setClipPath(path);
+            b.setOpacity(0.06);
+            b.drawPixmap(rect(), banner_);
+        }
     }
+    QPainter p(this);
+    p.drawPixmap(e->rect(), back_, QRectF(QPointF(e->rect().topLeft()) * dpr, QSizeF(e->rect().size()) * dpr));
 }
 
 void BroadcastPanel::setLoading(bool loading) {
@@ -263,6 +282,8 @@ void BroadcastPanel::animateTo(int index) {
     move_->setEndValue(index * pw);
     move_->start();
 }
+
+bool BroadcastPanel::turning() const { return move_->state() == QAbstractAnimation::Running; }
 
 bool BroadcastPanel::eventFilter(QObject* obj, QEvent* ev) {
     if (ev->type() == QEvent::MouseButtonPress) {

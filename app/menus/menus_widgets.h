@@ -63,6 +63,8 @@ public:
     void setLoading(bool loading);
     // Moves to a page in 450 ms (ease-out cubic).
     void animateTo(int index);
+    // True while a page turn is moving the pages.
+    bool turning() const;
     int pageCount() const { return pages_.size(); }
     QStringList pageTitles() const;
     QWidget* page(int i) const { return pages_.value(i); }
@@ -88,6 +90,8 @@ private:
     QAbstractButton* dismiss_;
     QVariantAnimation* move_;
     QPixmap banner_;
+    QPixmap back_;  // the panel's look at its size
+    QColor backBehind_;
     int index_ = 0;
     int pressX_ = -1;
 };

@@ -1,5 +1,9 @@
 #include "reports/report_kit.h"
 
+#include <QHash>
+#include <cstdlib>
+#include <string>
+
 #include <QDebug>
 #include <QLocale>
 #include <QPointer>
@@ -116,18 +120,115 @@ std::optional<QDateTime> readDateTime(const QString& text) {
     return std::nullopt;
 }
 
+namespace {
+
+// A server date as most rows bring it, without a zone: "yyyy-MM-dd", then
+// optionally "T" or " " and "HH:mm" or "HH:mm:ss". Anything else (a zone, a
+// fraction, "24:00", a year before 1000) is left to `readDateTime`.
+struct PlainStamp {
+    QDate date;
+    int hour = 0, minute = 0;
+};
+
+int digits(QStringView t, qsizetype at, qsizetype n) {
+    int v = 0;
+    for (qsizetype i = at; i < at + n; ++i) {
+        const char16_t c = t[i].unicode();
+        if (c < u'0' || c > u'9') return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+// True when every local time of the day exists once with one offset (no
+// change of clocks on it), so a zone-less time of that day reads as written.
+// Asked once per day and thread (and again after TZ changes, as the C
+// library's own zone follows TZ): the answer needs the zone rules.
+bool dayKeepsItsClock(const QDate& day) {
+    thread_local QHash<qint64, bool> known;
+    thread_local std::string knownFor;
+    const char* tz = std::getenv("TZ");
+    if (knownFor != (tz ? tz : "-")) {
+        known.clear();
+        knownFor = tz ? tz : "-";
+    }
+    const auto it = known.constFind(day.toJulianDay());
+    if (it != known.cend()) return *it;
+    const QDateTime start(day, QTime(0, 0));
+    const QDateTime end(day.addDays(1), QTime(0, 0));
+    const bool steady = start.isValid() && end.isValid() && start.time() == QTime(0, 0) && end.time() == QTime(0, 0) &&
+                        start.offsetFromUtc() == end.offsetFromUtc() && start.secsTo(end) == 86400;
+    if (known.size() > 4096) known.clear();
+    known.insert(day.toJulianDay(), steady);
+    return steady;
+}
+
+std::optional<PlainStamp> readPlainStamp(QStringView t) {
+    if (t.size() != 10 && t.size() != 16 && t.size() != 19) return std::nullopt;
+    if (t[4] != u'-' || t[7] != u'-') return std::nullopt;
+    const int y = digits(t, 0, 4), m = digits(t, 5, 2), d = digits(t, 8, 2);
+    if (y < 1000 || m < 0 || d < 0 || !QDate::isValid(y, m, d)) return std::nullopt;
+    PlainStamp s{QDate(y, m, d)};
+    if (t.size() > 10) {
+        if ((t[10] != u'T' && t[10] != u' ') || t[13] != u':') return std::nullopt;
+        s.hour = digits(t, 11, 2);
+        s.minute = digits(t, 14, 2);
+        if (s.hour < 0 || s.hour > 23 || s.minute < 0 || s.minute > 59) return std::nullopt;
+        if (t.size() == 19) {
+            const int second = digits(t, 17, 2);
+            if (t[16] != u':' || second < 0 || second > 59) return std::nullopt;
+        }
+    }
+    if (!dayKeepsItsClock(s.date)) return std::nullopt;
+    return s;
+}
+
+// "dd-MM-yyyy", with " HH:mm" when `withTime`.
+QString writeStamp(const PlainStamp& s, bool withTime) {
+    QString out;
+    out.reserve(withTime ? 16 : 10);
+    const auto two = [&out](int v) {
+        out += QChar(u'0' + v / 10);
+        out += QChar(u'0' + v % 10);
+    };
+    two(s.date.day());
+    out += QLatin1Char('-');
+    two(s.date.month());
+    out += QLatin1Char('-');
+    out += QString::number(s.date.year());
+    if (withTime) {
+        out += QLatin1Char(' ');
+        two(s.hour);
+        out += QLatin1Char(':');
+        two(s.minute);
+    }
+    return out;
+}
+
+// A report cell's date: the plain stamps read by hand (no zone look-up per
+// cell), the rest through `readDateTime`.
+QString writeDate(const QString& text, bool withTime) {
+    const QString t = text.trimmed();
+    if (const auto s = readPlainStamp(t)) return writeStamp(*s, withTime);
+    const auto dt = readDateTime(t);
+    if (!dt) return QString();
+    return dt->toString(withTime ? QStringLiteral("dd-MM-yyyy HH:mm") : QStringLiteral("dd-MM-yyyy"));
+}
+
+}  // namespace
+
 QString formatDate(const RawJson& value) {
     const QString t = value.text();
     if (t.trimmed().isEmpty()) return QStringLiteral("N/A");
-    const auto dt = readDateTime(t);
-    return dt ? dt->toString(QStringLiteral("dd-MM-yyyy")) : t;
+    const QString written = writeDate(t, false);
+    return written.isNull() ? t : written;
 }
 
 QString formatDateTime(const RawJson& value) {
     const QString t = value.text().trimmed();
     if (t.isEmpty()) return QStringLiteral("N/A");
-    const auto dt = readDateTime(t);
-    return dt ? dt->toString(QStringLiteral("dd-MM-yyyy HH:mm")) : t;
+    const QString written = writeDate(t, true);
+    return written.isNull() ? t : written;
 }
 
 QString serviceWord(const QString& text) {

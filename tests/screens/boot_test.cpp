@@ -240,6 +240,23 @@ TEST_F(Boot, IncompleteSessionGoesToLoginWithoutReauth) {
     EXPECT_EQ(server.count(kReauth), 0);
 }
 
+TEST_F(Boot, TheBootStartsAfterTheSplashsFirstFrame) {
+    server.on(kVersion, Answer::json(R"({"status":"success"})"));
+    frame = std::make_unique<app::MyApp>([] { return new app::SplashScreen; });
+    frame->resize(900, 600);
+    // Not shown, so never drawn: no connectivity check, no version request, and
+    // the offline splash (not needed yet) is not built.
+    testsupport::pump(100);
+    auto* splash = qobject_cast<app::SplashScreen*>(top());
+    ASSERT_NE(splash, nullptr);
+    EXPECT_FALSE(splash->state()->running());
+    EXPECT_EQ(server.count(kVersion), 0);
+    EXPECT_EQ(splash->findChild<QPushButton*>(QStringLiteral("RetryButton")), nullptr);
+    frame->show();
+    ASSERT_TRUE(waitFor<app::LoginScreen>());
+    EXPECT_EQ(server.count(kVersion), 1);
+}
+
 TEST_F(Boot, OfflineSplashRecoversWhenTheNetworkReturns) {
     store(Session{});
     FakePlugins::instance().connectivity = {QStringLiteral("none")};

@@ -5,6 +5,9 @@
 #include "menus/dashboard_dialogs.h"
 
 #include <QBuffer>
+#include <QEventLoop>
+#include <QSet>
+#include <QTimer>
 #include <QImage>
 #include <QLabel>
 
@@ -37,6 +40,50 @@ QByteArray broadcasts(int n) {
         list += (i ? "," : "") + QByteArray(R"({"id":)") + QByteArray::number(i) + R"(,"title":"T)" + QByteArray::number(i) +
                 R"(","message":"M)" + QByteArray::number(i) + R"(","start_at":"2024-01-01 00:00:00"})";
     return R"({"status":"Success","messages":[)" + list + "]}";
+}
+
+// What reaches timers and widgets while it is installed: timer events by
+// receiver, and the widgets painted.
+class EventTally : public QObject {
+public:
+    EventTally() { qApp->installEventFilter(this); }
+    ~EventTally() override { qApp->removeEventFilter(this); }
+    void clear() {
+        timers.clear();
+        painted.clear();
+    }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Timer && o != ignored)
+            ++timers[QString::fromLatin1(o->metaObject()->className()) + QLatin1Char('/') + o->objectName()];
+        if ((e->type() == QEvent::Paint || e->type() == QEvent::UpdateRequest) && o->isWidgetType())
+            painted.insert(static_cast<QWidget*>(o));
+        return false;
+    }
+    QMap<QString, int> timers;
+    QSet<QWidget*> painted;
+    QObject* ignored = nullptr;
+};
+
+// Runs the event loop until a single-shot timer ends the stretch; the tally
+// leaves that timer out. A running animation or repeating timer shows up as
+// events however slowly the stretch passes.
+void quietStretch(EventTally& tally, std::chrono::milliseconds length) {
+    QEventLoop loop;
+    QTimer end;
+    end.setSingleShot(true);
+    QObject::connect(&end, &QTimer::timeout, &loop, &QEventLoop::quit);
+    tally.ignored = &end;
+    tally.clear();
+    end.start(length);
+    loop.exec();
+    tally.ignored = nullptr;
+}
+
+QStringList namesOf(const QSet<QWidget*>& widgets) {
+    QStringList out;
+    for (QWidget* w : widgets) out << QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('/') + w->objectName();
+    out.sort();
+    return out;
 }
 
 }  // namespace
@@ -188,4 +235,31 @@ TEST_F(DashboardCarousel, TappingAPageShowsTheWholeMessage) {
     EXPECT_EQ(message->textFormat(), Qt::PlainText);
     click(dialog->findChild<QAbstractButton*>(QStringLiteral("Close")));
     EXPECT_TRUE(testsupport::waitUntil([&] { return !dialog || !dialog->isVisible(); }));
+}
+
+TEST_F(DashboardCarousel, APageTurnRepaintsThePanelAloneAndThenAllIsQuiet) {
+    server.on(kBroadcasts, Answer::json(broadcasts(3)));
+    auto* s = open();
+    ASSERT_TRUE(settled(s));
+    auto* panel = s->broadcastPanel();
+    ASSERT_EQ(panel->pageCount(), 3);
+    ASSERT_TRUE(s->state()->carouselRunning());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !panel->turning(); }));
+
+    // A turn, as the carousel's tick makes it: only the panel and what is in it repaint.
+    EventTally tally;
+    emit s->state()->broadcastPageAdvanced(1);
+    ASSERT_TRUE(panel->turning());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !panel->turning(); }));
+    QSet<QWidget*> outside;
+    for (QWidget* w : tally.painted)
+        if (w != panel && !panel->isAncestorOf(w)) outside.insert(w);
+    EXPECT_TRUE(tally.painted.contains(panel));
+    EXPECT_TRUE(outside.isEmpty()) << namesOf(outside).join(u' ').toStdString();
+
+    // Between turns (the carousel's next tick is an hour away here) nothing
+    // runs: no animation frame, no timer, no repaint.
+    quietStretch(tally, 400ms);
+    EXPECT_TRUE(tally.timers.isEmpty()) << QStringList(tally.timers.keys()).join(u' ').toStdString();
+    EXPECT_TRUE(tally.painted.isEmpty()) << namesOf(tally.painted).join(u' ').toStdString();
 }

@@ -2,6 +2,8 @@
 // report PDF read back with poppler and the workbook read back with openpyxl.
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -69,6 +71,52 @@ TEST(ReportKit, ValuesReadAsTheReportsShowThem) {
     EXPECT_EQ(reportkit::quantity(5), QStringLiteral("5"));
     EXPECT_EQ(reportkit::quantity(4.5), QStringLiteral("4.5"));
     EXPECT_EQ(reportkit::quantity(4.25), QStringLiteral("4.25"));
+}
+
+// The cells' dates as the full ISO reader writes them: the hand reader of the
+// plain stamps must give the same text in every zone, also on days the clocks
+// change (a skipped hour, a skipped midnight).
+QString byFullReader(const QString& text, bool withTime) {
+    if (text.trimmed().isEmpty()) return QStringLiteral("N/A");
+    const auto dt = reportkit::readDateTime(text);
+    const QString written =
+        dt ? dt->toString(withTime ? QStringLiteral("dd-MM-yyyy HH:mm") : QStringLiteral("dd-MM-yyyy")) : QString();
+    // A time the clocks skipped reads as no moment: the cell keeps the text as
+    // it came (it was once an empty cell).
+    if (written.isEmpty()) return withTime ? text.trimmed() : text;
+    return written;
+}
+
+TEST(ReportKit, DatesReadByHandAsTheFullReaderReadsThem) {
+    const QStringList texts = {
+        "2024-03-05", "2024-03-05 14:07:00", "2024-03-05T14:07:00", "2024-03-05 14:07", " 2024-03-05T14:07 ",
+        "2024-03-31 02:30:00", "2024-03-31T02:30", "2024-10-27 02:30:00", "2018-11-04", "2018-11-04 00:30:00",
+        "2024-02-29", "2023-02-29", "2024-13-01", "2024-04-31 10:00:00", "2024-03-05 24:00:00", "2024-03-05 23:60:00",
+        "2024-03-05 10:00:60", "2024-03-05T14:07:00Z", "2024-03-05T14:07:00+05:30", "2024-03-05T14:07:00.250",
+        "2024-03-05 14:07:00.5", "0999-01-01", "2024-3-5", "2024/03/05", "2024-03-05x14:07", "2024-03-05 14-07-00",
+        "2024-03-05T14:07:00 ", "05-03-2024", "2011-12-30", "2011-12-30 12:00:00", "2011-12-31 00:00", "", "   ", "N/A", "٢٠٢٤-٠٣-٠٥",
+    };
+    const QByteArray before = qgetenv("TZ");
+    for (const char* zone : {"UTC", "Asia/Kolkata", "Europe/Berlin", "America/Sao_Paulo", "Pacific/Apia"}) {
+        qputenv("TZ", zone);
+        tzset();
+        for (const QString& t : texts) {
+            const RawJson v = row(QStringLiteral(R"({"d":"%1"})").arg(t).toUtf8()).value(u"d");
+            EXPECT_EQ(reportkit::formatDate(v), byFullReader(t, false)) << zone << " " << t.toStdString();
+            EXPECT_EQ(reportkit::formatDateTime(v), byFullReader(t, true)) << zone << " " << t.toStdString();
+        }
+    }
+    // The zone really changed under the readers: Berlin skips 02:30 on 31 March
+    // 2024, so that time is not read as written there.
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    EXPECT_NE(reportkit::formatDateTime(row(R"({"d":"2024-03-31 02:30:00"})").value(u"d")), "31-03-2024 02:30");
+    // A skipped day keeps its text instead of an empty cell.
+    qputenv("TZ", "Pacific/Apia");
+    tzset();
+    EXPECT_EQ(reportkit::formatDate(row(R"({"d":"2011-12-30"})").value(u"d")), "2011-12-30");
+    if (before.isNull()) qunsetenv("TZ"); else qputenv("TZ", before);
+    tzset();
 }
 
 ReportPdf longReport(int rows) {
