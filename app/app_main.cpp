@@ -6,8 +6,8 @@
 
 #include "engine/engine.h"
 #include "shell/routes.h"
-#include "notifications/notification_badge_provider.h"
-#include "notifications/notification_router.h"
+#include "session/notification_badge_provider.h"
+#include "session/notification_router.h"
 #include "shell/after_first_paint.h"
 #include "shell/app_globals.h"
 #include "shell/my_app.h"

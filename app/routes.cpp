@@ -18,6 +18,7 @@
 #include "search/search_screen.h"
 #include "settings/settings_page.h"
 #include "shell/user_context.h"
+#include "signin/user_registration_form.h"
 #include "support/contact_us_page.h"
 #include "support/manual_screen.h"
 #include "tracking/billing_detail_screen.h"
@@ -27,6 +28,7 @@ namespace app {
 
 QWidget* makeSplash() { return new SplashScreen; }
 QWidget* makeLogin() { return new LoginScreen; }
+QWidget* makeRegistration() { return new UserRegistrationForm; }
 QWidget* makeDashboard(const UserContext& c) { return new MenusScreen(c.userId, c.branchCode, c.loginType, c.userType); }
 
 QWidget* makeBillingPage(const UserContext& c) { return new BillingPage(c.userId, c.branchCode, c.loginType, c.userType); }

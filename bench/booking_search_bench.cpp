@@ -24,7 +24,7 @@
 #include <ctime>
 #include <vector>
 
-#include "billing/bill_summary_files.h"
+#include "utils/bill_share_files.h"
 #include "search/booking_search.h"
 #include "search/search_kit.h"
 #include "server/server.h"

@@ -23,8 +23,7 @@
 
 #include "billing/bill_items_screen.h"
 #include "billing/bill_scaffold.h"
-#include "billing/bill_summary_files.h"
-#include "menus/dashboard_dialogs.h"
+#include "utils/bill_share_files.h"
 #include "printing/labels/label_print_sheet.h"
 #include "printing/ui/bill_print_handover.h"
 #include "printing/services/bill_print_data_service.h"

@@ -9,6 +9,7 @@
 
 #include "billing/bill_kind.h"
 #include "ui/modal_overlay.h"
+#include "ui/work_type_tile.h"
 
 class QLabel;
 class QPushButton;
@@ -17,40 +18,6 @@ class QVBoxLayout;
 namespace app {
 
 class BillItemsScreenState;
-
-// Work-type colours and icons as the server sends them.
-namespace WorkTypeLook {
-inline constexpr QRgb kDefaultColour = 0xFF64B5F6;
-// "#RRGGBB", "RRGGBB", "0xRRGGBB" (opaque) or the same with AARRGGBB, white
-// space around allowed; anything else gives the default light blue.
-QRgb parseHexColor(const QString& text);
-// The largest icon image fetched, in bytes.
-inline constexpr qint64 kMaxIconBytes = 256 * 1024;
-}  // namespace WorkTypeLook
-
-// One work type in the sheet: a badge in the type's colour holding its icon
-// (or the kind's icon), the name and a chevron.
-class WorkTypeTile : public QAbstractButton {
-    Q_OBJECT
-public:
-    WorkTypeTile(BillKind kind, QRgb colour, const QString& iconAddress, const QString& name, QWidget* parent = nullptr);
-
-    QRgb colour() const { return colour_; }
-    QColor badgeFill() const;
-    QColor badgeEdge() const;
-    bool showsImage() const { return !image_.isNull(); }
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    QCoro::Task<> loadIcon(QString address);
-
-    BillKind kind_;
-    QRgb colour_;
-    QImage image_;
-};
 
 // The bottom sheet in which the next line's work type is chosen; its result
 // is the chosen name (trimmed).

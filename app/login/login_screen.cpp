@@ -18,8 +18,8 @@
 #include <QVBoxLayout>
 #include <chrono>
 
-#include "notifications/notification_badge_provider.h"
-#include "notifications/notification_router.h"
+#include "session/notification_badge_provider.h"
+#include "session/notification_router.h"
 #include "shell/animated_gradient_button.h"
 #include "shell/api_client.h"
 #include "shell/app_globals.h"
@@ -35,7 +35,6 @@
 #include "shell/routes.h"
 #include "shell/safe_net.h"
 #include "shell/user_context.h"
-#include "signin/user_registration_form.h"
 
 namespace app {
 
@@ -340,7 +339,7 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent), state_(new LoginScr
     reg->setFlat(true);
     reg->setCursor(Qt::PointingHandCursor);
     connect(reg, &QPushButton::clicked, this, [this] {
-        if (Navigator* nav = Navigator::of(this)) nav->push(new UserRegistrationForm);
+        if (Navigator* nav = Navigator::of(this)) nav->push(makeRegistration());
     });
     col->addWidget(reg, 0, Qt::AlignHCenter);
     col->addStretch();

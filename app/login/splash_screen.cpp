@@ -11,8 +11,8 @@
 
 #include <qcoro/qcorotimer.h>
 
-#include "notifications/notification_badge_provider.h"
-#include "notifications/notification_router.h"
+#include "session/notification_badge_provider.h"
+#include "session/notification_router.h"
 #include "shell/after_first_paint.h"
 #include "shell/api_client.h"
 #include "shell/app_globals.h"

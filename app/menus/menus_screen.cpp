@@ -17,12 +17,12 @@
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
 
-#include "menus/area_screens.h"
+#include "session/area_screens.h"
 #include "menus/dashboard_dialogs.h"
 #include "menus/menus_screen_state.h"
 #include "menus/menus_widgets.h"
-#include "notifications/icon_button_with_badge.h"
-#include "notifications/notification_badge_provider.h"
+#include "ui/icon_button_with_badge.h"
+#include "session/notification_badge_provider.h"
 #include "shell/animated_gradient_button.h"
 #include "shell/app_globals.h"
 #include "shell/assets.h"

@@ -11,7 +11,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "menus/app_lifecycle.h"
-#include "menus/employee_permissions.h"
+#include "session/employee_permissions.h"
 #include "shell/user_context.h"
 
 class QTimer;

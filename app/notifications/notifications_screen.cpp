@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "notifications/notification_badge_provider.h"
+#include "session/notification_badge_provider.h"
 #include "shell/api_client.h"
 #include "shell/app_globals.h"
 #include "shell/navigator.h"

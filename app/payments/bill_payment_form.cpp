@@ -13,7 +13,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "billing/bill_summary_files.h"
+#include "utils/bill_share_files.h"
 #include "shell/platform/platform.h"
 #include "shell/safe_net.h"
 #include "shell/theme.h"

@@ -243,7 +243,7 @@ ReportFrame::ReportFrame(const ReportSpec& spec, QString userId, QString branchC
     table_->setObjectName(QStringLiteral("ReportTable"));
     table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    table_->setHeaderGradient(theme::kPrimary, QColor(0xFF00BFA6), 9.5);
+    table_->setHeaderGradient(theme::kPrimary, theme::kAccent, 9.5);
     if (spec.paging) {
         // The line after the last row: a ring while a page loads, "End of records" after the last page.
         auto* page = new QWidget(content_);
@@ -767,7 +767,7 @@ void ReportFrame::refreshTable() {
         fresh->setObjectName(table_->objectName());
         fresh->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         fresh->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        fresh->setHeaderGradient(theme::kPrimary, QColor(0xFF00BFA6), 9.5);
+        fresh->setHeaderGradient(theme::kPrimary, theme::kAccent, 9.5);
         const ReportSpec& spec = state_->spec();
         if (spec.alternateRows) fresh->rows()->setRowFills(QColor(0xFFF5F5F5), QColor(Qt::white));
         fresh->rows()->setHeadersAlignedWithCells(spec.headersAligned);

@@ -5,6 +5,7 @@
 #include "reports/money_kit.h"
 #include "reports/report_kit.h"
 #include "reports/report_summary.h"
+#include "shell/theme.h"
 
 namespace app {
 
@@ -83,7 +84,7 @@ QList<ReportColumn> columns() {
                      right,
                      true,
                      money(&Figures::gst),
-                     [](const QString&) { return QColor(0xFF11518A); }};
+                     [](const QString&) { return theme::kPrimary; }};
     ReportColumn grand{QStringLiteral("Grand Amt"), 120, right, true, money(&Figures::grand), [](const QString&) {
                            return QColor(0xFF2E7D32);
                        }};

@@ -8,10 +8,11 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "billing/work_type_picker.h"
 #include "reports/report_kit.h"
 #include "shell/money.h"
 #include "shell/safe_net.h"
+#include "shell/theme.h"
+#include "ui/work_type_tile.h"
 
 namespace app {
 
@@ -244,8 +245,8 @@ QCoro::Task<JobTypeLists::Load> JobTypeLists::fetch(QString billType, bool force
 JobTypeSheet::JobTypeSheet(QWidget* anchor, JobTypeLists* lists, QString billType)
     : ModalOverlay(anchor), lists_(lists), billType_(std::move(billType)) {
     setObjectName(QStringLiteral("JobTypeSheet"));
-    card()->setStyleSheet(QStringLiteral(
-        "#OverlayCard{background:qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 #11518A,stop:1 #3B7A57);"
+    card()->setStyleSheet(theme::css(
+        "#OverlayCard{background:qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 @primary,stop:1 @fern);"
         "border-top-left-radius:16px;border-top-right-radius:16px;}"));
     auto* col = new QVBoxLayout(card());
     col->setContentsMargins(16, 14, 16, 12);
@@ -334,7 +335,7 @@ void JobTypeSheet::present(const JobTypeLists::Load& shown) {
             // Only a web address (in lower case) is fetched; anything else shows the laundry icon.
             const bool address = item.icon.startsWith(QLatin1String("http://")) ||
                                  item.icon.startsWith(QLatin1String("https://"));
-            auto* tile = new WorkTypeTile(BillKind::Washing, item.color.rgba(), address ? item.icon : QString(),
+            auto* tile = new WorkTypeTile(ServiceIcon::Washing, item.color.rgba(), address ? item.icon : QString(),
                                           item.name, content_);
             tile->setObjectName(QStringLiteral("JobTypeTile"));
             tile->setFocusPolicy(Qt::StrongFocus);

@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "billing/bill_summary_files.h"
+#include "utils/bill_share_files.h"
 #include "search/search_kit.h"
 #include "shell/api_client.h"
 #include "shell/money.h"
@@ -41,7 +41,7 @@ int gFocusMs = 150;
 
 std::chrono::milliseconds limit(std::chrono::milliseconds usual) { return gLimit.count() > 0 ? gLimit : usual; }
 
-const QColor kBrand(0xFF11518A);
+const QColor kBrand = theme::kPrimary;
 
 QColor cardColour(Variant v, const QString& status) {
     const QString s = v == Variant::Mobile ? status.trimmed().toLower() : status.toLower();

@@ -12,7 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "billing/bill_summary_files.h"
+#include "utils/bill_share_files.h"
 #include "search/search_kit.h"
 #include "shell/api_client.h"
 #include "shell/navigator.h"

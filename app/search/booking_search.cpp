@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "billing/bill_summary_files.h"
+#include "utils/bill_share_files.h"
 #include "search/search_kit.h"
 #include "shell/navigator.h"
 #include "shell/platform/platform.h"
@@ -26,6 +26,7 @@
 #include "ui/date_picker.h"
 #include "ui/focus_mark.h"
 #include "ui/remote_image.h"
+#include "shell/theme.h"
 
 namespace app {
 
@@ -602,17 +603,17 @@ void BookingWiseScreen::maybeLoadMore() {
 void BookingWiseScreen::render() {
     const auto* s = state_;
     allChip_->setText(QStringLiteral("All (") + QString::number(s->countOfAll()) + QLatin1Char(')'));
-    lookChip(allChip_, QColor(0xFF11518A), s->_isAllStatusesSelected());
+    lookChip(allChip_, theme::kPrimary, s->_isAllStatusesSelected());
     for (int i = 0; i < statusChips_.size(); ++i) {
         const QString status = BookingWiseScreenState::statuses().at(i);
         const int n = s->countOf(status);
         statusChips_[i]->setText(n >= 1 ? status + QStringLiteral(" (") + QString::number(n) + QLatin1Char(')') : status);
         lookChip(statusChips_[i], BookingWiseScreenState::statusColour(status), s->chosen.contains(status));
     }
-    lookChip(billingChips_[0], QColor(0xFF11518A), s->billing.isEmpty());
-    lookChip(billingChips_[1], QColor(0xFF4CAF50), s->billing.isEmpty() || s->billing == QLatin1String("Yes"));
+    lookChip(billingChips_[0], theme::kPrimary, s->billing.isEmpty());
+    lookChip(billingChips_[1], theme::kSuccess, s->billing.isEmpty() || s->billing == QLatin1String("Yes"));
     lookChip(billingChips_[2], QColor(0xFFF44336), s->billing.isEmpty() || s->billing == QLatin1String("No"));
-    lookChip(serviceChips_[0], QColor(0xFF11518A), s->serviceType.isEmpty());
+    lookChip(serviceChips_[0], theme::kPrimary, s->serviceType.isEmpty());
     for (int i = 1; i < serviceChips_.size(); ++i) {
         const QString kind = searchkit::billKinds().at(i - 1);
         lookChip(serviceChips_[i], searchkit::kindLook(kind).colour, s->serviceType.isEmpty() || s->serviceType == kind);

@@ -531,7 +531,7 @@ void BroadcastMessageSettingsScreen::rebuildList() {
         row->setObjectName(QStringLiteral("BroadcastEntry"));
         row->setProperty("broadcastId", id);
         const bool editing = state_->isEditing() && id.trimmed() == state_->editingId.trimmed();
-        row->setStyleSheet(editing ? QStringLiteral("#BroadcastEntry{border:1px solid #00bfa6;border-radius:10px;"
+        row->setStyleSheet(editing ? theme::css("#BroadcastEntry{border:1px solid @accent;border-radius:10px;"
                                                     "background:rgba(0,191,166,0.08);}")
                                    : QStringLiteral("#BroadcastEntry{border:1px solid #e6ebf1;border-radius:10px;}"));
         auto* h = new QHBoxLayout(row);

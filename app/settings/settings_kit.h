@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "shell/theme.h"
+
 class QLabel;
 class QLineEdit;
 class QScrollArea;
@@ -17,8 +19,8 @@ class QStackedWidget;
 namespace app {
 
 namespace settings_look {
-inline constexpr QRgb kBrandBlue = 0xFF11518A;
-inline constexpr QRgb kBrandTeal = 0xFF00BFA6;
+inline const QRgb kBrandBlue = theme::kPrimary.rgba();
+inline const QRgb kBrandTeal = theme::kAccent.rgba();
 }  // namespace settings_look
 
 // `input` inside a thin frame of the pale brand gradient, 1.2 px round it.

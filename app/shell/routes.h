@@ -15,6 +15,8 @@ struct UserContext;
 // The boot and the session.
 QWidget* makeSplash();
 QWidget* makeLogin();
+// The new user's registration form, opened from the login.
+QWidget* makeRegistration();
 QWidget* makeDashboard(const UserContext& ctx);
 
 // The dashboard's areas.

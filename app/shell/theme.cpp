@@ -23,7 +23,7 @@ const Named kNamed[] = {
     {"cardBorder", kCardBorder}, {"divider", kDivider},       {"fieldFill", kFieldFill}, {"inputFill", kInputFill},
     {"pageTint", kPageTint},     {"formBack", kFormBack},     {"danger", kDanger},       {"errorText", kErrorText},
     {"dangerFill", kDangerFill}, {"warning", kWarning},       {"amber", kAmber},         {"success", kSuccess},
-    {"focusMark", kFocusMark},
+    {"focusMark", kFocusMark}, {"fern", kFern},
 };
 
 bool isNameChar(QChar c) { return c.isLetterOrNumber() && c.unicode() < 128; }

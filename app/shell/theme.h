@@ -12,6 +12,8 @@ namespace app::theme {
 // The brand: bars, headings, primary buttons, and the gradient's two ends.
 inline const QColor kPrimary{0x11, 0x51, 0x8A};
 inline const QColor kAccent{0x00, 0xBF, 0xA6};
+// The far end of the job-type sheet's gradient.
+inline const QColor kFern{0x3B, 0x7A, 0x57};
 // Blues of the forms and dialogs.
 inline const QColor kAction{0x19, 0x76, 0xD2};
 inline const QColor kSky{0x1E, 0x88, 0xE5};

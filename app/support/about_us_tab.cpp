@@ -13,6 +13,7 @@
 #include "shell/build_settings.h"
 #include "shell/notices.h"
 #include "shell/platform/platform.h"
+#include "shell/theme.h"
 
 namespace app {
 
@@ -66,7 +67,7 @@ void SocialMediaButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(rect()).adjusted(1, 1, -1, -1);
-    p.setPen(QPen(hasFocus() ? QColor(0x11518A) : QColor(0xDDE3EA), hasFocus() ? 2 : 1));
+    p.setPen(QPen(hasFocus() ? theme::kPrimary : QColor(0xDDE3EA), hasFocus() ? 2 : 1));
     p.setBrush(isDown() ? QColor(0xEEF3F8) : QColor(Qt::white));
     p.drawRoundedRect(card, 12, 12);
     const int side = 32;

@@ -24,6 +24,7 @@
 #include "support/tickets_tab_state.h"
 #include "ui/busy_view.h"
 #include "ui/offline_banner.h"
+#include "shell/theme.h"
 
 namespace app {
 
@@ -78,7 +79,7 @@ public:
         const QString status = index.data(StatusRole).toString();
         const QColor statusColour = tickets::statusColor(status);
         const bool focused = option.state & QStyle::State_HasFocus || option.state & QStyle::State_Selected;
-        p->setPen(QPen(focused ? QColor(0x11518A) : QColor(0xE2E8F0), focused ? 2 : 1));
+        p->setPen(QPen(focused ? theme::kPrimary : QColor(0xE2E8F0), focused ? 2 : 1));
         p->setBrush(Qt::white);
         p->drawRoundedRect(card, 12, 12);
         p->setPen(Qt::NoPen);

@@ -25,7 +25,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "billing/bill_summary_files.h"
+#include "utils/bill_share_files.h"
 #include "printing/services/bill_print_data_service.h"
 #include "printing/services/printer_config_repository.h"
 #include "printing/ui/bill_print_handover.h"

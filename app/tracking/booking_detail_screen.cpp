@@ -124,7 +124,7 @@ public:
         auto* row = new QHBoxLayout;
         row->addStretch();
         auto* cancel = detailkit::flatButton(QStringLiteral("Cancel"), card(), "NoBillCancel");
-        auto* save = detailkit::filledButton(QStringLiteral("Save"), 0xFF11518A, card(), "NoBillSave");
+        auto* save = detailkit::filledButton(QStringLiteral("Save"), theme::kPrimary.rgba(), card(), "NoBillSave");
         row->addWidget(cancel);
         row->addWidget(save);
         col->addLayout(row);
@@ -198,7 +198,7 @@ private:
         t->setWordWrap(true);
         t->setAlignment(Qt::AlignCenter);
         c->addWidget(t);
-        auto* retry = detailkit::filledButton(QStringLiteral("Retry"), 0xFF11518A, w, "BillSheetRetry");
+        auto* retry = detailkit::filledButton(QStringLiteral("Retry"), theme::kPrimary.rgba(), w, "BillSheetRetry");
         c->addWidget(retry, 0, Qt::AlignCenter);
         c->addStretch();
         connect(retry, &QPushButton::clicked, this, [this] {
@@ -258,8 +258,8 @@ private:
         table->setEditTriggers(QAbstractItemView::NoEditTriggers);
         table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         table->setFixedHeight(280 + 32);
-        table->setStyleSheet(QStringLiteral("QHeaderView::section{background:qlineargradient(x1:0,y1:0,x2:1,y2:0,"
-                                            "stop:0 #11518A,stop:1 #00BFA6);color:white;font-weight:bold;border:none;}"));
+        table->setStyleSheet(theme::css("QHeaderView::section{background:qlineargradient(x1:0,y1:0,x2:1,y2:0,"
+                                            "stop:0 @primary,stop:1 @accent);color:white;font-weight:bold;border:none;}"));
         for (int row = 0; row < s.lines.size(); ++row) {
             const BookingRecord& line = s.lines.at(row);
             const QString texts[] = {QString::number(row + 1),         line.value(QStringLiteral("cloth_name")),
@@ -277,7 +277,7 @@ private:
         };
         auto strip = [&](const QString& left, const char* leftName, const QString& right, const char* rightName) {
             auto* w = new QWidget(content);
-            w->setStyleSheet(QStringLiteral("background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 #11518A,stop:1 #00BFA6);"
+            w->setStyleSheet(theme::css("background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 @primary,stop:1 @accent);"
                                             "color:white;font-weight:bold;border-radius:8px;"));
             auto* h = new QHBoxLayout(w);
             if (!left.isEmpty()) h->addWidget(plain(left, w, leftName));

@@ -376,7 +376,7 @@ DeliveredQtyDialog::DeliveredQtyDialog(QWidget* anchor, Setup setup) : ModalOver
     auto* row = new QHBoxLayout;
     row->addStretch();
     cancel_ = flatButton(QStringLiteral("Cancel"), card(), "QtyCancel");
-    update_ = filledButton(QStringLiteral("Update"), 0xFF11518A, card(), "QtyUpdate");
+    update_ = filledButton(QStringLiteral("Update"), theme::kPrimary.rgba(), card(), "QtyUpdate");
     row->addWidget(cancel_);
     row->addWidget(update_);
     col->addLayout(row);

@@ -1,4 +1,5 @@
 #include "tracking/status_rules.h"
+#include "shell/theme.h"
 
 #include <QStringList>
 
@@ -44,7 +45,7 @@ QRgb color(const QString& status) {
     if (s == QLatin1String("workdone")) return 0xFF009688;
     if (s == QLatin1String("delivered")) return 0xFF8BC34A;
     if (s == QLatin1String("void")) return 0xFFFF5252;
-    return 0xFF11518A;
+    return theme::kPrimary.rgba();
 }
 
 }  // namespace BillWorkStatus

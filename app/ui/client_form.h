@@ -13,6 +13,8 @@
 #include <functional>
 #include <optional>
 
+#include "shell/theme.h"
+
 #include <qcoro/qcorotask.h>
 
 class QAction;
@@ -115,7 +117,7 @@ QCoro::Task<std::optional<QString>> showSelectionDialog(QWidget* parent, QString
 
 // A tinted box: `title` in the accent colour and one "• " line per tip.
 QWidget* tipsBox(const QString& title, const QStringList& lines, QWidget* parent,
-                 const QColor& titleColour = QColor(0x11518A), const QColor& lineColour = QColor(0x263238));
+                 const QColor& titleColour = theme::kPrimary, const QColor& lineColour = theme::kInk);
 
 // The failure panel of ui/error_panel.h in its default look, named "ErrorPanel":
 // a warning mark, the text (`*text`, plain) and "Retry" with a refresh icon.

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include "shell/outcome.h"
+#include "shell/theme.h"
 
 namespace app {
 
@@ -42,7 +43,7 @@ struct ReportPdf {
     double headerSize = 10;
     double cellSize = 9;
     double cellPadding = 5;
-    QColor headerFill{0xFF11518A};
+    QColor headerFill = theme::kPrimary;
     QColor headerText{Qt::white};
     QColor gridColour{0xFF616161};
     double gridWidth = 0.5;

@@ -26,7 +26,7 @@
 #include "fake_plugins.h"
 #include "login/login_screen.h"
 #include "login/splash_screen.h"
-#include "menus/area_screens.h"
+#include "session/area_screens.h"
 #include "menus/menus_screen.h"
 #include "printing/labels/printer_socket_sender_io.h"
 #include "printing/services/printer_config_repository.h"

@@ -14,7 +14,7 @@
 #include "dashboard_fixture.h"
 #include "layout_check.h"
 #include "login/login_screen.h"
-#include "notifications/icon_button_with_badge.h"
+#include "ui/icon_button_with_badge.h"
 #include "payments/bill_payment_form.h"
 #include "payments/bill_payment_link_screen.h"
 #include "reports/report_frame.h"

@@ -9,7 +9,7 @@
 #include "login/login_screen.h"
 #include "shell/theme.h"
 #include "manage_clients/manage_clients_screen.h"
-#include "notifications/icon_button_with_badge.h"
+#include "ui/icon_button_with_badge.h"
 #include "notifications/notifications_screen.h"
 #include "payments/payments_page.h"
 #include "reports/reports_screen.h"

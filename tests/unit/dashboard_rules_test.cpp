@@ -5,11 +5,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "menus/employee_permissions.h"
+#include "session/employee_permissions.h"
 #include "menus/menus_screen_state.h"
 #include "menus/menus_widgets.h"
-#include "notifications/icon_button_with_badge.h"
-#include "notifications/notification_router.h"
+#include "ui/icon_button_with_badge.h"
+#include "session/notification_router.h"
 #include "notifications/notifications_screen.h"
 #include "test_env.h"
 

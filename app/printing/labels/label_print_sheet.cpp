@@ -248,7 +248,7 @@ public:
         ip_ = new QLineEdit(prefs.ip, printerBox_);
         ip_->setObjectName(QStringLiteral("labelPrinterIp"));
         ip_->setAccessibleName(QStringLiteral("Printer IP (port 9100)"));
-        ip_->addAction(printerIcon(QColor::fromRgb(0x11518A), 16), QLineEdit::LeadingPosition);
+        ip_->addAction(printerIcon(theme::kPrimary, 16), QLineEdit::LeadingPosition);
         pc->addWidget(ip_);
         connect(ip_, &QLineEdit::returnPressed, this, [this] { onPrint(); });  // Enter in the address prints
         cc->addWidget(printerBox_);

@@ -25,7 +25,7 @@ namespace app::BillPrintHandover {
 
 namespace {
 
-constexpr QRgb kBrandBlue = 0xFF11518A;
+const QRgb kBrandBlue = theme::kPrimary.rgba();
 LabelSheetHook gLabelSheetHook;
 
 // "Print Options": a bottom sheet of three tiles. A tile closes the sheet and

@@ -1,14 +1,14 @@
-#include "notifications/notification_router.h"
+#include "session/notification_router.h"
 
 #include <QPointer>
 
-#include "menus/area_screens.h"
-#include "menus/employee_permissions.h"
-#include "notifications/notifications_screen.h"
+#include "session/area_screens.h"
+#include "session/employee_permissions.h"
 #include "shell/app_globals.h"
 #include "shell/navigator.h"
 #include "shell/notices.h"
 #include "shell/preferences.h"
+#include "shell/routes.h"
 #include "shell/user_context.h"
 
 namespace app {
@@ -80,7 +80,7 @@ QCoro::Task<> NotificationRouter::_navigateFromData(RawJson data) {
         if (allowed) screen = makeAreaScreen(*area, ctx);
         restricted = !allowed;
     }
-    if (!screen) screen = new NotificationsScreen(ctx.userId, ctx.branchCode, ctx.loginType, ctx.userType);
+    if (!screen) screen = makeNotificationsList(ctx);
     nav->push(screen);
     if (restricted)
         showCustomSnackBar(screen, QStringLiteral("Your access is restricted. Please contact Owner."), NoticeKind::warning);

@@ -1,4 +1,4 @@
-#include "billing/bill_summary_files.h"
+#include "utils/bill_share_files.h"
 
 #include <QDebug>
 #include <QDir>

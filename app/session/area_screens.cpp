@@ -1,4 +1,4 @@
-#include "menus/area_screens.h"
+#include "session/area_screens.h"
 
 #include "shell/routes.h"
 #include "shell/theme.h"

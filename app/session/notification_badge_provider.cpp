@@ -1,4 +1,4 @@
-#include "notifications/notification_badge_provider.h"
+#include "session/notification_badge_provider.h"
 
 #include <QPointer>
 

@@ -1,4 +1,4 @@
-#include "notifications/icon_button_with_badge.h"
+#include "ui/icon_button_with_badge.h"
 
 #include <QFontMetrics>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "menus/employee_permissions.h"
+#include "session/employee_permissions.h"
 
 #include "shell/api_client.h"
 #include "shell/json_text.h"
