@@ -270,14 +270,14 @@ CREATE TABLE IF NOT EXISTS bookings (
   pickup_time      TEXT NOT NULL DEFAULT '',      -- HH:mm:ss
   void_reason      TEXT NOT NULL DEFAULT '',
   delivered_at     TEXT NOT NULL DEFAULT '',      -- yyyy-MM-dd HH:mm:ss
-  deliv_qty        INTEGER,                       -- a booking without a bill: the pieces handed over
   -- How the detail answer writes its parts: 'object', 'list' (each part a one-element array),
   -- 'text' (each part as JSON text) or 'missing' (no parts but the booking): the shapes the
   -- real server is known to send, kept per booking so the demo shows each.
   answer_shape     TEXT NOT NULL DEFAULT 'object' CHECK (answer_shape IN ('object', 'list', 'text', 'missing'))
 );
 
--- The services of a booking with their pieces ordered and handed over.
+-- The services of a booking with their pieces ordered and handed over: the booking's delivered
+-- pieces are these items' deliv_qty, kept nowhere else (routes/booking_flow.h moves them).
 CREATE TABLE IF NOT EXISTS booking_items (
   item_id      INTEGER PRIMARY KEY,
   booking_id   INTEGER NOT NULL REFERENCES bookings(booking_id) ON DELETE CASCADE,
