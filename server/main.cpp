@@ -4,6 +4,8 @@
 //   --files DIR       folder of served files (default: "<db>.files", or a temporary one in memory)
 //   --seed demo       load the demo shop
 //   --test-controls   accept /__test/ fault instructions
+#include <malloc.h>
+
 #include <csignal>
 #include <cstring>
 #include <iostream>
@@ -30,6 +32,10 @@ bool parsePort(const std::string &text, int &port) {
 }  // namespace
 
 int main(int argc, char **argv) {
+    // Blocks of 1 MiB and more (large bodies and answers) come straight from the system and go back
+    // to it when freed; without a fixed threshold glibc raises it after the first such block and
+    // keeps later ones in each worker thread's arena.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     standin::ServerOptions options;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
