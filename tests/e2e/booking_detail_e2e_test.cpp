@@ -2,9 +2,8 @@
 // server, through widgets and keys only: a pending booking is accepted,
 // picked, billed on the entry screen and finished with its bill; another
 // goes In Process without a bill; a third is voided with its reason; a
-// booking with a bill is delivered through its bill's payment and one
-// without a bill through the no-bill payment, each read back delivered
-// with its items.
+// booking without a bill is delivered through the no-bill payment and read
+// back delivered with its items.
 #include <gtest/gtest.h>
 
 #include <QLabel>
