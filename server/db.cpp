@@ -133,4 +133,20 @@ void Db::Transaction::commit() {
     open_ = false;
 }
 
+std::vector<std::pair<std::string, std::vector<std::string>>> Db::queryPlans() {
+    std::vector<std::pair<std::string, std::vector<std::string>>> out;
+    for (const auto &[sql, p] : cache_) {
+        std::vector<std::string> lines;
+        sqlite3_stmt *explain = nullptr;
+        const std::string text = "EXPLAIN QUERY PLAN " + sql;
+        if (sqlite3_prepare_v2(db_, text.c_str(), -1, &explain, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(explain) == SQLITE_ROW)
+                lines.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(explain, 3)));
+        }
+        sqlite3_finalize(explain);
+        out.emplace_back(sql, std::move(lines));
+    }
+    return out;
+}
+
 }  // namespace standin

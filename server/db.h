@@ -9,6 +9,8 @@
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -72,6 +74,10 @@ public:
 
     std::int64_t lastInsertId() const;
     int changes() const;
+
+    // Every statement prepared so far, each with SQLite's plan for it (EXPLAIN QUERY PLAN, one
+    // detail line per step): how tests find a query that reads a whole table.
+    std::vector<std::pair<std::string, std::vector<std::string>>> queryPlans();
 
     // BEGIN IMMEDIATE ... COMMIT; rolls back unless committed.
     class Transaction {

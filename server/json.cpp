@@ -52,4 +52,54 @@ std::string JsonValue::dump() const {
     return value_->dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
+void JsonRows::beginRow() {
+    if (!firstRow_)
+        text_ += ',';
+    firstRow_ = false;
+    firstField_ = true;
+    text_ += '{';
+}
+
+void JsonRows::field(std::string_view key, std::string_view value) {
+    if (!firstField_)
+        text_ += ',';
+    firstField_ = false;
+    appendString(text_, key);
+    text_ += ':';
+    appendString(text_, value);
+}
+
+void JsonRows::field(std::string_view key, std::int64_t value) {
+    if (!firstField_)
+        text_ += ',';
+    firstField_ = false;
+    appendString(text_, key);
+    text_ += ':';
+    text_ += std::to_string(value);
+}
+
+std::string JsonRows::finish(std::string_view tail) && {
+    text_ += tail;
+    return std::move(text_);
+}
+
+void JsonRows::appendString(std::string &out, std::string_view text) {
+    // Plain text (the common case) goes in whole.
+    bool plain = true;
+    for (unsigned char ch : text)
+        if (ch < 0x20 || ch == '"' || ch == '\\' || ch >= 0x80) {
+            plain = false;
+            break;
+        }
+    out += '"';
+    if (plain) {
+        out += text;
+        out += '"';
+        return;
+    }
+    // Anything else through the same writer as every other answer, so both agree byte for byte.
+    out += nlohmann::ordered_json(std::string(text)).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+               .substr(1);
+}
+
 }  // namespace standin

@@ -47,4 +47,26 @@ private:
     std::unique_ptr<nlohmann::ordered_json> value_;
 };
 
+// A long list answer written straight into its text, row by row, without a tree of values:
+// the same JSON text JsonValue::dump() gives for the same members (strings escaped alike,
+// invalid UTF-8 replaced by U+FFFD).
+class JsonRows {
+public:
+    // `head` opens the answer up to the list's "[" (e.g. {"status":"success","data":[ ).
+    explicit JsonRows(std::string_view head) : text_(head) {}
+    void beginRow();
+    void field(std::string_view key, std::string_view value);
+    void field(std::string_view key, std::int64_t value);
+    void endRow() { text_ += '}'; }
+    // The whole answer: the rows, then `tail` (e.g. ]} ).
+    std::string finish(std::string_view tail) &&;
+
+    // `text` as a JSON string, quotes included, appended to `out`.
+    static void appendString(std::string &out, std::string_view text);
+
+private:
+    std::string text_;
+    bool firstRow_ = true, firstField_ = true;
+};
+
 }  // namespace standin

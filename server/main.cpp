@@ -7,6 +7,8 @@
 //                     missing); later flags still apply
 //   --test-controls   add the /__test/ routes (fault instructions, request log); every other route
 //                     is the same without them
+#include <malloc.h>
+
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -34,6 +36,10 @@ bool parsePort(const std::string &text, int &port) {
 }  // namespace
 
 int main(int argc, char **argv) {
+    // Blocks of 1 MiB and more (large bodies and answers) come straight from the system and go back
+    // to it when freed; without a fixed threshold glibc raises it after the first such block and
+    // keeps later ones in each worker thread's arena.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     standin::ServerOptions options;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];

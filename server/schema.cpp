@@ -39,7 +39,6 @@ constexpr AddedColumn kAddedColumns[] = {
     {"bookings", "void_reason", "TEXT NOT NULL DEFAULT ''"},
     {"bookings", "delivered_at", "TEXT NOT NULL DEFAULT ''"},
     {"bookings", "answer_shape", "TEXT NOT NULL DEFAULT 'object'"},
-    {"bookings", "deliv_qty", "INTEGER"},
 };
 
 bool hasColumn(Db &db, const std::string &table, const std::string &column) {

@@ -125,6 +125,8 @@ CREATE TABLE IF NOT EXISTS clients (
 
 -- The rest of a client's record as the client forms keep it; one row per
 -- client, made with the client or on its first edit. Dates as typed (d-M-yyyy).
+CREATE INDEX IF NOT EXISTS clients_by_mobile ON clients(mobile);
+
 CREATE TABLE IF NOT EXISTS client_details (
   client_id    INTEGER PRIMARY KEY REFERENCES clients(client_id),
   country_code TEXT NOT NULL DEFAULT '',
@@ -234,6 +236,7 @@ CREATE TABLE IF NOT EXISTS bill_status_changes (
   changed_at  TEXT NOT NULL
 );
 CREATE INDEX IF NOT EXISTS bills_by_branch_date ON bills(branch_code, bill_date);
+CREATE INDEX IF NOT EXISTS bill_status_changes_by_bill ON bill_status_changes(bill_id);
 
 CREATE TABLE IF NOT EXISTS bill_items (
   bill_item_no  INTEGER PRIMARY KEY,
@@ -270,14 +273,14 @@ CREATE TABLE IF NOT EXISTS bookings (
   pickup_time      TEXT NOT NULL DEFAULT '',      -- HH:mm:ss
   void_reason      TEXT NOT NULL DEFAULT '',
   delivered_at     TEXT NOT NULL DEFAULT '',      -- yyyy-MM-dd HH:mm:ss
-  deliv_qty        INTEGER,                       -- a booking without a bill: the pieces handed over
   -- How the detail answer writes its parts: 'object', 'list' (each part a one-element array),
   -- 'text' (each part as JSON text) or 'missing' (no parts but the booking): the shapes the
   -- real server is known to send, kept per booking so the demo shows each.
   answer_shape     TEXT NOT NULL DEFAULT 'object' CHECK (answer_shape IN ('object', 'list', 'text', 'missing'))
 );
 
--- The services of a booking with their pieces ordered and handed over.
+-- The services of a booking with their pieces ordered and handed over: the booking's delivered
+-- pieces are these items' deliv_qty, kept nowhere else (routes/booking_flow.h moves them).
 CREATE TABLE IF NOT EXISTS booking_items (
   item_id      INTEGER PRIMARY KEY,
   booking_id   INTEGER NOT NULL REFERENCES bookings(booking_id) ON DELETE CASCADE,
@@ -285,6 +288,10 @@ CREATE TABLE IF NOT EXISTS booking_items (
   quantity     INTEGER NOT NULL CHECK (quantity >= 0),
   deliv_qty    INTEGER NOT NULL DEFAULT 0 CHECK (deliv_qty >= 0 AND deliv_qty <= quantity)
 );
+
+CREATE INDEX IF NOT EXISTS booking_items_by_booking ON booking_items(booking_id, item_id);
+CREATE INDEX IF NOT EXISTS bookings_by_branch ON bookings(branch_code, created_at);
+CREATE INDEX IF NOT EXISTS bookings_by_bill ON bookings(bill_id);
 
 -- Every change of a booking's status, made in the transaction that changes it.
 CREATE TABLE IF NOT EXISTS booking_status_changes (
@@ -295,6 +302,8 @@ CREATE TABLE IF NOT EXISTS booking_status_changes (
   user_id     TEXT NOT NULL,
   changed_at  TEXT NOT NULL
 );
+
+CREATE INDEX IF NOT EXISTS booking_status_changes_by_booking ON booking_status_changes(booking_id);
 
 -- Each hand-over of pieces left after a delivery, of a bill or of a booking's service, and the
 -- employee who gave them out: written with the delivered quantity it adds.
@@ -339,6 +348,9 @@ CREATE TABLE IF NOT EXISTS broadcasts (
   created_by          TEXT NOT NULL DEFAULT '',
   created_at          TEXT NOT NULL
 );
+
+CREATE INDEX IF NOT EXISTS broadcasts_by_scope ON broadcasts(target_scope, to_user_branch_code, start_at);
+CREATE INDEX IF NOT EXISTS broadcasts_by_start ON broadcasts(is_active, start_at);
 
 -- Notifications per receiver (receiver_type 'shop': receiver_id is a branch code).
 CREATE TABLE IF NOT EXISTS notifications (
@@ -505,3 +517,4 @@ CREATE TABLE IF NOT EXISTS support_ticket_notes (
   created_by   TEXT NOT NULL DEFAULT '',
   created_at   TEXT NOT NULL
 );
+CREATE INDEX IF NOT EXISTS support_ticket_notes_by_ticket ON support_ticket_notes(ticket_id, note_id);

@@ -426,12 +426,26 @@ void seedRecentBookings(Db &db) {
         auto q = db.query("SELECT client_id FROM clients WHERE branch_code = ? AND mobile = ?", kBranch, c.mobile);
         if (q.next())
             clientId = q.integer(0);
+        const std::string status = statuses[i % 8];
+        const std::int64_t pieces = i % 5 + 1;
         db.run(
             "INSERT OR IGNORE INTO bookings (booking_no, branch_code, client_name, client_mobile, service_type, status, "
-            "created_at, client_id, billing_required, quantity, pickup_date, pickup_time) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '10:30:00')",
-            std::string(no), kBranch, c.name, c.mobile, services[i % 4], statuses[i % 8], std::string(created), clientId,
-            i % 2 ? "No" : "", static_cast<std::int64_t>(i % 5 + 1), std::string(day));
+            "created_at, client_id, billing_required, quantity, pickup_date, pickup_time, delivered_at) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '10:30:00', ?)",
+            std::string(no), kBranch, c.name, c.mobile, services[i % 4], status, std::string(created), clientId,
+            i % 2 ? "No" : "", pieces, std::string(day), status == "Delivered" ? std::string(created) : std::string());
+        // Its pieces as one item of its service, all handed over once it is delivered.
+        auto booking = db.query(
+            "SELECT b.booking_id FROM bookings b WHERE b.booking_no = ? "
+            "AND NOT EXISTS (SELECT 1 FROM booking_items i WHERE i.booking_id = b.booking_id)",
+            std::string(no));
+        if (booking.next()) {
+            const std::int64_t bookingId = booking.integer(0);
+            while (booking.next()) {
+            }
+            db.run("INSERT INTO booking_items (booking_id, service_type, quantity, deliv_qty) VALUES (?, ?, ?, ?)",
+                   bookingId, services[i % 4], pieces, status == "Delivered" ? pieces : 0);
+        }
     }
 }
 

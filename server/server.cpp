@@ -17,6 +17,7 @@
 #include <thread>
 
 #include <httplib.h>
+#include <malloc.h>
 
 #include "db.h"
 #include "form.h"
@@ -32,6 +33,10 @@ constexpr const char *kHost = "127.0.0.1";
 constexpr const char *kControlPrefix = "/__test/";
 // Where the pre-routing step keeps a multipart request's real Content-Type (see below).
 constexpr const char *kOriginalTypeHeader = "X-Standin-Content-Type";
+constexpr size_t kMaxBodyBytes = 8u << 20;
+// A body at least this large is released as soon as its request is answered, and the
+// allocator's free memory given back to the system with it.
+constexpr size_t kLargeBodyBytes = 1u << 20;
 
 bool isControlPath(const std::string &path) { return path.rfind(kControlPrefix, 0) == 0; }
 
@@ -150,6 +155,14 @@ struct StandinServer::Impl {
     }
 
     void handle(const httplib::Request &req, httplib::Response &res) {
+        handleRequest(req, res);
+        if (req.body.size() >= kLargeBodyBytes) {
+            std::string().swap(const_cast<httplib::Request &>(req).body);  // now, not after the answer is written
+            malloc_trim(0);
+        }
+    }
+
+    void handleRequest(const httplib::Request &req, httplib::Response &res) {
         const std::string contentType = contentTypeOf(req);
         if (isControlPath(req.path)) {
             send(res, options.testControls ? route(controls, req, contentType) : refusal(statusText(404), 404), 0);
@@ -232,7 +245,9 @@ struct StandinServer::Impl {
         });
         http.new_task_queue = [] { return new httplib::ThreadPool(16); };
         http.set_keep_alive_timeout(2);
-        http.set_payload_max_length(32u << 20);
+        // A body beyond the largest the shop sends (a 2 MB picture with its form) is refused from its
+        // Content-Length, before any of it is read into memory.
+        http.set_payload_max_length(kMaxBodyBytes);
 
         // httplib parses multipart bodies itself and keeps no raw bytes. Hiding the type before
         // routing makes it read the raw body, which is logged as sent and parsed by form.cpp.
@@ -372,6 +387,13 @@ void StandinServer::stop() {
     d.stopSignal.notify_all();
     d.http.stop();
     d.thread.join();
+}
+
+std::vector<std::pair<std::string, std::vector<std::string>>> StandinServer::queryPlans() {
+    if (!impl_->db)
+        return {};
+    std::unique_lock lock(impl_->dbMutex);
+    return impl_->db->queryPlans();
 }
 
 std::vector<LoggedRequest> StandinServer::requestLog() const { return impl_->log.entries(); }

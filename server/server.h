@@ -52,6 +52,9 @@ public:
     // order, at most 20000 of them and 64 MiB; without: none.
     std::vector<LoggedRequest> requestLog() const;
 
+    // Every database statement the server has prepared, with SQLite's plan for it (see Db::queryPlans).
+    std::vector<std::pair<std::string, std::vector<std::string>>> queryPlans();
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -2,6 +2,7 @@
 // creation or pickup day; billed or not; service type; a whitelisted sort; pages with `has_more`
 // and the status counts of the filtered set; and the same filters as a CSV file.
 #include <algorithm>
+#include <optional>
 #include <cctype>
 
 #include "db.h"
@@ -43,9 +44,19 @@ std::string likePattern(std::string_view fragment) {
 
 struct Booking {
     std::string no, status, createdAt, pickupDate, pickupTime, name, mobile, city, service, photo;
-    std::int64_t qty = 0;
+    std::int64_t id = 0;
+    std::optional<std::int64_t> ownQty;  // a booking without a bill: its own pieces
     bool billed = false;
 };
+
+// The booking's pieces: its items' sum (one indexed look-up), else its own quantity, else 0.
+// Asked only for the rows an answer writes, never for every booking that matched.
+std::int64_t quantityOf(Db &db, const Booking &b) {
+    auto q = db.query("SELECT SUM(quantity) FROM booking_items WHERE booking_id = ?", b.id);
+    if (q.next() && !q.isNull(0))
+        return q.integer(0);
+    return b.ownQty.value_or(0);
+}
 
 struct Filters {
     std::string q, dateColumn, start, end, sortBy, sortDir, billing, service;
@@ -117,8 +128,7 @@ std::vector<Booking> matching(Context &c, const std::string &branch, const Filte
     const std::string sql =
         "SELECT b.booking_no, b.status, b.created_at, b.pickup_date, b.pickup_time, b.client_name, b.client_mobile, "
         "COALESCE(d.city, ''), b.service_type, "
-        "COALESCE((SELECT SUM(i.quantity) FROM booking_items i WHERE i.booking_id = b.booking_id), b.quantity, 0), "
-        "b.bill_id IS NOT NULL OR b.billing_required = 'Yes' "
+        "b.booking_id, b.quantity, b.bill_id IS NOT NULL OR b.billing_required = 'Yes' "
         "FROM bookings b LEFT JOIN client_details d ON d.client_id = b.client_id "
         "WHERE b.branch_code = ? AND (? = '' OR b.booking_no LIKE ? ESCAPE '\\' OR b.client_name LIKE ? ESCAPE '\\' "
         "OR b.client_mobile LIKE ? ESCAPE '\\') AND (? = '' OR " +
@@ -128,8 +138,10 @@ std::vector<Booking> matching(Context &c, const std::string &branch, const Filte
     std::vector<Booking> out;
     while (q.next()) {
         Booking b{q.text(0), q.text(1), q.text(2), q.text(3), q.text(4), q.text(5), q.text(6), q.text(7), q.text(8), ""};
-        b.qty = q.integer(9);
-        b.billed = q.integer(10) != 0;
+        b.id = q.integer(9);
+        if (!q.isNull(10))
+            b.ownQty = q.integer(10);
+        b.billed = q.integer(11) != 0;
         if (!f.billing.empty() && b.billed != (f.billing == "Yes"))
             continue;
         if (!f.service.empty()) {
@@ -196,7 +208,7 @@ Reply searchBookings(Context &c) {
                              {"c_mobileno1", b.mobile},
                              {"c_city", b.city},
                              {"service_type", b.service},
-                             {"total_qty", std::to_string(b.qty)},
+                             {"total_qty", std::to_string(quantityOf(c.db, b))},
                              {"billing_required", b.billed ? "Yes" : "No"},
                              {"c_photo_url", b.photo}});
     }
@@ -240,7 +252,7 @@ Reply exportBookings(Context &c) {
         for (const std::string *v : {&b.no, &b.status, &b.createdAt, &b.pickupDate, &b.pickupTime, &b.name, &b.mobile, &b.city,
                                      &b.service})
             csv += csvField(*v) + ",";
-        csv += std::to_string(b.qty) + "," + (b.billed ? "Yes" : "No") + "\r\n";
+        csv += std::to_string(quantityOf(c.db, b)) + "," + (b.billed ? "Yes" : "No") + "\r\n";
     }
     Reply reply;
     reply.contentType = "text/csv; charset=utf-8";

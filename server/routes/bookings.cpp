@@ -7,6 +7,7 @@
 
 #include "db.h"
 #include "form.h"
+#include "routes/booking_flow.h"
 #include "routes/payments.h"
 #include "routes/routes.h"
 #include "values.h"
@@ -15,23 +16,11 @@ namespace standin {
 
 namespace {
 
+using bookingflow::statusWord;
+
 std::string lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char ch) { return std::tolower(ch); });
     return text;
-}
-
-// The written form of a status ("in process" → "In Process", "26" → "Delivered"); any other
-// text stays as stored.
-std::string statusWord(const std::string &stored) {
-    static const char *const kWords[] = {"Pending", "Approved", "Rejected",  "Picked",
-                                         "In Process", "Workdone", "Delivered", "Void"};
-    const std::string s = lower(trimmed(stored));
-    if (s == "26")
-        return "Delivered";
-    for (const char *w : kWords)
-        if (s == lower(w))
-            return w;
-    return stored;
 }
 
 // The one step of the chain that may follow `from` to `to` ("Delivered" is recorded at payment,
@@ -86,13 +75,6 @@ std::optional<Booking> loadBooking(Db &db, const std::string &bookingNo, const s
 
 // A refusal the booking screen reads: `status` "error" with the message.
 Reply bookingRefusal(std::string_view message) { return refusal(message); }
-
-void logChange(Db &db, std::int64_t bookingId, const std::string &from, const std::string &to, const std::string &user) {
-    db.run(
-        "INSERT INTO booking_status_changes (booking_id, from_status, to_status, user_id, changed_at) "
-        "VALUES (?, ?, ?, ?, ?)",
-        bookingId, from, to, user, nowText());
-}
 
 // A part of the answer in the booking's shape: itself, a one-element array, its JSON text.
 JsonValue shaped(const std::string &shape, JsonValue part) {
@@ -195,8 +177,7 @@ Reply updateBookingStatus(Context &c) {
         if (from != "Pending")
             return bookingRefusal("Only a pending booking can be accepted or rejected.");
         const std::string to = action == "booking_approved" ? "Approved" : "Rejected";
-        c.db.run("UPDATE bookings SET status = ? WHERE booking_id = ?", to, b->id);
-        logChange(c.db, b->id, from, to, userId);
+        bookingflow::move(c.db, b->id, to, userId);
         tx.commit();
         return success({{"message", "Booking " + lower(to) + "."}, {"new_status", to}});
     }
@@ -204,6 +185,9 @@ Reply updateBookingStatus(Context &c) {
         return bookingRefusal("Unknown action.");
 
     const std::string to = statusWord(trimmed(c.form.require("new_status")));
+    // The booking's own step after its bill's: the bill has taken the booking there already.
+    if (b->billId && from == to && (to == "Workdone" || to == "Void"))
+        return success({{"message", "Status updated."}, {"new_status", to}});
     if (!stepAllowed(from, to))
         return bookingRefusal("A booking that is " + from + " cannot move to " + to + ".");
 
@@ -232,10 +216,7 @@ Reply updateBookingStatus(Context &c) {
         c.db.run("UPDATE bookings SET billing_required = 'No', quantity = ?, payable_paise = ? WHERE booking_id = ?",
                  *quantity, *payable, b->id);
     }
-    c.db.run("UPDATE bookings SET status = ?, void_reason = CASE WHEN ? = 'Void' THEN ? ELSE void_reason END "
-             "WHERE booking_id = ?",
-             to, to, voidReason, b->id);
-    logChange(c.db, b->id, from, to, userId);
+    bookingflow::move(c.db, b->id, to, userId, voidReason);
     tx.commit();
     if (noBill)
         return success({{"message", "Status updated."},
@@ -280,18 +261,7 @@ Reply updateBookingBillStatus(Context &c) {
     c.db.run(
         "INSERT INTO bill_status_changes (bill_id, from_status, to_status, user_id, changed_at) VALUES (?, ?, ?, ?, ?)",
         billId, "In Process", wanted, userId, nowText());
-    // A finished bill finishes its booking too; a voided one leaves the booking to its own request.
-    if (wanted == "Workdone") {
-        auto b = c.db.query("SELECT booking_id, status FROM bookings WHERE bill_id = ? AND branch_code = ?", billId,
-                            branch);
-        if (b.next() && statusWord(b.text(1)) == "In Process") {
-            const std::int64_t bookingId = b.integer(0);
-            while (b.next()) {
-            }
-            c.db.run("UPDATE bookings SET status = 'Workdone' WHERE booking_id = ?", bookingId);
-            logChange(c.db, bookingId, "In Process", "Workdone", userId);
-        }
-    }
+    bookingflow::followBill(c.db, billId, userId);
     tx.commit();
     return success({{"message", "Bill updated to " + wanted + "."}});
 }
@@ -318,6 +288,8 @@ Reply addBookingDeliveredQty(Context &c) {
         return bookingRefusal("The item does not belong to this booking.");
     if (statusWord(b->status) != "Delivered")
         return bookingRefusal("Only a delivered booking takes delivered quantities.");
+    if (b->billId)
+        return bookingRefusal("This booking has a bill. Hand over its pieces with its bill.");
     auto q = c.db.query(
         "SELECT item_id, quantity, deliv_qty FROM booking_items WHERE booking_id = ? AND service_type = ? "
         "ORDER BY item_id",
@@ -360,11 +332,8 @@ Reply noBillBooking(Context &c) {
                      {"status", statusWord(b->status)},
                      {"pickup_date", b->pickupDate},
                      {"quantity", std::to_string(bookingQuantity(c.db, *b))}};
-    if (statusWord(b->status) == "Delivered") {
-        auto q = c.db.query("SELECT deliv_qty FROM bookings WHERE booking_id = ?", b->id);
-        if (q.next() && !q.isNull(0))
-            answer.set("deliv_qty", std::to_string(q.integer(0)));
-    }
+    if (statusWord(b->status) == "Delivered")
+        answer.set("deliv_qty", std::to_string(bookingflow::pieces(c.db, b->id).delivered));
     answer.set("payable_amt", formatPaise(b->payablePaise.value_or(0)));
     answer.set("pend_amt", formatPaise(balance.pendingPaise));
     answer.set("adv_amt", formatPaise(balance.advancePaise));
@@ -409,7 +378,7 @@ Reply markDelivered(Context &c) {
         return deliveryRefusal("This booking is Void. Cannot deliver.");
     if (status != "Workdone")
         return deliveryRefusal("Only a booking whose work is done can be delivered.");
-    if (*qty / 1'000'000 > bookingQuantity(c.db, *b))
+    if (*qty / 1'000'000 > bookingflow::deliverableWithoutBill(c.db, b->id))
         return deliveryRefusal("Delivered quantity cannot exceed the booking's quantity.");
 
     const ClientBalance before = clientBalance(c.db, b->clientId);
@@ -423,9 +392,7 @@ Reply markDelivered(Context &c) {
     recordLedgerEntry(c.db, {branch, b->clientId, "booking_delivery", std::nullopt, b->no, charge, *paid, mop, before,
                              {expected->pendingPaise, expected->advancePaise}, "", userId, now.substr(0, 10),
                              now.substr(11, 8)});
-    c.db.run("UPDATE bookings SET status = 'Delivered', delivered_at = ?, deliv_qty = ? WHERE booking_id = ?", now,
-             *qty / 1'000'000, b->id);
-    logChange(c.db, b->id, b->status, "Delivered", userId);
+    bookingflow::deliverWithoutBill(c.db, b->id, *qty / 1'000'000, userId, now);
     tx.commit();
     return jsonReply({{"status", true}, {"message", "Delivered updated successfully"}});
 }

@@ -197,7 +197,8 @@ Reply viewClients(Context &c) {
     if (!shopExists(c.db, branch))
         return refusal("Unknown shop.");
 
-    JsonValue list = JsonValue::array();
+    // Ten thousand clients are written row by row, as they are read: no tree of values first.
+    JsonRows rows(R"({"status":"success","data":[)");
     auto q = c.db.query(
         "SELECT c.client_id, c.c_name, d.country_code, c.mobile, d.mobile2, d.email, d.gender, d.dob, "
         "d.anniversary, d.houseno, d.aptname, d.buildno, d.nearby, d.street, d.landmark, d.area, d.pin, d.city, "
@@ -210,13 +211,15 @@ Reply viewClients(Context &c) {
                                          "c_buildNo", "c_nearby",       "c_stretNam",  "c_landmrk",   "c_area",
                                          "c_pin",     "c_city",         "c_state",     "c_country",   "c_gst_no"};
     while (q.next()) {
-        JsonValue client = JsonValue::object();
-        client.set("c_code", q.integer(0));
+        rows.beginRow();
+        rows.field("c_code", q.integer(0));
         for (int k = 0; k < 20; ++k)
-            client.set(kKeys[k], q.isNull(k + 1) ? std::string() : q.text(k + 1));
-        list.push(std::move(client));
+            rows.field(kKeys[k], q.isNull(k + 1) ? std::string() : q.text(k + 1));
+        rows.endRow();
     }
-    return success({{"data", std::move(list)}});
+    Reply reply;
+    reply.body = std::move(rows).finish("]}");
+    return reply;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "db.h"
 #include "form.h"
 #include "routes/bills.h"
+#include "routes/booking_flow.h"
 #include "routes/payments.h"
 #include "routes/routes.h"
 #include "values.h"
@@ -246,6 +247,7 @@ Reply deliver(Context &c) {
         "INSERT INTO bill_status_changes (bill_id, from_status, to_status, user_id, changed_at) "
         "VALUES (?, ?, 'Delivered', ?, ?)",
         b.billId, b.workStatus, userId, nowText());
+    bookingflow::followBill(c.db, b.billId, userId);  // the bill's booking is delivered with it
     tx.commit();
     return jsonReply({{"success", true}, {"already_delivered", false}, {"message", "Bill delivered."}});
 }

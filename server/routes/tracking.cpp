@@ -8,6 +8,7 @@
 #include "db.h"
 #include "form.h"
 #include "routes/bills.h"
+#include "routes/booking_flow.h"
 #include "routes/routes.h"
 #include "values.h"
 
@@ -144,6 +145,7 @@ Reply changeStatus(Context &c, const std::string &wanted) {
     c.db.run(
         "INSERT INTO bill_status_changes (bill_id, from_status, to_status, user_id, changed_at) VALUES (?, ?, ?, ?, ?)",
         found->bill.billId, from, wanted, userId, nowText());
+    bookingflow::followBill(c.db, found->bill.billId, userId);
     tx.commit();
     return jsonReply({{"success", true}, {"message", "Status updated to " + wanted + "."}});
 }
@@ -173,6 +175,7 @@ Reply addDeliveredQty(Context &c) {
         "INSERT INTO delivery_events (branch_code, bill_id, service_type, qty, user_id, delivered_at) "
         "VALUES (?, ?, ?, ?, ?, ?)",
         branch, found->bill.billId, found->bill.billType, static_cast<double>(*add) / 1'000'000.0, userId, nowText());
+    bookingflow::followBill(c.db, found->bill.billId, userId);
     tx.commit();
     return jsonReply({{"success", true}, {"message", "Delivered quantity updated."}});
 }

@@ -1,7 +1,9 @@
 // The demo shop's bookings on the detail screen against the stand-in
 // server, through widgets and keys only: a pending booking is accepted,
 // picked, billed on the entry screen and finished with its bill; another
-// goes In Process without a bill; a third is voided with its reason.
+// goes In Process without a bill; a third is voided with its reason; a
+// booking without a bill is delivered through the no-bill payment and read
+// back delivered with its items.
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -9,10 +11,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include "billing/bill_entry_screen.h"
 #include "billing/bill_items_screen.h"
 #include "fake_plugins.h"
+#include "payments/bill_payment_form.h"
+#include "payments/bill_payment_link_screen.h"
+#include "payments/no_bill_payment_screen.h"
 #include "scripted_server.h"
 #include "shell/routes.h"
 #include "shell/user_context.h"
@@ -20,6 +26,7 @@
 #include "test_env.h"
 #include "tracking/booking_detail_screen.h"
 #include "ui/modal_overlay.h"
+#include "ui/selector_sheet.h"
 
 using namespace std::chrono_literals;
 
@@ -30,6 +37,33 @@ protected:
     void SetUp() override {
         StandinFixture::SetUp();
         testsupport::FakePlugins::instance().reset();
+        app::BillPaymentLinkScreenState::setButtonsDelayForTesting(0);
+    }
+    // The mode chosen on the open selector sheet by Enter on its button.
+    static void pick(QWidget* root, const QString& value) {
+        app::SelectorSheet* sheet = nullptr;
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            sheet = root->window()->findChild<app::SelectorSheet*>();
+            return sheet && sheet->isVisible();
+        }));
+        testsupport::keyClick(sheet->findChild<QPushButton*>(value), Qt::Key_Return);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return root->window()->findChild<app::SelectorSheet*>() == nullptr; }));
+        ASSERT_TRUE(testsupport::showActive(root->window()));  // the offscreen platform does not give it back
+    }
+    // "Delivered: n" of each item card, in order, and whether any offers "Update".
+    static QStringList itemsDelivered(QWidget* s) {
+        QStringList out;
+        for (auto* l : s->findChildren<QLabel*>(QStringLiteral("ItemDelivered"))) out << l->text();
+        for (auto* b : s->findChildren<QPushButton*>())
+            if (b->objectName().startsWith(QLatin1String("ItemUpdate"))) out << b->text();
+        return out;
+    }
+    // The booking open again, as a user opens it later, reads the same.
+    QStringList reopened(const QString& bookingNo) {
+        frame.reset();
+        auto* again = openBooking(bookingNo);
+        if (!again) return {QStringLiteral("<not opened>")};
+        return QStringList{label(again, "BookingStatusChip")} + itemsDelivered(again);
     }
     // The booking opened as the booking search opens it.
     app::BookingDetailScreen* openBooking(const QString& bookingNo) {
@@ -170,4 +204,29 @@ TEST_F(BookingDetailE2E, ABilledBookingIsVoidedWithItsReason) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return sheet->findChild<QLabel*>(QStringLiteral("BillSheetStatus")) != nullptr; }, 10s));
     EXPECT_TRUE(label(sheet, "BillSheetStatus").endsWith(QStringLiteral("Void")));
     EXPECT_EQ(label(sheet, "BillSheetVoidReason"), QStringLiteral("ⓘ Void Reason: Client moved away"));
+}
+
+// BK0011: Meera's washing without a bill, 4 pieces, 350.00 paid in cash.
+TEST_F(BookingDetailE2E, ABookingWithoutABillIsDeliveredWithItsItemsOnce) {
+    auto* s = openBooking(QStringLiteral("BK0011"));
+    ASSERT_NE(s, nullptr);
+    click(button(s, "StepDelivered"));
+    auto* pay = waitFor<app::NoBillPaymentScreen>();
+    ASSERT_NE(pay, nullptr);
+    using Amount = app::NoBillPaymentScreen::Amount;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return pay->amountField(Amount::CurrentPaid)->hasFocus(); }, 10s));
+    EXPECT_EQ(pay->quantityField()->text(), QStringLiteral("4"));
+    type(pay->amountField(Amount::CurrentPaid), QStringLiteral("350"));
+    testsupport::keyClick(pay->amountField(Amount::CurrentPaid), Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return pay->modeButton()->hasFocus(); }));
+    testsupport::keyClick(pay->modeButton(), Qt::Key_Return);
+    pick(pay, QStringLiteral("Cash"));
+    testsupport::keyClick(pay->deliverButton(), Qt::Key_D, Qt::ControlModifier);
+
+    ASSERT_TRUE(testsupport::waitUntil([&] { return nav()->top() == s; }, 10s));
+    ASSERT_TRUE(chipReads(s, "DELIVERED"));
+    ASSERT_TRUE(settled(s));
+    // All four pieces handed over: no item offers "Update" for a second delivery.
+    EXPECT_EQ(itemsDelivered(s), QStringList{QStringLiteral("Delivered: 4")});
+    EXPECT_EQ(reopened(QStringLiteral("BK0011")), (QStringList{QStringLiteral("DELIVERED"), QStringLiteral("Delivered: 4")}));
 }

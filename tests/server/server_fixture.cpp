@@ -1,5 +1,11 @@
 #include "server_fixture.h"
 
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <regex>
+#include <set>
+
 #include <cctype>
 
 #include <httplib.h>
@@ -119,8 +125,76 @@ void ServerTest::SetUp() {
     client->set_read_timeout(std::chrono::seconds(10));
 }
 
+namespace {
+
+// Tables that grow with a shop's use: a query must find its rows of them through an index.
+const std::set<std::string> kGrowingTables{
+    "bills",          "bill_items",      "bill_status_changes", "bookings",        "booking_items",
+    "booking_status_changes", "delivery_events", "clients",      "client_details",  "client_ledger",
+    "daily_expenses", "notifications",   "sessions",            "registrations",   "support_tickets",
+    "support_ticket_notes", "suggestions", "broadcasts",        "push_tokens",     "shop_holidays",
+    "shop_closures"};
+
+// The aliases a view's own query uses, which its plan shows when SQLite flattens it.
+const std::map<std::string, std::map<std::string, std::string>> kViewAliases{
+    {"client_balances", {{"c", "clients"}, {"l", "client_ledger"}}}};
+
+std::string lowerText(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char ch) { return std::tolower(ch); });
+    return text;
+}
+
+// Alias (or table name) → table, from the FROM and JOIN clauses of the statement.
+std::map<std::string, std::string> aliasesOf(const std::string &sql) {
+    static const std::set<std::string> kNotAliases{"where", "left", "join", "inner", "cross", "on", "using", "order",
+                                                   "group", "limit", "set", "union", "natural", "outer", "having",
+                                                   "values", "returning", "window", "except", "intersect"};
+    static const std::regex kFrom(R"(\b(?:from|join)\s+([a-z_][a-z0-9_]*)(?:\s+(?:as\s+)?([a-z_][a-z0-9_]*))?)",
+                                  std::regex::icase);
+    std::map<std::string, std::string> out;
+    const std::string text = lowerText(sql);
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), kFrom); it != std::sregex_iterator(); ++it) {
+        const std::string table = (*it)[1], alias = (*it)[2];
+        out[table] = table;
+        if (!alias.empty() && !kNotAliases.count(alias))
+            out[alias] = table;
+        if (auto view = kViewAliases.find(table); view != kViewAliases.end())
+            for (const auto &[a, t] : view->second)
+                out.emplace(a, t);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string> fullScans(standin::StandinServer &server) {
+    std::vector<std::string> out;
+    for (const auto &[sql, plan] : server.queryPlans()) {
+        const auto aliases = aliasesOf(sql);
+        for (const std::string &line : plan) {
+            // "SCAN x", "SCAN x USING INDEX ...": every row of x; an automatic index is built by one.
+            std::string name;
+            if (line.rfind("SCAN ", 0) == 0)
+                name = line.substr(5, line.find(' ', 5) == std::string::npos ? std::string::npos : line.find(' ', 5) - 5);
+            else if (line.find("AUTOMATIC") != std::string::npos && line.rfind("SEARCH ", 0) == 0)
+                name = line.substr(7, line.find(' ', 7) - 7);
+            if (name.empty())
+                continue;
+            const auto a = aliases.find(lowerText(name));
+            const std::string table = a != aliases.end() ? a->second : lowerText(name);
+            if (kGrowingTables.count(table))
+                out.push_back(line + " (" + table + ") in: " + sql);
+        }
+    }
+    return out;
+}
+
 void ServerTest::TearDown() {
     client.reset();
+    // Every statement this test made the server prepare reads the growing tables through an index.
+    if (server)
+        for (const std::string &scan : fullScans(*server))
+            ADD_FAILURE() << "full scan of a growing table: " << scan;
     server.reset();
 }
 

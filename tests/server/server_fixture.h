@@ -45,6 +45,9 @@ inline constexpr Kind kOther{"Other", "other", "other"};
 // "/applications/varorivova/billing/<folder>/<file>" with "%s" in file replaced by the word.
 std::string billingPath(const Kind &kind, const std::string &file);
 
+// The plans of the server's statements that read every row of a table that grows with use.
+std::vector<std::string> fullScans(standin::StandinServer &server);
+
 class ServerTest : public ::testing::Test {
 protected:
     void SetUp() override;
