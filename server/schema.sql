@@ -447,6 +447,8 @@ CREATE TABLE IF NOT EXISTS client_ledger (
 CREATE UNIQUE INDEX IF NOT EXISTS client_ledger_by_request ON client_ledger(request_id) WHERE request_id IS NOT NULL;
 CREATE INDEX IF NOT EXISTS client_ledger_by_day ON client_ledger(branch_code, entry_date);
 CREATE INDEX IF NOT EXISTS client_ledger_by_client ON client_ledger(client_id);
+CREATE INDEX IF NOT EXISTS client_ledger_by_bill ON client_ledger(bill_id, entry_id);
+CREATE INDEX IF NOT EXISTS client_ledger_by_booking ON client_ledger(booking_no, kind);
 
 CREATE VIEW IF NOT EXISTS client_balances AS
   SELECT c.client_id, c.branch_code,

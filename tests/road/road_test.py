@@ -399,8 +399,20 @@ class Road:
         self.xdo("mousemove", "--sync", str(x), str(y), "click", "1")
 
     def click(self, what, **criteria):
-        """Waits until a click can reach the widget, then clicks it there."""
-        w = self.wait(what, lambda: self.seen(clickable=True, **criteria))
+        """Waits until a click can reach the widget, then clicks it there. A widget below or above
+        the visible part of a scrolling report page is brought into view with the wheel, as a user
+        would, over the page's scroll bar."""
+        def reach():
+            w = self.seen(clickable=True, **criteria)
+            if w:
+                return w
+            target, page = self.seen(**dict(criteria, shown=False)), self.seen(name="ReportPageScroll")
+            if target and page:
+                px, py, pw, ph = page["shown"]
+                down = target["rect"][1] + target["rect"][3] > py + ph
+                self.xdo("mousemove", "--sync", str(px + pw - 6), str(py + ph // 2), "click", "5" if down else "4")
+            return None
+        w = self.wait(what, reach)
         self.click_at(*w["hit"])
         return w
 
@@ -1124,7 +1136,7 @@ def booking_report_by_keyboard(road):
            and sent["paidStatus"] == "Pending" and sent["bookingType"] == "All" and sent["toDate"] == today
            and sent["fromDate"] < today, "the Booking's request %r" % sent)
     road.wait("the Booking's rows", lambda: road.seen(name="ReportTable") and not road.seen(name="ReportLoading")
-              and road.seen(name="ReportSaveExcel"))
+              and road.seen(name="ReportSaveExcel", shown=False))
     road.click("Save as Excel", name="ReportSaveExcel")
     name = "Bookings_All_All_Pending_All_%s-%s_Excel.xlsx" % (sent["fromDate"].replace("-", ""), today.replace("-", ""))
     xlsx = os.path.join(road.tmp, "home", "Downloads", "Quenbys_Reports", "Excel_Files", name)

@@ -442,8 +442,9 @@ TEST_F(BillPayment, LinkScreenLooksUpDeliversAndKeepsItsMode) {
     EXPECT_EQ(billtest::field(fields, "paidAmt"), QStringLiteral("250.00"));
     EXPECT_EQ(billtest::field(fields, "pendingAmt"), QStringLiteral("150.00"));
     EXPECT_EQ(billtest::field(fields, "deliv_qty"), QStringLiteral("5"));
-    // The reload after the delivery keeps the mode.
-    EXPECT_TRUE(testsupport::waitUntil([&] { return server.count(kLookup) == 2 && s->state()->loaded(); }));
+    // The reload after the delivery keeps the mode. Look-ups: the first, one
+    // check after each lost answer ("no JSON", "closed"), the reload.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return server.count(kLookup) == 4 && s->state()->loaded(); }));
     EXPECT_EQ(s->state()->split.mode, QStringLiteral("Card"));
     EXPECT_EQ(form->modeButton()->text(), QStringLiteral("💳  Card  ▾"));
 

@@ -115,17 +115,21 @@ TEST(OverlayWait, NoticesShowAboveAnOpenOverlay) {
     testsupport::inLoop([&] { app::showCustomSnackBar(overlay->card(), QStringLiteral("Enter printer IP"), app::NoticeKind::warning); });
     app::NoticeHost* host = f.frame.notices();
     ASSERT_TRUE(host->isVisible());
-    // What is drawn at the notice's centre is the notice, not the overlay.
-    const QPoint centre = host->geometry().center();
-    QWidget* atCentre = f.frame.childAt(centre);
-    ASSERT_NE(atCentre, nullptr);
-    EXPECT_TRUE(atCentre == host || host->isAncestorOf(atCentre)) << atCentre->metaObject()->className();
+    // The notice is stacked above the overlay (it lets clicks through, so
+    // childAt() would skip it): among its parent's children it comes later.
+    const auto stackedAbove = [host](QWidget* w) {
+        QWidget* branch = w;
+        while (branch && branch->parentWidget() != host->parentWidget()) branch = branch->parentWidget();
+        const QObjectList kids = host->parentWidget()->children();
+        return branch && kids.indexOf(host) > kids.indexOf(branch);
+    };
+    EXPECT_TRUE(stackedAbove(overlay));
     // An overlay opened while a notice shows stays beneath it too.
     auto* second = new YesOverlay(overlay->card());
     auto w2 = std::make_shared<Waiter>();
     waitFor(second, w2);
-    atCentre = f.frame.childAt(centre);
-    EXPECT_TRUE(atCentre == host || host->isAncestorOf(atCentre)) << atCentre->metaObject()->className();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return second->isVisible(); }));
+    EXPECT_TRUE(stackedAbove(second));
     testsupport::mouseClick(second->yes, Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntil([&] { return w2->resumed == 1; }));
     EXPECT_EQ(w->resumed, 0);  // the first one is still open

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "shell/write_check.h"
 #include "fake_plugins.h"
 #include "scripted_server.h"
 #include "settings/business_profile_screen.h"
@@ -269,16 +270,20 @@ TEST(BusinessProfile, FailuresOfFetchAndUpdate) {
         EXPECT_FALSE(s->saveButton()->isEnabled());
     }
 
+    // An answer that cannot be read, or none at all, leaves the outcome
+    // unknown: the screen says so instead of calling it a failure.
+    const QStringList unknown{kindText(NoticeKind::warning, app::WriteCheck::kCheckingText),
+                              kindText(NoticeKind::failure, app::WriteCheck::kStillUnknownText)};
     struct Update {
         Answer answer;
-        QString notice;
+        QStringList notices;
     } const updates[] = {
-        {Answer::json(R"({"status":"success"})", 500), kindText(NoticeKind::failure, "Server is not responding. Try again.")},
-        {Answer::json("oops"), kindText(NoticeKind::failure, "Update failed. Please try again.")},
-        {Answer::json("[]"), kindText(NoticeKind::failure, kFallback)},
+        {Answer::json(R"({"status":"success"})", 500), {kindText(NoticeKind::failure, "Server is not responding. Try again.")}},
+        {Answer::json("oops"), unknown},
+        {Answer::json("[]"), {kindText(NoticeKind::failure, kFallback)}},
         {Answer::json(R"({"status":"error","message":"Only the shop owner can change this."})"),
-         kindText(NoticeKind::failure, "Only the shop owner can change this.")},
-        {Answer::closed(), kindText(NoticeKind::warning, kNetwork)},
+         {kindText(NoticeKind::failure, "Only the shop owner can change this.")}},
+        {Answer::closed(), unknown},
     };
     for (const Update& u : updates) {
         Harness h([&](ScriptedServer& s) {
@@ -289,7 +294,7 @@ TEST(BusinessProfile, FailuresOfFetchAndUpdate) {
         typeInto(s->field("user_landmrk"), QStringLiteral("Gate"));
         testsupport::keyClick(s->saveButton(), Qt::Key_Return);
         ASSERT_TRUE(testsupport::waitUntil([&] { return h.server.count(kUpdate) == 1 && !s->saving(); }));
-        EXPECT_EQ(h.notices(), QStringList({u.notice}));
+        EXPECT_EQ(h.notices(), u.notices);
         EXPECT_TRUE(FakePlugins::instance().sounds.isEmpty());
         EXPECT_EQ(s->field("user_landmrk")->text(), QStringLiteral("Gate"));  // the form keeps what was typed
     }
