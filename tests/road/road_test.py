@@ -1137,7 +1137,9 @@ def booking_report_by_keyboard(road):
            and sent["fromDate"] < today, "the Booking's request %r" % sent)
     road.wait("the Booking's rows", lambda: road.seen(name="ReportTable") and not road.seen(name="ReportLoading")
               and road.seen(name="ReportSaveExcel", shown=False))
-    road.click("Save as Excel", name="ReportSaveExcel")
+    # The buttons stand below the table: Tab brings them into view as it moves the focus there.
+    tab_to(road, "ReportSaveExcel", most=20)
+    road.keys("space")
     name = "Bookings_All_All_Pending_All_%s-%s_Excel.xlsx" % (sent["fromDate"].replace("-", ""), today.replace("-", ""))
     xlsx = os.path.join(road.tmp, "home", "Downloads", "Quenbys_Reports", "Excel_Files", name)
     road.wait("the Booking's workbook", lambda: os.path.exists(xlsx), seconds=30)
@@ -1261,7 +1263,7 @@ def job_type_report_of_the_delivery(road):
     expect(sent == {"branch_code": "BR01", "fromDate": today, "toDate": today, "billType": "Dry Clean",
                     "jobType": "Normal DC"}, "the Job Type's request %r" % sent)
     road.wait("the Job Type's rows", lambda: road.seen(name="ReportTable") and not road.seen(name="ReportLoading"))
-    road.wait_for("the line's total", name="JobTypeAmount", text="Total Amt: \u20b9120.00")
+    road.wait_for("the line's total", name="JobTypeAmount", text="Total Amt: \u20b9120.00", shown=False)
     downloads = os.path.join(road.tmp, "home", "Downloads", "Quenbys_Reports")
     pdf = os.path.join(downloads, "PDF_Files", "Dry_Clean_Normal_DC_JobType_Wise_Report.pdf")
     road.click("Save as PDF", name="ReportSavePdf")
