@@ -100,7 +100,7 @@ public:
     bool claimSmartRatePrompt();
     void storeRating(const QString& key, int stars);
     QCoro::Task<> _openPlayStoreListing();
-    void _launchURL(QString url);
+    QCoro::Task<> _launchURL(QString url);
 
     // ---- share ----
     QString programInvitation() const;

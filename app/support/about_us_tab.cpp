@@ -11,7 +11,6 @@
 
 #include "shell/assets.h"
 #include "shell/build_settings.h"
-#include "shell/detached_task.h"
 #include "shell/notices.h"
 #include "shell/platform/platform.h"
 #include "shell/theme.h"
@@ -174,16 +173,13 @@ void AboutUsTab::fitBanner() {
                                .copy(0, 0, w, h));
 }
 
-void AboutUsTab::_launchURL(QString address) {
+QCoro::Task<> AboutUsTab::_launchURL(QString address) {
+    QPointer<AboutUsTab> self(this);
     const QUrl url(address, QUrl::StrictMode);
     const bool web = url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
-    if (!web) {
-        showPlainNotice(this, QStringLiteral("Could not open the link."));
-        return;
-    }
-    startDetached(this, UrlLauncher::open(address), [this](bool opened) {
-        if (!opened) showPlainNotice(this, QStringLiteral("Could not open the link."));
-    });
+    const bool opened = web && co_await UrlLauncher::open(address);
+    if (!self) co_return;
+    if (!opened) showPlainNotice(this, QStringLiteral("Could not open the link."));
 }
 
 }  // namespace app
