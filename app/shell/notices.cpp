@@ -155,6 +155,7 @@ NoticeHost* NoticeHost::forWidget(const QWidget* w) {
 void NoticeHost::post(const Notice& notice) {
     history_.append(notice);
     queue_.append(notice);
+    emit posted(notice.message);
     if (!current_) showNext();
 }
 

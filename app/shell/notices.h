@@ -56,6 +56,8 @@ public:
 
 signals:
     void noticeShown(const QString& title, const QString& message, app::NoticeKind kind);
+    // Emitted at once by post(), before the notice is queued for showing.
+    void posted(const QString& message);
 
 protected:
     bool event(QEvent* ev) override;

@@ -440,9 +440,6 @@ const std::vector<Write>& writes() {
 TEST_P(LostAnswerE2E, IsStoredOnceAndTheScreenSaysWhatHappened) {
     const Write& w = writes()[size_t(std::get<0>(GetParam()))];
     const Loss loss = std::get<1>(GetParam());
-    if (loss == Loss::CutBeforeServer)
-        GTEST_SKIP() << "open: a write cut before the server took it was found stored now and then under load; "
-                        "find out how before trusting these rows";
     w.open(*this);
     if (HasFatalFailure()) return;
     const int before = w.stored(*this);
@@ -454,12 +451,20 @@ TEST_P(LostAnswerE2E, IsStoredOnceAndTheScreenSaysWhatHappened) {
         case Loss::CutBeforeServer: loseAnswer(w.path, QStringLiteral("cut_before")); break;
     }
     const int noticesBefore = int(frame->notices()->history().size());
+    // A second press while it checks sends nothing: made the moment the
+    // checking notice is posted, when the check has surely not ended.
+    bool pressedAgain = false;
+    const QMetaObject::Connection again =
+        QObject::connect(frame->notices(), &app::NoticeHost::posted, frame.get(), [&](const QString& message) {
+            if (message != WriteCheck::kCheckingText || pressedAgain) return;
+            pressedAgain = true;
+            w.press(*this);
+        });
     w.press(*this);
     // The program says it is checking, never that the network is down.
-    ASSERT_TRUE(testsupport::waitUntil([&] { return noticeTexts().mid(noticesBefore).contains(WriteCheck::kCheckingText); }, 15s))
+    ASSERT_TRUE(testsupport::waitUntil([&] { return pressedAgain; }, 15s))
         << noticeTexts().mid(noticesBefore).join(QStringLiteral(" | ")).toStdString();
-    // A second press while it checks sends nothing.
-    w.press(*this);
+    QObject::disconnect(again);
     const bool storedFirst = loss != Loss::CutBeforeServer;
     if (storedFirst) {
         if (QString(w.name) == QLatin1String("CreateBill")) {

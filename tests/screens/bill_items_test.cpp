@@ -444,9 +444,13 @@ TEST_F(BillItems, ALostAnswerLooksAtTheBillsLines) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // The bill's lines: those before the line until it was sent, then those after.
+        // The first look-up after the loss is held until the second Add was
+        // pressed, so that the check is surely still running then.
+        int lookUps = 0;
         server.onRequest(view, [&](const RecordedRequest&) {
             if (server.count(add) == 0) return Answer::json(before);
-            return c.linesAfter.isEmpty() ? Answer::json("{}", 500) : Answer::json(c.linesAfter);
+            const Answer a = c.linesAfter.isEmpty() ? Answer::json("{}", 500) : Answer::json(c.linesAfter);
+            return ++lookUps == 1 ? a.heldBack() : a;
         });
         server.on(add, c.answer);
         auto* s = open(BillKind::Washing);
@@ -458,6 +462,7 @@ TEST_F(BillItems, ALostAnswerLooksAtTheBillsLines) {
         EXPECT_EQ(noticeTexts().value(first), app::WriteCheck::kCheckingText);
         // A second Add while it looks sends nothing.
         testsupport::keyClick(s->clothTile(), Qt::Key_A, Qt::ControlModifier);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return server.release(view) > 0; }, std::chrono::seconds(10)));
         ASSERT_TRUE(testsupport::waitUntil([&] { return !s->state()->isAdding; }, std::chrono::seconds(10)));
         EXPECT_EQ(server.count(add), 1);
         EXPECT_EQ(lastNotice().message, QString::fromUtf8(c.outcome));
