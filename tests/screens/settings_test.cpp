@@ -81,8 +81,10 @@ struct Harness {
         app::NoticeHost::setDisplayMsForTesting(1);
         app::SettingsFormFrame::setVisibleDelayForTesting(0);
         app::ClothRateScreen::setDelaysForTesting(0, 0);
-        app::setSettingsRequestLimitForTesting(400ms);
         if (script) script(server);
+        // A short limit only where an answer never comes: on a loaded machine
+        // a real answer can take longer than any short limit.
+        app::setSettingsRequestLimitForTesting(server.scriptsSilence() ? 2500ms : 25s);
         frame.resize(900, 1300);
         frame.show();
         EXPECT_TRUE(testsupport::showActive(&frame));
@@ -779,6 +781,7 @@ TEST(ClothRates, ValidationMessagesInOrderAndSaveFailuresKeepTheInput) {
         h.frame.notices()->clear();
         const int before = int(h.frame.notices()->history().size());
         h.server.queue(kUpdateRate, f.answer);
+        app::setSettingsRequestLimitForTesting(f.answer.never ? 2500ms : 25s);
         const int sent = h.server.count(kUpdateRate);
         testsupport::mouseClick(h.screen->saveButton(), Qt::LeftButton);
         ASSERT_TRUE(testsupport::waitUntil([&] { return h.server.count(kUpdateRate) == sent + 1 && !h.screen->saving(); }, 3s));

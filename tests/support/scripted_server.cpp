@@ -131,6 +131,15 @@ void ScriptedServer::respond(QTcpSocket* s, const RecordedRequest& req) {
         send();
 }
 
+bool ScriptedServer::scriptsSilence() const {
+    for (const Answer& a : fixed_)
+        if (a.never) return true;
+    for (const QList<Answer>& q : queued_)
+        for (const Answer& a : q)
+            if (a.never) return true;
+    return false;
+}
+
 int ScriptedServer::release(const QString& path) {
     const QList<std::function<void()>> sends = held_.take(path);
     for (const auto& send : sends) send();

@@ -60,6 +60,9 @@ public:
     // Decoded form fields of a body, in order.
     static QList<QPair<QString, QString>> formFields(const QByteArray& body);
     void clear() { requests_.clear(); }
+    // Whether some scripted answer never comes (Answer::silent): a test then
+    // needs a short request limit, every other test the program's own.
+    bool scriptsSilence() const;
     // Sends the held answers of `path` (see Answer::held); gives how many were sent.
     int release(const QString& path);
 
