@@ -10,6 +10,10 @@
 
 namespace standin {
 
+class Query;
+class JsonValue;
+struct GstSplit;
+
 // A LIKE pattern that finds `text` anywhere, its own % _ and \ taken literally (ESCAPE '\').
 std::string containsPattern(std::string_view text);
 
@@ -25,5 +29,14 @@ struct BillFilters {
 
 // Reads them, or the refusal of a bad date, kind or amount.
 std::optional<Reply> readBillFilters(Context &c, BillFilters &f);
+
+// The columns of `bills` a bill report row is made of, in the order billRowFields reads them.
+inline constexpr const char *kBillRowColumns =
+    "bill_date, bill_time, deliv_date, bill_no, client_name, bill_type, tot_qty, deliv_qty, "
+    "bill_amt_paise, tot_gst_amt_paise, grand_amt_paise, work_status, delivered_at";
+
+// Adds a bill report row's fields to `row`, read from kBillRowColumns starting at column
+// `first` of `q`; the GST is split into its state and central shares by `split`.
+void addBillRowFields(JsonValue &row, Query &q, int first, const GstSplit &split);
 
 }  // namespace standin

@@ -64,6 +64,27 @@ std::optional<Reply> readBillFilters(Context &c, BillFilters &f) {
     return std::nullopt;
 }
 
+void addBillRowFields(JsonValue &row, Query &q, int first, const GstSplit &split) {
+    const auto text = [&](int i) { return q.text(first + i); };
+    const auto micros = [&](int i) { return static_cast<std::int64_t>(q.real(first + i) * 1e6 + 0.5); };
+    const std::int64_t gst = q.integer(first + 9);
+    const std::int64_t sgst = split.stateShare(gst);
+    row.set("bill_date", text(0));
+    row.set("bill_time", text(1));
+    row.set("deliv_date", text(2));
+    row.set("bill_no", text(3));
+    row.set("c_name", text(4));
+    row.set("bill_type", text(5));
+    row.set("tot_qty", formatMicros(micros(6), 0));
+    row.set("deliv_qty", formatMicros(micros(7), 0));
+    row.set("bill_amt", formatPaise(q.integer(first + 8)));
+    row.set("s_gst_amt", formatPaise(sgst));
+    row.set("c_gst_amt", formatPaise(gst - sgst));
+    row.set("grand_amt", formatPaise(q.integer(first + 10)));
+    row.set("work_status", text(11));
+    row.set("delivered_date", text(12));
+}
+
 namespace {
 
 constexpr const char *kSummaryPath = "/applications/revudavedaraz/reports/summary_report.php";
@@ -85,38 +106,22 @@ Reply summaryReport(Context &c) {
     if (!split)
         return refusal("Shop not found.");
 
-    auto q = c.db.query(
-        "SELECT booking_no, bill_date, bill_time, deliv_date, bill_no, client_name, bill_type, tot_qty, deliv_qty, "
-        "bill_amt_paise, tot_gst_amt_paise, grand_amt_paise, work_status, delivered_at FROM bills "
-        "WHERE branch_code = ?1 AND bill_date BETWEEN ?2 AND ?3 "
-        "AND (?4 = '' OR bill_type = ?4) "
-        "AND (?5 = '' OR client_name LIKE '%' || ?5 || '%' ESCAPE '\\') "
-        "AND (?6 = '' OR booking_no LIKE '%' || ?6 || '%' ESCAPE '\\') "
-        "AND (?7 = '' OR bill_no LIKE '%' || ?7 || '%' ESCAPE '\\') "
-        "AND (?8 < 0 OR grand_amt_paise >= ?8) AND (?9 < 0 OR grand_amt_paise <= ?9) "
-        "ORDER BY bill_date, bill_time, bill_id",
-        branch, f.from, f.to, type, containsPattern(client), containsPattern(booking),
+    static const std::string sql = std::string("SELECT booking_no, ") + kBillRowColumns +
+                                   " FROM bills "
+                                   "WHERE branch_code = ?1 AND bill_date BETWEEN ?2 AND ?3 "
+                                   "AND (?4 = '' OR bill_type = ?4) "
+                                   "AND (?5 = '' OR client_name LIKE '%' || ?5 || '%' ESCAPE '\\') "
+                                   "AND (?6 = '' OR booking_no LIKE '%' || ?6 || '%' ESCAPE '\\') "
+                                   "AND (?7 = '' OR bill_no LIKE '%' || ?7 || '%' ESCAPE '\\') "
+                                   "AND (?8 < 0 OR grand_amt_paise >= ?8) AND (?9 < 0 OR grand_amt_paise <= ?9) "
+                                   "ORDER BY bill_date, bill_time, bill_id";
+    auto q = c.db.query(sql.c_str(), branch, f.from, f.to, type, containsPattern(client), containsPattern(booking),
         containsPattern(billNo), minPaise, maxPaise);
     JsonValue bills = JsonValue::array();
     while (q.next()) {
-        const std::int64_t gst = q.integer(10);
-        const std::int64_t sgst = split->stateShare(gst);
-        const auto micros = [&](int column) { return static_cast<std::int64_t>(q.real(column) * 1e6 + 0.5); };
-        bills.push(JsonValue{{"booking_no", q.text(0)},
-                             {"bill_date", q.text(1)},
-                             {"bill_time", q.text(2)},
-                             {"deliv_date", q.text(3)},
-                             {"bill_no", q.text(4)},
-                             {"c_name", q.text(5)},
-                             {"bill_type", q.text(6)},
-                             {"tot_qty", formatMicros(micros(7), 0)},
-                             {"deliv_qty", formatMicros(micros(8), 0)},
-                             {"bill_amt", formatPaise(q.integer(9))},
-                             {"s_gst_amt", formatPaise(sgst)},
-                             {"c_gst_amt", formatPaise(gst - sgst)},
-                             {"grand_amt", formatPaise(q.integer(11))},
-                             {"work_status", q.text(12)},
-                             {"delivered_date", q.text(13)}});
+        JsonValue row{{"booking_no", q.text(0)}};
+        addBillRowFields(row, q, 1, *split);
+        bills.push(std::move(row));
     }
     return jsonReply({{"status", "success"}, {"bills", bills}});
 }

@@ -41,37 +41,21 @@ Reply billStatusReport(Context &c) {
     const auto split = gstSplitOf(c.db, f.branch);
     if (!split)
         return refusal("Shop not found.");
-    static const std::string sql =
-        std::string("SELECT bill_date, bill_time, deliv_date, bill_no, client_name, bill_type, tot_qty, deliv_qty, "
-                    "bill_amt_paise, tot_gst_amt_paise, grand_amt_paise, work_status, delivered_at FROM bills "
-                    "WHERE branch_code = ?1 AND bill_date BETWEEN ?2 AND ?3 "
-                    "AND (?4 = '' OR bill_type = ?4) "
-                    "AND (?5 = '' OR client_name LIKE '%' || ?5 || '%' ESCAPE '\\') "
-                    "AND (?6 = '' OR bill_no LIKE '%' || ?6 || '%' ESCAPE '\\') "
-                    "AND (?7 < 0 OR grand_amt_paise >= ?7) AND (?8 < 0 OR grand_amt_paise <= ?8) "
-                    "AND (?9 = '' OR ") +
-        kStatusWordSql + " = ?9) ORDER BY bill_date, bill_time, bill_id";
+    static const std::string sql = std::string("SELECT ") + kBillRowColumns +
+                                   " FROM bills "
+                                   "WHERE branch_code = ?1 AND bill_date BETWEEN ?2 AND ?3 "
+                                   "AND (?4 = '' OR bill_type = ?4) "
+                                   "AND (?5 = '' OR client_name LIKE '%' || ?5 || '%' ESCAPE '\\') "
+                                   "AND (?6 = '' OR bill_no LIKE '%' || ?6 || '%' ESCAPE '\\') "
+                                   "AND (?7 < 0 OR grand_amt_paise >= ?7) AND (?8 < 0 OR grand_amt_paise <= ?8) "
+                                   "AND (?9 = '' OR " + kStatusWordSql + " = ?9) ORDER BY bill_date, bill_time, bill_id";
     auto q = c.db.query(sql.c_str(), f.branch, f.from, f.to, f.type, containsPattern(f.client), containsPattern(f.billNo), f.minPaise, f.maxPaise,
         status);
     JsonValue bills = JsonValue::array();
     while (q.next()) {
-        const std::int64_t gst = q.integer(9);
-        const std::int64_t sgst = split->stateShare(gst);
-        const auto micros = [&](int column) { return static_cast<std::int64_t>(q.real(column) * 1e6 + 0.5); };
-        bills.push(JsonValue{{"bill_date", q.text(0)},
-                             {"bill_time", q.text(1)},
-                             {"deliv_date", q.text(2)},
-                             {"bill_no", q.text(3)},
-                             {"c_name", q.text(4)},
-                             {"bill_type", q.text(5)},
-                             {"tot_qty", formatMicros(micros(6), 0)},
-                             {"deliv_qty", formatMicros(micros(7), 0)},
-                             {"bill_amt", formatPaise(q.integer(8))},
-                             {"s_gst_amt", formatPaise(sgst)},
-                             {"c_gst_amt", formatPaise(gst - sgst)},
-                             {"grand_amt", formatPaise(q.integer(10))},
-                             {"work_status", q.text(11)},
-                             {"delivered_date", q.text(12)}});
+        JsonValue row = JsonValue::object();
+        addBillRowFields(row, q, 0, *split);
+        bills.push(std::move(row));
     }
     return jsonReply({{"status", "success"}, {"bills", bills}});
 }
