@@ -67,19 +67,36 @@ Reply pendingLookup(Context &c) {
                         {"pendamt", formatPaise(b.pendingPaise)}}}});
 }
 
-// Dues paid: the amount paid in a direct mode, at most the dues; `pendingAmt` must be the dues left.
-Reply payPending(Context &c) {
-    const std::string userId = trimmed(c.form.require("userId"));
-    const std::string branch = trimmed(c.form.require("branch_code"));
-    if (!userInBranch(c.db, userId, branch))
+// What every payment to a client's balance starts with: the shop's user, a direct mode of
+// payment and the client by its code, checked in that order.
+struct BalancePayment {
+    std::string userId, branch, mop;
+    ClientRow client;
+};
+
+std::optional<Reply> readBalancePayment(Context &c, BalancePayment &p) {
+    p.userId = trimmed(c.form.require("userId"));
+    p.branch = trimmed(c.form.require("branch_code"));
+    if (!userInBranch(c.db, p.userId, p.branch))
         return balanceRefusal("User not found for this shop.");
-    const std::string mop = c.form.require("mop");
-    if (!isDirectMode(mop))
+    p.mop = c.form.require("mop");
+    if (!isDirectMode(p.mop))
         return balanceRefusal("Invalid mode of payment.");
-    Db::Transaction tx(c.db);
-    const auto client = clientByCode(c.db, branch, trimmed(c.form.require("clientCode")));
+    const auto client = clientByCode(c.db, p.branch, trimmed(c.form.require("clientCode")));
     if (!client)
         return balanceRefusal("Client not found");
+    p.client = *client;
+    return std::nullopt;
+}
+
+// Dues paid: the amount paid in a direct mode, at most the dues; `pendingAmt` must be the dues left.
+Reply payPending(Context &c) {
+    Db::Transaction tx(c.db);
+    BalancePayment p;
+    if (auto refused = readBalancePayment(c, p))
+        return *refused;
+    const std::string &userId = p.userId, &branch = p.branch, &mop = p.mop;
+    const ClientRow *client = &p.client;
     const auto paid = parseMoneyPaise(c.form.require("paidAmt"));
     const auto left = parseMoneyPaise(c.form.require("pendingAmt"));
     const ClientBalance before = clientBalance(c.db, client->id);
@@ -112,17 +129,12 @@ Reply advanceLookup(Context &c) {
 // stored advance, which must be more than nothing. A total computed from a stale look-up
 // cannot lower the advance.
 Reply saveAdvance(Context &c) {
-    const std::string userId = trimmed(c.form.require("userId"));
-    const std::string branch = trimmed(c.form.require("branch_code"));
-    if (!userInBranch(c.db, userId, branch))
-        return balanceRefusal("User not found for this shop.");
-    const std::string mop = c.form.require("mop");
-    if (!isDirectMode(mop))
-        return balanceRefusal("Invalid mode of payment.");
     Db::Transaction tx(c.db);
-    const auto client = clientByCode(c.db, branch, trimmed(c.form.require("clientCode")));
-    if (!client)
-        return balanceRefusal("Client not found");
+    BalancePayment p;
+    if (auto refused = readBalancePayment(c, p))
+        return *refused;
+    const std::string &userId = p.userId, &branch = p.branch, &mop = p.mop;
+    const ClientRow *client = &p.client;
     const auto total = parseMoneyPaise(c.form.require("advanceAmt"));
     const ClientBalance before = clientBalance(c.db, client->id);
     if (!total || *total <= before.advancePaise)
