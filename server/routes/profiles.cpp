@@ -111,11 +111,20 @@ std::variant<std::string, Reply> storePicture(Context &c, const char *field, con
     return name;
 }
 
-Reply fetchBusiness(Context &c) {
-    const std::string userId = trimmed(c.form.require("userid"));
-    const std::string branch = trimmed(c.form.require("branch_code"));
+// The profile forms' user ("userid") and shop ("branch_code"), or the refusal of a user who is
+// not of that shop.
+std::optional<Reply> readShopUser(Context &c, std::string &userId, std::string &branch) {
+    userId = trimmed(c.form.require("userid"));
+    branch = trimmed(c.form.require("branch_code"));
     if (!userInBranch(c.db, userId, branch))
         return refusal(kUnknownUser);
+    return std::nullopt;
+}
+
+Reply fetchBusiness(Context &c) {
+    std::string userId, branch;
+    if (auto refused = readShopUser(c, userId, branch))
+        return *refused;
     auto s = c.db.query("SELECT shop_name, city, area, shop_logo FROM shops WHERE branch_code = ?", branch);
     s.next();
     const std::string shopCols[] = {s.text(0), s.text(1), s.text(2)};
@@ -138,10 +147,9 @@ Reply fetchBusiness(Context &c) {
 }
 
 Reply updateBusiness(Context &c) {
-    const std::string userId = trimmed(c.form.require("userid"));
-    const std::string branch = trimmed(c.form.require("branch_code"));
-    if (!userInBranch(c.db, userId, branch))
-        return refusal(kUnknownUser);
+    std::string userId, branch;
+    if (auto refused = readShopUser(c, userId, branch))
+        return *refused;
     if (!isOwnerOf(c.db, userId, branch))
         return refusal(kOwnerOnly);
     std::vector<std::string> v;
@@ -165,10 +173,9 @@ Reply updateBusiness(Context &c) {
 }
 
 Reply uploadLogo(Context &c) {
-    const std::string userId = trimmed(c.form.require("userid"));
-    const std::string branch = trimmed(c.form.require("branch_code"));
-    if (!userInBranch(c.db, userId, branch))
-        return refusal(kUnknownUser);
+    std::string userId, branch;
+    if (auto refused = readShopUser(c, userId, branch))
+        return *refused;
     if (!isOwnerOf(c.db, userId, branch))
         return refusal(kOwnerOnly);
     auto stored = storePicture(c, "logo", "user_logos", "logo");
@@ -181,10 +188,9 @@ Reply uploadLogo(Context &c) {
 }
 
 Reply fetchPersonal(Context &c) {
-    const std::string userId = trimmed(c.form.require("userid"));
-    const std::string branch = trimmed(c.form.require("branch_code"));
-    if (!userInBranch(c.db, userId, branch))
-        return refusal(kUnknownUser);
+    std::string userId, branch;
+    if (auto refused = readShopUser(c, userId, branch))
+        return *refused;
     auto u = c.db.query("SELECT user_id, user_name, login_name, mobile, email, gender, user_photo FROM users "
                         "WHERE user_id = ?",
                         userId);
@@ -200,10 +206,9 @@ Reply fetchPersonal(Context &c) {
 }
 
 Reply updatePersonal(Context &c) {
-    const std::string userId = trimmed(c.form.require("userid"));
-    const std::string branch = trimmed(c.form.require("branch_code"));
-    if (!userInBranch(c.db, userId, branch))
-        return refusal(kUnknownUser);
+    std::string userId, branch;
+    if (auto refused = readShopUser(c, userId, branch))
+        return *refused;
     const std::string name = trimmed(c.form.require("user_name"));
     const std::string gender = trimmed(c.form.require("user_gender"));
     const std::string zav = trimmed(c.form.require("user_zav_link"));
@@ -223,10 +228,9 @@ Reply updatePersonal(Context &c) {
 }
 
 Reply uploadPhoto(Context &c) {
-    const std::string userId = trimmed(c.form.require("userid"));
-    const std::string branch = trimmed(c.form.require("branch_code"));
-    if (!userInBranch(c.db, userId, branch))
-        return refusal(kUnknownUser);
+    std::string userId, branch;
+    if (auto refused = readShopUser(c, userId, branch))
+        return *refused;
     auto stored = storePicture(c, "user_photo", "user_photos", "photo");
     if (auto *r = std::get_if<Reply>(&stored))
         return *r;
