@@ -32,15 +32,7 @@ std::string statusKey(const std::string &stored) {
     return s;
 }
 
-std::string likePattern(std::string_view fragment) {
-    std::string out = "%";
-    for (char ch : fragment) {
-        if (ch == '%' || ch == '_' || ch == '\\')
-            out += '\\';
-        out += ch;
-    }
-    return out + "%";
-}
+std::string likePattern(std::string_view fragment) { return "%" + containsLikePattern(fragment) + "%"; }
 
 struct Booking {
     std::string no, status, createdAt, pickupDate, pickupTime, name, mobile, city, service, photo;

@@ -277,9 +277,9 @@ Reply advanceSpend(Context &c) {
         " AND (?8 = '' OR bill LIKE '%' || ?8 || '%' ESCAPE '\\')"
         " AND (?9 < 0 OR spent >= ?9) AND (?10 < 0 OR spent <= ?10) "
         "ORDER BY d, t, id",
-        p.branch, p.from, p.to, type, containsPattern(trimmed(c.form.value("clientName"))),
-        trimmed(c.form.value("userId")), containsPattern(trimmed(c.form.value("bookingNo"))),
-        containsPattern(trimmed(c.form.value("billNo"))), minPaise, maxPaise);
+        p.branch, p.from, p.to, type, containsLikePattern(trimmed(c.form.value("clientName"))),
+        trimmed(c.form.value("userId")), containsLikePattern(trimmed(c.form.value("bookingNo"))),
+        containsLikePattern(trimmed(c.form.value("billNo"))), minPaise, maxPaise);
     JsonValue list = JsonValue::array();
     while (q.next())
         list.push({{"date", q.text(0)},
@@ -330,7 +330,7 @@ Reply advanceRemain(Context &c) {
         "WHERE (?2 = '' OR code = CAST(?2 AS INTEGER)) AND (?3 = '' OR c_name LIKE '%' || ?3 || '%' ESCAPE '\\')"
         " AND (?4 < 0 OR adv >= ?4) AND (?5 < 0 OR adv <= ?5) "
         "ORDER BY " + order->second + ", code";
-    auto q = c.db.query(sql.c_str(), branch, code, containsPattern(trimmed(c.form.value("clientName"))), minPaise,
+    auto q = c.db.query(sql.c_str(), branch, code, containsLikePattern(trimmed(c.form.value("clientName"))), minPaise,
                         maxPaise);
     JsonValue list = JsonValue::array();
     while (q.next()) {

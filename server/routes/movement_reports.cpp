@@ -69,8 +69,8 @@ Reply deliveredClothes(Context &c) {
         "AND (?5 = '' OR b.bill_no LIKE '%' || ?5 || '%' ESCAPE '\\') "
         "AND (?6 = '' OR b.booking_no LIKE '%' || ?6 || '%' ESCAPE '\\') "
         "ORDER BY b.delivered_at, b.bill_id",
-        p.branch, p.from, p.to, *service, containsPattern(trimmed(c.form.value("billNo"))),
-        containsPattern(trimmed(c.form.value("bookingNo"))));
+        p.branch, p.from, p.to, *service, containsLikePattern(trimmed(c.form.value("billNo"))),
+        containsLikePattern(trimmed(c.form.value("bookingNo"))));
     JsonValue bills = JsonValue::array();
     while (q.next()) {
         const double total = q.real(4), delivered = q.real(5);
@@ -109,8 +109,8 @@ Reply pendingDeliveries(Context &c) {
         "AND (?5 = '' OR COALESCE(b.bill_no, k.bill_no, '') LIKE '%' || ?5 || '%' ESCAPE '\\') "
         "AND (?6 = '' OR COALESCE(k.booking_no, b.booking_no, '') LIKE '%' || ?6 || '%' ESCAPE '\\') "
         "ORDER BY e.delivered_at, e.event_id",
-        p.branch, p.from, p.to, *service, containsPattern(trimmed(c.form.value("billNo"))),
-        containsPattern(trimmed(c.form.value("bookingNo"))));
+        p.branch, p.from, p.to, *service, containsLikePattern(trimmed(c.form.value("billNo"))),
+        containsLikePattern(trimmed(c.form.value("bookingNo"))));
     JsonValue bills = JsonValue::array();
     while (q.next()) {
         bills.push(JsonValue{{"delivered_at", q.text(0)},
@@ -186,8 +186,8 @@ Reply bookingsReport(Context &c) {
         "AND (?10 = '' OR booking_no LIKE '%' || ?10 || '%' ESCAPE '\\') "
         "AND (?11 < 0 OR total_paise >= ?11) AND (?12 < 0 OR total_paise <= ?12) "
         "ORDER BY pickup_date, pickup_time, booking_id",
-        p.branch, p.from, p.to, *service, process, paid, *work, containsPattern(trimmed(c.form.value("clientName"))),
-        containsPattern(trimmed(c.form.value("mobileNo"))), containsPattern(trimmed(c.form.value("bookingNo"))),
+        p.branch, p.from, p.to, *service, process, paid, *work, containsLikePattern(trimmed(c.form.value("clientName"))),
+        containsLikePattern(trimmed(c.form.value("mobileNo"))), containsLikePattern(trimmed(c.form.value("bookingNo"))),
         minPaise, maxPaise);
     JsonValue bills = JsonValue::array();
     while (q.next()) {
@@ -236,7 +236,7 @@ Reply employeeHistory(Context &c) {
         "WHERE substr(changed_at, 1, 10) BETWEEN ?2 AND ?3 AND (?5 = '' OR h.user_id = ?5) "
         "AND (?6 = '' OR reference_no LIKE '%' || ?6 || '%' ESCAPE '\\') "
         "ORDER BY changed_at, part, id",
-        p.branch, p.from, p.to, scope, employee, containsPattern(reference));
+        p.branch, p.from, p.to, scope, employee, containsLikePattern(reference));
     JsonValue history = JsonValue::array();
     while (q.next()) {
         const bool booking = q.text(1) == "booking";

@@ -14,9 +14,6 @@ class Query;
 class JsonValue;
 struct GstSplit;
 
-// A LIKE pattern that finds `text` anywhere, its own % _ and \ taken literally (ESCAPE '\').
-std::string containsPattern(std::string_view text);
-
 // An optional amount bound of the form in paise (-1: none); `ok` false when the text is no amount.
 std::int64_t amountBound(const Form &form, const char *name, bool &ok);
 

@@ -11,17 +11,6 @@
 
 namespace standin {
 
-// A LIKE pattern that finds `text` anywhere, its own % _ and \ taken literally (ESCAPE '\').
-std::string containsPattern(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '%' || c == '_' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    return out;
-}
-
 std::int64_t amountBound(const Form &form, const char *name, bool &ok) {
     const std::string text = trimmed(form.value(name));
     if (text.empty())
@@ -115,8 +104,8 @@ Reply summaryReport(Context &c) {
                                    "AND (?7 = '' OR bill_no LIKE '%' || ?7 || '%' ESCAPE '\\') "
                                    "AND (?8 < 0 OR grand_amt_paise >= ?8) AND (?9 < 0 OR grand_amt_paise <= ?9) "
                                    "ORDER BY bill_date, bill_time, bill_id";
-    auto q = c.db.query(sql.c_str(), branch, f.from, f.to, type, containsPattern(client), containsPattern(booking),
-        containsPattern(billNo), minPaise, maxPaise);
+    auto q = c.db.query(sql.c_str(), branch, f.from, f.to, type, containsLikePattern(client), containsLikePattern(booking),
+        containsLikePattern(billNo), minPaise, maxPaise);
     JsonValue bills = JsonValue::array();
     while (q.next()) {
         JsonValue row{{"booking_no", q.text(0)}};
@@ -142,7 +131,7 @@ Reply detailReport(Context &c) {
         "AND (?6 = '' OR b.bill_no LIKE '%' || ?6 || '%' ESCAPE '\\') "
         "AND (?7 < 0 OR i.amount_paise >= ?7) AND (?8 < 0 OR i.amount_paise <= ?8) "
         "ORDER BY b.bill_date, b.bill_time, b.bill_id, i.bill_item_no",
-        f.branch, f.from, f.to, f.type, containsPattern(f.client), containsPattern(f.billNo), f.minPaise, f.maxPaise);
+        f.branch, f.from, f.to, f.type, containsLikePattern(f.client), containsLikePattern(f.billNo), f.minPaise, f.maxPaise);
     JsonValue bills = JsonValue::array();
     while (q.next()) {
         const std::string rate = q.text(7).empty() ? formatPaise(q.integer(8)) : q.text(7);

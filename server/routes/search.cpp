@@ -41,16 +41,8 @@ std::string onlyDigits(std::string_view text) {
     return out;
 }
 
-// LIKE pattern of a fragment: "%", "_" and "\" are matched as themselves.
-std::string containsPattern(std::string_view fragment) {
-    std::string out = "%";
-    for (char ch : fragment) {
-        if (ch == '%' || ch == '_' || ch == '\\')
-            out += '\\';
-        out += ch;
-    }
-    return out + "%";
-}
+// LIKE pattern of a fragment found anywhere: "%", "_" and "\" are matched as themselves.
+std::string containsPattern(std::string_view fragment) { return "%" + containsLikePattern(fragment) + "%"; }
 
 struct Found {
     std::int64_t billId;

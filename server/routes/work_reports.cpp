@@ -49,7 +49,7 @@ Reply billStatusReport(Context &c) {
                                    "AND (?6 = '' OR bill_no LIKE '%' || ?6 || '%' ESCAPE '\\') "
                                    "AND (?7 < 0 OR grand_amt_paise >= ?7) AND (?8 < 0 OR grand_amt_paise <= ?8) "
                                    "AND (?9 = '' OR " + kStatusWordSql + " = ?9) ORDER BY bill_date, bill_time, bill_id";
-    auto q = c.db.query(sql.c_str(), f.branch, f.from, f.to, f.type, containsPattern(f.client), containsPattern(f.billNo), f.minPaise, f.maxPaise,
+    auto q = c.db.query(sql.c_str(), f.branch, f.from, f.to, f.type, containsLikePattern(f.client), containsLikePattern(f.billNo), f.minPaise, f.maxPaise,
         status);
     JsonValue bills = JsonValue::array();
     while (q.next()) {
