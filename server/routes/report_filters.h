@@ -36,4 +36,14 @@ inline constexpr const char *kBillRowColumns =
 // `first` of `q`; the GST is split into its state and central shares by `split`.
 void addBillRowFields(JsonValue &row, Query &q, int first, const GstSplit &split);
 
+// The columns of a cloth line row (`bill_items i` joined to `bills b`), in the order
+// addLineRowFields reads them.
+inline constexpr const char *kLineRowColumns =
+    "b.bill_date, b.deliv_date, b.bill_no, b.client_name, i.cloth_name, i.work_type, i.qty, "
+    "i.rate_text, i.rate_paise, i.amount_paise";
+
+// Adds a cloth line row's fields to `row`, read from kLineRowColumns at the start of `q`; the
+// rate is sent as listed, else as the stored amount.
+void addLineRowFields(JsonValue &row, Query &q);
+
 }  // namespace standin

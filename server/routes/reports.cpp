@@ -74,6 +74,18 @@ void addBillRowFields(JsonValue &row, Query &q, int first, const GstSplit &split
     row.set("delivered_date", text(12));
 }
 
+void addLineRowFields(JsonValue &row, Query &q) {
+    row.set("bill_date", q.text(0));
+    row.set("deliv_date", q.text(1));
+    row.set("bill_no", q.text(2));
+    row.set("c_name", q.text(3));
+    row.set("cloth_name", q.text(4));
+    row.set("work_type", q.text(5));
+    row.set("qty", formatMicros(static_cast<std::int64_t>(q.real(6) * 1e6 + 0.5), 0));
+    row.set("rate", q.text(7).empty() ? formatPaise(q.integer(8)) : q.text(7));
+    row.set("amount", formatPaise(q.integer(9)));
+}
+
 namespace {
 
 constexpr const char *kSummaryPath = "/applications/revudavedaraz/reports/summary_report.php";
@@ -122,29 +134,22 @@ Reply detailReport(Context &c) {
     BillFilters f;
     if (auto refused = readBillFilters(c, f))
         return *refused;
-    auto q = c.db.query(
-        "SELECT b.bill_date, b.deliv_date, b.bill_no, b.client_name, i.cloth_name, i.work_type, i.qty, "
-        "i.rate_text, i.rate_paise, i.amount_paise, b.bill_type FROM bill_items i JOIN bills b ON b.bill_id = i.bill_id "
-        "WHERE b.branch_code = ?1 AND b.bill_date BETWEEN ?2 AND ?3 "
-        "AND (?4 = '' OR b.bill_type = ?4) "
-        "AND (?5 = '' OR b.client_name LIKE '%' || ?5 || '%' ESCAPE '\\') "
-        "AND (?6 = '' OR b.bill_no LIKE '%' || ?6 || '%' ESCAPE '\\') "
-        "AND (?7 < 0 OR i.amount_paise >= ?7) AND (?8 < 0 OR i.amount_paise <= ?8) "
-        "ORDER BY b.bill_date, b.bill_time, b.bill_id, i.bill_item_no",
+    static const std::string sql = std::string("SELECT ") + kLineRowColumns +
+                                   ", b.bill_type FROM bill_items i JOIN bills b ON b.bill_id = i.bill_id "
+                                   "WHERE b.branch_code = ?1 AND b.bill_date BETWEEN ?2 AND ?3 "
+                                   "AND (?4 = '' OR b.bill_type = ?4) "
+                                   "AND (?5 = '' OR b.client_name LIKE '%' || ?5 || '%' ESCAPE '\\') "
+                                   "AND (?6 = '' OR b.bill_no LIKE '%' || ?6 || '%' ESCAPE '\\') "
+                                   "AND (?7 < 0 OR i.amount_paise >= ?7) AND (?8 < 0 OR i.amount_paise <= ?8) "
+                                   "ORDER BY b.bill_date, b.bill_time, b.bill_id, i.bill_item_no";
+    auto q = c.db.query(sql.c_str(),
         f.branch, f.from, f.to, f.type, containsLikePattern(f.client), containsLikePattern(f.billNo), f.minPaise, f.maxPaise);
     JsonValue bills = JsonValue::array();
     while (q.next()) {
-        const std::string rate = q.text(7).empty() ? formatPaise(q.integer(8)) : q.text(7);
-        bills.push(JsonValue{{"bill_date", q.text(0)},
-                             {"deliv_date", q.text(1)},
-                             {"bill_no", q.text(2)},
-                             {"c_name", q.text(3)},
-                             {"cloth_name", q.text(4)},
-                             {"work_type", q.text(5)},
-                             {"qty", formatMicros(static_cast<std::int64_t>(q.real(6) * 1e6 + 0.5), 0)},
-                             {"rate", rate},
-                             {"amount", formatPaise(q.integer(9))},
-                             {"bill_type", q.text(10)}});
+        JsonValue row = JsonValue::object();
+        addLineRowFields(row, q);
+        row.set("bill_type", q.text(10));
+        bills.push(std::move(row));
     }
     return jsonReply({{"status", "success"}, {"bills", bills}});
 }

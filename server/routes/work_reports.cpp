@@ -75,25 +75,17 @@ Reply jobTypeReport(Context &c) {
     const std::string jobType = trimmed(c.form.value("jobType"));
     if (jobType.empty())
         return refusal("Please select a job type.");
-    auto q = c.db.query(
-        "SELECT b.bill_date, b.deliv_date, b.bill_no, b.client_name, i.cloth_name, i.work_type, i.qty, "
-        "i.rate_text, i.rate_paise, i.amount_paise FROM bill_items i JOIN bills b ON b.bill_id = i.bill_id "
+    static const std::string sql = std::string("SELECT ") + kLineRowColumns +
+        " FROM bill_items i JOIN bills b ON b.bill_id = i.bill_id "
         "WHERE b.branch_code = ?1 AND b.bill_type = ?2 AND lower(trim(i.work_type)) = lower(?3) "
         "AND b.delivered_at <> '' AND substr(b.delivered_at, 1, 10) BETWEEN ?4 AND ?5 "
-        "ORDER BY b.delivered_at, b.bill_id, i.bill_item_no",
-        branch, std::string(kind->billType), jobType, isoText(*from), isoText(*to));
+        "ORDER BY b.delivered_at, b.bill_id, i.bill_item_no";
+    auto q = c.db.query(sql.c_str(), branch, std::string(kind->billType), jobType, isoText(*from), isoText(*to));
     JsonValue bills = JsonValue::array();
     while (q.next()) {
-        const std::string rate = q.text(7).empty() ? formatPaise(q.integer(8)) : q.text(7);
-        bills.push(JsonValue{{"bill_date", q.text(0)},
-                             {"deliv_date", q.text(1)},
-                             {"bill_no", q.text(2)},
-                             {"c_name", q.text(3)},
-                             {"cloth_name", q.text(4)},
-                             {"work_type", q.text(5)},
-                             {"qty", formatMicros(static_cast<std::int64_t>(q.real(6) * 1e6 + 0.5), 0)},
-                             {"rate", rate},
-                             {"amount", formatPaise(q.integer(9))}});
+        JsonValue row = JsonValue::object();
+        addLineRowFields(row, q);
+        bills.push(std::move(row));
     }
     return jsonReply({{"status", "success"}, {"bills", bills}});
 }
