@@ -32,12 +32,8 @@ std::optional<std::int64_t> smallWhole(const std::string &text) {
 
 // The date range sent as fromDate and toDate, or the refusal.
 std::optional<Reply> readRange(const Context &c, std::string &from, std::string &to) {
-    const auto f = parseIsoDate(trimmed(c.form.require("fromDate")));
-    const auto t = parseIsoDate(trimmed(c.form.require("toDate")));
-    if (!f || !t)
+    if (!readDateRange(c.form, from, to))
         return refusal("Invalid date range.");
-    from = isoText(*f);
-    to = isoText(*t);
     return std::nullopt;
 }
 

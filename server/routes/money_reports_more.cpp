@@ -49,16 +49,13 @@ struct Period {
 // The branch and the inclusive day range every dated report reads; the refusal otherwise.
 std::optional<std::string> readPeriod(Context &c, Period &p) {
     p.branch = trimmed(c.form.require("branch_code"));
-    const auto from = parseIsoDate(trimmed(c.form.require("fromDate")));
-    const auto to = parseIsoDate(trimmed(c.form.require("toDate")));
+    const bool dates = readDateRange(c.form, p.from, p.to);
     if (!shopExists(c.db, p.branch))
         return std::string("Shop not found.");
-    if (!from || !to)
+    if (!dates)
         return std::string("Invalid date range.");
-    if (*to < *from)
+    if (p.to < p.from)  // "yyyy-MM-dd" texts sort as their days
         return std::string("To Date cannot be before From Date");
-    p.from = isoText(*from);
-    p.to = isoText(*to);
     return std::nullopt;
 }
 

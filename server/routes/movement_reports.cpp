@@ -29,12 +29,8 @@ struct Period {
 
 std::optional<Reply> readPeriod(Context &c, Period &p) {
     p.branch = trimmed(c.form.require("branch_code"));
-    const auto from = parseIsoDate(trimmed(c.form.require("fromDate")));
-    const auto to = parseIsoDate(trimmed(c.form.require("toDate")));
-    if (!from || !to)
+    if (!readDateRange(c.form, p.from, p.to))
         return refusal("Invalid date range.");
-    p.from = isoText(*from);
-    p.to = isoText(*to);
     return std::nullopt;
 }
 

@@ -17,6 +17,10 @@ struct GstSplit;
 // An optional amount bound of the form in paise (-1: none); `ok` false when the text is no amount.
 std::int64_t amountBound(const Form &form, const char *name, bool &ok);
 
+// The inclusive day range sent as fromDate and toDate (both required), as "yyyy-MM-dd" texts;
+// false when either is no date.
+bool readDateRange(const Form &form, std::string &from, std::string &to);
+
 // Branch, bill-date range, bill kind ("" for any), the contained client name, booking and bill
 // number, and the amount bounds in paise (-1: none).
 struct BillFilters {

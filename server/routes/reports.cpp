@@ -24,14 +24,20 @@ std::int64_t amountBound(const Form &form, const char *name, bool &ok) {
 }
 
 
+bool readDateRange(const Form &form, std::string &from, std::string &to) {
+    const auto f = parseIsoDate(trimmed(form.require("fromDate")));
+    const auto t = parseIsoDate(trimmed(form.require("toDate")));
+    if (!f || !t)
+        return false;
+    from = isoText(*f);
+    to = isoText(*t);
+    return true;
+}
+
 std::optional<Reply> readBillFilters(Context &c, BillFilters &f) {
     f.branch = trimmed(c.form.require("branch_code"));
-    const auto from = parseIsoDate(trimmed(c.form.require("fromDate")));
-    const auto to = parseIsoDate(trimmed(c.form.require("toDate")));
-    if (!from || !to)
+    if (!readDateRange(c.form, f.from, f.to))
         return refusal("Invalid date range.");
-    f.from = isoText(*from);
-    f.to = isoText(*to);
     std::string type = trimmed(c.form.value("billType", "All"));
     if (type == "All" || type.empty()) {
         type.clear();

@@ -65,9 +65,8 @@ Reply billStatusReport(Context &c) {
 // range applies to the day the bill was delivered, as the screen labels it.
 Reply jobTypeReport(Context &c) {
     const std::string branch = trimmed(c.form.require("branch_code"));
-    const auto from = parseIsoDate(trimmed(c.form.require("fromDate")));
-    const auto to = parseIsoDate(trimmed(c.form.require("toDate")));
-    if (!from || !to)
+    std::string from, to;
+    if (!readDateRange(c.form, from, to))
         return refusal("Invalid date range.");
     const BillKindSpec *kind = kindFromWord(trimmed(c.form.value("billType")));
     if (!kind)
@@ -80,7 +79,7 @@ Reply jobTypeReport(Context &c) {
         "WHERE b.branch_code = ?1 AND b.bill_type = ?2 AND lower(trim(i.work_type)) = lower(?3) "
         "AND b.delivered_at <> '' AND substr(b.delivered_at, 1, 10) BETWEEN ?4 AND ?5 "
         "ORDER BY b.delivered_at, b.bill_id, i.bill_item_no";
-    auto q = c.db.query(sql.c_str(), branch, std::string(kind->billType), jobType, isoText(*from), isoText(*to));
+    auto q = c.db.query(sql.c_str(), branch, std::string(kind->billType), jobType, from, to);
     JsonValue bills = JsonValue::array();
     while (q.next()) {
         JsonValue row = JsonValue::object();
