@@ -42,6 +42,12 @@ bool WriteCheck::lost(const ApiResult& r) {
 QCoro::Task<WriteFound> WriteCheck::settle(QPointer<QObject> owner, Post post, Probe probe, int attempts) {
     const bool network = co_await Connectivity::hasNetworkNow();
     if (!owner) co_return WriteFound::Unknown;
+    if (!probe) {
+        // Nothing the program can read shows this write.
+        if (!network) post(Notice{QString(), kNoInternetText, NoticeKind::warning});
+        post(Notice{QString(), kStillUnknownText, NoticeKind::failure});
+        co_return WriteFound::Unknown;
+    }
     post(Notice{QString(), network ? kCheckingText : kNoInternetText, NoticeKind::warning});
     for (int attempt = 0; attempt < attempts; ++attempt) {
         if (attempt > 0) {
