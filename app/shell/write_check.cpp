@@ -34,7 +34,8 @@ bool WriteCheck::lost(const ApiResult& r) {
         case ApiFailure::Other: return r.tooLarge;
         case ApiFailure::None:
             if (r.status < 200 || r.status > 299) return false;
-            return !JsonValue::parse(r.body.trimmed()).has_value();
+            // A malformed UTF-8 sequence does not make an answer unreadable: it is read with a replacement.
+            return !JsonValue::parse(QString::fromUtf8(r.body.trimmed()).toUtf8()).has_value();
     }
     return false;
 }
