@@ -36,6 +36,7 @@
 #include "shell/quenbys_banner_ad.h"
 #include "shell/routes.h"
 #include "shell/theme.h"
+#include "shell/write_check.h"
 #include "ui/busy_view.h"
 #include "ui/confirm_removal.h"
 #include "ui/focus_mark.h"
@@ -197,6 +198,7 @@ QCoro::Task<> BillSummaryScreenState::fetchBillItems() {
             } else {
                 _billItems = lines;
                 ++itemsVersion_;
+                ++itemsReads_;
                 // A whole number written with a point ("5.0") still counts.
                 _totQty = JsonText::whole(header.value(u"tot_qty").text()).value_or(0);
                 _billAmt = decimalOrZero(header.value(u"bill_amt"));
@@ -253,6 +255,22 @@ QCoro::Task<> BillSummaryScreenState::removeConfirmed(int index, QString lineId)
                             {QStringLiteral("branch_code"), route_.branchCode}};
     const ApiResult r = co_await ApiClient::instance().postForm(kind_.removeItemPath(), fields, limit(25s));
     if (!self) co_return;
+    if (WriteCheck::lost(r)) {
+        // The bill's lines, reloaded, show whether it is gone; a second removal of it sends nothing meanwhile.
+        const QPointer<QObject> owner(this);
+        // Built before the co_await: GCC 12 mishandles such temporaries inside one.
+        const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
+        const WriteCheck::Probe probe = [this, lineId] { return lineGone(lineId); };
+        const WriteFound found = co_await WriteCheck::settle(owner, post, probe);
+        if (!self) co_return;
+        removing_.remove(lineId);
+        if (found == WriteFound::Saved) {
+            notice(QStringLiteral("Item removed"), NoticeKind::success);
+            Sounds::play(kDeleteSound);
+        }
+        rebuild();
+        co_return;
+    }
     removing_.remove(lineId);
     if (!r.answered()) {
         if (r.failure == ApiFailure::Other)
@@ -282,6 +300,15 @@ QCoro::Task<> BillSummaryScreenState::removeConfirmed(int index, QString lineId)
     const bool shown = !kept.isEmpty() && SafeNet::sanitizeServerMessage(kept) == kept;
     notice(shown ? kept : QStringLiteral("Item removed"), NoticeKind::success);
     Sounds::play(kDeleteSound);
+}
+
+QCoro::Task<std::optional<bool>> BillSummaryScreenState::lineGone(QString lineId) {
+    QPointer<BillSummaryScreenState> self(this);
+    const int reads = itemsReads_;
+    co_await fetchBillItems();
+    if (!self || itemsReads_ == reads) co_return std::nullopt;
+    co_return std::none_of(_billItems.begin(), _billItems.end(),
+                           [&lineId](const BillItem& line) { return line.value(u"bill_item_no").text() == lineId; });
 }
 
 // ---- Sharing the bill PDF ------------------------------------------------------
@@ -627,6 +654,7 @@ void BillSummaryScreen::openPrintOptions() { state_->_showPrintOptionsSheet(); }
 
 QCoro::Task<> BillSummaryScreen::removeItem(int index, QString lineId) {
     QPointer<BillSummaryScreen> self(this);
+    if (state_->removing(lineId)) co_return;  // its removal is under way or being checked: nothing to ask
     auto* ask = new ConfirmRemovalOverlay(this, removeItemQuestion());
     const QVariant answer = co_await showOverlay(ask);
     if (!self || answer.typeId() != QMetaType::Bool || !answer.toBool()) co_return;

@@ -81,6 +81,8 @@ public:
     bool _hasError() const { return !_errorMessage.value_or(QString()).trimmed().isEmpty(); }
     // Bumped whenever `_billItems` is replaced or shortened.
     int itemsVersion() const { return itemsVersion_; }
+    // The line's removal is under way or being checked.
+    bool removing(const QString& lineId) const { return removing_.contains(lineId); }
 
     // The print hand-over's tools, made with the state.
     PrinterConfigRepository& _printerRepo() { return *printerRepo_; }
@@ -149,11 +151,15 @@ private:
     void _clearError();
     void clearBill();
     void dropLine(int index, const QString& lineId);
+    // After a lost answer to a removal: the bill's lines, reloaded, no longer
+    // hold the line (none when the reload failed).
+    QCoro::Task<std::optional<bool>> lineGone(QString lineId);
 
     const BillKindInfo& kind_;
     BillSummaryRoute route_;
     int generation_ = 0;
     int itemsVersion_ = 0;
+    int itemsReads_ = 0;  // lines read in full from the server
     QSet<QString> removing_;
     std::unique_ptr<PrinterConfigRepository> printerRepo_;
     std::unique_ptr<BillPrintDataService> printDataService_;

@@ -9,6 +9,7 @@
 #include "shell/json_text.h"
 #include "shell/platform/platform.h"
 #include "shell/safe_net.h"
+#include "shell/write_check.h"
 #include "ui/client_form.h"
 
 namespace app {
@@ -275,6 +276,26 @@ QCoro::Task<> EditClientScreenState::updateClient() {
     const ApiResult r = co_await ApiClient::instance().postForm(kUpdatePath, fields, gRequestLimit);
     if (!self) co_return;
 
+    if (WriteCheck::lost(r)) {
+        // The client's record, read again, shows whether it holds what was sent; Update stays busy meanwhile.
+        const QPointer<QObject> owner(this);
+        // Built before the co_await: GCC 12 mishandles such temporaries inside one.
+        const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
+        const std::array<QString, kFieldCount> sent = texts_;
+        const QString number = search_.trimmed();
+        const QString gender = gender_;
+        const WriteCheck::Probe probe = [this, number, sent, gender] { return recordHolds(number, sent, gender); };
+        const WriteFound found = co_await WriteCheck::settle(owner, post, probe);
+        if (!self) co_return;
+        if (found == WriteFound::Saved) {
+            notice(QStringLiteral("Client updated successfully!"), NoticeKind::success);
+            Sounds::play(kUpdateSound);
+            resetForm();
+        }
+        _saving = false;
+        emit changed();
+        co_return;
+    }
     if (!r.answered()) {
         _handleNetworkError(r);
     } else {
@@ -299,6 +320,23 @@ QCoro::Task<> EditClientScreenState::updateClient() {
     }
     _saving = false;
     emit changed();
+}
+
+QCoro::Task<std::optional<bool>> EditClientScreenState::recordHolds(QString number, std::array<QString, kFieldCount> sent,
+                                                                     QString gender) {
+    const FormFields fields{{QStringLiteral("whatsapp_no"), number}, {QStringLiteral("branch_code"), branchCode_}};
+    const ApiResult r = co_await ApiClient::instance().postForm(kFetchPath, fields, gRequestLimit);
+    if (!r.answered() || r.status != 200) co_return std::nullopt;
+    const std::optional<RawJson> answer = RawJson::parse(r.body);
+    if (!answer || !answer->isObject() || !answer->value(u"status").isText(u"success")) co_return std::nullopt;
+    const RawJson record = answer->value(u"client_data");
+    if (!record.isObject()) co_return std::nullopt;
+    for (int i = 0; i < kFieldCount; ++i) {
+        // Dates come back in the server's own form.
+        if (i == int(Field::Dob) || i == int(Field::Anniversary)) continue;
+        if (record.value(QString::fromLatin1(kRecordKeys[i])).text().trimmed() != sent[i].trimmed()) co_return false;
+    }
+    co_return record.value(u"c_gender").text() == gender;
 }
 
 void EditClientScreenState::resetForm() {

@@ -128,6 +128,8 @@ private:
     bool _loadingLocations = true;
     bool _searching = false;
     bool _saving = false;
+    // After a lost answer to an update: the record read again holds what was sent.
+    QCoro::Task<std::optional<bool>> recordHolds(QString number, std::array<QString, kFieldCount> sent, QString gender);
     OfflineSpell spell_;
     std::optional<QString> _error;
 };

@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "session/notification_badge_provider.h"
+#include "shell/write_check.h"
 #include "shell/api_client.h"
 #include "shell/app_globals.h"
 #include "shell/navigator.h"
@@ -217,11 +218,12 @@ QCoro::Task<> NotificationsScreenState::fetchNotifications() {
     emit changed();
 }
 
-QCoro::Task<bool> NotificationsScreenState::_markNotificationRead(QString notifId) {
+QCoro::Task<std::optional<bool>> NotificationsScreenState::_markNotificationRead(QString notifId) {
     const FormFields fields{{QStringLiteral("receiver_type"), QStringLiteral("shop")},
                            {QStringLiteral("receiver_id"), ctx_.branchCode},
                            {QStringLiteral("notif_id"), notifId}};
     const ApiResult r = co_await ApiClient::instance().postForm(kMarkReadPath, fields, gMarkLimit);
+    if (WriteCheck::lost(r)) co_return std::nullopt;
     if (!r.answered()) {
         qDebug().noquote() << QStringLiteral("Mark read error: ") + r.errorText;
         co_return false;
@@ -243,10 +245,17 @@ QCoro::Task<> NotificationsScreenState::openNotification(RawJson n) {
         if (marking_.contains(id)) co_return;  // one mark-read per row at a time
         marking_.insert(id);
         emit changed();
-        const bool ok = co_await _markNotificationRead(id);
+        const std::optional<bool> ok = co_await _markNotificationRead(id);
         if (!self || !screen_) co_return;  // closed meanwhile: nothing opens
+        if (!ok) {
+            // The answer was lost: the list and the badge, read again, show whether it is marked.
+            co_await fetchNotifications();
+            if (!self || !screen_) co_return;
+            co_await notificationBadgeProvider().refreshUnreadFromServer();
+            if (!self || !screen_) co_return;
+        }
         marking_.remove(id);
-        if (ok) {
+        if (ok && *ok) {
             for (int i = 0; i < notifications_.size(); ++i)
                 if (textOf(notifications_[i], u"notif_id") == id) {
                     notifications_.removeAt(i);

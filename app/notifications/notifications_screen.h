@@ -37,7 +37,8 @@ public:
     bool isMarking(const QString& id) const { return marking_.contains(id); }
 
     QCoro::Task<> fetchNotifications();
-    QCoro::Task<bool> _markNotificationRead(QString notifId);
+    // Whether the server marked it; none when its answer was lost.
+    QCoro::Task<std::optional<bool>> _markNotificationRead(QString notifId);
     // A tap on a row: marks it read (when it has an id), then opens its booking.
     QCoro::Task<> openNotification(RawJson notification);
 

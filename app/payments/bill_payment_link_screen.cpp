@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <chrono>
 
+#include "payments/delivery_check.h"
 #include "shell/write_check.h"
 #include "shell/api_client.h"
 #include "shell/theme.h"
@@ -244,7 +245,7 @@ QCoro::Task<> BillPaymentLinkScreenState::delivBill() {
         else
             notice(QStringLiteral("Bill Delivered Successfully!"), NoticeKind::success);
         reload = true;
-    } else if (refusal.contains(QLatin1String("already delivered"), Qt::CaseInsensitive)) {
+    } else if (delivery::saysDeliveredAlready(refusal)) {
         // Done by an earlier send.
         notice(QStringLiteral("Already delivered (no changes)."), NoticeKind::help);
         reload = true;
@@ -265,14 +266,13 @@ QCoro::Task<std::optional<bool>> BillPaymentLinkScreenState::deliveryWasStored()
                             {QStringLiteral("serial"), serial},
                             {QStringLiteral("bill_no"), args.billNo},
                             {QStringLiteral("fy_year"), fyYear}};
-    const ApiResult r = co_await ApiClient::instance().postForm(kLookupPath, fields, limit(25s));
-    if (!r.answered() || r.status != 200) co_return std::nullopt;
-    const auto answer = RawJson::parseObject(r.body);
-    if (!answer || !answer->value(u"success").isTrue()) co_return std::nullopt;
-    const auto figures = BillFigures::read(*answer);
-    if (!figures) co_return std::nullopt;
-    const QString status = figures->workStatus.trimmed().toLower();
-    co_return status == QLatin1String("delivered") || status == QLatin1String("26");
+    const delivery::StatusOf statusOf = [](const RawJson& answer) -> std::optional<QString> {
+        if (!answer.value(u"success").isTrue()) return std::nullopt;
+        const auto figures = BillFigures::read(answer);
+        if (!figures) return std::nullopt;
+        return figures->workStatus;
+    };
+    co_return co_await delivery::deliveredOnServer(kLookupPath, fields, limit(25s), statusOf);
 }
 
 QCoro::Task<> BillPaymentLinkScreenState::billPrint() {

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <chrono>
 
+#include "payments/delivery_check.h"
 #include "shell/api_client.h"
 #include "shell/quenbys_banner_ad.h"
 #include "shell/safe_net.h"
@@ -268,7 +269,7 @@ QCoro::Task<> BillPaymentTabState::deliverBill() {
         else
             notice(QStringLiteral("Bill Delivered Successfully!"), NoticeKind::success);
         reload = true;
-    } else if (refusal.contains(QLatin1String("already delivered"), Qt::CaseInsensitive)) {
+    } else if (delivery::saysDeliveredAlready(refusal)) {
         // Done by an earlier send.
         notice(QStringLiteral("Already delivered (no changes)."), NoticeKind::help);
         reload = true;
@@ -291,14 +292,13 @@ QCoro::Task<std::optional<bool>> BillPaymentTabState::deliveryWasStored(QString 
                             {QStringLiteral("billType"), type},
                             {QStringLiteral("serial"), serial},
                             {QStringLiteral("fy_year"), _fyYearLabel}};
-    const ApiResult r = co_await ApiClient::instance().postForm(kLookupPath, fields, limit(25s));
-    if (!r.answered() || r.status != 200) co_return std::nullopt;
-    const auto answer = RawJson::parseObject(r.body);
-    if (!answer || !kLookupSuccess(answer->value(u"success"))) co_return std::nullopt;
-    const auto figures = BillFigures::read(*answer);
-    if (!figures) co_return std::nullopt;
-    const QString status = figures->workStatus.trimmed().toLower();
-    co_return status == QLatin1String("delivered") || status == QLatin1String("26");
+    const delivery::StatusOf statusOf = [](const RawJson& answer) -> std::optional<QString> {
+        if (!kLookupSuccess(answer.value(u"success"))) return std::nullopt;
+        const auto figures = BillFigures::read(answer);
+        if (!figures) return std::nullopt;
+        return figures->workStatus;
+    };
+    co_return co_await delivery::deliveredOnServer(kLookupPath, fields, limit(25s), statusOf);
 }
 
 QCoro::Task<> BillPaymentTabState::pdf(BillPdfAction action) {

@@ -331,9 +331,25 @@ QCoro::Task<std::optional<bool>> DailyExpenseTabState::entryWasStored(QString ti
 
 QCoro::Task<> DailyExpenseTabState::removeDailyExpense(QString expNo) {
     QPointer<DailyExpenseTabState> self(this);
+    if (removing_.contains(expNo)) co_return;  // the removal under way is the only one
     const FormFields fields{{QStringLiteral("expno"), expNo}, {QStringLiteral("branch_code"), branchCode}};
+    removing_.insert(expNo);
     const ApiResult r = co_await ApiClient::instance().postForm(kRemovePath, fields, limit(25s));
     if (!self || !screen_) co_return;
+    if (WriteCheck::lost(r)) {
+        // The day's list, reloaded, shows whether it is gone.
+        const QPointer<QObject> owner(this);
+        // Built before the co_await: GCC 12 mishandles such temporaries inside one.
+        const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
+        const WriteCheck::Probe probe = [this, expNo] { return entryGone(expNo); };
+        const WriteFound found = co_await WriteCheck::settle(owner, post, probe);
+        if (!self || !screen_) co_return;
+        removing_.remove(expNo);
+        if (found == WriteFound::Saved) notice(QStringLiteral("Expense removed"), NoticeKind::success);
+        emit changed();
+        co_return;
+    }
+    removing_.remove(expNo);
     if (!r.answered()) {
         failed(r);
         emit changed();
@@ -363,6 +379,14 @@ QCoro::Task<> DailyExpenseTabState::removeDailyExpense(QString expNo) {
     co_await fetchDay();
     if (!self || !screen_) co_return;
     notice(QStringLiteral("Expense removed"), NoticeKind::success);
+}
+
+QCoro::Task<std::optional<bool>> DailyExpenseTabState::entryGone(QString expNo) {
+    QPointer<DailyExpenseTabState> self(this);
+    const int before = dayReads_;
+    co_await fetchDay();
+    if (!self || dayReads_ == before) co_return std::nullopt;
+    co_return std::none_of(entries.begin(), entries.end(), [&expNo](const DailyExpense& e) { return e.expNo == expNo; });
 }
 
 // ===========================================================================
@@ -626,6 +650,7 @@ QCoro::Task<> DailyExpenseTab::confirmRemoval(int row) {
     QPointer<DailyExpenseTab> self(this);
     if (row < 0 || row >= state_->entries.size()) co_return;
     const QString expNo = state_->entries.at(row).expNo;
+    if (state_->removing(expNo)) co_return;  // its removal is under way or being checked: nothing to ask
     auto* ask = new ConfirmRemovalOverlay(this, removeExpenseQuestion());
     connect(this, &QObject::destroyed, ask, &QObject::deleteLater);
     const QVariant yes = co_await showOverlay(ask);

@@ -2,6 +2,7 @@
 #include <QDate>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QWidget>
 #include <chrono>
@@ -74,6 +75,8 @@ public:
     QCoro::Task<> addDailyExpense();
     // After the user confirmed: the entry of number `expNo` removed.
     QCoro::Task<> removeDailyExpense(QString expNo);
+    // The entry's removal is under way or being checked.
+    bool removing(const QString& expNo) const { return removing_.contains(expNo); }
     void resetFields();
 
     // The day's entries of an answer's `dailyexp`; none when it is no list of objects.
@@ -99,10 +102,13 @@ private:
 
     // After a lost answer to a save: whether the day's list, reloaded, holds the entry.
     QCoro::Task<std::optional<bool>> entryWasStored(QString time, QString name, qint64 amountPaise);
+    // After a lost answer to a removal: the day's list, reloaded, no longer holds `expNo`.
+    QCoro::Task<std::optional<bool>> entryGone(QString expNo);
 
     QPointer<QWidget> screen_;
     int loads_ = 0;
     int dayReads_ = 0;  // day lists read so far
+    QSet<QString> removing_;  // entries whose removal is under way or being checked
 };
 
 // "Daily Expenses" of the payments hub.

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <cmath>
 
+#include "payments/delivery_check.h"
 #include "shell/write_check.h"
 #include "shell/api_client.h"
 #include "shell/form_post.h"
@@ -186,7 +187,7 @@ QCoro::Task<> NoBillPaymentScreenState::deliverNoBill() {
         co_return;
     }
     const QString s = status.trimmed().toLower();
-    if (s == QLatin1String("delivered") || s == QLatin1String("26")) {
+    if (delivery::isDeliveredStatus(s)) {
         notice(QStringLiteral("This Booking No. is already Delivered."), NoticeKind::help);
         co_return;
     }
@@ -248,8 +249,7 @@ QCoro::Task<> NoBillPaymentScreenState::deliverNoBill() {
     };
     // A refusal that says the booking is delivered already: an earlier send whose answer was lost did it.
     const auto alreadyDone = [&json] {
-        return json && json->isObject() &&
-               json->value(u"message").text().contains(QLatin1String("already delivered"), Qt::CaseInsensitive);
+        return json && json->isObject() && delivery::saysDeliveredAlready(json->value(u"message").text());
     };
     if (WriteCheck::lost(r)) {
         const QPointer<QObject> owner(this);
@@ -286,12 +286,11 @@ QCoro::Task<> NoBillPaymentScreenState::deliverNoBill() {
 
 QCoro::Task<std::optional<bool>> NoBillPaymentScreenState::deliveryWasStored() {
     const FormFields fields{{QStringLiteral("branch_code"), args.branchCode}, {QStringLiteral("booking_no"), args.bookingNo}};
-    const ApiResult r = co_await ApiClient::instance().postForm(kLoadPath, fields, limit(25s));
-    if (!r.answered() || r.status != 200) co_return std::nullopt;
-    const auto json = RawJson::parseObject(r.body);
-    if (!json || !loadSucceeded(json->value(u"success"))) co_return std::nullopt;
-    const QString now = json->value(u"status").text().trimmed().toLower();
-    co_return now == QLatin1String("delivered") || now == QLatin1String("26");
+    const delivery::StatusOf statusOf = [](const RawJson& answer) -> std::optional<QString> {
+        if (!loadSucceeded(answer.value(u"success"))) return std::nullopt;
+        return answer.value(u"status").text();
+    };
+    co_return co_await delivery::deliveredOnServer(kLoadPath, fields, limit(25s), statusOf);
 }
 
 // ===========================================================================

@@ -22,6 +22,7 @@
 #include "shell/json_as_text.h"
 #include "shell/quenbys_banner_ad.h"
 #include "shell/theme.h"
+#include "shell/write_check.h"
 #include "ui/date_picker.h"
 #include "ui/dialog_wait.h"
 #include "ui/offline_banner.h"
@@ -189,8 +190,26 @@ QCoro::Task<> BroadcastMessageSettingsScreenState::saveOrUpdateBroadcast() {
     fields.append({QStringLiteral("is_active"), active ? QStringLiteral("1") : QStringLiteral("0")});
     fields.append({QStringLiteral("created_by"), userId_});
     if (editing) fields.append({QStringLiteral("id"), editingId});
+    const int before = matchingBroadcasts(fields);
     const SettingsAnswer a = co_await settingsPost(settings_api::kBroadcastSave, fields);
     if (!self) co_return;
+    if (WriteCheck::lost(a.result)) {
+        // The list, reloaded, shows whether it was stored; Save stays busy meanwhile.
+        const QPointer<QObject> owner(this);
+        // Built before the co_await: GCC 12 mishandles such temporaries inside one.
+        const WriteCheck::Post post = [this](const Notice& n) { emit noticeWanted(n); };
+        const WriteCheck::Probe probe = [this, fields, before] { return broadcastStored(fields, before); };
+        const WriteFound found = co_await WriteCheck::settle(owner, post, probe);
+        if (!self) co_return;
+        saving_ = false;
+        if (found == WriteFound::Saved) {
+            notify(editing ? QStringLiteral("Updated successfully") : QStringLiteral("Saved successfully"),
+                   NoticeKind::success);
+            clearEditingAndResetForm();
+        }
+        emit changed();
+        co_return;
+    }
     saving_ = false;
     if (a.failed()) {
         if (a.result.failure == ApiFailure::Timeout) {
@@ -224,14 +243,71 @@ QCoro::Task<> BroadcastMessageSettingsScreenState::saveOrUpdateBroadcast() {
     emit changed();
 }
 
+int BroadcastMessageSettingsScreenState::matchingBroadcasts(const FormFields& sent) const {
+    const auto field = [&sent](const char* key) {
+        for (const auto& [k, v] : sent)
+            if (k == QLatin1String(key)) return v;
+        return QString();
+    };
+    const auto sameMoment = [](const QString& server, const QString& text) {
+        const auto t = parseServerDateTime(server);
+        return t ? fmtDtApi(*t) == text : server.trimmed() == text;
+    };
+    const QString id = field("id");
+    int n = 0;
+    for (const QJsonObject& item : items_) {
+        if (!id.isEmpty() && textOf(item, "id").trimmed() != id) continue;
+        if (textOf(item, "message").trimmed() == field("message") && textOf(item, "title").trimmed() == field("title") &&
+            sameMoment(textOf(item, "start_at"), field("start_at")) && sameMoment(textOf(item, "end_at"), field("end_at")))
+            ++n;
+    }
+    return n;
+}
+
+QCoro::Task<std::optional<bool>> BroadcastMessageSettingsScreenState::broadcastStored(FormFields sent, int before) {
+    QPointer<BroadcastMessageSettingsScreenState> self(this);
+    co_await fetchBroadcasts();
+    if (!self || hasListError()) co_return std::nullopt;
+    // An edit shows as the entry holding what was sent; a new one as one more such entry.
+    const int now = matchingBroadcasts(sent);
+    const bool editing = std::any_of(sent.begin(), sent.end(), [](const auto& f) { return f.first == QLatin1String("id"); });
+    co_return editing ? now > 0 : now > before;
+}
+
+QCoro::Task<std::optional<bool>> BroadcastMessageSettingsScreenState::broadcastGone(QString id) {
+    QPointer<BroadcastMessageSettingsScreenState> self(this);
+    co_await fetchBroadcasts();
+    if (!self || hasListError()) co_return std::nullopt;
+    co_return std::none_of(items_.begin(), items_.end(),
+                           [&id](const QJsonObject& item) { return textOf(item, "id").trimmed() == id; });
+}
+
 QCoro::Task<> BroadcastMessageSettingsScreenState::deleteBroadcast(QString id) {
-    if (id.isEmpty()) co_return;
+    if (id.isEmpty() || deleting_.contains(id)) co_return;
     QPointer<BroadcastMessageSettingsScreenState> self(this);
     FormFields fields;
     fields.append({QStringLiteral("user_branch_code"), branchCode_});
     fields.append({QStringLiteral("id"), id});
+    deleting_.insert(id);
+    emit changed();
     const SettingsAnswer a = co_await settingsPost(settings_api::kBroadcastDelete, fields);
     if (!self) co_return;
+    if (WriteCheck::lost(a.result)) {
+        // The list, reloaded, shows whether it is gone; a second delete of it sends nothing meanwhile.
+        const QPointer<QObject> owner(this);
+        const WriteCheck::Post post = [this](const Notice& n) { emit noticeWanted(n); };
+        const WriteCheck::Probe probe = [this, id] { return broadcastGone(id); };
+        const WriteFound found = co_await WriteCheck::settle(owner, post, probe);
+        if (!self) co_return;
+        deleting_.remove(id);
+        if (found == WriteFound::Saved) {
+            if (id == editingId) clearEditingAndResetForm();
+            notify(QStringLiteral("Deleted"), NoticeKind::success);
+        }
+        emit changed();
+        co_return;
+    }
+    deleting_.remove(id);
     if (a.failed()) {
         if (a.result.failure == ApiFailure::Timeout) {
             notify(SafeNet::kTimeoutText, NoticeKind::warning);
@@ -563,6 +639,7 @@ void BroadcastMessageSettingsScreen::rebuildList() {
         del->setObjectName(QStringLiteral("DeleteEntry"));
         del->setText(QStringLiteral("🗑"));
         del->setStyleSheet(QStringLiteral("color:#c62828;"));
+        del->setEnabled(!state_->deleting(id));  // a delete under way or being checked is the only one
         h->addWidget(edit);
         h->addWidget(del);
         connect(edit, &QToolButton::clicked, this, [this, i] { state_->startEditing(i); });

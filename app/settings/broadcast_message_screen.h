@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QTime>
 #include <QWidget>
@@ -11,6 +12,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "shell/api_client.h"
 #include "shell/notices.h"
 #include "shell/safe_net.h"
 #include "ui/modal_overlay.h"
@@ -61,6 +63,7 @@ public:
     const QList<QJsonObject>& items() const { return items_; }
     bool listLoading() const { return listLoading_; }
     bool saving() const { return saving_; }
+    bool deleting(const QString& id) const { return deleting_.contains(id); }
     bool isOffline() const { return spell_.isOffline; }
     QString listError() const { return listError_; }
     bool hasListError() const { return !listError_.trimmed().isEmpty(); }
@@ -80,12 +83,19 @@ signals:
 
 private:
     void notify(const QString& text, NoticeKind kind) { emit noticeWanted({QString(), text, kind}); }
+    // How many listed entries hold what `sent` holds (the one it edits, when it has an id).
+    int matchingBroadcasts(const FormFields& sent) const;
+    // After a lost answer: the list reloaded shows the save (none when it could not be read).
+    QCoro::Task<std::optional<bool>> broadcastStored(FormFields sent, int before);
+    // After a lost answer to a delete: the list reloaded no longer holds `id`.
+    QCoro::Task<std::optional<bool>> broadcastGone(QString id);
 
     QString userId_;
     QString branchCode_;
     QList<QJsonObject> items_;
     bool listLoading_ = false;
     bool saving_ = false;
+    QSet<QString> deleting_;  // entries whose delete is under way or being checked
     QString listError_;
     OfflineSpell spell_;
 };

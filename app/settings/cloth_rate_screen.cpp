@@ -17,8 +17,10 @@
 #include "settings/settings_kit.h"
 #include "shell/json_as_text.h"
 #include "shell/json_text.h"
+#include "shell/money.h"
 #include "shell/notices.h"
 #include "shell/platform/platform.h"
+#include "shell/write_check.h"
 #include "shell/quenbys_banner_ad.h"
 #include "ui/cloth_picker.h"
 #include "ui/offline_banner.h"
@@ -413,6 +415,23 @@ QCoro::Task<> ClothRateScreen::getClothRate() {
     refresh();
 }
 
+QCoro::Task<std::optional<bool>> ClothRateScreen::ratesStored(QString cloth, QStringList sent) {
+    FormFields fields;
+    fields.append({QStringLiteral("cloth_name"), cloth});
+    fields.append({QStringLiteral("branch_code"), branchCode_});
+    const SettingsAnswer a = co_await settingsPost(settings_api::kClothRate, fields);
+    if (a.failed() || a.outcome != SettingsOutcome::Object) co_return std::nullopt;
+    const QJsonValue bills = a.object->value(QStringLiteral("bills"));
+    if (!a.succeeded(settings_api::kClothRate) || !bills.isArray() || bills.toArray().isEmpty()) co_return false;
+    const QJsonObject record = bills.toArray().first().toObject();
+    for (int i = 0; i < 4; ++i) {
+        const QString stored = jsonAsText(record.value(kRateKeys[i])).trimmed();
+        const auto have = Money::parsePaise(stored), want = Money::parsePaise(sent.value(i));
+        if (have && want ? *have != *want : stored != sent.value(i)) co_return false;
+    }
+    co_return true;
+}
+
 QCoro::Task<> ClothRateScreen::addClothRate() {
     if (saving_) co_return;
     QPointer<ClothRateScreen> self(this);
@@ -426,7 +445,26 @@ QCoro::Task<> ClothRateScreen::addClothRate() {
     for (int i = 0; i < 4; ++i) fields.append({kSaveKeys[i], rates_[i]->text().trimmed()});
     const SettingsAnswer a = co_await settingsPost(settings_api::kUpdateClothRate, fields);
     if (!self) co_return;
-    if (a.failed()) {
+    if (WriteCheck::lost(a.result)) {
+        // The cloth's rates, read again, show whether they hold what was sent; Save stays busy meanwhile.
+        const QPointer<QObject> owner(this);
+        // Built before the co_await: GCC 12 mishandles such temporaries inside one.
+        const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, int(n.kind)); };
+        QStringList sent;
+        for (int i = 0; i < 4; ++i) sent << rates_[i]->text().trimmed();
+        const QString cloth = selected_;
+        const WriteCheck::Probe probe = [this, cloth, sent] { return ratesStored(cloth, sent); };
+        const WriteFound found = co_await WriteCheck::settle(owner, post, probe);
+        if (!self) co_return;
+        if (found != WriteFound::Unknown) spell_.setOffline(false);
+        if (found == WriteFound::Saved) {
+            resetFields();
+            co_await fetchClothRates();
+            if (!self) co_return;
+            notice(QStringLiteral("Cloth Rate Saved Successfully!"), int(NoticeKind::success));
+            Sounds::play(kSaveSound);
+        }
+    } else if (a.failed()) {
         if (a.outcome == SettingsOutcome::Other) {
             spell_.setOffline(false);
             notice(kSaveFailed, int(NoticeKind::failure));

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <optional>
 
@@ -78,6 +79,8 @@ private:
     void setOffline(bool offline);
     void handleNetworkError(const ApiResult& failure);
     void notice(const QString& text, int kind);
+    // After a lost answer to a save: the cloth's rates, read again, are the ones sent.
+    QCoro::Task<std::optional<bool>> ratesStored(QString cloth, QStringList sent);
     void clearRateFields();
     void activateSave();
 

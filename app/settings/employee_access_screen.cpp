@@ -15,6 +15,7 @@
 
 #include "settings/settings_kit.h"
 #include "settings/settings_request.h"
+#include "shell/write_check.h"
 #include "shell/build_settings.h"
 #include "shell/json_as_text.h"
 #include "shell/platform/platform.h"
@@ -227,7 +228,22 @@ QCoro::Task<> EmployeeAccessScreenState::saveEmployee(int index) {
             if (e.userId() == userId) return &e;
         return nullptr;
     };
-    if (a.failed()) {
+    if (WriteCheck::lost(r)) {
+        // The list, read again, shows whether the employee holds the flags sent; the card stays busy meanwhile.
+        const QPointer<QObject> owner(this);
+        // Built before the co_await: GCC 12 mishandles such temporaries inside one.
+        const WriteCheck::Post post = [this](const Notice& n) { notify(n.message, n.kind); };
+        const WriteCheck::Probe probe = [this, userId, sent] { return flagsStored(userId, sent); };
+        const WriteFound found = co_await WriteCheck::settle(owner, post, probe);
+        if (!self) co_return;
+        if (found == WriteFound::Saved) {
+            notify(QStringLiteral("Updated"), NoticeKind::success);
+            if (EmployeeAccessEntry* e = entryOf(); e && e->flags == sent) e->edited = false;
+            co_await fetchEmployees(true);
+            if (!self) co_return;
+            Sounds::play(kSaveSound);
+        }
+    } else if (a.failed()) {
         handleFailure(r, QStringLiteral("No internet connection. Please try again."));
     } else {
         spell_.setOffline(false);
@@ -246,6 +262,20 @@ QCoro::Task<> EmployeeAccessScreenState::saveEmployee(int index) {
     }
     if (EmployeeAccessEntry* e = entryOf()) e->saving = false;
     emit changed();
+}
+
+QCoro::Task<std::optional<bool>> EmployeeAccessScreenState::flagsStored(QString userId, std::array<int, 6> sent) {
+    FormFields fields;
+    fields.append({QStringLiteral("owner_user_id"), owner_});
+    fields.append({QStringLiteral("branch_code"), branchCode_});
+    const ApiResult r = co_await ApiClient::instance().postForm(settings_api::kEmployeeAccessList.path, fields, gLimit);
+    const SettingsAnswer a = classifySettingsAnswer(r);
+    if (a.failed() || !a.object || r.status != 200 || !a.succeeded(settings_api::kEmployeeAccessList)) co_return std::nullopt;
+    for (const QJsonValue& v : a.object->value(QStringLiteral("employees")).toArray()) {
+        const EmployeeAccessEntry e = EmployeeAccessEntry::fromRecord(v.toObject());
+        if (e.userId() == userId) co_return e.flags == sent;
+    }
+    co_return std::nullopt;
 }
 
 void EmployeeAccessScreenState::setAllPermissions(int index, int value) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <optional>
 #include <chrono>
 
 #include <qcoro/qcorotask.h>
@@ -87,6 +88,9 @@ private:
     // Every notice passes the message filter.
     void notify(const QString& text, NoticeKind kind);
     void handleFailure(const ApiResult& failure, const QString& offlineText);
+    // After a lost answer to a save: the list, read again, gives the employee the flags sent
+    // (none when it could not be read).
+    QCoro::Task<std::optional<bool>> flagsStored(QString userId, std::array<int, 6> sent);
 
     QString owner_;
     QString branchCode_;

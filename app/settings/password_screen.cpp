@@ -9,6 +9,7 @@
 #include "settings/settings_kit.h"
 #include "settings/settings_request.h"
 #include "shell/platform/platform.h"
+#include "shell/write_check.h"
 #include "shell/quenbys_banner_ad.h"
 #include "ui/glyph_icons.h"
 #include "ui/offline_banner.h"
@@ -44,6 +45,17 @@ QCoro::Task<> PasswordScreenState::changePassword(QString password, QString repe
     fields.append({QStringLiteral("newPass"), password});
     const SettingsAnswer a = co_await settingsPost(settings_api::kResetPassword, fields);
     if (!self) co_return;
+    if (WriteCheck::lost(a.result)) {
+        // No read shows a password: the notice says it may be changed (sending it again does no harm).
+        const QPointer<QObject> owner(this);
+        const WriteCheck::Post post = [this](const Notice& n) { emit noticeWanted(n); };
+        const WriteCheck::Probe none;
+        co_await WriteCheck::settle(owner, post, none);
+        if (!self) co_return;
+        busy_ = false;
+        emit changed();
+        co_return;
+    }
     busy_ = false;
     if (a.failed()) {
         const std::optional<Notice> n = spell_.handle(a.result);

@@ -16,6 +16,7 @@
 
 #include "settings/profile_kit.h"
 #include "settings/settings_kit.h"
+#include "shell/write_check.h"
 #include "shell/json_as_text.h"
 #include "shell/platform/platform.h"
 #include "ui/remote_image.h"
@@ -181,6 +182,17 @@ QCoro::Task<> PictureUploadState::upload(FormFields fields, QString stem) {
                                                                     LimitCovers::UntilHeaders);
     // A closed screen shows nothing, not even a failure.
     if (!self) co_return;
+    if (WriteCheck::lost(r)) {
+        // The picture may be stored: the notice says so (sending it again only replaces it).
+        const QPointer<QObject> owner(this);
+        const WriteCheck::Post post = [this](const Notice& n) { notify(n.message, n.kind); };
+        const WriteCheck::Probe none;
+        co_await WriteCheck::settle(owner, post, none);
+        if (!self) co_return;
+        uploading_ = false;
+        emit changed();
+        co_return;
+    }
     uploading_ = false;
     const SettingsAnswer a = classifySettingsAnswer(r);
     if (a.failed()) {

@@ -444,6 +444,23 @@ QCoro::Task<> ShopTimingScreenState::saveTiming(const SettingsEndpoint& endpoint
     fields.append({QStringLiteral("working_days"), workingDays_.join(QLatin1Char(','))});
     const SettingsAnswer a = co_await settingsPost(endpoint, fields);
     if (!self) co_return;
+    if (WriteCheck::lost(a.result)) {
+        // The timing, fetched again, says whether it holds what was sent; Save stays busy meanwhile.
+        const QPointer<QObject> owner(this);
+        // Built before the co_await: GCC 12 mishandles such temporaries inside one.
+        const WriteCheck::Post post = [this](const Notice& n) { notify(n.message, n.kind); };
+        const WriteCheck::Probe probe = [this, fields] { return timingStored(fields); };
+        const WriteFound found = co_await WriteCheck::settle(owner, post, probe);
+        if (!self) co_return;
+        if (found != WriteFound::Unknown) spell_.setOffline(false);
+        if (found == WriteFound::Saved) {
+            timingLoaded_ = true;
+            notify(update ? QStringLiteral("Shop timing updated successfully") : QStringLiteral("Shop timing saved successfully"),
+                   NoticeKind::success);
+        }
+        emit changed();
+        co_return;
+    }
     if (a.failed()) {
         // The form stays with what was typed; only a failed load shows the error panel.
         handleNetworkError(a.result);
@@ -461,6 +478,29 @@ QCoro::Task<> ShopTimingScreenState::saveTiming(const SettingsEndpoint& endpoint
         if (update) Sounds::play(kSaveSound);
     }
     emit changed();
+}
+
+QCoro::Task<std::optional<bool>> ShopTimingScreenState::timingStored(FormFields sent) {
+    const SettingsAnswer a = co_await settingsGet(settings_api::kGetShopTiming, branchCode_);
+    if (a.failed() || !a.object) co_return std::nullopt;
+    const QJsonValue data = a.object->value(QStringLiteral("data"));
+    // No timing stored at all: the first save did not arrive.
+    if (!a.succeeded(settings_api::kGetShopTiming) || !data.isObject()) co_return false;
+    const QJsonObject record = data.toObject();
+    for (const auto& [key, value] : sent) {
+        if (key == QLatin1String("branch_code") || key == QLatin1String("user_branch_code")) continue;
+        const QString stored = jsonAsText(record.value(key)).trimmed();
+        if (key == QLatin1String("working_days")) {
+            QStringList have = stored.split(QLatin1Char(','), Qt::SkipEmptyParts);
+            QStringList want = value.split(QLatin1Char(','), Qt::SkipEmptyParts);
+            for (QString& d : have) d = d.trimmed();
+            for (QString& d : want) d = d.trimmed();
+            if (have != want) co_return false;
+        } else if (parseTimeOfDay(stored) != parseTimeOfDay(value)) {
+            co_return false;
+        }
+    }
+    co_return true;
 }
 
 bool ShopTimingScreenState::validateHolidayForm() {
@@ -555,6 +595,18 @@ QCoro::Task<std::optional<bool>> ShopTimingScreenState::entryWasStored(const Lis
     co_return rowsLike(rows, sent) > before;
 }
 
+QCoro::Task<std::optional<bool>> ShopTimingScreenState::entryGone(const ListSpec& spec, FormFields named) {
+    const SettingsAnswer a = co_await settingsGet(*spec.list, branchCode_);
+    if (a.failed() || !a.object || !a.succeeded(*spec.list)) co_return std::nullopt;
+    const QJsonValue data = a.object->value(QStringLiteral("data"));
+    if (!data.isArray()) co_return std::nullopt;
+    for (const QJsonValue& v : data.toArray()) {
+        const TimingListRow row = spec.row(v.toObject());
+        if (row.deleteFields && *row.deleteFields == named) co_return false;
+    }
+    co_return true;
+}
+
 bool ShopTimingScreenState::validateTempCloseForm() {
     QString warning;
     if (reason_.trimmed().isEmpty())
@@ -608,7 +660,20 @@ QCoro::Task<> ShopTimingScreenState::deleteEntry(const ListSpec& spec, TimingLis
     fields.append(*row.deleteFields);
     const SettingsAnswer a = co_await settingsPost(*spec.remove, fields);
     if (!self) co_return;
-    if (a.failed()) {
+    if (WriteCheck::lost(a.result)) {
+        // The list, fetched again, says whether the entry is gone; its delete stays busy meanwhile.
+        const QPointer<QObject> owner(this);
+        // Built before the co_await: GCC 12 mishandles such temporaries inside one.
+        const WriteCheck::Post post = [this](const Notice& n) { notify(n.message, n.kind); };
+        const FormFields named = *row.deleteFields;
+        const WriteCheck::Probe probe = [this, &spec, named] { return entryGone(spec, named); };
+        const WriteFound found = co_await WriteCheck::settle(owner, post, probe);
+        if (!self) co_return;
+        if (found != WriteFound::Unknown) spell_.setOffline(false);
+        if (found == WriteFound::Saved) notify(spec.deletedText, NoticeKind::success);
+        co_await fetchList(spec);
+        if (!self) co_return;
+    } else if (a.failed()) {
         failRequest(spec.tab, a.result);
     } else {
         spell_.setOffline(false);

@@ -151,6 +151,10 @@ private:
     // After an add's answer was lost: whether the list, fetched again, holds more entries like
     // the one sent than `before`; none without a usable answer.
     QCoro::Task<std::optional<bool>> entryWasStored(const ListSpec& spec, FormFields sent, int before);
+    // After a lost answer to a delete: the list, fetched again, holds no entry named by `named`.
+    QCoro::Task<std::optional<bool>> entryGone(const ListSpec& spec, FormFields named);
+    // After a lost answer to a timing save: the timing fetched again holds what was sent.
+    QCoro::Task<std::optional<bool>> timingStored(FormFields sent);
     // The rows that hold every value sent (the branch aside), each value as sent or as the start of the row's.
     static int rowsLike(const QList<QJsonObject>& rows, const FormFields& sent);
     void clearHolidayForm();

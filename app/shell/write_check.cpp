@@ -34,7 +34,8 @@ bool WriteCheck::lost(const ApiResult& r) {
         case ApiFailure::Other: return r.tooLarge;
         case ApiFailure::None:
             if (r.status < 200 || r.status > 299) return false;
-            return !JsonValue::parse(r.body.trimmed()).has_value();
+            // A malformed UTF-8 sequence does not make an answer unreadable: it is read with a replacement.
+            return !JsonValue::parse(QString::fromUtf8(r.body.trimmed()).toUtf8()).has_value();
     }
     return false;
 }
@@ -42,6 +43,12 @@ bool WriteCheck::lost(const ApiResult& r) {
 QCoro::Task<WriteFound> WriteCheck::settle(QPointer<QObject> owner, Post post, Probe probe, int attempts) {
     const bool network = co_await Connectivity::hasNetworkNow();
     if (!owner) co_return WriteFound::Unknown;
+    if (!probe) {
+        // Nothing the program can read shows this write.
+        if (!network) post(Notice{QString(), kNoInternetText, NoticeKind::warning});
+        post(Notice{QString(), kStillUnknownText, NoticeKind::failure});
+        co_return WriteFound::Unknown;
+    }
     post(Notice{QString(), network ? kCheckingText : kNoInternetText, NoticeKind::warning});
     for (int attempt = 0; attempt < attempts; ++attempt) {
         if (attempt > 0) {

@@ -49,7 +49,9 @@ public:
     // connectivity check says the network is down), then runs `probe` until
     // it knows, at most `attempts` times a spacing apart; posts "not saved"
     // or "could not find out" (nothing for Saved: the caller shows its own
-    // success). Returns Unknown at once when `owner` goes away.
+    // success). Returns Unknown at once when `owner` goes away. Without a
+    // probe (no read of the program shows the write) it says at once that it
+    // could not find out.
     static QCoro::Task<WriteFound> settle(QPointer<QObject> owner, Post post, Probe probe, int attempts = 3);
 
     // The time between two checks (1.5 s).

@@ -4,6 +4,7 @@
 #include <QNetworkInterface>
 #include <QRegularExpression>
 
+#include "shell/write_check.h"
 #include "shell/json_text.h"
 #include "shell/platform/platform.h"
 #include "shell/safe_net.h"
@@ -267,6 +268,17 @@ QCoro::Task<> UserRegistrationFormState::_submitForm() {
     const ApiResult r = co_await ApiClient::instance().postForm(kRegisterPath, fields, requestLimit);
     if (!self) co_return;
 
+    if (WriteCheck::lost(r)) {
+        // No read before sign-in shows a registration: the form is kept and the notice says it may be stored.
+        const QPointer<QObject> owner(this);
+        const WriteCheck::Post post = [this](const Notice& n) { notify(n.message, n.kind); };
+        const WriteCheck::Probe none;
+        co_await WriteCheck::settle(owner, post, none);
+        if (!self) co_return;
+        submitting_ = false;
+        stop();
+        co_return;
+    }
     _setOffline(false);
     if (r.answered() && r.status == 200) {
         const std::optional<RawJson> obj = _tryDecodeMap(r.body);

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "shell/write_check.h"
 #include "support/support_requests.h"
 
 namespace app {
@@ -116,6 +117,17 @@ QCoro::Task<> SuggestionTabState::sendSuggestion() {
                             {QStringLiteral("suges"), text}};
     const ApiResult r = co_await ApiClient::instance().postForm(support::kSuggestionPath, fields, support::limit(25s));
     if (!self) co_return;
+    if (WriteCheck::lost(r)) {
+        // No read shows a suggestion sent: the form is kept and the notice says it may be stored.
+        const QPointer<QObject> owner(this);
+        const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
+        const WriteCheck::Probe none;
+        co_await WriteCheck::settle(owner, post, none);
+        if (!self) co_return;
+        sending_ = false;
+        emit changed();
+        co_return;
+    }
     sending_ = false;
     if (!r.answered()) {
         _handleNetworkError(r);

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "shell/write_check.h"
 #include "support/support_requests.h"
 
 namespace app {
@@ -75,6 +76,7 @@ QCoro::Task<> TicketDetailPageState::_loadDetail() {
     }
     loaded_ = SupportTicket::fromJson(ticket);
     notes_ = read;
+    ++detailReads_;
     emit changed();
 }
 
@@ -91,8 +93,26 @@ QCoro::Task<> TicketDetailPageState::_sendReply() {
     FormFields fields = ticketFields();
     fields << qMakePair(QStringLiteral("note"), text) << qMakePair(QStringLiteral("is_internal"), QStringLiteral("0"))
            << qMakePair(QStringLiteral("created_by"), tickets::sentName(displayName_));
+    const int before = notesSaying(text);
     const ApiResult r = co_await ApiClient::instance().postForm(addNotePath_, fields, support::limit(25s));
     if (!self) co_return;
+    if (WriteCheck::lost(r)) {
+        // The ticket, reloaded, shows whether the reply reached it; Send stays busy meanwhile.
+        const QPointer<QObject> owner(this);
+        // Built before the co_await: GCC 12 mishandles such temporaries inside one.
+        const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
+        const WriteCheck::Probe probe = [this, text, before] { return reloaded([this, text, before] { return notesSaying(text) > before; }); };
+        const WriteFound found = co_await WriteCheck::settle(owner, post, probe);
+        if (!self) co_return;
+        replying_ = false;
+        if (found == WriteFound::Saved) {
+            reply_.clear();
+            emit replySent();
+            notice(QStringLiteral("Sent."), NoticeKind::success);
+        }
+        emit changed();
+        co_return;
+    }
     replying_ = false;
     bool isJson = false;
     const std::optional<RawJson> answer = support::objectOf(r, &isJson);
@@ -123,6 +143,18 @@ QCoro::Task<> TicketDetailPageState::_closeTicket() {
     fields << qMakePair(QStringLiteral("closed_by"), tickets::sentName(displayName_));
     const ApiResult r = co_await ApiClient::instance().postForm(closePath_, fields, support::limit(25s));
     if (!self) co_return;
+    if (WriteCheck::lost(r)) {
+        // The ticket, reloaded, shows whether it is closed; CLOSE TICKET stays busy meanwhile.
+        const QPointer<QObject> owner(this);
+        const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
+        const WriteCheck::Probe probe = [this] { return reloaded([this] { return closed(); }); };
+        const WriteFound found = co_await WriteCheck::settle(owner, post, probe);
+        if (!self) co_return;
+        closing_ = false;
+        if (found == WriteFound::Saved) notice(QStringLiteral("Closed."), NoticeKind::success);
+        emit changed();
+        co_return;
+    }
     closing_ = false;
     bool isJson = false;
     const std::optional<RawJson> answer = support::objectOf(r, &isJson);
@@ -140,6 +172,20 @@ QCoro::Task<> TicketDetailPageState::_closeTicket() {
     }
     notice(message.isNone() ? QStringLiteral("Unable to close ticket.") : message.text(), NoticeKind::failure);
     emit changed();
+}
+
+int TicketDetailPageState::notesSaying(const QString& text) const {
+    int n = 0;
+    for (const SupportTicketNote& note : notes_) n += note.note.trimmed() == text;
+    return n;
+}
+
+QCoro::Task<std::optional<bool>> TicketDetailPageState::reloaded(std::function<bool()> shows) {
+    QPointer<TicketDetailPageState> self(this);
+    const int reads = detailReads_;
+    co_await _loadDetail();
+    if (!self || detailReads_ == reads) co_return std::nullopt;
+    co_return shows();
 }
 
 }  // namespace app

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -54,6 +55,11 @@ signals:
 private:
     FormFields ticketFields() const;
     void notice(const QString& text, NoticeKind kind);
+    // The conversation's notes with this text.
+    int notesSaying(const QString& text) const;
+    // After a lost answer: reloads the ticket and says what `shows` finds in it
+    // (none when the reload failed).
+    QCoro::Task<std::optional<bool>> reloaded(std::function<bool()> shows);
 
     SupportTicket given_;
     std::optional<SupportTicket> loaded_;
@@ -69,6 +75,7 @@ private:
     bool loading_ = true;
     bool replying_ = false;
     bool closing_ = false;
+    int detailReads_ = 0;  // details read in full
 };
 
 }  // namespace app

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "shell/write_check.h"
 #include "support/support_requests.h"
 
 namespace app {
@@ -115,6 +116,7 @@ QCoro::Task<> TicketsTabState::_fetchTickets() {
         for (const RawJson& entry : answer->value(u"tickets").elements())
             if (entry.isObject()) list << SupportTicket::fromJson(entry);
         tickets_ = list;
+        ++listReads_;
     } else {
         const QString message = answer ? answer->value(u"message").text() : QString();
         notice(message.trimmed().isEmpty() ? QStringLiteral("Unable to load tickets.") : message, NoticeKind::failure);
@@ -144,8 +146,28 @@ QCoro::Task<bool> TicketsTabState::_createTicket() {
                             {QStringLiteral("subject"), subject},
                             {QStringLiteral("message"), message},
                             {QStringLiteral("priority"), priority_}};
+    const int before = ticketsLike(subject, message);
     const ApiResult r = co_await ApiClient::instance().postForm(support::kCreateTicketPath, fields, support::limit(30s));
     if (!self) co_return false;
+    if (WriteCheck::lost(r)) {
+        // The list, reloaded, shows whether the ticket was made; SUBMIT stays busy meanwhile.
+        const QPointer<QObject> owner(this);
+        // Built before the co_await: GCC 12 mishandles such temporaries inside one.
+        const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
+        const WriteCheck::Probe probe = [this, subject, message, before] { return ticketWasCreated(subject, message, before); };
+        const WriteFound found = co_await WriteCheck::settle(owner, post, probe);
+        if (!self) co_return false;
+        creating_ = false;
+        if (found == WriteFound::Saved) {
+            notice(QStringLiteral("Ticket created."), NoticeKind::success);
+            subject_.clear();
+            message_.clear();
+            emit ticketCreated();
+            if (!self) co_return true;
+        }
+        emit changed();
+        co_return found == WriteFound::Saved;
+    }
     creating_ = false;
     bool isJson = false;
     const std::optional<RawJson> answer = support::objectOf(r, &isJson);
@@ -169,6 +191,20 @@ QCoro::Task<bool> TicketsTabState::_createTicket() {
     notice(shown.isNone() ? QStringLiteral("Unable to create ticket.") : shown.text(), NoticeKind::failure);
     emit changed();
     co_return false;
+}
+
+int TicketsTabState::ticketsLike(const QString& subject, const QString& message) const {
+    int n = 0;
+    for (const SupportTicket& t : tickets_) n += t.subject.trimmed() == subject && t.message.trimmed() == message;
+    return n;
+}
+
+QCoro::Task<std::optional<bool>> TicketsTabState::ticketWasCreated(QString subject, QString message, int before) {
+    QPointer<TicketsTabState> self(this);
+    const int reads = listReads_;
+    co_await _fetchTickets();
+    if (!self || listReads_ == reads) co_return std::nullopt;
+    co_return ticketsLike(subject, message) > before;
 }
 
 }  // namespace app

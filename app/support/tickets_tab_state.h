@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
@@ -71,6 +72,11 @@ private:
     void _handleNetworkError(const ApiResult& failure);
     void _setOffline(bool offline);
     void notice(const QString& text, NoticeKind kind);
+    // The listed tickets with this subject and message.
+    int ticketsLike(const QString& subject, const QString& message) const;
+    // After a lost answer: the list reloaded holds one more such ticket than `before`
+    // (none when the list could not be read).
+    QCoro::Task<std::optional<bool>> ticketWasCreated(QString subject, QString message, int before);
 
     QString userId_;
     QString branchCode_;
@@ -84,6 +90,7 @@ private:
     QString priority_ = QStringLiteral("Medium");
     QString filter_ = QStringLiteral("All");
     QList<SupportTicket> tickets_;
+    int listReads_ = 0;  // lists read in full
 };
 
 }  // namespace app

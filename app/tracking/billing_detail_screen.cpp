@@ -36,6 +36,7 @@
 #include "shell/routes.h"
 #include "shell/safe_net.h"
 #include "shell/user_context.h"
+#include "shell/write_check.h"
 #include "tracking/detail_kit.h"
 #include "tracking/status_rules.h"
 #include "ui/busy_view.h"
@@ -272,6 +273,7 @@ QCoro::Task<> BillingDetailScreenState::_fetchBill() {
             _grandAmt = decimalOrZero(a.value(u"grand_amt"));
             _items = lines;
             ++itemsVersion_;
+            ++billReads_;
             // Values from the opener, or from an earlier load, stay.
             if (!_clientName) {
                 const RawJson n = a.value(u"client_name").isMissing() ? a.value(u"c_name") : a.value(u"client_name");
@@ -309,6 +311,22 @@ QCoro::Task<> BillingDetailScreenState::sendStatus(QString path, QString newStat
     fields.append({QStringLiteral("user_id"), args_.userId});
     const ApiResult r = co_await ApiClient::instance().postForm(path, fields, limit(20s));
     if (!self) co_return;
+    if (WriteCheck::lost(r)) {
+        // The bill, reloaded, shows whether its status moved; the chips stay busy meanwhile.
+        const QPointer<QObject> owner(this);
+        // Built before the co_await: GCC 12 mishandles such temporaries inside one.
+        const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
+        const WriteCheck::Probe probe = [this, newStatus] {
+            return reloaded([this, newStatus] { return _status == BillWorkStatus::normalize(newStatus); });
+        };
+        const WriteFound found = co_await WriteCheck::settle(owner, post, probe);
+        if (!self) co_return;
+        if (found == WriteFound::Saved)
+            notice(QStringLiteral("Bill ") + newStatus.toUpper(), reason ? NoticeKind::warning : NoticeKind::success);
+        _busy = false;
+        emit changed();
+        co_return;
+    }
     const QString refused = reason ? QStringLiteral("Void failed") : QStringLiteral("Update failed");
     std::optional<RawJson> json;
     const std::optional<QString> failure = answerFailure(r, json, refused);
@@ -348,8 +366,23 @@ QCoro::Task<> BillingDetailScreenState::_updatePendingDeliveredQty(qint64 quanti
                             {QStringLiteral("billType"), args_.billType},
                             {QStringLiteral("add_qty"), QString::number(quantity)},
                             {QStringLiteral("user_id"), args_.userId}};
+    const qint64 before = _delivQty;
     const ApiResult r = co_await ApiClient::instance().postForm(kDeliveredQtyPath, fields, limit(25s));
     if (!self) co_return;
+    if (WriteCheck::lost(r)) {
+        // The bill, reloaded, shows whether the pieces were added; Update stays busy meanwhile.
+        const QPointer<QObject> owner(this);
+        // Built before the co_await: GCC 12 mishandles such temporaries inside one.
+        const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
+        const qint64 wanted = std::min(before + quantity, _totQty > 0 ? _totQty : before + quantity);
+        const WriteCheck::Probe probe = [this, wanted] { return reloaded([this, wanted] { return _delivQty >= wanted; }); };
+        const WriteFound found = co_await WriteCheck::settle(owner, post, probe);
+        if (!self) co_return;
+        if (found == WriteFound::Saved) notice(QStringLiteral("Delivered quantity updated successfully."), NoticeKind::success);
+        _qtyUpdating = false;
+        emit changed();
+        co_return;
+    }
     if (r.failure == ApiFailure::Timeout) {
         notice(SafeNet::kTimeoutText, NoticeKind::warning);
     } else if (!r.answered()) {
@@ -373,6 +406,14 @@ QCoro::Task<> BillingDetailScreenState::_updatePendingDeliveredQty(qint64 quanti
     }
     _qtyUpdating = false;
     emit changed();
+}
+
+QCoro::Task<std::optional<bool>> BillingDetailScreenState::reloaded(std::function<bool()> shows) {
+    QPointer<BillingDetailScreenState> self(this);
+    const int reads = billReads_;
+    co_await _fetchBill();
+    if (!self || billReads_ == reads) co_return std::nullopt;
+    co_return shows();
 }
 
 // ---- PDF and share ---------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <QRgb>
 #include <QString>
 #include <chrono>
+#include <functional>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -151,10 +152,17 @@ signals:
 
 private:
     QCoro::Task<std::optional<bool>> tryFetchBillOnce(QString billNo, QString variant, std::optional<QString>& failure);
+    // After a lost answer: reloads the booking and says what `shows` finds (none when the reload failed).
+    QCoro::Task<std::optional<bool>> reloaded(std::function<bool()> shows);
+    // After a lost answer to a bill status: the bill read again shows that status (its label, lower case).
+    QCoro::Task<std::optional<bool>> billShows(QString wantedLabel);
+    // The pieces of all items handed over, as last loaded.
+    qint64 deliveredPieces() const;
 
     QPointer<QWidget> screen_;
     Args args_;
     int generation_ = 0;
+    int bookingReads_ = 0;  // bookings read in full
 };
 
 // One customer booking, opened from the notification list or the booking

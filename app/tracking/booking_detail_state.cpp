@@ -9,6 +9,7 @@
 #include "shell/api_client.h"
 #include "shell/money.h"
 #include "shell/safe_net.h"
+#include "shell/write_check.h"
 #include "tracking/booking_detail_screen.h"
 #include "tracking/detail_kit.h"
 #include "tracking/status_rules.h"
@@ -435,6 +436,7 @@ QCoro::Task<> BookingDetailScreenState::_fetchBooking() {
             _items = _listOfMaps(json->value(u"items"));
             _client = _mapOrFirst(json->value(u"client"));
             _billing = _mapOrFirst(json->value(u"billing"));
+            ++bookingReads_;
         }
     }
     _loading = false;
@@ -480,8 +482,22 @@ QCoro::Task<> BookingDetailScreenState::_updateStatus(QString action) {
                             {QStringLiteral("branch_code"), args_.branchCode},
                             {QStringLiteral("action"), sent},
                             {QStringLiteral("user_id"), args_.userId}};
+    const QString before = rawStatus(_booking);
     const ApiResult r = co_await ApiClient::instance().postForm(kStatusPath, fields, limit(20s));
     if (!self) co_return;
+    if (WriteCheck::lost(r)) {
+        // The booking, reloaded, shows whether it moved on; its buttons stay busy meanwhile.
+        const QPointer<QObject> owner(this);
+        // Built before the co_await: GCC 12 mishandles such temporaries inside one.
+        const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
+        const WriteCheck::Probe probe = [this, before] { return reloaded([this, before] { return rawStatus(_booking) != before; }); };
+        const WriteFound found = co_await WriteCheck::settle(owner, post, probe);
+        if (!self) co_return;
+        if (found == WriteFound::Saved) notice(QStringLiteral("Booking ") + rawStatus(_booking).toUpper(), NoticeKind::success);
+        _busy = false;
+        emit changed();
+        co_return;
+    }
     const StatusOutcome out = readStatusAnswer(r, QStringLiteral("Update failed"));
     if (out.failure) {
         notice(*out.failure, out.kind);
@@ -532,6 +548,19 @@ QCoro::Task<bool> BookingDetailScreenState::_updateProgressStatus(QString newSta
     if (!mobile.isEmpty()) fields.append({QStringLiteral("client_mobile"), mobile});
     const ApiResult r = co_await ApiClient::instance().postForm(kStatusPath, fields, limit(20s));
     if (!self) co_return false;
+    if (WriteCheck::lost(r)) {
+        // The booking, reloaded, shows whether it holds the new status; the step stays busy meanwhile.
+        const QPointer<QObject> owner(this);
+        const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
+        const QString wanted = newStatus.toLower();
+        const WriteCheck::Probe probe = [this, wanted] { return reloaded([this, wanted] { return rawStatus(_booking) == wanted; }); };
+        const WriteFound found = co_await WriteCheck::settle(owner, post, probe);
+        if (!self) co_return false;
+        if (found == WriteFound::Saved) notice(QStringLiteral("Status updated to ") + newStatus.toUpper(), NoticeKind::success);
+        if (!extra.force) _busy = false;
+        emit changed();
+        co_return found == WriteFound::Saved;
+    }
     const StatusOutcome out = readStatusAnswer(r, QStringLiteral("Update failed"));
     bool ok = false;
     if (out.failure) {
@@ -572,6 +601,17 @@ QCoro::Task<bool> BookingDetailScreenState::_updateBillStatus(QString billId, QS
         fields.append({QStringLiteral("void_reason"), reason});
     const ApiResult r = co_await ApiClient::instance().postForm(kBillStatusPath, fields, limit(20s));
     if (!self) co_return false;
+    if (WriteCheck::lost(r)) {
+        // The bill, read again, shows whether it holds the new status; the step stays busy meanwhile.
+        const QPointer<QObject> owner(this);
+        const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
+        const QString wanted = billStatusLabel(newStatus).toLower();
+        const WriteCheck::Probe probe = [this, wanted] { return billShows(wanted); };
+        const WriteFound found = co_await WriteCheck::settle(owner, post, probe);
+        if (!self) co_return false;
+        if (found == WriteFound::Saved) notice(QStringLiteral("Bill updated to ") + newStatus, NoticeKind::success);
+        co_return found == WriteFound::Saved;
+    }
     if (r.failure == ApiFailure::Timeout) {
         notice(QStringLiteral("Bill update timed out. Please try again."), NoticeKind::warning);
         co_return false;
@@ -744,8 +784,21 @@ QCoro::Task<> BookingDetailScreenState::_updatePendingDeliveredQtyForItem(qint64
     fields.append({QStringLiteral("service_type"), serviceType.trimmed()});
     fields.append({QStringLiteral("add_qty"), QString::number(quantity)});
     fields.append({QStringLiteral("user_id"), args_.userId});
+    const qint64 before = deliveredPieces();
     const ApiResult r = co_await ApiClient::instance().postForm(kDeliveredQtyPath, fields, limit(25s));
     if (!self) co_return;
+    if (WriteCheck::lost(r)) {
+        // The booking, reloaded, shows whether the pieces were added; Update stays busy meanwhile.
+        const QPointer<QObject> owner(this);
+        const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
+        const WriteCheck::Probe probe = [this, before] { return reloaded([this, before] { return deliveredPieces() > before; }); };
+        const WriteFound found = co_await WriteCheck::settle(owner, post, probe);
+        if (!self) co_return;
+        if (found == WriteFound::Saved) notice(QStringLiteral("Delivered quantity updated successfully."), NoticeKind::success);
+        _qtyUpdating = false;
+        emit changed();
+        co_return;
+    }
     const QString failed = QStringLiteral("Failed to update delivered qty. Please try again.");
     if (r.failure == ApiFailure::Timeout) {
         notice(SafeNet::kTimeoutText, NoticeKind::warning);
@@ -764,6 +817,37 @@ QCoro::Task<> BookingDetailScreenState::_updatePendingDeliveredQtyForItem(qint64
     }
     _qtyUpdating = false;
     emit changed();
+}
+
+// ---- After a lost answer -----------------------------------------------------------------
+
+QCoro::Task<std::optional<bool>> BookingDetailScreenState::reloaded(std::function<bool()> shows) {
+    QPointer<BookingDetailScreenState> self(this);
+    const int reads = bookingReads_;
+    co_await _fetchBooking();
+    if (!self || bookingReads_ == reads) co_return std::nullopt;
+    co_return shows();
+}
+
+QCoro::Task<std::optional<bool>> BookingDetailScreenState::billShows(QString wantedLabel) {
+    QPointer<BookingDetailScreenState> self(this);
+    const QString billNo = sheet.billNo.value_or(QString()).trimmed();
+    if (billNo.isEmpty()) co_return std::nullopt;
+    for (const QString& variant : _candidateBillTypesForApi()) {
+        std::optional<QString> failure;
+        const std::optional<bool> found = co_await tryFetchBillOnce(billNo, variant, failure);
+        if (!self || !found) co_return std::nullopt;
+        if (*found) co_return sheet.status.toLower() == wantedLabel;
+        if (failure) co_return std::nullopt;
+    }
+    co_return std::nullopt;
+}
+
+qint64 BookingDetailScreenState::deliveredPieces() const {
+    qint64 n = 0;
+    for (const BookingRecord& item : _items)
+        n += _toInt(item.contains(QStringLiteral("deliv_qty")) ? std::optional(item.value(QStringLiteral("deliv_qty"))) : std::nullopt);
+    return n;
 }
 
 // ---- Contact actions -------------------------------------------------------------------

@@ -9,9 +9,16 @@
 
 #include <QDate>
 #include <QLabel>
+#include <QDialog>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QToolButton>
 #include <QPushButton>
+#include <QListView>
+#include <QTabBar>
 #include <functional>
+
+#include <sqlite3.h>
 
 #include "billing/bill_entry_screen.h"
 #include "billing/bill_items_screen.h"
@@ -23,6 +30,10 @@
 #include "payments/daily_expense_tab.h"
 #include "payments/no_bill_payment_screen.h"
 #include "payments/payments_page.h"
+#include "manage_clients/edit_client_screen.h"
+#include "manage_clients/edit_client_state.h"
+#include "settings/broadcast_message_screen.h"
+#include "settings/cloth_rate_screen.h"
 #include "settings/delivery_days_screen.h"
 #include "settings/settings_form_frame.h"
 #include "settings/settings_kit.h"
@@ -33,6 +44,17 @@
 #include "shell/user_context.h"
 #include "shell/write_check.h"
 #include "standin_fixture.h"
+#include "support/contact_us_page.h"
+#include "support/suggestion_tab.h"
+#include "support/suggestion_tab_state.h"
+#include "support/support_requests.h"
+#include "support/ticket_detail_page.h"
+#include "support/ticket_detail_page_state.h"
+#include "support/tickets_tab.h"
+#include "support/tickets_tab_state.h"
+#include "tracking/billing_detail_screen.h"
+#include "billing/bill_summary_screen.h"
+#include "ui/row_table.h"
 #include "test_env.h"
 #include "tracking/booking_detail_screen.h"
 #include "ui/cloth_picker.h"
@@ -80,12 +102,16 @@ struct Write {
     QString doneText;
     // What the screen shows once it is done, beyond the notice (none: nothing more).
     std::function<bool(LostAnswerE2E&)> shownDone;
+    // No read of the program shows this write: the screen says it could not find out.
+    bool unknowable = false;
 };
 
 class LostAnswerE2E : public e2e::StandinFixture, public ::testing::WithParamInterface<std::tuple<int, Loss>> {
 public:
     // The rows below drive the program through the fixture's own steps.
     using StandinFixture::click;
+    using StandinFixture::dataDir;
+    using StandinFixture::requestsTo;
     using StandinFixture::frame;
     using StandinFixture::nav;
     using StandinFixture::openBill;
@@ -96,6 +122,15 @@ public:
 
     void SetUp() override {
         StandinFixture::SetUp();
+        app::BillingDetailScreenState::setShowControlsDelayForTesting(0);
+        app::BillingDetailScreenState::setRequestLimitForTesting(kLimit);
+        app::BillSummaryScreenState::setShowButtonsDelayForTesting(0);
+        app::BillSummaryScreenState::setRequestLimitForTesting(kLimit);
+        app::support::setLimitCapForTesting(kLimit);
+        app::EditClientScreenState::setRequestLimitForTesting(kLimit);
+        app::EditClientScreenState::setHintDelayForTesting(0);
+        app::ClothRateScreen::setDelaysForTesting(0, 0);
+        app::BookingDetailScreenState::setRequestLimitForTesting(kLimit);
         testsupport::FakePlugins::instance().reset();
         app::NoticeHost::setDisplayMsForTesting(1);
         app::WriteCheck::setSpacingForTesting(50ms);
@@ -123,6 +158,12 @@ public:
         return app::RawJson::parseObject(r.body).value_or(app::RawJson());
     }
 
+    app::RawJson askGet(const QString& path, const app::FormFields& query) {
+        const app::ApiResult r = testsupport::run(app::ApiClient::instance().get(path, query, 10s));
+        EXPECT_TRUE(r.answered() && r.status == 200) << path.toStdString();
+        return app::RawJson::parseObject(r.body).value_or(app::RawJson());
+    }
+
     static void pick(QWidget* root, const QString& value) {
         app::SelectorSheet* sheet = nullptr;
         ASSERT_TRUE(testsupport::waitUntil([&] {
@@ -143,7 +184,32 @@ public:
         return t;
     }
 
+    // The notices the user reads: the program's own, or those of the area the row opens.
+    app::NoticeHost* host() const { return notices ? notices.data() : frame->notices(); }
+    QStringList said() const {
+        QStringList out;
+        for (const auto& n : host()->history()) out << n.message;
+        return out;
+    }
+    // The number the server's database gives for `sql` (one count).
+    int count(const char* sql) const {
+        sqlite3* db = nullptr;
+        const QByteArray file = (dataDir.path() + QStringLiteral("/demo.db")).toUtf8();
+        int n = -1;
+        if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_busy_timeout(db, 5000);
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+                n = sqlite3_column_int(st, 0);
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(db);
+        EXPECT_GE(n, 0) << sql;
+        return n;
+    }
+
     // Filled in by the rows' open steps.
+    QPointer<app::NoticeHost> notices;
     app::BillEntryScreen* entry = nullptr;
     app::BillItemsScreen* items = nullptr;
     app::DailyExpenseTab* expenses = nullptr;
@@ -152,6 +218,15 @@ public:
     app::NoBillPaymentScreen* noBill = nullptr;
     app::BookingDetailScreen* booking = nullptr;
     app::DeliveryDaysScreen* days = nullptr;
+    app::BroadcastMessageSettingsScreen* broadcasts = nullptr;
+    app::ContactUsPage* contact = nullptr;
+    app::TicketsTab* tickets = nullptr;
+    app::TicketDetailPage* ticket = nullptr;
+    app::SuggestionTab* suggestion = nullptr;
+    app::BillingDetailScreen* bill = nullptr;
+    app::BillSummaryScreen* summary = nullptr;
+    app::EditClientScreen* editClient = nullptr;
+    app::ClothRateScreen* rates = nullptr;
     QString expenseTime;
 };
 
@@ -418,6 +493,452 @@ Write daysWrite() {
             }};
 }
 
+// The shop's broadcasts holding `message`.
+int broadcastsSaying(LostAnswerE2E& t, const QString& message) {
+    const app::RawJson a = t.askGet(app::settings_api::kBroadcastList.path, {{QStringLiteral("user_branch_code"), QStringLiteral("BR01")}});
+    int n = 0;
+    for (const app::RawJson& b : a.value(u"data").elements()) n += b.value(u"message").text() == message;
+    return n;
+}
+
+const QString kBroadcastText = QStringLiteral("Closed on Monday for the festival.");
+const QString kSeededBroadcast = QStringLiteral("We are open this Sunday from 10 to 2.");
+
+void openBroadcasts(LostAnswerE2E& t) {
+    t.start([] { return new app::BroadcastMessageSettingsScreen(QStringLiteral("1001"), QStringLiteral("BR01"), QStringLiteral("Owner")); });
+    t.broadcasts = qobject_cast<app::BroadcastMessageSettingsScreen*>(t.nav()->top());
+    ASSERT_NE(t.broadcasts, nullptr);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return t.broadcasts->entry(QStringLiteral("6")) != nullptr; }, 10s));
+}
+
+Write broadcastAddWrite() {
+    return {"BroadcastAdd",
+            app::settings_api::kBroadcastSave.path,
+            [](LostAnswerE2E& t) {
+                openBroadcasts(t);
+                testsupport::inLoop([&] {
+                    t.broadcasts->messageField()->setFocus(Qt::OtherFocusReason);
+                    QTest::keyClicks(t.broadcasts->messageField(), kBroadcastText);
+                });
+            },
+            [](LostAnswerE2E& t) { LostAnswerE2E::click(t.broadcasts->saveButton()); },
+            [](LostAnswerE2E& t) { return broadcastsSaying(t, kBroadcastText); },
+            QString(),
+            // The form starts afresh and the list shows the message once.
+            [](LostAnswerE2E& t) {
+                int listed = 0;
+                for (const QJsonObject& b : t.broadcasts->state()->items())
+                    listed += b.value(QStringLiteral("message")).toString() == kBroadcastText;
+                return !t.broadcasts->state()->saving() && t.broadcasts->messageField()->toPlainText().isEmpty() && listed == 1;
+            }};
+}
+
+Write broadcastDeleteWrite() {
+    return {"BroadcastDelete",
+            app::settings_api::kBroadcastDelete.path,
+            openBroadcasts,
+            [](LostAnswerE2E& t) {
+                QWidget* entry = t.broadcasts->entry(QStringLiteral("6"));
+                auto* del = entry ? entry->findChild<QToolButton*>(QStringLiteral("DeleteEntry")) : nullptr;
+                if (!del || !del->isEnabled()) return;  // the delete under way is the only one
+                LostAnswerE2E::click(del);
+                QDialog* d = nullptr;
+                ASSERT_TRUE(testsupport::waitUntil([&] {
+                    return (d = t.broadcasts->findChild<QDialog*>(QStringLiteral("DeleteBroadcastDialog"))) && d->isVisible();
+                }));
+                LostAnswerE2E::click(d->findChild<QPushButton*>(QStringLiteral("DeleteConfirm")));
+            },
+            // 1 once it is gone.
+            [](LostAnswerE2E& t) { return 1 - broadcastsSaying(t, kSeededBroadcast); },
+            QString(),
+            [](LostAnswerE2E& t) { return t.broadcasts->entry(QStringLiteral("6")) == nullptr && !t.broadcasts->state()->listLoading(); }};
+}
+
+// ---- Support: tickets and suggestions -------------------------------------------------
+
+void openContact(LostAnswerE2E& t, int tab) {
+    t.start([] {
+        return new app::ContactUsPage(QStringLiteral("1001"), QStringLiteral("BR01"), QStringLiteral("Standard"), QStringLiteral("Owner"));
+    });
+    t.contact = qobject_cast<app::ContactUsPage*>(t.nav()->top());
+    ASSERT_NE(t.contact, nullptr);
+    t.notices = t.contact->frame()->notices();
+    auto* screen = qobject_cast<app::ContactUsScreen*>(t.contact->frame()->navigator()->top());
+    ASSERT_NE(screen, nullptr);
+    if (tab == 1) {
+        testsupport::mouseClick(screen->tabBar(), Qt::LeftButton, {}, screen->tabBar()->tabRect(1).center());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return (t.tickets = qobject_cast<app::TicketsTab*>(screen->currentPage())) != nullptr; }));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return t.requestsTo("list_tickets.php") >= 1 && !t.tickets->state()->loading(); }, 10s));
+    } else {
+        t.suggestion = qobject_cast<app::SuggestionTab*>(screen->currentPage());
+        ASSERT_NE(t.suggestion, nullptr);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return t.suggestion->state()->nameLoaded(); }, 10s));
+    }
+}
+
+const QString kTicketSubject = QStringLiteral("Printer jams");
+
+Write ticketWrite() {
+    return {"TicketCreate",
+            app::support::kCreateTicketPath,
+            [](LostAnswerE2E& t) {
+                openContact(t, 1);
+                if (t.HasFatalFailure()) return;
+                LostAnswerE2E::click(t.tickets->createButton());
+                ASSERT_TRUE(testsupport::waitUntil([&] { return t.tickets->sheet() && t.tickets->sheet()->isVisible(); }));
+                auto* sheet = t.tickets->sheet();
+                testsupport::inLoop([&] {
+                    sheet->subjectField()->setFocus(Qt::OtherFocusReason);
+                    QTest::keyClicks(sheet->subjectField(), kTicketSubject);
+                    sheet->messageField()->setFocus(Qt::OtherFocusReason);
+                    QTest::keyClicks(sheet->messageField(), QStringLiteral("Every third bill"));
+                });
+            },
+            [](LostAnswerE2E& t) {
+                if (auto* sheet = t.tickets->sheet()) LostAnswerE2E::click(sheet->submitButton());
+            },
+            [](LostAnswerE2E& t) { return t.count("SELECT COUNT(*) FROM support_tickets WHERE subject = 'Printer jams'"); },
+            QString(),
+            // The sheet has closed and the list shows the ticket once.
+            [](LostAnswerE2E& t) {
+                int listed = 0;
+                for (const app::SupportTicket& k : t.tickets->state()->tickets()) listed += k.subject == kTicketSubject;
+                return !t.tickets->sheet() && listed == 1 && !t.tickets->state()->creating();
+            }};
+}
+
+// A ticket of the shop's owner made beforehand, opened from the list.
+void openTicket(LostAnswerE2E& t) {
+    openContact(t, 1);
+    if (t.HasFatalFailure()) return;
+    t.ask(app::support::kCreateTicketPath,
+          {{QStringLiteral("ticket_source_type"), QStringLiteral("shop")},
+           {QStringLiteral("ticket_source_id"), QStringLiteral("1001")},
+           {QStringLiteral("ticket_source_name"), QStringLiteral("Asha Quenby")},
+           {QStringLiteral("user_branch_code"), QStringLiteral("BR01")},
+           {QStringLiteral("subject"), kTicketSubject},
+           {QStringLiteral("message"), QStringLiteral("Every third bill")},
+           {QStringLiteral("priority"), QStringLiteral("Low")}});
+    testsupport::keyClick(t.tickets, Qt::Key_F5);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return t.tickets->state()->tickets().size() == 1 && !t.tickets->state()->loading(); }, 10s));
+    QListView* list = t.tickets->list();
+    testsupport::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (t.ticket = t.contact->frame()->navigator()->topAs<app::TicketDetailPage>()) != nullptr; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !t.ticket->state()->loading() && t.ticket->closeTicketButton()->isVisible(); }, 10s));
+}
+
+Write ticketNoteWrite() {
+    return {"TicketReply",
+            app::support::kAddNotePath,
+            [](LostAnswerE2E& t) {
+                openTicket(t);
+                if (t.HasFatalFailure()) return;
+                testsupport::inLoop([&] {
+                    t.ticket->replyField()->setFocus(Qt::TabFocusReason);
+                    QTest::keyClicks(t.ticket->replyField(), QStringLiteral("Thanks, that works"));
+                });
+            },
+            [](LostAnswerE2E& t) { testsupport::keyClick(t.ticket->replyField(), Qt::Key_Return, Qt::ControlModifier); },
+            [](LostAnswerE2E& t) { return t.count("SELECT COUNT(*) FROM support_ticket_notes WHERE note = 'Thanks, that works'"); },
+            QString(),
+            // The composer is empty and the conversation shows the reply once.
+            [](LostAnswerE2E& t) {
+                int shown = 0;
+                for (const app::SupportTicketNote& n : t.ticket->state()->notes()) shown += n.note == QStringLiteral("Thanks, that works");
+                return shown == 1 && t.ticket->replyField()->toPlainText().isEmpty() && !t.ticket->state()->replying();
+            }};
+}
+
+Write ticketCloseWrite() {
+    return {"TicketClose",
+            app::support::kCloseTicketPath,
+            openTicket,
+            [](LostAnswerE2E& t) {
+                if (t.ticket->closeTicketButton()->isVisible() && t.ticket->closeTicketButton()->isEnabled())
+                    LostAnswerE2E::click(t.ticket->closeTicketButton());
+            },
+            [](LostAnswerE2E& t) { return t.count("SELECT COUNT(*) FROM support_tickets WHERE status = 'Closed'"); },
+            QString(),
+            [](LostAnswerE2E& t) { return t.ticket->lockBar()->isVisible() && !t.ticket->state()->closing(); }};
+}
+
+Write suggestionWrite() {
+    Write w{"Suggestion",
+            app::support::kSuggestionPath,
+            [](LostAnswerE2E& t) {
+                openContact(t, 0);
+                if (t.HasFatalFailure()) return;
+                testsupport::inLoop([&] {
+                    t.suggestion->suggestionField()->setFocus(Qt::OtherFocusReason);
+                    QTest::keyClicks(t.suggestion->suggestionField(), QStringLiteral("Print the logo"));
+                });
+            },
+            [](LostAnswerE2E& t) { LostAnswerE2E::click(t.suggestion->sendButton()); },
+            [](LostAnswerE2E& t) { return t.count("SELECT COUNT(*) FROM suggestions WHERE suggestion = 'Print the logo'"); },
+            QString(),
+            // The text stays for the user to decide.
+            [](LostAnswerE2E& t) {
+                return t.suggestion->suggestionField()->toPlainText() == QStringLiteral("Print the logo") && t.suggestion->sendButton()->isEnabled();
+            }};
+    w.unknowable = true;
+    return w;
+}
+
+// ---- A bill's detail: Workdone, Void, pieces handed over ---------------------------------
+
+void openBillDetail(LostAnswerE2E& t, const QString& billNo, const QString& type) {
+    t.start([billNo, type] { return app::makeBillDetail(kOwner, billNo, type); });
+    t.bill = t.waitFor<app::BillingDetailScreen>();
+    ASSERT_NE(t.bill, nullptr);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return t.bill->loadedView()->isVisible() && !t.bill->state()->_busy; }, 10s));
+}
+
+QString billHeaderText(LostAnswerE2E& t, const char* name) {
+    auto* l = t.bill->findChild<QLabel*>(QString::fromLatin1(name));
+    return l ? l->text() : QString();
+}
+
+void pressStep(LostAnswerE2E& t, const char* name) {
+    auto* chip = t.bill->findChild<QPushButton*>(QString::fromLatin1(name));
+    if (chip && chip->isVisible() && chip->isEnabled()) LostAnswerE2E::click(chip);
+}
+
+app::ModalOverlay* overlayNamed(LostAnswerE2E& t, const char* name) {
+    app::ModalOverlay* o = nullptr;
+    testsupport::waitUntil([&] {
+        o = app::ModalOverlay::openIn(t.frame.get());
+        return o && o->objectName() == QLatin1String(name) && o->isVisible();
+    });
+    return o && o->objectName() == QLatin1String(name) ? o : nullptr;
+}
+
+Write workdoneWrite() {
+    return {"BillWorkdone",
+            app::BillingDetailScreenState::kWorkdonePath,
+            [](LostAnswerE2E& t) { openBillDetail(t, QStringLiteral("BR01/2022-23/0001"), QStringLiteral("Dry Clean")); },
+            [](LostAnswerE2E& t) { pressStep(t, "StepWorkdone"); },
+            [](LostAnswerE2E& t) {
+                return t.count("SELECT COUNT(*) FROM bills WHERE bill_no = 'BR01/2022-23/0001' AND lower(work_status) = 'workdone'");
+            },
+            QStringLiteral("Bill WORKDONE"),
+            [](LostAnswerE2E& t) { return billHeaderText(t, "HeaderStatusChip") == QStringLiteral("WORKDONE") && !t.bill->state()->_busy; }};
+}
+
+Write voidWrite() {
+    return {"BillVoid",
+            app::BillingDetailScreenState::kVoidPath,
+            [](LostAnswerE2E& t) { openBillDetail(t, QStringLiteral("BR01/2022-23/0006"), QStringLiteral("Dry Clean")); },
+            [](LostAnswerE2E& t) {
+                auto* chip = t.bill->findChild<QPushButton*>(QStringLiteral("StepVoid"));
+                if (!chip || !chip->isVisible() || !chip->isEnabled()) return;
+                LostAnswerE2E::click(chip);
+                auto* ask = overlayNamed(t, "VoidReasonDialog");
+                ASSERT_NE(ask, nullptr);
+                testsupport::inLoop([ask] {
+                    QTest::keyClicks(ask->findChild<QPlainTextEdit*>(QStringLiteral("VoidReason")), QStringLiteral("Wrong clothes"));
+                });
+                LostAnswerE2E::click(ask->findChild<QPushButton*>(QStringLiteral("VoidSubmit")));
+                auto* confirm = overlayNamed(t, "ConfirmVoidDialog");
+                ASSERT_NE(confirm, nullptr);
+                LostAnswerE2E::click(confirm->findChild<QPushButton*>(QStringLiteral("ConfirmVoidYes")));
+            },
+            [](LostAnswerE2E& t) {
+                return t.count("SELECT COUNT(*) FROM bills WHERE bill_no = 'BR01/2022-23/0006' AND lower(work_status) = 'void'");
+            },
+            QStringLiteral("Bill VOID"),
+            [](LostAnswerE2E& t) {
+                auto* chip = t.bill->findChild<QLabel*>(QStringLiteral("FinalStatusChip"));
+                return chip && chip->text() == QStringLiteral("VOID") && !t.bill->state()->_busy;
+            }};
+}
+
+Write billPiecesWrite() {
+    return {"BillDeliveredPieces",
+            app::BillingDetailScreenState::kDeliveredQtyPath,
+            [](LostAnswerE2E& t) { openBillDetail(t, QStringLiteral("BR01/2022-23/0003"), QStringLiteral("Press")); },
+            [](LostAnswerE2E& t) {
+                auto* update = t.bill->findChild<QPushButton*>(QStringLiteral("UpdateDeliveredQty"));
+                if (!update || !update->isVisible() || !update->isEnabled()) return;
+                LostAnswerE2E::click(update);
+                auto* dialog = overlayNamed(t, "DeliveredQtyDialog");
+                ASSERT_NE(dialog, nullptr);
+                auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("QtyField"));
+                LostAnswerE2E::type(field, QStringLiteral("2"));
+                testsupport::keyClick(field, Qt::Key_Return);
+            },
+            // 1 once the two pieces are recorded (3 handed over before).
+            [](LostAnswerE2E& t) {
+                return t.count("SELECT COUNT(*) FROM bills WHERE bill_no = 'BR01/2022-23/0003' AND deliv_qty = 5");
+            },
+            QStringLiteral("Delivered quantity updated successfully."),
+            [](LostAnswerE2E& t) {
+                return billHeaderText(t, "HeaderDeliveredQty") == QStringLiteral("Delivered Qty: 5") && !t.bill->state()->_qtyUpdating;
+            }};
+}
+
+// ---- Removals ---------------------------------------------------------------------------
+
+// Meera's new Washing bill with one line of two Shirts, on its summary.
+void openSummary(LostAnswerE2E& t) {
+    openLine(t, BillKind::Washing, QStringLiteral("30.00"));
+    if (t.HasFatalFailure()) return;
+    LostAnswerE2E::click(t.items->addButton());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return t.said().contains(QStringLiteral("Cloth Added successfully!")); }, 10s));
+    LostAnswerE2E::click(t.items->viewBillButton());
+    t.summary = t.waitFor<app::BillSummaryScreen>();
+    ASSERT_NE(t.summary, nullptr);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return t.summary->loadedView()->isVisible() && t.summary->itemsTable()->rowCount() == 1; }, 10s));
+}
+
+Write lineRemovalWrite() {
+    return {"LineRemoval",
+            app::BillKinds::of(BillKind::Washing).removeItemPath(),
+            openSummary,
+            [](LostAnswerE2E& t) {
+                app::RowTableView* lines = t.summary->itemsTable();
+                if (lines->rowCount() < 1 || t.summary->state()->_isLoading) return;
+                const QString id = t.summary->state()->_billItems.value(0).value(u"bill_item_no").text();
+                if (t.summary->state()->removing(id)) {
+                    // Its bin asks nothing while the removal is checked.
+                    testsupport::mouseClick(lines->viewport(), Qt::LeftButton, {}, lines->actionRect(0).center());
+                    return;
+                }
+                testsupport::mouseClick(lines->viewport(), Qt::LeftButton, {}, lines->actionRect(0).center());
+                auto* dialog = overlayNamed(t, "RemoveItemDialog");
+                ASSERT_NE(dialog, nullptr);
+                LostAnswerE2E::click(dialog->findChild<QAbstractButton*>(QStringLiteral("RemoveConfirm")));
+            },
+            // 1 once the line is gone.
+            [](LostAnswerE2E& t) { return 1 - storedLines(t); },
+            QString(),
+            [](LostAnswerE2E& t) { return t.summary->itemsTable()->rowCount() == 0 && !t.summary->state()->_isLoading; }};
+}
+
+const QString kMarketTrip = QStringLiteral("Auto to the market");
+
+Write expenseRemovalWrite() {
+    return {"ExpenseRemoval",
+            app::DailyExpenseTabState::kRemovePath,
+            [](LostAnswerE2E& t) {
+                expenseWrite().open(t);
+                if (t.HasFatalFailure()) return;
+                LostAnswerE2E::click(t.expenses->saveButton());
+                ASSERT_TRUE(testsupport::waitUntil([&] {
+                    for (int r = 0; r < t.expenses->table()->rowCount(); ++r)
+                        if (t.expenses->table()->text(r, 4) == kMarketTrip) return !t.expenses->state()->saving;
+                    return false;
+                }, 10s));
+            },
+            [](LostAnswerE2E& t) {
+                app::RowTableView* rows = t.expenses->table();
+                for (int r = 0; r < rows->rowCount(); ++r) {
+                    if (rows->text(r, 4) != kMarketTrip) continue;
+                    const bool asks = !t.expenses->state()->removing(t.expenses->state()->entries.value(r).expNo);
+                    rows->scrollTo(rows->rows()->index(r, 0));
+                    testsupport::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->actionRect(r).center());
+                    if (!asks) return;  // it asks nothing while the removal is checked
+                    auto* dialog = overlayNamed(t, "RemoveExpenseDialog");
+                    ASSERT_NE(dialog, nullptr);
+                    LostAnswerE2E::click(dialog->findChild<QAbstractButton*>(QStringLiteral("RemoveExpenseConfirm")));
+                    return;
+                }
+            },
+            // 1 once it is gone.
+            [](LostAnswerE2E& t) { return 1 - storedExpenses(t); },
+            QStringLiteral("Expense removed"),
+            [](LostAnswerE2E& t) {
+                for (int r = 0; r < t.expenses->table()->rowCount(); ++r)
+                    if (t.expenses->table()->text(r, 4) == kMarketTrip) return false;
+                return true;
+            }};
+}
+
+// ---- Records and settings ---------------------------------------------------------------
+
+Write clientEditWrite() {
+    return {"ClientEdit",
+            app::EditClientScreenState::kUpdatePath,
+            [](LostAnswerE2E& t) {
+                t.start([] { return new app::EditClientScreen(QStringLiteral("1001"), QStringLiteral("BR01"), QStringLiteral("Premium")); });
+                t.editClient = t.waitFor<app::EditClientScreen>();
+                ASSERT_NE(t.editClient, nullptr);
+                QLineEdit* search = nullptr;
+                ASSERT_TRUE(testsupport::waitUntil([&] {
+                    return (search = t.editClient->findChild<QLineEdit*>(QStringLiteral("SearchField"))) && search->isVisible();
+                }, 10s));
+                LostAnswerE2E::type(search, kMeera);
+                testsupport::keyClick(search, Qt::Key_Return);
+                auto* name = t.editClient->findChild<QLineEdit*>(QStringLiteral("ClientNameField"));
+                ASSERT_TRUE(testsupport::waitUntil([&] { return name->text() == QStringLiteral("Meera Iyer"); }, 10s));
+                LostAnswerE2E::type(t.editClient->findChild<QLineEdit*>(QStringLiteral("EmailField")), QStringLiteral("meera@iyer.in"));
+            },
+            [](LostAnswerE2E& t) {
+                auto* update = t.editClient->findChild<QPushButton*>(QStringLiteral("UpdateButton"));
+                if (update && update->isEnabled()) LostAnswerE2E::click(update);
+            },
+            [](LostAnswerE2E& t) {
+                return t.count("SELECT COUNT(*) FROM client_details d JOIN clients c ON c.client_id = d.client_id "
+                               "WHERE c.mobile = '9876543210' AND d.email = 'meera@iyer.in'");
+            },
+            QStringLiteral("Client updated successfully!"),
+            // The form starts afresh for the next client.
+            [](LostAnswerE2E& t) {
+                auto* name = t.editClient->findChild<QLineEdit*>(QStringLiteral("ClientNameField"));
+                return name && name->text().isEmpty();
+            }};
+}
+
+Write clothRateWrite() {
+    return {"ClothRate",
+            app::settings_api::kUpdateClothRate.path,
+            [](LostAnswerE2E& t) {
+                t.start([] { return new app::ClothRateScreen(QStringLiteral("1001"), QStringLiteral("BR01"), QStringLiteral("Standard")); });
+                t.rates = t.waitFor<app::ClothRateScreen>();
+                ASSERT_NE(t.rates, nullptr);
+                auto* r = t.rates;
+                ASSERT_TRUE(testsupport::waitUntil([&] { return !r->loading() && r->clothButton()->isEnabled(); }, 10s));
+                LostAnswerE2E::click(r->clothButton());
+                auto* picker = t.overlay<app::ClothPicker>();
+                ASSERT_NE(picker, nullptr);
+                testsupport::inLoop([&] { QTest::keyClicks(picker->searchField(), QStringLiteral("Saree")); });
+                testsupport::keyClick(picker->searchField(), Qt::Key_Return);
+                ASSERT_TRUE(testsupport::waitUntil([&] { return r->selectedCloth() == QStringLiteral("Saree") && !r->loading() &&
+                                                            !r->rateField(0)->text().isEmpty(); }, 10s));
+                LostAnswerE2E::type(r->rateField(0), QStringLiteral("75"));
+            },
+            [](LostAnswerE2E& t) { LostAnswerE2E::click(t.rates->saveButton()); },
+            [](LostAnswerE2E& t) {
+                return t.count("SELECT COUNT(*) FROM cloth_rates r JOIN cloths c ON c.cloth_id = r.cloth_id "
+                               "WHERE c.branch_code = 'BR01' AND c.cloth_name = 'Saree' AND r.wash_rate_paise = 7500");
+            },
+            QStringLiteral("Cloth Rate Saved Successfully!"),
+            [](LostAnswerE2E& t) { return !t.rates->saving(); }};
+}
+
+// ---- A booking's status ------------------------------------------------------------------
+
+Write bookingAcceptWrite() {
+    return {"BookingAccept",
+            app::BookingDetailScreenState::kStatusPath,
+            [](LostAnswerE2E& t) {
+                t.start([] { return app::makeBookingDetail(kOwner, QStringLiteral("BK0001")); });
+                t.booking = t.waitFor<app::BookingDetailScreen>();
+                ASSERT_NE(t.booking, nullptr);
+                auto* d = t.booking;
+                ASSERT_TRUE(testsupport::waitUntil([&] { return d->loadedView()->isVisible() && !d->state()->_busy && !d->state()->_loading; }, 10s));
+            },
+            [](LostAnswerE2E& t) {
+                auto* accept = t.booking->findChild<QPushButton*>(QStringLiteral("BookingAccept"));
+                if (accept && accept->isVisible() && accept->isEnabled()) LostAnswerE2E::click(accept);
+            },
+            [](LostAnswerE2E& t) { return t.count("SELECT COUNT(*) FROM bookings WHERE booking_no = 'BK0001' AND status = 'Approved'"); },
+            QString(),
+            [](LostAnswerE2E& t) {
+                auto* chip = t.booking->findChild<QLabel*>(QStringLiteral("BookingStatusChip"));
+                return chip && chip->text() == QStringLiteral("APPROVED") && !t.booking->state()->_busy;
+            }};
+}
+
 const std::vector<Write>& writes() {
     static const std::vector<Write> all{
         lineWrite("WashingLine", BillKind::Washing, "30.00"),
@@ -431,6 +952,20 @@ const std::vector<Write>& writes() {
         billDeliveryWrite(),
         noBillWrite(),
         daysWrite(),
+        broadcastAddWrite(),
+        broadcastDeleteWrite(),
+        ticketWrite(),
+        ticketNoteWrite(),
+        ticketCloseWrite(),
+        suggestionWrite(),
+        workdoneWrite(),
+        voidWrite(),
+        billPiecesWrite(),
+        lineRemovalWrite(),
+        expenseRemovalWrite(),
+        clientEditWrite(),
+        clothRateWrite(),
+        bookingAcceptWrite(),
     };
     return all;
 }
@@ -450,23 +985,31 @@ TEST_P(LostAnswerE2E, IsStoredOnceAndTheScreenSaysWhatHappened) {
         case Loss::CutAfterStored: loseAnswer(w.path, QStringLiteral("cut")); break;
         case Loss::CutBeforeServer: loseAnswer(w.path, QStringLiteral("cut_before")); break;
     }
-    const int noticesBefore = int(frame->notices()->history().size());
+    const int noticesBefore = int(host()->history().size());
+    const auto since = [&] { return said().mid(noticesBefore); };
+    const auto shown = [&] { return since().join(QStringLiteral(" | ")).toStdString(); };
     // A second press while it checks sends nothing: made the moment the
-    // checking notice is posted, when the check has surely not ended.
+    // checking notice is posted (or, where nothing can be checked, the notice
+    // that says so), when the check has surely not ended.
     bool pressedAgain = false;
+    const QString first = w.unknowable ? WriteCheck::kStillUnknownText : WriteCheck::kCheckingText;
     const QMetaObject::Connection again =
-        QObject::connect(frame->notices(), &app::NoticeHost::posted, frame.get(), [&](const QString& message) {
-            if (message != WriteCheck::kCheckingText || pressedAgain) return;
+        QObject::connect(host(), &app::NoticeHost::posted, host(), [&](const QString& message) {
+            if (message != first || pressedAgain) return;
             pressedAgain = true;
             w.press(*this);
         });
     w.press(*this);
     // The program says it is checking, never that the network is down.
-    ASSERT_TRUE(testsupport::waitUntil([&] { return pressedAgain; }, 15s))
-        << noticeTexts().mid(noticesBefore).join(QStringLiteral(" | ")).toStdString();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return pressedAgain; }, 15s)) << shown();
     QObject::disconnect(again);
     const bool storedFirst = loss != Loss::CutBeforeServer;
-    if (storedFirst) {
+    if (w.unknowable) {
+        // Nothing to look at: it says it could not find out and sends nothing more.
+        ASSERT_TRUE(testsupport::waitUntil([&] { return w.shownDone(*this); }, 15s)) << shown();
+        EXPECT_EQ(w.stored(*this), before + (storedFirst ? 1 : 0));
+        EXPECT_FALSE(since().contains(WriteCheck::kNotSavedText));
+    } else if (storedFirst) {
         if (QString(w.name) == QLatin1String("CreateBill")) {
             // The bill made is offered, Create Anyway last.
             app::ModalOverlay* ask = nullptr;
@@ -480,37 +1023,35 @@ TEST_P(LostAnswerE2E, IsStoredOnceAndTheScreenSaysWhatHappened) {
             EXPECT_TRUE(text->text().endsWith(QStringLiteral(". Open it?")));
             click(ask->findChild<QPushButton*>(QStringLiteral("RepeatBillOpen")));
         } else if (!w.doneText.isEmpty()) {
-            ASSERT_TRUE(testsupport::waitUntil([&] { return noticeTexts().mid(noticesBefore).contains(w.doneText); }, 15s))
-                << noticeTexts().mid(noticesBefore).join(QStringLiteral(" | ")).toStdString();
+            ASSERT_TRUE(testsupport::waitUntil([&] { return since().contains(w.doneText); }, 15s)) << shown();
         }
-        ASSERT_TRUE(testsupport::waitUntil([&] { return w.shownDone(*this); }, 15s));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return w.shownDone(*this); }, 15s)) << shown();
         EXPECT_EQ(w.stored(*this), before + 1);
-        EXPECT_FALSE(noticeTexts().mid(noticesBefore).contains(WriteCheck::kNotSavedText));
+        EXPECT_FALSE(since().contains(WriteCheck::kNotSavedText));
     } else {
-        ASSERT_TRUE(testsupport::waitUntil([&] { return noticeTexts().mid(noticesBefore).contains(WriteCheck::kNotSavedText); }, 15s))
-            << noticeTexts().mid(noticesBefore).join(QStringLiteral(" | ")).toStdString();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return since().contains(WriteCheck::kNotSavedText); }, 15s)) << shown();
         EXPECT_EQ(w.stored(*this), before);
         // Sent again as the screen offers: stored once.
         ASSERT_TRUE(testsupport::waitUntil([&] { return requestsTo(path) == sentBefore + 1; }));
         testsupport::pump(50);
         w.press(*this);
         if (!w.doneText.isEmpty())
-            ASSERT_TRUE(testsupport::waitUntil([&] { return noticeTexts().mid(noticesBefore).contains(w.doneText); }, 15s))
-                << noticeTexts().mid(noticesBefore).join(QStringLiteral(" | ")).toStdString();
-        ASSERT_TRUE(testsupport::waitUntil([&] { return w.shownDone(*this); }, 15s));
+            ASSERT_TRUE(testsupport::waitUntil([&] { return since().contains(w.doneText); }, 15s)) << shown();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return w.shownDone(*this); }, 15s)) << shown();
         EXPECT_EQ(w.stored(*this), before + 1);
     }
-    const QStringList said = noticeTexts().mid(noticesBefore);
-    EXPECT_FALSE(said.contains(app::SafeNet::kNetworkText)) << said.join(QStringLiteral(" | ")).toStdString();
-    EXPECT_FALSE(said.contains(WriteCheck::kNoInternetText));
-    EXPECT_FALSE(said.contains(QStringLiteral("Request timed out. Please try again.")));
+    const QStringList all = since();
+    EXPECT_EQ(all.contains(WriteCheck::kStillUnknownText), w.unknowable) << shown();
+    EXPECT_FALSE(all.contains(app::SafeNet::kNetworkText)) << shown();
+    EXPECT_FALSE(all.contains(WriteCheck::kNoInternetText));
+    EXPECT_FALSE(all.contains(QStringLiteral("Request timed out. Please try again.")));
     // The write went out once per send the user made: once, or twice after "not saved".
-    EXPECT_EQ(requestsTo(path), sentBefore + (storedFirst ? 1 : 2));
+    EXPECT_EQ(requestsTo(path), sentBefore + (storedFirst || w.unknowable ? 1 : 2));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     EveryWrite, LostAnswerE2E,
-    ::testing::Combine(::testing::Range(0, 11), ::testing::Values(Loss::Late, Loss::CutAfterStored, Loss::CutBeforeServer)),
+    ::testing::Combine(::testing::Range(0, int(writes().size())), ::testing::Values(Loss::Late, Loss::CutAfterStored, Loss::CutBeforeServer)),
     [](const ::testing::TestParamInfo<std::tuple<int, Loss>>& info) {
         return std::string(writes()[size_t(std::get<0>(info.param))].name) + "_" + lossName(std::get<1>(info.param));
     });

@@ -427,9 +427,8 @@ TEST_F(BillEntry, AnUncertainCreationAsksBeforeCreatingAgain) {
 // another bill, or none, means none was made and Start Billing sends again;
 // no answer to the look-up either leaves the doubt and its question.
 TEST_F(BillEntry, ALostCreationLooksUpTheClientsNewestBill) {
-    GTEST_SKIP() << "open: the offer to open a bill made by a lost creation is not shown to this test yet";
     const QString create = QStringLiteral("/applications/varorivova/billing/washing/create_bill.php");
-    const QString header = QStringLiteral("/applications/varorivova/billing/washing/get_washing_bill_header.php");
+    const QString header = QStringLiteral("/applications/varorivova/billing/washing/get_wash_bill_header.php");
     const QString search = QStringLiteral("/applications/varorivova/search/mobileno_wise_search.php");
     const QByteArray newest = R"({"success":true,"data":{"bills":[{"bill_no":"BR01/2025-26/000011"}],"total_bills":1}})";
     Answer late = Answer::json(R"({"status":"success","bill_no":"BR01/2025-26/000011","bill_id":"11"})");
@@ -475,7 +474,9 @@ TEST_F(BillEntry, ALostCreationLooksUpTheClientsNewestBill) {
         EXPECT_FALSE(s->requiredHint()->isVisible());
         if (c.found == Found::Made) {
             app::ModalOverlay* ask = nullptr;
-            ASSERT_TRUE(testsupport::waitUntil([&] { return (ask = app::ModalOverlay::openIn(s)) != nullptr; }));
+            ASSERT_TRUE(testsupport::waitUntil([&] { return (ask = app::ModalOverlay::openIn(s)) != nullptr; }))
+                << noticeTexts().join(QStringLiteral(" | ")).toStdString() << "; look-ups " << server.count(search) << ", headers "
+                << server.count(header) << ", asking " << s->state()->askingRepeat() << ", in doubt " << s->state()->creationInDoubt();
             EXPECT_EQ(ask->findChild<QLabel*>(QStringLiteral("RepeatBillText"))->text(),
                       QStringLiteral("A bill was created: BR01/2025-26/000011. Open it?"));
             // Its buttons in order: Open, Cancel, Create Anyway last.

@@ -21,6 +21,7 @@
 
 #include "billing/bill_summary_link.h"
 #include "billing/bill_summary_screen.h"
+#include "shell/write_check.h"
 #include "ui/modal_overlay.h"
 #include "engine/engine.h"
 #include "engine/plugin_channels.h"
@@ -451,10 +452,12 @@ TEST_F(BillSummary, RemovalOutcomes) {
         const char* notice;
         NoticeKind kind;
         bool removed;
+        bool lost = false;  // an unreadable answer: the lines are read again to find out
     } cases[] = {
         {Answer::json(R"({"success":true,"message":" Shirt removed "})"), "Shirt removed", NoticeKind::success, true},
         {Answer::json(R"({"status":"success","message":"Removed, see /applications/x.php"})"), "Item removed", NoticeKind::success, true},
-        {Answer::json("<html><body>500 Internal Server Error</body></html>"), "Delete failed. Please try again.", NoticeKind::failure, false},
+        {Answer::json("<html><body>500 Internal Server Error</body></html>"), "It was not saved. You can send it again.",
+         NoticeKind::warning, false, true},
         {Answer::json(R"({"success":true})", 500), "Delete failed. Please try again.", NoticeKind::failure, false},
         {Answer::json(R"({"success":"true"})"), "Failed to remove item", NoticeKind::failure, false},
         {Answer::json(R"({"success":false,"message":"Bill already delivered"})"), "Bill already delivered", NoticeKind::failure, false},
@@ -469,7 +472,7 @@ TEST_F(BillSummary, RemovalOutcomes) {
         testsupport::run(s->state()->removeConfirmed(0, QStringLiteral("101")));
         EXPECT_EQ(lastNotice().message, QString::fromUtf8(c.notice));
         EXPECT_EQ(lastNotice().kind, c.kind) << c.notice;
-        EXPECT_EQ(server.count(kLoad), loads + (c.removed ? 1 : 0)) << c.notice;
+        EXPECT_EQ(server.count(kLoad), loads + (c.removed || c.lost ? 1 : 0)) << c.notice;
         EXPECT_EQ(FakePlugins::instance().sounds.size(), c.removed ? 1 : 0) << c.notice;
         EXPECT_EQ(s->state()->_billItems.size(), 3) << c.notice;  // reloaded, or untouched
     }
@@ -478,19 +481,20 @@ TEST_F(BillSummary, RemovalOutcomes) {
 TEST_F(BillSummary, RemovalTimeOutLostConnectionAndOneRequestPerLine) {
     auto* s = open();
     app::BillSummaryScreenState::setRequestLimitForTesting(300ms);
+    // A removal whose answer is lost may have happened: the lines, read again, still hold it.
     server.queue(kRemove, Answer::silent());
     testsupport::run(s->state()->removeConfirmed(0, QStringLiteral("101")));
-    EXPECT_EQ(lastNotice().message, kTimeoutText);
-    EXPECT_EQ(lastNotice().kind, NoticeKind::failure);
+    EXPECT_EQ(lastNotice().message, app::WriteCheck::kNotSavedText);
+    EXPECT_EQ(lastNotice().kind, NoticeKind::warning);
     EXPECT_FALSE(s->state()->_isOffline());
 
     loseConnection(kRemove);
     testsupport::run(s->state()->removeConfirmed(0, QStringLiteral("101")));
-    EXPECT_EQ(lastNotice().message, kNetworkText);
+    EXPECT_EQ(lastNotice().message, app::WriteCheck::kNotSavedText);
     EXPECT_EQ(lastNotice().kind, NoticeKind::warning);
-    EXPECT_TRUE(s->state()->_isOffline());
-    EXPECT_FALSE(s->shareButton()->isActive());
-    EXPECT_FALSE(s->printButton()->isActive());
+    EXPECT_FALSE(s->state()->_isOffline());
+    EXPECT_TRUE(s->shareButton()->isActive());
+    EXPECT_TRUE(s->printButton()->isActive());
     EXPECT_TRUE(FakePlugins::instance().sounds.isEmpty());
 
     app::BillSummaryScreenState::setRequestLimitForTesting(0ms);

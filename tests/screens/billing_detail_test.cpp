@@ -381,8 +381,9 @@ TEST_F(BillingDetail, QuantityUpdateOutcomesEachHaveTheirNotice) {
         {Answer::json("[1]"), "Unexpected server response.", NoticeKind::failure},
         {Answer::json(R"({"success":false})"), "Failed to update delivered qty", NoticeKind::failure},
         {Answer::json(R"({"success":false,"message":"Too many"})"), "Too many", NoticeKind::failure},
-        {Answer::silent(), "Request timed out. Please try again.", NoticeKind::warning},
-        {Answer::json("nope"), "Failed to update delivered qty. Please try again.", NoticeKind::failure},
+        // A lost or unreadable answer: the bill, read again, shows the pieces were not added.
+        {Answer::silent(), "It was not saved. You can send it again.", NoticeKind::warning},
+        {Answer::json("nope"), "It was not saved. You can send it again.", NoticeKind::warning},
     };
     auto* s = open(bill(QStringLiteral("26")));  // "26" counts as delivered for this update alone
     for (const Case& c : cases) {
@@ -392,6 +393,7 @@ TEST_F(BillingDetail, QuantityUpdateOutcomesEachHaveTheirNotice) {
         ASSERT_NE(dialog, nullptr) << c.notice;
         click(button(dialog, "QtyUpdate"));
         ASSERT_TRUE(testsupport::waitUntil([&] { return app::ModalOverlay::openIn(frame.get()) == nullptr; })) << c.notice;
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !s->state()->_qtyUpdating; })) << c.notice;
         EXPECT_EQ(lastNotice().message, QString::fromUtf8(c.notice));
         EXPECT_EQ(lastNotice().kind, c.kind) << c.notice;
     }

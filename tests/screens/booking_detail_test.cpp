@@ -199,7 +199,8 @@ TEST_F(BookingDetail, StatusRequestFailuresShowTheirNotices) {
         {Answer::json("{}", 502), "Exception: HTTP 502", NoticeKind::failure},
         {Answer::json(R"({"status":"error","message":"Not now"})"), "Exception: Not now", NoticeKind::failure},
         {Answer::json(R"({"status":"error"})"), "Exception: Update failed", NoticeKind::failure},
-        {Answer::silent(), "Request timed out. Please try again.", NoticeKind::warning},
+        // A lost answer: the booking, read again, still reads Approved.
+        {Answer::silent(), "It was not saved. You can send it again.", NoticeKind::warning},
     };
     app::BookingDetailScreenState::setRequestLimitForTesting(300ms);
     auto* s = open(booking(R"("status":"approved")"));

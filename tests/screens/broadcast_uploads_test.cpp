@@ -35,6 +35,7 @@
 #include "shell/my_app.h"
 #include "shell/navigator.h"
 #include "shell/notices.h"
+#include "shell/write_check.h"
 #include "test_env.h"
 #include "ui/date_picker.h"
 
@@ -298,18 +299,21 @@ TEST(Broadcast, ThePeriodIsADayThenATimeOnTheTwelveHourClock) {
 }
 
 TEST(Broadcast, SaveFailuresKeepTheForm) {
+    // A lost or unreadable answer: the list, read again, does not hold the message.
+    const QStringList notSaved{kindText(NoticeKind::warning, app::WriteCheck::kCheckingText),
+                               kindText(NoticeKind::warning, app::WriteCheck::kNotSavedText)};
     struct Case {
         Answer answer;
-        QString notice;
+        QStringList notices;
     } const cases[] = {
         {Answer::json(R"({"status":"success","message":"see /x/add.php"})", 500),
-         kindText(NoticeKind::success, "Unable to complete the request. Please try again.")},
-        {Answer::json(R"({"status":"error"})"), kindText(NoticeKind::failure, "Save failed")},
+         {kindText(NoticeKind::success, "Unable to complete the request. Please try again.")}},
+        {Answer::json(R"({"status":"error"})"), {kindText(NoticeKind::failure, "Save failed")}},
         {Answer::json(R"({"message":"Only the shop owner can change this."})"),
-         kindText(NoticeKind::failure, "Only the shop owner can change this.")},
-        {Answer::json("<html>"), kindText(NoticeKind::failure, "Save failed. Please try again.")},
-        {Answer::silent(), kindText(NoticeKind::warning, "Request timed out. Please try again.")},
-        {Answer::closed(), kindText(NoticeKind::warning, "No internet connection. Please check your network and try again.")},
+         {kindText(NoticeKind::failure, "Only the shop owner can change this.")}},
+        {Answer::json("<html>"), notSaved},
+        {Answer::silent(), notSaved},
+        {Answer::closed(), notSaved},
     };
     for (const Case& c : cases) {
         Harness h([&](ScriptedServer& s) {
@@ -321,10 +325,11 @@ TEST(Broadcast, SaveFailuresKeepTheForm) {
         typeInto(screen->messageField(), QStringLiteral("Hello all"));
         testsupport::mouseClick(screen->saveButton(), Qt::LeftButton);
         ASSERT_TRUE(testsupport::waitUntil([&] { return h.server.count(kSave) == 1 && !screen->state()->saving(); }, 3s));
-        EXPECT_EQ(h.notices(), QStringList({c.notice}));
-        const bool saved = c.notice.startsWith(QString::number(int(NoticeKind::success)));
-        EXPECT_EQ(screen->messageField()->toPlainText().isEmpty(), saved) << c.notice.toStdString();
-        EXPECT_EQ(screen->state()->isOffline(), c.answer.close) << c.notice.toStdString();
+        EXPECT_EQ(h.notices(), c.notices);
+        const QString notice = c.notices.first();
+        const bool saved = notice.startsWith(QString::number(int(NoticeKind::success)));
+        EXPECT_EQ(screen->messageField()->toPlainText().isEmpty(), saved) << notice.toStdString();
+        EXPECT_FALSE(screen->state()->isOffline()) << notice.toStdString();
     }
 }
 
@@ -411,11 +416,12 @@ TEST(Uploads, PartsNamesAndTheLimitThatEndsAtTheHeaders) {
              return a;
          }(),
          kindText(NoticeKind::success, "Logo uploaded successfully!"), true},
-        {Answer::silent(), kindText(NoticeKind::failure, "Request timed out. Please try again."), false},
-        {Answer::json("<html>", 200), kindText(NoticeKind::failure, "Upload failed. Please try again."), false},
+        // A lost or unreadable answer: no read shows an upload, so it cannot tell.
+        {Answer::silent(), kindText(NoticeKind::failure, app::WriteCheck::kStillUnknownText), false},
+        {Answer::json("<html>", 200), kindText(NoticeKind::failure, app::WriteCheck::kStillUnknownText), false},
         {Answer::json(R"({"status":"error","message":"Only the shop owner can change this."})"),
          kindText(NoticeKind::failure, "Only the shop owner can change this."), false},
-        {Answer::closed(), kindText(NoticeKind::warning, "No internet connection. Please check your network and try again."), false},
+        {Answer::closed(), kindText(NoticeKind::failure, app::WriteCheck::kStillUnknownText), false},
     };
     for (const Case& c : cases) {
         Harness h([&](ScriptedServer& s) {

@@ -96,11 +96,12 @@ protected:
     void pick(app::DailyExpenseTab* tab, const QString& query) {
         testsupport::inLoop([tab] { tab->expenseTile()->setFocus(Qt::OtherFocusReason); });
         testsupport::keyClick(tab->expenseTile(), Qt::Key_Return);
-        auto* d = picker(tab);
+        const QPointer<app::SearchableListDialog> d = picker(tab);
         ASSERT_NE(d, nullptr);
         QTest::keyClicks(d->searchField(), query);
         testsupport::keyClick(d->searchField(), Qt::Key_Return);
-        ASSERT_TRUE(testsupport::waitUntil([&] { return picker(tab) == nullptr || !d->isVisible(); }, 2s));
+        // Ends when it closes (picker() would wait for one to open).
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !d || !d->isVisible(); }, 2s));
         ASSERT_TRUE(testsupport::showActive(frame.get()));
     }
     static void click(QWidget* w) { testsupport::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
@@ -335,7 +336,6 @@ TEST_F(DailyExpenses, LoadRefusals) {
 // by the moment it was sent: found, the form clears as after success; absent,
 // the form stays for another try. Save does nothing while it looks.
 TEST_F(DailyExpenses, ALostSaveIsLookedForInTheDaysList) {
-    GTEST_SKIP() << "open: this case waits out four one-minute deadlines (240 s), too near the 300 s limit on a slow machine";
     // The entry as the server lists it once stored: the clock's moment, name and amount.
     const QByteArray stored = R"({"status":"success","dailyexp":[
  {"exp_no":"31","date":"2025-06-01","time":"23:59:58","exp_nam":"Transport","exp_descrp":"Auto","exp_amt":"65.00","user_name":"Asha"}]})";

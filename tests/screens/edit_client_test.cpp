@@ -15,6 +15,7 @@
 #include "shell/my_app.h"
 #include "shell/navigator.h"
 #include "shell/notices.h"
+#include "shell/write_check.h"
 #include "test_env.h"
 #include "ui/modal_overlay.h"
 #include "ui/searchable_list_dialog.h"
@@ -191,8 +192,9 @@ TEST(EditClient, UpdateOutcomesAndTheOfflineSpell) {
         {"refused with a link", Answer::json(R"({"status":"error","message":"see http://x/a.php"})"),
          Harness::kind(NoticeKind::failure, "Unable to complete the request. Please try again.")},
         {"http 500", Answer::json(R"({"status":"success"})", 500), Harness::kind(NoticeKind::failure, "Server error. Please try again.")},
-        {"not json", Answer::json("oops"), Harness::kind(NoticeKind::warning, "Unexpected response from the server.")},
-        {"time limit", Answer::silent(), Harness::kind(NoticeKind::failure, "Request timed out. Please try again.")},
+        // An unreadable or lost answer: the record is read again, which this server no longer answers.
+        {"not json", Answer::json("oops"), Harness::kind(NoticeKind::failure, app::WriteCheck::kStillUnknownText)},
+        {"time limit", Answer::silent(), Harness::kind(NoticeKind::failure, app::WriteCheck::kStillUnknownText)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -206,15 +208,14 @@ TEST(EditClient, UpdateOutcomesAndTheOfflineSpell) {
         EXPECT_EQ(h.find("ClientNameField")->text(), "Meera Iyer");
     }
 
-    // A success without a message; one notice per offline spell; any answer ends the spell.
+    // A connection cut after sending is no offline spell: the update may be stored. Then a
+    // success without a message.
     Harness h;
     h.loadClient();
     h.server.queue(kUpdate, Answer::closed());
     h.update();
-    h.server.queue(kUpdate, Answer::closed());
-    h.update();
-    EXPECT_EQ(h.notices().count(Harness::kind(NoticeKind::warning, kNetwork)), 1);
-    EXPECT_TRUE(h.state()->offline());
+    EXPECT_EQ(h.notices().count(Harness::kind(NoticeKind::warning, kNetwork)), 0);
+    EXPECT_FALSE(h.state()->offline());
     EXPECT_TRUE(h.find<QPushButton>("UpdateButton")->isEnabled());
     h.server.queue(kUpdate, Answer::json(R"({"status":"success"})"));
     h.update();

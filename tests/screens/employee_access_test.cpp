@@ -19,6 +19,7 @@
 #include "shell/my_app.h"
 #include "shell/navigator.h"
 #include "shell/notices.h"
+#include "shell/write_check.h"
 #include "test_env.h"
 
 using namespace std::chrono_literals;
@@ -170,17 +171,21 @@ TEST(EmployeeAccess, SaveSendsTheFlagsInOrderAndKeepsOtherCardsChanges) {
 }
 
 TEST(EmployeeAccess, FailuresKeepTheCardsChanges) {
+    // A lost or unreadable answer: the list, read again, still gives the employee the old flags.
+    const QStringList notSaved{kindText(NoticeKind::warning, app::WriteCheck::kCheckingText),
+                               kindText(NoticeKind::warning, app::WriteCheck::kNotSavedText)};
     struct Case {
         Answer answer;
-        QString notice;
+        QStringList notices;
+        int lists = 1;
     } const cases[] = {
-        {Answer::json(R"({"status":"Success","message":"Nope"})"), kindText(NoticeKind::failure, "Nope")},
-        {Answer::json(R"({"status":"Success"})"), kindText(NoticeKind::failure, "Update failed")},
-        {Answer::json(R"({"status":"success"})", 500), kindText(NoticeKind::failure, "Update failed")},
-        {Answer::json(""), kindText(NoticeKind::failure, "Server error. Please try again later.")},
-        {Answer::json("<html>", 502), kindText(NoticeKind::failure, "Server error. Please try again later.")},
-        {Answer::silent(), kindText(NoticeKind::failure, "Request timed out. Please try again.")},
-        {Answer::closed(), kindText(NoticeKind::warning, "No internet connection. Please try again.")},
+        {Answer::json(R"({"status":"Success","message":"Nope"})"), {kindText(NoticeKind::failure, "Nope")}},
+        {Answer::json(R"({"status":"Success"})"), {kindText(NoticeKind::failure, "Update failed")}},
+        {Answer::json(R"({"status":"success"})", 500), {kindText(NoticeKind::failure, "Update failed")}},
+        {Answer::json(""), notSaved, 2},
+        {Answer::json("<html>", 502), {kindText(NoticeKind::failure, "Server error. Please try again later.")}},
+        {Answer::silent(), notSaved, 2},
+        {Answer::closed(), notSaved, 2},
     };
     for (const Case& c : cases) {
         Harness h([&](ScriptedServer& s) {
@@ -191,9 +196,9 @@ TEST(EmployeeAccess, FailuresKeepTheCardsChanges) {
         testsupport::mouseClick(h.in<QPushButton>("1002", "DisableAll"), Qt::LeftButton);
         testsupport::mouseClick(h.in<QPushButton>("1002", "SaveChanges"), Qt::LeftButton);
         ASSERT_TRUE(testsupport::waitUntil([&] { return h.server.count(kUpdate) == 1 && !h.screen->state()->entries()[0].saving; }, 3s));
-        EXPECT_EQ(h.notices(), QStringList({c.notice}));
+        EXPECT_EQ(h.notices(), c.notices);
         EXPECT_TRUE(FakePlugins::instance().sounds.isEmpty());
-        EXPECT_EQ(h.server.count(kList), 1);
+        EXPECT_EQ(h.server.count(kList), c.lists);
         EXPECT_EQ(h.screen->state()->entries()[0].flags, (std::array<int, 6>{0, 0, 0, 0, 0, 0}));
     }
 

@@ -300,10 +300,11 @@ TEST_F(NotificationList, ATapMarksReadRefreshesTheBadgeAndOpensTheBooking) {
     struct Case {
         Answer answer;
         bool removed;
+        bool lost = false;  // the list and the badge are read again to find out
     } cases[] = {
         {Answer::json(R"({"status":"success"})"), true},  {Answer::json(R"({"status":"ALREADY_READ"})"), true},
         {Answer::json(R"({"status":true})"), true},       {Answer::json(R"({"status":"error"})"), false},
-        {Answer::json(R"({"status":"success"})", 500), false}, {Answer::silent(), false},
+        {Answer::json(R"({"status":"success"})", 500), false}, {Answer::silent(), false, true},
     };
     for (const auto& c : cases) {
         server.clear();
@@ -319,7 +320,10 @@ TEST_F(NotificationList, ATapMarksReadRefreshesTheBadgeAndOpensTheBooking) {
         EXPECT_EQ(ScriptedServer::formFields(server.requestsTo(kMarkRead).first().body),
                   (QList<QPair<QString, QString>>{{"receiver_type", "shop"}, {"receiver_id", "BR01"}, {"notif_id", "11"}}));
         EXPECT_EQ(titles(list).contains(QStringLiteral("New booking <b>B-7</b>")), !c.removed);
-        EXPECT_EQ(server.count(kUnread), unread + (c.removed ? 1 : 0));  // the badge refresh
+        if (c.lost)
+            EXPECT_GT(server.count(kUnread), unread);  // read again
+        else
+            EXPECT_EQ(server.count(kUnread), unread + (c.removed ? 1 : 0));  // the badge refresh
         click(booking->backButton());
         EXPECT_EQ(waitTop<app::NotificationsScreen>(), list);
     }

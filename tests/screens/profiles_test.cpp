@@ -318,9 +318,10 @@ TEST(Password, OnlyASuccessAnswerChangesThePassword) {
         {Answer::json(R"({"status":"success"})", 500),
          kindText(NoticeKind::failure, "Error updating password. Please try again."), false},
         {Answer::json("[]"), kindText(NoticeKind::failure, "Invalid server response."), false},
-        {Answer::json("<html>"), kindText(NoticeKind::failure, "Invalid server response."), false},
-        {Answer::silent(), kindText(NoticeKind::failure, "Request timed out. Please try again."), false},
-        {Answer::closed(), kindText(NoticeKind::warning, kNetwork), false},
+        // A lost or unreadable answer: no read shows a password, so it cannot tell.
+        {Answer::json("<html>"), kindText(NoticeKind::failure, app::WriteCheck::kStillUnknownText), false},
+        {Answer::silent(), kindText(NoticeKind::failure, app::WriteCheck::kStillUnknownText), false},
+        {Answer::closed(), kindText(NoticeKind::failure, app::WriteCheck::kStillUnknownText), false},
     };
     for (const Case& c : cases) {
         Harness h([&](ScriptedServer& s) { s.on(kReset, c.answer); });
@@ -338,7 +339,7 @@ TEST(Password, OnlyASuccessAnswerChangesThePassword) {
                   c.done ? QStringList({"quenbys_dhwani/pass changed.wav"}) : QStringList()) << c.notice.toStdString();
         EXPECT_EQ(s->passwordField()->text().isEmpty(), c.done) << c.notice.toStdString();
         EXPECT_EQ(s->repeatField()->text().isEmpty(), c.done) << c.notice.toStdString();
-        EXPECT_EQ(s->findChild<app::OfflineBanner*>()->isOffline(), c.answer.close) << c.notice.toStdString();
+        EXPECT_FALSE(s->findChild<app::OfflineBanner*>()->isOffline()) << c.notice.toStdString();
     }
 }
 

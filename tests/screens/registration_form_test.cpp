@@ -275,11 +275,14 @@ TEST(RegistrationAnswers, EachAnswerAndFailureShowsItsTextAndKeepsTheFields) {
         {"refused with bad UTF-8", Answer::json("{\"success\":false,\"message\":\"Name \xff taken\"}"),
          {QStringLiteral("Warning: Name \uFFFD taken")}, false},
         {"an array is no object", Answer::json(R"([{"success":true}])"), {"Error: Invalid server response. Please try again."}, false},
-        {"not JSON", Answer::json("<html>oops</html>"), {"Error: Invalid server response. Please try again."}, false},
+        // An answer that cannot be read: as lost.
+        {"not JSON", Answer::json("<html>oops</html>"),
+         {"Error: Could not find out whether it was saved. Look before sending it again."}, false},
         {"server error", Answer::json(R"({"success":true})", 500), {"Error: Server Error! Please try again later."}, false},
-        {"time-out", timeout, {"Error: Request timed out. Please try again."}, false},
+        // A lost answer may have stored it: no read shows a registration, so the form says it cannot tell.
+        {"time-out", timeout, {"Error: Could not find out whether it was saved. Look before sending it again."}, false},
         {"connection closed", Answer::closed(),
-         {kOffline, "Error: An error occurred. Please check your internet connection."}, true},
+         {"Error: Could not find out whether it was saved. Look before sending it again."}, false},
         {"other failure", Answer{}, {"Error: Something went wrong. Please try again.",
                                      "Error: An error occurred. Please check your internet connection."}, false, true},
     };
@@ -449,10 +452,12 @@ TEST(RegistrationBranchCheck, AFailedCheckAtSubmissionSendsNothing) {
 
 TEST(RegistrationOffline, LeftOnAnyServerAnswerAndWhenTheNetworkReturns) {
     Harness h;
-    h.server.on(kRegisterPath, Answer::closed());
     h.server.on(kCheckPath, Answer::closed());
     h.fillOwner();
+    // Nothing listens there: the connection is refused, the registration never left.
+    testsupport::useServer(QStringLiteral("http://127.0.0.1:1"));
     h.submitAndSettle();
+    testsupport::useServer(h.server.baseUrl());
     auto* banner = h.form->findChild<QFrame*>(QStringLiteral("OfflineBanner"));
     ASSERT_TRUE(h.state()->offline());
     EXPECT_TRUE(testsupport::waitUntil([&] { return banner->maximumHeight() == 44; }));

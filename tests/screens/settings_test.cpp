@@ -764,17 +764,20 @@ TEST(ClothRates, ValidationMessagesInOrderAndSaveFailuresKeepTheInput) {
     EXPECT_EQ(h.server.count(kUpdateRate), 0);
     typeInto(h.screen->rateField(1), QStringLiteral("5"));
 
+    // A lost or unreadable answer: the cloth's rates, read again, are not the ones sent.
+    const QStringList notSaved{kindText(NoticeKind::warning, app::WriteCheck::kCheckingText),
+                               kindText(NoticeKind::warning, app::WriteCheck::kNotSavedText)};
     struct Failure {
         const char* name;
         Answer answer;
-        QString notice;
+        QStringList notices;
     } const failures[] = {
-        {"500", status500(R"({"status":"success"})"), kindText(NoticeKind::failure, "Server is not responding. Try again.")},
-        {"not json", notJson(), kindText(NoticeKind::failure, "Save failed. Please try again.")},
+        {"500", status500(R"({"status":"success"})"), {kindText(NoticeKind::failure, "Server is not responding. Try again.")}},
+        {"not json", notJson(), notSaved},
         {"refusal", Answer::json(R"({"status":"error","message":"Only the shop owner can change cloth rates."})"),
-         kindText(NoticeKind::failure, "Only the shop owner can change cloth rates.")},
-        {"time-out", Answer::silent(), kindText(NoticeKind::failure, kTimeout)},
-        {"network", Answer::closed(), kindText(NoticeKind::warning, kNetwork)},
+         {kindText(NoticeKind::failure, "Only the shop owner can change cloth rates.")}},
+        {"time-out", Answer::silent(), notSaved},
+        {"network", Answer::closed(), notSaved},
     };
     for (const Failure& f : failures) {
         SCOPED_TRACE(f.name);
@@ -786,7 +789,7 @@ TEST(ClothRates, ValidationMessagesInOrderAndSaveFailuresKeepTheInput) {
         testsupport::mouseClick(h.screen->saveButton(), Qt::LeftButton);
         ASSERT_TRUE(testsupport::waitUntil([&] { return h.server.count(kUpdateRate) == sent + 1 && !h.screen->saving(); }, 3s));
         const QStringList all = h.notices();
-        EXPECT_EQ(all.mid(before), QStringList{f.notice});
+        EXPECT_EQ(all.mid(before), f.notices);
         EXPECT_EQ(h.screen->selectedCloth(), "Saree");
         EXPECT_EQ(h.screen->rateField(0)->text(), ".5");
         EXPECT_EQ(h.screen->rateField(1)->text(), "5");

@@ -411,7 +411,7 @@ TEST(ShopTiming, EveryWriteOutcomeShowsItsTextAndKeepsWhatWasTyped) {
         QString timingNotice, holidayNotice, closureNotice;
         bool offline = false;
         bool listPanel = false;  // the holiday and closure lists show the error panel
-        // No readable answer to an add: each is looked for in its list, found absent.
+        // No readable answer to a write: the timing and each add are looked for, found absent.
         bool lostAdds = false;
     } const cases[] = {
         {"refused", Answer::json(R"({"status":"error","message":" Shop closed for audit "})"),
@@ -424,13 +424,12 @@ TEST(ShopTiming, EveryWriteOutcomeShowsItsTextAndKeepsWhatWasTyped) {
          kindText(NoticeKind::failure, "Unable to complete the request. Please try again."),
          kindText(NoticeKind::failure, "Unable to complete the request. Please try again."),
          kindText(NoticeKind::failure, "Unable to complete the request. Please try again.")},
-        {"not json", Answer::json("<br>Fatal error"), kindText(NoticeKind::failure, "Save failed. Please try again."),
-         QString(), QString(), false, false, true},
+        {"not json", Answer::json("<br>Fatal error"), QString(), QString(), QString(), false, false, true},
         {"500 with a refusal", Answer::json(R"({"status":"error","message":"Busy"})", 500),
          kindText(NoticeKind::failure, "Busy"), kindText(NoticeKind::failure, "Busy"),
          kindText(NoticeKind::failure, "Busy")},
-        {"time-out", Answer::silent(), kindText(NoticeKind::failure, kTimeout), QString(), QString(), false, false, true},
-        {"network", Answer::closed(), kindText(NoticeKind::warning, kNetwork), QString(), QString(), true, false, true},
+        {"time-out", Answer::silent(), QString(), QString(), QString(), false, false, true},
+        {"network", Answer::closed(), QString(), QString(), QString(), false, false, true},
     };
     app::WriteCheck::setSpacingForTesting(std::chrono::milliseconds(10));
     for (const Case& c : cases) {
@@ -476,11 +475,12 @@ TEST(ShopTiming, EveryWriteOutcomeShowsItsTextAndKeepsWhatWasTyped) {
         EXPECT_EQ(h.screen->reasonField()->toPlainText(), "Renovation");
         EXPECT_TRUE(h.state().closeStart() && h.state().closeEnd());
 
-        QStringList expected{kindText(NoticeKind::warning, "Timing not set"), c.timingNotice};
+        QStringList expected{kindText(NoticeKind::warning, "Timing not set")};
+        if (!c.timingNotice.isEmpty()) expected << c.timingNotice;
         if (!c.holidayNotice.isEmpty()) expected << c.holidayNotice << c.closureNotice;  // one warning per spell
         const QString checking = kindText(NoticeKind::warning, app::WriteCheck::kCheckingText);
         const QString notSaved = kindText(NoticeKind::warning, app::WriteCheck::kNotSavedText);
-        if (c.lostAdds) expected << checking << notSaved << checking << notSaved;
+        if (c.lostAdds) expected << checking << notSaved << checking << notSaved << checking << notSaved;
         EXPECT_EQ(h.notices(), expected);
         // Nothing reloads after a refused add; a lost one is looked for, then the list shows what is stored.
         EXPECT_EQ(h.server.count(kGetHolidays), c.lostAdds ? 3 : 1);

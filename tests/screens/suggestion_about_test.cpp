@@ -11,6 +11,7 @@
 #include "support/suggestion_tab.h"
 #include "support/suggestion_tab_state.h"
 #include "shell/build_settings.h"
+#include "shell/write_check.h"
 #include "support_fixture.h"
 #include "ui/offline_banner.h"
 
@@ -144,8 +145,10 @@ TEST(SuggestionTab, AnswersAndFailuresShowTheirOwnTexts) {
         {Answer::json(R"({"status":"error"})"), QStringLiteral("Unable to send suggestion"), NoticeKind::failure},
         {Answer::json(R"({"status":"success","message":"  "})"), app::SafeNet::kFallbackText, NoticeKind::success},
         {Answer::json("{}", 502), QStringLiteral("Server error. Please try again later."), NoticeKind::failure},
-        {Answer::json("not json"), QStringLiteral("Invalid server response. Please try again later."), NoticeKind::failure},
-        {[] { Answer a; a.delayMs = 6000; return a; }(), QStringLiteral("Request timed out. Please try again."), NoticeKind::failure},
+        // An unreadable or lost answer: no read shows a suggestion, so it cannot tell.
+        {Answer::json("not json"), app::WriteCheck::kStillUnknownText, NoticeKind::failure},
+        {[] { Answer a; a.delayMs = 6000; return a; }(), app::WriteCheck::kStillUnknownText, NoticeKind::failure},
+        {Answer::closed(), app::WriteCheck::kStillUnknownText, NoticeKind::failure},
     };
     for (const Case& c : cases) {
         h.server.queue(kSend, c.answer);
@@ -159,7 +162,8 @@ TEST(SuggestionTab, AnswersAndFailuresShowTheirOwnTexts) {
 
 TEST(SuggestionTab, TheNoInternetWarningShowsOncePerOfflineSpell) {
     SuggestionHarness h;
-    h.server.on(kSend, Answer::closed());
+    // Nothing listens there: the connection is refused, nothing was sent.
+    testsupport::useServer(QStringLiteral("http://127.0.0.1:1"));
     h.fill(QStringLiteral("Subject"), QStringLiteral("Text"));
     h.send();
     EXPECT_EQ(h.lastNotice().message, app::SafeNet::kNetworkText);
@@ -167,13 +171,15 @@ TEST(SuggestionTab, TheNoInternetWarningShowsOncePerOfflineSpell) {
     EXPECT_TRUE(h.tab->offlineBanner()->isOffline());
     const int warned = int(h.notices().size());
     testsupport::mouseClick(h.tab->sendButton(), Qt::LeftButton);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return h.server.count(kSend) == 2 && !h.tab->state()->sending(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !h.tab->state()->sending(); }));
     testsupport::pump(50);
     EXPECT_EQ(h.notices().size(), warned);  // no second warning
     // Any answer ends the spell; the next failure warns again.
+    testsupport::useServer(h.server.baseUrl());
     h.server.queue(kSend, Answer::json(R"({"status":"error","message":"No"})"));
     h.send();
     EXPECT_FALSE(h.tab->offlineBanner()->isOffline());
+    testsupport::useServer(QStringLiteral("http://127.0.0.1:1"));
     h.send();
     EXPECT_EQ(h.lastNotice().message, app::SafeNet::kNetworkText);
 }

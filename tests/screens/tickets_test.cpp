@@ -14,6 +14,7 @@
 #include "support/ticket_detail_page_state.h"
 #include "support/tickets_tab.h"
 #include "support/tickets_tab_state.h"
+#include "shell/write_check.h"
 #include "shell/json_text.h"
 #include "support_fixture.h"
 #include "ui/offline_banner.h"
@@ -259,12 +260,14 @@ TEST(TicketsTab, CreateFailuresKeepTheSheetAndItsText) {
     struct Case {
         Answer answer;
         QString text;
+        NoticeKind kind = NoticeKind::failure;
     } cases[] = {
         {Answer::json(R"({"status":"error","message":"Subject too long"})"), QStringLiteral("Subject too long")},
         {Answer::json(R"({"status":"error"})"), QStringLiteral("Unable to create ticket.")},
         {Answer::json(R"({"status":"success","message":""})", 500), QString()},
         {Answer::json(R"({"status":"error","message":""})"), QString()},
-        {Answer::json("oops"), app::SafeNet::kOtherText},
+        // An unreadable answer: the list, read again, holds no such ticket.
+        {Answer::json("oops"), app::WriteCheck::kNotSavedText, NoticeKind::warning},
     };
     auto* sheet = h.openSheet();
     testsupport::inLoop([&] {
@@ -276,9 +279,10 @@ TEST(TicketsTab, CreateFailuresKeepTheSheetAndItsText) {
         h.server.queue(paths::kCreateTicketPath, c.answer);
         Harness::click(sheet->submitButton());
         ASSERT_TRUE(h.waitNotices(++n));
-        EXPECT_EQ(h.lastNotice().message, c.text);
-        EXPECT_EQ(h.lastNotice().kind, NoticeKind::failure);
         ASSERT_TRUE(testsupport::waitUntil([&] { return !h.state()->creating(); }));
+        n = int(h.notices().size());
+        EXPECT_EQ(h.lastNotice().message, c.text);
+        EXPECT_EQ(h.lastNotice().kind, c.kind);
         EXPECT_EQ(h.tab->sheet(), sheet);
         EXPECT_EQ(sheet->subjectField()->text(), QStringLiteral("S"));
     }
@@ -402,10 +406,12 @@ TEST(TicketDetailPage, ReplySendsTrimmedTextReloadsThenTellsSuccess) {
     h.server.queue(paths::kAddNotePath, Answer::closed());
     h.server.queue(paths::kAddNotePath, Answer::json(R"({"status":"success"})"));
     testsupport::inLoop([&] { h.page->replyField()->setPlainText(QStringLiteral("  Still broken  ")); });
-    for (const QString& text : {QStringLiteral("Unable to send reply."), app::TicketDetailPageState::kNetworkError}) {
+    // A cut connection: the ticket, read again, does not hold the reply.
+    for (const QString& text : {QStringLiteral("Unable to send reply."), app::WriteCheck::kNotSavedText}) {
         const int before = int(h.notices().size());
         Harness::click(h.page->sendButton());
         ASSERT_TRUE(h.waitNotices(before + 1));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !h.page->state()->replying(); }));
         EXPECT_EQ(h.lastNotice().message, text);
         EXPECT_EQ(h.page->replyField()->toPlainText(), QStringLiteral("  Still broken  "));
     }
@@ -415,7 +421,7 @@ TEST(TicketDetailPage, ReplySendsTrimmedTextReloadsThenTellsSuccess) {
     Harness::click(h.page->sendButton());
     ASSERT_TRUE(h.waitNotices(before + 1));
     EXPECT_EQ(h.lastNotice().message, QStringLiteral("Sent."));
-    EXPECT_EQ(h.server.count(paths::kDetailTicketPath), 2);  // the notice follows the reload
+    EXPECT_EQ(h.server.count(paths::kDetailTicketPath), 3);  // the check's reload; the notice follows the last
     EXPECT_EQ(h.page->bubbles().size(), 1);
     EXPECT_TRUE(h.page->replyField()->toPlainText().isEmpty());
     // The label "Offline" is no name: the note goes with "Unknown".

@@ -1,0 +1,25 @@
+#include "payments/delivery_check.h"
+
+namespace app::delivery {
+
+bool isDeliveredStatus(const QString& status) {
+    const QString s = status.trimmed().toLower();
+    return s == QLatin1String("delivered") || s == QLatin1String("26");
+}
+
+bool saysDeliveredAlready(const QString& message) {
+    return message.contains(QLatin1String("already delivered"), Qt::CaseInsensitive);
+}
+
+QCoro::Task<std::optional<bool>> deliveredOnServer(QString path, FormFields fields, std::chrono::milliseconds limit,
+                                                   StatusOf statusOf) {
+    const ApiResult r = co_await ApiClient::instance().postForm(path, fields, limit);
+    if (!r.answered() || r.status != 200) co_return std::nullopt;
+    const auto answer = RawJson::parseObject(r.body);
+    if (!answer) co_return std::nullopt;
+    const std::optional<QString> status = statusOf(*answer);
+    if (!status) co_return std::nullopt;
+    co_return isDeliveredStatus(*status);
+}
+
+}  // namespace app::delivery

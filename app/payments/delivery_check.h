@@ -1,0 +1,32 @@
+#pragma once
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+#include "shell/api_client.h"
+#include "shell/json_text.h"
+
+namespace app {
+
+// What the bill and booking deliveries share when an answer is lost or a
+// refusal says the work is done already.
+namespace delivery {
+
+// A work status the server writes for a delivered bill or booking ("Delivered", or its code 26).
+bool isDeliveredStatus(const QString& status);
+
+// A refusal that says the delivery is done already: an earlier send whose answer was lost did it.
+bool saysDeliveredAlready(const QString& message);
+
+// Reads the bill or booking with `fields` at `path` and says whether the server
+// holds it delivered; none when the read got no usable answer. `statusOf` takes
+// the status out of the answer's object (none when the answer does not hold one).
+using StatusOf = std::function<std::optional<QString>(const RawJson&)>;
+QCoro::Task<std::optional<bool>> deliveredOnServer(QString path, FormFields fields, std::chrono::milliseconds limit,
+                                                   StatusOf statusOf);
+
+}  // namespace delivery
+}  // namespace app
