@@ -82,6 +82,8 @@ protected:
 
 private:
     void placePages();
+    // Ends a page turn: the real pages come back at the scroll position reached.
+    void endTurn();
     static QString elideText(const QString& text, const QFont& font, int width);
     QScrollArea* view_;
     QWidget* row_;
@@ -90,7 +92,10 @@ private:
     QAbstractButton* dismiss_;
     QVariantAnimation* move_;
     QPixmap banner_;
-    QPixmap back_;  // the panel's look at its size
+    QPixmap back_;   // the panel's look at its size
+    QWidget* cover_;  // laid over the view while a turn moves the pages' picture
+    QPixmap strip_;  // the pages as one picture while a turn moves them
+    int stripX_ = 0; // the strip's scroll position during a turn
     QColor backBehind_;
     int index_ = 0;
     int pressX_ = -1;
