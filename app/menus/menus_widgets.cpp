@@ -12,7 +12,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
+#include <QTimeLine>
 
 #include <qcoro/qcorotimer.h>
 
@@ -99,7 +99,7 @@ void TileArea::relayout() {
 // ---------------------------------------------------------------------------
 
 BroadcastPanel::BroadcastPanel(QWidget* parent)
-    : QFrame(parent), view_(new QScrollArea(this)), row_(new QWidget), move_(new QVariantAnimation(this)) {
+    : QFrame(parent), view_(new QScrollArea(this)), row_(new QWidget), move_(new QTimeLine(450, this)) {
     setObjectName(QStringLiteral("BroadcastPanel"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     // The suffix names the format: no other image reader is asked.
@@ -143,7 +143,7 @@ BroadcastPanel::BroadcastPanel(QWidget* parent)
     top->addWidget(dismiss, 0, Qt::AlignTop);
     lay->addLayout(top);
 
-    move_->setDuration(450);
+    move_->setUpdateInterval(33);  // a few frames fewer than the screen's rate: enough for a slide
     move_->setEasingCurve(QEasingCurve::OutCubic);
     // A turn's frames move one picture of the pages across a cover laid over the
     // view (drawn in eventFilter): the pages' labels are drawn once per turn, not
@@ -156,11 +156,11 @@ BroadcastPanel::BroadcastPanel(QWidget* parent)
     cover_->setAttribute(Qt::WA_TransparentForMouseEvents);
     cover_->setGeometry(QRect());
     cover_->installEventFilter(this);
-    connect(move_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        stripX_ = v.toInt();
+    connect(move_, &QTimeLine::valueChanged, this, [this](qreal v) {
+        stripX_ = turnFrom_ + qRound((turnTo_ - turnFrom_) * v);
         cover_->update();
     });
-    connect(move_, &QAbstractAnimation::finished, this, [this] { endTurn(); });
+    connect(move_, &QTimeLine::finished, this, [this] { endTurn(); });
     setLoading(false);
 }
 
@@ -309,16 +309,15 @@ void BroadcastPanel::animateTo(int index) {
         cover_->setGeometry(QRect(view_->viewport()->mapTo(this, QPoint()), view_->viewport()->size()));
         cover_->raise();
     }
-    stripX_ = from;
-    move_->setStartValue(from);
-    move_->setEndValue(index * pw);
+    stripX_ = turnFrom_ = from;
+    turnTo_ = index * pw;
     move_->start();
 }
 
 void BroadcastPanel::endTurn() {
     if (strip_.isNull()) return;
     strip_ = QPixmap();
-    view_->horizontalScrollBar()->setValue(move_->endValue().toInt());
+    view_->horizontalScrollBar()->setValue(turnTo_);
     const QRect covered = cover_->geometry();
     cover_->setGeometry(QRect());
     // The pages are drawn where the turn left them now, as part of the turn:
@@ -326,7 +325,7 @@ void BroadcastPanel::endTurn() {
     if (isVisible()) repaint(covered);
 }
 
-bool BroadcastPanel::turning() const { return move_->state() == QAbstractAnimation::Running; }
+bool BroadcastPanel::turning() const { return move_->state() == QTimeLine::Running; }
 
 bool BroadcastPanel::eventFilter(QObject* obj, QEvent* ev) {
     if (ev->type() == QEvent::Paint && obj == cover_) {

@@ -13,7 +13,7 @@
 
 #include <qcoro/qcorotask.h>
 
-class QVariantAnimation;
+class QTimeLine;
 
 namespace app {
 struct BroadcastMessage;
@@ -61,7 +61,7 @@ public:
     explicit BroadcastPanel(QWidget* parent = nullptr);
     void setMessages(const QList<BroadcastMessage>& messages, int index);
     void setLoading(bool loading);
-    // Moves to a page in 450 ms (ease-out cubic).
+    // Moves to a page in 450 ms (ease-out cubic, about 30 frames a second).
     void animateTo(int index);
     // True while a page turn is moving the pages.
     bool turning() const;
@@ -90,7 +90,9 @@ private:
     QList<QWidget*> pages_;
     QWidget* loadingStrip_;
     QAbstractButton* dismiss_;
-    QVariantAnimation* move_;
+    QTimeLine* move_;  // a turn: 450 ms, about 30 frames a second
+    int turnFrom_ = 0;
+    int turnTo_ = 0;
     QPixmap banner_;
     QPixmap back_;   // the panel's look at its size
     QWidget* cover_;  // laid over the view while a turn moves the pages' picture
