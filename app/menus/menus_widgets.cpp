@@ -12,7 +12,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
+#include <QTimeLine>
 
 #include <qcoro/qcorotimer.h>
 
@@ -99,7 +99,7 @@ void TileArea::relayout() {
 // ---------------------------------------------------------------------------
 
 BroadcastPanel::BroadcastPanel(QWidget* parent)
-    : QFrame(parent), view_(new QScrollArea(this)), row_(new QWidget), move_(new QVariantAnimation(this)) {
+    : QFrame(parent), view_(new QScrollArea(this)), row_(new QWidget), move_(new QTimeLine(450, this)) {
     setObjectName(QStringLiteral("BroadcastPanel"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     // The suffix names the format: no other image reader is asked.
@@ -143,10 +143,24 @@ BroadcastPanel::BroadcastPanel(QWidget* parent)
     top->addWidget(dismiss, 0, Qt::AlignTop);
     lay->addLayout(top);
 
-    move_->setDuration(450);
+    move_->setUpdateInterval(33);  // a few frames fewer than the screen's rate: enough for a slide
     move_->setEasingCurve(QEasingCurve::OutCubic);
-    connect(move_, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& v) { view_->horizontalScrollBar()->setValue(v.toInt()); });
+    // A turn's frames move one picture of the pages across a cover laid over the
+    // view (drawn in eventFilter): the pages' labels are drawn once per turn, not
+    // once per frame, and the pages themselves stay where they are until it ends.
+    // Between turns the cover has no size: showing or hiding a child of a laid-out
+    // widget would ask the whole screen's layout again.
+    cover_ = new QWidget(this);
+    cover_->setObjectName(QStringLiteral("BroadcastTurnCover"));
+    cover_->setAttribute(Qt::WA_OpaquePaintEvent);
+    cover_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    cover_->setGeometry(QRect());
+    cover_->installEventFilter(this);
+    connect(move_, &QTimeLine::valueChanged, this, [this](qreal v) {
+        stripX_ = turnFrom_ + qRound((turnTo_ - turnFrom_) * v);
+        cover_->update();
+    });
+    connect(move_, &QTimeLine::finished, this, [this] { endTurn(); });
     setLoading(false);
 }
 
@@ -251,6 +265,7 @@ void BroadcastPanel::placePages() {
     }
     row_->resize(std::max(vw, int(pages_.size()) * pw + (vw - pw)), 72);
     move_->stop();
+    endTurn();
     view_->horizontalScrollBar()->setValue(index_ * pw);
 }
 
@@ -277,15 +292,54 @@ void BroadcastPanel::animateTo(int index) {
     if (index < 0 || index >= pages_.size()) return;
     index_ = index;
     const int pw = int(std::max(1, view_->viewport()->width()) * 0.94);
+    const int from = turning() ? stripX_ : view_->horizontalScrollBar()->value();
     move_->stop();
-    move_->setStartValue(view_->horizontalScrollBar()->value());
-    move_->setEndValue(index * pw);
+    if (!isVisible() || from == index * pw) {
+        // Nothing to see moving: the page is simply there.
+        endTurn();
+        view_->horizontalScrollBar()->setValue(index * pw);
+        return;
+    }
+    if (strip_.isNull()) {
+        const qreal dpr = devicePixelRatioF();
+        strip_ = QPixmap(row_->size() * dpr);
+        strip_.setDevicePixelRatio(dpr);
+        strip_.fill(Qt::transparent);
+        row_->render(&strip_, QPoint(), QRegion(), QWidget::DrawChildren);
+        cover_->setGeometry(QRect(view_->viewport()->mapTo(this, QPoint()), view_->viewport()->size()));
+        cover_->raise();
+    }
+    stripX_ = turnFrom_ = from;
+    turnTo_ = index * pw;
     move_->start();
 }
 
-bool BroadcastPanel::turning() const { return move_->state() == QAbstractAnimation::Running; }
+void BroadcastPanel::endTurn() {
+    if (strip_.isNull()) return;
+    strip_ = QPixmap();
+    view_->horizontalScrollBar()->setValue(turnTo_);
+    const QRect covered = cover_->geometry();
+    cover_->setGeometry(QRect());
+    // The pages are drawn where the turn left them now, as part of the turn:
+    // nothing is left to draw in the quiet after it.
+    if (isVisible()) repaint(covered);
+}
+
+bool BroadcastPanel::turning() const { return move_->state() == QTimeLine::Running; }
 
 bool BroadcastPanel::eventFilter(QObject* obj, QEvent* ev) {
+    if (ev->type() == QEvent::Paint && obj == cover_) {
+        // The panel's own look under the cover, then the pages where the turn has them.
+        QPainter p(cover_);
+        const qreal dpr = back_.devicePixelRatio();
+        if (back_.isNull())
+            p.fillRect(cover_->rect(), theme::kPrimary);
+        else
+            p.drawPixmap(QRectF(cover_->rect()), back_,
+                         QRectF(QPointF(cover_->mapTo(this, QPoint())) * dpr, QSizeF(cover_->size()) * dpr));
+        if (!strip_.isNull()) p.drawPixmap(-stripX_, 0, strip_);
+        return true;
+    }
     if (ev->type() == QEvent::MouseButtonPress) {
         pressX_ = int(static_cast<QMouseEvent*>(ev)->globalPosition().x());
     } else if (ev->type() == QEvent::MouseButtonRelease && pressX_ >= 0) {

@@ -13,7 +13,7 @@
 
 #include <qcoro/qcorotask.h>
 
-class QVariantAnimation;
+class QTimeLine;
 
 namespace app {
 struct BroadcastMessage;
@@ -61,7 +61,7 @@ public:
     explicit BroadcastPanel(QWidget* parent = nullptr);
     void setMessages(const QList<BroadcastMessage>& messages, int index);
     void setLoading(bool loading);
-    // Moves to a page in 450 ms (ease-out cubic).
+    // Moves to a page in 450 ms (ease-out cubic, about 30 frames a second).
     void animateTo(int index);
     // True while a page turn is moving the pages.
     bool turning() const;
@@ -82,15 +82,22 @@ protected:
 
 private:
     void placePages();
+    // Ends a page turn: the real pages come back at the scroll position reached.
+    void endTurn();
     static QString elideText(const QString& text, const QFont& font, int width);
     QScrollArea* view_;
     QWidget* row_;
     QList<QWidget*> pages_;
     QWidget* loadingStrip_;
     QAbstractButton* dismiss_;
-    QVariantAnimation* move_;
+    QTimeLine* move_;  // a turn: 450 ms, about 30 frames a second
+    int turnFrom_ = 0;
+    int turnTo_ = 0;
     QPixmap banner_;
-    QPixmap back_;  // the panel's look at its size
+    QPixmap back_;   // the panel's look at its size
+    QWidget* cover_;  // laid over the view while a turn moves the pages' picture
+    QPixmap strip_;  // the pages as one picture while a turn moves them
+    int stripX_ = 0; // the strip's scroll position during a turn
     QColor backBehind_;
     int index_ = 0;
     int pressX_ = -1;

@@ -592,9 +592,11 @@ void NoBillPaymentScreen::moveFocus(PaymentFocus focus) {
         case PaymentFocus::PaidField: paid->setFocus(Qt::OtherFocusReason); break;
         case PaymentFocus::PaidFieldSelected: {
             // 50 ms later, unless the focus has moved meanwhile.
-            QPointer<QWidget> was = QApplication::focusWidget();
+            // The window's own focus widget: the application's is none while the window is
+            // not the active one, which must not cancel the move.
+            QPointer<QWidget> was = window()->focusWidget();
             QTimer::singleShot(gSelectDelayMs, paid, [this, paid, was, move] {
-                if (move != focusMoves_ || QApplication::focusWidget() != was) return;
+                if (move != focusMoves_ || window()->focusWidget() != was) return;
                 paid->setFocus(Qt::OtherFocusReason);
                 paid->selectAll();
             });

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include "signin/user_registration_form.h"
@@ -57,17 +58,17 @@ protected:
 }  // namespace
 
 TEST_F(RegistrationE2E, TheDemoShopsCodeCannotBeTypedAndTheSecondShopIsFound) {
-    GTEST_SKIP() << "open: this case crashes now and then; find out where before trusting it";
     becomeEmployee();
     QLineEdit* code = field("BranchCode");
     testsupport::inLoop([code] { QTest::keyClicks(code, QStringLiteral("BR01")); });
     EXPECT_EQ(code->text(), QStringLiteral("01"));  // digits only
     testsupport::keyClick(code, Qt::Key_Return);
-    auto* dialog = shown<app::MessageDialog>();
-    ASSERT_NE(dialog, nullptr);
+    // The dialog deletes itself once closed: watch it through a guarded pointer.
+    QPointer<app::MessageDialog> dialog = shown<app::MessageDialog>();
+    ASSERT_FALSE(dialog.isNull());
     EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("DialogText"))->text(), QStringLiteral("Branch code not found."));
     testsupport::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("OkButton")), Qt::LeftButton);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !dialog->isVisible() && !form->state()->checking(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (!dialog || !dialog->isVisible()) && !form->state()->checking(); }));
     ASSERT_TRUE(testsupport::showActive(frame.get()));
 
     type(code, QStringLiteral("2002"));

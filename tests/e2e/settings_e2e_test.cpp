@@ -58,9 +58,13 @@ protected:
         testsupport::waitUntil([&] { return (s = qobject_cast<Screen*>(page->currentPage())) != nullptr; });
         return s;
     }
-    // Picks `cloth` in the rates tab and waits for its stored rates.
+    // Picks `cloth` in the rates tab and waits for its stored rates. The picker lists the
+    // clothes the screen has fetched when it opens: wait for that list first (on a loaded
+    // machine it can come after the table and the button).
     void chooseCloth(app::ClothRateScreen* rates, const QString& cloth) {
-        ASSERT_TRUE(testsupport::waitUntil([&] { return !rates->loading() && rates->clothButton()->isEnabled(); }));
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            return !rates->loading() && rates->clothButton()->isEnabled() && !rates->clothes().isEmpty();
+        }));
         const int lookups = requestsTo("/setting/get_cloth_rate.php");
         click(rates->clothButton());
         auto* picker = overlay<app::ClothPicker>();

@@ -43,7 +43,8 @@ QByteArray broadcasts(int n) {
 }
 
 // What reaches timers and widgets while it is installed: timer events by
-// receiver, and the widgets painted.
+// receiver, and the widgets painted (paint events; the update requests that
+// schedule them always go to the top-level window, whatever is painted).
 class EventTally : public QObject {
 public:
     EventTally() { qApp->installEventFilter(this); }
@@ -51,16 +52,20 @@ public:
     void clear() {
         timers.clear();
         painted.clear();
+        paints.clear();
     }
     bool eventFilter(QObject* o, QEvent* e) override {
         if (e->type() == QEvent::Timer && o != ignored)
             ++timers[QString::fromLatin1(o->metaObject()->className()) + QLatin1Char('/') + o->objectName()];
-        if ((e->type() == QEvent::Paint || e->type() == QEvent::UpdateRequest) && o->isWidgetType())
+        if (e->type() == QEvent::Paint && o->isWidgetType()) {
             painted.insert(static_cast<QWidget*>(o));
+            ++paints[static_cast<QWidget*>(o)];
+        }
         return false;
     }
     QMap<QString, int> timers;
     QSet<QWidget*> painted;
+    QHash<QWidget*, int> paints;
     QObject* ignored = nullptr;
 };
 
@@ -238,14 +243,18 @@ TEST_F(DashboardCarousel, TappingAPageShowsTheWholeMessage) {
 }
 
 TEST_F(DashboardCarousel, APageTurnRepaintsThePanelAloneAndThenAllIsQuiet) {
-    GTEST_SKIP() << "open: a page turn still repaints widgets outside the panel";
     server.on(kBroadcasts, Answer::json(broadcasts(3)));
     auto* s = open();
     ASSERT_TRUE(settled(s));
     auto* panel = s->broadcastPanel();
     ASSERT_EQ(panel->pageCount(), 3);
     ASSERT_TRUE(s->state()->carouselRunning());
+    // What repaints the whole screen comes first: the details (the drawer and the
+    // avatar) and the window's activation; then whatever they left to draw is drawn.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !s->state()->_userName.isEmpty(); }));
+    ASSERT_TRUE(testsupport::showActive(frame.get()));
     ASSERT_TRUE(testsupport::waitUntil([&] { return !panel->turning(); }));
+    frame->repaint();
 
     // A turn, as the carousel's tick makes it: only the panel and what is in it repaint.
     EventTally tally;
@@ -257,6 +266,9 @@ TEST_F(DashboardCarousel, APageTurnRepaintsThePanelAloneAndThenAllIsQuiet) {
         if (w != panel && !panel->isAncestorOf(w)) outside.insert(w);
     EXPECT_TRUE(tally.painted.contains(panel));
     EXPECT_TRUE(outside.isEmpty()) << namesOf(outside).join(u' ').toStdString();
+    // The pages' texts are drawn for the turn and when the pages come back, not in every frame.
+    for (QLabel* l : panel->findChildren<QLabel*>(QStringLiteral("BroadcastText")))
+        EXPECT_LE(tally.paints.value(l), 2) << l->text().toStdString();
 
     // Between turns (the carousel's next tick is an hour away here) nothing
     // runs: no animation frame, no timer, no repaint.

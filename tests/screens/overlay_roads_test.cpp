@@ -432,7 +432,10 @@ TEST_F(BillRoads, PrintOptionsSheet) {
         ASSERT_TRUE(closeOverlay(QStringLiteral("PrintOptionsSheet"), r.way));
         switch (r.effect) {
             case BillPrint:
-                ASSERT_TRUE(testsupport::waitUntil([&] { return receipt.closed() && !s->state()->_isPrinting; }, 10s));
+                // This row's own receipt: the last row's closed connection must not end the wait.
+                ASSERT_TRUE(testsupport::waitUntil([&] {
+                    return int(receipt.connections.size()) == printed + 1 && receipt.closed() && !s->state()->_isPrinting;
+                }, 10s));
                 break;
             case LabelSheet: {
                 ModalOverlay* labels = waitOverlay(QStringLiteral("LabelPrintSheet"));
