@@ -368,10 +368,9 @@ void BillSummaryScreenState::_showLabelMessage(QWidget* context, const QString& 
 
 namespace {
 
-// "Remove Item".
-RemovalQuestion removeItemQuestion() {
-    RemovalQuestion q{QStringLiteral("RemoveItemDialog"), QStringLiteral("Remove Item"),
-                      QStringLiteral("Are you sure you want to remove this item from the bill?"),
+// "Remove Item", naming the line: "Remove Shirt × 2, ₹120.00?".
+RemovalQuestion removeItemQuestion(const QString& line) {
+    RemovalQuestion q{QStringLiteral("RemoveItemDialog"), QStringLiteral("Remove Item"), line,
                       QStringLiteral("RemoveCancel"), QStringLiteral("RemoveConfirm")};
     q.flatCancel = true;
     q.binOnRemove = true;
@@ -627,7 +626,10 @@ void BillSummaryScreen::openPrintOptions() { state_->_showPrintOptionsSheet(); }
 
 QCoro::Task<> BillSummaryScreen::removeItem(int index, QString lineId) {
     QPointer<BillSummaryScreen> self(this);
-    auto* ask = new ConfirmRemovalOverlay(this, removeItemQuestion());
+    if (index < 0 || index >= state_->_billItems.size()) co_return;
+    const BillItem& item = state_->_billItems.at(index);
+    auto* ask = new ConfirmRemovalOverlay(this, removeItemQuestion(removalText(
+        item.value(u"cloth_name").text(), item.value(u"amount").text(), item.value(u"qty").text())));
     const QVariant answer = co_await showOverlay(ask);
     if (!self || answer.typeId() != QMetaType::Bool || !answer.toBool()) co_return;
     co_await state_->removeConfirmed(index, lineId);

@@ -25,6 +25,7 @@
 #include "shell/app_globals.h"
 #include "shell/assets.h"
 #include "shell/build_settings.h"
+#include "shell/detached_task.h"
 #include "shell/device_info.h"
 #include "shell/host_info.h"
 #include "shell/navigator.h"
@@ -250,9 +251,11 @@ QCoro::Task<> LoginScreenState::_updateFcmTokenOnServer(QString branchCode, QStr
     qDebug().noquote() << QStringLiteral("FCM registration body: ") + QString::fromUtf8(r.body.left(200));
 }
 
-QCoro::Task<> LoginScreenState::_launchURL() {
+void LoginScreenState::_launchURL() {
     const QString url = BuildSettings::webPageUrl(kForgetPasswordPath);
-    if (!co_await UrlLauncher::open(url)) qDebug().noquote() << QStringLiteral("Could not launch ") + url;
+    startDetached(this, UrlLauncher::open(url), [url](bool opened) {
+        if (!opened) qDebug().noquote() << QStringLiteral("Could not launch ") + url;
+    });
 }
 
 // ---------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "menus/user_session_service.h"
 #include "shell/api_client.h"
 #include "shell/build_settings.h"
+#include "shell/detached_task.h"
 #include "shell/platform/platform.h"
 #include "shell/safe_net.h"
 #include "shell/preferences.h"
@@ -307,9 +308,11 @@ QCoro::Task<> MenusScreenState::_openPlayStoreListing() {
     }
 }
 
-QCoro::Task<> MenusScreenState::_launchURL(QString url) {
-    if (!co_await UrlLauncher::open(url))
-        qDebug().noquote() << QStringLiteral("Could not launch ") + url + QStringLiteral(": the address could not be opened");
+void MenusScreenState::_launchURL(QString url) {
+    startDetached(this, UrlLauncher::open(url), [url](bool opened) {
+        if (!opened)
+            qDebug().noquote() << QStringLiteral("Could not launch ") + url + QStringLiteral(": the address could not be opened");
+    });
 }
 
 // ---------------------------------------------------------------------------

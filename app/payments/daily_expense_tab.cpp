@@ -371,10 +371,10 @@ QCoro::Task<> DailyExpenseTabState::removeDailyExpense(QString expNo) {
 
 namespace {
 
-// "Remove Expense".
-RemovalQuestion removeExpenseQuestion() {
+// "Remove Expense", naming the entry: "Remove Detergent, ₹65.00?".
+RemovalQuestion removeExpenseQuestion(const DailyExpense& entry) {
     return {QStringLiteral("RemoveExpenseDialog"), QStringLiteral("Remove Expense"),
-            QStringLiteral("Are you sure you want to remove this expense entry?"),
+            removalText(entry.name.value_or(QString()), entry.amount.value_or(QString())),
             QStringLiteral("RemoveExpenseCancel"), QStringLiteral("RemoveExpenseConfirm")};
 }
 
@@ -626,7 +626,7 @@ QCoro::Task<> DailyExpenseTab::confirmRemoval(int row) {
     QPointer<DailyExpenseTab> self(this);
     if (row < 0 || row >= state_->entries.size()) co_return;
     const QString expNo = state_->entries.at(row).expNo;
-    auto* ask = new ConfirmRemovalOverlay(this, removeExpenseQuestion());
+    auto* ask = new ConfirmRemovalOverlay(this, removeExpenseQuestion(state_->entries.at(row)));
     connect(this, &QObject::destroyed, ask, &QObject::deleteLater);
     const QVariant yes = co_await showOverlay(ask);
     if (!self || yes.typeId() != QMetaType::Bool || !yes.toBool()) co_return;
