@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "billing/bill_items_screen.h"
+#include "shell/detached_task.h"
 #include "shell/theme.h"
 #include "ui/focus_mark.h"
 #include "billing/bill_look.h"
@@ -185,7 +186,7 @@ void WorkTypeSheet::rebuild() {
         connect(retry_, &QPushButton::clicked, this, [this] {
             QPointer<BillItemsScreenState> state = state_;
             finish();
-            if (state) state->fetchWorkTypes();
+            if (state) startDetached(state->fetchWorkTypes());
         });
         ec->addWidget(retry_, 0, Qt::AlignHCenter);
         contentLayout_->addWidget(empty);

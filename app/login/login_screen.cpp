@@ -314,7 +314,7 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent), state_(new LoginScr
     connect(password_, &QLineEdit::textChanged, state_, [this](const QString& t) { state_->password = t; });
     userId_->installEventFilter(new EnterFilter(userId_, [this] { loginName_->setFocus(); }));
     loginName_->installEventFilter(new EnterFilter(loginName_, [this] { password_->setFocus(); }));
-    password_->installEventFilter(new EnterFilter(password_, [this] { state_->handleLogin(); }));
+    password_->installEventFilter(new EnterFilter(password_, [this] { startDetached(state_->handleLogin()); }));
 
     loginArea_ = new QStackedWidget(content);
     loginArea_->setFixedHeight(64);
@@ -324,7 +324,7 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent), state_(new LoginScr
     progress->setTextVisible(false);
     progress->setObjectName(QStringLiteral("LoginProgress"));
     loginArea_->addWidget(progress);
-    loginButton_ = new AnimatedGradientButton(QStringLiteral("Login"), [this] { state_->handleLogin(); }, loginArea_);
+    loginButton_ = new AnimatedGradientButton(QStringLiteral("Login"), [this] { startDetached(state_->handleLogin()); }, loginArea_);
     loginButton_->setObjectName(QStringLiteral("LoginButton"));
     loginArea_->addWidget(loginButton_);
     loginArea_->setMaximumWidth(420);

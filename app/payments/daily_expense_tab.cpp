@@ -12,6 +12,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 
+#include "shell/detached_task.h"
 #include "shell/money.h"
 #include "shell/write_check.h"
 #include "shell/quenbys_banner_ad.h"
@@ -227,8 +228,8 @@ QCoro::Task<> DailyExpenseTabState::fetchDay() {
 }
 
 void DailyExpenseTabState::loadBoth() {
-    fetchNames();
-    fetchDay();
+    startDetached(fetchNames());
+    startDetached(fetchDay());
 }
 
 QCoro::Task<> DailyExpenseTabState::retryAll() {
@@ -440,7 +441,7 @@ DailyExpenseTab::DailyExpenseTab(QString userId, QString branchCode, QString log
     retry_->setObjectName(QStringLiteral("ExpenseRetry"));
     ev->addWidget(retry_, 0, Qt::AlignCenter);
     ev->addStretch();
-    connect(retry_, &QPushButton::clicked, state_, [this] { state_->retryAll(); });
+    connect(retry_, &QPushButton::clicked, state_, [this] { startDetached(state_->retryAll()); });
 
     auto* scroll = new QScrollArea(body_);
     scroll->setWidgetResizable(true);
@@ -473,7 +474,7 @@ DailyExpenseTab::DailyExpenseTab(QString userId, QString branchCode, QString log
     tl->addWidget(tileName_);
     tl->addWidget(plain(QStringLiteral("▾"), tile_));
     tile_->installEventFilter(this);
-    connect(tile_, &QPushButton::clicked, this, [this] { pickExpense(); });
+    connect(tile_, &QPushButton::clicked, this, [this] { startDetached(pickExpense()); });
     al->addWidget(tile_);
     auto* pair = new QHBoxLayout;
     description_ = labelledField(QStringLiteral("Expense Description"), "ExpenseDescription", add, pair);
@@ -531,7 +532,7 @@ DailyExpenseTab::DailyExpenseTab(QString userId, QString branchCode, QString log
     connect(save_, &QPushButton::clicked, this, [this] {
         if (!state_->saveEnabled()) return;
         state_->fillEmptyDescription();
-        state_->addDailyExpense();
+        startDetached(state_->addDailyExpense());
     });
     bl->addWidget(save_);
     total_ = plain(DailyExpenseTabState::totalText(0), bar, "ExpenseTotal");
@@ -548,7 +549,7 @@ DailyExpenseTab::DailyExpenseTab(QString userId, QString branchCode, QString log
         if (!syncing_) state_->amount = amount_->text();
         render();
     });
-    connect(table_, &RowTableView::actionTriggered, this, [this](int row) { confirmRemoval(row); });
+    connect(table_, &RowTableView::actionTriggered, this, [this](int row) { startDetached(confirmRemoval(row)); });
     connect(state_, &DailyExpenseTabState::changed, this, &DailyExpenseTab::render);
     connect(state_, &DailyExpenseTabState::entriesChanged, this, &DailyExpenseTab::showEntries);
     connect(state_, &DailyExpenseTabState::fieldsReset, this, [this] {
@@ -560,7 +561,7 @@ DailyExpenseTab::DailyExpenseTab(QString userId, QString branchCode, QString log
     auto* reload = new QShortcut(QKeySequence(Qt::Key_F5), this);
     reload->setContext(Qt::WidgetWithChildrenShortcut);
     connect(reload, &QShortcut::activated, state_, [this] {
-        if (!state_->loading && !state_->saving) state_->retryAll();
+        if (!state_->loading && !state_->saving) startDetached(state_->retryAll());
     });
 
     state_->loadBoth();
@@ -638,7 +639,7 @@ bool DailyExpenseTab::eventFilter(QObject* obj, QEvent* ev) {
         const int key = static_cast<QKeyEvent*>(ev)->key();
         const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
         if (enter && obj == tile_) {
-            pickExpense();
+            startDetached(pickExpense());
             return true;
         }
         if (enter && obj == description_) {
@@ -652,12 +653,12 @@ bool DailyExpenseTab::eventFilter(QObject* obj, QEvent* ev) {
             if (const auto broken = state_->validateExpenseFields())
                 showCustomSnackBar(this, *broken, NoticeKind::warning);
             else
-                state_->addDailyExpense();
+                startDetached(state_->addDailyExpense());
             return true;
         }
         if (enter && obj == save_) {
             // The description goes as typed here, without its default.
-            if (state_->saveEnabled()) state_->addDailyExpense();
+            if (state_->saveEnabled()) startDetached(state_->addDailyExpense());
             return true;
         }
     }
