@@ -1190,9 +1190,11 @@ def to_main_menu(road):
 
 
 def type_on_the_dashboard(road):
-    """On the main menu, a click in the empty space between two tiles, then text
-    typed and Return: whatever that activates (the footer's credit link opens
-    no browser here), the program is still alive and on the main menu."""
+    """On the main menu, a click in the empty space between two tiles, text
+    typed and Return; then the footer's credit link reached by Tab and opened
+    with Return. No browser is installed here, so the launch fails at once:
+    the program used to die right after (the launch resumed a coroutine whose
+    task had been thrown away). It is still alive and on the main menu."""
     to_main_menu(road)
     screen = road.probe()
     tiles = sorted((w for w in screen.find_all(name="ServiceTile", clickable=True)), key=lambda w: w["rect"][:2])
@@ -1205,11 +1207,14 @@ def type_on_the_dashboard(road):
     road.click_at(x, y)
     road.type("hello")
     road.keys("Return")
-    road.wait("a launch to be asked of the system, or a moment", lambda: "browser" in road.app_stderr()
-              or road.app.poll() is not None, seconds=3, required=False)
-    road.wait("the main menu after typing on it",
+    tab_to(road, "CreditLine", most=40)
+    # Focused, the label selects its link with one more Tab; Return opens it.
+    road.keys("Tab", "Return")
+    # The launch has ended when the system says it found no browser.
+    road.wait("the credit link's launch to end (no browser here)", lambda: "web browser" in road.app_stderr())
+    road.wait("the main menu after the credit link",
               lambda: road.seen(name="ServiceTile", accessible="Search", clickable=True))
-    expect(road.app.poll() is None, "the program ended (exit %s) after typing on the main menu" % road.app.returncode)
+    expect(road.app.poll() is None, "the program ended (exit %s) after the credit link" % road.app.returncode)
 
 
 def summary_report_saved(road, bill_no):
