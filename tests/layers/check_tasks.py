@@ -92,23 +92,38 @@ def sources(root):
 files = sources(APP) + [p for extra in EXTRA if extra.exists() for p in sources(extra)]
 texts = {p: strip_comments_and_strings(p.read_text(encoding="utf-8", errors="replace")) for p in files}
 coroutines, ordinary = set(), set()
-local, local_ordinary = {}, {}
+declared, declared_ordinary = {}, {}
 for p, t in texts.items():
     names = set(TASK_DECL.findall(t))
     coroutines |= names
     others = set(OTHER_DECL.findall(t))
     ordinary |= others
-    local.setdefault(p.with_suffix(""), set()).update(names)
-    local_ordinary.setdefault(p.with_suffix(""), set()).update(others)
+    declared[p] = names
+    declared_ordinary[p] = others
+
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+roots = [APP] + [e / "include" for e in EXTRA] + EXTRA
+
+
+def near(path):
+    """The file, its own header and the headers it includes directly."""
+    out = [path, path.with_suffix(".h")]
+    for inc in INCLUDE.findall(path.read_text(encoding="utf-8", errors="replace")):
+        out += [r / inc for r in roots]
+    return [q for q in out if q in declared]
 
 
 def is_coroutine(name, path):
     if name not in coroutines:
         return False
+    close = near(path)
+    here = any(name in declared[q] for q in close)
     # An overload that returns no task beside it: which one is called is not read here.
-    if name in local_ordinary.get(path.with_suffix(""), set()):
+    if any(name in declared_ordinary[q] for q in close):
         return False
-    return name not in ordinary or name in local.get(path.with_suffix(""), set())
+    if here:
+        return True
+    return name not in ordinary and name not in QT_METHODS
 
 
 def statement_prefix(body, at):
@@ -164,12 +179,12 @@ for p, t in texts.items():
         name = c.group(1)
         if not is_coroutine(name, p):
             continue
-        if name in QT_METHODS and name not in local.get(p.with_suffix(""), set()):
-            continue
         start = c.start()
         # Through an object: `state_->name(`, `s.name(`, `this->name(`.
         chain = re.search(r"((?:[A-Za-z_]\w*(?:\(\))?\s*(?:->|\.)\s*)+)$", t[:start])
         if chain:
+            if name in QT_METHODS:
+                continue
             start -= len(chain.group(1))
         if t[:start].rstrip().endswith(("->", ".", "::")):
             continue
