@@ -10,6 +10,7 @@
 #include "session/notification_router.h"
 #include "shell/after_first_paint.h"
 #include "shell/app_globals.h"
+#include "shell/detached_task.h"
 #include "shell/my_app.h"
 #include "shell/notices.h"
 #include "shell/platform/platform.h"
@@ -58,7 +59,7 @@ QCoro::Task<> main() {
     auto* root = new MyApp([] { return makeSplash(); });
     gRoot = root;
     NoticeHost::setRoot(root->notices());
-    afterFirstPaint(root, [] { initializeFirebase(); });
+    afterFirstPaint(root, [] { startDetached(initializeFirebase()); });
     if (engine::Engine* e = engine::Engine::current()) {
         e->setRootWidget(root);
         QPointer<MyApp> guard(root);

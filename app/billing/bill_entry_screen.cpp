@@ -18,6 +18,7 @@
 
 #include "billing/bill_items_screen.h"
 #include "billing/bill_scaffold.h"
+#include "shell/detached_task.h"
 #include "shell/safe_net.h"
 #include "shell/api_client.h"
 #include "shell/navigator.h"
@@ -150,16 +151,16 @@ void BillEntryScreenState::setDeliveryFromProposal(int days) {
 // ---- Start -------------------------------------------------------------------
 
 void BillEntryScreenState::initState() {
-    fetchDeliDays();
+    startDetached(fetchDeliDays());
     QPointer<BillEntryScreenState> self(this);
     if (clientMobile_ && !clientMobile_->trimmed().isEmpty()) {
         mobile_ = _normalizeMobile(clientMobile_->trimmed());
         // After the first frame: look the booking's client up, then wait on Start Billing.
         QTimer::singleShot(0, this, [self] {
-            [](QPointer<BillEntryScreenState> s) -> QCoro::Task<> {
+            startDetached([](QPointer<BillEntryScreenState> s) -> QCoro::Task<> {
                 co_await s->fetchClientDetails();
                 if (s) emit s->focusRequested(Focus::StartBilling);
-            }(self);
+            }(self));
         });
     } else {
         QTimer::singleShot(0, this, [this] { emit focusRequested(Focus::Mobile); });
@@ -450,10 +451,10 @@ QCoro::Task<> BillEntryScreenState::okClicked() {
 
 bool BillEntryScreenState::okEnter() {
     if (!okEnabled()) return false;
-    [](QPointer<BillEntryScreenState> s) -> QCoro::Task<> {
+    startDetached([](QPointer<BillEntryScreenState> s) -> QCoro::Task<> {
         co_await s->fetchClientDetails();
         if (s) emit s->focusRequested(Focus::StartBilling);
-    }(this);
+    }(this));
     return true;
 }
 
@@ -480,7 +481,7 @@ void BillEntryScreenState::startCreation() {
         emit repeatCreationAsked();
         return;
     }
-    runCreation(name_.trimmed(), mobile_.trimmed());
+    startDetached(runCreation(name_.trimmed(), mobile_.trimmed()));
 }
 
 QCoro::Task<> BillEntryScreenState::startBillingClicked() {
@@ -521,7 +522,7 @@ void BillEntryScreenState::answerRepeat(bool goOn) {
     if (goOn && creationInDoubt() && startBillingEnabled()) {
         doubtFor_.reset();
         foundBill_.reset();
-        runCreation(name_.trimmed(), mobile_.trimmed());
+        startDetached(runCreation(name_.trimmed(), mobile_.trimmed()));
         return;
     }
     rebuild();
@@ -706,7 +707,7 @@ BillEntryScreen::BillEntryScreen(BillKind kind, UserContext ctx, std::optional<Q
     billDateValue_ = billTile->value;
     billDateValue_->setObjectName(QStringLiteral("BillingDateValue"));
     auto* delivTile = new DateTile(QStringLiteral("➜"), accent, QStringLiteral("Delivery Date"), content,
-                                   [this] { selectDeliveryDate(); });
+                                   [this] { startDetached(selectDeliveryDate()); });
     deliveryTile_ = delivTile;
     deliveryValue_ = delivTile->value;
     deliveryValue_->setObjectName(QStringLiteral("DeliveryDateValue"));
@@ -775,16 +776,16 @@ BillEntryScreen::BillEntryScreen(BillKind kind, UserContext ctx, std::optional<Q
     connect(name_, &QLineEdit::textChanged, state_, [this] { state_->setNameText(name_->text()); });
     connect(mobile_, &QLineEdit::returnPressed, this, [this] { moveFocus(BillEntryScreenState::Focus::Ok); });
     connect(name_, &QLineEdit::returnPressed, this, [this] { moveFocus(BillEntryScreenState::Focus::StartBilling); });
-    ok_->onClick = [this] { state_->okClicked(); };
+    ok_->onClick = [this] { startDetached(state_->okClicked()); };
     ok_->onEnter = [this] { return state_->okEnter(); };
-    start_->onClick = [this] { state_->startBillingClicked(); };
+    start_->onClick = [this] { startDetached(state_->startBillingClicked()); };
     start_->onEnter = [this] {
         state_->startBillingEnter();
         return true;
     };
     connect(state_, &BillEntryScreenState::changed, this, &BillEntryScreen::render);
     connect(state_, &BillEntryScreenState::focusRequested, this, &BillEntryScreen::moveFocus);
-    connect(state_, &BillEntryScreenState::repeatCreationAsked, this, [this] { askRepeatCreation(); });
+    connect(state_, &BillEntryScreenState::repeatCreationAsked, this, [this] { startDetached(askRepeatCreation()); });
     connect(state_, &BillEntryScreenState::billOpened, this, [this](const BillRoute& r) {
         if (Navigator* nav = Navigator::of(this)) nav->replace(makeBillItemsScreen(state_->kind().kind, r));
     });

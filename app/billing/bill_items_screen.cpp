@@ -18,6 +18,7 @@
 
 #include "billing/bill_scaffold.h"
 #include "billing/bill_summary_screen.h"
+#include "shell/detached_task.h"
 #include "ui/cloth_picker.h"
 #include "billing/work_type_picker.h"
 #include "shell/safe_net.h"
@@ -75,14 +76,14 @@ bool BillItemsScreenState::_hasError() const { return errorText && !errorText->t
 // ---- Start -------------------------------------------------------------------
 
 void BillItemsScreenState::initState() {
-    [](QPointer<BillItemsScreenState> s) -> QCoro::Task<> {
+    startDetached([](QPointer<BillItemsScreenState> s) -> QCoro::Task<> {
         co_await s->_fetchClothesList();
         if (!s) co_return;
         s->isLoadingClothes = false;
         s->rebuild();
         co_await s->noteStoredLines();
-    }(this);
-    fetchWorkTypes();
+    }(this));
+    startDetached(fetchWorkTypes());
     QTimer::singleShot(gShowContentDelayMs, this, [this] {
         showContent = true;
         rebuild();
@@ -594,7 +595,7 @@ BillItemsScreen::BillItemsScreen(BillKind kind, BillRoute route, QWidget* parent
     auto* retry = new QPushButton(glyphIcon(QStringLiteral("↻"), theme::kPrimary, 16),
                                   QStringLiteral("Retry"), errorPage);
     retry->setObjectName(QStringLiteral("RetryButton"));
-    connect(retry, &QPushButton::clicked, this, [this] { state_->retry(); });
+    connect(retry, &QPushButton::clicked, this, [this] { startDetached(state_->retry()); });
     ec->addWidget(retry, 0, Qt::AlignHCenter);
     ec->addStretch();
     stack_->addWidget(errorPage);
@@ -633,20 +634,20 @@ BillItemsScreen::BillItemsScreen(BillKind kind, BillRoute route, QWidget* parent
     cards->addWidget(sectionCard(SectionCardLook::bordered(accent), QStringLiteral("Add Clothes"), QStringLiteral("⌒"), form, &add));
     auto* clothTile = new SelectionTile(glyphIcon(QStringLiteral("⌒"), accent, 18).pixmap(22, 22),
                                         QStringLiteral("Cloth *"), form, [this] {
-                                            [](QPointer<BillItemsScreen> s) -> QCoro::Task<> {
+                                            startDetached([](QPointer<BillItemsScreen> s) -> QCoro::Task<> {
                                                 co_await s->_handleClothSelection();
                                                 if (s) s->moveFocus(BillItemsScreenState::Focus::WorkType);
-                                            }(this);
+                                            }(this));
                                         });
     clothTile->setObjectName(QStringLiteral("ClothTile"));
     clothTile_ = clothTile;
     clothValue_ = clothTile->value;
     add->addWidget(clothTile);
     auto* typeTile = new SelectionTile(billKindIcon(kind, accent, 22), k.workTypeLabel, form, [this] {
-        [](QPointer<BillItemsScreen> s) -> QCoro::Task<> {
+        startDetached([](QPointer<BillItemsScreen> s) -> QCoro::Task<> {
             co_await s->_showTypeList();
             if (s) s->moveFocus(BillItemsScreenState::Focus::Quantity);
-        }(this);
+        }(this));
     });
     typeTile->setObjectName(QStringLiteral("WorkTypeTile"));
     workTypeTile_ = typeTile;
@@ -703,7 +704,7 @@ BillItemsScreen::BillItemsScreen(BillKind kind, BillRoute route, QWidget* parent
     connect(rate_, &QLineEdit::textChanged, state_, [this] { state_->setRateText(rate_->text()); });
     connect(quantity_, &QLineEdit::returnPressed, this, [this] { moveFocus(BillItemsScreenState::Focus::Rate); });
     connect(rate_, &QLineEdit::returnPressed, this, [this] { moveFocus(BillItemsScreenState::Focus::Add); });
-    add_->onClick = [this] { state_->_addCloth(); };
+    add_->onClick = [this] { startDetached(state_->_addCloth()); };
     view_->onClick = [this] { state_->viewSummary(); };
 
     // Control+A adds the line and Control+V opens the summary, each only
@@ -726,7 +727,7 @@ BillItemsScreen::BillItemsScreen(BillKind kind, BillRoute route, QWidget* parent
 void BillItemsScreen::shortcut(bool add) {
     if (qobject_cast<QLineEdit*>(QApplication::focusWidget())) return;
     if (add) {
-        if (state_->addEnabled()) state_->_addCloth();
+        if (state_->addEnabled()) startDetached(state_->_addCloth());
     } else if (state_->viewBillEnabled()) {
         state_->viewSummary();
     }

@@ -29,6 +29,7 @@
 #include "printing/services/bill_print_data_service.h"
 #include "printing/services/print_service.h"
 #include "printing/services/printer_config_repository.h"
+#include "shell/detached_task.h"
 #include "shell/safe_net.h"
 #include "shell/api_client.h"
 #include "shell/navigator.h"
@@ -136,8 +137,8 @@ void BillSummaryScreenState::clearBill() {
 // ---- Start -------------------------------------------------------------------
 
 void BillSummaryScreenState::initState() {
-    fetchBillItems();
-    _fetchShopDetails();
+    startDetached(fetchBillItems());
+    startDetached(_fetchShopDetails());
     QTimer::singleShot(gShowButtonsDelayMs, this, [this] {
         _showButtons = true;
         rebuild();
@@ -299,7 +300,7 @@ QCoro::Task<> BillSummaryScreenState::removeConfirmed(int index, QString lineId)
     const QString kept = message.trimmed();
     const bool shown = !kept.isEmpty() && SafeNet::sanitizeServerMessage(kept) == kept;
     notice(shown ? kept : QStringLiteral("Item removed"), NoticeKind::success);
-    Sounds::play(kDeleteSound);
+    startDetached(Sounds::play(kDeleteSound));
 }
 
 QCoro::Task<std::optional<bool>> BillSummaryScreenState::lineGone(QString lineId) {
@@ -343,7 +344,7 @@ void BillSummaryScreenState::_goBackToDetail() { emit itemsWanted(route_.items()
 void BillSummaryScreenState::_showPrintOptionsSheet() {
     QPointer<BillSummaryScreenState> self(this);
     BillPrintHandover::showPrintOptionsSheet(
-        screen_, {[self] { self->_handleBillPrint(); }, [self] { self->_handleLabelPrint(); },
+        screen_, {[self] { startDetached(self->_handleBillPrint()); }, [self] { startDetached(self->_handleLabelPrint()); },
                   [self] { emit self->printerSettingsWanted(); }});
 }
 
@@ -395,10 +396,9 @@ void BillSummaryScreenState::_showLabelMessage(QWidget* context, const QString& 
 
 namespace {
 
-// "Remove Item".
-RemovalQuestion removeItemQuestion() {
-    RemovalQuestion q{QStringLiteral("RemoveItemDialog"), QStringLiteral("Remove Item"),
-                      QStringLiteral("Are you sure you want to remove this item from the bill?"),
+// "Remove Item", naming the line: "Remove Shirt × 2, ₹120.00?".
+RemovalQuestion removeItemQuestion(const QString& line) {
+    RemovalQuestion q{QStringLiteral("RemoveItemDialog"), QStringLiteral("Remove Item"), line,
                       QStringLiteral("RemoveCancel"), QStringLiteral("RemoveConfirm")};
     q.flatCancel = true;
     q.binOnRemove = true;
@@ -562,7 +562,7 @@ BillSummaryScreen::BillSummaryScreen(BillKind kind, BillSummaryRoute route, QWid
     table_->setPalette(rows);
     connect(table_, &RowTableView::actionTriggered, this, [this](int row) {
         if (row < 0 || row >= state_->_billItems.size()) return;
-        removeItem(row, state_->_billItems.at(row).value(u"bill_item_no").text());
+        startDetached(removeItem(row, state_->_billItems.at(row).value(u"bill_item_no").text()));
     });
     tableCol->addWidget(table_);
     items->addWidget(tableBox_);
@@ -615,16 +615,16 @@ BillSummaryScreen::BillSummaryScreen(BillKind kind, BillSummaryRoute route, QWid
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scaffold);
 
-    connect(retry_, &QPushButton::clicked, state_, [this] { state_->fetchBillItems(); });
+    connect(retry_, &QPushButton::clicked, state_, [this] { startDetached(state_->fetchBillItems()); });
     back_->onClick = [this] { state_->_goBackToDetail(); };
-    share_->onClick = [this] { state_->shareBill(state_->route().billId, state_->route().billNo); };
+    share_->onClick = [this] { startDetached(state_->shareBill(state_->route().billId, state_->route().billNo)); };
     print_->onClick = [this] { openPrintOptions(); };
     connect(state_, &BillSummaryScreenState::changed, this, &BillSummaryScreen::render);
     connect(state_, &BillSummaryScreenState::itemsWanted, this, [this](const BillRoute& r) {
         if (Navigator* nav = Navigator::of(this)) nav->push(makeBillItemsScreen(state_->kind().kind, r));
     });
-    connect(state_, &BillSummaryScreenState::noBillPrinterConfigured, this, [this] { askForBillPrinter(); });
-    connect(state_, &BillSummaryScreenState::printerSettingsWanted, this, [this] { BillPrintHandover::openPrinterSettings(this); });
+    connect(state_, &BillSummaryScreenState::noBillPrinterConfigured, this, [this] { startDetached(askForBillPrinter()); });
+    connect(state_, &BillSummaryScreenState::printerSettingsWanted, this, [this] { startDetached(BillPrintHandover::openPrinterSettings(this)); });
 
     // Ctrl+B, Ctrl+S and Ctrl+P wherever the focus is inside the screen.
     qApp->installEventFilter(this);
@@ -655,7 +655,10 @@ void BillSummaryScreen::openPrintOptions() { state_->_showPrintOptionsSheet(); }
 QCoro::Task<> BillSummaryScreen::removeItem(int index, QString lineId) {
     QPointer<BillSummaryScreen> self(this);
     if (state_->removing(lineId)) co_return;  // its removal is under way or being checked: nothing to ask
-    auto* ask = new ConfirmRemovalOverlay(this, removeItemQuestion());
+    if (index < 0 || index >= state_->_billItems.size()) co_return;
+    const BillItem& item = state_->_billItems.at(index);
+    auto* ask = new ConfirmRemovalOverlay(this, removeItemQuestion(removalText(
+        item.value(u"cloth_name").text(), item.value(u"amount").text(), item.value(u"qty").text())));
     const QVariant answer = co_await showOverlay(ask);
     if (!self || answer.typeId() != QMetaType::Bool || !answer.toBool()) co_return;
     co_await state_->removeConfirmed(index, lineId);
@@ -671,7 +674,7 @@ bool BillSummaryScreen::eventFilter(QObject* obj, QEvent* ev) {
     switch (key->key()) {
         case Qt::Key_B: state_->_goBackToDetail(); return true;
         case Qt::Key_S:
-            if (state_->shareEnabled()) state_->shareBill(state_->route().billId, state_->route().billNo);
+            if (state_->shareEnabled()) startDetached(state_->shareBill(state_->route().billId, state_->route().billNo));
             return true;
         case Qt::Key_P:
             if (state_->printEnabled()) openPrintOptions();

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "billing/bill_items_screen.h"
+#include "shell/detached_task.h"
 #include "shell/theme.h"
 #include "ui/focus_mark.h"
 #include "billing/bill_look.h"
@@ -103,7 +104,9 @@ bool WorkTypeSheet::eventFilter(QObject* obj, QEvent* ev) {
     // On a tile: the arrows move between the tiles (no wrap-around) and the
     // main Enter key chooses the focused one.
     if (ev->type() == QEvent::KeyPress) {
-        const int at = tiles_.indexOf(static_cast<WorkTypeTile*>(obj));
+        // The filter also sees the parent frame's events: only a tile is looked up.
+        auto* tile = qobject_cast<WorkTypeTile*>(obj);
+        const int at = tile ? tiles_.indexOf(tile) : -1;
         if (at >= 0) {
             const auto* k = static_cast<QKeyEvent*>(ev);
             if (k->key() == Qt::Key_Return && !(k->modifiers() & Qt::KeypadModifier)) {
@@ -183,7 +186,7 @@ void WorkTypeSheet::rebuild() {
         connect(retry_, &QPushButton::clicked, this, [this] {
             QPointer<BillItemsScreenState> state = state_;
             finish();
-            if (state) state->fetchWorkTypes();
+            if (state) startDetached(state->fetchWorkTypes());
         });
         ec->addWidget(retry_, 0, Qt::AlignHCenter);
         contentLayout_->addWidget(empty);

@@ -25,6 +25,7 @@
 #include "shell/app_globals.h"
 #include "shell/assets.h"
 #include "shell/build_settings.h"
+#include "shell/detached_task.h"
 #include "shell/device_info.h"
 #include "shell/host_info.h"
 #include "shell/navigator.h"
@@ -250,9 +251,11 @@ QCoro::Task<> LoginScreenState::_updateFcmTokenOnServer(QString branchCode, QStr
     qDebug().noquote() << QStringLiteral("FCM registration body: ") + QString::fromUtf8(r.body.left(200));
 }
 
-QCoro::Task<> LoginScreenState::_launchURL() {
+void LoginScreenState::_launchURL() {
     const QString url = BuildSettings::webPageUrl(kForgetPasswordPath);
-    if (!co_await UrlLauncher::open(url)) qDebug().noquote() << QStringLiteral("Could not launch ") + url;
+    startDetached(this, UrlLauncher::open(url), [url](bool opened) {
+        if (!opened) qDebug().noquote() << QStringLiteral("Could not launch ") + url;
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -311,7 +314,7 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent), state_(new LoginScr
     connect(password_, &QLineEdit::textChanged, state_, [this](const QString& t) { state_->password = t; });
     userId_->installEventFilter(new EnterFilter(userId_, [this] { loginName_->setFocus(); }));
     loginName_->installEventFilter(new EnterFilter(loginName_, [this] { password_->setFocus(); }));
-    password_->installEventFilter(new EnterFilter(password_, [this] { state_->handleLogin(); }));
+    password_->installEventFilter(new EnterFilter(password_, [this] { startDetached(state_->handleLogin()); }));
 
     loginArea_ = new QStackedWidget(content);
     loginArea_->setFixedHeight(64);
@@ -321,7 +324,7 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent), state_(new LoginScr
     progress->setTextVisible(false);
     progress->setObjectName(QStringLiteral("LoginProgress"));
     loginArea_->addWidget(progress);
-    loginButton_ = new AnimatedGradientButton(QStringLiteral("Login"), [this] { state_->handleLogin(); }, loginArea_);
+    loginButton_ = new AnimatedGradientButton(QStringLiteral("Login"), [this] { startDetached(state_->handleLogin()); }, loginArea_);
     loginButton_->setObjectName(QStringLiteral("LoginButton"));
     loginArea_->addWidget(loginButton_);
     loginArea_->setMaximumWidth(420);

@@ -38,7 +38,7 @@ public:
     void togglePasswordVisible();
 
     QCoro::Task<> handleLogin();
-    QCoro::Task<> _launchURL();
+    void _launchURL();
     QCoro::Task<QMap<QString, QString>> _getDeviceInfo();
     QCoro::Task<> _registerClientToken(QString branchCode);
     QCoro::Task<> _updateFcmTokenOnServer(QString branchCode, QString token);

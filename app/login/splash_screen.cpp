@@ -18,6 +18,7 @@
 #include "shell/app_globals.h"
 #include "shell/assets.h"
 #include "shell/build_settings.h"
+#include "shell/detached_task.h"
 #include "shell/host_info.h"
 #include "shell/navigator.h"
 #include "shell/notices.h"
@@ -106,7 +107,7 @@ SplashScreenState::SplashScreenState(SplashScreen* screen) : QObject(screen), sc
 
 void SplashScreenState::start() {
     _listenConnectivity();
-    _startBootFlow();
+    startDetached(_startBootFlow());
 }
 
 void SplashScreenState::setOffline(bool offline) {
@@ -126,7 +127,7 @@ void SplashScreenState::_listenConnectivity() {
         if (Connectivity::hasNetwork(kinds)) {
             if (offline_) {
                 setOffline(false);
-                _startBootFlow();
+                startDetached(_startBootFlow());
             }
         } else {
             setOffline(true);
@@ -167,7 +168,7 @@ QCoro::Task<> SplashScreenState::_startBootFlow() {
 
 void SplashScreenState::retry() {
     // Retry does nothing while a boot is under way (one request per action).
-    if (running_ == 0) _startBootFlow();
+    if (running_ == 0) startDetached(_startBootFlow());
 }
 
 QCoro::Task<> SplashScreenState::_checkAppVersion() {

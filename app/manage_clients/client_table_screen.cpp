@@ -10,6 +10,7 @@
 #include "manage_clients/client_table_export.h"
 #include "manage_clients/client_table_state.h"
 #include "shell/animated_gradient_button.h"
+#include "shell/detached_task.h"
 #include "shell/notices.h"
 #include "shell/quenbys_banner_ad.h"
 #include "shell/theme.h"
@@ -108,7 +109,7 @@ ClientTableScreen::ClientTableScreen(QString branchCode_, QString loginType_, QW
     tableBox->addWidget(pager_);
     views_->addWidget(tableView);
 
-    export_ = new AnimatedGradientButton(QStringLiteral("Save as Excel"), [this] { state_->exportToExcel(); });
+    export_ = new AnimatedGradientButton(QStringLiteral("Save as Excel"), [this] { startDetached(state_->exportToExcel()); });
     export_->hide();
     root->addWidget(export_, 0, Qt::AlignHCenter);
 
@@ -121,7 +122,7 @@ ClientTableScreen::ClientTableScreen(QString branchCode_, QString loginType_, QW
     connect(state_, &ClientTableScreenState::notice, this,
             [this](const QString& text, NoticeKind kind) { showCustomSnackBar(this, text, kind); });
     connect(search_, &QLineEdit::textChanged, state_, &ClientTableScreenState::onSearchChanged);
-    connect(retry_, &QPushButton::clicked, state_, [this] { state_->fetchClients(); });
+    connect(retry_, &QPushButton::clicked, state_, [this] { startDetached(state_->fetchClients()); });
     connect(prev_, &QPushButton::clicked, state_, &ClientTableScreenState::previousPage);
     connect(next_, &QPushButton::clicked, state_, &ClientTableScreenState::nextPage);
     connect(views_, &QStackedWidget::currentChanged, this, [this] {
@@ -146,7 +147,7 @@ ClientTableScreen::ClientTableScreen(QString branchCode_, QString loginType_, QW
 
     QTimer::singleShot(gExportDelayMs, state_, [this] { state_->setShowExportButton(true); });
     refresh();
-    state_->fetchClients();
+    startDetached(state_->fetchClients());
 }
 
 int ClientTableScreen::shownView() const { return views_->currentIndex(); }

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "manage_clients/edit_client_state.h"
+#include "shell/detached_task.h"
 #include "shell/quenbys_banner_ad.h"
 #include "shell/theme.h"
 #include "ui/client_form.h"
@@ -175,13 +176,13 @@ void EditClientScreen::build(const QString& loginType) {
     // Read the field, not the signal's text: the typing filter may have replaced it meanwhile.
     connect(p.search, &QLineEdit::textEdited, this, [this, search = p.search] { state_->setSearchText(search->text()); });
     connect(p.search, &QLineEdit::returnPressed, this, [this] {
-        state_->fetchClientDetails();
+        startDetached(state_->fetchClientDetails());
         parts_->fields[int(Field::ClientName)].edit->setFocus();
     });
     searchRow->addWidget(searchField.box, 1);
     p.searchButton = new QPushButton(QStringLiteral("SEARCH"), form);
     p.searchButton->setObjectName(QStringLiteral("SearchButton"));
-    connect(p.searchButton, &QPushButton::clicked, this, [this] { state_->fetchClientDetails(); });
+    connect(p.searchButton, &QPushButton::clicked, this, [this] { startDetached(state_->fetchClientDetails()); });
     searchRow->addWidget(p.searchButton, 0, Qt::AlignBottom);
     box->addLayout(searchRow);
     box->addWidget(clientform::tipsBox(QStringLiteral("Tips:"),
@@ -194,7 +195,7 @@ void EditClientScreen::build(const QString& loginType) {
         const QString label = QString::fromLatin1(s.label);
         const Field f = s.field;
         if (f == Field::Dob || f == Field::Anniversary) {
-            p.fields[int(f)] = clientform::dateField(label, QLatin1String(s.name), look, form, [this, f] { openDatePicker(f); });
+            p.fields[int(f)] = clientform::dateField(label, QLatin1String(s.name), look, form, [this, f] { startDetached(openDatePicker(f)); });
             continue;
         }
         clientform::TextFieldSpec spec{label, QLatin1String(s.name), clientform::iconForLabel(label, kIconWords)};
@@ -278,7 +279,7 @@ void EditClientScreen::build(const QString& loginType) {
     p.update->setFocusPolicy(Qt::NoFocus);
     connect(p.update, &QPushButton::clicked, this, [this] {
         if (QWidget* w = focusWidget()) w->clearFocus();
-        state_->updateClient();
+        startDetached(state_->updateClient());
     });
     updateRow->addWidget(p.update);
     outer->addWidget(p.updateKeys);
@@ -322,7 +323,7 @@ bool EditClientScreen::eventFilter(QObject* obj, QEvent* ev) {
     if (obj == p.updateKeys && ev->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(ev)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (state_->updateEnabled()) state_->updateClient();
+            if (state_->updateEnabled()) startDetached(state_->updateClient());
             return true;
         }
     }
@@ -346,19 +347,19 @@ QCoro::Task<> EditClientScreen::openDatePicker(Field f) {
 void EditClientScreen::pickState() {
     if (!state_->stateEnabled()) return;
     QPointer<EditClientScreen> self(this);
-    [](QPointer<EditClientScreen> self, QStringList states) -> QCoro::Task<> {
+    startDetached([](QPointer<EditClientScreen> self, QStringList states) -> QCoro::Task<> {
         const std::optional<QString> pick = co_await clientform::showSelectionDialog(self, states);
         if (self && pick) self->state_->chooseState(*pick);
-    }(self, state_->stateCities().states);
+    }(self, state_->stateCities().states));
 }
 
 void EditClientScreen::pickCity() {
     if (!state_->cityEnabled()) return;
     QPointer<EditClientScreen> self(this);
-    [](QPointer<EditClientScreen> self, QStringList cities) -> QCoro::Task<> {
+    startDetached([](QPointer<EditClientScreen> self, QStringList cities) -> QCoro::Task<> {
         const std::optional<QString> pick = co_await clientform::showSelectionDialog(self, cities);
         if (self && pick) self->state_->chooseCity(*pick);
-    }(self, state_->citiesOfState());
+    }(self, state_->citiesOfState()));
 }
 
 }  // namespace app

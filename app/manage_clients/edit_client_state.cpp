@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "shell/api_client.h"
+#include "shell/detached_task.h"
 #include "shell/json_text.h"
 #include "shell/platform/platform.h"
 #include "shell/safe_net.h"
@@ -310,7 +311,7 @@ QCoro::Task<> EditClientScreenState::updateClient() {
             if (SafeNet::statusOrSuccessFlag(*answer)) {
                 notice(SafeNet::successText(message, QStringLiteral("Client updated successfully!")), NoticeKind::success);
                 // The sound never decides the outcome; the form resets either way.
-                Sounds::play(kUpdateSound);
+                startDetached(Sounds::play(kUpdateSound));
                 resetForm();
             } else {
                 // A refusal in a 200 answer: the form keeps the client and its values.

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "shell/detached_task.h"
 #include "shell/write_check.h"
 #include "shell/json_text.h"
 #include "shell/platform/platform.h"
@@ -393,16 +394,16 @@ NewClientScreen::NewClientScreen(QString userId, QString branchCode, QString log
     connect(stateButton_, &QPushButton::clicked, this, [this] {
         if (!state_ || state_->states().isEmpty()) return;
         QPointer<NewClientScreenState> st = state_;
-        _showSelectionDialog(state_->states(), [st](const QString& s) {
+        startDetached(_showSelectionDialog(state_->states(), [st](const QString& s) {
             if (st) st->chooseState(s);
-        });
+        }));
     });
     connect(cityButton_, &QPushButton::clicked, this, [this] {
         if (!state_ || !state_->state() || !state_->hasCities(*state_->state())) return;
         QPointer<NewClientScreenState> st = state_;
-        _showSelectionDialog(state_->citiesOf(*state_->state()), [st](const QString& c) {
+        startDetached(_showSelectionDialog(state_->citiesOf(*state_->state()), [st](const QString& c) {
             if (st) st->chooseCity(c);
-        });
+        }));
     });
     col->addWidget(section(QStringLiteral("🗺"), QStringLiteral("Location"), {stateButton_, cityButton_}));
 
@@ -444,7 +445,7 @@ NewClientScreen::NewClientScreen(QString userId, QString branchCode, QString log
         "QPushButton:disabled{background:rgba(158,158,158,140);color:white;}"));
     save_->installEventFilter(this);
     connect(save_, &QPushButton::clicked, this, [this] {
-        if (state_ && state_->saveEnabled()) state_->saveClient();
+        if (state_ && state_->saveEnabled()) startDetached(state_->saveClient());
     });
     bottomCol->addWidget(save_);
     if (loginType == QLatin1String("Standard")) bottomCol->addWidget(new QuenbysBannerAd(bottom));
@@ -460,7 +461,7 @@ NewClientScreen::NewClientScreen(QString userId, QString branchCode, QString log
     clientform::enterChain(chain, [this] { save_->setFocus(Qt::OtherFocusReason); });
 
     connect(st, &NewClientScreenState::changed, this, &NewClientScreen::render);
-    connect(st, &NewClientScreenState::mobileNotice, this, [this](const QString& m) { showMobileNotice(m); });
+    connect(st, &NewClientScreenState::mobileNotice, this, [this](const QString& m) { startDetached(showMobileNotice(m)); });
     connect(st, &NewClientScreenState::resetDone, this, [this] { field(ClientField::Name)->setFocus(Qt::OtherFocusReason); });
     render();
     st->initState();
@@ -505,7 +506,7 @@ QWidget* NewClientScreen::_buildTextField(const QString& label, ClientField f, Q
 
 QWidget* NewClientScreen::_buildDateField(const QString& label, ClientField f, QWidget* parent) {
     fields_[int(f)] = clientform::dateField(label, QString::fromLatin1(fieldInfo(f).objectName),
-                                            clientform::FieldLook::client(), parent, [this, f] { _selectDate(f); });
+                                            clientform::FieldLook::client(), parent, [this, f] { startDetached(_selectDate(f)); });
     return fields_[int(f)].box;
 }
 
@@ -515,12 +516,12 @@ bool NewClientScreen::eventFilter(QObject* obj, QEvent* ev) {
             if (obj == field(ClientField::Name)) {
                 state_->nameLeft();
             } else if (obj == field(ClientField::WhatsApp)) {
-                state_->whatsAppLeft();
+                startDetached(state_->whatsAppLeft());
             }
         } else if (ev->type() == QEvent::KeyPress && obj == save_) {
             const int key = static_cast<QKeyEvent*>(ev)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                if (state_->saveEnabled()) state_->saveClient();
+                if (state_->saveEnabled()) startDetached(state_->saveClient());
                 return true;
             }
         }

@@ -27,6 +27,7 @@
 #include "shell/app_globals.h"
 #include "shell/assets.h"
 #include "shell/build_settings.h"
+#include "shell/detached_task.h"
 #include "shell/navigator.h"
 #include "shell/notices.h"
 #include "shell/platform/platform.h"
@@ -141,14 +142,14 @@ MenusScreen::MenusScreen(QString userId, QString branchCode, QString loginType, 
         if (i < 0 || i >= state_->_broadcasts.size()) return;
         const BroadcastMessage m = state_->_broadcasts[i];
         const QString title = m.title.trimmed().isEmpty() ? QStringLiteral("Announcement") : m.title.trimmed();
-        showAndWait(new BroadcastDialog(title, m.message.trimmed(), this));
+        startDetached(showAndWait(new BroadcastDialog(title, m.message.trimmed(), this)));
     });
     connect(&notificationBadgeProvider(), &NotificationBadgeProvider::changed, this,
             [this] { bell_->setCount(notificationBadgeProvider().unreadCount()); });
 
     render();
     state_->initState();
-    QTimer::singleShot(0, this, [this] { checkPermissionsAndNavigate(); });
+    QTimer::singleShot(0, this, [this] { startDetached(checkPermissionsAndNavigate()); });
 }
 
 MenusScreen::~MenusScreen() = default;
@@ -167,13 +168,13 @@ void MenusScreen::buildAppBar(QWidget* bar) {
     row->addWidget(title_, 1);
 
     bell_ = new IconButtonWithBadge(QStringLiteral("🔔"), notificationBadgeProvider().unreadCount(),
-                                    [this] { openNotifications(); }, QColor(0xFFC107), QColor(Qt::white), bar);
+                                    [this] { startDetached(openNotifications()); }, QColor(0xFFC107), QColor(Qt::white), bar);
     row->addWidget(bell_);
 
     more_ = barButton(QStringLiteral("⋮"), QStringLiteral("More"), bar);
     auto* moreMenu = new QMenu(more_);
     moreMenu->addAction(QStringLiteral("User Manual"), this, &MenusScreen::openManual);
-    moreMenu->addAction(QStringLiteral("Share App Link"), this, [this] { _openShareSheet(); });
+    moreMenu->addAction(QStringLiteral("Share App Link"), this, [this] { startDetached(_openShareSheet()); });
     more_->setMenu(moreMenu);
     more_->setPopupMode(QToolButton::InstantPopup);
     row->addWidget(more_);
@@ -181,7 +182,7 @@ void MenusScreen::buildAppBar(QWidget* bar) {
     connect(manual_, &QToolButton::clicked, this, &MenusScreen::openManual);
     row->addWidget(manual_);
     share_ = barButton(QStringLiteral("⤴"), QStringLiteral("Share App Link"), bar);
-    connect(share_, &QToolButton::clicked, this, [this] { _openShareSheet(); });
+    connect(share_, &QToolButton::clicked, this, [this] { startDetached(_openShareSheet()); });
     row->addWidget(share_);
 
     avatar_ = new dashboard::RoundPicture(bar);
@@ -259,9 +260,9 @@ QWidget* MenusScreen::buildDrawer() {
         lc->addWidget(b);
     };
     drawerButton(QStringLiteral("Contact Us"), [this] { openContactUs(); });
-    drawerButton(QStringLiteral("Rate Us"), [this] { _handleRateUs(); });
+    drawerButton(QStringLiteral("Rate Us"), [this] { startDetached(_handleRateUs()); });
     divider();
-    drawerButton(QStringLiteral("Logout"), [this] { _handleLogout(); });
+    drawerButton(QStringLiteral("Logout"), [this] { startDetached(_handleLogout()); });
     lc->addStretch();
     scroll->setWidget(list);
     col->addWidget(scroll, 1);
@@ -445,7 +446,7 @@ void MenusScreen::showEvent(QShowEvent* e) {
     layoutForWidth();
     if (!firstFrameDone_) {
         firstFrameDone_ = true;
-        QTimer::singleShot(0, this, [this] { afterFirstFrame(); });
+        QTimer::singleShot(0, this, [this] { startDetached(afterFirstFrame()); });
     }
 }
 
@@ -489,7 +490,7 @@ QCoro::Task<> MenusScreen::afterFirstFrame() {
 
 void MenusScreen::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Back || (e->key() == Qt::Key_Left && (e->modifiers() & Qt::AltModifier))) {
-        requestBack();
+        startDetached(requestBack());
         return;
     }
     if (e->key() == Qt::Key_Escape && drawerOpen()) {

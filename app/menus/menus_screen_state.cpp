@@ -9,6 +9,7 @@
 #include "menus/user_session_service.h"
 #include "shell/api_client.h"
 #include "shell/build_settings.h"
+#include "shell/detached_task.h"
 #include "shell/platform/platform.h"
 #include "shell/safe_net.h"
 #include "shell/preferences.h"
@@ -68,7 +69,7 @@ MenusScreenState::~MenusScreenState() {
     stopCarousel();
     if (_sessionService) {
         // Another live dashboard of the same user keeps the session; a logout ends it.
-        if (loggedOut_ || !_sessionService->othersLive()) _sessionService->endSession();
+        if (loggedOut_ || !_sessionService->othersLive()) startDetached(_sessionService->endSession());
         _sessionService->disposeService();
     }
 }
@@ -76,12 +77,12 @@ MenusScreenState::~MenusScreenState() {
 void MenusScreenState::initState() {
     lifecycle_ = connect(&AppLifecycle::instance(), &AppLifecycle::stateChanged, this,
                          &MenusScreenState::didChangeAppLifecycleState);
-    fetchUserDetails();
+    startDetached(fetchUserDetails());
     _sessionService = new UserSessionService(ctx_.userId, this);
     _sessionService->setCovered(covered_);
     _sessionService->initialize();
-    _loadEmployeePermissionsIfNeeded();
-    _loadBroadcastMessages();
+    startDetached(_loadEmployeePermissionsIfNeeded());
+    startDetached(_loadBroadcastMessages());
 }
 
 QString MenusScreenState::_permCacheKey() const { return EmployeeAccess::cacheKey(ctx_.userId, ctx_.branchCode); }
@@ -259,7 +260,7 @@ void MenusScreenState::dismissBroadcasts() {
 
 void MenusScreenState::didChangeAppLifecycleState(AppLifecycleState state) {
     // A covered dashboard waits until it is on top again.
-    if (state == AppLifecycleState::resumed && !covered_) _loadBroadcastMessages(true);
+    if (state == AppLifecycleState::resumed && !covered_) startDetached(_loadBroadcastMessages(true));
 }
 
 void MenusScreenState::setCovered(bool covered) {
@@ -307,9 +308,11 @@ QCoro::Task<> MenusScreenState::_openPlayStoreListing() {
     }
 }
 
-QCoro::Task<> MenusScreenState::_launchURL(QString url) {
-    if (!co_await UrlLauncher::open(url))
-        qDebug().noquote() << QStringLiteral("Could not launch ") + url + QStringLiteral(": the address could not be opened");
+void MenusScreenState::_launchURL(QString url) {
+    startDetached(this, UrlLauncher::open(url), [url](bool opened) {
+        if (!opened)
+            qDebug().noquote() << QStringLiteral("Could not launch ") + url + QStringLiteral(": the address could not be opened");
+    });
 }
 
 // ---------------------------------------------------------------------------

@@ -100,7 +100,7 @@ public:
     bool claimSmartRatePrompt();
     void storeRating(const QString& key, int stars);
     QCoro::Task<> _openPlayStoreListing();
-    QCoro::Task<> _launchURL(QString url);
+    void _launchURL(QString url);
 
     // ---- share ----
     QString programInvitation() const;

@@ -18,6 +18,7 @@
 
 #include "menus/menus_screen_state.h"
 #include "shell/assets.h"
+#include "shell/detached_task.h"
 #include "shell/theme.h"
 #include "ui/focus_mark.h"
 #include "ui/drawn_symbols.h"
@@ -400,7 +401,7 @@ void RoundPicture::showPicture(const QString& url, const QString& initial) {
     const int generation = ++generation_;
     setPixmap(QPixmap());
     setText(QStringLiteral("◌"));  // a small ring while it loads
-    load(url, initial, generation);
+    startDetached(load(url, initial, generation));
 }
 
 QCoro::Task<> RoundPicture::load(QString url, QString initial, int generation) {
@@ -466,7 +467,7 @@ void ShopLogo::setAddress(const std::optional<QString>& url) {
         showPlaceholder(false);
         return;
     }
-    load(*url, generation);
+    startDetached(load(*url, generation));
 }
 
 QCoro::Task<> ShopLogo::load(QString url, int generation) {

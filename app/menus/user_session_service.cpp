@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "shell/api_client.h"
+#include "shell/detached_task.h"
 
 namespace app {
 
@@ -64,7 +65,7 @@ void UserSessionService::startHeartbeat() {
     if (heartbeatTimer_) heartbeatTimer_->stop();
     else {
         heartbeatTimer_ = new QTimer(this);
-        connect(heartbeatTimer_, &QTimer::timeout, this, [this] { sendHeartbeat(); });
+        connect(heartbeatTimer_, &QTimer::timeout, this, [this] { startDetached(sendHeartbeat()); });
     }
     heartbeatTimer_->start(gInterval);
 }
@@ -104,7 +105,7 @@ void UserSessionService::didChangeAppLifecycleState(AppLifecycleState state) {
             endedUsers().remove(userId_);
             if (!covered_) startHeartbeat();
             break;
-        case AppLifecycleState::detached: endSession(); break;
+        case AppLifecycleState::detached: startDetached(endSession()); break;
         default: break;
     }
 }

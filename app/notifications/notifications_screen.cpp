@@ -19,6 +19,7 @@
 #include "shell/write_check.h"
 #include "shell/api_client.h"
 #include "shell/app_globals.h"
+#include "shell/detached_task.h"
 #include "shell/navigator.h"
 #include "shell/notices.h"
 #include "shell/theme.h"
@@ -310,7 +311,7 @@ NotificationsScreen::NotificationsScreen(QString userId, QString branchCode, QSt
     refresh->setToolTip(QStringLiteral("Refresh"));
     refresh->setAutoRaise(true);
     refresh->setProperty("look", "barAction");
-    connect(refresh, &QToolButton::clicked, state_, [this] { state_->fetchNotifications(); });
+    connect(refresh, &QToolButton::clicked, state_, [this] { startDetached(state_->fetchNotifications()); });
     row->addWidget(refresh);
     outer->addWidget(bar);
 
@@ -351,12 +352,12 @@ NotificationsScreen::NotificationsScreen(QString userId, QString branchCode, QSt
         if (Navigator* nav = Navigator::of(this)) nav->push(makeBookingDetail(ctx_, bookingNo));
     });
     render();
-    state_->fetchNotifications();
+    startDetached(state_->fetchNotifications());
 }
 
 void NotificationsScreen::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_F5) {  // the desktop's pull-to-refresh
-        state_->fetchNotifications();
+        startDetached(state_->fetchNotifications());
         return;
     }
     QWidget::keyPressEvent(e);
@@ -367,7 +368,7 @@ QWidget* NotificationsScreen::buildRow(const RawJson& n) {
     const QColor colour = NotificationsScreenState::_typeColor(kind);
     const QString icon = NotificationsScreenState::_typeIcon(kind);
     const QString id = NotificationsScreenState::textOf(n, u"notif_id");
-    auto* row = new NotificationRow([this, n] { state_->openNotification(n); }, listHolder_);
+    auto* row = new NotificationRow([this, n] { startDetached(state_->openNotification(n)); }, listHolder_);
     row->setObjectName(QStringLiteral("NotificationRow"));
     row->setProperty("notifId", id);
     row->setStyleSheet(QStringLiteral("#NotificationRow{background:white;border-radius:12px;border-left:4px solid %1;}")

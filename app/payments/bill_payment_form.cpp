@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "utils/bill_share_files.h"
+#include "shell/detached_task.h"
 #include "shell/platform/platform.h"
 #include "shell/safe_net.h"
 #include "shell/theme.h"
@@ -174,7 +175,7 @@ BillPaymentForm::BillPaymentForm(PaymentSplit* split, bool withHeaders, QWidget*
     mode_->setObjectName(QStringLiteral("PaymentModeButton"));
     mode_->setMinimumHeight(40);
     mode_->installEventFilter(this);
-    connect(mode_, &QPushButton::clicked, this, [this] { openModeSheet(); });
+    connect(mode_, &QPushButton::clicked, this, [this] { startDetached(openModeSheet()); });
     col->addWidget(mode_);
 
     actions_ = new QWidget(this);
@@ -378,7 +379,7 @@ bool BillPaymentForm::eventFilter(QObject* obj, QEvent* ev) {
             return true;
         }
         if (enter && obj == mode_) {
-            openModeSheet();
+            startDetached(openModeSheet());
             return true;
         }
     }

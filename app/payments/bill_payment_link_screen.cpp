@@ -15,6 +15,7 @@
 #include "payments/delivery_check.h"
 #include "shell/write_check.h"
 #include "shell/api_client.h"
+#include "shell/detached_task.h"
 #include "shell/theme.h"
 #include "ui/busy_view.h"
 #include "ui/error_panel.h"
@@ -358,7 +359,7 @@ BillPaymentLinkScreen::BillPaymentLinkScreen(QString userId, QString branchCode,
     errorView_ = card(main_, "LinkErrorCard");
     const ErrorPanelLook errorLook{QStringLiteral("LinkErrorText"), QStringLiteral("LinkRetry"),
                                    QStringLiteral("Retry"), QStringLiteral("⚠"), ErrorPanelLook::Layout::Card};
-    const ErrorPanelParts error = fillErrorPanel(errorView_, errorLook, [this] { state_->fetchBillDetails(); });
+    const ErrorPanelParts error = fillErrorPanel(errorView_, errorLook, [this] { startDetached(state_->fetchBillDetails()); });
     errorText_ = error.text;
     retry_ = error.retry;
     billView_ = card(main_, "LinkBillCard");
@@ -375,10 +376,10 @@ BillPaymentLinkScreen::BillPaymentLinkScreen(QString userId, QString branchCode,
     // The quantity as the field shows it when the delivery starts.
     connect(form_, &BillPaymentForm::deliverClicked, state_, [this] {
         state_->deliveredQty = form_->field(BillPaymentForm::Field::DeliveredQty)->text();
-        state_->delivBill();
+        startDetached(state_->delivBill());
     });
-    connect(form_, &BillPaymentForm::shareClicked, state_, [this] { state_->shareBill(); });
-    connect(form_, &BillPaymentForm::printClicked, state_, [this] { state_->billPrint(); });
+    connect(form_, &BillPaymentForm::shareClicked, state_, [this] { startDetached(state_->shareBill()); });
+    connect(form_, &BillPaymentForm::printClicked, state_, [this] { startDetached(state_->billPrint()); });
     connect(state_, &BillPaymentLinkScreenState::changed, this, &BillPaymentLinkScreen::render);
     connect(state_, &BillPaymentLinkScreenState::amountsChanged, form_, &BillPaymentForm::syncAmounts);
     connect(state_, &BillPaymentLinkScreenState::billShown, this, [this] {
@@ -391,7 +392,7 @@ BillPaymentLinkScreen::BillPaymentLinkScreen(QString userId, QString branchCode,
         render();
     });
     // The look-up starts once the first frame is up.
-    QTimer::singleShot(0, state_, [this] { state_->fetchBillDetails(); });
+    QTimer::singleShot(0, state_, [this] { startDetached(state_->fetchBillDetails()); });
     render();
 }
 

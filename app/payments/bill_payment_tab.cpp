@@ -14,6 +14,7 @@
 
 #include "payments/delivery_check.h"
 #include "shell/api_client.h"
+#include "shell/detached_task.h"
 #include "shell/quenbys_banner_ad.h"
 #include "shell/safe_net.h"
 #include "shell/theme.h"
@@ -354,7 +355,7 @@ BillPaymentTab::BillPaymentTab(QString userId, QString branchCode, QString login
     typeButton_ = new QPushButton(QStringLiteral("Select Bill Type"), searchCard_);
     typeButton_->setObjectName(QStringLiteral("PaymentBillTypeButton"));
     typeButton_->setMinimumHeight(40);
-    connect(typeButton_, &QPushButton::clicked, this, [this] { openBillTypeSheet(); });
+    connect(typeButton_, &QPushButton::clicked, this, [this] { startDetached(openBillTypeSheet()); });
     s->addWidget(typeButton_);
     auto* caption = new QLabel(QStringLiteral("Bill Number"), searchCard_);
     caption->setProperty("look", "formCaption");
@@ -380,8 +381,8 @@ BillPaymentTab::BillPaymentTab(QString userId, QString branchCode, QString login
     load_->hide();
     s->addWidget(load_);
     connect(serial_, &QLineEdit::textChanged, this, [this] { state_->setSerial(serial_->text()); });
-    connect(serial_, &QLineEdit::returnPressed, state_, [this] { state_->fetchBillDetails(); });
-    connect(load_, &QPushButton::clicked, state_, [this] { state_->fetchBillDetails(); });
+    connect(serial_, &QLineEdit::returnPressed, state_, [this] { startDetached(state_->fetchBillDetails()); });
+    connect(load_, &QPushButton::clicked, state_, [this] { startDetached(state_->fetchBillDetails()); });
     columns_->addWidget(searchCard_, 0, Qt::AlignTop);
 
     // The bill panel.
@@ -392,7 +393,7 @@ BillPaymentTab::BillPaymentTab(QString userId, QString branchCode, QString login
     errorView_ = card(panel_, "PaymentErrorView");
     const ErrorPanelLook errorLook{QStringLiteral("PaymentErrorText"), QStringLiteral("PaymentRetry"),
                                    QStringLiteral("Retry"), QStringLiteral("📡"), ErrorPanelLook::Layout::Card};
-    const ErrorPanelParts error = fillErrorPanel(errorView_, errorLook, [this] { state_->fetchBillDetails(); });
+    const ErrorPanelParts error = fillErrorPanel(errorView_, errorLook, [this] { startDetached(state_->fetchBillDetails()); });
     errorText_ = error.text;
     retry_ = error.retry;
     auto* formCard = card(panel_, "PaymentBillCard");
@@ -410,10 +411,10 @@ BillPaymentTab::BillPaymentTab(QString userId, QString branchCode, QString login
     // The quantity as the field shows it when the delivery starts.
     connect(form_, &BillPaymentForm::deliverClicked, state_, [this] {
         state_->deliveredQty = form_->field(BillPaymentForm::Field::DeliveredQty)->text();
-        state_->deliverBill();
+        startDetached(state_->deliverBill());
     });
-    connect(form_, &BillPaymentForm::shareClicked, state_, [this] { state_->shareBill(); });
-    connect(form_, &BillPaymentForm::printClicked, state_, [this] { state_->printBill(); });
+    connect(form_, &BillPaymentForm::shareClicked, state_, [this] { startDetached(state_->shareBill()); });
+    connect(form_, &BillPaymentForm::printClicked, state_, [this] { startDetached(state_->printBill()); });
     connect(state_, &BillPaymentTabState::changed, this, &BillPaymentTab::render);
     connect(state_, &BillPaymentTabState::amountsChanged, form_, &BillPaymentForm::syncAmounts);
     connect(state_, &BillPaymentTabState::billShown, this, [this] {
@@ -427,7 +428,7 @@ BillPaymentTab::BillPaymentTab(QString userId, QString branchCode, QString login
     for (int key : {Qt::Key_O, Qt::Key_D, Qt::Key_S, Qt::Key_P}) {
         auto* sc = new QShortcut(QKeySequence(Qt::CTRL | key), this);
         sc->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(sc, &QShortcut::activated, this, [this, key] { runShortcut(key); });
+        connect(sc, &QShortcut::activated, this, [this, key] { startDetached(runShortcut(key)); });
     }
 
     // Ready: the Load and action buttons appear.

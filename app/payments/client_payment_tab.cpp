@@ -14,6 +14,7 @@
 #include <chrono>
 
 #include "payments/payment_split.h"
+#include "shell/detached_task.h"
 #include "shell/write_check.h"
 #include "shell/money.h"
 #include "shell/quenbys_banner_ad.h"
@@ -356,7 +357,7 @@ ClientPaymentTab::ClientPaymentTab(const ClientPaymentSpec& spec, QString userId
     errorView_ = card(panel_, QStringLiteral("ClientErrorView"));
     const ErrorPanelLook errorLook{QStringLiteral("ClientErrorText"), QStringLiteral("ClientRetry"),
                                    QStringLiteral("⟳ Retry"), QStringLiteral("📡"), ErrorPanelLook::Layout::Card};
-    errorText_ = fillErrorPanel(errorView_, errorLook, [this] { state_->lookUp(); }).text;
+    errorText_ = fillErrorPanel(errorView_, errorLook, [this] { startDetached(state_->lookUp()); }).text;
 
     cardView_ = card(panel_, QStringLiteral("ClientDetailsCard"));
     auto* cv = new QVBoxLayout(cardView_);
@@ -389,16 +390,16 @@ ClientPaymentTab::ClientPaymentTab(const ClientPaymentSpec& spec, QString userId
     if (UserContext{{}, {}, loginType, {}}.showsAdvert()) outer->addWidget(new QuenbysBannerAd(this), 0, Qt::AlignHCenter);
 
     connect(number_, &QLineEdit::textChanged, state_, [this](const QString& t) { state_->number = t; });
-    connect(number_, &QLineEdit::returnPressed, state_, [this] { state_->lookUp(); });
-    connect(ok_, &QPushButton::clicked, state_, [this] { state_->lookUp(); });
+    connect(number_, &QLineEdit::returnPressed, state_, [this] { startDetached(state_->lookUp()); });
+    connect(ok_, &QPushButton::clicked, state_, [this] { startDetached(state_->lookUp()); });
     connect(paid_, &QLineEdit::textChanged, state_, [this](const QString& t) {
         if (syncing_) return;
         state_->setPaid(t);
         render();
     });
     connect(paid_, &QLineEdit::returnPressed, this, [this] { mode_->setFocus(Qt::TabFocusReason); });
-    connect(mode_, &QPushButton::clicked, this, [this] { openModeSheet(); });
-    connect(pay_, &QPushButton::clicked, state_, [this] { state_->pay(); });
+    connect(mode_, &QPushButton::clicked, this, [this] { startDetached(openModeSheet()); });
+    connect(pay_, &QPushButton::clicked, state_, [this] { startDetached(state_->pay()); });
     for (QWidget* w : {static_cast<QWidget*>(mode_), static_cast<QWidget*>(pay_), static_cast<QWidget*>(paid_)})
         w->installEventFilter(this);
     connect(state_, &ClientPaymentState::changed, this, &ClientPaymentTab::render);
@@ -407,7 +408,7 @@ ClientPaymentTab::ClientPaymentTab(const ClientPaymentSpec& spec, QString userId
     for (int key : {Qt::Key_O, Qt::Key_P}) {
         auto* sc = new QShortcut(QKeySequence(Qt::CTRL | key), this);
         sc->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(sc, &QShortcut::activated, this, [this, key] { runShortcut(key); });
+        connect(sc, &QShortcut::activated, this, [this, key] { startDetached(runShortcut(key)); });
     }
     QTimer::singleShot(gReadyDelayMs, this, [this] { ok_->show(); });
     QTimer::singleShot(0, this, [this] { number_->setFocus(Qt::OtherFocusReason); });
@@ -466,11 +467,11 @@ bool ClientPaymentTab::eventFilter(QObject* obj, QEvent* ev) {
         auto* k = static_cast<QKeyEvent*>(ev);
         const bool keypad = k->modifiers() & Qt::KeypadModifier;
         if (obj == mode_ && k->key() == Qt::Key_Return && !keypad) {
-            openModeSheet();
+            startDetached(openModeSheet());
             return true;
         }
         if (obj == pay_ && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
-            state_->pay();
+            startDetached(state_->pay());
             return true;
         }
     }

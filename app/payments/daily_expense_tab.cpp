@@ -12,6 +12,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 
+#include "shell/detached_task.h"
 #include "shell/money.h"
 #include "shell/write_check.h"
 #include "shell/quenbys_banner_ad.h"
@@ -227,8 +228,8 @@ QCoro::Task<> DailyExpenseTabState::fetchDay() {
 }
 
 void DailyExpenseTabState::loadBoth() {
-    fetchNames();
-    fetchDay();
+    startDetached(fetchNames());
+    startDetached(fetchDay());
 }
 
 QCoro::Task<> DailyExpenseTabState::retryAll() {
@@ -395,10 +396,10 @@ QCoro::Task<std::optional<bool>> DailyExpenseTabState::entryGone(QString expNo) 
 
 namespace {
 
-// "Remove Expense".
-RemovalQuestion removeExpenseQuestion() {
+// "Remove Expense", naming the entry: "Remove Detergent, ₹65.00?".
+RemovalQuestion removeExpenseQuestion(const DailyExpense& entry) {
     return {QStringLiteral("RemoveExpenseDialog"), QStringLiteral("Remove Expense"),
-            QStringLiteral("Are you sure you want to remove this expense entry?"),
+            removalText(entry.name.value_or(QString()), entry.amount.value_or(QString())),
             QStringLiteral("RemoveExpenseCancel"), QStringLiteral("RemoveExpenseConfirm")};
 }
 
@@ -464,7 +465,7 @@ DailyExpenseTab::DailyExpenseTab(QString userId, QString branchCode, QString log
     retry_->setObjectName(QStringLiteral("ExpenseRetry"));
     ev->addWidget(retry_, 0, Qt::AlignCenter);
     ev->addStretch();
-    connect(retry_, &QPushButton::clicked, state_, [this] { state_->retryAll(); });
+    connect(retry_, &QPushButton::clicked, state_, [this] { startDetached(state_->retryAll()); });
 
     auto* scroll = new QScrollArea(body_);
     scroll->setWidgetResizable(true);
@@ -497,7 +498,7 @@ DailyExpenseTab::DailyExpenseTab(QString userId, QString branchCode, QString log
     tl->addWidget(tileName_);
     tl->addWidget(plain(QStringLiteral("▾"), tile_));
     tile_->installEventFilter(this);
-    connect(tile_, &QPushButton::clicked, this, [this] { pickExpense(); });
+    connect(tile_, &QPushButton::clicked, this, [this] { startDetached(pickExpense()); });
     al->addWidget(tile_);
     auto* pair = new QHBoxLayout;
     description_ = labelledField(QStringLiteral("Expense Description"), "ExpenseDescription", add, pair);
@@ -555,7 +556,7 @@ DailyExpenseTab::DailyExpenseTab(QString userId, QString branchCode, QString log
     connect(save_, &QPushButton::clicked, this, [this] {
         if (!state_->saveEnabled()) return;
         state_->fillEmptyDescription();
-        state_->addDailyExpense();
+        startDetached(state_->addDailyExpense());
     });
     bl->addWidget(save_);
     total_ = plain(DailyExpenseTabState::totalText(0), bar, "ExpenseTotal");
@@ -572,7 +573,7 @@ DailyExpenseTab::DailyExpenseTab(QString userId, QString branchCode, QString log
         if (!syncing_) state_->amount = amount_->text();
         render();
     });
-    connect(table_, &RowTableView::actionTriggered, this, [this](int row) { confirmRemoval(row); });
+    connect(table_, &RowTableView::actionTriggered, this, [this](int row) { startDetached(confirmRemoval(row)); });
     connect(state_, &DailyExpenseTabState::changed, this, &DailyExpenseTab::render);
     connect(state_, &DailyExpenseTabState::entriesChanged, this, &DailyExpenseTab::showEntries);
     connect(state_, &DailyExpenseTabState::fieldsReset, this, [this] {
@@ -584,7 +585,7 @@ DailyExpenseTab::DailyExpenseTab(QString userId, QString branchCode, QString log
     auto* reload = new QShortcut(QKeySequence(Qt::Key_F5), this);
     reload->setContext(Qt::WidgetWithChildrenShortcut);
     connect(reload, &QShortcut::activated, state_, [this] {
-        if (!state_->loading && !state_->saving) state_->retryAll();
+        if (!state_->loading && !state_->saving) startDetached(state_->retryAll());
     });
 
     state_->loadBoth();
@@ -651,7 +652,7 @@ QCoro::Task<> DailyExpenseTab::confirmRemoval(int row) {
     if (row < 0 || row >= state_->entries.size()) co_return;
     const QString expNo = state_->entries.at(row).expNo;
     if (state_->removing(expNo)) co_return;  // its removal is under way or being checked: nothing to ask
-    auto* ask = new ConfirmRemovalOverlay(this, removeExpenseQuestion());
+    auto* ask = new ConfirmRemovalOverlay(this, removeExpenseQuestion(state_->entries.at(row)));
     connect(this, &QObject::destroyed, ask, &QObject::deleteLater);
     const QVariant yes = co_await showOverlay(ask);
     if (!self || yes.typeId() != QMetaType::Bool || !yes.toBool()) co_return;
@@ -663,7 +664,7 @@ bool DailyExpenseTab::eventFilter(QObject* obj, QEvent* ev) {
         const int key = static_cast<QKeyEvent*>(ev)->key();
         const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
         if (enter && obj == tile_) {
-            pickExpense();
+            startDetached(pickExpense());
             return true;
         }
         if (enter && obj == description_) {
@@ -677,12 +678,12 @@ bool DailyExpenseTab::eventFilter(QObject* obj, QEvent* ev) {
             if (const auto broken = state_->validateExpenseFields())
                 showCustomSnackBar(this, *broken, NoticeKind::warning);
             else
-                state_->addDailyExpense();
+                startDetached(state_->addDailyExpense());
             return true;
         }
         if (enter && obj == save_) {
             // The description goes as typed here, without its default.
-            if (state_->saveEnabled()) state_->addDailyExpense();
+            if (state_->saveEnabled()) startDetached(state_->addDailyExpense());
             return true;
         }
     }

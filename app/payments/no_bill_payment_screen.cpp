@@ -19,6 +19,7 @@
 #include "payments/delivery_check.h"
 #include "shell/write_check.h"
 #include "shell/api_client.h"
+#include "shell/detached_task.h"
 #include "shell/form_post.h"
 #include "shell/json_text.h"
 #include "shell/navigator.h"
@@ -375,7 +376,7 @@ NoBillPaymentScreen::NoBillPaymentScreen(QString bookingNo, QString userId, QStr
     errorCard_ = card(left_, "NoBillErrorCard");
     const ErrorPanelLook errorLook{QStringLiteral("NoBillErrorText"), QStringLiteral("NoBillRetry"),
                                    QStringLiteral("Retry"), QStringLiteral("⚠"), ErrorPanelLook::Layout::Card};
-    const ErrorPanelParts error = fillErrorPanel(errorCard_, errorLook, [this] { state_->fetchBillDetails(); });
+    const ErrorPanelParts error = fillErrorPanel(errorCard_, errorLook, [this] { startDetached(state_->fetchBillDetails()); });
     errorText_ = error.text;
     retry_ = error.retry;
     leftCol->addWidget(errorCard_);
@@ -474,7 +475,7 @@ NoBillPaymentScreen::NoBillPaymentScreen(QString bookingNo, QString userId, QStr
     mode_->setObjectName(QStringLiteral("NoBillModeButton"));
     mode_->setMinimumHeight(44);
     mode_->installEventFilter(this);
-    connect(mode_, &QPushButton::clicked, this, [this] { openModeSheet(); });
+    connect(mode_, &QPushButton::clicked, this, [this] { startDetached(openModeSheet()); });
     mc->addWidget(mode_);
     rightCol->addWidget(modeCard);
     deliver_ = new QPushButton(QStringLiteral("🚚  &Delivered"), right_);
@@ -487,7 +488,7 @@ NoBillPaymentScreen::NoBillPaymentScreen(QString bookingNo, QString userId, QStr
         deliver_->setDown(true);
         QTimer::singleShot(90, this, [this] {
             deliver_->setDown(false);
-            state_->deliverNoBill();
+            startDetached(state_->deliverNoBill());
         });
     });
     rightCol->addWidget(deliver_);
@@ -501,11 +502,11 @@ NoBillPaymentScreen::NoBillPaymentScreen(QString bookingNo, QString userId, QStr
 
     auto* reload = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this);
     reload->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(reload, &QShortcut::activated, this, [this] { reloadThenFocusPaid(); });
+    connect(reload, &QShortcut::activated, this, [this] { startDetached(reloadThenFocusPaid()); });
     auto* deliverKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_D), this);
     deliverKey->setContext(Qt::WidgetWithChildrenShortcut);
     connect(deliverKey, &QShortcut::activated, this, [this] {
-        if (deliver_->isEnabled()) state_->deliverNoBill();
+        if (deliver_->isEnabled()) startDetached(state_->deliverNoBill());
     });
     auto* back = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this);
     back->setContext(Qt::WidgetWithChildrenShortcut);
@@ -528,7 +529,7 @@ NoBillPaymentScreen::NoBillPaymentScreen(QString bookingNo, QString userId, QStr
     render();
     setFocus(Qt::OtherFocusReason);
     // The load starts once the first frame is up.
-    if (!state_->args.bookingNo.isEmpty()) QTimer::singleShot(0, state_, [this] { state_->fetchBillDetails(); });
+    if (!state_->args.bookingNo.isEmpty()) QTimer::singleShot(0, state_, [this] { startDetached(state_->fetchBillDetails()); });
 }
 
 QLineEdit* NoBillPaymentScreen::amountField(Amount a) const { return amounts_.value(int(a)); }
@@ -648,7 +649,7 @@ bool NoBillPaymentScreen::eventFilter(QObject* obj, QEvent* ev) {
             return true;
         }
         if (enter && obj == mode_) {
-            openModeSheet();
+            startDetached(openModeSheet());
             return true;
         }
     }

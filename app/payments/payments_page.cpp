@@ -20,7 +20,7 @@ PaymentsPage::PaymentsPage(QString userId, QString branchCode, QString loginType
         {QStringLiteral("Daily Expenses"), QStringLiteral("💸")},
     };
     QList<Tab> list;
-    for (const auto& [label, icon] : tabs) list.append({label, icon, [this, label] { return buildTab(label); }});
+    for (const auto& [label, icon] : tabs) list.append({label, icon, [this, label = label] { return buildTab(label); }});
     setTabs(list);
     // The system back request: a fresh dashboard alone, as the back arrow.
     auto* back = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this);

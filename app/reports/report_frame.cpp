@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "shell/animated_gradient_button.h"
+#include "shell/detached_task.h"
 #include "shell/quenbys_banner_ad.h"
 #include "shell/theme.h"
 #include "ui/busy_view.h"
@@ -231,7 +232,7 @@ ReportFrame::ReportFrame(const ReportSpec& spec, QString userId, QString branchC
     auto* showRow = new QHBoxLayout(showRow_);
     showRow->setContentsMargins(0, 0, 0, 0);
     showRow->addStretch();
-    show_ = new AnimatedGradientButton(QStringLiteral("Show"), [this] { state_->fetch(); }, showRow_);
+    show_ = new AnimatedGradientButton(QStringLiteral("Show"), [this] { startDetached(state_->fetch()); }, showRow_);
     show_->setObjectName(QStringLiteral("ReportShow"));
     show_->hide();
     showRow->addWidget(show_);
@@ -267,11 +268,11 @@ ReportFrame::ReportFrame(const ReportSpec& spec, QString userId, QString branchC
     QLabel* offlineTitle = nullptr;
     offlinePanel_ = panel(QStringLiteral("ReportOffline"), QStringLiteral("⊘"), offlineTitle,
                           spec.offlineLine,
-                          [this] { state_->fetch(); }, content_);
+                          [this] { startDetached(state_->fetch()); }, content_);
     offlineTitle->setText(QStringLiteral("No internet connection"));
     content_->addWidget(offlinePanel_);
     errorPanel_ = panel(QStringLiteral("ReportError"), QStringLiteral("⚠"), errorText_, QString(),
-                        [this] { state_->fetch(); }, content_);
+                        [this] { startDetached(state_->fetch()); }, content_);
     content_->addWidget(errorPanel_);
     if (spec.tableHeight > 0) {
         content_->setFixedHeight(spec.tableHeight);
@@ -339,7 +340,7 @@ void ReportFrame::nearEnd() {
     const int below = table_->verticalScrollMode() == QAbstractItemView::ScrollPerPixel
                           ? bar->maximum() - bar->value()
                           : (bar->maximum() - bar->value()) * rowHeight;
-    if (below < state_->spec().paging->nearEnd) state_->fetchMore();
+    if (below < state_->spec().paging->nearEnd) startDetached(state_->fetchMore());
 }
 
 void ReportFrame::buildCard(QVBoxLayout* root) {
@@ -352,7 +353,7 @@ void ReportFrame::buildCard(QVBoxLayout* root) {
                 QPushButton* field = pickerField(c.label, QString(), true, this);
                 field->setObjectName(QStringLiteral("ReportChoice_") + c.key);
                 const QString key = c.key;
-                connect(field, &QPushButton::clicked, this, [this, key] { pickChoice(key); });
+                connect(field, &QPushButton::clicked, this, [this, key] { startDetached(pickChoice(key)); });
                 choiceFields_.insert(c.key, field);
                 field->hide();  // with "Show"
                 row->addWidget(field, 1);
@@ -405,7 +406,7 @@ void ReportFrame::buildCard(QVBoxLayout* root) {
         QPushButton* field = pickerField(c.label, QString(), true, body_);
         field->setObjectName(QStringLiteral("ReportChoice_") + c.key);
         const QString key = c.key;
-        connect(field, &QPushButton::clicked, this, [this, key] { pickChoice(key); });
+        connect(field, &QPushButton::clicked, this, [this, key] { startDetached(pickChoice(key)); });
         choiceFields_.insert(c.key, field);
         return field;
     };
@@ -489,8 +490,8 @@ QWidget* ReportFrame::datesRow(QWidget* parent) {
     fromField_->setObjectName(QStringLiteral("ReportFromDate"));
     toField_ = pickerField(spec.toLabel, QStringLiteral("▦"), false, row);
     toField_->setObjectName(QStringLiteral("ReportToDate"));
-    connect(fromField_, &QPushButton::clicked, this, [this] { pickFrom(); });
-    connect(toField_, &QPushButton::clicked, this, [this] { pickTo(); });
+    connect(fromField_, &QPushButton::clicked, this, [this] { startDetached(pickFrom()); });
+    connect(toField_, &QPushButton::clicked, this, [this] { startDetached(pickTo()); });
     dates->addWidget(fromField_, 1);
     dates->addWidget(toField_, 1);
     return row;
@@ -504,7 +505,7 @@ void ReportFrame::buildButtons(QVBoxLayout* root) {
     row->setContentsMargins(0, 0, 0, 0);
     for (const ReportChoice& c : spec.choices) {
         const QString key = c.key;
-        auto* b = new AnimatedGradientButton(c.placeholder, [this, key] { pickChoice(key); }, buttonsRow_);
+        auto* b = new AnimatedGradientButton(c.placeholder, [this, key] { startDetached(pickChoice(key)); }, buttonsRow_);
         b->setObjectName(QStringLiteral("ReportChoice_") + c.key);
         b->setAccessibleName(c.label);
         choiceButtons_.insert(c.key, b);
@@ -736,9 +737,9 @@ void ReportFrame::refresh() {
     const bool canSave = s.canSave();
     if (canSave != pdf_->hasAction()) {
         ReportState* state = state_;
-        pdf_->setOnTap(canSave ? std::function<void()>([state] { QTimer::singleShot(0, state, [state] { state->exportPdf(); }); })
+        pdf_->setOnTap(canSave ? std::function<void()>([state] { QTimer::singleShot(0, state, [state] { startDetached(state->exportPdf()); }); })
                                : std::function<void()>());
-        excel_->setOnTap(canSave ? std::function<void()>([state] { QTimer::singleShot(0, state, [state] { state->exportExcel(); }); })
+        excel_->setOnTap(canSave ? std::function<void()>([state] { QTimer::singleShot(0, state, [state] { startDetached(state->exportExcel()); }); })
                                  : std::function<void()>());
     }
 }

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "reports/report_kit.h"
+#include "shell/detached_task.h"
 #include "shell/money.h"
 #include "shell/safe_net.h"
 #include "shell/theme.h"
@@ -265,7 +266,7 @@ JobTypeSheet::JobTypeSheet(QWidget* anchor, JobTypeLists* lists, QString billTyp
     contentLayout_->setSpacing(8);
     scroll->setWidget(content_);
     col->addWidget(scroll, 1);
-    load(false);
+    startDetached(load(false));
 }
 
 QRect JobTypeSheet::cardGeometry(const QRect& area) const {
@@ -371,7 +372,7 @@ void JobTypeSheet::present(const JobTypeLists::Load& shown) {
         retry_ = new QPushButton(QStringLiteral("Retry"), cardBox);
         retry_->setObjectName(QStringLiteral("JobTypeRetry"));
         retry_->setAutoDefault(true);
-        connect(retry_, &QPushButton::clicked, this, [this] { load(true); });
+        connect(retry_, &QPushButton::clicked, this, [this] { startDetached(load(true)); });
         row->addWidget(retry_);
         contentLayout_->addWidget(cardBox);
     }

@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include "shell/api_client.h"
+#include "shell/detached_task.h"
 #include "shell/platform/platform.h"
 #include "ui/remote_image.h"
 #include "utils/platform_file_saver.h"
@@ -58,12 +59,12 @@ QCoro::Task<ShopHeader> fetchShopHeader(QString userId, QString branchCode) {
 }
 
 void prepareExportFolders() {
-    [] () -> QCoro::Task<> {
+    startDetached([] () -> QCoro::Task<> {
         const auto pdf = co_await PlatformFileSaver::ensureSubFolderExists(kPdfFolder);
         if (!pdf) qDebug() << "report folders:" << pdf.error();
         const auto excel = co_await PlatformFileSaver::ensureSubFolderExists(kExcelFolder);
         if (!excel) qDebug() << "report folders:" << excel.error();
-    }();
+    }());
 }
 
 QCoro::Task<Outcome<QString>> saveExport(QByteArray bytes, QString fileName, QString subFolder, bool open) {
@@ -71,15 +72,15 @@ QCoro::Task<Outcome<QString>> saveExport(QByteArray bytes, QString fileName, QSt
 }
 
 void openFile(const QString& path) {
-    [](QString path) -> QCoro::Task<> {
+    startDetached([](QString path) -> QCoro::Task<> {
         co_await UrlLauncher::open(QUrl::fromLocalFile(path).toString());
-    }(path);
+    }(path));
 }
 
 void playExcelSound() {
     // Not awaited: the first sound loads the audio module, and a sound that
     // cannot play is only logged (by Sounds::play).
-    Sounds::play(kExcelSound);
+    startDetached(Sounds::play(kExcelSound));
 }
 
 QString text(const RawJson& row, QStringView key) { return row.value(key).text(); }

@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "search/search_kit.h"
+#include "shell/detached_task.h"
 #include "shell/money.h"
 #include "shell/navigator.h"
 #include "shell/quenbys_banner_ad.h"
@@ -389,7 +390,7 @@ AllBillSearchScreen::AllBillSearchScreen(QString userId, QString branchCode, QSt
     lay->addWidget(buildFilterCard());
 
     results_ = new QStackedWidget(page);
-    errorPanel_ = clientform::errorPanel(results_, &errorText_, [this] { state_->_search(); });
+    errorPanel_ = clientform::errorPanel(results_, &errorText_, [this] { startDetached(state_->_search()); });
     results_->addWidget(errorPanel_);
     cards_ = new searchkit::BillCardList(results_);
     results_->addWidget(cards_);
@@ -407,15 +408,15 @@ AllBillSearchScreen::AllBillSearchScreen(QString userId, QString branchCode, QSt
     stack_->addWidget(page);
 
     connect(state_, &AllBillSearchScreenState::changed, this, &AllBillSearchScreen::render);
-    connect(cards_, &searchkit::BillCardList::opened, this, [this](int row) { openBill(row); });
+    connect(cards_, &searchkit::BillCardList::opened, this, [this](int row) { startDetached(openBill(row)); });
     auto* refresh = new QShortcut(QKeySequence(Qt::Key_F5), this);
     refresh->setContext(Qt::WidgetWithChildrenShortcut);
     connect(refresh, &QShortcut::activated, this, [this] {
-        if (!state_->_loading) state_->_search();
+        if (!state_->_loading) startDetached(state_->_search());
     });
     render();
     // The first search once the tab is on screen; the button a moment later.
-    QTimer::singleShot(0, state_, [s = state_] { s->_search(); });
+    QTimer::singleShot(0, state_, [s = state_] { startDetached(s->_search()); });
     QTimer::singleShot(gShowButtonMs, this, [this] { search_->show(); });
 }
 
@@ -449,7 +450,7 @@ QWidget* AllBillSearchScreen::buildFilterCard() {
     auto dateBox = [&](const QString& name, int which) {
         auto* b = new QPushButton(card);
         b->setObjectName(name);
-        connect(b, &QPushButton::clicked, this, [this, which] { pickDay(which); });
+        connect(b, &QPushButton::clicked, this, [this, which] { startDetached(pickDay(which)); });
         dates->addWidget(b, 1);
         return b;
     };
@@ -460,7 +461,7 @@ QWidget* AllBillSearchScreen::buildFilterCard() {
     search_->setObjectName(QStringLiteral("SearchButton"));
     search_->setFixedWidth(140);
     search_->hide();
-    connect(search_, &QPushButton::clicked, this, [this] { state_->_search(); });
+    connect(search_, &QPushButton::clicked, this, [this] { startDetached(state_->_search()); });
     dates->addWidget(search_);
     lay->addLayout(dates);
 
@@ -650,7 +651,7 @@ QCoro::Task<> AllBillSearchScreen::openBill(int row) {
     const UserContext& ctx = state_->context();
     const auto result = co_await nav->pushForResult(
         makeBillDetail(ctx, bill->billNo, bill->billType, bill->workStatus, bill->clientName, bill->clientMobile, bill->clientAddress));
-    if (self && result && result->toBool()) state_->_search();
+    if (self && result && result->toBool()) startDetached(state_->_search());
 }
 
 }  // namespace app

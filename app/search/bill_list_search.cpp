@@ -16,6 +16,7 @@
 #include "utils/bill_share_files.h"
 #include "search/search_kit.h"
 #include "shell/api_client.h"
+#include "shell/detached_task.h"
 #include "shell/money.h"
 #include "shell/navigator.h"
 #include "shell/platform/platform.h"
@@ -359,7 +360,7 @@ public:
         bar->setObjectName(QStringLiteral("SheetProgress"));
         bar->setRange(0, 0);
         lay_->addWidget(bar);
-        load();
+        startDetached(load());
     }
 
 protected:
@@ -453,10 +454,10 @@ private:
         print->setObjectName(QStringLiteral("SheetPrint"));
         QPointer<BillListSearchState> st(state_);
         connect(share, &QPushButton::clicked, this, [st] {
-            if (st) st->shareBill();
+            if (st) startDetached(st->shareBill());
         });
         connect(print, &QPushButton::clicked, this, [st] {
-            if (st) st->billPrint();
+            if (st) startDetached(st->billPrint());
         });
         buttons->addWidget(share);
         buttons->addWidget(print);
@@ -489,7 +490,7 @@ BillListSearchScreen::BillListSearchScreen(Variant variant, UserContext ctx, QWi
     auto* fl = new QHBoxLayout(filterRow_);
     kindBox_ = new QPushButton(filterRow_);
     kindBox_->setObjectName(QStringLiteral("BillTypeBox"));
-    connect(kindBox_, &QPushButton::clicked, this, [this] { chooseKind(); });
+    connect(kindBox_, &QPushButton::clicked, this, [this] { startDetached(chooseKind()); });
     fl->addWidget(kindBox_);
     if (mobile) {
         mobile_ = new QLineEdit(filterRow_);
@@ -498,18 +499,18 @@ BillListSearchScreen::BillListSearchScreen(Variant variant, UserContext ctx, QWi
         mobile_->setAccessibleName(QStringLiteral("WhatsApp Mobile Number"));
         mobile_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
         connect(mobile_, &QLineEdit::textChanged, this, [this] { state_->mobileText = mobile_->text(); });
-        connect(mobile_, &QLineEdit::returnPressed, this, [this] { state_->search(); });
+        connect(mobile_, &QLineEdit::returnPressed, this, [this] { startDetached(state_->search()); });
         fl->addWidget(mobile_, 1);
     } else {
         dateBox_ = new QPushButton(filterRow_);
         dateBox_->setObjectName(QStringLiteral("BillDate"));
-        connect(dateBox_, &QPushButton::clicked, this, [this] { pickDay(); });
+        connect(dateBox_, &QPushButton::clicked, this, [this] { startDetached(pickDay()); });
         fl->addWidget(dateBox_, 1);
     }
     search_ = new QPushButton(QStringLiteral("🔍 Search"), filterRow_);
     search_->setObjectName(QStringLiteral("SearchButton"));
     search_->hide();
-    connect(search_, &QPushButton::clicked, this, [this] { state_->search(); });
+    connect(search_, &QPushButton::clicked, this, [this] { startDetached(state_->search()); });
     fl->addWidget(search_);
 
     body_ = new QStackedWidget(this);
@@ -556,22 +557,22 @@ BillListSearchScreen::BillListSearchScreen(Variant variant, UserContext ctx, QWi
     idle->setAlignment(Qt::AlignCenter);
     idle_ = idle;
     list_->addWidget(idle_);
-    listError_ = clientform::errorPanel(list_, &listErrorText_, [this] { state_->search(); });
+    listError_ = clientform::errorPanel(list_, &listErrorText_, [this] { startDetached(state_->search()); });
     list_->addWidget(listError_);
     cl->addWidget(list_, 1);
     body_->addWidget(content_);
-    bodyError_ = clientform::errorPanel(body_, &bodyErrorText_, [this] { state_->search(); });
+    bodyError_ = clientform::errorPanel(body_, &bodyErrorText_, [this] { startDetached(state_->search()); });
     body_->addWidget(bodyError_);
     lay->addWidget(body_, 1);
     if (state_->context().loginType == QLatin1String("Standard")) lay->addWidget(new QuenbysBannerAd(this));
 
     connect(state_, &BillListSearchState::changed, this, &BillListSearchScreen::render);
     connect(state_, &BillListSearchState::noticed, this, [this](const QString& text, NoticeKind kind) { showCustomSnackBar(this, text, kind); });
-    connect(cards_, &searchkit::BillCardList::opened, this, [this](int row) { openCard(row); });
+    connect(cards_, &searchkit::BillCardList::opened, this, [this](int row) { startDetached(openCard(row)); });
     connect(cards_, &searchkit::BillCardList::held, this, [this](int row) {
         if (row < 0 || row >= state_->bills.size()) return;
         const QString billNo = state_->bills.at(row).value(u"bill_no").text();
-        if (!billNo.isEmpty()) _openDetailsBottomSheet(billNo);
+        if (!billNo.isEmpty()) startDetached(_openDetailsBottomSheet(billNo));
     });
     if (mobile) {
         // Share and Print of the last sheet that loaded; the focus then goes
@@ -579,7 +580,7 @@ BillListSearchScreen::BillListSearchScreen(Variant variant, UserContext ctx, QWi
         for (const auto& [key, share] : {std::pair{Qt::Key_S, true}, std::pair{Qt::Key_P, false}}) {
             auto* s = new QShortcut(QKeySequence(Qt::CTRL | key), this);
             s->setContext(Qt::WidgetWithChildrenShortcut);
-            connect(s, &QShortcut::activated, this, [this, share = share] { runThenFocus(share); });
+            connect(s, &QShortcut::activated, this, [this, share = share] { startDetached(runThenFocus(share)); });
         }
         connect(state_, &BillListSearchState::searchEnded, this, [this] {
             if (QWidget* f = focusWidget(); f == mobile_) setFocus(Qt::OtherFocusReason);
@@ -665,7 +666,7 @@ QCoro::Task<> BillListSearchScreen::openCard(int row) {
     if (!args || !nav) co_return;
     co_await nav->pushForResult(makeBillDetail(state_->context(), args->billNo, args->billType, args->workStatus, args->clientName));
     // Whatever the detail handed back, the search runs again.
-    if (self) state_->search();
+    if (self) startDetached(state_->search());
 }
 
 QCoro::Task<> BillListSearchScreen::_openDetailsBottomSheet(QString billNo) {

@@ -15,6 +15,7 @@
 #include "utils/bill_share_files.h"
 #include "search/search_kit.h"
 #include "shell/api_client.h"
+#include "shell/detached_task.h"
 #include "shell/navigator.h"
 #include "shell/platform/platform.h"
 #include "shell/quenbys_banner_ad.h"
@@ -228,7 +229,7 @@ BillWiseScreen::BillWiseScreen(QString userId, QString branchCode, QString login
     auto* hl = new QHBoxLayout(header);
     typeBox_ = new QPushButton(header);
     typeBox_->setObjectName(QStringLiteral("BillTypeBox"));
-    connect(typeBox_, &QPushButton::clicked, this, [this] { chooseType(); });
+    connect(typeBox_, &QPushButton::clicked, this, [this] { startDetached(chooseType()); });
     hl->addWidget(typeBox_);
     for (const QString& prefix : {ctx.branchCode + QLatin1Char('/'), state_->_fyYearLabel + QLatin1Char('/')}) {
         auto* chip = new QLabel(prefix, header);
@@ -245,12 +246,12 @@ BillWiseScreen::BillWiseScreen(QString userId, QString branchCode, QString login
     serial_->setMaxLength(6);
     serial_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^\\d{0,6}$")), serial_));
     connect(serial_, &QLineEdit::textChanged, this, [this] { state_->serial = serial_->text(); });
-    connect(serial_, &QLineEdit::returnPressed, this, [this] { state_->_fetchBillDetails(); });
+    connect(serial_, &QLineEdit::returnPressed, this, [this] { startDetached(state_->_fetchBillDetails()); });
     hl->addWidget(serial_, 1);
     search_ = new QPushButton(QStringLiteral("🔍 Search"), header);
     search_->setObjectName(QStringLiteral("SearchButton"));
     search_->hide();
-    connect(search_, &QPushButton::clicked, this, [this] { state_->_fetchBillDetails(); });
+    connect(search_, &QPushButton::clicked, this, [this] { startDetached(state_->_fetchBillDetails()); });
     hl->addWidget(search_);
     lay->addWidget(header);
 
@@ -261,7 +262,7 @@ BillWiseScreen::BillWiseScreen(QString userId, QString branchCode, QString login
     content_->addWidget(idle_);
     busy_ = busyView(content_, 200, QStringLiteral("SearchBusy"));
     content_->addWidget(busy_);
-    errorPanel_ = clientform::errorPanel(content_, &errorText_, [this] { state_->_fetchBillDetails(); });
+    errorPanel_ = clientform::errorPanel(content_, &errorText_, [this] { startDetached(state_->_fetchBillDetails()); });
     content_->addWidget(errorPanel_);
 
     result_ = new QWidget(content_);
@@ -318,8 +319,8 @@ BillWiseScreen::BillWiseScreen(QString userId, QString branchCode, QString login
         b->setAutoDefault(true);  // Enter on a focused button presses it
         buttons->addWidget(b);
     }
-    connect(share_, &QPushButton::clicked, this, [this] { state_->shareBill(); });
-    connect(detail_, &QPushButton::clicked, this, [this] { openDetail(); });
+    connect(share_, &QPushButton::clicked, this, [this] { startDetached(state_->shareBill()); });
+    connect(detail_, &QPushButton::clicked, this, [this] { startDetached(openDetail()); });
     ll->addLayout(buttons);
     rl->addWidget(linesView_);
     rl->addStretch();
@@ -330,9 +331,9 @@ BillWiseScreen::BillWiseScreen(QString userId, QString branchCode, QString login
     const struct {
         Qt::Key key;
         std::function<void()> run;
-    } keys[] = {{Qt::Key_O, [this] { state_->_fetchBillDetails(); }},
-                {Qt::Key_S, [this] { state_->shareBill(); }},
-                {Qt::Key_D, [this] { openDetail(); }}};
+    } keys[] = {{Qt::Key_O, [this] { startDetached(state_->_fetchBillDetails()); }},
+                {Qt::Key_S, [this] { startDetached(state_->shareBill()); }},
+                {Qt::Key_D, [this] { startDetached(openDetail()); }}};
     for (const auto& k : keys) {
         auto* s = new QShortcut(QKeySequence(Qt::CTRL | k.key), this);
         s->setContext(Qt::WidgetWithChildrenShortcut);
@@ -391,7 +392,7 @@ QCoro::Task<> BillWiseScreen::openDetail() {
     if (!args || !nav) co_return;
     const UserContext& ctx = state_->context();
     co_await nav->pushForResult(makeBillDetail(ctx, args->billNo, args->billType, args->workStatus, args->clientName));
-    if (self) state_->_fetchBillDetails();
+    if (self) startDetached(state_->_fetchBillDetails());
 }
 
 }  // namespace app

@@ -17,6 +17,7 @@
 
 #include "utils/bill_share_files.h"
 #include "search/search_kit.h"
+#include "shell/detached_task.h"
 #include "shell/navigator.h"
 #include "shell/platform/platform.h"
 #include "shell/routes.h"
@@ -204,7 +205,7 @@ void BookingWiseScreenState::_clearDates() {
 void BookingWiseScreenState::_loadMore() {
     if (!hasMore || loadingMore || loading) return;
     ++page;
-    _fetch(false);
+    startDetached(_fetch(false));
 }
 
 QCoro::Task<> BookingWiseScreenState::_fetch(bool reset) {
@@ -534,11 +535,11 @@ BookingWiseScreen::BookingWiseScreen(QString userId, QString branchCode, QString
                        &BookingWiseScreenState::setDateField);
     startButton_ = new QPushButton(actionParent);
     startButton_->setObjectName(QStringLiteral("StartDate"));
-    connect(startButton_, &QPushButton::clicked, this, [this] { pickDay(true); });
+    connect(startButton_, &QPushButton::clicked, this, [this] { startDetached(pickDay(true)); });
     actions->addWidget(startButton_);
     endButton_ = new QPushButton(actionParent);
     endButton_->setObjectName(QStringLiteral("EndDate"));
-    connect(endButton_, &QPushButton::clicked, this, [this] { pickDay(false); });
+    connect(endButton_, &QPushButton::clicked, this, [this] { startDetached(pickDay(false)); });
     actions->addWidget(endButton_);
     sortBy_ = combo(QStringLiteral("Sort by"),
                     {{QStringLiteral("Latest"), QStringLiteral("created_at")},
@@ -549,16 +550,16 @@ BookingWiseScreen::BookingWiseScreen(QString userId, QString branchCode, QString
                      &BookingWiseScreenState::setSortDir);
     export_ = new QPushButton(QStringLiteral("⭳ Export CSV"), actionParent);
     export_->setObjectName(QStringLiteral("ExportCsv"));
-    connect(export_, &QPushButton::clicked, this, [this] { state_->_exportCsv(); });
+    connect(export_, &QPushButton::clicked, this, [this] { startDetached(state_->_exportCsv()); });
     actions->addWidget(export_);
     auto* refresh = new QPushButton(QStringLiteral("⟳ Refresh"), actionParent);
     refresh->setObjectName(QStringLiteral("RefreshButton"));
-    connect(refresh, &QPushButton::clicked, this, [this] { state_->_fetch(true); });
+    connect(refresh, &QPushButton::clicked, this, [this] { startDetached(state_->_fetch(true)); });
     actions->addWidget(refresh);
     filterRows_ << actionRow.finish();
 
     list_ = new QStackedWidget(this);
-    errorPanel_ = clientform::errorPanel(list_, &errorText_, [this] { state_->_fetch(true); });
+    errorPanel_ = clientform::errorPanel(list_, &errorText_, [this] { startDetached(state_->_fetch(true)); });
     list_->addWidget(errorPanel_);
     busy_ = busyView(list_, 160, QStringLiteral("BookingsBusy"));
     list_->addWidget(busy_);
@@ -578,7 +579,7 @@ BookingWiseScreen::BookingWiseScreen(QString userId, QString branchCode, QString
 
     auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     f5->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(f5, &QShortcut::activated, this, [this] { state_->_fetch(true); });
+    connect(f5, &QShortcut::activated, this, [this] { startDetached(state_->_fetch(true)); });
     connect(state_, &BookingWiseScreenState::changed, this, &BookingWiseScreen::render);
     connect(state_, &BookingWiseScreenState::noticed, this, [this](const QString& text, NoticeKind kind) { showCustomSnackBar(this, text, kind); });
     connect(state_, &BookingWiseScreenState::firstPageAsked, this, [this] {
@@ -587,7 +588,7 @@ BookingWiseScreen::BookingWiseScreen(QString userId, QString branchCode, QString
         photos_.clear();
         cards_->scrollToTop();
     });
-    connect(cards_, &searchkit::BillCardList::opened, this, [this](int row) { openCard(row); });
+    connect(cards_, &searchkit::BillCardList::opened, this, [this](int row) { startDetached(openCard(row)); });
     connect(cards_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { maybeLoadMore(); });
     state_->start();
 }
@@ -663,7 +664,7 @@ void BookingWiseScreen::render() {
     cards_->appendCards(more);
     list_->setCurrentWidget(cards_);
     // After the cards exist: a picture at hand already lands on them at once.
-    for (const QString& address : fetch) fetchAvatar(address);
+    for (const QString& address : fetch) startDetached(fetchAvatar(address));
 }
 
 QCoro::Task<> BookingWiseScreen::fetchAvatar(QString address) {
@@ -699,7 +700,7 @@ QCoro::Task<> BookingWiseScreen::openCard(int row) {
     if (!nav) co_return;
     co_await nav->pushForResult(makeBookingDetail(state_->context(), bookingNo));
     // Whatever the detail handed back, the search runs again.
-    if (self) state_->_fetch(true);
+    if (self) startDetached(state_->_fetch(true));
 }
 
 }  // namespace app

@@ -17,6 +17,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "shell/api_client.h"
+#include "shell/detached_task.h"
 #include "shell/json_text.h"
 #include "shell/notices.h"
 #include "shell/user_context.h"
@@ -113,7 +114,7 @@ signals:
     void firstPageAsked();  // the list goes back to its top
 
 private:
-    void search() { _fetch(true); }
+    void search() { startDetached(_fetch(true)); }
     UserContext ctx_;
     QTimer* debounce_;
     bool initialRangeApplied_ = false;

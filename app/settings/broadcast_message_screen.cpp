@@ -19,6 +19,7 @@
 #include "settings/settings_kit.h"
 #include "settings/settings_request.h"
 #include "settings/time_picker_overlay.h"
+#include "shell/detached_task.h"
 #include "shell/json_as_text.h"
 #include "shell/quenbys_banner_ad.h"
 #include "shell/theme.h"
@@ -499,15 +500,15 @@ BroadcastMessageSettingsScreen::BroadcastMessageSettingsScreen(QString userId, Q
     connect(title_, &QLineEdit::textChanged, this, [this] { state_->title = title_->text(); });
     connect(message_, &QPlainTextEdit::textChanged, this, [this] { state_->message = message_->toPlainText(); });
     connect(active_, &QCheckBox::toggled, this, [this](bool on) { state_->active = on; });
-    connect(startButton_, &QPushButton::clicked, this, [this] { pickDateTime(true); });
-    connect(endButton_, &QPushButton::clicked, this, [this] { pickDateTime(false); });
-    connect(save_, &QPushButton::clicked, this, [this] { state_->saveOrUpdateBroadcast(); });
+    connect(startButton_, &QPushButton::clicked, this, [this] { startDetached(pickDateTime(true)); });
+    connect(endButton_, &QPushButton::clicked, this, [this] { startDetached(pickDateTime(false)); });
+    connect(save_, &QPushButton::clicked, this, [this] { startDetached(state_->saveOrUpdateBroadcast()); });
     connect(cancel_, &QPushButton::clicked, this, [this] {
         if (!state_->saving()) state_->clearEditingAndResetForm();
     });
-    connect(retry, &QPushButton::clicked, this, [this] { state_->fetchBroadcasts(); });
+    connect(retry, &QPushButton::clicked, this, [this] { startDetached(state_->fetchBroadcasts()); });
     connect(listRefresh_, &QToolButton::clicked, this, [this] {
-        if (!state_->listLoading()) state_->fetchBroadcasts();
+        if (!state_->listLoading()) startDetached(state_->fetchBroadcasts());
     });
     connect(state_, &BroadcastMessageSettingsScreenState::formReset, this, &BroadcastMessageSettingsScreen::showForm);
     connect(state_, &BroadcastMessageSettingsScreenState::changed, this, &BroadcastMessageSettingsScreen::refresh);
@@ -520,12 +521,12 @@ BroadcastMessageSettingsScreen::BroadcastMessageSettingsScreen(QString userId, Q
     QWidget::setTabOrder(active_, save_);
     QWidget::setTabOrder(save_, cancel_);
     showForm();
-    state_->fetchBroadcasts();
+    startDetached(state_->fetchBroadcasts());
 }
 
 void BroadcastMessageSettingsScreen::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_F5) {
-        state_->fetchBroadcasts();
+        startDetached(state_->fetchBroadcasts());
         return;
     }
     QWidget::keyPressEvent(e);
@@ -590,7 +591,7 @@ QCoro::Task<> BroadcastMessageSettingsScreen::askDelete(QString id) {
     no->setFocus();
     const int answer = co_await showAndWait(dialog);
     if (!self || answer != QDialog::Accepted) co_return;
-    state_->deleteBroadcast(id);
+    startDetached(state_->deleteBroadcast(id));
 }
 
 void BroadcastMessageSettingsScreen::rebuildList() {
@@ -644,7 +645,7 @@ void BroadcastMessageSettingsScreen::rebuildList() {
         h->addWidget(del);
         connect(edit, &QToolButton::clicked, this, [this, i] { state_->startEditing(i); });
         connect(del, &QToolButton::clicked, this, [this, id] {
-            if (!id.isEmpty()) askDelete(id);
+            if (!id.isEmpty()) startDetached(askDelete(id));
         });
         entries_->addWidget(row);
         entryWidgets_ << row;

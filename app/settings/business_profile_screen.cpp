@@ -9,6 +9,7 @@
 #include "settings/picture_upload.h"
 #include "settings/profile_kit.h"
 #include "settings/settings_kit.h"
+#include "shell/detached_task.h"
 #include "shell/json_as_text.h"
 #include "ui/client_form.h"
 
@@ -107,8 +108,8 @@ BusinessProfileScreen::BusinessProfileScreen(QString userId, QString branchCode,
     cityButton_->setObjectName(QStringLiteral("CityButton"));
     location->layout()->addWidget(stateButton_);
     location->layout()->addWidget(cityButton_);
-    connect(stateButton_, &QPushButton::clicked, this, [this] { pickState(); });
-    connect(cityButton_, &QPushButton::clicked, this, [this] { pickCity(); });
+    connect(stateButton_, &QPushButton::clicked, this, [this] { startDetached(pickState()); });
+    connect(cityButton_, &QPushButton::clicked, this, [this] { startDetached(pickCity()); });
     fieldsLayout()->addWidget(location);
 
     QFrame* address = card(form, QStringLiteral("Address"), QStringLiteral("⌂"));

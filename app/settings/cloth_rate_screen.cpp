@@ -15,6 +15,7 @@
 
 #include "settings/cloth_rates_model.h"
 #include "settings/settings_kit.h"
+#include "shell/detached_task.h"
 #include "shell/json_as_text.h"
 #include "shell/json_text.h"
 #include "shell/money.h"
@@ -72,7 +73,7 @@ ClothRateScreen::ClothRateScreen(QString userId, QString branchCode, QString log
     body_ = new QStackedWidget(this);
     body_->addWidget(settingsSpinner(body_));
     errorPanel_ = SettingsErrorPanel::addPage(body_);
-    connect(errorPanel_, &SettingsErrorPanel::retryRequested, this, [this] { fetchClothRates(); });
+    connect(errorPanel_, &SettingsErrorPanel::retryRequested, this, [this] { startDetached(fetchClothRates()); });
 
     auto* cards = new QWidget;
     auto* col = new QVBoxLayout(cards);
@@ -95,7 +96,7 @@ ClothRateScreen::ClothRateScreen(QString userId, QString branchCode, QString log
         "QPushButton:disabled{background:#b0b7bf;}QPushButton:focus{border:2px solid #0b2f52;}"));
     clothButton_->setEnabled(false);
     clothButton_->installEventFilter(this);
-    connect(clothButton_, &QPushButton::clicked, this, [this] { handleClothSelection(); });
+    connect(clothButton_, &QPushButton::clicked, this, [this] { startDetached(handleClothSelection()); });
     pickCol->addWidget(clothButton_);
     pickCol->addWidget(tipsBox({QStringLiteral("Press Enter to open cloth selection (desktop)"),
                                 QStringLiteral("After selecting a cloth, rates will auto-load if available")},
@@ -183,8 +184,8 @@ ClothRateScreen::ClothRateScreen(QString userId, QString branchCode, QString log
     }
 
     refresh();
-    fetchClothesList();
-    fetchClothRates();
+    startDetached(fetchClothesList());
+    startDetached(fetchClothRates());
     QTimer::singleShot(gPickerDelayMs, this, [this] {
         pickerReady_ = true;
         refresh();
@@ -196,7 +197,7 @@ bool ClothRateScreen::eventFilter(QObject* obj, QEvent* ev) {
         auto* k = static_cast<QKeyEvent*>(ev);
         // The main Enter key only; the button's own Space still clicks.
         if (k->key() == Qt::Key_Return && !(k->modifiers() & Qt::KeypadModifier) && !k->isAutoRepeat()) {
-            if (clothButton_->isEnabled()) handleClothSelection();
+            if (clothButton_->isEnabled()) startDetached(handleClothSelection());
             return true;
         }
     }
@@ -288,7 +289,7 @@ void ClothRateScreen::activateSave() {
         notice(*message, int(NoticeKind::warning));
         return;
     }
-    addClothRate();
+    startDetached(addClothRate());
     clothButton_->setFocus(Qt::OtherFocusReason);
 }
 
@@ -485,7 +486,7 @@ QCoro::Task<> ClothRateScreen::addClothRate() {
             if (!self) co_return;
             notice(QStringLiteral("Cloth Rate Saved Successfully!"), int(NoticeKind::success));
             // A sound that cannot play is only logged; the rates stay saved.
-            Sounds::play(kSaveSound);
+            startDetached(Sounds::play(kSaveSound));
         } else {
             notice(SafeNet::sanitizeServerMessage(a.message().value_or(QString())), int(NoticeKind::failure));
         }

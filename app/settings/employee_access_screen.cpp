@@ -17,6 +17,7 @@
 #include "settings/settings_request.h"
 #include "shell/write_check.h"
 #include "shell/build_settings.h"
+#include "shell/detached_task.h"
 #include "shell/json_as_text.h"
 #include "shell/platform/platform.h"
 #include "shell/theme.h"
@@ -255,7 +256,7 @@ QCoro::Task<> EmployeeAccessScreenState::saveEmployee(int index) {
             if (EmployeeAccessEntry* e = entryOf(); e && e->flags == sent) e->edited = false;
             co_await fetchEmployees(true);
             if (!self) co_return;
-            Sounds::play(kSaveSound);
+            startDetached(Sounds::play(kSaveSound));
         } else {
             notify(a.message().value_or(QStringLiteral("Update failed")), NoticeKind::failure);
         }
@@ -313,7 +314,7 @@ EmployeeAccessScreen::EmployeeAccessScreen(QString ownerUserId, QString branchCo
     top->addLayout(titles, 1);
     auto* reload = new QPushButton(QStringLiteral("↻  Refresh"), header);
     reload->setObjectName(QStringLiteral("RefreshButton"));
-    connect(reload, &QPushButton::clicked, this, [this] { state_->fetchEmployees(); });
+    connect(reload, &QPushButton::clicked, this, [this] { startDetached(state_->fetchEmployees()); });
     top->addWidget(reload);
     hcol->addLayout(top);
     search_ = new QLineEdit(header);
@@ -337,7 +338,7 @@ EmployeeAccessScreen::EmployeeAccessScreen(QString ownerUserId, QString branchCo
                     Qt::AlignHCenter);
     auto* retry = new QPushButton(QStringLiteral("↻  Retry"), offline);
     retry->setObjectName(QStringLiteral("Retry"));
-    connect(retry, &QPushButton::clicked, this, [this] { state_->fetchEmployees(); });
+    connect(retry, &QPushButton::clicked, this, [this] { startDetached(state_->fetchEmployees()); });
     ocol->addWidget(retry, 0, Qt::AlignHCenter);
     ocol->addStretch();
     body_->addWidget(offline);
@@ -355,7 +356,7 @@ EmployeeAccessScreen::EmployeeAccessScreen(QString ownerUserId, QString branchCo
     ecol->addWidget(emptyText_, 0, Qt::AlignHCenter);
     auto* again = new QPushButton(QStringLiteral("↻  Refresh"), empty);
     again->setObjectName(QStringLiteral("EmptyRefresh"));
-    connect(again, &QPushButton::clicked, this, [this] { state_->fetchEmployees(); });
+    connect(again, &QPushButton::clicked, this, [this] { startDetached(state_->fetchEmployees()); });
     ecol->addWidget(again, 0, Qt::AlignHCenter);
     ecol->addStretch();
     body_->addWidget(empty);
@@ -372,13 +373,13 @@ EmployeeAccessScreen::EmployeeAccessScreen(QString ownerUserId, QString branchCo
     connect(state_, &EmployeeAccessScreenState::noticeWanted, this,
             [this](const Notice& n) { showCustomSnackBar(this, n.message, n.kind); });
     refresh();
-    state_->fetchEmployees();
+    startDetached(state_->fetchEmployees());
 }
 
 void EmployeeAccessScreen::keyPressEvent(QKeyEvent* e) {
     // F5 reloads, as a pull-down does.
     if (e->key() == Qt::Key_F5) {
-        state_->fetchEmployees();
+        startDetached(state_->fetchEmployees());
         return;
     }
     QWidget::keyPressEvent(e);
@@ -420,12 +421,12 @@ QWidget* EmployeeAccessScreen::makeCard(int index) {
     head->addWidget(avatar);
     if (const QString address = e.photoAddress(); !address.isEmpty()) {
         QPointer<QLabel> guard(avatar);
-        [](QPointer<QLabel> label, QString url) -> QCoro::Task<> {
+        startDetached([](QPointer<QLabel> label, QString url) -> QCoro::Task<> {
             const auto image = co_await RemoteImage::fetch(url, RemoteImage::kPictureMaxBytes, RemoteImage::Keep::Fresh);
             if (!label || !image) co_return;  // the initial stays
             label->setPixmap(QPixmap::fromImage(image->scaled(44, 44, Qt::KeepAspectRatioByExpanding,
                                                                Qt::SmoothTransformation)));
-        }(guard, address);
+        }(guard, address));
     }
     auto* lines = new QVBoxLayout;
     auto* title = plain(e.title(), c);
@@ -493,7 +494,7 @@ QWidget* EmployeeAccessScreen::makeCard(int index) {
     }
     auto* save = new SettingsSaveButton(QStringLiteral("💾  Save Changes"), details);
     save->setObjectName(QStringLiteral("SaveChanges"));
-    connect(save, &QPushButton::clicked, this, [this, index] { state_->saveEmployee(index); });
+    connect(save, &QPushButton::clicked, this, [this, index] { startDetached(state_->saveEmployee(index)); });
     dcol->addWidget(save);
     details->setVisible(expand->isChecked());
     col->addWidget(details);

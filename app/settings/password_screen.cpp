@@ -8,6 +8,7 @@
 
 #include "settings/settings_kit.h"
 #include "settings/settings_request.h"
+#include "shell/detached_task.h"
 #include "shell/platform/platform.h"
 #include "shell/write_check.h"
 #include "shell/quenbys_banner_ad.h"
@@ -78,7 +79,7 @@ QCoro::Task<> PasswordScreenState::changePassword(QString password, QString repe
                                                 QStringLiteral("Password changed successfully.")),
                            NoticeKind::success});
         // A sound that cannot play is only logged; the change stays done.
-        Sounds::play(kSound);
+        startDetached(Sounds::play(kSound));
         emit passwordChanged();
     }
 }
@@ -174,7 +175,7 @@ void PasswordScreen::refresh() {
 
 void PasswordScreen::submit() {
     if (state_->busy()) return;
-    state_->changePassword(first_->text(), second_->text());
+    startDetached(state_->changePassword(first_->text(), second_->text()));
 }
 
 }  // namespace app

@@ -13,6 +13,7 @@
 #include "settings/picture_upload.h"
 #include "settings/profile_kit.h"
 #include "settings/settings_kit.h"
+#include "shell/detached_task.h"
 #include "shell/json_as_text.h"
 #include "shell/platform/platform.h"
 #include "shell/theme.h"
@@ -101,7 +102,7 @@ PersonalProfileScreen::PersonalProfileScreen(QString userId, QString branchCode,
     share->setObjectName(QStringLiteral("Share"));
     share->setToolTip(QStringLiteral("Share"));
     connect(copy, &QAction::triggered, this, &PersonalProfileScreen::copyZavLink);
-    connect(share, &QAction::triggered, this, [this] { shareZavLink(); });
+    connect(share, &QAction::triggered, this, [this] { startDetached(shareZavLink()); });
     zav->layout()->addWidget(tipsBox({QStringLiteral("Paste a complete link (include https://)"),
                                       QStringLiteral("Use Copy to save it quickly"),
                                       QStringLiteral("Use Share to send it on WhatsApp/SMS")},

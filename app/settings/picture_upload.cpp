@@ -16,6 +16,7 @@
 
 #include "settings/profile_kit.h"
 #include "settings/settings_kit.h"
+#include "shell/detached_task.h"
 #include "shell/write_check.h"
 #include "shell/json_as_text.h"
 #include "shell/platform/platform.h"
@@ -211,7 +212,7 @@ QCoro::Task<> PictureUploadState::upload(FormFields fields, QString stem) {
             name_.clear();
             bytes_.reset();
             notify(QStringLiteral("%1 uploaded successfully!").arg(cap()), NoticeKind::success);
-            Sounds::play(kSound);
+            startDetached(Sounds::play(kSound));
         } else {
             notify(SafeNet::sanitizeServerMessage(a.message().value_or(QString())), NoticeKind::failure);
         }
@@ -275,11 +276,11 @@ PictureUploadBlock::PictureUploadBlock(PictureUploadSpec spec, FormFields fields
     col->addLayout(row);
     col->addWidget(tipsBox(s.tips, this, cap + QStringLiteral(" tips:")));
 
-    connect(pick_, &QPushButton::clicked, this, [this] { state_->pick(); });
+    connect(pick_, &QPushButton::clicked, this, [this] { startDetached(state_->pick()); });
     connect(camera_, &QToolButton::clicked, this, [this] {
-        if (pick_->isEnabled()) state_->pick();
+        if (pick_->isEnabled()) startDetached(state_->pick());
     });
-    connect(upload_, &QPushButton::clicked, this, [this] { state_->upload(fields_, stem_); });
+    connect(upload_, &QPushButton::clicked, this, [this] { startDetached(state_->upload(fields_, stem_)); });
     connect(remove_, &QPushButton::clicked, this, [this] { state_->remove(); });
     connect(state_, &PictureUploadState::noticeWanted, this,
             [this](const Notice& n) { showCustomSnackBar(this, n.message, n.kind); });
@@ -336,7 +337,7 @@ void PictureUploadBlock::showPreview() {
     preview_->setPixmap(QPixmap());
     preview_->setText(state_->spec().placeholderSymbol);
     showsImage_ = false;
-    loadAddress(address);
+    startDetached(loadAddress(address));
 }
 
 QCoro::Task<> PictureUploadBlock::loadAddress(QString address) {

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "settings/settings_kit.h"
+#include "shell/detached_task.h"
 #include "shell/json_as_text.h"
 #include "shell/money.h"
 #include "shell/write_check.h"
@@ -39,7 +40,7 @@ void SettingsFormFrame::build(const Slots& s) {
     body_->addWidget(settingsSpinner(body_));
 
     errorPanel_ = SettingsErrorPanel::addPage(body_);
-    connect(errorPanel_, &SettingsErrorPanel::retryRequested, this, [this] { fetch(); });
+    connect(errorPanel_, &SettingsErrorPanel::retryRequested, this, [this] { startDetached(fetch()); });
 
     auto* form = new QWidget;
     form->setObjectName(QStringLiteral("SettingsForm"));
@@ -65,7 +66,7 @@ void SettingsFormFrame::build(const Slots& s) {
     outer->addWidget(hint_);
     saveButton_ = new SettingsSaveButton(s.saveLabel, this);
     saveButton_->setObjectName(QStringLiteral("SaveButton"));
-    connect(saveButton_, &QPushButton::clicked, this, [this] { save(); });
+    connect(saveButton_, &QPushButton::clicked, this, [this] { startDetached(save()); });
     outer->addWidget(saveButton_);
     if (loginType_ == QLatin1String("Standard")) {
         outer->addSpacing(8);
@@ -88,7 +89,7 @@ void SettingsFormFrame::start() {
     // The fields are made after the button: Tab goes from the last field to it.
     if (lastInput_) QWidget::setTabOrder(lastInput_, saveButton_);
     refresh();
-    fetch();
+    startDetached(fetch());
     QPointer<SettingsFormFrame> self(this);
     QTimer::singleShot(gVisibleDelayMs, this, [this] {
         visible_ = true;
@@ -202,7 +203,7 @@ QCoro::Task<> SettingsFormFrame::save() {
         } else if (a.succeeded(slots_.save)) {
             notice(successNotice(a));
             // A sound that cannot play is only logged; the save stays done.
-            Sounds::play(kSaveSound);
+            startDetached(Sounds::play(kSaveSound));
         } else {
             notice(refusalNotice(a));
         }

@@ -18,6 +18,7 @@
 
 #include "settings/settings_kit.h"
 #include "settings/time_picker_overlay.h"
+#include "shell/detached_task.h"
 #include "shell/quenbys_banner_ad.h"
 #include "shell/theme.h"
 #include "ui/date_picker.h"
@@ -147,7 +148,7 @@ ShopTimingScreen::ShopTimingScreen(QString branchCode, QString loginType, QWidge
     connect(tabs_, &QTabBar::currentChanged, state_, &ShopTimingScreenState::setTab);
     connect(button_, &QPushButton::clicked, state_, [this] {
         // The action of a button that is off (or busy) never runs, by click or by Enter.
-        if (state_->bottomButtonEnabled()) state_->bottomButtonAction();
+        if (state_->bottomButtonEnabled()) startDetached(state_->bottomButtonAction());
     });
     connect(state_, &ShopTimingScreenState::changed, this, &ShopTimingScreen::refresh);
     connect(state_, &ShopTimingScreenState::noticeWanted, this,
@@ -171,7 +172,7 @@ QWidget* ShopTimingScreen::buildTimingTab() {
     timingStack_->setObjectName(QStringLiteral("TimingPage"));
     timingStack_->addWidget(settingsSpinner(timingStack_));
     timingError_ = SettingsErrorPanel::addPage(timingStack_);
-    connect(timingError_, &SettingsErrorPanel::retryRequested, state_, [this] { state_->fetchTiming(); });
+    connect(timingError_, &SettingsErrorPanel::retryRequested, state_, [this] { startDetached(state_->fetchTiming()); });
 
     auto* form = new QWidget;
     form->setObjectName(QStringLiteral("TimingForm"));
@@ -202,7 +203,7 @@ QWidget* ShopTimingScreen::buildTimingTab() {
             cardColumn(timing)->addWidget(divider);
         }
         cardColumn(timing)->addWidget(fieldShell(tile, timing));
-        connect(tile, &QPushButton::clicked, this, [this, field = t.field] { chooseTime(field); });
+        connect(tile, &QPushButton::clicked, this, [this, field = t.field] { startDetached(chooseTime(field)); });
     }
     col->addWidget(timing);
 
@@ -304,9 +305,9 @@ QWidget* ShopTimingScreen::buildHolidayTab() {
 
     connect(holidayName_, &QLineEdit::textChanged, state_, &ShopTimingScreenState::setHolidayName);
     connect(holidayDate_, &QPushButton::clicked, this,
-            [this] { chooseDate(holidayDate_, &ShopTimingScreenState::setHolidayDate); });
-    connect(holidays_.error, &SettingsErrorPanel::retryRequested, state_, [this] { state_->fetchHolidays(); });
-    connect(holidays_.table, &RowTableView::actionTriggered, state_, [this](int row) { state_->deleteHoliday(row); });
+            [this] { startDetached(chooseDate(holidayDate_, &ShopTimingScreenState::setHolidayDate)); });
+    connect(holidays_.error, &SettingsErrorPanel::retryRequested, state_, [this] { startDetached(state_->fetchHolidays()); });
+    connect(holidays_.table, &RowTableView::actionTriggered, state_, [this](int row) { startDetached(state_->deleteHoliday(row)); });
     return scrollingPage(content, nullptr);
 }
 
@@ -370,12 +371,12 @@ QWidget* ShopTimingScreen::buildTempCloseTab() {
         reason_->setFocus();
     });
     connect(closeStart_, &QPushButton::clicked, this,
-            [this] { chooseDate(closeStart_, &ShopTimingScreenState::setCloseStart); });
+            [this] { startDetached(chooseDate(closeStart_, &ShopTimingScreenState::setCloseStart)); });
     connect(closeEnd_, &QPushButton::clicked, this,
-            [this] { chooseDate(closeEnd_, &ShopTimingScreenState::setCloseEnd); });
-    connect(closures_.error, &SettingsErrorPanel::retryRequested, state_, [this] { state_->fetchTempClosures(); });
+            [this] { startDetached(chooseDate(closeEnd_, &ShopTimingScreenState::setCloseEnd)); });
+    connect(closures_.error, &SettingsErrorPanel::retryRequested, state_, [this] { startDetached(state_->fetchTempClosures()); });
     connect(closures_.table, &RowTableView::actionTriggered, state_,
-            [this](int row) { state_->deleteTempClosure(row); });
+            [this](int row) { startDetached(state_->deleteTempClosure(row)); });
     return scrollingPage(content, nullptr);
 }
 

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QTime>
 
+#include "shell/detached_task.h"
 #include "shell/iso_date.h"
 #include "shell/json_as_text.h"
 #include "shell/platform/platform.h"
@@ -314,9 +315,9 @@ FormFields ShopTimingScreenState::withBranch() const {
 // ---- Loads -----------------------------------------------------------------------
 
 void ShopTimingScreenState::start() {
-    fetchTiming();
-    fetchHolidays();
-    fetchTempClosures();
+    startDetached(fetchTiming());
+    startDetached(fetchHolidays());
+    startDetached(fetchTempClosures());
 }
 
 QCoro::Task<> ShopTimingScreenState::fetchTiming() {
@@ -475,7 +476,7 @@ QCoro::Task<> ShopTimingScreenState::saveTiming(const SettingsEndpoint& endpoint
     if (done) {
         timingLoaded_ = true;
         // Only an update plays the sound; one that cannot play is only logged.
-        if (update) Sounds::play(kSaveSound);
+        if (update) startDetached(Sounds::play(kSaveSound));
     }
     emit changed();
 }

@@ -4,6 +4,7 @@
 #include <QNetworkInterface>
 #include <QRegularExpression>
 
+#include "shell/detached_task.h"
 #include "shell/write_check.h"
 #include "shell/json_text.h"
 #include "shell/platform/platform.h"
@@ -305,8 +306,8 @@ QCoro::Task<> UserRegistrationFormState::_submitForm() {
     stop();
 }
 
-QCoro::Task<> UserRegistrationFormState::_launchURL(QString url) {
-    co_await UrlLauncher::open(url);  // a page that cannot open is ignored
+void UserRegistrationFormState::_launchURL(QString url) {
+    startDetached(UrlLauncher::open(url));  // a page that cannot open is ignored
 }
 
 void UserRegistrationFormState::resetFields() {

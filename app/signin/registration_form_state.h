@@ -81,7 +81,7 @@ public:
     // Actions.
     QCoro::Task<bool> _checkBranchCodeIfNeeded(bool force = false);
     QCoro::Task<> _submitForm();
-    QCoro::Task<> _launchURL(QString url);
+    void _launchURL(QString url);
     void resetFields();
     void _setOffline(bool value);
     void _handleNetworkError(const ApiResult& failure);

@@ -25,6 +25,7 @@
 
 #include "shell/assets.h"
 #include "shell/build_settings.h"
+#include "shell/detached_task.h"
 #include "shell/navigator.h"
 #include "shell/theme.h"
 #include "shell/platform/platform.h"
@@ -378,7 +379,7 @@ QWidget* UserRegistrationForm::_buildBranchCodeField() {
     connect(edit, &QLineEdit::textEdited, this, [this, edit] {
         if (state_) state_->editBranchCode(edit->text());
     });
-    connect(edit, &QLineEdit::returnPressed, this, [this] { checkFromBranchField(); });
+    connect(edit, &QLineEdit::returnPressed, this, [this] { startDetached(checkFromBranchField()); });
     edit->installEventFilter(this);
     row->addWidget(edit, 1);
     checkButton_ = new QToolButton(box);
@@ -389,7 +390,7 @@ QWidget* UserRegistrationForm::_buildBranchCodeField() {
     checkButton_->setCursor(Qt::PointingHandCursor);
     checkButton_->setFocusPolicy(Qt::NoFocus);
     connect(checkButton_, &QToolButton::clicked, this, [this] {
-        if (state_) state_->_checkBranchCodeIfNeeded(true);
+        if (state_) startDetached(state_->_checkBranchCodeIfNeeded(true));
     });
     row->addWidget(checkButton_);
     auto* busy = new QProgressBar(box);
@@ -417,14 +418,14 @@ QWidget* UserRegistrationForm::_buildUserTypeSelectorField() {
     userTypeTile_ = new DecoratedPickerTile(QStringLiteral("☷"), UserRegistrationFormState::kSelectType,
                                             QStringLiteral("User Type *"), this);
     userTypeTile_->setObjectName(QStringLiteral("UserTypeTile"));
-    connect(userTypeTile_, &DecoratedPickerTile::opened, this, [this] { pickUserType(); });
+    connect(userTypeTile_, &DecoratedPickerTile::opened, this, [this] { startDetached(pickUserType()); });
     return userTypeTile_;
 }
 
 QWidget* UserRegistrationForm::_buildGenderSelectorField() {
     genderTile_ = new DecoratedPickerTile(QStringLiteral("⚥"), QStringLiteral("Select Gender"), QStringLiteral("Gender *"), this);
     genderTile_->setObjectName(QStringLiteral("GenderTile"));
-    connect(genderTile_, &DecoratedPickerTile::opened, this, [this] { pickGender(); });
+    connect(genderTile_, &DecoratedPickerTile::opened, this, [this] { startDetached(pickGender()); });
     return genderTile_;
 }
 
@@ -437,8 +438,8 @@ QWidget* UserRegistrationForm::_buildLocationTiles() {
     stateTile_->setObjectName(QStringLiteral("StateTile"));
     cityTile_ = new DecoratedPickerTile(QStringLiteral("⌂"), QStringLiteral("Select City"), QStringLiteral("City"), box);
     cityTile_->setObjectName(QStringLiteral("CityTile"));
-    connect(stateTile_, &DecoratedPickerTile::opened, this, [this] { pickState(); });
-    connect(cityTile_, &DecoratedPickerTile::opened, this, [this] { pickCity(); });
+    connect(stateTile_, &DecoratedPickerTile::opened, this, [this] { startDetached(pickState()); });
+    connect(cityTile_, &DecoratedPickerTile::opened, this, [this] { startDetached(pickCity()); });
     lay->addWidget(stateTile_);
     lay->addWidget(cityTile_);
     return box;
@@ -489,7 +490,7 @@ QWidget* UserRegistrationForm::_bottomPrimaryButton() {
 
 void UserRegistrationForm::submit() {
     if (!state_ || !state_->submitEnabled()) return;
-    state_->_submitForm();
+    startDetached(state_->_submitForm());
 }
 
 QCoro::Task<> UserRegistrationForm::checkFromBranchField() {
@@ -568,7 +569,7 @@ bool UserRegistrationForm::eventFilter(QObject* obj, QEvent* ev) {
     if (obj == fields_[int(Input::BranchCode)] && ev->type() == QEvent::FocusOut && state_ && isVisible()) {
         // Leaving the field checks the code (once per code); a window switch is not leaving it.
         const auto reason = static_cast<QFocusEvent*>(ev)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) state_->_checkBranchCodeIfNeeded(false);
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) startDetached(state_->_checkBranchCodeIfNeeded(false));
     } else if (obj == terms_ && ev->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(ev);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

@@ -11,6 +11,7 @@
 
 #include "shell/assets.h"
 #include "shell/build_settings.h"
+#include "shell/detached_task.h"
 #include "shell/notices.h"
 #include "shell/platform/platform.h"
 #include "shell/theme.h"
@@ -173,13 +174,16 @@ void AboutUsTab::fitBanner() {
                                .copy(0, 0, w, h));
 }
 
-QCoro::Task<> AboutUsTab::_launchURL(QString address) {
-    QPointer<AboutUsTab> self(this);
+void AboutUsTab::_launchURL(QString address) {
     const QUrl url(address, QUrl::StrictMode);
     const bool web = url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
-    const bool opened = web && co_await UrlLauncher::open(address);
-    if (!self) co_return;
-    if (!opened) showPlainNotice(this, QStringLiteral("Could not open the link."));
+    if (!web) {
+        showPlainNotice(this, QStringLiteral("Could not open the link."));
+        return;
+    }
+    startDetached(this, UrlLauncher::open(address), [this](bool opened) {
+        if (!opened) showPlainNotice(this, QStringLiteral("Could not open the link."));
+    });
 }
 
 }  // namespace app

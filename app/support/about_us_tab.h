@@ -41,7 +41,7 @@ public:
     QList<SocialMediaButton*> socialButtons() const { return social_; }
 
     // Opens `address` through the URL launcher; a plain notice when that fails.
-    QCoro::Task<> _launchURL(QString address);
+    void _launchURL(QString address);
 
 protected:
     void resizeEvent(QResizeEvent* e) override;

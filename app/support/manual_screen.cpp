@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "shell/detached_task.h"
 #include "shell/notices.h"
 #include "support/manual_screen_state.h"
 #include "ui/busy_view.h"
@@ -103,11 +104,11 @@ ManualScreen::ManualScreen(QWidget* parent)
     connect(next_, &QToolButton::clicked, state_, &ManualScreenState::nextMatch);
     connect(state_, &ManualScreenState::changed, this, &ManualScreen::refresh);
     connect(state_, &ManualScreenState::currentMatchChanged, this, &ManualScreen::showCurrentMatch);
-    connect(state_, &ManualScreenState::loaded, this, [this] { showDocument(); });
+    connect(state_, &ManualScreenState::loaded, this, [this] { startDetached(showDocument()); });
     connect(state_, &ManualScreenState::loadFailed, this,
             [this] { showPlainNotice(this, ManualScreenState::kFailedText); });
     refresh();
-    state_->load();
+    startDetached(state_->load());
 }
 
 void ManualScreen::_buildSearchField() {
@@ -122,7 +123,7 @@ void ManualScreen::_buildSearchField() {
     searchButton_->setObjectName(QStringLiteral("ManualSearchButton"));
     searchButton_->setAutoRaise(true);
     actions()->addWidget(searchButton_);
-    connect(searchField_, &QLineEdit::returnPressed, this, [this] { state_->_startSearch(searchField_->text()); });
+    connect(searchField_, &QLineEdit::returnPressed, this, [this] { startDetached(state_->_startSearch(searchField_->text())); });
     connect(searchButton_, &QToolButton::clicked, this, [this] {
         if (state_->searching())
             _clearSearch();

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "shell/assets.h"
+#include "shell/detached_task.h"
 #include "support/suggestion_tab_state.h"
 #include "ui/offline_banner.h"
 
@@ -195,7 +196,7 @@ SuggestionTab::SuggestionTab(QString userId, QString branchCode, QWidget* parent
     connect(subjectClear_, &QToolButton::clicked, subject_, &QLineEdit::clear);
     connect(suggestionClear_, &QToolButton::clicked, suggestion_, &QPlainTextEdit::clear);
     connect(send_, &QPushButton::clicked, this, [this] {
-        if (state_->canSend()) state_->sendSuggestion();
+        if (state_->canSend()) startDetached(state_->sendSuggestion());
     });
     connect(state_, &SuggestionTabState::changed, this, &SuggestionTab::_refresh);
     connect(state_, &SuggestionTabState::formReset, this, &SuggestionTab::_resetFields);
@@ -203,7 +204,7 @@ SuggestionTab::SuggestionTab(QString userId, QString branchCode, QWidget* parent
     setTabOrder(priority_, suggestion_);
     setTabOrder(suggestion_, send_);
     _refresh();
-    state_->fetchUserDetails();
+    startDetached(state_->fetchUserDetails());
 }
 
 void SuggestionTab::_refresh() {

@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "shell/detached_task.h"
 #include "shell/navigator.h"
 #include "shell/theme.h"
 #include "support/ticket_detail_page_state.h"
@@ -155,8 +156,8 @@ TicketDetailPage::TicketDetailPage(SupportTicket ticket, QString sourceType, QSt
     outer->addWidget(lockBar_);
 
     connect(back_, &QToolButton::clicked, this, &TicketDetailPage::goBack);
-    connect(closeTicket_, &QPushButton::clicked, this, [this] { state_->_closeTicket(); });
-    connect(send_, &QToolButton::clicked, this, [this] { state_->_sendReply(); });
+    connect(closeTicket_, &QPushButton::clicked, this, [this] { startDetached(state_->_closeTicket()); });
+    connect(send_, &QToolButton::clicked, this, [this] { startDetached(state_->_sendReply()); });
     connect(reply_, &QPlainTextEdit::textChanged, this, [this] {
         state_->setReply(reply_->toPlainText());
         fitReply();
@@ -168,7 +169,7 @@ TicketDetailPage::TicketDetailPage(SupportTicket ticket, QString sourceType, QSt
     connect(state_, &TicketDetailPageState::changed, this, &TicketDetailPage::refresh);
     fitReply();
     refresh();
-    state_->_loadDetail();
+    startDetached(state_->_loadDetail());
 }
 
 QList<QWidget*> TicketDetailPage::bubbles() const { return bubbles_; }
@@ -259,7 +260,7 @@ void TicketDetailPage::keyPressEvent(QKeyEvent* e) {
         return;
     }
     if (e->key() == Qt::Key_F5) {
-        if (!state_->loading()) state_->_loadDetail();
+        if (!state_->loading()) startDetached(state_->_loadDetail());
         return;
     }
     QWidget::keyPressEvent(e);
@@ -270,7 +271,7 @@ bool TicketDetailPage::eventFilter(QObject* obj, QEvent* ev) {
     if (obj == reply_ && ev->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(ev);
         if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && (k->modifiers() & Qt::ControlModifier)) {
-            state_->_sendReply();
+            startDetached(state_->_sendReply());
             return true;
         }
     }

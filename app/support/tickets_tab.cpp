@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "shell/detached_task.h"
 #include "shell/navigator.h"
 #include "shell/notices.h"
 #include "support/support_requests.h"
@@ -402,14 +403,14 @@ TicketsTab::TicketsTab(QString userId, QString branchCode, QString loginType, QS
     floating_->setAutoDefault(true);
     floating_->raise();
 
-    connect(refresh_, &QToolButton::clicked, this, [this] { state_->_fetchTickets(); });
+    connect(refresh_, &QToolButton::clicked, this, [this] { startDetached(state_->_fetchTickets()); });
     for (QPushButton* b : {create_, createNew_, floating_})
-        connect(b, &QPushButton::clicked, this, [this] { _showCreateTicketSheet(); });
+        connect(b, &QPushButton::clicked, this, [this] { startDetached(_showCreateTicketSheet()); });
     auto open = [this](const QModelIndex& index) {
         if (!index.isValid()) return;
         const QList<SupportTicket> shown = state_->_filteredTickets();
         const int i = index.data(IndexRole).toInt();
-        if (i >= 0 && i < shown.size()) _openTicketDetail(shown[i]);
+        if (i >= 0 && i < shown.size()) startDetached(_openTicketDetail(shown[i]));
     };
     connect(list_, &QListView::clicked, this, open);
     connect(list_, &QListView::activated, this, open);  // Enter on the focused card
@@ -419,7 +420,7 @@ TicketsTab::TicketsTab(QString userId, QString branchCode, QString loginType, QS
         if (sheet_) sheet_->dismiss();
     });
     refresh();
-    state_->_initLoad();
+    startDetached(state_->_initLoad());
 }
 
 QLabel* TicketsTab::counter(const QString& name) const {
@@ -478,7 +479,7 @@ void TicketsTab::resizeEvent(QResizeEvent* e) {
 
 void TicketsTab::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_F5) {
-        state_->_fetchTickets();
+        startDetached(state_->_fetchTickets());
         return;
     }
     QWidget::keyPressEvent(e);

@@ -30,6 +30,7 @@
 #include "printing/services/printer_config_repository.h"
 #include "printing/ui/bill_print_handover.h"
 #include "shell/api_client.h"
+#include "shell/detached_task.h"
 #include "shell/money.h"
 #include "shell/navigator.h"
 #include "shell/platform/platform.h"
@@ -136,7 +137,7 @@ void BillingDetailScreenState::initState() {
     _clientName = args_.clientName;
     _clientMobile = args_.clientMobile;
     _clientAddress = args_.clientAddress;
-    _fetchBill();
+    startDetached(_fetchBill());
     QTimer::singleShot(gShowControlsDelayMs, this, [this] {
         _showControls = true;
         emit changed();
@@ -472,7 +473,7 @@ void BillingDetailScreenState::_showPrintOptionsSheet() {
     QPointer<BillingDetailScreenState> self(this);
     // Each tap on "Bill Print" starts its own print: no printing flag here.
     BillPrintHandover::showPrintOptionsSheet(
-        screen_, {[self] { self->_handleBillPrint(); }, [self] { self->_handleLabelPrint(); },
+        screen_, {[self] { startDetached(self->_handleBillPrint()); }, [self] { startDetached(self->_handleLabelPrint()); },
                   [self] { emit self->printerSettingsWanted(); }});
 }
 
@@ -537,7 +538,7 @@ BillingDetailScreen::BillingDetailScreen(QString userId, QString branchCode, QSt
                  clientAddress})) {
     setObjectName(QStringLiteral("BillingDetailScreen"));
     setAdvert(Advert::WhenStandard);
-    refresh_ = detailkit::leaveAndReload(this, QStringLiteral("DetailRefresh"), [this] { state_->_fetchBill(); });
+    refresh_ = detailkit::leaveAndReload(this, QStringLiteral("DetailRefresh"), [this] { startDetached(state_->_fetchBill()); });
 
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("DetailBody"));
@@ -573,9 +574,9 @@ BillingDetailScreen::BillingDetailScreen(QString userId, QString branchCode, QSt
 
     connect(state_, &BillingDetailScreenState::changed, this, &BillingDetailScreen::render);
     connect(state_, &BillingDetailScreenState::noBillPrinterConfigured, this,
-            [this] { BillPrintHandover::askForBillPrinter(this); });
+            [this] { startDetached(BillPrintHandover::askForBillPrinter(this)); });
     connect(state_, &BillingDetailScreenState::printerSettingsWanted, this,
-            [this] { BillPrintHandover::openPrinterSettings(this); });
+            [this] { startDetached(BillPrintHandover::openPrinterSettings(this)); });
     state_->initState();
     render();
 }
@@ -648,11 +649,11 @@ QWidget* BillingDetailScreen::clientCard(QWidget* parent) {
     if (s._clientPhotoUrl) {
         QPointer<QLabel> avatar(avatar_);
         const QString url = *s._clientPhotoUrl;
-        [](QPointer<QLabel> target, QString address) -> QCoro::Task<> {
+        startDetached([](QPointer<QLabel> target, QString address) -> QCoro::Task<> {
             const auto image = co_await RemoteImage::fetch(address, RemoteImage::kPictureMaxBytes, RemoteImage::Keep::Fresh);
             if (!target || !image) co_return;  // the person icon stays
             target->setPixmap(QPixmap::fromImage(*image).scaled(48, 48, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
-        }(avatar, url);
+        }(avatar, url));
     }
     auto roundButton = [f](const QString& glyph, const QString& tip, QRgb colour, const char* name) {
         auto* b = new QToolButton(f);
@@ -675,8 +676,8 @@ QWidget* BillingDetailScreen::clientCard(QWidget* parent) {
         row->addWidget(call);
         row->addWidget(chat);
         col->addLayout(row);
-        connect(call, &QToolButton::clicked, state_, [this, mobile] { state_->_callNumber(mobile); });
-        connect(chat, &QToolButton::clicked, state_, [this, mobile] { state_->_openWhatsApp(mobile); });
+        connect(call, &QToolButton::clicked, state_, [this, mobile] { startDetached(state_->_callNumber(mobile)); });
+        connect(chat, &QToolButton::clicked, state_, [this, mobile] { startDetached(state_->_openWhatsApp(mobile)); });
     }
     const QString address = s._clientAddress.value_or(QString()).trimmed();
     if (!address.isEmpty()) {
@@ -687,7 +688,7 @@ QWidget* BillingDetailScreen::clientCard(QWidget* parent) {
         auto* nav = roundButton(QStringLiteral("➤"), QStringLiteral("Navigate in Google Maps"), 0xFF2196F3, "MapButton");
         row->addWidget(nav);
         col->addLayout(row);
-        connect(nav, &QToolButton::clicked, state_, [this, address] { state_->_openMapNavigation(address); });
+        connect(nav, &QToolButton::clicked, state_, [this, address] { startDetached(state_->_openMapNavigation(address)); });
     }
     return f;
 }
@@ -758,7 +759,7 @@ QWidget* BillingDetailScreen::headerCard(QWidget* parent) {
                                              "border:2px solid transparent;}QPushButton:focus{border-color:@accent;}"
                                              "QPushButton:disabled{background:#BDBDBD;}"));
         qty->addWidget(update);
-        connect(update, &QPushButton::clicked, this, [this] { openPendingQtyUpdateDialog(); });
+        connect(update, &QPushButton::clicked, this, [this] { startDetached(openPendingQtyUpdateDialog()); });
     }
     col->addLayout(qty);
     const QString reason = s._voidReason.value_or(QString()).trimmed();
@@ -857,8 +858,8 @@ QWidget* BillingDetailScreen::controls(QWidget* parent) {
     auto later = [this](std::function<void()> act) {
         return [this, act] { QTimer::singleShot(90, state_, act); };
     };
-    connect(share, &QPushButton::clicked, state_, later([this] { state_->shareBill(); }));
-    connect(pdf, &QPushButton::clicked, state_, later([this] { state_->pdfBillPrint(); }));
+    connect(share, &QPushButton::clicked, state_, later([this] { startDetached(state_->shareBill()); }));
+    connect(pdf, &QPushButton::clicked, state_, later([this] { startDetached(state_->pdfBillPrint()); }));
     connect(print, &QPushButton::clicked, state_, later([this] { state_->_showPrintOptionsSheet(); }));
     row->setVisible(state_->_showControls);
     return row;
@@ -900,11 +901,11 @@ QWidget* BillingDetailScreen::statusSection(QWidget* parent) {
         auto* chip = detailkit::stepChip(f, st.step, st.name, a, BillWorkStatus::rank(st.step), s.stepAllowed(st.step), s._busy);
         chips->addWidget(chip);
         if (st.step == BillWorkStatus::kVoid)
-            connect(chip, &QPushButton::clicked, this, [this] { markVoid(); });
+            connect(chip, &QPushButton::clicked, this, [this] { startDetached(markVoid()); });
         else if (st.step == BillWorkStatus::kWorkdone)
-            connect(chip, &QPushButton::clicked, state_, [this] { state_->_markWorkdone(); });
+            connect(chip, &QPushButton::clicked, state_, [this] { startDetached(state_->_markWorkdone()); });
         else
-            connect(chip, &QPushButton::clicked, this, [this] { goToPayment(); });
+            connect(chip, &QPushButton::clicked, this, [this] { startDetached(goToPayment()); });
     }
     chips->addStretch();
     col->addLayout(chips);

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "engine/await_signal.h"
+#include "shell/detached_task.h"
 #include "shell/money.h"
 #include "shell/navigator.h"
 #include "shell/routes.h"
@@ -166,7 +167,7 @@ public:
         col_->setContentsMargins(16, 16, 16, 16);
         body_ = busyView(card());
         col_->addWidget(body_, 1);
-        load();
+        startDetached(load());
     }
     bool retried() const { return retry_; }
 
@@ -309,7 +310,7 @@ BookingDetailScreen::BookingDetailScreen(QString userId, QString branchCode, QSt
       state_(new BookingDetailScreenState(this, {userId, branchCode, loginType, userType, bookingNo})) {
     setObjectName(QStringLiteral("BookingDetailScreen"));
     setAdvert(Advert::WhenStandard);
-    refresh_ = detailkit::leaveAndReload(this, QStringLiteral("BookingRefresh"), [this] { state_->_fetchBooking(); });
+    refresh_ = detailkit::leaveAndReload(this, QStringLiteral("BookingRefresh"), [this] { startDetached(state_->_fetchBooking()); });
 
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("DetailBody"));
@@ -409,11 +410,11 @@ QWidget* BookingDetailScreen::clientCard(QWidget* parent) {
     col->addLayout(top);
     const QString photo = c.value(QStringLiteral("c_photo_url")).trimmed();
     if (!photo.isEmpty()) {
-        [](QPointer<QLabel> target, QString address) -> QCoro::Task<> {
+        startDetached([](QPointer<QLabel> target, QString address) -> QCoro::Task<> {
             const auto image = co_await RemoteImage::fetch(address, RemoteImage::kPictureMaxBytes, RemoteImage::Keep::Fresh);
             if (!target || !image) co_return;  // the person icon stays
             target->setPixmap(QPixmap::fromImage(*image).scaled(48, 48, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
-        }(QPointer<QLabel>(avatar), photo);
+        }(QPointer<QLabel>(avatar), photo));
     }
     auto roundButton = [f](const QString& glyph, const QString& tip, QRgb colour, const char* name) {
         auto* b = new QToolButton(f);
@@ -436,8 +437,8 @@ QWidget* BookingDetailScreen::clientCard(QWidget* parent) {
         row->addWidget(call);
         row->addWidget(chat);
         col->addLayout(row);
-        connect(call, &QToolButton::clicked, state_, [this, mobile] { state_->_callNumber(mobile); });
-        connect(chat, &QToolButton::clicked, state_, [this, mobile] { state_->_openWhatsApp(mobile); });
+        connect(call, &QToolButton::clicked, state_, [this, mobile] { startDetached(state_->_callNumber(mobile)); });
+        connect(chat, &QToolButton::clicked, state_, [this, mobile] { startDetached(state_->_openWhatsApp(mobile)); });
     }
     const QString address = BookingDetailScreenState::_formatAddress(state_->_client);
     if (!address.isEmpty()) {
@@ -448,7 +449,7 @@ QWidget* BookingDetailScreen::clientCard(QWidget* parent) {
         auto* nav = roundButton(QStringLiteral("➤"), QStringLiteral("Navigate in Google Maps"), 0xFF2196F3, "MapButton");
         row->addWidget(nav);
         col->addLayout(row);
-        connect(nav, &QToolButton::clicked, state_, [this, address] { state_->_openMapNavigation(address); });
+        connect(nav, &QToolButton::clicked, state_, [this, address] { startDetached(state_->_openMapNavigation(address)); });
     }
     return f;
 }
@@ -518,7 +519,7 @@ QWidget* BookingDetailScreen::bookingCard(QWidget* parent) {
                                            "transparent;border-radius:8px;padding:2px 8px;}QPushButton:focus{border-color:%1;}")
                                 .arg(accent));
         row->addWidget(view);
-        connect(view, &QPushButton::clicked, this, [this] { openBillDetailsSheet(); });
+        connect(view, &QPushButton::clicked, this, [this] { startDetached(openBillDetailsSheet()); });
         auto billing = [&s](const char* key) {
             if (!s._billing) return std::optional<QString>();
             const auto it = s._billing->constFind(QString::fromLatin1(key));
@@ -585,7 +586,7 @@ QWidget* BookingDetailScreen::itemsSection(QWidget* parent) {
                                              "border-radius:10px;padding:4px 12px;}QPushButton:focus{border:2px solid #0D47A1;}"
                                              "QPushButton:disabled{color:#BDBDBD;border-color:#BDBDBD;}"));
             c->addWidget(update, 0, Qt::AlignRight);
-            connect(update, &QPushButton::clicked, this, [this, item] { openPendingQtyUpdateDialogForItem(item); });
+            connect(update, &QPushButton::clicked, this, [this, item] { startDetached(openPendingQtyUpdateDialogForItem(item)); });
         }
         col->addWidget(f);
         ++index;
@@ -608,8 +609,8 @@ QWidget* BookingDetailScreen::controls(QWidget* parent) {
         row->addWidget(accept, 1);
         row->addWidget(reject, 1);
         col->addLayout(row);
-        connect(accept, &QPushButton::clicked, state_, [this] { state_->_updateStatus(QStringLiteral("booking_approved")); });
-        connect(reject, &QPushButton::clicked, state_, [this] { state_->_updateStatus(QStringLiteral("booking_rejected")); });
+        connect(accept, &QPushButton::clicked, state_, [this] { startDetached(state_->_updateStatus(QStringLiteral("booking_approved"))); });
+        connect(reject, &QPushButton::clicked, state_, [this] { startDetached(state_->_updateStatus(QStringLiteral("booking_rejected"))); });
         return w;
     }
     const QString status = s.statusText();
@@ -641,16 +642,16 @@ QWidget* BookingDetailScreen::controls(QWidget* parent) {
             chips->addWidget(chip);
             if (st.step == BookingStatus::kPicked)
                 connect(chip, &QPushButton::clicked, state_, [this] {
-                    state_->_updateProgressStatus(BookingStatus::kPicked, state_->clientMobileDigits(), {});
+                    startDetached(state_->_updateProgressStatus(BookingStatus::kPicked, state_->clientMobileDigits(), {}));
                 });
             else if (st.step == BookingStatus::kInProcess)
-                connect(chip, &QPushButton::clicked, this, [this] { handleInProcessTap(); });
+                connect(chip, &QPushButton::clicked, this, [this] { startDetached(handleInProcessTap()); });
             else if (st.step == BookingStatus::kVoid)
-                connect(chip, &QPushButton::clicked, this, [this] { handleVoidTap(); });
+                connect(chip, &QPushButton::clicked, this, [this] { startDetached(handleVoidTap()); });
             else if (st.step == BookingStatus::kWorkdone)
-                connect(chip, &QPushButton::clicked, state_, [this] { state_->_handleWorkdoneTap(); });
+                connect(chip, &QPushButton::clicked, state_, [this] { startDetached(state_->_handleWorkdoneTap()); });
             else
-                connect(chip, &QPushButton::clicked, this, [this] { handleDeliveredTap(); });
+                connect(chip, &QPushButton::clicked, this, [this] { startDetached(handleDeliveredTap()); });
         }
         chips->addStretch();
         c->addLayout(chips);

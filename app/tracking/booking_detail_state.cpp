@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "shell/api_client.h"
+#include "shell/detached_task.h"
 #include "shell/money.h"
 #include "shell/safe_net.h"
 #include "shell/write_check.h"
@@ -412,7 +413,7 @@ QString BookingDetailScreenState::billStatusLabel(const QString& workStatus) {
 
 // ---- Load ---------------------------------------------------------------------------
 
-void BookingDetailScreenState::initState() { _fetchBooking(); }
+void BookingDetailScreenState::initState() { startDetached(_fetchBooking()); }
 
 QCoro::Task<> BookingDetailScreenState::_fetchBooking() {
     QPointer<BookingDetailScreenState> self(this);

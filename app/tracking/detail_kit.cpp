@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "shell/detached_task.h"
 #include "shell/navigator.h"
 #include "shell/platform/platform.h"
 #include "shell/safe_net.h"
@@ -382,8 +383,8 @@ DeliveredQtyDialog::DeliveredQtyDialog(QWidget* anchor, Setup setup) : ModalOver
     col->addLayout(row);
     connect(close_, &QToolButton::clicked, this, [this] { finish(); });
     connect(cancel_, &QPushButton::clicked, this, [this] { finish(); });
-    connect(update_, &QPushButton::clicked, this, [this] { submit(); });
-    connect(field_, &QLineEdit::returnPressed, this, [this] { submit(); });
+    connect(update_, &QPushButton::clicked, this, [this] { startDetached(submit()); });
+    connect(field_, &QLineEdit::returnPressed, this, [this] { startDetached(submit()); });
     connect(field_, &QLineEdit::textChanged, this, [this] { validateDeliverNow(field_->text()); });
     field_->installEventFilter(this);
     if (setup_.busyAtStart) {

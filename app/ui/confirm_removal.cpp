@@ -5,10 +5,23 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "shell/money.h"
 #include "shell/theme.h"
 #include "ui/glyph_icons.h"
 
 namespace app {
+
+QString removalText(const QString& name, const QString& amount, const QString& quantity) {
+    QString what = name.trimmed().isEmpty() ? QStringLiteral("this entry") : name.trimmed();
+    const QString qty = quantity.trimmed();
+    if (!qty.isEmpty() && qty != QLatin1String("1")) what += QStringLiteral(" × ") + qty;
+    const QString a = amount.trimmed();
+    if (!a.isEmpty()) {
+        const std::optional<qint64> paise = Money::parsePaise(a);
+        what += QStringLiteral(", ") + (paise ? RupeeFormat().formatPaise(*paise) : a);
+    }
+    return QStringLiteral("Remove %1?").arg(what);
+}
 
 ConfirmRemovalOverlay::ConfirmRemovalOverlay(QWidget* anchor, const RemovalQuestion& question) : ModalOverlay(anchor) {
     setObjectName(question.name);
@@ -22,6 +35,7 @@ ConfirmRemovalOverlay::ConfirmRemovalOverlay(QWidget* anchor, const RemovalQuest
     title->setFont(f);
     col->addWidget(title);
     auto* text = new QLabel(question.text, card());
+    text->setTextFormat(Qt::PlainText);  // it names the user's own data
     text->setWordWrap(true);
     col->addWidget(text);
     auto* row = new QHBoxLayout;

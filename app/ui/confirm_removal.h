@@ -19,7 +19,12 @@ struct RemovalQuestion {
     bool binOnRemove = false;  // a white bin before "Remove"
 };
 
-// "Are you sure you want to remove ...?": Cancel answers false, the red
+// The question that names what goes: "Remove Shirt × 2, ₹120.00?" (a
+// quantity above 1 is shown), "Remove Detergent, ₹65.00?". `amount` is read
+// by the one number rule; text that is no number is shown as written.
+QString removalText(const QString& name, const QString& amount, const QString& quantity = QString());
+
+// "Remove ...?": Cancel answers false, the red
 // "Remove" true; any other way out answers nothing. Cancel has the focus when
 // it opens.
 class ConfirmRemovalOverlay : public ModalOverlay {

@@ -29,8 +29,9 @@ ModalOverlay::ModalOverlay(QWidget* anchor) : QWidget(frameOf(anchor)), card_(ne
     parentWidget()->installEventFilter(this);
     // An overlay belongs to the screen that opened it: when that screen goes
     // (popped, replaced), the overlay closes unanswered with it.
-    if (anchor && anchor != parentWidget()) connect(anchor, &QObject::destroyed, this, [this] { finish(); });
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (anchor && anchor != parentWidget())
+        anchorWatch_ = connect(anchor, &QObject::destroyed, this, [this] { finish(); });
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (closed_ || !isVisible() || !now) return;
         if (now != this && !isAncestorOf(now) && !isAbove(now))
             if (QWidget* w = initialFocus()) w->setFocus();
@@ -39,6 +40,11 @@ ModalOverlay::ModalOverlay(QWidget* anchor) : QWidget(frameOf(anchor)), card_(ne
 }
 
 ModalOverlay::~ModalOverlay() {
+    // QWidget's destructor still moves the focus and deletes children after
+    // this one has run: nothing may call back into this overlay by then.
+    disconnect(focusWatch_);
+    disconnect(anchorWatch_);
+    if (parentWidget()) parentWidget()->removeEventFilter(this);
     // Whoever waits for the overlay learns that it has gone.
     if (!closed_) {
         closed_ = true;

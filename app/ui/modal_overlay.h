@@ -47,6 +47,8 @@ private:
     QWidget* card_;
     bool closed_ = false;
     QPointer<QWidget> previousFocus_;
+    QMetaObject::Connection focusWatch_;
+    QMetaObject::Connection anchorWatch_;
 };
 
 // Opens the overlay and waits until it closes; gives its result (empty when

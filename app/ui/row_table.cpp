@@ -192,18 +192,6 @@ public:
         symbols::paint(*p, view_->actionSymbol_, box, colour);
     }
 
-    bool editorEvent(QEvent* e, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                     const QModelIndex& index) override {
-        if (index.column() == view_->model_->actionColumn() && e->type() == QEvent::MouseButtonRelease) {
-            auto* me = static_cast<QMouseEvent*>(e);
-            if (me->button() == Qt::LeftButton && hitArea(option.rect).contains(me->position().toPoint())) {
-                if (!view_->model_->actionOff(index.row())) emit view_->actionTriggered(index.row());
-                return true;
-            }
-        }
-        return QStyledItemDelegate::editorEvent(e, model, option, index);
-    }
-
 private:
     // A cell of several lines: the style draws its background, the lines are
     // drawn here as cellLines gives them, the block centred in the cell.
@@ -417,11 +405,48 @@ void RowTableView::keyPressEvent(QKeyEvent* e) {
 
 void RowTableView::focusInEvent(QFocusEvent* e) {
     QTableView::focusInEvent(e);
-    if (!currentIndex().isValid() && model_->rowCount() > 0) {
+    // The keyboard's way in starts on the first row shown. A click sets the
+    // current row itself; the view never scrolls on the way in.
+    if (!currentIndex().isValid() && model_->rowCount() > 0 && e->reason() != Qt::MouseFocusReason) {
         const int column = model_->actionColumn() >= 0 ? model_->actionColumn() : 0;
-        selectionModel()->setCurrentIndex(model_->index(0, column), QItemSelectionModel::NoUpdate);
+        const int row = qMax(0, rowAt(0));
+        const bool scrolls = hasAutoScroll();
+        setAutoScroll(false);
+        selectionModel()->setCurrentIndex(model_->index(row, column), QItemSelectionModel::NoUpdate);
+        setAutoScroll(scrolls);
     }
     viewport()->update();
+}
+
+void RowTableView::mousePressEvent(QMouseEvent* e) {
+    pressedAction_ = QPersistentModelIndex();
+    const QModelIndex at = indexAt(e->position().toPoint());
+    if (e->button() == Qt::LeftButton && at.isValid() && at.column() == model_->actionColumn() &&
+        hitArea(visualRect(at)).contains(e->position().toPoint())) {
+        // The pressed row becomes current where it stands: a row cut at the
+        // view's edge is not scrolled into view under the pointer.
+        pressedAction_ = at;
+        const bool scrolls = hasAutoScroll();
+        setAutoScroll(false);
+        selectionModel()->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
+        setAutoScroll(scrolls);
+        e->accept();
+        return;
+    }
+    QTableView::mousePressEvent(e);
+}
+
+void RowTableView::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton && pressedAction_.isValid()) {
+        const QModelIndex pressed = pressedAction_;
+        pressedAction_ = QPersistentModelIndex();
+        e->accept();
+        if (hitArea(visualRect(pressed)).contains(e->position().toPoint()) && !model_->actionOff(pressed.row()))
+            emit actionTriggered(pressed.row());
+        return;
+    }
+    pressedAction_ = QPersistentModelIndex();
+    QTableView::mouseReleaseEvent(e);
 }
 
 void RowTableView::focusOutEvent(QFocusEvent* e) {

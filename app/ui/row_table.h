@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QList>
+#include <QPersistentModelIndex>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -122,6 +123,8 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 
@@ -135,6 +138,10 @@ private:
     int fillColumn_ = -1;
     QString actionSymbol_;
     QColor actionColour_;
+    // The row whose action symbol the left button went down on: the release acts
+    // on that row (if it is still over its symbol), never on the row under the
+    // pointer by then.
+    QPersistentModelIndex pressedAction_;
 };
 
 }  // namespace app

@@ -8,6 +8,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include "shell/assets.h"
+#include "shell/detached_task.h"
 #include "shell/theme.h"
 #include "ui/focus_mark.h"
 #include "ui/tint.h"
@@ -50,7 +51,7 @@ AnimatedServiceTile::AnimatedServiceTile(const QString& title, IconPainter icon,
         scale_ = v.toDouble();
         update();
     });
-    connect(this, &QAbstractButton::clicked, this, [this] { _onTap(); });
+    connect(this, &QAbstractButton::clicked, this, [this] { startDetached(_onTap()); });
 }
 
 QCoro::Task<> AnimatedServiceTile::_onTap() {

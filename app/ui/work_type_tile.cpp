@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <QPointer>
 
+#include "shell/detached_task.h"
 #include "shell/theme.h"
 #include "ui/focus_mark.h"
 #include "ui/remote_image.h"
@@ -37,7 +38,7 @@ WorkTypeTile::WorkTypeTile(ServiceIcon icon, QRgb colour, const QString& iconAdd
     setObjectName(QStringLiteral("WorkTypeTile"));
     setCursor(Qt::PointingHandCursor);
     focusmark::keepOwnEnter(this);  // the sheet chooses with the main Enter key only
-    loadIcon(iconAddress);
+    startDetached(loadIcon(iconAddress));
 }
 
 QCoro::Task<> WorkTypeTile::loadIcon(QString address) {

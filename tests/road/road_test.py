@@ -533,6 +533,7 @@ def areas_road(road):
     main_window_on_x(road)
     log_in(road)
     back_by_keyboard(road)
+    type_on_the_dashboard(road)
     search_booking_by_keyboard(road)
     deliver_and_pay_at_the_counter(road)
     paid_bills_report_by_keyboard(road)
@@ -1186,6 +1187,34 @@ def to_main_menu(road):
     """The start of each area's road: the main menu, with no rating prompt over it."""
     back_to_main_menu(road)
     dismiss_rating_prompt(road)
+
+
+def type_on_the_dashboard(road):
+    """On the main menu, a click in the empty space between two tiles, text
+    typed and Return; then the footer's credit link reached by Tab and opened
+    with Return. No browser is installed here, so the launch fails at once:
+    the program used to die right after (the launch resumed a coroutine whose
+    task had been thrown away). It is still alive and on the main menu."""
+    to_main_menu(road)
+    screen = road.probe()
+    tiles = sorted((w for w in screen.find_all(name="ServiceTile", clickable=True)), key=lambda w: w["rect"][:2])
+    gaps = [(a, b) for a in tiles for b in tiles
+            if a["rect"][1] == b["rect"][1] and b["rect"][0] > a["rect"][0] + a["rect"][2]]
+    expect(gaps, "no two tiles side by side on the main menu")
+    a, b = min(gaps, key=lambda p: p[1]["rect"][0] - p[0]["rect"][0])
+    x = (a["rect"][0] + a["rect"][2] + b["rect"][0]) // 2
+    y = a["rect"][1] + a["rect"][3] // 2
+    road.click_at(x, y)
+    road.type("hello")
+    road.keys("Return")
+    tab_to(road, "CreditLine", most=40)
+    # Focused, the label selects its link with one more Tab; Return opens it.
+    road.keys("Tab", "Return")
+    # The launch has ended when the system says it found no browser.
+    road.wait("the credit link's launch to end (no browser here)", lambda: "web browser" in road.app_stderr())
+    road.wait("the main menu after the credit link",
+              lambda: road.seen(name="ServiceTile", accessible="Search", clickable=True))
+    expect(road.app.poll() is None, "the program ended (exit %s) after the credit link" % road.app.returncode)
 
 
 def summary_report_saved(road, bill_no):

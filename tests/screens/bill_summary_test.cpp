@@ -13,6 +13,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -394,7 +396,7 @@ TEST_F(BillSummary, RemovalAsksFirstThenRemovesAndReloads) {
     QStringList texts;
     for (QLabel* l : dialog->findChildren<QLabel*>()) texts << l->text();
     EXPECT_TRUE(texts.contains(QStringLiteral("Remove Item")));
-    EXPECT_TRUE(texts.contains(QStringLiteral("Are you sure you want to remove this item from the bill?")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Remove Saree <b>silk</b> × 1.5, ₹150.00?")));
     dialog->findChild<QPushButton*>(QStringLiteral("RemoveCancel"))->click();
     dialog = clickDelete(1);
     ASSERT_NE(dialog, nullptr);
@@ -787,4 +789,90 @@ TEST_F(BillSummary, ShopNameStandsWithoutItsLogo) {
     }
     ASSERT_EQ(server.count(logoPath), 2);
     EXPECT_EQ(server.requestsTo(logoPath).first().method, "GET");
+}
+
+// A bill of many lines: a line's bin pressed and released at one point of the
+// screen removes that line (the request names it, and so does the question),
+// whatever the scroll, the focus or the current cell; the view does not move
+// between the press and the release.
+TEST_F(BillSummary, ALinesBinRemovesThatLineWhateverTheScrollFocusOrCurrentCell) {
+    QByteArray items;
+    for (int i = 1; i <= 90; ++i)
+        items += QStringLiteral("%1{\"bill_item_no\":%2,\"cloth_name\":\"Bedsheet %3\",\"work_type\":\"Normal DC\",\"qty\":1,"
+                                "\"rate\":%4,\"amount\":%4}")
+                     .arg(i > 1 ? QStringLiteral(",") : QString())
+                     .arg(5000 + i)
+                     .arg(i)
+                     .arg(i * 5)
+                     .toUtf8();
+    const QByteArray manyLines = R"({"success":true,"header":{"tot_qty":"90","bill_amt":"0","grand_amt":"0"},"items":[)" +
+                                 items + "]}";
+    server.on(kLoad, Answer::json(manyLines));
+    server.on(kRemove, Answer::json(R"({"success":true})"));
+    ASSERT_TRUE(testsupport::showActive(frame.get()));
+
+    auto wheelDown = [](app::RowTableView* t, int notches) {
+        for (int i = 0; i < notches; ++i)
+            testsupport::inLoop([t] {
+                const QPointF at = QRectF(t->viewport()->rect()).center();
+                QWheelEvent wheel(at, t->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                                  Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(t->viewport(), &wheel);
+            });
+    };
+    struct Case {
+        const char* name;
+        std::function<void(app::BillSummaryScreen*, app::RowTableView*)> before;
+    } const cases[] = {
+        {"no current cell, scrolled by the bar",
+         [](auto*, app::RowTableView* t) { t->verticalScrollBar()->setValue(t->verticalScrollBar()->maximum() * 2 / 3); }},
+        {"a current cell, then scrolled by the bar",
+         [](app::BillSummaryScreen* s, app::RowTableView* t) {
+             t->setFocus();
+             testsupport::keyClick(t, Qt::Key_Down);
+             testsupport::keyClick(t, Qt::Key_Down);
+             ASSERT_EQ(t->currentIndex().row(), 2);
+             s->setFocus();
+             t->verticalScrollBar()->setValue(t->verticalScrollBar()->maximum() / 2);
+         }},
+        {"no current cell, after a wheel scroll", [&](auto*, app::RowTableView* t) { wheelDown(t, 12); }},
+        {"after Ctrl+End",
+         [](app::BillSummaryScreen* s, app::RowTableView* t) {
+             t->setFocus();
+             testsupport::keyClick(t, Qt::Key_End, Qt::ControlModifier);
+             ASSERT_EQ(t->currentIndex().row(), 89);
+             s->setFocus();
+         }},
+    };
+    int removals = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* s = open();
+        app::RowTableView* t = s->itemsTable();
+        ASSERT_EQ(t->rowCount(), 90);
+        s->setFocus();
+        c.before(s, t);
+        testsupport::pump(20);
+        ASSERT_GT(t->verticalScrollBar()->value(), 0) << "the case must start scrolled away from the first line";
+        // The line in the middle of the view, pressed and released where its bin is drawn now.
+        const int line = t->rowAt(t->viewport()->height() / 2);
+        ASSERT_GT(line, 0);
+        const QPoint at = t->actionRect(line).center();
+        const int scrolled = t->verticalScrollBar()->value();
+        testsupport::inLoop([&] { QTest::mousePress(t->viewport(), Qt::LeftButton, {}, at); });
+        testsupport::pump(20);
+        EXPECT_EQ(t->verticalScrollBar()->value(), scrolled) << "the view scrolled between press and release";
+        testsupport::inLoop([&] { QTest::mouseRelease(t->viewport(), Qt::LeftButton, {}, at); });
+        app::ModalOverlay* dialog = nullptr;
+        ASSERT_TRUE(testsupport::waitUntil([&] { return (dialog = app::ModalOverlay::openIn(s)) != nullptr; }));
+        QStringList texts;
+        for (QLabel* l : dialog->findChildren<QLabel*>()) texts << l->text();
+        EXPECT_TRUE(texts.contains(QStringLiteral("Remove Bedsheet %1, ₹%2.00?").arg(line + 1).arg((line + 1) * 5)))
+            << texts.join(QStringLiteral(" | ")).toStdString();
+        auto* confirm = dialog->findChild<QPushButton*>(QStringLiteral("RemoveConfirm"));
+        ASSERT_NE(confirm, nullptr);
+        testsupport::mouseClick(confirm, Qt::LeftButton);
+        ASSERT_TRUE(waitForRequests(kRemove, ++removals));
+        EXPECT_EQ(billtest::field(lastFields(kRemove), QStringLiteral("bilitmno")), QString::number(5000 + line + 1));
+    }
 }

@@ -197,6 +197,9 @@ TEST_F(DailyExpenses, PickerSaveAndRemovalByKeyboard) {
     app::ModalOverlay* ask = nullptr;
     ASSERT_TRUE(testsupport::waitUntil([&] { return (ask = app::ModalOverlay::openIn(tab)) != nullptr; }));
     EXPECT_EQ(ask->objectName(), QStringLiteral("RemoveExpenseDialog"));
+    QStringList asked;
+    for (QLabel* l : ask->findChildren<QLabel*>()) asked << l->text();
+    EXPECT_TRUE(asked.contains(QStringLiteral("Remove Transport, ₹80.50?"))) << asked.join(" | ").toStdString();
     testsupport::mouseClick(ask->findChild<QPushButton*>(QStringLiteral("RemoveExpenseConfirm")), Qt::LeftButton);
     ASSERT_TRUE(waitForRequests(kRemove));
     EXPECT_EQ(lastFields(kRemove), (QList<QPair<QString, QString>>{{"expno", "12"}, {"branch_code", "BR01"}}));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QPushButton>
 #include <QAction>
 #include <QFile>
 #include <QLineEdit>
@@ -185,8 +186,10 @@ TEST_F(Login, KeyboardRoadAndOneLoginAtATime) {
 }
 
 TEST_F(Login, ForgetPasswordOpensTheWebPage) {
-    testsupport::run(screen->state()->_launchURL());
-    ASSERT_EQ(FakePlugins::instance().launchedUrls.size(), 1);
+    auto* link = screen->findChild<QPushButton*>(QStringLiteral("ForgetPasswordLink"));
+    ASSERT_NE(link, nullptr);
+    testsupport::mouseClick(link, Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([] { return FakePlugins::instance().launchedUrls.size() == 1; }));
     EXPECT_TRUE(FakePlugins::instance().launchedUrls.first().endsWith(
         QStringLiteral("/applications/revudavedaraz/users/forget_password.php")));
 }

@@ -227,7 +227,7 @@ TEST(AboutUsTab, BannerHeightFollowsTheWidth) {
         app::AboutUsTab tab;
         tab.resize(width, 900);
         tab.show();
-        ASSERT_TRUE(testsupport::waitUntil([&] { return tab.banner()->height() == height; })) << width;
+        ASSERT_TRUE(testsupport::waitUntil([&tab, want = height] { return tab.banner()->height() == want; })) << width;
     }
 }
 

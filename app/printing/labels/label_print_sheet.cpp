@@ -22,6 +22,7 @@
 
 #include <qrencode.h>
 
+#include "shell/detached_task.h"
 #include "shell/text_font.h"
 #include "shell/theme.h"
 #include "ui/modal_overlay.h"
@@ -635,7 +636,7 @@ QCoro::Task<> LabelPrintSheet::show(QWidget* context, LabelPrintJob job, LabelMe
     if (!*choice || !screen) co_return;
     // Printing goes on after the sheet has closed; show() completes now.
     const SheetChoice& c = **choice;
-    _printLabelsFlow(screen, c.copies, c.dpi, c.address, std::move(job), c.mode, c.perGarment, std::move(onMessage));
+    startDetached(_printLabelsFlow(screen, c.copies, c.dpi, c.address, std::move(job), c.mode, c.perGarment, std::move(onMessage)));
 }
 
 }  // namespace app

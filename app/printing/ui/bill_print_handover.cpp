@@ -12,6 +12,7 @@
 #include "printing/services/bill_print_data_service.h"
 #include "printing/services/print_service.h"
 #include "printing/services/printer_config_repository.h"
+#include "shell/detached_task.h"
 #include "shell/navigator.h"
 #include "shell/platform/platform.h"
 #include "shell/routes.h"
@@ -239,7 +240,7 @@ QCoro::Task<BillPrintEnd> printBill(QPointer<QWidget> screen, const PrinterConfi
             if (settings.successNotice) notice(QStringLiteral("Bill printed successfully"), NoticeKind::success);
             // The sound is not waited for: a slow or failing player never holds
             // the print's busy state (a sound that cannot play is only logged).
-            Sounds::play(kPrintingSound);
+            startDetached(Sounds::play(kPrintingSound));
         } else {
             const QString& message = result.error();
             notice(message.trimmed().isEmpty() ? QStringLiteral("Bill print failed") : message, NoticeKind::failure);

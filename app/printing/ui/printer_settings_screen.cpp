@@ -20,6 +20,7 @@
 #include <qcoro/qcorosignal.h>
 
 #include "printing/ui/printer_edit_dialog.h"
+#include "shell/detached_task.h"
 #include "shell/navigator.h"
 
 namespace app {
@@ -171,7 +172,7 @@ PrinterSettingsScreen::PrinterSettingsScreen(QWidget* parent) : QWidget(parent),
     connect(back_, &QToolButton::clicked, this, [this] {
         if (Navigator* nav = Navigator::of(this)) nav->pop();
     });
-    connect(add_, &QToolButton::clicked, this, [this] { state_->_openEditDialog(); });
+    connect(add_, &QToolButton::clicked, this, [this] { startDetached(state_->_openEditDialog()); });
     for (const QKeySequence& keys : {QKeySequence(QKeySequence::New), QKeySequence(Qt::Key_Insert)}) {
         auto* sc = new QShortcut(keys, this);
         sc->setContext(Qt::WidgetWithChildrenShortcut);
@@ -187,7 +188,7 @@ void PrinterSettingsScreen::showEvent(QShowEvent* event) {
     placeAddButton();
     if (!loaded_) {
         loaded_ = true;
-        state_->_loadPrinters();
+        startDetached(state_->_loadPrinters());
     }
 }
 
@@ -263,12 +264,12 @@ void PrinterSettingsScreen::render() {
 
 void PrinterSettingsScreen::editRow(int row) {
     if (row < 0 || row >= state_->printers().size()) return;
-    state_->_openEditDialog(state_->printers().at(row));
+    startDetached(state_->_openEditDialog(state_->printers().at(row)));
 }
 
 void PrinterSettingsScreen::deleteRow(int row) {
     if (row < 0 || row >= state_->printers().size()) return;
-    state_->_deletePrinter(state_->printers().at(row));
+    startDetached(state_->_deletePrinter(state_->printers().at(row)));
 }
 
 bool PrinterSettingsScreen::eventFilter(QObject* watched, QEvent* event) {

@@ -1,0 +1,212 @@
+// Every area opened from the dashboard and closed again, twenty times over,
+// against the stand-in server: what a popped screen owned (its widgets, its
+// state, what it loaded) is freed, so the program ends where it started.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QToolButton>
+#include <map>
+#include <mutex>
+#include <string>
+#include <unordered_set>
+#include <cstdio>
+#include <malloc.h>
+#include <unistd.h>
+
+#include "billing/billing_page.h"
+#include "login/login_screen.h"
+#include "menus/menus_screen.h"
+#include "menus/menus_screen_state.h"
+#include "shell/api_client.h"
+#include "shell/detached_task.h"
+#include "shell/navigator.h"
+#include "standin_fixture.h"
+#include "test_env.h"
+#include "ui/area_frame.h"
+#include "ui/service_tile.h"
+
+// QtCore's hooks for tools that follow objects (as GammaRay does): called on
+// every QObject's construction and destruction.
+extern "C" Q_DECL_IMPORT quintptr qtHookData[];
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kAddQObjectHook = 3;     // QHooks::AddQObject
+constexpr int kRemoveQObjectHook = 4;  // QHooks::RemoveQObject
+
+// Follows live QObjects while it exists (from any thread).
+class ObjectCounter {
+public:
+    ObjectCounter() {
+        oldAdd_ = qtHookData[kAddQObjectHook];
+        oldRemove_ = qtHookData[kRemoveQObjectHook];
+        qtHookData[kAddQObjectHook] = reinterpret_cast<quintptr>(&added);
+        qtHookData[kRemoveQObjectHook] = reinterpret_cast<quintptr>(&removed);
+    }
+    ~ObjectCounter() {
+        qtHookData[kAddQObjectHook] = oldAdd_;
+        qtHookData[kRemoveQObjectHook] = oldRemove_;
+    }
+    static qint64 live() {
+        std::lock_guard lock(mutex());
+        return qint64(objects().size());
+    }
+    // How many live objects of each class; read on the main thread once the
+    // program is settled, when every object counted is fully built.
+    static std::map<std::string, int> byClass() {
+        std::lock_guard lock(mutex());
+        std::map<std::string, int> out;
+        for (QObject* o : objects()) ++out[o->metaObject()->className()];
+        return out;
+    }
+
+private:
+    static std::mutex& mutex() {
+        static std::mutex m;
+        return m;
+    }
+    static std::unordered_set<QObject*>& objects() {
+        static std::unordered_set<QObject*> all;
+        return all;
+    }
+    static void added(QObject* o) {
+        std::lock_guard lock(mutex());
+        objects().insert(o);
+    }
+    static void removed(QObject* o) {
+        std::lock_guard lock(mutex());
+        objects().erase(o);
+    }
+    quintptr oldAdd_, oldRemove_;
+};
+
+// The classes with more live objects at `end` than at `start`.
+std::string growth(const std::map<std::string, int>& start, const std::map<std::string, int>& end) {
+    std::string out;
+    for (const auto& [name, n] : end) {
+        const auto it = start.find(name);
+        const int before = it == start.end() ? 0 : it->second;
+        if (n > before) out += name + " +" + std::to_string(n - before) + "; ";
+    }
+    return out;
+}
+
+// Requests of the program still waiting for their answers.
+int repliesUnderWay() {
+    int n = 0;
+    for (QNetworkReply* r : app::ApiClient::instance().network()->findChildren<QNetworkReply*>())
+        if (!r->isFinished()) ++n;
+    return n;
+}
+
+// Resident memory in bytes, after handing freed heap back to the system.
+qint64 residentBytes() {
+    malloc_trim(0);
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    const QList<QByteArray> fields = f.readAll().split(' ');
+    return fields.value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
+class AreaMemoryE2E : public e2e::StandinFixture {
+protected:
+    void SetUp() override {
+        StandinFixture::SetUp();
+        app::AnimatedServiceTile::setPulseMsForTesting(1);
+    }
+    static QAbstractButton* tile(app::MenusScreen* s, const QString& title) {
+        for (QAbstractButton* b : s->tiles())
+            if (b->text() == title) return b;
+        return nullptr;
+    }
+    // The dashboard on top, its tiles shown and its shop loaded.
+    app::MenusScreen* readyDashboard() {
+        auto* menus = waitFor<app::MenusScreen>();
+        if (!menus) return nullptr;
+        const bool ready = testsupport::waitUntil(
+            [&] { return menus->tiles().size() == 6 && !menus->state()->_shopName.isEmpty(); }, 10s);
+        return ready ? menus : nullptr;
+    }
+    // Opens the area of `title` from the dashboard, waits for its first load,
+    // goes back, and waits until the area and the dashboard it left are gone.
+    void openAndClose(const QString& title) {
+        QPointer<app::MenusScreen> menus = readyDashboard();
+        ASSERT_NE(menus, nullptr) << title.toStdString();
+        testsupport::mouseClick(tile(menus, title), Qt::LeftButton);
+        QPointer<QWidget> area;
+        ASSERT_TRUE(testsupport::waitUntil([&] { return (area = nav()->top()) != menus.data(); }, 10s)) << title.toStdString();
+        // Whatever the area asked on opening has been answered.
+        testsupport::pump(30);
+        ASSERT_TRUE(testsupport::waitUntil([] { return repliesUnderWay() == 0; })) << title.toStdString();
+        QAbstractButton* back = nullptr;
+        if (auto* framed = qobject_cast<app::AreaFrame*>(area.data())) back = framed->backButton();
+        else if (auto* billing = qobject_cast<app::BillingPage*>(area.data()))
+            back = qobject_cast<QAbstractButton*>(billing->backButton());
+        ASSERT_NE(back, nullptr) << title.toStdString();
+        testsupport::mouseClick(back, Qt::LeftButton);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return area.isNull(); }, 10s)) << title.toStdString() << " was not deleted";
+        ASSERT_NE(readyDashboard(), nullptr) << title.toStdString();
+    }
+    void openEveryArea() {
+        for (const QString& title : kAreas) {
+            openAndClose(title);
+            if (HasFatalFailure()) return;
+        }
+    }
+    // Settled counts: no screen waiting for its deletion, nothing posted left.
+    struct Counts {
+        qint64 objects, widgets, resident;
+        std::map<std::string, int> classes;
+    };
+    Counts settled() {
+        testsupport::pump(50);
+        return {ObjectCounter::live(), qint64(QApplication::allWidgets().size()), residentBytes(),
+                ObjectCounter::byClass()};
+    }
+
+    const QStringList kAreas{"Manage Clients", "Billing", "Search", "Payments", "Reports", "Settings"};
+};
+
+}  // namespace
+
+TEST_F(AreaMemoryE2E, EveryAreaOpenedAndClosedTwentyTimesEndsWhereItStarted) {
+    ObjectCounter counter;
+    boot();
+    auto* login = waitFor<app::LoginScreen>();
+    ASSERT_NE(login, nullptr);
+    this->login(login, QStringLiteral("1001"), QStringLiteral("owner"), QStringLiteral("owner@123"));
+    ASSERT_NE(readyDashboard(), nullptr);
+    // One round first: what is loaded once and kept (fonts, images, plugins) is in the start.
+    openEveryArea();
+    ASSERT_FALSE(HasFatalFailure());
+    const Counts start = settled();
+    Counts half{};
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        openEveryArea();
+        ASSERT_FALSE(HasFatalFailure());
+        const Counts now = settled();
+        std::printf("round %d: %lld objects, %lld widgets, %lld KiB resident, %d detached tasks\n", round,
+                    now.objects, now.widgets, now.resident / 1024, app::detachedTaskCount());
+        if (round == 9) half = now;
+    }
+    const Counts end = settled();
+    // A screen that kept anything would leave at least 20 objects behind.
+    EXPECT_LT(end.objects - start.objects, 20) << "objects " << start.objects << " -> " << end.objects << ": "
+                                               << growth(start.classes, end.classes);
+    EXPECT_LT(end.widgets - start.widgets, 20) << "widgets " << start.widgets << " -> " << end.widgets;
+    // The process also holds the stand-in server (its request log and SQLite's
+    // page cache fill as the rounds go): the resident size is judged over the
+    // last ten rounds, where a screen that kept a megabyte of what it loaded
+    // would add sixty.
+    EXPECT_LE(end.resident - half.resident, 2 << 20)
+        << "resident " << start.resident << " -> " << half.resident << " -> " << end.resident;
+    EXPECT_EQ(app::detachedTaskCount(), 0) << "work started detached that never ended";
+}
