@@ -2,14 +2,16 @@
 // server, through widgets and keys only: a pending booking is accepted,
 // picked, billed on the entry screen and finished with its bill; another
 // goes In Process without a bill; a third is voided with its reason; a
-// booking without a bill is delivered through the no-bill payment and read
-// back delivered with its items.
+// booking with a bill, found through the booking search, is delivered
+// through its bill's payment, and a booking without a bill through the
+// no-bill payment: each reads back delivered with its items, once.
 #include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -20,6 +22,9 @@
 #include "payments/bill_payment_link_screen.h"
 #include "payments/no_bill_payment_screen.h"
 #include "scripted_server.h"
+#include "search/booking_search.h"
+#include "search/search_kit.h"
+#include "search/search_screen.h"
 #include "shell/routes.h"
 #include "shell/user_context.h"
 #include "standin_fixture.h"
@@ -38,6 +43,11 @@ protected:
         StandinFixture::SetUp();
         testsupport::FakePlugins::instance().reset();
         app::BillPaymentLinkScreenState::setButtonsDelayForTesting(0);
+        app::BookingWiseScreenState::setDebounceMsForTesting(50);
+    }
+    void TearDown() override {
+        app::BookingWiseScreenState::setDebounceMsForTesting(500);
+        StandinFixture::TearDown();
     }
     // The mode chosen on the open selector sheet by Enter on its button.
     static void pick(QWidget* root, const QString& value) {
@@ -229,4 +239,75 @@ TEST_F(BookingDetailE2E, ABookingWithoutABillIsDeliveredWithItsItemsOnce) {
     // All four pieces handed over: no item offers "Update" for a second delivery.
     EXPECT_EQ(itemsDelivered(s), QStringList{QStringLiteral("Delivered: 4")});
     EXPECT_EQ(reopened(QStringLiteral("BK0011")), (QStringList{QStringLiteral("DELIVERED"), QStringLiteral("Delivered: 4")}));
+}
+
+// BK0006: Arjun's booking, Workdone, with its bill BR01/2022-23/0008 (29.50; Arjun owes 150.00).
+// Found as a user finds it: the search hub's Bookings tab, every date, its number typed, Enter on its card.
+TEST_F(BookingDetailE2E, ABookingWithABillIsDeliveredThroughItsBillsPayment) {
+    start([] {
+        return app::makeSearch(app::UserContext{QStringLiteral("1001"), QStringLiteral("BR01"), QStringLiteral("Owner"),
+                                                QStringLiteral("Owner")});
+    });
+    auto* hub = waitFor<app::SearchScreen>();
+    ASSERT_NE(hub, nullptr);
+    QTabBar* bar = hub->tabBar();
+    testsupport::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(4).center());
+    app::BookingWiseScreen* tab = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return (tab = qobject_cast<app::BookingWiseScreen*>(hub->currentPage())) != nullptr; }));
+    // The list starts at the last 30 days: "Clear" searches every date.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !tab->state()->loading; }, 10s));
+    click(tab->findChild<QPushButton*>(QStringLiteral("RangeClear")));
+    type(tab->findChild<QLineEdit*>(QStringLiteral("BookingSearchBox")), QStringLiteral("BK0006"));
+    auto* cards = tab->cards();
+    ASSERT_NE(cards, nullptr);
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            return !tab->state()->loading && cards->isVisible() && cards->count() == 1 &&
+                   cards->card(0).title == QStringLiteral("Booking #BK0006");
+        },
+        10s))
+        << cards->count() << " cards, the first " << (cards->count() ? cards->card(0).title.toStdString() : "");
+    testsupport::inLoop([cards] { cards->setFocus(Qt::TabFocusReason); });
+    testsupport::keyClick(cards, Qt::Key_Return);
+    auto* s = waitFor<app::BookingDetailScreen>();
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(settled(s));
+    ASSERT_EQ(label(s, "BookingStatusChip"), QStringLiteral("WORKDONE"));
+    ASSERT_EQ(itemsDelivered(s), QStringList{QStringLiteral("Delivered: 0")});
+
+    click(button(s, "StepDelivered"));
+    auto* link = waitFor<app::BillPaymentLinkScreen>();
+    ASSERT_NE(link, nullptr);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return link->state()->loaded(); }, 10s));
+    auto* form = link->form();
+    using Field = app::BillPaymentForm::Field;
+    EXPECT_EQ(form->field(Field::PayableAmount)->text(), QStringLiteral("179.50"));
+    type(form->field(Field::CurrentPaid), QStringLiteral("179.50"));
+    testsupport::keyClick(form->field(Field::CurrentPaid), Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::focusedIn(form->modeButton()); }));
+    testsupport::keyClick(form->modeButton(), Qt::Key_Return);
+    pick(form, QStringLiteral("Cash"));
+    EXPECT_EQ(form->field(Field::CurrentPending)->text(), QStringLiteral("0.00"));
+    // This screen binds no Ctrl+D (its underlined letters stand for no key): the mode's sheet
+    // leaves the focus on "Delivered", and Enter there delivers.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::focusedIn(form->deliverButton()); }));
+    testsupport::keyClick(form->deliverButton(), Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return noticeTexts().contains(QStringLiteral("Bill Delivered Successfully!")); }, 10s))
+        << noticeTexts().join(QStringLiteral(" | ")).toStdString();
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return link->state()->loaded() && link->state()->deliveredOrVoid(); }, 10s));
+
+    // Back: the booking reloads delivered with its piece, and no chip offers a second delivery.
+    click(link->backButton());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return nav()->top() == s; }, 10s));
+    ASSERT_TRUE(chipReads(s, "DELIVERED"));
+    ASSERT_TRUE(settled(s));
+    EXPECT_EQ(itemsDelivered(s), QStringList{QStringLiteral("Delivered: 1")});
+    auto* again = button(s, "StepDelivered");
+    EXPECT_TRUE(!again || !again->isVisible() || !again->isEnabled());
+    EXPECT_EQ(label(s, "FinalStatusChip"), QStringLiteral("DELIVERED"));
+    EXPECT_EQ(reopened(QStringLiteral("BK0006")),
+              (QStringList{QStringLiteral("DELIVERED"), QStringLiteral("Delivered: 1")}));
 }

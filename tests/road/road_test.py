@@ -528,8 +528,9 @@ def counter_road(road):
 
 def areas_road(road):
     """The shop's other areas on the demo shop: the booking search, a bill
-    delivered and paid at the counter, and the Paid Bills report that lists
-    the payment. Each leg starts from the main menu."""
+    delivered and paid at the counter, the Paid Bills report that lists
+    the payment, and a booking delivered through its bill's payment. Each
+    leg starts from the main menu."""
     main_window_on_x(road)
     log_in(road)
     back_by_keyboard(road)
@@ -537,6 +538,7 @@ def areas_road(road):
     search_booking_by_keyboard(road)
     deliver_and_pay_at_the_counter(road)
     paid_bills_report_by_keyboard(road)
+    deliver_a_booking_with_its_bill(road)
     close_main_window(road)
 
 
@@ -1446,6 +1448,61 @@ def deliver_and_pay_at_the_counter(road):
     expect((f["billType"], f["serial"], f["userId"], f["paidAmt"], f["pendingAmt"], f["advanceAmt"], f["mop"])
            == ("Dry Clean", "1", OWNER[0], "300.00", "74.20", "0.00", "Cash"), "the delivery sent as %r" % f)
     road.wait_for("the bill shown delivered", name="PaymentStatusBadge", text="✔  Delivered")
+
+
+def deliver_a_booking_with_its_bill(road):
+    """Search, Bookings tab: every date, BK0006 (Workdone, with its bill
+    BR01/2022-23/0008) typed and opened by Enter; its "Delivered" step opens
+    the bill's payment, where the payable is paid in cash and the bill
+    delivered by Enter on "Delivered"; back on the booking it reads DELIVERED
+    with its piece handed over, and no step offers a second delivery."""
+    to_main_menu(road)
+    road.click("the main menu's Search tile", name="ServiceTile", accessible="Search")
+    road.wait_for("the search hub", cls="QLabel", name="AreaTitle", text="Search")
+    dismiss_rating_prompt(road, 1)
+    open_area_tab(road, "Bookings")
+    road.wait("the last 30 days' bookings", lambda: (road.seen(name="BookingCards") or {}).get("cells"))
+    road.click("Clear, for every date", cls="QPushButton", name="RangeClear")
+    road.click("the booking search box", name="BookingSearchBox")
+    road.wait_focus("BookingSearchBox")
+    type_into(road, "BookingSearchBox", "BK0006")
+
+    def card():
+        cells = (road.seen(name="BookingCards") or {}).get("cells") or []
+        return next((c["text"] for c in cells if c["row"] == 0), None)
+    road.wait("the booking's card", lambda: (card() or "").startswith("Booking #BK0006")
+              and not road.seen(name="BookingsBusy"))
+    tab_to(road, "BookingCards", most=40)
+    road.keys("Return")
+    road.wait_for("the booking's detail", cls="QLabel", name="BookingNumber", text="Booking #BK0006")
+    road.wait_for("the booking at Workdone", cls="QLabel", name="BookingStatusChip", text="WORKDONE")
+    road.click("the booking's Delivered step", cls="QPushButton", name="StepDelivered")
+    road.wait_for("the bill's client", cls="QLineEdit", name="PaymentClientName", text=CLIENT[1])
+    payable = road.wait("the payable amount", lambda: (road.seen(cls="QLineEdit", name="PaymentPayableAmount")
+                                                       or {}).get("text"))
+    road.click("the paid amount", cls="QLineEdit", name="PaymentCurrentPaidAmount")
+    road.wait_focus("PaymentCurrentPaidAmount")
+    road.keys("ctrl+a")
+    type_into(road, "PaymentCurrentPaidAmount", payable)
+    road.wait_for("no dues left", cls="QLineEdit", name="PaymentCurrentPendingAmount", text="0.00")
+    road.keys("Return")
+    road.wait_focus("PaymentModeButton")
+    road.keys("Return")
+    road.click("the Cash tile", name="Cash", within="SelectorSheet")
+    # This screen binds no Ctrl+D: the focus waits on "Delivered", where Enter delivers.
+    road.wait_focus("PaymentDeliver")
+    before = len(road.requests("/payments/bill_delivered_vadoz.php"))
+    road.keys("Return")
+    sent = road.wait("the delivery on the wire", lambda: road.requests("/payments/bill_delivered_vadoz.php")[before:])
+    f = form(sent[-1])
+    expect((f["billType"], f["bill_no"], f["paidAmt"], f["pendingAmt"], f["mop"])
+           == ("Other", "BR01/2022-23/0008", payable, "0.00", "Cash"), "the delivery sent as %r" % f)
+    road.wait_for("the bill shown delivered", name="PaymentStatusBadge", text="✔  Delivered")
+    road.click("the payment's back arrow", cls="QToolButton", name="BackButton")
+    road.wait_for("the booking delivered", cls="QLabel", name="BookingStatusChip", text="DELIVERED")
+    road.wait_for("its piece handed over", cls="QLabel", name="ItemDelivered", text="Delivered: 1")
+    expect(not road.seen(cls="QPushButton", name="StepDelivered"), "a Delivered step is still offered")
+    expect(not any(w["name"].startswith("ItemUpdate") for w in road.probe().widgets), "an item still offers Update")
 
 
 def back_by_keyboard(road):
