@@ -211,6 +211,7 @@ ReportFrame::ReportFrame(const ReportSpec& spec, QString userId, QString branchC
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
+    page_ = scroll;
     scroll->setObjectName(QStringLiteral("ReportPageScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -232,7 +233,13 @@ ReportFrame::ReportFrame(const ReportSpec& spec, QString userId, QString branchC
     auto* showRow = new QHBoxLayout(showRow_);
     showRow->setContentsMargins(0, 0, 0, 0);
     showRow->addStretch();
-    show_ = new AnimatedGradientButton(QStringLiteral("Show"), [this] { startDetached(state_->fetch()); }, showRow_);
+    show_ = new AnimatedGradientButton(
+        QStringLiteral("Show"),
+        [this] {
+            foldFiltersForTable();
+            startDetached(state_->fetch());
+        },
+        showRow_);
     show_->setObjectName(QStringLiteral("ReportShow"));
     show_->hide();
     showRow->addWidget(show_);
@@ -331,6 +338,41 @@ ReportFrame::ReportFrame(const ReportSpec& spec, QString userId, QString branchC
 }
 
 QWidget* ReportFrame::tableHost() const { return tablePage_ ? tablePage_ : table_; }
+
+// A window too low for the open card, the table and the save buttons: "Show"
+// folds the card to its header (its pill counts the filters set, a click opens
+// it again), so the rows and the buttons come into view without scrolling.
+void ReportFrame::foldFiltersForTable() {
+    if (!header_ || !state_->filtersExpanded() || page_->verticalScrollBar()->maximum() <= 0) return;
+    state_->setFiltersExpanded(false);
+}
+
+// A table of a height of its own holds it while the window has room for it
+// and the rest of the page; in a lower window it gives way, down to the least
+// height, so that the footer and the save buttons stay in view.
+void ReportFrame::fitTableToWindow() {
+    const ReportSpec& spec = state_->spec();
+    if (spec.tableHeight <= 0 && spec.tableBodyHeight <= 0) return;
+    QLayout* layout = page_->widget()->layout();
+    // Everything but the table, as the page's layout needs it.
+    const int held = spec.tableHeight > 0 ? content_->minimumHeight() : content_->minimumSizeHint().height();
+    const int rest = layout->minimumSize().height() - held;
+    const int room = page_->viewport()->height() - rest;
+    if (spec.tableHeight > 0) {
+        const int h = std::clamp(room, std::min(kLeastTableHeight, spec.tableHeight), spec.tableHeight);
+        if (content_->minimumHeight() != h) content_->setFixedHeight(h);
+        return;
+    }
+    // The table's heading, bar and frame around its body stay; the body gives way.
+    const int around = table_->height() - table_->viewport()->height();
+    const int body = std::clamp(room - around, std::min(kLeastTableHeight, spec.tableBodyHeight), spec.tableBodyHeight);
+    if (table_->viewport()->height() != body) table_->setBodyHeight(body);
+}
+
+void ReportFrame::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    fitTableToWindow();
+}
 
 void ReportFrame::nearEnd() {
     // Asks for the next page once the rows come near their end.
@@ -742,6 +784,7 @@ void ReportFrame::refresh() {
         excel_->setOnTap(canSave ? std::function<void()>([state] { QTimer::singleShot(0, state, [state] { startDetached(state->exportExcel()); }); })
                                  : std::function<void()>());
     }
+    fitTableToWindow();
 }
 
 void ReportFrame::refreshTable() {

@@ -31,6 +31,7 @@ class QLabel;
 class QLayout;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
@@ -438,6 +439,9 @@ public:
     QCoro::Task<> pickTo();
     QCoro::Task<> pickChoice(QString key);
 
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
 private:
     void buildCard(QVBoxLayout* root);
     void buildButtons(QVBoxLayout* root);
@@ -451,10 +455,13 @@ private:
     int refreshFooter();
     void nearEnd();
     QWidget* tableHost() const;
+    void foldFiltersForTable();
+    void fitTableToWindow();
 
     ReportState* state_;
     QPointer<ReportFrame> self_{this};
     OfflineBanner* banner_ = nullptr;
+    QScrollArea* page_ = nullptr;
     QWidget* header_ = nullptr;
     QLabel* pill_ = nullptr;
     QLabel* chevron_ = nullptr;

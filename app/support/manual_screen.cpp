@@ -1,6 +1,7 @@
 #include "support/manual_screen.h"
 
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include "shell/notices.h"
 #include "support/manual_screen_state.h"
 #include "ui/busy_view.h"
+#include "ui/drawn_symbols.h"
 
 namespace app {
 
@@ -122,6 +124,10 @@ void ManualScreen::_buildSearchField() {
     searchButton_ = new QToolButton(this);
     searchButton_->setObjectName(QStringLiteral("ManualSearchButton"));
     searchButton_->setAutoRaise(true);
+    searchButton_->setProperty("look", "barAction");
+    // The magnifier is drawn, white on the bar like the back arrow; the close mark is text.
+    searchButton_->setIcon(QIcon(symbols::pixmap(symbols::kSearch, Qt::white, 48)));
+    searchButton_->setIconSize(QSize(24, 24));
     actions()->addWidget(searchButton_);
     connect(searchField_, &QLineEdit::returnPressed, this, [this] { startDetached(state_->_startSearch(searchField_->text())); });
     connect(searchButton_, &QToolButton::clicked, this, [this] {
@@ -147,7 +153,8 @@ void ManualScreen::refresh() {
     const bool searching = state_->searching();
     setTitle(searching ? QString() : QStringLiteral("User Manual"));
     searchField_->setVisible(searching);
-    searchButton_->setText(searching ? QStringLiteral("✕") : QStringLiteral("🔍"));
+    searchButton_->setText(searching ? QStringLiteral("✕") : symbols::kSearch);
+    searchButton_->setToolButtonStyle(searching ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
     searchButton_->setToolTip(searching ? QStringLiteral("Close search") : QStringLiteral("Search"));
     searchButton_->setAccessibleName(searchButton_->toolTip());
     body_->setCurrentWidget(state_->loading() ? spinner_ : static_cast<QWidget*>(viewer_));

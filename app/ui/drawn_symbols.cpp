@@ -6,7 +6,8 @@
 namespace app::symbols {
 
 bool isDrawn(const QString& symbol) {
-    return symbol == kLocation || symbol == kInfo || symbol == kBrokenPicture || symbol == kBin || symbol == kPersonAdd;
+    return symbol == kLocation || symbol == kInfo || symbol == kBrokenPicture || symbol == kBin ||
+           symbol == kPersonAdd || symbol == kSearch;
 }
 
 bool paint(QPainter& p, const QString& symbol, const QRectF& box, const QColor& colour) {
@@ -64,6 +65,14 @@ bool paint(QPainter& p, const QString& symbol, const QRectF& box, const QColor& 
         const qreal ribTop = lidY + side * 0.2, ribBottom = r.bottom() - side * 0.16;
         p.drawLine(QPointF(c.x() - side * 0.09, ribTop), QPointF(c.x() - side * 0.09, ribBottom));
         p.drawLine(QPointF(c.x() + side * 0.09, ribTop), QPointF(c.x() + side * 0.09, ribBottom));
+    } else if (symbol == kSearch) {
+        // A ring with a handle down to the right.
+        const qreal ring = side * 0.28;
+        const QPointF lens(r.left() + side * 0.4, r.top() + side * 0.4);
+        p.drawEllipse(lens, ring, ring);
+        p.setPen(QPen(colour, pen * 1.6, Qt::SolidLine, Qt::RoundCap));
+        const qreal out = ring * 0.7071;
+        p.drawLine(QPointF(lens.x() + out, lens.y() + out), QPointF(r.right() - side * 0.08, r.bottom() - side * 0.08));
     } else if (symbol == kPersonAdd) {
         // A head and shoulders on the left, a plus on the right.
         p.setPen(Qt::NoPen);

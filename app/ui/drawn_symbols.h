@@ -20,6 +20,10 @@ inline const QString kBrokenPicture = QStringLiteral("\u26DD");
 // font that has it is slow to draw and ignores the colour asked for.
 inline const QString kBin = QStringLiteral("\U0001F5D1");
 
+// The magnifier of a search action ("🔍"): the colour emoji font draws it
+// larger than its line, dark on the bar, and cut at a button's edge.
+inline const QString kSearch = QStringLiteral("\U0001F50D");
+
 // A person with a plus, for adding a client ("👤+"): the emoji and the plus
 // side by side are too wide for a tab's icon square.
 inline const QString kPersonAdd = QStringLiteral("\U0001F464+");

@@ -181,6 +181,42 @@ TEST_P(LayoutCheck, EveryReportTabFits) {
     }
 }
 
+// "Show" pressed on every report tab: the table's top and the save buttons
+// stand in the window without scrolling, the filters card folded when the
+// window is too low for it.
+TEST_P(LayoutCheck, AfterShowEveryReportsTableAndSaveButtonsShowWithoutScrolling) {
+    ASSERT_NE(openDashboard(), nullptr);
+    auto* hub = new app::ReportsScreen(QStringLiteral("1001"), QStringLiteral("BR01"), QStringLiteral("Premium"),
+                                       QStringLiteral("Owner"));
+    nav()->push(hub);
+    const QStringList tabs = app::ReportsScreen::tabTitles();
+    for (int i = 0; i < tabs.size(); ++i) {
+        testsupport::inLoop([&] { hub->selectTab(i); });
+        auto* report = qobject_cast<app::ReportFrame*>(hub->currentPage());
+        if (!report) continue;
+        const std::string tab = tabs[i].toStdString();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return report->showButton()->isVisible(); })) << tab;
+        auto* page = report->findChild<QScrollArea*>(QStringLiteral("ReportPageScroll"));
+        ASSERT_NE(page, nullptr) << tab;
+        testsupport::mouseClick(report->showButton(), Qt::LeftButton);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !report->state()->isLoading(); }, 10s)) << tab;
+        testsupport::pump(50);  // the page laid out again
+        expectFits(QStringLiteral("Report-%1-Shown").arg(QString(tabs[i]).remove(QLatin1Char(' '))));
+        const QRect view = page->viewport()->rect();
+        const auto inView = [&](QWidget* w) {
+            return view.contains(QRect(w->mapTo(page->viewport(), QPoint(0, 0)), w->size()));
+        };
+        QWidget* content = report->currentContent();
+        ASSERT_NE(content, nullptr) << tab;
+        const QPoint top = content->mapTo(page->viewport(), QPoint(0, 0));
+        EXPECT_TRUE(view.contains(QRect(top, QSize(content->width(), std::min(content->height(), 120)))))
+            << tab << ": the table starts at " << top.y() << " in a view of " << view.height();
+        for (QWidget* save : {static_cast<QWidget*>(report->pdfButton()), static_cast<QWidget*>(report->excelButton())})
+            if (save->isVisible())
+                EXPECT_TRUE(inView(save)) << tab << ": " << save->objectName().toStdString() << " below the fold";
+    }
+}
+
 TEST_P(LayoutCheck, AReportsFailureTextShowsWholeAboveRetry) {
     ASSERT_NE(openDashboard(), nullptr);
     auto* hub = new app::ReportsScreen(QStringLiteral("1001"), QStringLiteral("BR01"), QStringLiteral("Premium"),

@@ -65,6 +65,7 @@ protected:
 };
 
 TEST_F(BookingsReport, DefaultsAndEachSelectorSendWhatTheyShould) {
+    windowHeight = 1600;  // the card stays open after Show: these cases use its fields
     server.on(kPath, Answer::json(rows({booking(1)})));
     ReportFrame* s = open(kTab);
     ASSERT_NE(s, nullptr);
@@ -112,6 +113,7 @@ TEST_F(BookingsReport, DefaultsAndEachSelectorSendWhatTheyShould) {
 }
 
 TEST_F(BookingsReport, AChipRemovesItsOneFilterAndClearAllResetsTheRest) {
+    windowHeight = 1600;  // the card stays open after Show: these cases use its fields
     server.on(kPath, Answer::json(rows({booking(1), booking(2)})));
     ReportFrame* s = open(kTab);
     ASSERT_NE(s, nullptr);

@@ -53,7 +53,7 @@ protected:
         frame = std::make_unique<app::MyApp>([branch, login] {
             return new app::ReportsScreen(QStringLiteral("1001"), branch, login, QStringLiteral("Owner"));
         });
-        frame->resize(windowWidth, 900);
+        frame->resize(windowWidth, windowHeight);
         EXPECT_TRUE(showActive(frame.get()));
         return frame->navigator()->topAs<app::ReportsScreen>();
     }
@@ -129,6 +129,9 @@ protected:
     QString branchCode = QStringLiteral("BR01");  // the hub's branch code
     QString loginType = QStringLiteral("Premium");
     int windowWidth = 1100;
+    // The window's height: in a window too low for the open filters card, the table and the
+    // buttons, "Show" folds the card.
+    int windowHeight = 900;
 };
 
 }  // namespace testsupport

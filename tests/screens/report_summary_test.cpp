@@ -305,6 +305,7 @@ TEST_F(Reports, ToBeforeFromIsRefusedWithoutARequest) {
 }
 
 TEST_F(Reports, FiltersCardCountsResetsAndNamesByBillType) {
+    windowHeight = 1600;  // the card stays open after Show: these cases use its fields
     server.on(kPath, Answer::json(bills(2)));
     ReportSummaryScreen* s = open();
     ASSERT_NE(s, nullptr);

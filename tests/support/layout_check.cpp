@@ -6,6 +6,7 @@
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QDir>
+#include <QGlyphRun>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionToolButton>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QToolButton>
 
 namespace testsupport {
@@ -166,6 +168,58 @@ QString textCut(const QWidget* w) {
     return {};
 }
 
+// The text a control shows, as drawn: a button's or label's text (rich text
+// as plain), a field's text or its placeholder, a combo box's current text.
+QString shownText(const QWidget* w) {
+    QString text;
+    if (auto* b = qobject_cast<const QAbstractButton*>(w))
+        text = plain(b->text());
+    else if (auto* l = qobject_cast<const QLabel*>(w)) {
+        if (l->pixmap().cacheKey() != 0) return {};
+        text = l->text();
+        if (l->textFormat() == Qt::RichText || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(text))) {
+            QTextDocument doc;
+            doc.setHtml(text);
+            text = doc.toPlainText();
+        }
+    } else if (auto* e = qobject_cast<const QLineEdit*>(w)) {
+        if (e->echoMode() != QLineEdit::Normal) return {};
+        text = e->text().isEmpty() ? e->placeholderText() : e->text();
+    } else if (auto* c = qobject_cast<const QComboBox*>(w))
+        text = c->currentText();
+    return text;
+}
+
+// Whether `text` laid out in `font`, fallback fonts included, draws every glyph.
+bool drawsWhole(const QString& text, const QFont& font) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    for (const QGlyphRun& run : layout.glyphRuns())
+        for (const quint32 g : run.glyphIndexes())
+            if (g == 0) return false;
+    return true;
+}
+
+// The characters of `w`'s text that no font, fallbacks included, draws:
+// they show as empty boxes.
+QList<char32_t> missingGlyphs(const QWidget* w) {
+    const QString text = shownText(w);
+    bool plainAscii = true;
+    for (const QChar c : text) plainAscii = plainAscii && c.unicode() < 0x80;
+    QList<char32_t> missing;
+    if (plainAscii || drawsWhole(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')), w->font())) return missing;
+    for (const char32_t c : text.toUcs4()) {
+        // Joiners, selectors and blanks are drawn as nothing on purpose.
+        if (c < 0x80 || QChar::category(c) == QChar::Other_Format || QChar::isSpace(c) ||
+            (c >= 0xFE00 && c <= 0xFE0F) || missing.contains(c))
+            continue;
+        if (!drawsWhole(QString::fromUcs4(&c, 1), w->font())) missing << c;
+    }
+    return missing;
+}
+
 void look(QWidget* w, QWidget* window, QStringList& faults) {
     const bool inView = scrolled(w, window);
     const QRect full = rectIn(w, window);
@@ -186,6 +240,13 @@ void look(QWidget* w, QWidget* window, QStringList& faults) {
                           .arg(full.width())
                           .arg(full.height());
         if (const QString cut = textCut(w); !cut.isEmpty()) faults << QStringLiteral("text cut: %1 %2").arg(nameOf(w), cut);
+        if (const QList<char32_t> boxes = missingGlyphs(w); !boxes.isEmpty()) {
+            QStringList codes;
+            for (const char32_t c : boxes)
+                codes << QStringLiteral("U+%1").arg(quint32(c), 4, 16, QLatin1Char('0')).toUpper();
+            faults
+                << QStringLiteral("no glyph: %1 draws %2 as empty boxes").arg(nameOf(w), codes.join(QLatin1Char(' ')));
+        }
     }
     // Siblings a layout (or the parent's own placing, where it has no layout)
     // puts side by side must not overlap; floating layers (overlays, notices)

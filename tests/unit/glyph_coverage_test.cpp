@@ -3,6 +3,8 @@
 // in its PDFs (read back with poppler).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QBuffer>
 #include <QDirIterator>
@@ -19,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTextLayout>
 
+#include "printing/labels/label_print_sheet.h"
 #include "printing/renderers/bill_pdf_renderer.h"
 #include "printing_fixture.h"
 #include "shell/text_font.h"
@@ -231,6 +234,51 @@ TEST(Glyphs, AReceiptCarriesANameInAnIndianScriptAndItsFont) {
         for (const QString& row : fonts.split(QLatin1Char('\n')).mid(2)) {
             if (row.trimmed().isEmpty()) continue;
             EXPECT_TRUE(row.contains(QRegularExpression(QStringLiteral(R"(\s+yes\s+(yes|no)\s+(yes|no)\s+\d+\s+\d+\s*$)"))))
+                << row.toStdString();
+        }
+    }
+}
+
+// A garment label of a client named in an Indian script, from a shop named in
+// Devanagari: both names come back from the PDF with the bill number whole, and
+// the fonts that have their glyphs are embedded.
+TEST(Glyphs, ALabelCarriesNamesInAnIndianScriptAndTheirFont) {
+    const QString shop = QStringLiteral("शर्मा ड्राई क्लीनर्स");
+    for (const auto& [script, name] : kScripts) {
+        SCOPED_TRACE(script);
+        app::LabelPrintJob job;
+        job.shopName = shop;
+        job.clientName = name;
+        job.serviceType = QStringLiteral("DRY CLEAN");
+        job.billNo = QStringLiteral("BR01/2026-27/0042");
+        job.totalQty = 2;
+        QString error;
+        const QByteArray pdf = app::LabelPrintSheet::_buildPdfLabels(job, 1, &error);
+        ASSERT_FALSE(pdf.isEmpty()) << error.toStdString();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("labels.pdf"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(pdf);
+        f.close();
+        const QString text = run(QStringLiteral("pdftotext"), {"-enc", "UTF-8", path, "-"});
+        EXPECT_TRUE(text.contains(QStringLiteral("BR01/2026-27/0042"))) << text.toStdString();
+        // Letters only the client's name holds come back, and no letter outside the two names.
+        QString others = text;
+        others.remove(QRegularExpression(QStringLiteral("[\\x{0000}-\\x{00FF}\\x{2000}-\\x{20FF}]")));
+        EXPECT_TRUE(std::any_of(others.cbegin(), others.cend(), [&](QChar c) {
+            return name.contains(c) && !shop.contains(c);
+        })) << text.toStdString();
+        for (const QChar ch : others)
+            EXPECT_TRUE(name.contains(ch) || shop.contains(ch)) << QString(ch).toStdString() << " in\n"
+                                                                << text.toStdString();
+        const QString fonts = run(QStringLiteral("pdffonts"), {path});
+        EXPECT_TRUE(fonts.contains(QLatin1String("Devanagari"))) << fonts.toStdString();
+        EXPECT_TRUE(fonts.contains(QLatin1String(script))) << fonts.toStdString();
+        for (const QString& row : fonts.split(QLatin1Char('\n')).mid(2)) {
+            if (row.trimmed().isEmpty()) continue;
+            EXPECT_TRUE(
+                row.contains(QRegularExpression(QStringLiteral(R"(\s+yes\s+(yes|no)\s+(yes|no)\s+\d+\s+\d+\s*$)"))))
                 << row.toStdString();
         }
     }
