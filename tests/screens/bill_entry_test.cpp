@@ -463,11 +463,19 @@ TEST_F(BillEntry, ALostCreationLooksUpTheClientsNewestBill) {
         app::BillEntryScreenState::setRequestLimitForTesting(std::chrono::milliseconds(300));
         auto* s = ready(BillKind::Washing);
         const int first = noticeCount();
+        // Start Billing does nothing while it looks: pressed again the moment
+        // the checking notice is posted, when the look is surely still running.
+        bool pressedAgain = false;
+        const QMetaObject::Connection again =
+            QObject::connect(frame->notices(), &app::NoticeHost::posted, frame.get(), [&](const QString& message) {
+                if (message != app::WriteCheck::kCheckingText || pressedAgain) return;
+                pressedAgain = true;
+                QTest::mouseClick(s->startBillingButton(), Qt::LeftButton);
+            });
         QTest::mouseClick(s->startBillingButton(), Qt::LeftButton);
-        ASSERT_TRUE(testsupport::waitUntil([&] { return noticeCount() > first; }, std::chrono::seconds(5)));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return pressedAgain; }, std::chrono::seconds(5)));
+        QObject::disconnect(again);
         EXPECT_EQ(noticeTexts().value(first), app::WriteCheck::kCheckingText);
-        // Start Billing does nothing while it looks.
-        testsupport::inLoop([&] { QTest::mouseClick(s->startBillingButton(), Qt::LeftButton); });
         ASSERT_TRUE(testsupport::waitUntil([&] { return !s->state()->isCreating; }, std::chrono::seconds(5)));
         EXPECT_EQ(server.count(create), 1);
         EXPECT_FALSE(s->state()->isOffline());

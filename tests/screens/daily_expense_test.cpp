@@ -370,10 +370,19 @@ TEST_F(DailyExpenses, ALostSaveIsLookedForInTheDaysList) {
         server.on(kSave, c.answer);
         server.on(kDay, Answer::json(c.dayAfter));
         const int first = noticeCount();
+        // A second Save while it looks sends nothing: pressed the moment the
+        // checking notice is posted, when the look is surely still running.
+        bool pressedAgain = false;
+        const QMetaObject::Connection again =
+            QObject::connect(frame->notices(), &app::NoticeHost::posted, frame.get(), [&](const QString& message) {
+                if (message != app::WriteCheck::kCheckingText || pressedAgain) return;
+                pressedAgain = true;
+                click(tab->saveButton());
+            });
         click(tab->saveButton());
-        ASSERT_TRUE(testsupport::waitUntil([&] { return noticeCount() > first; }, 5s));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return pressedAgain; }, 5s));
+        QObject::disconnect(again);
         EXPECT_EQ(noticeTexts().value(first), app::WriteCheck::kCheckingText);
-        click(tab->saveButton());  // nothing while it looks
         ASSERT_TRUE(testsupport::waitUntil([&] { return !tab->state()->saving; }, 5s));
         EXPECT_EQ(server.count(kSave), 1);
         EXPECT_EQ(lastNotice().message, QString::fromUtf8(c.outcome));
