@@ -501,7 +501,12 @@ QCoro::Task<> BillPaymentTab::openBillTypeSheet() {
     const auto picked = co_await SelectorSheet::ask(this, QStringLiteral("Select Bill Type"), items);
     if (!self || !picked) co_return;
     state_->setBillType(*picked);
-    QTimer::singleShot(150, serial_, [this] { serial_->setFocus(Qt::OtherFocusReason); });
+    // The serial field takes the focus a moment later, unless the user (or a
+    // load that has already begun) has moved it meanwhile.
+    QPointer<QWidget> was = window()->focusWidget();
+    QTimer::singleShot(150, serial_, [this, was] {
+        if (window()->focusWidget() == was) serial_->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 }  // namespace app
