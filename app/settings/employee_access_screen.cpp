@@ -242,7 +242,7 @@ QCoro::Task<> EmployeeAccessScreenState::saveEmployee(int index) {
             if (EmployeeAccessEntry* e = entryOf(); e && e->flags == sent) e->edited = false;
             co_await fetchEmployees(true);
             if (!self) co_return;
-            Sounds::play(kSaveSound);
+            startDetached(Sounds::play(kSaveSound));
         }
     } else if (a.failed()) {
         handleFailure(r, QStringLiteral("No internet connection. Please try again."));

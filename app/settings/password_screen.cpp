@@ -50,8 +50,7 @@ QCoro::Task<> PasswordScreenState::changePassword(QString password, QString repe
         // No read shows a password: the notice says it may be changed (sending it again does no harm).
         const QPointer<QObject> owner(this);
         const WriteCheck::Post post = [this](const Notice& n) { emit noticeWanted(n); };
-        const WriteCheck::Probe none;
-        co_await WriteCheck::settle(owner, post, none);
+        co_await WriteCheck::settle(owner, post);
         if (!self) co_return;
         busy_ = false;
         emit changed();

@@ -187,8 +187,7 @@ QCoro::Task<> PictureUploadState::upload(FormFields fields, QString stem) {
         // The picture may be stored: the notice says so (sending it again only replaces it).
         const QPointer<QObject> owner(this);
         const WriteCheck::Post post = [this](const Notice& n) { notify(n.message, n.kind); };
-        const WriteCheck::Probe none;
-        co_await WriteCheck::settle(owner, post, none);
+        co_await WriteCheck::settle(owner, post);
         if (!self) co_return;
         uploading_ = false;
         emit changed();

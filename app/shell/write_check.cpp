@@ -40,15 +40,19 @@ bool WriteCheck::lost(const ApiResult& r) {
     return false;
 }
 
-QCoro::Task<WriteFound> WriteCheck::settle(QPointer<QObject> owner, Post post, Probe probe, int attempts) {
+QCoro::Task<WriteFound> WriteCheck::settle(QPointer<QObject> owner, Post post) {
     const bool network = co_await Connectivity::hasNetworkNow();
     if (!owner) co_return WriteFound::Unknown;
-    if (!probe) {
-        // Nothing the program can read shows this write.
-        if (!network) post(Notice{QString(), kNoInternetText, NoticeKind::warning});
-        post(Notice{QString(), kStillUnknownText, NoticeKind::failure});
-        co_return WriteFound::Unknown;
-    }
+    // Nothing the program can read shows this write.
+    if (!network) post(Notice{QString(), kNoInternetText, NoticeKind::warning});
+    post(Notice{QString(), kStillUnknownText, NoticeKind::failure});
+    co_return WriteFound::Unknown;
+}
+
+QCoro::Task<WriteFound> WriteCheck::settle(QPointer<QObject> owner, Post post, Probe probe, int attempts) {
+    if (!probe) co_return co_await settle(owner, post);
+    const bool network = co_await Connectivity::hasNetworkNow();
+    if (!owner) co_return WriteFound::Unknown;
     post(Notice{QString(), network ? kCheckingText : kNoInternetText, NoticeKind::warning});
     for (int attempt = 0; attempt < attempts; ++attempt) {
         if (attempt > 0) {

@@ -50,9 +50,14 @@ public:
     // it knows, at most `attempts` times a spacing apart; posts "not saved"
     // or "could not find out" (nothing for Saved: the caller shows its own
     // success). Returns Unknown at once when `owner` goes away. Without a
-    // probe (no read of the program shows the write) it says at once that it
-    // could not find out.
+    // probe it says at once that it could not find out, as the overload below.
     static QCoro::Task<WriteFound> settle(QPointer<QObject> owner, Post post, Probe probe, int attempts = 3);
+
+    // A write no read of the program shows (a picture upload, a registration,
+    // a suggestion, a password): says at once that it could not find out (after
+    // "No internet connection" while the network is down). The form stays and
+    // nothing is sent again; the caller only clears its busy flag.
+    static QCoro::Task<WriteFound> settle(QPointer<QObject> owner, Post post);
 
     // The time between two checks (1.5 s).
     static void setSpacingForTesting(std::chrono::milliseconds spacing);

@@ -273,8 +273,7 @@ QCoro::Task<> UserRegistrationFormState::_submitForm() {
         // No read before sign-in shows a registration: the form is kept and the notice says it may be stored.
         const QPointer<QObject> owner(this);
         const WriteCheck::Post post = [this](const Notice& n) { notify(n.message, n.kind); };
-        const WriteCheck::Probe none;
-        co_await WriteCheck::settle(owner, post, none);
+        co_await WriteCheck::settle(owner, post);
         if (!self) co_return;
         submitting_ = false;
         stop();

@@ -121,8 +121,7 @@ QCoro::Task<> SuggestionTabState::sendSuggestion() {
         // No read shows a suggestion sent: the form is kept and the notice says it may be stored.
         const QPointer<QObject> owner(this);
         const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
-        const WriteCheck::Probe none;
-        co_await WriteCheck::settle(owner, post, none);
+        co_await WriteCheck::settle(owner, post);
         if (!self) co_return;
         sending_ = false;
         emit changed();

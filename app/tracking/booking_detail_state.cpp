@@ -832,7 +832,8 @@ QCoro::Task<std::optional<bool>> BookingDetailScreenState::reloaded(std::functio
 
 QCoro::Task<std::optional<bool>> BookingDetailScreenState::billShows(QString wantedLabel) {
     QPointer<BookingDetailScreenState> self(this);
-    const QString billNo = sheet.billNo.value_or(QString()).trimmed();
+    // The booking's own bill number: the sheet has one only once it was opened.
+    const QString billNo = _billNo().value_or(QString()).trimmed();
     if (billNo.isEmpty()) co_return std::nullopt;
     for (const QString& variant : _candidateBillTypesForApi()) {
         std::optional<QString> failure;

@@ -95,18 +95,16 @@ Reply payPending(Context &c) {
     BalancePayment p;
     if (auto refused = readBalancePayment(c, p))
         return *refused;
-    const std::string &userId = p.userId, &branch = p.branch, &mop = p.mop;
-    const ClientRow *client = &p.client;
     const auto paid = parseMoneyPaise(c.form.require("paidAmt"));
     const auto left = parseMoneyPaise(c.form.require("pendingAmt"));
-    const ClientBalance before = clientBalance(c.db, client->id);
+    const ClientBalance before = clientBalance(c.db, p.client.id);
     if (!paid || *paid <= 0 || *paid > before.pendingPaise)
         return balanceRefusal("Enter a valid paid amount.");
     if (!left || *left != before.pendingPaise - *paid)
         return balanceRefusal("The amounts do not match the client's dues. Please look the client up again.");
     const auto [date, time] = momentOf(c);
-    recordLedgerEntry(c.db, {branch, client->id, "dues", std::nullopt, "", 0, *paid, mop, before,
-                             {before.pendingPaise - *paid, before.advancePaise}, "", userId, date, time});
+    recordLedgerEntry(c.db, {p.branch, p.client.id, "dues", std::nullopt, "", 0, *paid, p.mop, before,
+                             {before.pendingPaise - *paid, before.advancePaise}, "", p.userId, date, time});
     tx.commit();
     return jsonReply({{"success", true}, {"message", "Pending amount paid."}});
 }
@@ -133,16 +131,14 @@ Reply saveAdvance(Context &c) {
     BalancePayment p;
     if (auto refused = readBalancePayment(c, p))
         return *refused;
-    const std::string &userId = p.userId, &branch = p.branch, &mop = p.mop;
-    const ClientRow *client = &p.client;
     const auto total = parseMoneyPaise(c.form.require("advanceAmt"));
-    const ClientBalance before = clientBalance(c.db, client->id);
+    const ClientBalance before = clientBalance(c.db, p.client.id);
     if (!total || *total <= before.advancePaise)
         return balanceRefusal("The advance must be more than the client's advance now. Please look the client up again.");
     const std::int64_t taken = *total - before.advancePaise;
     const auto [date, time] = momentOf(c);
-    recordLedgerEntry(c.db, {branch, client->id, "advance", std::nullopt, "", 0, taken, mop, before,
-                             {before.pendingPaise, *total}, "", userId, date, time});
+    recordLedgerEntry(c.db, {p.branch, p.client.id, "advance", std::nullopt, "", 0, taken, p.mop, before,
+                             {before.pendingPaise, *total}, "", p.userId, date, time});
     tx.commit();
     return jsonReply({{"success", true}, {"message", "Advance saved."}});
 }

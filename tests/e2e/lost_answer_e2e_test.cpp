@@ -7,7 +7,12 @@
 // user sends it again), and the screen said so.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QDate>
+#include <QImage>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTimeEdit>
 #include <QLabel>
 #include <QDialog>
 #include <QLineEdit>
@@ -17,6 +22,7 @@
 #include <QListView>
 #include <QTabBar>
 #include <functional>
+#include <memory>
 
 #include <sqlite3.h>
 
@@ -31,6 +37,17 @@
 #include "payments/no_bill_payment_screen.h"
 #include "payments/payments_page.h"
 #include "manage_clients/edit_client_screen.h"
+#include "notifications/notifications_screen.h"
+#include "settings/business_profile_screen.h"
+#include "settings/employee_access_screen.h"
+#include "settings/password_screen.h"
+#include "settings/personal_profile_screen.h"
+#include "settings/picture_upload.h"
+#include "settings/shop_timing_screen.h"
+#include "settings/time_picker_overlay.h"
+#include "signin/registration_form_state.h"
+#include "signin/user_registration_form.h"
+#include "ui/picker_tile.h"
 #include "manage_clients/edit_client_state.h"
 #include "settings/broadcast_message_screen.h"
 #include "settings/cloth_rate_screen.h"
@@ -43,6 +60,7 @@
 #include "shell/routes.h"
 #include "shell/user_context.h"
 #include "shell/write_check.h"
+#include "press_again.h"
 #include "standin_fixture.h"
 #include "support/contact_us_page.h"
 #include "support/suggestion_tab.h"
@@ -104,6 +122,12 @@ struct Write {
     std::function<bool(LostAnswerE2E&)> shownDone;
     // No read of the program shows this write: the screen says it could not find out.
     bool unknowable = false;
+    // A write whose screen says nothing of it (its list shows it): the second
+    // press is made when `whileChecking` calls it, and "not saved" is what
+    // `shownNotSaved` sees.
+    bool quiet = false;
+    std::function<QMetaObject::Connection(LostAnswerE2E&, std::function<void()>)> whileChecking;
+    std::function<bool(LostAnswerE2E&)> shownNotSaved;
 };
 
 class LostAnswerE2E : public e2e::StandinFixture, public ::testing::WithParamInterface<std::tuple<int, Loss>> {
@@ -149,6 +173,12 @@ public:
         app::NoBillPaymentScreenState::setRequestLimitForTesting(kLimit);
         app::SettingsFormFrame::setVisibleDelayForTesting(0);
         app::setSettingsRequestLimitForTesting(kLimit);
+        app::PasswordScreen::setVisibleDelayForTesting(0);
+        app::PictureUploadState::setUploadLimitForTesting(kLimit);
+        app::EmployeeAccessScreenState::setRequestLimitForTesting(kLimit);
+        app::ShopTimingScreen::setButtonDelayForTesting(0);
+        // The list keeps its own limit: its answers come.
+        app::NotificationsScreenState::setLimitsForTesting(15s, kLimit);
     }
 
     // The server's answer to a read of the test's own, as an object.
@@ -193,19 +223,26 @@ public:
     }
     // The number the server's database gives for `sql` (one count).
     int count(const char* sql) const {
+        const std::optional<QString> n = value(sql);
+        EXPECT_TRUE(n.has_value()) << sql;
+        return n ? n->toInt() : -1;
+    }
+    // The one value the server's database gives for `sql`, as text; none when there is no row.
+    std::optional<QString> value(const char* sql) const {
         sqlite3* db = nullptr;
         const QByteArray file = (dataDir.path() + QStringLiteral("/demo.db")).toUtf8();
-        int n = -1;
+        std::optional<QString> out;
         if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
             sqlite3_busy_timeout(db, 5000);
             sqlite3_stmt* st = nullptr;
-            if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-                n = sqlite3_column_int(st, 0);
+            if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+                out = QString::fromUtf8(text ? text : "");
+            }
             sqlite3_finalize(st);
         }
         sqlite3_close(db);
-        EXPECT_GE(n, 0) << sql;
-        return n;
+        return out;
     }
 
     // Filled in by the rows' open steps.
@@ -227,7 +264,16 @@ public:
     app::BillSummaryScreen* summary = nullptr;
     app::EditClientScreen* editClient = nullptr;
     app::ClothRateScreen* rates = nullptr;
+    app::UserRegistrationForm* registration = nullptr;
+    app::PasswordScreen* password = nullptr;
+    app::PictureUploadBlock* picture = nullptr;
+    app::EmployeeAccessScreen* access = nullptr;
+    app::ShopTimingScreen* timing = nullptr;
+    app::NotificationsScreen* notifications = nullptr;
+    QTemporaryDir files;  // pictures to upload
     QString expenseTime;
+    // What the server held before the row's write, where it shows as a change.
+    QString heldBefore;
 };
 
 // ---- The rows -----------------------------------------------------------------
@@ -939,6 +985,552 @@ Write bookingAcceptWrite() {
             }};
 }
 
+// ---- Writes no read of the program shows --------------------------------------------------
+
+QLineEdit* formField(LostAnswerE2E& t, const char* name) { return t.registration->findChild<QLineEdit*>(QLatin1String(name)); }
+
+template <typename D>
+D* shownIn(QWidget* root) {
+    D* found = nullptr;
+    testsupport::waitUntil([&] {
+        for (D* d : root->findChildren<D*>())
+            if (d->isVisible()) found = d;
+        return found != nullptr;
+    });
+    return found;
+}
+
+// An employee of the demo's second shop (2002) fills the form and agrees to the terms.
+Write registrationWrite() {
+    Write w{"EmployeeRegistration",
+            app::UserRegistrationFormState::kRegisterPath,
+            [](LostAnswerE2E& t) {
+                t.start([] { return new app::UserRegistrationForm; });
+                t.registration = qobject_cast<app::UserRegistrationForm*>(t.nav()->top());
+                ASSERT_NE(t.registration, nullptr);
+                auto* form = t.registration;
+                ASSERT_TRUE(testsupport::waitUntil([&] { return form->state()->ready(); }));
+                form->state()->requestLimit = kLimit;
+                auto* tile = form->findChild<app::DecoratedPickerTile*>(QStringLiteral("UserTypeTile"));
+                ASSERT_NE(tile, nullptr);
+                testsupport::inLoop([tile] { tile->setFocus(); });
+                testsupport::keyClick(tile, Qt::Key_Return);
+                auto* sheet = shownIn<app::SelectorSheet>(form);
+                ASSERT_NE(sheet, nullptr);
+                testsupport::keyClick(sheet->findChild<QPushButton*>(QStringLiteral("Employee")), Qt::Key_Return);
+                ASSERT_TRUE(testsupport::waitUntil([&] { return !sheet->isVisible(); }));
+                ASSERT_TRUE(testsupport::showActive(t.frame.get()));
+                LostAnswerE2E::type(formField(t, "BranchCode"), QStringLiteral("2002"));
+                testsupport::keyClick(formField(t, "BranchCode"), Qt::Key_Return);
+                ASSERT_TRUE(testsupport::waitUntil([&] {
+                    return formField(t, "LaundryName")->text() == QStringLiteral("Quenby's Second Laundry") && !form->state()->checking();
+                }, 10s));
+                const std::pair<const char*, const char*> typed[] = {
+                    {"FullName", "Ravi Nair"},     {"LoginName", "ravi2"},  {"Phone", "9800011122"},
+                    {"EmailId", "ravi@nair.in"},   {"AreaName", "MG Road"}, {"PinCode", "560001"},
+                    {"ReferenceUserId", "1001"}};
+                for (const auto& [name, text] : typed) LostAnswerE2E::type(formField(t, name), QString::fromLatin1(text));
+                auto* terms = form->findChild<QCheckBox*>(QStringLiteral("TermsCheck"));
+                testsupport::mouseClick(terms, Qt::LeftButton, {}, QPoint(8, terms->height() / 2));
+                ASSERT_TRUE(terms->isChecked());
+            },
+            [](LostAnswerE2E& t) {
+                LostAnswerE2E::click(t.registration->findChild<QAbstractButton*>(QStringLiteral("SubmitButton")));
+            },
+            [](LostAnswerE2E& t) { return t.count("SELECT COUNT(*) FROM registrations WHERE logname = 'ravi2'"); },
+            QString(),
+            // The form is kept as typed, ready to be sent again once the user has looked.
+            [](LostAnswerE2E& t) {
+                return !t.registration->state()->busy() && formField(t, "FullName")->text() == QStringLiteral("Ravi Nair") &&
+                       t.registration->findChild<QCheckBox*>(QStringLiteral("TermsCheck"))->isChecked();
+            }};
+    w.unknowable = true;
+    return w;
+}
+
+// The stored hash of the owner's password; 1 once it is no longer the one before.
+int passwordChanged(LostAnswerE2E& t) {
+    return t.value("SELECT password_hash FROM users WHERE user_id = '1001'").value_or(QString()) != t.heldBefore ? 1 : 0;
+}
+
+Write passwordWrite() {
+    Write w{"PasswordChange",
+            app::settings_api::kResetPassword.path,
+            [](LostAnswerE2E& t) {
+                t.heldBefore = t.value("SELECT password_hash FROM users WHERE user_id = '1001'").value_or(QString());
+                t.start([] { return new app::PasswordScreen(QStringLiteral("1001"), QStringLiteral("Owner")); });
+                t.password = qobject_cast<app::PasswordScreen*>(t.nav()->top());
+                ASSERT_NE(t.password, nullptr);
+                ASSERT_TRUE(testsupport::waitUntil([&] { return t.password->changeButton()->isVisible(); }));
+                LostAnswerE2E::type(t.password->passwordField(), QStringLiteral("n3w-Secret"));
+                LostAnswerE2E::type(t.password->repeatField(), QStringLiteral("n3w-Secret"));
+            },
+            [](LostAnswerE2E& t) { LostAnswerE2E::click(t.password->changeButton()); },
+            passwordChanged,
+            QString(),
+            [](LostAnswerE2E& t) {
+                return !t.password->changeButton()->isBusy() && t.password->passwordField()->text() == QStringLiteral("n3w-Secret");
+            }};
+    w.unknowable = true;
+    return w;
+}
+
+// A 256 px square PNG picked for `block`, ready to upload.
+void pickPicture(LostAnswerE2E& t, app::PictureUploadBlock* block) {
+    ASSERT_TRUE(t.files.isValid());
+    const QString file = t.files.filePath(QStringLiteral("Shop.png"));
+    QImage image(256, 256, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(file, "PNG"));
+    testsupport::FakePlugins::instance().pickedFile = file;
+    LostAnswerE2E::click(block->pickButton());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return block->uploadButton()->isEnabled(); }));
+}
+
+Write pictureWrite(const char* name, bool logo) {
+    Write w{name,
+            logo ? app::settings_api::kUploadShopLogo.path : app::settings_api::kUploadUserPhoto.path,
+            [logo](LostAnswerE2E& t) {
+                t.heldBefore = t.value(logo ? "SELECT shop_logo FROM shops WHERE branch_code = 'BR01'"
+                                            : "SELECT user_photo FROM users WHERE user_id = '1001'")
+                                   .value_or(QString());
+                if (logo) {
+                    t.start([] { return new app::BusinessProfileScreen(QStringLiteral("1001"), QStringLiteral("BR01"), QStringLiteral("Premium")); });
+                    auto* screen = qobject_cast<app::BusinessProfileScreen*>(t.nav()->top());
+                    ASSERT_NE(screen, nullptr);
+                    ASSERT_TRUE(testsupport::waitUntil([&] { return !screen->loading(); }, 10s));
+                    t.picture = screen->logoBlock();
+                } else {
+                    t.start([] { return new app::PersonalProfileScreen(QStringLiteral("1001"), QStringLiteral("BR01"), QStringLiteral("Premium")); });
+                    auto* screen = qobject_cast<app::PersonalProfileScreen*>(t.nav()->top());
+                    ASSERT_NE(screen, nullptr);
+                    ASSERT_TRUE(testsupport::waitUntil([&] { return !screen->loading(); }, 10s));
+                    t.picture = screen->photoBlock();
+                }
+                pickPicture(t, t.picture);
+            },
+            [](LostAnswerE2E& t) { LostAnswerE2E::click(t.picture->uploadButton()); },
+            [logo](LostAnswerE2E& t) {
+                const QString now = t.value(logo ? "SELECT shop_logo FROM shops WHERE branch_code = 'BR01'"
+                                                 : "SELECT user_photo FROM users WHERE user_id = '1001'")
+                                        .value_or(QString());
+                return now != t.heldBefore ? 1 : 0;
+            },
+            QString(),
+            // The picture stays picked, to be sent again once the user has looked.
+            [](LostAnswerE2E& t) {
+                return !t.picture->state()->uploading() && t.picture->uploadButton()->isEnabled() &&
+                       t.picture->state()->pickedName() == QStringLiteral("Shop.png");
+            }};
+    w.unknowable = true;
+    return w;
+}
+
+// ---- Employees and the shop's timing -----------------------------------------------------
+
+QWidget* accessCard(LostAnswerE2E& t) { return t.access->card(QStringLiteral("1002")); }
+
+const app::EmployeeAccessEntry* staffEntry(LostAnswerE2E& t) {
+    for (const app::EmployeeAccessEntry& e : t.access->state()->entries())
+        if (e.userId() == QStringLiteral("1002")) return &e;
+    return nullptr;
+}
+
+// The demo's employee (1002) given every permission.
+Write employeeAccessWrite() {
+    return {"EmployeeAccess",
+            app::settings_api::kEmployeeAccessUpdate.path,
+            [](LostAnswerE2E& t) {
+                t.start([] { return new app::EmployeeAccessScreen(QStringLiteral("1001"), QStringLiteral("BR01")); });
+                t.access = qobject_cast<app::EmployeeAccessScreen*>(t.nav()->top());
+                ASSERT_NE(t.access, nullptr);
+                ASSERT_TRUE(testsupport::waitUntil([&] { return !t.access->state()->loading() && accessCard(t) != nullptr; }, 10s));
+                LostAnswerE2E::click(accessCard(t)->findChild<QToolButton*>(QStringLiteral("Expand")));
+                auto* all = accessCard(t)->findChild<QPushButton*>(QStringLiteral("EnableAll"));
+                ASSERT_TRUE(testsupport::waitUntil([&] { return all && all->isVisible(); }));
+                LostAnswerE2E::click(all);
+                ASSERT_TRUE(staffEntry(t) && staffEntry(t)->edited);
+            },
+            [](LostAnswerE2E& t) {
+                QWidget* card = accessCard(t);
+                auto* save = card ? card->findChild<QPushButton*>(QStringLiteral("SaveChanges")) : nullptr;
+                if (save && save->isVisible() && save->isEnabled()) LostAnswerE2E::click(save);
+            },
+            [](LostAnswerE2E& t) {
+                return t.count("SELECT COUNT(*) FROM employee_permissions WHERE user_id = '1002' AND can_manage_clients = 1 AND "
+                               "can_billing = 1 AND can_search = 1 AND can_payments = 1 AND can_reports = 1 AND can_settings = 1");
+            },
+            QString(),
+            // Saved, as the last notice says: the card holds the flags as stored.
+            [](LostAnswerE2E& t) {
+                const app::EmployeeAccessEntry* e = staffEntry(t);
+                const auto& said = t.frame->notices()->history();
+                return e && !e->saving && !e->edited && e->flags == std::array<int, 6>{1, 1, 1, 1, 1, 1} && !said.isEmpty() &&
+                       said.last().kind == app::NoticeKind::success;
+            }};
+}
+
+void openTiming(LostAnswerE2E& t, int tab) {
+    t.start([] { return new app::ShopTimingScreen(QStringLiteral("BR01"), QStringLiteral("Owner")); });
+    t.timing = qobject_cast<app::ShopTimingScreen*>(t.nav()->top());
+    ASSERT_NE(t.timing, nullptr);
+    auto* s = t.timing;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return s->state()->buttonReady() && !s->state()->timingLoading() && !s->state()->holidaysLoading() &&
+               !s->state()->closuresLoading();
+    }, 10s));
+    testsupport::inLoop([s] { s->innerTabs()->setFocus(); });
+    while (s->innerTabs()->currentIndex() != tab) testsupport::keyClick(s->innerTabs(), Qt::Key_Right);
+}
+
+// Enter on a time tile, the time typed, Enter.
+void setTime(LostAnswerE2E& t, app::ShopTimingScreenState::TimeField field, const char* digits) {
+    QWidget* tile = t.timing->timeTile(field);
+    testsupport::inLoop([tile] { tile->setFocus(); });
+    testsupport::keyClick(tile, Qt::Key_Return);
+    auto* picker = t.overlay<app::TimePickerOverlay>();
+    ASSERT_NE(picker, nullptr);
+    testsupport::inLoop([&] { QTest::keyClicks(picker->timeEdit(), QString::fromLatin1(digits)); });
+    testsupport::keyClick(picker->timeEdit(), Qt::Key_Return);
+    const app::TimeOfDay typed{QByteArray(digits, 2).toInt(), QByteArray(digits + 2, 2).toInt()};
+    ASSERT_TRUE(testsupport::waitUntil([&] { return t.timing->state()->time(field) == typed; }));
+}
+
+Write timingWrite() {
+    using State = app::ShopTimingScreenState;
+    return {"ShopTiming",
+            app::settings_api::kSaveShopTiming.path,
+            [](LostAnswerE2E& t) {
+                openTiming(t, State::TimingTab);
+                if (t.HasFatalFailure()) return;
+                setTime(t, State::ShopOpens, "0930");
+                setTime(t, State::ShopCloses, "2000");
+                setTime(t, State::LunchFrom, "1330");
+                setTime(t, State::LunchTo, "1400");
+            },
+            [](LostAnswerE2E& t) {
+                auto* b = t.timing->bottomButton();
+                if (!b->isEnabled() || b->isBusy()) return;
+                testsupport::inLoop([b] { b->setFocus(); });
+                testsupport::keyClick(b, Qt::Key_Return);
+            },
+            [](LostAnswerE2E& t) {
+                return t.count("SELECT COUNT(*) FROM shop_timing WHERE branch_code = 'BR01' AND open_time LIKE '09:30%' "
+                               "AND close_time LIKE '20:00%'");
+            },
+            QString(),
+            // Saved, as the last notice says; the button now offers to update it.
+            [](LostAnswerE2E& t) {
+                const auto& said = t.frame->notices()->history();
+                return !t.timing->state()->saving(State::TimingTab) && t.timing->bottomButton()->text() == QStringLiteral("Update Timing") &&
+                       !said.isEmpty() && said.last().kind == app::NoticeKind::success;
+            }};
+}
+
+int rowNamed(app::RowTableView* table, const QString& name) {
+    for (int r = 0; r < table->rowCount(); ++r)
+        if (table->text(r, 0) == name) return r;
+    return -1;
+}
+
+const QString kRepublicDay = QStringLiteral("Republic Day");
+const QString kRenovation = QStringLiteral("Renovation");
+
+// The bin of the entry named `name`, while the entry is listed.
+void binOf(app::RowTableView* table, const QString& name) {
+    const int r = rowNamed(table, name);
+    if (r < 0) return;
+    testsupport::mouseClick(table->viewport(), Qt::LeftButton, {}, table->actionRect(r).center());
+}
+
+Write holidayDeleteWrite() {
+    using State = app::ShopTimingScreenState;
+    return {"HolidayDelete",
+            app::settings_api::kDeleteHoliday.path,
+            [](LostAnswerE2E& t) {
+                openTiming(t, State::HolidayTab);
+                if (t.HasFatalFailure()) return;
+                ASSERT_GE(rowNamed(t.timing->holidayTable(), kRepublicDay), 0);
+            },
+            [](LostAnswerE2E& t) { binOf(t.timing->holidayTable(), kRepublicDay); },
+            // 1 once it is gone.
+            [](LostAnswerE2E& t) {
+                return 1 - t.count("SELECT COUNT(*) FROM shop_holidays WHERE branch_code = 'BR01' AND holiday_name = 'Republic Day'");
+            },
+            QString(),
+            [](LostAnswerE2E& t) {
+                return rowNamed(t.timing->holidayTable(), kRepublicDay) < 0 && !t.timing->state()->holidaysLoading();
+            }};
+}
+
+Write closureDeleteWrite() {
+    using State = app::ShopTimingScreenState;
+    return {"ClosureDelete",
+            app::settings_api::kDeleteTempClosure.path,
+            [](LostAnswerE2E& t) {
+                const QString day = QDate::currentDate().addDays(10).toString(Qt::ISODate);
+                t.ask(app::settings_api::kAddTempClose.path, {{QStringLiteral("user_branch_code"), QStringLiteral("BR01")},
+                                                               {QStringLiteral("reason"), kRenovation},
+                                                               {QStringLiteral("close_start"), day + QStringLiteral(" 00:00:00")},
+                                                               {QStringLiteral("close_end"), day + QStringLiteral(" 00:00:00")}});
+                openTiming(t, State::TempCloseTab);
+                if (t.HasFatalFailure()) return;
+                ASSERT_GE(rowNamed(t.timing->closureTable(), kRenovation), 0);
+            },
+            [](LostAnswerE2E& t) { binOf(t.timing->closureTable(), kRenovation); },
+            [](LostAnswerE2E& t) {
+                return 1 - t.count("SELECT COUNT(*) FROM shop_closures WHERE branch_code = 'BR01' AND reason = 'Renovation'");
+            },
+            QString(),
+            [](LostAnswerE2E& t) {
+                return rowNamed(t.timing->closureTable(), kRenovation) < 0 && !t.timing->state()->closuresLoading();
+            }};
+}
+
+const QString kEditedBroadcast = QStringLiteral("We are open this Sunday from 10 to 4.");
+
+Write broadcastEditWrite() {
+    return {"BroadcastEdit",
+            app::settings_api::kBroadcastSave.path,
+            [](LostAnswerE2E& t) {
+                openBroadcasts(t);
+                if (t.HasFatalFailure()) return;
+                QWidget* entry = t.broadcasts->entry(QStringLiteral("6"));
+                LostAnswerE2E::click(entry->findChild<QToolButton*>(QStringLiteral("EditEntry")));
+                ASSERT_TRUE(testsupport::waitUntil([&] { return t.broadcasts->messageField()->toPlainText() == kSeededBroadcast; }));
+                testsupport::inLoop([&] {
+                    t.broadcasts->messageField()->setFocus(Qt::OtherFocusReason);
+                    t.broadcasts->messageField()->selectAll();
+                    QTest::keyClick(t.broadcasts->messageField(), Qt::Key_Backspace);
+                    QTest::keyClicks(t.broadcasts->messageField(), kEditedBroadcast);
+                });
+            },
+            [](LostAnswerE2E& t) { LostAnswerE2E::click(t.broadcasts->saveButton()); },
+            [](LostAnswerE2E& t) { return broadcastsSaying(t, kEditedBroadcast); },
+            QString(),
+            // The form starts afresh and the list shows the message once, in place of the old one.
+            [](LostAnswerE2E& t) {
+                int listed = 0, old = 0;
+                for (const QJsonObject& b : t.broadcasts->state()->items()) {
+                    listed += b.value(QStringLiteral("message")).toString() == kEditedBroadcast;
+                    old += b.value(QStringLiteral("message")).toString() == kSeededBroadcast;
+                }
+                return !t.broadcasts->state()->saving() && !t.broadcasts->state()->isEditing() &&
+                       t.broadcasts->messageField()->toPlainText().isEmpty() && listed == 1 && old == 0;
+            }};
+}
+
+// ---- Notifications ---------------------------------------------------------------------
+
+const QString kPaymentNotice = QStringLiteral("2");  // "Payment received": no booking to open
+
+QWidget* notificationRow(LostAnswerE2E& t) {
+    for (QWidget* r : t.notifications->rows())
+        if (r->property("notifId").toString() == kPaymentNotice && r->isVisible()) return r;
+    return nullptr;
+}
+
+bool notificationListed(LostAnswerE2E& t) {
+    for (const app::RawJson& n : t.notifications->state()->notifications())
+        if (app::NotificationsScreenState::textOf(n, u"notif_id") == kPaymentNotice) return true;
+    return false;
+}
+
+// Marked read by a tap on its row; the list says it by dropping the row, with no notice.
+Write notificationWrite() {
+    Write w{"NotificationRead",
+            app::NotificationsScreenState::kMarkReadPath,
+            [](LostAnswerE2E& t) {
+                t.start([] {
+                    return new app::NotificationsScreen(QStringLiteral("1001"), QStringLiteral("BR01"), QStringLiteral("Standard"),
+                                                        QStringLiteral("Owner"));
+                });
+                t.notifications = qobject_cast<app::NotificationsScreen*>(t.nav()->top());
+                ASSERT_NE(t.notifications, nullptr);
+                ASSERT_TRUE(testsupport::waitUntil([&] { return !t.notifications->state()->loading() && notificationRow(t); }, 10s));
+            },
+            [](LostAnswerE2E& t) {
+                if (QWidget* row = notificationRow(t)) LostAnswerE2E::click(row);
+            },
+            [](LostAnswerE2E& t) {
+                return t.count("SELECT COUNT(*) FROM notifications WHERE notif_id = 2 AND read_at IS NOT NULL");
+            },
+            QString(),
+            [](LostAnswerE2E& t) {
+                auto* s = t.notifications->state();
+                return !s->loading() && !s->isMarking(kPaymentNotice) && !notificationListed(t) && !notificationRow(t);
+            }};
+    w.quiet = true;
+    // The check is the list read again: the second tap comes once it is in, while the row is still being marked.
+    w.whileChecking = [](LostAnswerE2E& t, std::function<void()> pressAgain) {
+        auto reloading = std::make_shared<bool>(false);
+        auto* s = t.notifications->state();
+        return QObject::connect(s, &app::NotificationsScreenState::changed, s, [s, reloading, pressAgain] {
+            if (!s->isMarking(kPaymentNotice)) return;
+            if (s->loading()) *reloading = true;
+            else if (*reloading) pressAgain();
+        });
+    };
+    w.shownNotSaved = [](LostAnswerE2E& t) {
+        auto* s = t.notifications->state();
+        return !s->loading() && !s->isMarking(kPaymentNotice) && notificationListed(t) && notificationRow(t);
+    };
+    return w;
+}
+
+// ---- A booking's other steps, its pieces and its bill ---------------------------------------
+
+void openBooking(LostAnswerE2E& t, const QString& bookingNo) {
+    t.start([bookingNo] { return app::makeBookingDetail(kOwner, bookingNo); });
+    t.booking = t.waitFor<app::BookingDetailScreen>();
+    ASSERT_NE(t.booking, nullptr);
+    auto* d = t.booking;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return d->loadedView()->isVisible() && !d->state()->_busy && !d->state()->_loading; }, 10s));
+}
+
+QString bookingChip(LostAnswerE2E& t, const char* name = "BookingStatusChip") {
+    auto* chip = t.booking->findChild<QLabel*>(QString::fromLatin1(name));
+    return chip ? chip->text() : QString();
+}
+
+// The booking's button `name` when it can be pressed; nullptr while the booking is busy.
+QPushButton* bookingButton(LostAnswerE2E& t, const char* name) {
+    auto* b = t.booking->findChild<QPushButton*>(QString::fromLatin1(name));
+    return b && b->isVisible() && b->isEnabled() ? b : nullptr;
+}
+
+int bookingStatusIs(LostAnswerE2E& t, const char* bookingNo, const char* status) {
+    const QByteArray sql = QByteArray("SELECT COUNT(*) FROM bookings WHERE booking_no = '") + bookingNo + "' AND status = '" + status + "'";
+    return t.count(sql.constData());
+}
+
+// A step of the booking's "Update Status" with no question in between.
+Write bookingStepWrite(const char* name, const char* bookingNo, const char* button, const char* stored, const char* chip) {
+    return {name,
+            app::BookingDetailScreenState::kStatusPath,
+            [bookingNo](LostAnswerE2E& t) { openBooking(t, QString::fromLatin1(bookingNo)); },
+            [button](LostAnswerE2E& t) {
+                if (QPushButton* b = bookingButton(t, button)) LostAnswerE2E::click(b);
+            },
+            [bookingNo, stored](LostAnswerE2E& t) { return bookingStatusIs(t, bookingNo, stored); },
+            QString(),
+            [chip](LostAnswerE2E& t) {
+                return !t.booking->state()->_busy && !t.booking->state()->_loading &&
+                       (bookingChip(t) == QLatin1String(chip) || bookingChip(t, "FinalStatusChip") == QLatin1String(chip));
+            }};
+}
+
+// In Process from a picked booking, by the sheet's choice.
+void pressInProcess(LostAnswerE2E& t, const char* choice) {
+    QPushButton* step = bookingButton(t, "StepInProcess");
+    if (!step) return;
+    LostAnswerE2E::click(step);
+    auto* sheet = overlayNamed(t, "BillNoBillSheet");
+    ASSERT_NE(sheet, nullptr);
+    LostAnswerE2E::click(sheet->findChild<QPushButton*>(QString::fromLatin1(choice)));
+}
+
+Write bookingNoBillWrite() {
+    return {"BookingInProcessNoBill",
+            app::BookingDetailScreenState::kStatusPath,
+            [](LostAnswerE2E& t) { openBooking(t, QStringLiteral("BK0003")); },
+            [](LostAnswerE2E& t) {
+                if (!bookingButton(t, "StepInProcess")) return;
+                pressInProcess(t, "SheetNoBill");
+                auto* dialog = overlayNamed(t, "NoBillDialog");
+                ASSERT_NE(dialog, nullptr);
+                LostAnswerE2E::type(dialog->findChild<QLineEdit*>(QStringLiteral("NoBillQuantity")), QStringLiteral("5"));
+                auto* amount = dialog->findChild<QLineEdit*>(QStringLiteral("NoBillAmount"));
+                LostAnswerE2E::type(amount, QStringLiteral("250"));
+                testsupport::keyClick(amount, Qt::Key_Return);
+            },
+            [](LostAnswerE2E& t) {
+                return t.count("SELECT COUNT(*) FROM bookings WHERE booking_no = 'BK0003' AND status = 'In Process' AND "
+                               "billing_required = 'No'");
+            },
+            QStringLiteral("Status updated to IN PROCESS"),
+            [](LostAnswerE2E& t) { return !t.booking->state()->_busy && bookingChip(t) == QStringLiteral("IN PROCESS"); }};
+}
+
+Write bookingBillWrite() {
+    return {"BookingInProcessBill",
+            app::BookingDetailScreenState::kStatusPath,
+            [](LostAnswerE2E& t) { openBooking(t, QStringLiteral("BK0010")); },
+            [](LostAnswerE2E& t) {
+                if (t.nav()->top() == t.booking) pressInProcess(t, "SheetBill");
+            },
+            [](LostAnswerE2E& t) { return bookingStatusIs(t, "BK0010", "In Process"); },
+            QStringLiteral("Status updated to IN PROCESS"),
+            // Moved on the server, the booking gets its bill: the bill's entry screen is open.
+            [](LostAnswerE2E& t) { return qobject_cast<app::BillEntryScreen*>(t.nav()->top()) != nullptr; }};
+}
+
+Write bookingVoidWrite() {
+    return {"BookingVoid",
+            app::BookingDetailScreenState::kStatusPath,
+            [](LostAnswerE2E& t) { openBooking(t, QStringLiteral("BK0004")); },
+            [](LostAnswerE2E& t) {
+                QPushButton* step = bookingButton(t, "StepVoid");
+                if (!step) return;
+                LostAnswerE2E::click(step);
+                auto* ask = overlayNamed(t, "VoidReasonDialog");
+                ASSERT_NE(ask, nullptr);
+                testsupport::inLoop([ask] {
+                    QTest::keyClicks(ask->findChild<QPlainTextEdit*>(QStringLiteral("VoidReason")), QStringLiteral("Client moved away"));
+                });
+                LostAnswerE2E::click(ask->findChild<QPushButton*>(QStringLiteral("VoidSubmit")));
+                auto* confirm = overlayNamed(t, "ConfirmVoidDialog");
+                ASSERT_NE(confirm, nullptr);
+                LostAnswerE2E::click(confirm->findChild<QPushButton*>(QStringLiteral("ConfirmVoidYes")));
+            },
+            [](LostAnswerE2E& t) { return bookingStatusIs(t, "BK0004", "Void"); },
+            QStringLiteral("Status updated to VOID"),
+            [](LostAnswerE2E& t) { return !t.booking->state()->_busy && bookingChip(t, "FinalStatusChip") == QStringLiteral("VOID"); }};
+}
+
+// Workdone of a booking with a bill: the bill's status is the write; the server moves the booking with it.
+Write bookingBillStatusWrite() {
+    return {"BookingBillStatus",
+            app::BookingDetailScreenState::kBillStatusPath,
+            [](LostAnswerE2E& t) { openBooking(t, QStringLiteral("BK0005")); },
+            [](LostAnswerE2E& t) {
+                if (QPushButton* b = bookingButton(t, "StepWorkdone")) LostAnswerE2E::click(b);
+            },
+            [](LostAnswerE2E& t) {
+                return t.count("SELECT COUNT(*) FROM bills WHERE bill_no = 'BR01/2022-23/0007' AND lower(work_status) = 'workdone'");
+            },
+            QStringLiteral("Bill updated to Workdone"),
+            [](LostAnswerE2E& t) { return !t.booking->state()->_busy && bookingChip(t) == QStringLiteral("WORKDONE"); }};
+}
+
+// Two more of a delivered booking's washing pieces handed over (2 of 4 before).
+Write bookingPiecesWrite() {
+    return {"BookingDeliveredPieces",
+            app::BookingDetailScreenState::kDeliveredQtyPath,
+            [](LostAnswerE2E& t) { openBooking(t, QStringLiteral("BK0007")); },
+            [](LostAnswerE2E& t) {
+                if (t.booking->state()->_qtyUpdating) return;
+                QPushButton* update = bookingButton(t, "ItemUpdate0");
+                if (!update) return;
+                LostAnswerE2E::click(update);
+                auto* dialog = overlayNamed(t, "DeliveredQtyDialog");
+                ASSERT_NE(dialog, nullptr);
+                auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("QtyField"));
+                LostAnswerE2E::type(field, QStringLiteral("2"));
+                testsupport::keyClick(field, Qt::Key_Return);
+            },
+            [](LostAnswerE2E& t) {
+                return t.count("SELECT COUNT(*) FROM booking_items i JOIN bookings b ON b.booking_id = i.booking_id "
+                               "WHERE b.booking_no = 'BK0007' AND i.service_type = 'Washing' AND i.deliv_qty = 4");
+            },
+            QString(),
+            [](LostAnswerE2E& t) {
+                auto* delivered = t.booking->findChild<QLabel*>(QStringLiteral("ItemDelivered"));
+                return !t.booking->state()->_qtyUpdating && !t.booking->state()->_loading && delivered &&
+                       delivered->text() == QStringLiteral("Delivered: 4");
+            }};
+}
+
 const std::vector<Write>& writes() {
     static const std::vector<Write> all{
         lineWrite("WashingLine", BillKind::Washing, "30.00"),
@@ -966,6 +1558,24 @@ const std::vector<Write>& writes() {
         clientEditWrite(),
         clothRateWrite(),
         bookingAcceptWrite(),
+        registrationWrite(),
+        passwordWrite(),
+        pictureWrite("LogoUpload", true),
+        pictureWrite("PhotoUpload", false),
+        employeeAccessWrite(),
+        timingWrite(),
+        holidayDeleteWrite(),
+        closureDeleteWrite(),
+        broadcastEditWrite(),
+        notificationWrite(),
+        bookingStepWrite("BookingReject", "BK0001", "BookingReject", "Rejected", "REJECTED"),
+        bookingStepWrite("BookingPicked", "BK0002", "StepPicked", "Picked", "PICKED"),
+        bookingNoBillWrite(),
+        bookingBillWrite(),
+        bookingVoidWrite(),
+        bookingStepWrite("BookingWorkdone", "BK0004", "StepWorkdone", "Workdone", "WORKDONE"),
+        bookingBillStatusWrite(),
+        bookingPiecesWrite(),
     };
     return all;
 }
@@ -991,18 +1601,23 @@ TEST_P(LostAnswerE2E, IsStoredOnceAndTheScreenSaysWhatHappened) {
     // A second press while it checks sends nothing: made the moment the
     // checking notice is posted (or, where nothing can be checked, the notice
     // that says so), when the check has surely not ended.
-    bool pressedAgain = false;
-    const QString first = w.unknowable ? WriteCheck::kStillUnknownText : WriteCheck::kCheckingText;
-    const QMetaObject::Connection again =
-        QObject::connect(host(), &app::NoticeHost::posted, host(), [&](const QString& message) {
-            if (message != first || pressedAgain) return;
+    if (w.quiet) {
+        bool pressedAgain = false;
+        const QMetaObject::Connection again = w.whileChecking(*this, [&] {
+            if (pressedAgain) return;
             pressedAgain = true;
             w.press(*this);
         });
-    w.press(*this);
-    // The program says it is checking, never that the network is down.
-    ASSERT_TRUE(testsupport::waitUntil([&] { return pressedAgain; }, 15s)) << shown();
-    QObject::disconnect(again);
+        w.press(*this);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return pressedAgain; }, 15s)) << shown();
+        QObject::disconnect(again);
+    } else {
+        const QString first = w.unknowable ? WriteCheck::kStillUnknownText : WriteCheck::kCheckingText;
+        const testsupport::PressAgainOn again(host(), [&] { w.press(*this); }, first);
+        w.press(*this);
+        // The program says it is checking, never that the network is down.
+        ASSERT_TRUE(testsupport::waitUntil([&] { return again.pressed(); }, 15s)) << shown();
+    }
     const bool storedFirst = loss != Loss::CutBeforeServer;
     if (w.unknowable) {
         // Nothing to look at: it says it could not find out and sends nothing more.
@@ -1029,7 +1644,10 @@ TEST_P(LostAnswerE2E, IsStoredOnceAndTheScreenSaysWhatHappened) {
         EXPECT_EQ(w.stored(*this), before + 1);
         EXPECT_FALSE(since().contains(WriteCheck::kNotSavedText));
     } else {
-        ASSERT_TRUE(testsupport::waitUntil([&] { return since().contains(WriteCheck::kNotSavedText); }, 15s)) << shown();
+        if (w.quiet)
+            ASSERT_TRUE(testsupport::waitUntil([&] { return w.shownNotSaved(*this); }, 15s)) << shown();
+        else
+            ASSERT_TRUE(testsupport::waitUntil([&] { return since().contains(WriteCheck::kNotSavedText); }, 15s)) << shown();
         EXPECT_EQ(w.stored(*this), before);
         // Sent again as the screen offers: stored once.
         ASSERT_TRUE(testsupport::waitUntil([&] { return requestsTo(path) == sentBefore + 1; }));
@@ -1041,6 +1659,8 @@ TEST_P(LostAnswerE2E, IsStoredOnceAndTheScreenSaysWhatHappened) {
         EXPECT_EQ(w.stored(*this), before + 1);
     }
     const QStringList all = since();
+    // A quiet write's list shows what happened: no notice at all.
+    if (w.quiet) EXPECT_TRUE(all.isEmpty()) << shown();
     EXPECT_EQ(all.contains(WriteCheck::kStillUnknownText), w.unknowable) << shown();
     EXPECT_FALSE(all.contains(app::SafeNet::kNetworkText)) << shown();
     EXPECT_FALSE(all.contains(WriteCheck::kNoInternetText));

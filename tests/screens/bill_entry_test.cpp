@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
+#include "press_again.h"
 #include "shell/write_check.h"
 #include "billing_test_support.h"
 #include "ui/modal_overlay.h"
@@ -465,16 +466,12 @@ TEST_F(BillEntry, ALostCreationLooksUpTheClientsNewestBill) {
         const int first = noticeCount();
         // Start Billing does nothing while it looks: pressed again the moment
         // the checking notice is posted, when the look is surely still running.
-        bool pressedAgain = false;
-        const QMetaObject::Connection again =
-            QObject::connect(frame->notices(), &app::NoticeHost::posted, frame.get(), [&](const QString& message) {
-                if (message != app::WriteCheck::kCheckingText || pressedAgain) return;
-                pressedAgain = true;
-                QTest::mouseClick(s->startBillingButton(), Qt::LeftButton);
-            });
-        QTest::mouseClick(s->startBillingButton(), Qt::LeftButton);
-        ASSERT_TRUE(testsupport::waitUntil([&] { return pressedAgain; }, std::chrono::seconds(5)));
-        QObject::disconnect(again);
+        {
+            const testsupport::PressAgainOn again(frame->notices(),
+                                                  [&] { QTest::mouseClick(s->startBillingButton(), Qt::LeftButton); });
+            QTest::mouseClick(s->startBillingButton(), Qt::LeftButton);
+            ASSERT_TRUE(testsupport::waitUntil([&] { return again.pressed(); }, std::chrono::seconds(5)));
+        }
         EXPECT_EQ(noticeTexts().value(first), app::WriteCheck::kCheckingText);
         ASSERT_TRUE(testsupport::waitUntil([&] { return !s->state()->isCreating; }, std::chrono::seconds(5)));
         EXPECT_EQ(server.count(create), 1);

@@ -16,6 +16,7 @@
 #include "payments/no_bill_payment_screen.h"
 #include "shell/routes.h"
 #include "shell/user_context.h"
+#include "shell/write_check.h"
 #include "tracking/booking_detail_screen.h"
 #include "ui/modal_overlay.h"
 
@@ -251,6 +252,46 @@ TEST_F(BookingDetail, WorkdoneSendsTheBillFirstAndStopsWhenItFails) {
     EXPECT_EQ(server.count(kStatus), 0);
     EXPECT_TRUE(noticeTexts().contains(QStringLiteral("Bill updated to Workdone")));
     EXPECT_EQ(text(s, "BookingStatusChip"), QStringLiteral("WORKDONE"));
+}
+
+// A lost answer to the bill's Workdone: the bill named in the booking is read
+// again, though its sheet was never opened; it shows whether the bill moved.
+TEST_F(BookingDetail, WorkdoneWhoseBillAnswerIsLostReadsTheBillAgain) {
+    const QString billed = QStringLiteral(R"("status":"In Process","billing_required":"yes","bill_id":"57","bill_no":"BR01/2022-23/0007","service_type":"Dry Clean")");
+    struct Case {
+        const char* name;
+        const char* billStatus;
+        const char* notice;
+        const char* chip;
+        int bookingRequests;
+    } const cases[] = {
+        // The server moved the booking with its bill: no booking request.
+        {"stored", "Workdone", "Bill updated to Workdone", "WORKDONE", 0},
+        {"not stored", "in_process", "It was not saved. You can send it again.", "IN PROCESS", 0},
+    };
+    app::BookingDetailScreenState::setRequestLimitForTesting(300ms);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clear();
+        auto* s = open(booking(billed));
+        server.on(kBillStatus, Answer::silent());
+        server.on(kBill, Answer::json(QStringLiteral(R"({"success":true,"work_status":"%1","data":[{"cloth_name":"Shirt","qty":"1"}]})")
+                                          .arg(QString::fromLatin1(c.billStatus))
+                                          .toUtf8()));
+        const bool stored = QByteArray(c.name) == "stored";
+        server.on(kLoad, Answer::json(booking(stored ? QStringLiteral(R"("status":"Workdone","billing_required":"yes","bill_id":"57","bill_no":"BR01/2022-23/0007","service_type":"Dry Clean")")
+                                                     : billed)));
+        click(button(s, "StepWorkdone"));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(kBill) >= 1 && !s->state()->_busy; }, 5s));
+        ASSERT_TRUE(idle(s));
+        EXPECT_EQ(server.count(kBillStatus), 1);
+        EXPECT_EQ(field(lastFields(kBill), "billNo"), QStringLiteral("BR01/2022-23/0007"));
+        EXPECT_TRUE(noticeTexts().contains(QString::fromUtf8(c.notice))) << noticeTexts().join(" | ").toStdString();
+        EXPECT_FALSE(noticeTexts().contains(app::WriteCheck::kStillUnknownText));
+        EXPECT_EQ(server.count(kStatus), c.bookingRequests);
+        EXPECT_EQ(text(s, "BookingStatusChip"), QString::fromLatin1(c.chip));
+        nav()->pop();
+    }
 }
 
 TEST_F(BookingDetail, NoBillDialogChecksItsFieldsAndSendsThem) {

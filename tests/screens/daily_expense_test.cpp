@@ -10,6 +10,7 @@
 #include <QStackedWidget>
 
 #include "payments/daily_expense_tab.h"
+#include "press_again.h"
 #include "shell/write_check.h"
 #include "payments/payments_page.h"
 #include "ui/modal_overlay.h"
@@ -372,16 +373,11 @@ TEST_F(DailyExpenses, ALostSaveIsLookedForInTheDaysList) {
         const int first = noticeCount();
         // A second Save while it looks sends nothing: pressed the moment the
         // checking notice is posted, when the look is surely still running.
-        bool pressedAgain = false;
-        const QMetaObject::Connection again =
-            QObject::connect(frame->notices(), &app::NoticeHost::posted, frame.get(), [&](const QString& message) {
-                if (message != app::WriteCheck::kCheckingText || pressedAgain) return;
-                pressedAgain = true;
-                click(tab->saveButton());
-            });
-        click(tab->saveButton());
-        ASSERT_TRUE(testsupport::waitUntil([&] { return pressedAgain; }, 5s));
-        QObject::disconnect(again);
+        {
+            const testsupport::PressAgainOn again(frame->notices(), [&] { click(tab->saveButton()); });
+            click(tab->saveButton());
+            ASSERT_TRUE(testsupport::waitUntil([&] { return again.pressed(); }, 5s));
+        }
         EXPECT_EQ(noticeTexts().value(first), app::WriteCheck::kCheckingText);
         ASSERT_TRUE(testsupport::waitUntil([&] { return !tab->state()->saving; }, 5s));
         EXPECT_EQ(server.count(kSave), 1);
