@@ -184,7 +184,7 @@ private:
         const auto failure = co_await state_->_fetchBill();
         if (!self || !state_) co_return;
         auto* shown = failure ? failed(*failure) : details();
-        col_->replaceWidget(body_, shown);
+        delete col_->replaceWidget(body_, shown);  // the layout hands back the old item, ours to free
         body_->deleteLater();
         body_ = shown;
     }

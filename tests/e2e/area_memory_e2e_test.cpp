@@ -34,9 +34,25 @@
 // every QObject's construction and destruction.
 extern "C" Q_DECL_IMPORT quintptr qtHookData[];
 
+#if defined(__SANITIZE_ADDRESS__)
+#define PELLOMAR_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PELLOMAR_ASAN 1
+#endif
+#endif
+
 namespace {
 
 using namespace std::chrono_literals;
+
+// Under AddressSanitizer freed blocks wait in its quarantine and malloc is its
+// own: sizes say nothing there, the counts of objects still do.
+#ifdef PELLOMAR_ASAN
+constexpr bool kJudgeSizes = false;
+#else
+constexpr bool kJudgeSizes = true;
+#endif
 
 constexpr int kAddQObjectHook = 3;     // QHooks::AddQObject
 constexpr int kRemoveQObjectHook = 4;  // QHooks::RemoveQObject
@@ -115,6 +131,38 @@ qint64 residentBytes() {
     return fields.value(1).toLongLong() * sysconf(_SC_PAGESIZE);
 }
 
+// Bytes the program holds from malloc (small blocks in the arenas and large
+// mapped ones), whatever the allocator keeps for reuse.
+qint64 allocatedBytes() {
+    const struct mallinfo2 m = mallinfo2();
+    return qint64(m.uordblks + m.hblkhd);
+}
+
+// Resident KiB of each mapping of /proc/self/smaps, by name ("[anon]" for unnamed ones).
+std::map<std::string, qint64> residentByMapping() {
+    std::map<std::string, qint64> out;
+    QFile f(QStringLiteral("/proc/self/smaps"));
+    if (!f.open(QIODevice::ReadOnly)) return out;
+    std::string name;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QList<QByteArray> w = line.simplified().split(' ');
+        if (w.size() >= 5 && w[0].contains('-') && !w[0].endsWith(':')) name = w.size() >= 6 ? w[5].toStdString() : "[anon]";
+        else if (w.size() >= 2 && w[0] == "Rss:") out[name] += w[1].toLongLong();
+    }
+    return out;
+}
+
+// The mappings whose resident size grew by more than 64 KiB from `a` to `b`.
+std::string residentGrowth(const std::map<std::string, qint64>& a, const std::map<std::string, qint64>& b) {
+    std::string out;
+    for (const auto& [name, kib] : b) {
+        const auto it = a.find(name);
+        const qint64 d = kib - (it == a.end() ? 0 : it->second);
+        if (d > 64) out += name + " +" + std::to_string(d) + " KiB; ";
+    }
+    return out;
+}
+
 class AreaMemoryE2E : public e2e::StandinFixture {
 protected:
     void SetUp() override {
@@ -162,13 +210,15 @@ protected:
     }
     // Settled counts: no screen waiting for its deletion, nothing posted left.
     struct Counts {
-        qint64 objects, widgets, resident;
+        qint64 objects, widgets, resident, allocated;
         std::map<std::string, int> classes;
+        std::map<std::string, qint64> mappings;
     };
     Counts settled() {
         testsupport::pump(50);
-        return {ObjectCounter::live(), qint64(QApplication::allWidgets().size()), residentBytes(),
-                ObjectCounter::byClass()};
+        const qint64 resident = residentBytes();
+        return {ObjectCounter::live(), qint64(QApplication::allWidgets().size()), resident, allocatedBytes(),
+                ObjectCounter::byClass(), residentByMapping()};
     }
 
     const QStringList kAreas{"Manage Clients", "Billing", "Search", "Payments", "Reports", "Settings"};
@@ -193,8 +243,9 @@ TEST_F(AreaMemoryE2E, EveryAreaOpenedAndClosedTwentyTimesEndsWhereItStarted) {
         openEveryArea();
         ASSERT_FALSE(HasFatalFailure());
         const Counts now = settled();
-        std::printf("round %d: %lld objects, %lld widgets, %lld KiB resident, %d detached tasks\n", round,
-                    now.objects, now.widgets, now.resident / 1024, app::detachedTaskCount());
+        std::printf("round %d: %lld objects, %lld widgets, %lld KiB resident, %lld KiB allocated, %d detached tasks\n",
+                    round, now.objects, now.widgets, now.resident / 1024, now.allocated / 1024,
+                    app::detachedTaskCount());
         if (round == 9) half = now;
     }
     const Counts end = settled();
@@ -206,7 +257,16 @@ TEST_F(AreaMemoryE2E, EveryAreaOpenedAndClosedTwentyTimesEndsWhereItStarted) {
     // page cache fill as the rounds go): the resident size is judged over the
     // last ten rounds, where a screen that kept a megabyte of what it loaded
     // would add sixty.
-    EXPECT_LE(end.resident - half.resident, 2 << 20)
-        << "resident " << start.resident << " -> " << half.resident << " -> " << end.resident;
+    if (kJudgeSizes)
+        EXPECT_LE(end.resident - half.resident, 2 << 20)
+            << "resident " << start.resident << " -> " << half.resident << " -> " << end.resident;
+    // What the program and the server hold from malloc ends where it started:
+    // a screen that kept what it loaded would add far more than this over
+    // twenty rounds. (The resident size also moves with what the allocator
+    // keeps and hands back, in steps of about 2 MiB.)
+    if (kJudgeSizes)
+        EXPECT_LE(end.allocated - start.allocated, 2 << 20)
+            << "allocated " << start.allocated << " -> " << half.allocated << " -> " << end.allocated;
+    std::printf("resident growth by mapping: %s\n", residentGrowth(start.mappings, end.mappings).c_str());
     EXPECT_EQ(app::detachedTaskCount(), 0) << "work started detached that never ended";
 }

@@ -37,7 +37,8 @@ import time
 import urllib.parse
 import urllib.request
 
-ROAD_SECONDS = 270        # the whole road, on a loaded 2-core machine (CTest gives 300)
+# The whole road, on a loaded 2-core machine (CTest gives 30 s more; a sanitizer build raises both).
+ROAD_SECONDS = int(os.environ.get("ROAD_SECONDS", "270"))
 STEP_SECONDS = 60         # one wait: a deadline for what never comes
 POLL = 0.05
 SCREEN = "1366x768x24"    # the program opens a 1280x720 window at (10, 10)

@@ -388,7 +388,11 @@ TEST_F(BillingDetail, QuantityUpdateOutcomesEachHaveTheirNotice) {
     auto* s = open(bill(QStringLiteral("26")));  // "26" counts as delivered for this update alone
     for (const Case& c : cases) {
         server.queue(kQty, c.answer);
-        click(button(s, "UpdateDeliveredQty"));
+        // The last case's reload builds the screen's buttons anew.
+        QPushButton* update = nullptr;
+        ASSERT_TRUE(testsupport::waitUntil([&] { return (update = button(s, "UpdateDeliveredQty")) != nullptr; }))
+            << c.notice;
+        click(update);
         auto* dialog = waitForOverlay(QStringLiteral("DeliveredQtyDialog"));
         ASSERT_NE(dialog, nullptr) << c.notice;
         click(button(dialog, "QtyUpdate"));

@@ -92,7 +92,9 @@ struct Harness {
     }
     QStringList fields(const QString& path) const {
         QStringList out;
-        for (const auto& [k, v] : ScriptedServer::formFields(server.requestsTo(path).last().body)) out << k + "=" + v;
+        const auto sent = server.requestsTo(path);
+        if (sent.isEmpty()) return {QStringLiteral("nothing sent to ") + path};
+        for (const auto& [k, v] : ScriptedServer::formFields(sent.last().body)) out << k + "=" + v;
         return out;
     }
 };

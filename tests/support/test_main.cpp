@@ -76,6 +76,10 @@ int main(int argc, char** argv) {
     testsupport::FakePlugins::instance().install(&eng);
 
     const int rc = RUN_ALL_TESTS();
+    // A wait whose overlay or dialog went with its screen at a test's end
+    // resumes on a posted turn: give it that turn, so that its coroutine ends
+    // (and is freed) before the application does.
+    testsupport::pump(50);
     fprintf(stderr, "[test process: tests done, shutting down]\n");
     gEngine = nullptr;
     return rc;

@@ -266,7 +266,7 @@ TEST(Glyphs, ALabelCarriesNamesInAnIndianScriptAndTheirFont) {
         // Letters only the client's name holds come back, and no letter outside the two names.
         QString others = text;
         others.remove(QRegularExpression(QStringLiteral("[\\x{0000}-\\x{00FF}\\x{2000}-\\x{20FF}]")));
-        EXPECT_TRUE(std::any_of(others.cbegin(), others.cend(), [&](QChar c) {
+        EXPECT_TRUE(std::any_of(others.cbegin(), others.cend(), [&, &name = name](QChar c) {
             return name.contains(c) && !shop.contains(c);
         })) << text.toStdString();
         for (const QChar ch : others)
