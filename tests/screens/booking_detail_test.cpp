@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "fake_plugins.h"
+#include "press_again.h"
 #include "payments/bill_payment_link_screen.h"
 #include "payments/no_bill_payment_screen.h"
 #include "shell/routes.h"
@@ -203,12 +204,17 @@ TEST_F(BookingDetail, StatusRequestFailuresShowTheirNotices) {
         // A lost answer: the booking, read again, still reads Approved.
         {Answer::silent(), "It was not saved. You can send it again.", NoticeKind::warning},
     };
-    app::BookingDetailScreenState::setRequestLimitForTesting(300ms);
     auto* s = open(booking(R"("status":"approved")"));
     for (const auto& c : cases) {
         server.on(kStatus, c.answer);
         const int before = noticeCount();
-        click(button(s, "StepPicked"));
+        // Only the silent write gets a short limit; the booking's reload that
+        // checks it answers, so it gets the usual one back when the check begins.
+        app::BookingDetailScreenState::setRequestLimitForTesting(c.answer.never ? 300ms : 0ms);
+        const testsupport::PressAgainOn usualLimit(frame->notices(), [] { app::BookingDetailScreenState::setRequestLimitForTesting(0ms); });
+        QPushButton* picked = button(s, "StepPicked");
+        ASSERT_NE(picked, nullptr) << c.message;
+        click(picked);
         ASSERT_TRUE(testsupport::waitUntil([&] { return noticeCount() > before && !s->state()->_busy; }, 5s)) << c.message;
         EXPECT_EQ(lastNotice().message, QString::fromUtf8(c.message));
         EXPECT_EQ(lastNotice().kind, c.kind);
@@ -269,11 +275,13 @@ TEST_F(BookingDetail, WorkdoneWhoseBillAnswerIsLostReadsTheBillAgain) {
         {"stored", "Workdone", "Bill updated to Workdone", "WORKDONE", 0},
         {"not stored", "in_process", "It was not saved. You can send it again.", "IN PROCESS", 0},
     };
-    app::BookingDetailScreenState::setRequestLimitForTesting(300ms);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         server.clear();
         auto* s = open(booking(billed));
+        // A short limit for the lost bill answer only: the reads that check it answer.
+        app::BookingDetailScreenState::setRequestLimitForTesting(300ms);
+        const testsupport::PressAgainOn usualLimit(frame->notices(), [] { app::BookingDetailScreenState::setRequestLimitForTesting(0ms); });
         server.on(kBillStatus, Answer::silent());
         server.on(kBill, Answer::json(QStringLiteral(R"({"success":true,"work_status":"%1","data":[{"cloth_name":"Shirt","qty":"1"}]})")
                                           .arg(QString::fromLatin1(c.billStatus))
