@@ -168,18 +168,13 @@ void BM_LoginScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_LoginScreen)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The CPU time (user and system, all threads) and context switches of a process so far.
-struct Usage {
-    double cpuMs = 0;
-    long switches = 0;
-};
-
-Usage usageOf(pid_t pid) {
-    Usage u;
+// The CPU time (user and system) a process has used so far, its ended threads included:
+// the kernel adds a thread's time to its process's when it ends.
+double cpuMsOf(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     const auto close = text.rfind(')');
-    if (close == std::string::npos) return u;
+    if (close == std::string::npos) return 0;
     std::istringstream rest(text.substr(close + 2));
     std::string field;
     long utime = 0, stime = 0;
@@ -190,24 +185,83 @@ Usage usageOf(pid_t pid) {
             break;
         }
     }
-    u.cpuMs = (utime + stime) * 1000.0 / double(sysconf(_SC_CLK_TCK));
-    std::error_code ec;
-    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-        std::ifstream status(task.path() / "status");
-        std::string line;
-        while (std::getline(status, line))
-            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
-                u.switches += std::atol(line.c_str() + line.find(':') + 1);
+    return (utime + stime) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+// Context switches of a process's threads, added up from readings taken while it runs.
+// /proc lists only the threads alive at a reading, and a thread's switches leave the list
+// with it (a pool thread that expires, a lookup's thread), so a plain sum taken twice can
+// fall. Each thread's count is kept by its id and only its growth since the last reading
+// is added: a thread that ends between readings keeps what was seen of it, one born after
+// the first reading counts from zero. Read often (each second) to lose little.
+class SwitchCount {
+public:
+    explicit SwitchCount(pid_t pid) : pid_(pid) { read(); }
+    // Reads the threads again; the switches since construction.
+    long read() {
+        std::error_code ec;
+        for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid_) + "/task", ec)) {
+            const long tid = std::atol(task.path().filename().c_str());
+            std::ifstream status(task.path() / "status");
+            std::string line;
+            long now = 0;
+            bool any = false;
+            while (std::getline(status, line))
+                if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
+                    line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
+                    now += std::atol(line.c_str() + line.find(':') + 1);
+                    any = true;
+                }
+            if (!any) continue;  // the thread ended while being read
+            const auto seen = last_.find(tid);
+            if (!first_) {
+                // A reused id shows a smaller count: a new thread, counted from zero.
+                const long before = seen == last_.end() || now < seen->second ? 0 : seen->second;
+                total_ += now - before;
+            }
+            last_[tid] = now;
+        }
+        first_ = false;
+        return total_;
     }
-    return u;
+
+private:
+    pid_t pid_;
+    std::map<long, long> last_;
+    long total_ = 0;
+    bool first_ = true;
+};
+
+struct Usage {
+    double cpuMs = 0;
+    long switches = 0;
+};
+
+// Whether the real program shows `name` now, asked through its UI probe socket.
+bool probeShows(const fs::path& socketPath, const std::string& name) {
+    sbs::Child probe({"/usr/bin/python3", "-c",
+                      "import socket,sys\n"
+                      "s=socket.socket(socket.AF_UNIX,socket.SOCK_STREAM)\ns.settimeout(5)\n"
+                      "s.connect(sys.argv[1])\nd=b''\n"
+                      "while True:\n  c=s.recv(1<<20)\n  if not c: break\n  d+=c\n"
+                      "sys.stdout.write('yes' if ('\"name\":\"'+sys.argv[2]+'\"').encode() in d else 'no')\n",
+                      socketPath.string(), name});
+    if (!probe.started()) return false;
+    const std::string out = probe.readAllStdout();
+    probe.wait();
+    return out == "yes";
 }
 
 // The program on its dashboard (a stored session that the stand-in confirms, its
-// broadcasts turning in the carousel) or the bare window, left alone for `seconds`
-// once its screen is drawn and its loads have settled: the CPU it used and its
-// context switches. Its painting log is read throughout, so the child never blocks.
+// broadcasts turning in the carousel) or the bare window, left alone for `seconds` once its
+// screen is shown and its loads have settled: the CPU it used and its context switches.
+// Nothing is logged meanwhile unless IDLE_PAINT_LOG is set (Qt's painting log writes lines
+// for every frame, which costs more than the frame): the program's screen is found through
+// its UI probe (`screen`, an object name), the bare window's once its CPU time stops growing.
+// The child's stderr is read throughout, so it never blocks; `lines` counts what it wrote
+// during the measure (with IDLE_PAINT_LOG, its painting log's lines).
 std::optional<Usage> idleUsage(const std::string& program, const std::string& serverUrl, const std::string& screen,
-                               double seconds) {
+                               double seconds, long* lines = nullptr) {
     const fs::path home = fs::temp_directory_path() / ("idle_" + std::to_string(getpid()));
     fs::remove_all(home);
     fs::create_directories(home / "run");
@@ -218,6 +272,7 @@ std::optional<Usage> idleUsage(const std::string& program, const std::string& se
         prefs << "[General]\nuser_id=1001\nuser_branch_code=BR01\nlogin_type=Standard\nuser_type=Owner\n"
                  "device_id=bench-device\nrate_prompt_shown=true\n";
     }
+    const fs::path probe = home / "run/probe.sock";
     std::map<std::string, std::string> env{
         {"HOME", home.string()},
         {"XDG_CONFIG_HOME", (home / ".config").string()},
@@ -225,27 +280,53 @@ std::optional<Usage> idleUsage(const std::string& program, const std::string& se
         {"XDG_CACHE_HOME", (home / ".cache").string()},
         {"XDG_RUNTIME_DIR", (home / "run").string()},
         {"QT_QPA_PLATFORM", "offscreen"},
-        {"QT_LOGGING_RULES", "qt.widgets.painting=true"},
-        {"QT_MESSAGE_PATTERN", "%{time boot}|%{message}"},
         {"PELLOMAR_SERVER_URL", serverUrl},
+        {"PELLOMAR_UI_PROBE", probe.string()},
     };
+    if (std::getenv("IDLE_PAINT_LOG")) {
+        env["QT_LOGGING_RULES"] = "qt.widgets.painting=true";
+        env["QT_MESSAGE_PATTERN"] = "%{time boot}|%{message}";
+    }
     std::optional<Usage> result;
     {
         sbs::Child child({program}, env);
+        long written = 0;
+        const auto count = [&written](const std::string&) {
+            ++written;
+            return false;
+        };
+        // Reads the child's stderr for `ms`.
+        const auto drain = [&](double ms) {
+            const double until = sbs::nowMs() + ms;
+            for (double left = ms; left > 0; left = until - sbs::nowMs()) child.waitLine(true, left, count);
+        };
+        bool shown = false;
         if (child.started()) {
-            bool seen = screen.empty();
-            const auto drawn = child.waitLine(true, 120000, [&](const std::string& l) {
-                if (!seen) seen = l.find("|Drawing") != std::string::npos && l.find(screen) != std::string::npos;
-                return seen && isFlush(l);
-            });
-            if (drawn) {
-                const auto never = [](const std::string&) { return false; };
-                child.waitLine(true, 5000, never);  // the screen's loads come back
-                const Usage before = usageOf(child.pid());
-                child.waitLine(true, seconds * 1000, never);
-                const Usage after = usageOf(child.pid());
-                result = Usage{after.cpuMs - before.cpuMs, after.switches - before.switches};
+            const double deadline = sbs::nowMs() + 120000;
+            double lastCpu = -1;
+            while (!shown && sbs::nowMs() < deadline) {
+                drain(500);
+                if (!screen.empty()) {
+                    shown = fs::exists(probe) && probeShows(probe, screen);
+                } else {
+                    const double cpu = cpuMsOf(child.pid());
+                    shown = lastCpu >= 0 && cpu == lastCpu;
+                    lastCpu = cpu;
+                }
             }
+        }
+        if (shown) {
+            drain(5000);  // the screen's loads come back
+            SwitchCount switches(child.pid());
+            const double cpuBefore = cpuMsOf(child.pid());
+            written = 0;
+            const double until = sbs::nowMs() + seconds * 1000;
+            for (double left = seconds * 1000; left > 0; left = until - sbs::nowMs()) {
+                drain(std::min(left, 1000.0));
+                switches.read();
+            }
+            result = Usage{cpuMsOf(child.pid()) - cpuBefore, switches.read()};
+            if (lines) *lines = written;
         }
     }
     fs::remove_all(home);
@@ -274,26 +355,33 @@ void BM_IdleDashboard(benchmark::State& state) {
     const char* secondsText = std::getenv("IDLE_SECONDS");
     const double seconds = secondsText && std::atof(secondsText) > 0 ? std::atof(secondsText) : 60;
     for (auto _ : state) {
-        std::vector<double> p, a;
-        long ps = 0, as = 0;
+        std::vector<double> p, a, ps, as;
         for (int i = 0; i < sbs::runs(1); ++i) {
-            const auto pu = idleUsage(PELLOMAR_PROGRAM, url, "MenusScreen(", seconds);
-            const auto au = idleUsage(BARE_WINDOW, "", "", seconds);
+            long pl = 0, al = 0;
+            const auto pu = idleUsage(PELLOMAR_PROGRAM, url, "MenusScreen", seconds, &pl);
+            const auto au = idleUsage(BARE_WINDOW, "", "", seconds, &al);
             if (!pu || !au) {
                 state.SkipWithError("no dashboard seen");
                 return;
             }
             p.push_back(pu->cpuMs / (seconds * 10));  // per cent of a core
             a.push_back(au->cpuMs / (seconds * 10));
-            ps = pu->switches;
-            as = au->switches;
+            ps.push_back(double(pu->switches));
+            as.push_back(double(au->switches));
+            std::printf("  pair %d: project %.3f %% (%ld switches, %ld lines), anchor %.3f %% (%ld switches, %ld lines)\n",
+                        i + 1, p.back(), pu->switches, pl, a.back(), au->switches, al);
+            std::fflush(stdout);
         }
-        std::printf("ROW idle_dashboard_%gs: project %.3f %% of a core, anchor %.3f %% of a core, project %ld context "
-                    "switches, anchor %ld (last pair)\n",
-                    seconds, sbs::median(p), sbs::median(a), ps, as);
+        std::printf("ROW idle_dashboard_%gs: project %.3f %% of a core (min %.3f, max %.3f), anchor %.3f %% (min %.3f, "
+                    "max %.3f), context switches: project %.0f, anchor %.0f (medians of %zu pairs)\n",
+                    seconds, sbs::median(p), *std::min_element(p.begin(), p.end()), *std::max_element(p.begin(), p.end()),
+                    sbs::median(a), *std::min_element(a.begin(), a.end()), *std::max_element(a.begin(), a.end()),
+                    sbs::median(ps), sbs::median(as), p.size());
         std::fflush(stdout);
         state.counters["project_pct"] = sbs::median(p);
         state.counters["anchor_pct"] = sbs::median(a);
+        state.counters["project_switches"] = sbs::median(ps);
+        state.counters["anchor_switches"] = sbs::median(as);
         state.SetIterationTime(seconds);
     }
 }

@@ -90,8 +90,13 @@ bool HostWindow::handleEvent(QEvent* event) {
     if (engine::Engine* e = engine())
         if (const auto result = e->offerWindowEvent(nativeWindow(), event)) return *result;
     // The application's font (the system's, or one set by the application)
-    // changed: the engine reloads its fonts, once per change.
-    if (event->type() == QEvent::ApplicationFontChange && controller_) controller_->engine()->reloadSystemFonts();
+    // changed: the engine reloads its fonts, once per change, after the
+    // window has passed the new font down to its children.
+    if (event->type() == QEvent::ApplicationFontChange && controller_) {
+        const bool handled = PlatformWindow::handleEvent(event);
+        if (controller_) controller_->engine()->reloadSystemFonts();
+        return handled;
+    }
     return PlatformWindow::handleEvent(event);
 }
 

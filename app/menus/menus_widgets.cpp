@@ -267,6 +267,7 @@ void BroadcastPanel::placePages() {
     row_->resize(std::max(vw, int(pages_.size()) * pw + (vw - pw)), 72);
     move_->stop();
     endTurn();
+    strip_ = QPixmap();  // the pages changed: their picture is made again at the next turn
     view_->horizontalScrollBar()->setValue(index_ * pw);
 }
 
@@ -301,14 +302,20 @@ void BroadcastPanel::animateTo(int index) {
         view_->horizontalScrollBar()->setValue(index * pw);
         return;
     }
-    if (strip_.isNull()) {
+    if (!coverUp_) {
+        // The pages' picture is kept from turn to turn: drawing the pages' texts
+        // (the bell is a colour emoji, decoded again for every layout) is most of
+        // a turn's cost.
         const qreal dpr = devicePixelRatioF();
-        strip_ = QPixmap(row_->size() * dpr);
-        strip_.setDevicePixelRatio(dpr);
-        strip_.fill(Qt::transparent);
-        row_->render(&strip_, QPoint(), QRegion(), QWidget::DrawChildren);
+        if (strip_.isNull() || strip_.size() != row_->size() * dpr) {
+            strip_ = QPixmap(row_->size() * dpr);
+            strip_.setDevicePixelRatio(dpr);
+            strip_.fill(Qt::transparent);
+            row_->render(&strip_, QPoint(), QRegion(), QWidget::DrawChildren);
+        }
         cover_->setGeometry(QRect(view_->viewport()->mapTo(this, QPoint()), view_->viewport()->size()));
         cover_->raise();
+        coverUp_ = true;
     }
     stripX_ = turnFrom_ = from;
     turnTo_ = index * pw;
@@ -316,8 +323,8 @@ void BroadcastPanel::animateTo(int index) {
 }
 
 void BroadcastPanel::endTurn() {
-    if (strip_.isNull()) return;
-    strip_ = QPixmap();
+    if (!coverUp_) return;
+    coverUp_ = false;
     view_->horizontalScrollBar()->setValue(turnTo_);
     const QRect covered = cover_->geometry();
     cover_->setGeometry(QRect());

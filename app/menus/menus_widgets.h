@@ -96,7 +96,8 @@ private:
     QPixmap banner_;
     QPixmap back_;   // the panel's look at its size
     QWidget* cover_;  // laid over the view while a turn moves the pages' picture
-    QPixmap strip_;  // the pages as one picture while a turn moves them
+    QPixmap strip_;  // the pages as one picture, moved by a turn; kept until the pages change
+    bool coverUp_ = false;  // a turn is under way: the cover shows the picture
     int stripX_ = 0; // the strip's scroll position during a turn
     QColor backBehind_;
     int index_ = 0;

@@ -1,5 +1,6 @@
 #include "shell/assets.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -69,6 +70,12 @@ void ScaledImage::rescale() {
     if (source_.isNull()) return;
     scaledFor_ = box;
     setPixmap(source_.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    // The image's new size is laid out at once, so the frame about to be drawn
+    // shows it in its place: the relayout Qt posts would come after that frame
+    // and draw the whole screen a second time. Each round may ask the parent
+    // above for one more.
+    if (isVisible())
+        for (int round = 0; round < 4; ++round) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 }  // namespace app

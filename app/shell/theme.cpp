@@ -225,6 +225,10 @@ void apply(QApplication& application) {
     QFont font = application.font();
     font.setFamily(kFontFamily);
     application.setFont(font);
+    // The font change reaches windows already open (the host's) as a posted
+    // event: delivered now, they pass the font down before the first screen is
+    // built, instead of after its first frame (a second layout and frame).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::ApplicationFontChange);
     application.setStyleSheet(styleSheet());
 }
 

@@ -132,8 +132,12 @@ void Engine::drawFrame() {
 }
 
 void Engine::reloadSystemFonts() {
-    // Qt tracks system fonts itself; a relayout picks up changed fonts.
-    if (view_) {
+    // Qt tracks system fonts itself; a relayout picks up changed fonts. A view
+    // that already has the application's font (its window passed it down) is
+    // left alone: setting it again lays out and redraws every screen in it, and
+    // the application's own font, set before its first frame, would draw that
+    // frame twice.
+    if (view_ && view_->font() != QFont()) {
         view_->setFont(QFont());
         view_->update();
     }
