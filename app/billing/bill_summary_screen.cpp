@@ -438,9 +438,8 @@ QLineEdit* readOnlyField(const QString& caption, const QString& symbol, const QC
 QWidget* pillRow(QLabel* left, QLabel* right, QWidget* parent) {
     auto* bar = new QFrame(parent);
     bar->setObjectName(QStringLiteral("TotalsPill"));
-    bar->setStyleSheet(QStringLiteral(
-        "#TotalsPill{border-radius:14px;background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 rgba(17,81,138,0.10),"
-        "stop:1 rgba(0,191,166,0.10));}QLabel{font-weight:600;color:#1b2733;}"));
+    bar->setStyleSheet(theme::css("#TotalsPill{border-radius:14px;background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 rgba(17,81,138,0.10),"
+        "stop:1 rgba(0,191,166,0.10));}QLabel{font-weight:600;color:@headingInk;}"));
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(14, 10, 14, 10);
     if (left) row->addWidget(left);
@@ -463,7 +462,7 @@ BillSummaryScreen::BillSummaryScreen(BillKind kind, BillSummaryRoute route, QWid
 
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("BillSummaryBody"));
-    body->setStyleSheet(QStringLiteral("#BillSummaryBody{background:#E3F3F6;}"));
+    body->setStyleSheet(theme::css("#BillSummaryBody{background:@detailBack;}"));
     auto* col = new QVBoxLayout(body);
     col->setContentsMargins(12, 8, 12, 8);
     banner_ = new OfflineBanner(body);
@@ -557,7 +556,7 @@ BillSummaryScreen::BillSummaryScreen(BillKind kind, BillSummaryRoute route, QWid
     table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QPalette rows = table_->palette();
-    rows.setColor(QPalette::Base, QColor(0xf2, 0xf4, 0xf7));
+    rows.setColor(QPalette::Base, theme::kRowsBack);
     rows.setColor(QPalette::AlternateBase, Qt::white);
     table_->setPalette(rows);
     connect(table_, &RowTableView::actionTriggered, this, [this](int row) {
