@@ -404,7 +404,7 @@ void ReportFrame::buildCard(QVBoxLayout* root) {
                 badge_ = new QLabel(spec.badge, this);
                 badge_->setObjectName(QStringLiteral("ReportBadge"));
                 badge_->setTextFormat(Qt::PlainText);
-                badge_->setStyleSheet(theme::css("background:#2E7D32;color:white;border-radius:12px;padding:4px 10px;font-weight:600;"));
+                badge_->setStyleSheet(theme::css("background:@greenDark;color:white;border-radius:12px;padding:4px 10px;font-weight:600;"));
                 row->addWidget(badge_, 0, Qt::AlignVCenter);
             }
             root->addLayout(row);
@@ -813,7 +813,7 @@ void ReportFrame::refreshTable() {
         fresh->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         fresh->setHeaderGradient(theme::kPrimary, theme::kAccent, 9.5);
         const ReportSpec& spec = state_->spec();
-        if (spec.alternateRows) fresh->rows()->setRowFills(QColor(0xFFF5F5F5), QColor(Qt::white));
+        if (spec.alternateRows) fresh->rows()->setRowFills(theme::kGrey100, QColor(Qt::white));
         fresh->rows()->setHeadersAlignedWithCells(spec.headersAligned);
         if (spec.tableBodyHeight > 0) fresh->setBodyHeight(spec.tableBodyHeight);
         if (tablePage_) {
