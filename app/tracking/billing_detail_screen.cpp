@@ -540,37 +540,13 @@ BillingDetailScreen::BillingDetailScreen(QString userId, QString branchCode, QSt
     setAdvert(Advert::WhenStandard);
     refresh_ = detailkit::leaveAndReload(this, QStringLiteral("DetailRefresh"), [this] { startDetached(state_->_fetchBill()); });
 
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("DetailBody"));
-    page->setStyleSheet(theme::css("#DetailBody{background:@detailBack;}"));
-    auto* col = new QVBoxLayout(page);
-    col->setContentsMargins(12, 8, 12, 8);
-    stack_ = new QStackedWidget(page);
-
-    loadingView_ = busyView(stack_);
-    stack_->addWidget(loadingView_);
-
-    errorView_ = new QWidget(stack_);
-    auto* errorCol = new QVBoxLayout(errorView_);
-    errorText_ = plain(QString(), errorView_, "DetailError");
-    errorText_->setWordWrap(true);
-    errorText_->setAlignment(Qt::AlignCenter);
-    errorText_->setStyleSheet(theme::css("color:@redAccent;font-weight:600;"));
-    auto* retry = plain(QStringLiteral("Pull down to retry."), errorView_, "DetailRetryHint");
-    retry->setAlignment(Qt::AlignCenter);
-    errorCol->addStretch();
-    errorCol->addWidget(errorText_);
-    errorCol->addWidget(retry);
-    errorCol->addStretch();
-    stack_->addWidget(errorView_);
-
-    loadedView_ = new QScrollArea(stack_);
-    loadedView_->setObjectName(QStringLiteral("DetailLoaded"));
-    loadedView_->setWidgetResizable(true);
-    loadedView_->setFrameShape(QFrame::NoFrame);
-    stack_->addWidget(loadedView_);
-    col->addWidget(stack_, 1);
-    setBody(page);
+    const detailkit::DetailPage page = detailkit::detailPage(QStringLiteral("Detail"));
+    stack_ = page.stack;
+    loadingView_ = page.loadingView;
+    errorView_ = page.errorView;
+    errorText_ = page.errorText;
+    loadedView_ = page.loadedView;
+    setBody(page.page);
 
     connect(state_, &BillingDetailScreenState::changed, this, &BillingDetailScreen::render);
     connect(state_, &BillingDetailScreenState::noBillPrinterConfigured, this,

@@ -312,36 +312,13 @@ BookingDetailScreen::BookingDetailScreen(QString userId, QString branchCode, QSt
     setAdvert(Advert::WhenStandard);
     refresh_ = detailkit::leaveAndReload(this, QStringLiteral("BookingRefresh"), [this] { startDetached(state_->_fetchBooking()); });
 
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("DetailBody"));
-    page->setStyleSheet(theme::css("#DetailBody{background:@detailBack;}"));
-    auto* col = new QVBoxLayout(page);
-    col->setContentsMargins(12, 8, 12, 8);
-    stack_ = new QStackedWidget(page);
-    loadingView_ = busyView(stack_);
-    stack_->addWidget(loadingView_);
-
-    errorView_ = new QWidget(stack_);
-    auto* errorCol = new QVBoxLayout(errorView_);
-    errorText_ = plain(QString(), errorView_, "BookingError");
-    errorText_->setWordWrap(true);
-    errorText_->setAlignment(Qt::AlignCenter);
-    errorText_->setStyleSheet(theme::css("color:@redAccent;font-weight:600;"));
-    auto* retry = plain(QStringLiteral("Pull down to retry."), errorView_, "BookingRetryHint");
-    retry->setAlignment(Qt::AlignCenter);
-    errorCol->addStretch();
-    errorCol->addWidget(errorText_);
-    errorCol->addWidget(retry);
-    errorCol->addStretch();
-    stack_->addWidget(errorView_);
-
-    loadedView_ = new QScrollArea(stack_);
-    loadedView_->setObjectName(QStringLiteral("BookingLoaded"));
-    loadedView_->setWidgetResizable(true);
-    loadedView_->setFrameShape(QFrame::NoFrame);
-    stack_->addWidget(loadedView_);
-    col->addWidget(stack_, 1);
-    setBody(page);
+    const detailkit::DetailPage page = detailkit::detailPage(QStringLiteral("Booking"));
+    stack_ = page.stack;
+    loadingView_ = page.loadingView;
+    errorView_ = page.errorView;
+    errorText_ = page.errorText;
+    loadedView_ = page.loadedView;
+    setBody(page.page);
 
     connect(state_, &BookingDetailScreenState::changed, this, &BookingDetailScreen::render);
     state_->initState();

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -21,6 +23,7 @@
 #include "shell/safe_net.h"
 #include "shell/theme.h"
 #include "ui/area_frame.h"
+#include "ui/busy_view.h"
 
 namespace app::detailkit {
 
@@ -172,6 +175,42 @@ QLabel* plain(const QString& text, QWidget* parent, const char* name) {
     l->setTextFormat(Qt::PlainText);
     if (name) l->setObjectName(QString::fromLatin1(name));
     return l;
+}
+
+DetailPage detailPage(const QString& prefix) {
+    DetailPage d;
+    d.page = new QWidget;
+    d.page->setObjectName(QStringLiteral("DetailBody"));
+    d.page->setStyleSheet(theme::css("#DetailBody{background:@detailBack;}"));
+    auto* col = new QVBoxLayout(d.page);
+    col->setContentsMargins(12, 8, 12, 8);
+    d.stack = new QStackedWidget(d.page);
+
+    d.loadingView = busyView(d.stack);
+    d.stack->addWidget(d.loadingView);
+
+    d.errorView = new QWidget(d.stack);
+    auto* errorCol = new QVBoxLayout(d.errorView);
+    d.errorText = plain(QString(), d.errorView, (prefix + QStringLiteral("Error")).toLatin1().constData());
+    d.errorText->setWordWrap(true);
+    d.errorText->setAlignment(Qt::AlignCenter);
+    d.errorText->setStyleSheet(theme::css("color:@redAccent;font-weight:600;"));
+    auto* retry = plain(QStringLiteral("Pull down to retry."), d.errorView,
+                        (prefix + QStringLiteral("RetryHint")).toLatin1().constData());
+    retry->setAlignment(Qt::AlignCenter);
+    errorCol->addStretch();
+    errorCol->addWidget(d.errorText);
+    errorCol->addWidget(retry);
+    errorCol->addStretch();
+    d.stack->addWidget(d.errorView);
+
+    d.loadedView = new QScrollArea(d.stack);
+    d.loadedView->setObjectName(prefix + QStringLiteral("Loaded"));
+    d.loadedView->setWidgetResizable(true);
+    d.loadedView->setFrameShape(QFrame::NoFrame);
+    d.stack->addWidget(d.loadedView);
+    col->addWidget(d.stack, 1);
+    return d;
 }
 
 QFrame* card(QWidget* parent, QVBoxLayout** into, const QString& extra) {
