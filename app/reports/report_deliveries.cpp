@@ -57,14 +57,7 @@ ReportChoice serviceChoice() {
 }
 
 // The colour of a service's name in the table.
-QColor serviceColour(const QString& service) {
-    const QString t = service.trimmed().toLower();
-    if (t == QLatin1String("washing")) return theme::kPurple;
-    if (t == QLatin1String("dry clean")) return theme::kGreen;
-    if (t == QLatin1String("press")) return theme::kAmber;
-    if (t == QLatin1String("other")) return theme::kBlue;
-    return QColor::fromRgba(0xDD000000);
-}
+QColor serviceColour(const QString& service) { return reportkit::serviceColour(service, QColor::fromRgba(0xDD000000)); }
 
 // What both reports differ in from the frame alike: the small card, their
 // network words, success in any case, texts shown as received, notices only

@@ -35,15 +35,7 @@ QString billTypeIcon(const QString& type) {
     return QStringLiteral("☑");                                       // select-all
 }
 
-QColor billTypeColour(const QString& type) {
-    const QString t = type.trimmed().toLower();
-    if (t == QLatin1String("washing")) return theme::kPurple;
-    if (t == QLatin1String("dry clean") || t == QLatin1String("dryclean") || t == QLatin1String("dry-clean"))
-        return theme::kGreen;
-    if (t == QLatin1String("press")) return theme::kAmber;
-    if (t == QLatin1String("other")) return theme::kBlue;
-    return theme::kTealMid;
-}
+QColor billTypeColour(const QString& type) { return reportkit::serviceColour(type, theme::kTealMid); }
 
 QColor billStatusColour(const QString& status) {
     const QString t = status.trimmed().toLower();
