@@ -40,6 +40,7 @@
 #include "shell/write_check.h"
 #include "ui/busy_view.h"
 #include "ui/confirm_removal.h"
+#include "ui/error_panel.h"
 #include "ui/focus_mark.h"
 #include "billing/bill_screen_state.h"
 #include "billing/bill_look.h"
@@ -475,20 +476,18 @@ BillSummaryScreen::BillSummaryScreen(BillKind kind, BillSummaryRoute route, QWid
 
     // Error: the message and Retry in place of all content.
     errorView_ = new QWidget(stack_);
-    auto* errorCol = new QVBoxLayout(errorView_);
-    errorCol->addStretch();
-    errorCol->addWidget(glyphLabel(QStringLiteral("⚠"), theme::kDanger, 44, errorView_), 0, Qt::AlignCenter);
-    errorText_ = plainLabel(QString(), errorView_);
-    errorText_->setObjectName(QStringLiteral("SummaryError"));
-    errorText_->setAlignment(Qt::AlignCenter);
-    errorText_->setWordWrap(true);
-    errorCol->addWidget(errorText_);
-    retry_ = new QPushButton(QStringLiteral("⟳ Retry"), errorView_);
-    retry_->setObjectName(QStringLiteral("SummaryRetry"));
+    ErrorPanelLook errorLook;
+    errorLook.textName = QStringLiteral("SummaryError");
+    errorLook.retryName = QStringLiteral("SummaryRetry");
+    errorLook.retryText = QStringLiteral("⟳ Retry");
+    errorLook.markSize = 44;
+    errorLook.textAcross = true;
+    const ErrorPanelParts errorParts =
+        fillErrorPanel(errorView_, errorLook, [this] { startDetached(state_->fetchBillItems()); });
+    errorText_ = errorParts.text;
+    retry_ = errorParts.retry;
     retry_->setStyleSheet(theme::css(
         "QPushButton{background:@primary;color:white;font-weight:bold;border-radius:12px;padding:8px 18px;}"));
-    errorCol->addWidget(retry_, 0, Qt::AlignCenter);
-    errorCol->addStretch();
     stack_->addWidget(errorView_);
 
     // Loaded: header, Bill Info, items and totals cards.
@@ -614,7 +613,6 @@ BillSummaryScreen::BillSummaryScreen(BillKind kind, BillSummaryRoute route, QWid
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scaffold);
 
-    connect(retry_, &QPushButton::clicked, state_, [this] { startDetached(state_->fetchBillItems()); });
     back_->onClick = [this] { state_->_goBackToDetail(); };
     share_->onClick = [this] { startDetached(state_->shareBill(state_->route().billId, state_->route().billNo)); };
     print_->onClick = [this] { openPrintOptions(); };
