@@ -3,6 +3,7 @@
 #include "reports/report_kit.h"
 #include "shell/money.h"
 #include "shell/theme.h"
+#include "ui/work_status_colour.h"
 
 namespace app {
 
@@ -38,16 +39,7 @@ QString billTypeIcon(const QString& type) {
 QColor billTypeColour(const QString& type) { return reportkit::serviceColour(type, theme::kTealMid); }
 
 QColor billStatusColour(const QString& status) {
-    const QString t = status.trimmed().toLower();
-    if (t == QLatin1String("pending") || t == QLatin1String("booked")) return theme::kRed;
-    if (t == QLatin1String("approved")) return theme::kGreen;
-    if (t == QLatin1String("picked")) return theme::kPurple;
-    if (t == QLatin1String("in process")) return theme::kAmberDark;
-    if (t == QLatin1String("workdone")) return theme::kTealMid;
-    if (t == QLatin1String("delivered")) return theme::kLightGreen;
-    if (t == QLatin1String("void") || t == QLatin1String("rejected") || t == QLatin1String("cancelled"))
-        return theme::kRedAccent;
-    return theme::kMuted;
+    return workStatusColour(status.trimmed().toLower());
 }
 
 QString filePrefix(const ReportQuery& q) {

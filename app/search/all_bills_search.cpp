@@ -26,6 +26,7 @@
 #include "ui/busy_view.h"
 #include "ui/client_form.h"
 #include "ui/date_picker.h"
+#include "ui/work_status_colour.h"
 
 namespace app {
 
@@ -59,16 +60,7 @@ qint64 billNoKey(const QString& billNo) {
 
 // The colour of a status word (lower case, not trimmed).
 QColor statusColour(const QString& word) {
-    const QString w = word.toLower();
-    if (w == QLatin1String("pending") || w == QLatin1String("booked")) return theme::kRed;
-    if (w == QLatin1String("approved")) return theme::kGreen;
-    if (w == QLatin1String("picked")) return theme::kPurple;
-    if (w == QLatin1String("in process")) return theme::kAmberDark;
-    if (w == QLatin1String("workdone")) return theme::kTealMid;
-    if (w == QLatin1String("delivered")) return theme::kLightGreen;
-    if (w == QLatin1String("void") || w == QLatin1String("rejected") || w == QLatin1String("cancelled"))
-        return theme::kRedAccent;
-    return theme::kMuted;
+    return workStatusColour(word.toLower());
 }
 
 QString statusGlyph(const QString& word) {

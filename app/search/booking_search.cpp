@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "ui/work_status_colour.h"
 #include "utils/bill_share_files.h"
 #include "search/search_kit.h"
 #include "shell/detached_task.h"
@@ -334,15 +335,7 @@ QColor BookingWiseScreenState::_typeColor(const QString& type) { return searchki
 QString BookingWiseScreenState::_serviceIcon(const QString& type) { return searchkit::kindLook(_displayType(type)).glyph; }
 
 QColor BookingWiseScreenState::statusColour(const QString& status) {
-    const QString s = status.toLower();
-    if (s == QLatin1String("pending") || s == QLatin1String("booked")) return theme::kRed;
-    if (s == QLatin1String("approved")) return theme::kGreen;
-    if (s == QLatin1String("picked")) return theme::kPurple;
-    if (s == QLatin1String("in process")) return theme::kAmberDark;
-    if (s == QLatin1String("workdone")) return theme::kTealMid;
-    if (s == QLatin1String("delivered")) return theme::kLightGreen;
-    if (s == QLatin1String("void") || s == QLatin1String("rejected") || s == QLatin1String("cancelled")) return theme::kRedAccent;
-    return theme::kMuted;
+    return workStatusColour(status.toLower());
 }
 
 QString BookingWiseScreenState::_formatDate(const QString& text) {

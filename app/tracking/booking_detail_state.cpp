@@ -15,6 +15,7 @@
 #include "tracking/detail_kit.h"
 #include "tracking/status_rules.h"
 #include "shell/theme.h"
+#include "ui/work_status_colour.h"
 
 namespace app {
 
@@ -349,15 +350,7 @@ QString BookingDetailScreenState::_serviceIcon(const QString& service) {
 }
 
 QRgb BookingDetailScreenState::_bookingWorkStatusColor(const QString& status) {
-    const QString s = status.toLower();
-    if (s == QLatin1String("pending") || s == QLatin1String("booked")) return theme::kRed.rgba();
-    if (s == QLatin1String("approved")) return theme::kGreen.rgba();
-    if (s == QLatin1String("picked")) return theme::kPurple.rgba();
-    if (s == QLatin1String("in process")) return theme::kAmberDark.rgba();
-    if (s == QLatin1String("workdone")) return theme::kTealMid.rgba();
-    if (s == QLatin1String("delivered")) return theme::kLightGreen.rgba();
-    if (s == QLatin1String("void") || s == QLatin1String("rejected") || s == QLatin1String("cancelled")) return theme::kRedAccent.rgba();
-    return theme::kMuted.rgba();
+    return workStatusColour(status.toLower()).rgba();
 }
 
 double BookingDetailScreenState::_progressPercent(const QString& status) {
