@@ -11,6 +11,7 @@
 #include "ui/gradient_bar.h"
 #include "shell/navigator.h"
 #include "shell/routes.h"
+#include "shell/theme.h"
 
 namespace app {
 
@@ -44,7 +45,7 @@ BillScaffold::BillScaffold(QWidget* body, QString title, QString userId, QString
         auto* b = new QToolButton(bar);
         b->setObjectName(QStringLiteral("BillSwitch_") + BillKinds::of(kind).iconName);
         b->setToolTip(BillKinds::of(kind).title);
-        b->setIcon(QIcon(billKindIcon(kind, QColor(255, 255, 255, 178), 24)));
+        b->setIcon(QIcon(billKindIcon(kind, theme::kWhite70, 24)));
         b->setIconSize(QSize(24, 24));
         b->setAutoRaise(true);
         b->setProperty("look", "billSwitch");

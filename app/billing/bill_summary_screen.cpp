@@ -40,6 +40,7 @@
 #include "shell/write_check.h"
 #include "ui/busy_view.h"
 #include "ui/confirm_removal.h"
+#include "ui/error_panel.h"
 #include "ui/focus_mark.h"
 #include "billing/bill_screen_state.h"
 #include "billing/bill_look.h"
@@ -438,9 +439,8 @@ QLineEdit* readOnlyField(const QString& caption, const QString& symbol, const QC
 QWidget* pillRow(QLabel* left, QLabel* right, QWidget* parent) {
     auto* bar = new QFrame(parent);
     bar->setObjectName(QStringLiteral("TotalsPill"));
-    bar->setStyleSheet(QStringLiteral(
-        "#TotalsPill{border-radius:14px;background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 rgba(17,81,138,0.10),"
-        "stop:1 rgba(0,191,166,0.10));}QLabel{font-weight:600;color:#1b2733;}"));
+    bar->setStyleSheet(theme::css("#TotalsPill{border-radius:14px;background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 rgba(17,81,138,0.10),"
+        "stop:1 rgba(0,191,166,0.10));}QLabel{font-weight:600;color:@headingInk;}"));
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(14, 10, 14, 10);
     if (left) row->addWidget(left);
@@ -463,7 +463,7 @@ BillSummaryScreen::BillSummaryScreen(BillKind kind, BillSummaryRoute route, QWid
 
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("BillSummaryBody"));
-    body->setStyleSheet(QStringLiteral("#BillSummaryBody{background:#E3F3F6;}"));
+    body->setStyleSheet(theme::css("#BillSummaryBody{background:@detailBack;}"));
     auto* col = new QVBoxLayout(body);
     col->setContentsMargins(12, 8, 12, 8);
     banner_ = new OfflineBanner(body);
@@ -476,20 +476,18 @@ BillSummaryScreen::BillSummaryScreen(BillKind kind, BillSummaryRoute route, QWid
 
     // Error: the message and Retry in place of all content.
     errorView_ = new QWidget(stack_);
-    auto* errorCol = new QVBoxLayout(errorView_);
-    errorCol->addStretch();
-    errorCol->addWidget(glyphLabel(QStringLiteral("⚠"), theme::kDanger, 44, errorView_), 0, Qt::AlignCenter);
-    errorText_ = plainLabel(QString(), errorView_);
-    errorText_->setObjectName(QStringLiteral("SummaryError"));
-    errorText_->setAlignment(Qt::AlignCenter);
-    errorText_->setWordWrap(true);
-    errorCol->addWidget(errorText_);
-    retry_ = new QPushButton(QStringLiteral("⟳ Retry"), errorView_);
-    retry_->setObjectName(QStringLiteral("SummaryRetry"));
+    ErrorPanelLook errorLook;
+    errorLook.textName = QStringLiteral("SummaryError");
+    errorLook.retryName = QStringLiteral("SummaryRetry");
+    errorLook.retryText = QStringLiteral("⟳ Retry");
+    errorLook.markSize = 44;
+    errorLook.textAcross = true;
+    const ErrorPanelParts errorParts =
+        fillErrorPanel(errorView_, errorLook, [this] { startDetached(state_->fetchBillItems()); });
+    errorText_ = errorParts.text;
+    retry_ = errorParts.retry;
     retry_->setStyleSheet(theme::css(
         "QPushButton{background:@primary;color:white;font-weight:bold;border-radius:12px;padding:8px 18px;}"));
-    errorCol->addWidget(retry_, 0, Qt::AlignCenter);
-    errorCol->addStretch();
     stack_->addWidget(errorView_);
 
     // Loaded: header, Bill Info, items and totals cards.
@@ -557,7 +555,7 @@ BillSummaryScreen::BillSummaryScreen(BillKind kind, BillSummaryRoute route, QWid
     table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QPalette rows = table_->palette();
-    rows.setColor(QPalette::Base, QColor(0xf2, 0xf4, 0xf7));
+    rows.setColor(QPalette::Base, theme::kRowsBack);
     rows.setColor(QPalette::AlternateBase, Qt::white);
     table_->setPalette(rows);
     connect(table_, &RowTableView::actionTriggered, this, [this](int row) {
@@ -615,7 +613,6 @@ BillSummaryScreen::BillSummaryScreen(BillKind kind, BillSummaryRoute route, QWid
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scaffold);
 
-    connect(retry_, &QPushButton::clicked, state_, [this] { startDetached(state_->fetchBillItems()); });
     back_->onClick = [this] { state_->_goBackToDetail(); };
     share_->onClick = [this] { startDetached(state_->shareBill(state_->route().billId, state_->route().billNo)); };
     print_->onClick = [this] { openPrintOptions(); };

@@ -39,13 +39,13 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         QLinearGradient g(rect().topLeft(), rect().bottomRight());
-        g.setColorAt(0, QColor(0x0D, 0x3B, 0x66));
-        g.setColorAt(1, QColor(0x00, 0x89, 0x6F));
+        g.setColorAt(0, theme::kNightBlue);
+        g.setColorAt(1, theme::kSeaGreen);
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, 20), 20, 20);
         p.setClipRect(rect());
         p.fillPath(path, g);
-        p.setBrush(QColor(255, 255, 255, 150));
+        p.setBrush(theme::kWhite59);
         p.setPen(Qt::NoPen);
         p.drawRoundedRect(QRectF(width() / 2.0 - 22, 8, 44, 5), 2.5, 2.5);
     }
@@ -68,7 +68,7 @@ private:
 
 WorkTypeSheet::WorkTypeSheet(QWidget* anchor, BillItemsScreenState* state) : ModalOverlay(anchor), state_(state) {
     setObjectName(QStringLiteral("WorkTypeSheet"));
-    card()->setStyleSheet(QStringLiteral("#OverlayCard{background:#f7f9fc;border-top-left-radius:20px;border-top-right-radius:20px;}"));
+    card()->setStyleSheet(theme::css("#OverlayCard{background:@sheetBack;border-top-left-radius:20px;border-top-right-radius:20px;}"));
     auto* col = new QVBoxLayout(card());
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);

@@ -314,7 +314,7 @@ SplashScreen::SplashScreen(QWidget* parent) : QWidget(parent), state_(new Splash
     setObjectName(QStringLiteral("SplashScreen"));
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0xECEFF4));
+    pal.setColor(QPalette::Window, theme::kSplashBack);
     setPalette(pal);
     pages_ = new QStackedLayout(this);
     // The offline splash is built when it is first shown: the first frame draws

@@ -425,7 +425,7 @@ NewClientScreen::NewClientScreen(QString userId, QString branchCode, QString log
     bottomCol->setContentsMargins(16, 6, 16, 6);
     hint_ = new QLabel(QStringLiteral("Required fields missing"), bottom);
     hint_->setObjectName(QStringLiteral("RequiredHint"));
-    hint_->setStyleSheet(theme::css("background:#FFF3E0;color:@warning;border-radius:8px;padding:6px 6px 6px 30px;"));
+    hint_->setStyleSheet(theme::css("background:@orangeFill;color:@warning;border-radius:8px;padding:6px 6px 6px 30px;"));
     {
         // The hint's "i", drawn: the fonts of a plain desktop lack the circled letter.
         auto* info = new QLabel(hint_);

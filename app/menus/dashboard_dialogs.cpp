@@ -38,8 +38,8 @@ ExitQuestionDialog::ExitQuestionDialog(QWidget* parent) : QDialog(parent) {
     col->addWidget(plainLabel(QStringLiteral("Do you really want to exit?"), this));
     auto* row = new QHBoxLayout;
     row->addStretch();
-    auto* no = button(QStringLiteral("No"), this, QStringLiteral("#555"));
-    auto* yes = button(QStringLiteral("Yes"), this, QStringLiteral("#C72C41"));
+    auto* no = button(QStringLiteral("No"), this, theme::kDarkGrey.name());
+    auto* yes = button(QStringLiteral("Yes"), this, theme::kCrimson.name());
     connect(no, &QPushButton::clicked, this, &QDialog::reject);
     connect(yes, &QPushButton::clicked, this, &QDialog::accept);
     row->addWidget(no);
@@ -93,7 +93,7 @@ void StarRatingDialog::choose(int stars) {
         const bool filled = stars_ >= i + 1;
         starButtons_[i]->setText(filled ? QStringLiteral("★") : QStringLiteral("☆"));
         starButtons_[i]->setStyleSheet(QStringLiteral("QToolButton{font-size:30px;border:none;color:%1;}")
-                                           .arg(filled ? QStringLiteral("#FFC107") : theme::kMuted.name()));
+                                           .arg(filled ? theme::kGold.name() : theme::kMuted.name()));
     }
     choice_->setText(choiceText());
 }
@@ -161,13 +161,13 @@ ShareAppSheet::ShareAppSheet(QWidget* parent) : QDialog(parent) {
         row->addWidget(badge);
         auto* texts = new QVBoxLayout;
         texts->addWidget(plainLabel(title, tile, QStringLiteral("font-weight:600;")));
-        texts->addWidget(plainLabel(subtitle, tile, QStringLiteral("color:#616161;")));
+        texts->addWidget(plainLabel(subtitle, tile, theme::css("color:@grey700;")));
         row->addLayout(texts, 1);
         row->addWidget(plainLabel(QStringLiteral("›"), tile, theme::css("font-size:20px;color:@muted;")));
         connect(tile, &QPushButton::clicked, this, [this, entry] { done(entry); });
         col->addWidget(tile);
     };
-    shareTile(QStringLiteral("🧺"), QStringLiteral("#2196F3"), QStringLiteral("Quenby's Sorvel Mirado (Lumo Edition)"),
+    shareTile(QStringLiteral("🧺"), theme::kBlue.name(), QStringLiteral("Quenby's Sorvel Mirado (Lumo Edition)"),
               QStringLiteral("Share Lumo Edition App"), ProgramEntry);
     shareTile(QStringLiteral("🛒"), theme::kSuccess.name(), QStringLiteral("Quenby's Sorvel Mirado (Ferrow Edition)"),
               QStringLiteral("Share Booking App"), BookingAppEntry);

@@ -52,7 +52,7 @@ public:
     Scrim(QWidget* parent, std::function<void()> onClick) : QWidget(parent), onClick_(std::move(onClick)) {}
 
 protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(0, 0, 0, 90)); }
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), theme::kBlack35); }
     void mousePressEvent(QMouseEvent*) override { onClick_(); }
 
 private:
@@ -168,7 +168,7 @@ void MenusScreen::buildAppBar(QWidget* bar) {
     row->addWidget(title_, 1);
 
     bell_ = new IconButtonWithBadge(QStringLiteral("🔔"), notificationBadgeProvider().unreadCount(),
-                                    [this] { startDetached(openNotifications()); }, QColor(0xFFC107), QColor(Qt::white), bar);
+                                    [this] { startDetached(openNotifications()); }, theme::kGold, QColor(Qt::white), bar);
     row->addWidget(bell_);
 
     more_ = barButton(QStringLiteral("⋮"), QStringLiteral("More"), bar);
@@ -195,7 +195,7 @@ QWidget* MenusScreen::buildDrawer() {
     drawer->setObjectName(QStringLiteral("Drawer"));
     drawer->setAutoFillBackground(true);
     QPalette pal = drawer->palette();
-    pal.setColor(QPalette::Window, QColor(0xEEF3F8));
+    pal.setColor(QPalette::Window, theme::kDashboardBack);
     drawer->setPalette(pal);
     auto* col = new QVBoxLayout(drawer);
     col->setContentsMargins(0, 0, 0, 8);

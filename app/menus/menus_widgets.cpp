@@ -461,7 +461,7 @@ void ShopLogo::showPlaceholder(bool broken) {
         setPixmap(symbols::pixmap(symbols::kBrokenPicture, theme::kMuted, side_ / 2));
     } else {
         setText(QStringLiteral("🖼"));
-        setStyleSheet(QStringLiteral("background:#E0E0E0;color:#757575;font-size:%1px;").arg(side_ / 3));
+        setStyleSheet(theme::css("background:@grey300;color:@grey600;font-size:%1px;").arg(side_ / 3));
     }
     setFixedSize(side_, side_);
 }

@@ -165,9 +165,9 @@ QString NotificationsScreenState::_typeIcon(const std::optional<QString>& kind) 
 
 QColor NotificationsScreenState::_typeColor(const std::optional<QString>& kind) {
     const QString icon = _typeIcon(kind);
-    if (icon == QLatin1String("shopping_bag")) return QColor(0x009688);    // teal
+    if (icon == QLatin1String("shopping_bag")) return theme::kTealMid;    // teal
     if (icon == QLatin1String("check_circle")) return theme::kSuccess;    // green
-    if (icon == QLatin1String("cancel")) return QColor(0xFF5252);          // red accent
+    if (icon == QLatin1String("cancel")) return theme::kRedAccent;          // red accent
     if (icon == QLatin1String("currency_rupee")) return theme::kAmber;  // orange
     return theme::kSlate;                                               // blue grey
 }

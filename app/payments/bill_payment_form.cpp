@@ -62,12 +62,12 @@ std::optional<BillFigures> BillFigures::read(const RawJson& a) {
 StatusLook StatusLook::of(const QString& workStatus) {
     const QString s = workStatus.toLower();
     if (s == QLatin1String("pending") || s == QLatin1String("in process"))
-        return {QColor(0xF5, 0x7C, 0x00), QColor(0xFF, 0xE0, 0xB2), QStringLiteral("⏳")};
-    if (s == QLatin1String("workdone")) return {QColor(0x00, 0x79, 0x6B), QColor(0xB2, 0xDF, 0xDB), QStringLiteral("☑")};
+        return {theme::kOrangeDark, theme::kOrangeLight, QStringLiteral("⏳")};
+    if (s == QLatin1String("workdone")) return {theme::kTealDark, theme::kTealFill, QStringLiteral("☑")};
     if (s == QLatin1String("delivered") || s == QLatin1String("26"))
-        return {QColor(0x38, 0x8E, 0x3C), QColor(0xC8, 0xE6, 0xC9), QStringLiteral("✔")};
-    if (s == QLatin1String("void")) return {QColor(0xD3, 0x2F, 0x2F), QColor(0xFF, 0xCD, 0xD2), QStringLiteral("✖")};
-    return {QColor(Qt::black), QColor(0xEE, 0xEE, 0xEE), QStringLiteral("ⓘ")};
+        return {theme::kGreenMid, theme::kGreenFill, QStringLiteral("✔")};
+    if (s == QLatin1String("void")) return {theme::kErrorText, theme::kRedFill, QStringLiteral("✖")};
+    return {QColor(Qt::black), theme::kGrey200, QStringLiteral("ⓘ")};
 }
 
 bool isDeliveredOrVoid(const QString& workStatus) {

@@ -13,6 +13,7 @@
 #include <chrono>
 
 #include "payments/delivery_check.h"
+#include "payments/payment_columns.h"
 #include "shell/write_check.h"
 #include "shell/api_client.h"
 #include "shell/detached_task.h"
@@ -313,13 +314,10 @@ BillPaymentLinkScreen::BillPaymentLinkScreen(QString userId, QString branchCode,
     setBackAction(Back::Pop);
     setAdvert(Advert::WhenStandard);
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget;
-    columns_ = new QBoxLayout(QBoxLayout::TopToBottom, body);
-    columns_->setContentsMargins(16, 16, 16, 16);
-    columns_->setSpacing(16);
+    const paymentcolumns::Columns page = paymentcolumns::scrolled(nullptr);
+    QScrollArea* scroll = page.scroll;
+    QWidget* body = page.body;
+    columns_ = page.columns;
 
     left_ = new QWidget(body);
     auto* leftCol = new QVBoxLayout(left_);
@@ -413,8 +411,7 @@ void BillPaymentLinkScreen::render() {
 
 void BillPaymentLinkScreen::resizeEvent(QResizeEvent* e) {
     AreaFrame::resizeEvent(e);
-    const bool wide = width() - 32 >= 980;
-    columns_->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    const bool wide = paymentcolumns::arrange(columns_, width() - 32);
     if (wide) {
         left_->setFixedWidth(420);
     } else {

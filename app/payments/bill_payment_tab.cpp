@@ -13,6 +13,7 @@
 #include <chrono>
 
 #include "payments/delivery_check.h"
+#include "payments/payment_columns.h"
 #include "shell/api_client.h"
 #include "shell/detached_task.h"
 #include "shell/quenbys_banner_ad.h"
@@ -340,13 +341,10 @@ BillPaymentTab::BillPaymentTab(QString userId, QString branchCode, QString login
     setFocusPolicy(Qt::StrongFocus);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget;
-    columns_ = new QBoxLayout(QBoxLayout::TopToBottom, body);
-    columns_->setContentsMargins(16, 16, 16, 16);
-    columns_->setSpacing(16);
+    const paymentcolumns::Columns page = paymentcolumns::scrolled(this);
+    QScrollArea* scroll = page.scroll;
+    QWidget* body = page.body;
+    columns_ = page.columns;
 
     // The search card.
     searchCard_ = card(body, "PaymentSearchCard");
@@ -463,8 +461,7 @@ void BillPaymentTab::render() {
 
 void BillPaymentTab::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    const bool wide = width() >= 980;
-    columns_->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    const bool wide = paymentcolumns::arrange(columns_, width());
     if (wide) {
         searchCard_->setFixedWidth(420);
     } else {

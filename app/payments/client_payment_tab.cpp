@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <chrono>
 
+#include "payments/payment_columns.h"
 #include "payments/payment_split.h"
 #include "shell/detached_task.h"
 #include "shell/write_check.h"
@@ -316,13 +317,10 @@ ClientPaymentTab::ClientPaymentTab(const ClientPaymentSpec& spec, QString userId
     setFocusPolicy(Qt::StrongFocus);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget;
-    columns_ = new QBoxLayout(QBoxLayout::TopToBottom, body);
-    columns_->setContentsMargins(16, 16, 16, 16);
-    columns_->setSpacing(16);
+    const paymentcolumns::Columns page = paymentcolumns::scrolled(this);
+    QScrollArea* scroll = page.scroll;
+    QWidget* body = page.body;
+    columns_ = page.columns;
 
     lookupCard_ = card(body, QStringLiteral("ClientLookupCard"));
     auto* lc = new QVBoxLayout(lookupCard_);
@@ -480,8 +478,7 @@ bool ClientPaymentTab::eventFilter(QObject* obj, QEvent* ev) {
 
 void ClientPaymentTab::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    const bool wide = width() >= 980;
-    columns_->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    const bool wide = paymentcolumns::arrange(columns_, width());
     if (wide) {
         lookupCard_->setFixedWidth(440);
     } else {

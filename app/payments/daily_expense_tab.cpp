@@ -21,6 +21,7 @@
 #include "ui/busy_view.h"
 #include "ui/confirm_removal.h"
 #include "ui/drawn_symbols.h"
+#include "ui/error_panel.h"
 #include "ui/offline_banner.h"
 #include "ui/row_table.h"
 #include "ui/searchable_list_dialog.h"
@@ -452,20 +453,16 @@ DailyExpenseTab::DailyExpenseTab(QString userId, QString branchCode, QString log
     body_ = new QStackedWidget(this);
     busy_ = busyView(body_, 160, QStringLiteral("ExpenseBusy"));
     error_ = new QWidget(body_);
-    auto* ev = new QVBoxLayout(error_);
-    ev->addStretch();
-    auto* icon = plain(QStringLiteral("⚠"), error_);
-    icon->setAlignment(Qt::AlignCenter);
-    ev->addWidget(icon);
-    errorText_ = plain(QString(), error_, "ExpenseErrorText");
-    errorText_->setWordWrap(true);
-    errorText_->setAlignment(Qt::AlignCenter);
-    ev->addWidget(errorText_);
-    retry_ = new QPushButton(QStringLiteral("Retry"), error_);
-    retry_->setObjectName(QStringLiteral("ExpenseRetry"));
-    ev->addWidget(retry_, 0, Qt::AlignCenter);
-    ev->addStretch();
-    connect(retry_, &QPushButton::clicked, state_, [this] { startDetached(state_->retryAll()); });
+    ErrorPanelLook errorLook;
+    errorLook.textName = QStringLiteral("ExpenseErrorText");
+    errorLook.retryName = QStringLiteral("ExpenseRetry");
+    errorLook.retryText = QStringLiteral("Retry");
+    errorLook.layout = ErrorPanelLook::Layout::Card;
+    errorLook.middle = true;
+    const ErrorPanelParts errorParts =
+        fillErrorPanel(error_, errorLook, [this] { startDetached(state_->retryAll()); });
+    errorText_ = errorParts.text;
+    retry_ = errorParts.retry;
 
     auto* scroll = new QScrollArea(body_);
     scroll->setWidgetResizable(true);

@@ -17,6 +17,7 @@
 #include <cmath>
 
 #include "payments/delivery_check.h"
+#include "payments/payment_columns.h"
 #include "shell/write_check.h"
 #include "shell/api_client.h"
 #include "shell/detached_task.h"
@@ -325,13 +326,10 @@ NoBillPaymentScreen::NoBillPaymentScreen(QString bookingNo, QString userId, QStr
     setAdvert(Advert::WhenStandard);
     setFocusPolicy(Qt::StrongFocus);
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget;
-    columns_ = new QBoxLayout(QBoxLayout::TopToBottom, body);
-    columns_->setContentsMargins(16, 16, 16, 16);
-    columns_->setSpacing(16);
+    const paymentcolumns::Columns page = paymentcolumns::scrolled(nullptr);
+    QScrollArea* scroll = page.scroll;
+    QWidget* body = page.body;
+    columns_ = page.columns;
     left_ = new QWidget(body);
     auto* leftCol = new QVBoxLayout(left_);
     leftCol->setContentsMargins(0, 0, 0, 0);
@@ -629,8 +627,7 @@ QCoro::Task<> NoBillPaymentScreen::openModeSheet() {
 
 void NoBillPaymentScreen::resizeEvent(QResizeEvent* e) {
     AreaFrame::resizeEvent(e);
-    const bool wide = width() - 32 >= 980;
-    columns_->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    paymentcolumns::arrange(columns_, width() - 32);
 }
 
 bool NoBillPaymentScreen::eventFilter(QObject* obj, QEvent* ev) {

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "reports/report_kit.h"
+#include "shell/theme.h"
 
 namespace app::moneyreports {
 
@@ -131,7 +132,7 @@ double amountOf(const QString& cellText) {
 
 bool largeAmount(const QString& cellText) { return amountOf(cellText) >= 1000; }
 
-QColor largeAmountGreen(const QString& cellText) { return largeAmount(cellText) ? QColor(0xFF1B5E20) : QColor(0xFF212121); }
+QColor largeAmountGreen(const QString& cellText) { return largeAmount(cellText) ? theme::kGreenDeep : theme::kBodyText; }
 
 QStringList paymentPdfRow(const RawJson& row, int index, QStringView amountKey) {
     using namespace reportkit;

@@ -2,6 +2,7 @@
 
 #include "reports/report_kit.h"
 #include "reports/money_kit.h"
+#include "shell/theme.h"
 
 namespace app {
 
@@ -80,7 +81,7 @@ ReportSpec makeSpec() {
     sort.sheetTitle = QStringLiteral("Sort");
     for (const SortOrder& o : kOrders) {
         const QString l = QString::fromLatin1(o.label);
-        sort.items.append({l, l, QStringLiteral("⇅"), QColor(0xFF26A69A)});
+        sort.items.append({l, l, QStringLiteral("⇅"), theme::kTealLight});
     }
     sort.initial = QString::fromLatin1(kOrders[0].label);
     sort.fieldIcon = [](const QString&) { return QStringLiteral("⇅"); };

@@ -2,6 +2,7 @@
 
 #include "reports/report_kit.h"
 #include "reports/money_kit.h"
+#include "shell/theme.h"
 
 namespace app {
 
@@ -32,7 +33,7 @@ QString serviceIcon(const QString& service) {
 }
 
 // The service's colour; teal for any other text.
-QColor serviceColour(const QString& service) { return reportkit::serviceColour(service, QColor(0xFF009688)); }
+QColor serviceColour(const QString& service) { return reportkit::serviceColour(service, theme::kTealMid); }
 
 QString spendDateTime(const RawJson& row) { return dateTimeCell(row.value(u"date"), row.value(u"time"), true); }
 
@@ -108,7 +109,7 @@ ReportSpec makeSpec() {
         const QString l = QString::fromLatin1(label);
         service.items.append({l, l, serviceIcon(l), serviceColour(l)});
     }
-    service.items.last().colour = QColor(0xFF26A69A);
+    service.items.last().colour = theme::kTealLight;
     service.initial = QStringLiteral("All");
     service.fieldIcon = serviceIcon;
     s.choices = {service};

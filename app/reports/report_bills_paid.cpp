@@ -22,14 +22,14 @@ ReportChoice mopChoice() {
     c.label = QStringLiteral("Mode of Payment");
     c.sheetTitle = QStringLiteral("Select MOP");
     c.items = {
-        {QStringLiteral("Cash"), QStringLiteral("Cash"), QStringLiteral("₹"), QColor(0xFF2E7D32)},
-        {QStringLiteral("Online"), QStringLiteral("Online"), QStringLiteral("⌁"), QColor(0xFF1565C0)},
-        {QStringLiteral("Card"), QStringLiteral("Card"), QStringLiteral("▭"), QColor(0xFF6A1B9A)},
-        {QStringLiteral("Cheque"), QStringLiteral("Cheque"), QStringLiteral("✎"), QColor(0xFF5D4037)},
-        {QStringLiteral("From Advance"), QStringLiteral("From Advance"), QStringLiteral("◈"), QColor(0xFFEF6C00)},
-        {QStringLiteral("Mix"), QStringLiteral("Mix"), QStringLiteral("⇄"), QColor(0xFF00838F)},
-        {QStringLiteral("Unpaid"), QStringLiteral("Unpaid"), QStringLiteral("⊘"), QColor(0xFFC62828)},
-        {QStringLiteral("All"), QStringLiteral("All"), QStringLiteral("☑"), QColor(0xFF26A69A)},
+        {QStringLiteral("Cash"), QStringLiteral("Cash"), QStringLiteral("₹"), theme::kGreenDark},
+        {QStringLiteral("Online"), QStringLiteral("Online"), QStringLiteral("⌁"), theme::kDeepBlue},
+        {QStringLiteral("Card"), QStringLiteral("Card"), QStringLiteral("▭"), theme::kPurpleDark},
+        {QStringLiteral("Cheque"), QStringLiteral("Cheque"), QStringLiteral("✎"), theme::kBrown},
+        {QStringLiteral("From Advance"), QStringLiteral("From Advance"), QStringLiteral("◈"), theme::kWarning},
+        {QStringLiteral("Mix"), QStringLiteral("Mix"), QStringLiteral("⇄"), theme::kCyanDark},
+        {QStringLiteral("Unpaid"), QStringLiteral("Unpaid"), QStringLiteral("⊘"), theme::kDanger},
+        {QStringLiteral("All"), QStringLiteral("All"), QStringLiteral("☑"), theme::kTealLight},
     };
     c.initial = QStringLiteral("All");
     c.chipLabel = QStringLiteral("MOP");
@@ -39,10 +39,10 @@ ReportChoice mopChoice() {
 
 QColor kindColour(const QString& type) {
     const QString t = type.trimmed().toLower();
-    if (t == QLatin1String("dry_clean") || t == QLatin1String("dry cleaning")) return QColor(0xFF4CAF50);
-    if (t == QLatin1String("others")) return QColor(0xFF2196F3);
+    if (t == QLatin1String("dry_clean") || t == QLatin1String("dry cleaning")) return theme::kGreen;
+    if (t == QLatin1String("others")) return theme::kBlue;
     const QColor c = billreports::billTypeColour(type);
-    return c == QColor(0xFF009688) ? QColor(0xFF9E9E9E) : c;  // anything else grey
+    return c == theme::kTealMid ? theme::kMuted : c;  // anything else grey
 }
 
 struct Sums {
@@ -122,7 +122,7 @@ ReportPdf paidPdf(const ReportSnapshot& s) {
         doc.rows.append(std::move(cells));
     }
     const Sums sums(s.rows);
-    doc.totalsFill = QColor(0xFFE0E0E0);
+    doc.totalsFill = theme::kGrey300;
     doc.totalsPlainFigures = true;
     doc.totals = {QStringLiteral("Total Bill Amt: ") + plain(sums.total) + QStringLiteral("\tTotal Paid Amt: ") +
                   plain(sums.paid)};

@@ -3,6 +3,7 @@
 #include "reports/report_kit.h"
 #include "reports/report_summary.h"
 #include "shell/money.h"
+#include "shell/theme.h"
 
 namespace app {
 
@@ -27,11 +28,11 @@ QColor totalColour(const QString& shown) {
         if (c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char('-')) digits.append(c);
     bool ok = false;
     const double v = digits.toDouble(&ok);
-    return ok && v >= 1000 ? QColor(0xFFFF5252) : QColor::fromRgba(0xDD000000);
+    return ok && v >= 1000 ? theme::kRedAccent : QColor::fromRgba(0xDD000000);
 }
 
 // The same totals are bold as well.
-bool largeTotal(const QString& shown) { return totalColour(shown) == QColor(0xFFFF5252); }
+bool largeTotal(const QString& shown) { return totalColour(shown) == theme::kRedAccent; }
 
 ReportChoice statusChoice() {
     ReportChoice c;
@@ -39,11 +40,11 @@ ReportChoice statusChoice() {
     c.label = QStringLiteral("Bill Status");
     c.sheetTitle = QStringLiteral("Select Bill Status");
     c.items = {
-        {QStringLiteral("All"), QStringLiteral("All"), QStringLiteral("☑"), QColor(0xFF009688)},
-        {QStringLiteral("In Process"), QStringLiteral("In Process"), QStringLiteral("⌛"), QColor(0xFFFF9800)},
-        {QStringLiteral("Workdone"), QStringLiteral("Workdone"), QStringLiteral("⧗"), QColor(0xFF607D8B)},
-        {QStringLiteral("Delivered"), QStringLiteral("Delivered"), QStringLiteral("➜"), QColor(0xFF4CAF50)},
-        {QStringLiteral("Void"), QStringLiteral("Void"), QStringLiteral("⊘"), QColor(0xFFF44336)},
+        {QStringLiteral("All"), QStringLiteral("All"), QStringLiteral("☑"), theme::kTealMid},
+        {QStringLiteral("In Process"), QStringLiteral("In Process"), QStringLiteral("⌛"), theme::kAmber},
+        {QStringLiteral("Workdone"), QStringLiteral("Workdone"), QStringLiteral("⧗"), theme::kSlate},
+        {QStringLiteral("Delivered"), QStringLiteral("Delivered"), QStringLiteral("➜"), theme::kGreen},
+        {QStringLiteral("Void"), QStringLiteral("Void"), QStringLiteral("⊘"), theme::kRed},
     };
     c.initial = QStringLiteral("All");
     c.fieldIcon = [](const QString&) { return QStringLiteral("✔"); };
@@ -139,7 +140,7 @@ ReportPdf statusPdf(const ReportSnapshot& s) {
     doc.gapBeforeTotals = 10;
     doc.totalsAtRight = false;
     doc.totalsAlign = Qt::AlignRight;
-    doc.totalsFill = QColor(0xFFE0E0E0);
+    doc.totalsFill = theme::kGrey300;
     doc.totalsBorder = 0;
     doc.totalsSize = 10;
     return doc;
@@ -214,10 +215,10 @@ ReportSpec makeSpec() {
 
 QColor ReportBillsStausScreen::statusColour(const QString& status) {
     const QString t = status.trimmed().toLower();
-    if (t == QLatin1String("delivered")) return QColor(0xFF4CAF50);
-    if (t == QLatin1String("in process")) return QColor(0xFFFF9800);
-    if (t == QLatin1String("workdone")) return QColor(0xFF607D8B);
-    if (t == QLatin1String("void")) return QColor(0xFFF44336);
+    if (t == QLatin1String("delivered")) return theme::kGreen;
+    if (t == QLatin1String("in process")) return theme::kAmber;
+    if (t == QLatin1String("workdone")) return theme::kSlate;
+    if (t == QLatin1String("void")) return theme::kRed;
     return QColor::fromRgba(0xDD000000);
 }
 

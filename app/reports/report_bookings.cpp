@@ -2,6 +2,7 @@
 
 #include "reports/report_kit.h"
 #include "shell/money.h"
+#include "shell/theme.h"
 
 namespace app {
 
@@ -20,29 +21,29 @@ QColor typeColour(const QString& type) { return reportkit::serviceColour(type, Q
 
 QColor statusColour(const QString& status) {
     const QString t = status.trimmed().toLower();
-    if (t == QLatin1String("pending") || t == QLatin1String("booked")) return QColor(0xFFF44336);
-    if (t == QLatin1String("approved")) return QColor(0xFF4CAF50);
-    if (t == QLatin1String("picked")) return QColor(0xFF9C27B0);
-    if (t == QLatin1String("in process") || t == QLatin1String("inprocess")) return QColor(0xFFFF8F00);
-    if (t == QLatin1String("workdone") || t == QLatin1String("work done")) return QColor(0xFF009688);
-    if (t == QLatin1String("delivered")) return QColor(0xFF8BC34A);
+    if (t == QLatin1String("pending") || t == QLatin1String("booked")) return theme::kRed;
+    if (t == QLatin1String("approved")) return theme::kGreen;
+    if (t == QLatin1String("picked")) return theme::kPurple;
+    if (t == QLatin1String("in process") || t == QLatin1String("inprocess")) return theme::kAmberDark;
+    if (t == QLatin1String("workdone") || t == QLatin1String("work done")) return theme::kTealMid;
+    if (t == QLatin1String("delivered")) return theme::kLightGreen;
     if (t == QLatin1String("void") || t == QLatin1String("rejected") || t == QLatin1String("cancelled") ||
         t == QLatin1String("canceled"))
-        return QColor(0xFFFF5252);
-    return QColor(0xFF9E9E9E);
+        return theme::kRedAccent;
+    return theme::kMuted;
 }
 
 QColor processColour(const QString& type) {
     const QString t = type.trimmed().toLower();
-    if (t == QLatin1String("bill")) return QColor(0xFF388E3C);
-    if (t == QLatin1String("no bill") || t == QLatin1String("nobill")) return QColor(0xFFFF5252);
+    if (t == QLatin1String("bill")) return theme::kGreenMid;
+    if (t == QLatin1String("no bill") || t == QLatin1String("nobill")) return theme::kRedAccent;
     return QColor::fromRgba(0x8A000000);
 }
 
 QColor paidColour(const QString& paid) {
     const QString t = paid.trimmed().toLower();
-    if (t == QLatin1String("pending")) return QColor(0xFFFF9800);
-    if (t == QLatin1String("paid")) return QColor(0xFF4CAF50);
+    if (t == QLatin1String("pending")) return theme::kAmber;
+    if (t == QLatin1String("paid")) return theme::kGreen;
     return QColor::fromRgba(0xDD000000);
 }
 
@@ -52,7 +53,7 @@ QColor amountColour(const QString& money) {
     digits.remove(QChar(0x20B9)).remove(QLatin1Char(',')).remove(QLatin1Char(' '));
     bool ok = false;
     const double v = digits.toDouble(&ok);
-    return ok && v >= 1000 ? QColor(0xFFFF5252) : QColor::fromRgba(0xDD000000);
+    return ok && v >= 1000 ? theme::kRedAccent : QColor::fromRgba(0xDD000000);
 }
 
 QString asSent(const RawJson& row, QStringView key, const QString& missing = QString()) {
@@ -78,20 +79,20 @@ SelectorItem item(const char* value, const char* icon, QRgb colour) {
 
 QList<ReportChoice> choices() {
     ReportChoice type = choice(kType, "Booking Type", "Select Booking Type", "Type",
-                               {item("Washing", "♨", 0xFF9C27B0), item("Dry Clean", "✧", 0xFF4CAF50),
-                                item("Press", "♒", 0xFFFF9800), item("Other", "✱", 0xFF2196F3),
-                                item("All", "☑", 0xFF26A69A)});
+                               {item("Washing", "♨", theme::kPurple.rgba()), item("Dry Clean", "✧", theme::kGreen.rgba()),
+                                item("Press", "♒", theme::kAmber.rgba()), item("Other", "✱", theme::kBlue.rgba()),
+                                item("All", "☑", theme::kTealLight.rgba())});
     type.fieldIcon = [](const QString& v) { return v == QLatin1String("All") ? QStringLiteral("☑") : QStringLiteral("▦"); };
     return {
         type,
         choice(kProcess, "Booking Process", "Select Booking Process", "Process",
-               {item("All", "☑", 0xFF26A69A), item("Bills", "▤", 0xFF388E3C), item("No Bills", "⊘", 0xFFFF5252)}),
+               {item("All", "☑", theme::kTealLight.rgba()), item("Bills", "▤", theme::kGreenMid.rgba()), item("No Bills", "⊘", theme::kRedAccent.rgba())}),
         choice(kPaid, "Paid Status", "Select Paid Status", "Paid",
-               {item("All", "☑", 0xFF26A69A), item("Paid", "✔", 0xFF4CAF50), item("Pending", "⌛", 0xFFFF9800)}),
+               {item("All", "☑", theme::kTealLight.rgba()), item("Paid", "✔", theme::kGreen.rgba()), item("Pending", "⌛", theme::kAmber.rgba())}),
         choice(kWork, "Booking Status", "Select Booking Status", "Status",
-               {item("All", "☑", 0xFF009688), item("Pending", "⌛", 0xFFF44336), item("Approved", "✔", 0xFF4CAF50),
-                item("Picked", "⛁", 0xFF9C27B0), item("In Process", "⧗", 0xFFFF9800), item("Workdone", "⧖", 0xFF009688),
-                item("Delivered", "➜", 0xFF8BC34A), item("Void", "✕", 0xFFFF5252), item("Rejected", "⊠", 0xFFFF5252)}),
+               {item("All", "☑", theme::kTealMid.rgba()), item("Pending", "⌛", theme::kRed.rgba()), item("Approved", "✔", theme::kGreen.rgba()),
+                item("Picked", "⛁", theme::kPurple.rgba()), item("In Process", "⧗", theme::kAmber.rgba()), item("Workdone", "⧖", theme::kTealMid.rgba()),
+                item("Delivered", "➜", theme::kLightGreen.rgba()), item("Void", "✕", theme::kRedAccent.rgba()), item("Rejected", "⊠", theme::kRedAccent.rgba())}),
     };
 }
 
@@ -122,7 +123,7 @@ QList<ReportColumn> columns() {
     };
     ReportColumn total = money("Total Amt", "total_amt");
     total.colour = amountColour;
-    total.boldWhen = [](const QString& money) { return amountColour(money) == QColor(0xFFFF5252); };
+    total.boldWhen = [](const QString& money) { return amountColour(money) == theme::kRedAccent; };
     ReportColumn paid = sent("Paid Status", 90, "paid_status");
     paid.colour = paidColour;
     ReportColumn status = sent("Booking Status", 120, "booking_status");
@@ -209,7 +210,7 @@ ReportPdf bookingsPdf(const ReportSnapshot& s) {
     }
     const Totals t(s.rows);
     doc.gapBeforeTotals = 8;
-    doc.totalsFill = QColor(0xFFE0E0E0);
+    doc.totalsFill = theme::kGrey300;
     doc.totalsBorder = 0;
     doc.totalsSize = 9;
     doc.totals = {QStringLiteral("Total Qty: ") + quantity(t.qty) + QStringLiteral("    Total Delivered Qty: ") +
@@ -243,8 +244,8 @@ SheetSpec bookingsSheet(const ReportSnapshot& s) {
     }
     // The totals row: bold on a light blue across every column, amounts with thousands and two decimals.
     const Totals t(s.rows);
-    const int plain = sheet.lookIndex(CellLook{true, QStringLiteral("#E8F0FE"), QString()});
-    const int amounts = sheet.lookIndex(CellLook{true, QStringLiteral("#E8F0FE"), QStringLiteral("#,##0.00")});
+    const int plain = sheet.lookIndex(CellLook{true, theme::kSheetHeadFill.name(), QString()});
+    const int amounts = sheet.lookIndex(CellLook{true, theme::kSheetHeadFill.name(), QStringLiteral("#,##0.00")});
     QList<SheetCell> totals;
     for (qsizetype c = 0; c < sheet.headers.size(); ++c) totals << SheetCell::textCell(QString(), plain);
     totals[0] = SheetCell::textCell(QStringLiteral("TOTAL"), plain);

@@ -2,6 +2,7 @@
 
 #include "reports/report_kit.h"
 #include "shell/money.h"
+#include "shell/theme.h"
 
 namespace app {
 
@@ -44,11 +45,11 @@ ReportChoice serviceChoice() {
     c.label = QStringLiteral("Service Type");
     c.sheetTitle = QStringLiteral("Select Service Type");
     c.items = {
-        {QStringLiteral("All"), QStringLiteral("All"), QStringLiteral("☑"), QColor(0xFF009688)},
-        {QStringLiteral("Washing"), QStringLiteral("Washing"), QStringLiteral("♨"), QColor(0xFF9C27B0)},
-        {QStringLiteral("Dry Clean"), QStringLiteral("Dry Clean"), QStringLiteral("✧"), QColor(0xFF4CAF50)},
-        {QStringLiteral("Press"), QStringLiteral("Press"), QStringLiteral("♒"), QColor(0xFFFF9800)},
-        {QStringLiteral("Other"), QStringLiteral("Other"), QStringLiteral("✱"), QColor(0xFF2196F3)},
+        {QStringLiteral("All"), QStringLiteral("All"), QStringLiteral("☑"), theme::kTealMid},
+        {QStringLiteral("Washing"), QStringLiteral("Washing"), QStringLiteral("♨"), theme::kPurple},
+        {QStringLiteral("Dry Clean"), QStringLiteral("Dry Clean"), QStringLiteral("✧"), theme::kGreen},
+        {QStringLiteral("Press"), QStringLiteral("Press"), QStringLiteral("♒"), theme::kAmber},
+        {QStringLiteral("Other"), QStringLiteral("Other"), QStringLiteral("✱"), theme::kBlue},
     };
     c.initial = QStringLiteral("All");
     c.fieldIcon = [](const QString&) { return QStringLiteral("▦"); };  // a category mark
@@ -56,14 +57,7 @@ ReportChoice serviceChoice() {
 }
 
 // The colour of a service's name in the table.
-QColor serviceColour(const QString& service) {
-    const QString t = service.trimmed().toLower();
-    if (t == QLatin1String("washing")) return QColor(0xFF9C27B0);
-    if (t == QLatin1String("dry clean")) return QColor(0xFF4CAF50);
-    if (t == QLatin1String("press")) return QColor(0xFFFF9800);
-    if (t == QLatin1String("other")) return QColor(0xFF2196F3);
-    return QColor::fromRgba(0xDD000000);
-}
+QColor serviceColour(const QString& service) { return reportkit::serviceColour(service, QColor::fromRgba(0xDD000000)); }
 
 // What both reports differ in from the frame alike: the small card, their
 // network words, success in any case, texts shown as received, notices only

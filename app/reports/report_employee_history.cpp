@@ -1,6 +1,7 @@
 #include "reports/report_employee_history.h"
 
 #include "reports/report_kit.h"
+#include "shell/theme.h"
 
 namespace app {
 
@@ -14,15 +15,15 @@ QColor serviceColour(const QString& label) { return reportkit::serviceColour(lab
 
 QColor statusColour(const QString& status) {
     const QString t = status.trimmed().toLower();
-    if (t == QLatin1String("pending") || t == QLatin1String("booked")) return QColor(0xFFF44336);
-    if (t == QLatin1String("approved")) return QColor(0xFF4CAF50);
-    if (t == QLatin1String("picked")) return QColor(0xFF9C27B0);
-    if (t == QLatin1String("in process")) return QColor(0xFFFFC107);
-    if (t == QLatin1String("workdone")) return QColor(0xFF009688);
-    if (t == QLatin1String("delivered")) return QColor(0xFF8BC34A);
+    if (t == QLatin1String("pending") || t == QLatin1String("booked")) return theme::kRed;
+    if (t == QLatin1String("approved")) return theme::kGreen;
+    if (t == QLatin1String("picked")) return theme::kPurple;
+    if (t == QLatin1String("in process")) return theme::kGold;
+    if (t == QLatin1String("workdone")) return theme::kTealMid;
+    if (t == QLatin1String("delivered")) return theme::kLightGreen;
     if (t == QLatin1String("void") || t == QLatin1String("rejected") || t == QLatin1String("cancelled"))
-        return QColor(0xFFFF5252);
-    return QColor(0xFF9E9E9E);
+        return theme::kRedAccent;
+    return theme::kMuted;
 }
 
 QString scopeIcon(const QString& scope) {
@@ -96,7 +97,7 @@ ReportPdf historyPdf(const ReportSnapshot& s) {
     for (size_t i = 0; i < s.rows.size(); ++i) doc.rows.append(QStringList{QString::number(i + 1)} + rowTexts(s.rows[i]));
     doc.gapBeforeTotals = 10;
     doc.totalsAtRight = false;
-    doc.totalsFill = QColor(0xFFE0E0E0);
+    doc.totalsFill = theme::kGrey300;
     doc.totalsBorder = 0;
     doc.totalsSize = 10;
     doc.totals = {QStringLiteral("Total Events: %1").arg(s.rows.size())};
@@ -127,9 +128,9 @@ ReportSpec makeSpec() {
     scope.label = QStringLiteral("History Type");
     scope.sheetTitle = QStringLiteral("Select History Type");
     scope.items = {
-        {QStringLiteral("Booking"), QStringLiteral("Booking"), QStringLiteral("▦"), QColor(0xFF2196F3)},
-        {QStringLiteral("Bill"), QStringLiteral("Bill"), QStringLiteral("▤"), QColor(0xFF4CAF50)},
-        {QStringLiteral("All"), QStringLiteral("All"), QStringLiteral("☑"), QColor(0xFF3F51B5)},
+        {QStringLiteral("Booking"), QStringLiteral("Booking"), QStringLiteral("▦"), theme::kBlue},
+        {QStringLiteral("Bill"), QStringLiteral("Bill"), QStringLiteral("▤"), theme::kGreen},
+        {QStringLiteral("All"), QStringLiteral("All"), QStringLiteral("☑"), theme::kIndigo},
     };
     scope.initial = QStringLiteral("Booking");
     scope.fieldIcon = scopeIcon;

@@ -2,6 +2,7 @@
 
 #include "reports/report_kit.h"
 #include "reports/money_kit.h"
+#include "shell/theme.h"
 
 namespace app {
 
@@ -27,7 +28,7 @@ double totalSpent(const std::vector<RawJson>& rows) {
 }
 
 QColor largeExpenseRed(const QString& cellText) {
-    return largeAmount(cellText) ? QColor(0xFFD32F2F) : QColor(0xFF212121);
+    return largeAmount(cellText) ? theme::kErrorText : theme::kBodyText;
 }
 
 ReportPdf expensePdf(const ReportSnapshot& s) {

@@ -404,7 +404,7 @@ void ReportFrame::buildCard(QVBoxLayout* root) {
                 badge_ = new QLabel(spec.badge, this);
                 badge_->setObjectName(QStringLiteral("ReportBadge"));
                 badge_->setTextFormat(Qt::PlainText);
-                badge_->setStyleSheet(theme::css("background:#2E7D32;color:white;border-radius:12px;padding:4px 10px;font-weight:600;"));
+                badge_->setStyleSheet(theme::css("background:@greenDark;color:white;border-radius:12px;padding:4px 10px;font-weight:600;"));
                 row->addWidget(badge_, 0, Qt::AlignVCenter);
             }
             root->addLayout(row);
@@ -707,8 +707,6 @@ void ReportFrame::refresh() {
                               c.fieldIcon ? c.fieldIcon(v) : QStringLiteral("▤"));
                 f->setVisible(s.showButtonVisible());
             }
-        if (fromField_) setFieldValue(fromField_, s.fromDate().toString(QStringLiteral("dd-MM-yyyy")));
-        if (toField_) setFieldValue(toField_, s.toDate().toString(QStringLiteral("dd-MM-yyyy")));
     }
     if (chipsBar_) refreshChips();
     if (spec.savesWithShow) savesRow_->setVisible(s.showButtonVisible());
@@ -723,8 +721,6 @@ void ReportFrame::refresh() {
                 const QString v = s.choice(c.key);
                 setFieldValue(f, v, c.fieldIcon ? c.fieldIcon(v) : QStringLiteral("▤"));
             }
-        if (fromField_) setFieldValue(fromField_, s.fromDate().toString(QStringLiteral("dd-MM-yyyy")));
-        if (toField_) setFieldValue(toField_, s.toDate().toString(QStringLiteral("dd-MM-yyyy")));
         if (moreToggle_) {
             moreToggle_->setText(QStringLiteral("More filters  ") +
                                  (s.moreFiltersExpanded() ? QStringLiteral("▴") : QStringLiteral("▾")));
@@ -733,6 +729,9 @@ void ReportFrame::refresh() {
         for (auto it = textFields_.cbegin(); it != textFields_.cend(); ++it)
             if (it.value()->text() != s.filterText(it.key())) it.value()->setText(s.filterText(it.key()));
     }
+    // The dates row, whichever card (or none) holds it.
+    if (fromField_) setFieldValue(fromField_, s.fromDate().toString(QStringLiteral("dd-MM-yyyy")));
+    if (toField_) setFieldValue(toField_, s.toDate().toString(QStringLiteral("dd-MM-yyyy")));
     show_->setVisible(s.showButtonVisible());
     if (buttonsRow_) {
         buttonsRow_->setVisible(s.showButtonVisible());
@@ -742,8 +741,6 @@ void ReportFrame::refresh() {
                 const QString v = s.choice(c.key);
                 b->setLabel(v.isEmpty() ? c.placeholder : v);
             }
-        if (fromField_) setFieldValue(fromField_, s.fromDate().toString(QStringLiteral("dd-MM-yyyy")));
-        if (toField_) setFieldValue(toField_, s.toDate().toString(QStringLiteral("dd-MM-yyyy")));
     }
 
     if (listEnd_) {
@@ -813,7 +810,7 @@ void ReportFrame::refreshTable() {
         fresh->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         fresh->setHeaderGradient(theme::kPrimary, theme::kAccent, 9.5);
         const ReportSpec& spec = state_->spec();
-        if (spec.alternateRows) fresh->rows()->setRowFills(QColor(0xFFF5F5F5), QColor(Qt::white));
+        if (spec.alternateRows) fresh->rows()->setRowFills(theme::kGrey100, QColor(Qt::white));
         fresh->rows()->setHeadersAlignedWithCells(spec.headersAligned);
         if (spec.tableBodyHeight > 0) fresh->setBodyHeight(spec.tableBodyHeight);
         if (tablePage_) {

@@ -86,7 +86,7 @@ QList<ReportColumn> columns() {
                      money(&Figures::gst),
                      [](const QString&) { return theme::kPrimary; }};
     ReportColumn grand{QStringLiteral("Grand Amt"), 120, right, true, money(&Figures::grand), [](const QString&) {
-                           return QColor(0xFF2E7D32);
+                           return theme::kGreenDark;
                        }};
     QList<ReportColumn> out{
         {QStringLiteral("S.No"), 60, Qt::AlignHCenter, false,
@@ -256,11 +256,11 @@ ReportSpec makeSpec() {
 
 QColor ReportGstScreen::kindColour(const QString& type) {
     const QString t = type.trimmed().toLower();
-    if (t == QLatin1String("all")) return QColor(0xFF26A69A);
-    if (t == QLatin1String("dry_clean") || t == QLatin1String("dry cleaning")) return QColor(0xFF4CAF50);
-    if (t == QLatin1String("others")) return QColor(0xFF2196F3);
+    if (t == QLatin1String("all")) return theme::kTealLight;
+    if (t == QLatin1String("dry_clean") || t == QLatin1String("dry cleaning")) return theme::kGreen;
+    if (t == QLatin1String("others")) return theme::kBlue;
     const QColor c = billreports::billTypeColour(type);
-    return c == QColor(0xFF009688) ? QColor(0, 0, 0, 138) : c;  // any other kind: black at 54 %
+    return c == theme::kTealMid ? theme::kBlack54 : c;  // any other kind: black at 54 %
 }
 
 const ReportSpec& ReportGstScreen::spec() {

@@ -101,7 +101,7 @@ ReportPdf jobTypePdf(const ReportSnapshot& s) {
     doc.totals = {QStringLiteral("Total Quantity: ") + fixed(t.qty, 0)};
     doc.totalsRight = {QStringLiteral("Total Amount: Rs.") + fixed(t.amount, 2)};
     doc.totalsAtRight = false;
-    doc.totalsFill = QColor(0xFFEAEAEA);
+    doc.totalsFill = theme::kLightGrey;
     doc.totalsBorder = 0.5;
     doc.totalsSize = 10;
     return doc;
@@ -140,10 +140,10 @@ ReportSpec makeSpec() {
     type.label = QStringLiteral("Bill Type");
     type.sheetTitle = QStringLiteral("Select Bill Type");
     type.items = {
-        {QStringLiteral("Washing"), QStringLiteral("Washing"), QStringLiteral("♨"), QColor(0xFF9C27B0)},
-        {QStringLiteral("Dry Clean"), QStringLiteral("Dry Clean"), QStringLiteral("✧"), QColor(0xFF4CAF50)},
-        {QStringLiteral("Press"), QStringLiteral("Press"), QStringLiteral("♒"), QColor(0xFFFF9800)},
-        {QStringLiteral("Other"), QStringLiteral("Other"), QStringLiteral("✱"), QColor(0xFF2196F3)},
+        {QStringLiteral("Washing"), QStringLiteral("Washing"), QStringLiteral("♨"), theme::kPurple},
+        {QStringLiteral("Dry Clean"), QStringLiteral("Dry Clean"), QStringLiteral("✧"), theme::kGreen},
+        {QStringLiteral("Press"), QStringLiteral("Press"), QStringLiteral("♒"), theme::kAmber},
+        {QStringLiteral("Other"), QStringLiteral("Other"), QStringLiteral("✱"), theme::kBlue},
     };
     type.initial = QString();
     type.placeholder = QStringLiteral("Select Bill Type");

@@ -14,6 +14,7 @@
 #include "shell/platform/platform.h"
 #include "ui/remote_image.h"
 #include "utils/platform_file_saver.h"
+#include "shell/theme.h"
 
 namespace app::reportkit {
 
@@ -242,10 +243,10 @@ QString serviceWord(const QString& text) {
 
 QColor serviceColour(const QString& text, const QColor& otherwise) {
     const QString w = serviceWord(text);
-    if (w == QLatin1String("washing")) return QColor(0xFF9C27B0);
-    if (w == QLatin1String("dryclean")) return QColor(0xFF4CAF50);
-    if (w == QLatin1String("press")) return QColor(0xFFFF9800);
-    if (w == QLatin1String("other")) return QColor(0xFF2196F3);
+    if (w == QLatin1String("washing")) return theme::kPurple;
+    if (w == QLatin1String("dryclean")) return theme::kGreen;
+    if (w == QLatin1String("press")) return theme::kAmber;
+    if (w == QLatin1String("other")) return theme::kBlue;
     return otherwise;
 }
 

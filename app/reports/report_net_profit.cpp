@@ -2,6 +2,7 @@
 
 #include "reports/report_kit.h"
 #include "reports/money_kit.h"
+#include "shell/theme.h"
 
 namespace app {
 
@@ -60,7 +61,7 @@ struct Summary {
 };
 
 QColor profitColour(const QString& cellText) {
-    return amountOf(cellText) >= 0 ? QColor(0xFF2E7D32) : QColor(0xFFD32F2F);
+    return amountOf(cellText) >= 0 ? theme::kGreenDark : theme::kErrorText;
 }
 
 QStringList exportCells(const RawJson& row) {
@@ -127,7 +128,7 @@ ReportSpec makeSpec() {
         ReportFooterLine profit{up ? QStringLiteral("↗  Net Profit") : QStringLiteral("↘  Net Profit"),
                                 indianRupees().format(sum.profit), true, QStringLiteral("NetProfitLabel"),
                                 QStringLiteral("NetProfitValue")};
-        profit.rightColour = up ? QColor(0xFFB9F6CA) : QColor(0xFFFF5252);
+        profit.rightColour = up ? theme::kMint : theme::kRedAccent;
         return QList<ReportFooterLine>{
             {QStringLiteral("↗  Total Revenue"), indianRupees().format(sum.revenue), false, QString(),
              QStringLiteral("NetProfitRevenue")},

@@ -2,6 +2,7 @@
 
 #include "reports/report_kit.h"
 #include "reports/money_kit.h"
+#include "shell/theme.h"
 
 namespace app {
 
@@ -62,13 +63,13 @@ ReportSpec makeSpec() {
     mop.label = QStringLiteral("MOP");
     mop.sheetTitle = QStringLiteral("Select MOP");
     mop.items = {
-        {QStringLiteral("Cash"), QStringLiteral("Cash"), QStringLiteral("₹"), QColor(0xFFE57373)},
-        {QStringLiteral("Online"), QStringLiteral("Online"), QStringLiteral("☏"), QColor(0xFFFFA726)},
-        {QStringLiteral("Card"), QStringLiteral("Card"), QStringLiteral("▭"), QColor(0xFF64B5F6)},
-        {QStringLiteral("Cheque"), QStringLiteral("Cheque"), QStringLiteral("✎"), QColor(0xFF8D6E63)},
-        {QStringLiteral("From Advance"), QStringLiteral("From Advance"), QStringLiteral("⛁"), QColor(0xFF9CCC65)},
-        {QStringLiteral("Mix"), QStringLiteral("Mix"), QStringLiteral("⇄"), QColor(0xFFAB47BC)},
-        {QStringLiteral("All"), QStringLiteral("All"), QStringLiteral("☑"), QColor(0xFF3B7A57)},
+        {QStringLiteral("Cash"), QStringLiteral("Cash"), QStringLiteral("₹"), theme::kRedLight},
+        {QStringLiteral("Online"), QStringLiteral("Online"), QStringLiteral("☏"), theme::kApricot},
+        {QStringLiteral("Card"), QStringLiteral("Card"), QStringLiteral("▭"), theme::kBlueLight},
+        {QStringLiteral("Cheque"), QStringLiteral("Cheque"), QStringLiteral("✎"), theme::kBrownLight},
+        {QStringLiteral("From Advance"), QStringLiteral("From Advance"), QStringLiteral("⛁"), theme::kLimeGreen},
+        {QStringLiteral("Mix"), QStringLiteral("Mix"), QStringLiteral("⇄"), theme::kOrchid},
+        {QStringLiteral("All"), QStringLiteral("All"), QStringLiteral("☑"), theme::kFern},
     };
     mop.initial = QString();
     mop.placeholder = QStringLiteral("Select MOP Type");

@@ -2,6 +2,7 @@
 
 #include "reports/money_kit.h"
 #include "reports/report_kit.h"
+#include "shell/theme.h"
 
 namespace app {
 
@@ -29,7 +30,7 @@ QList<ReportColumn> columns() {
     const Qt::Alignment left = Qt::AlignLeft;
     ReportColumn amount{QStringLiteral("Pending Amt"), 120, left, false,
                         [](const RawJson& row, int) { return rupeeText(dueOf(row)); },
-                        [](const QString& text) { return largeDue(text) ? QColor(0xFFD32F2F) : QColor(); }};
+                        [](const QString& text) { return largeDue(text) ? theme::kErrorText : QColor(); }};
     amount.boldWhen = largeDue;
     return {
         {QStringLiteral("S.No"), 60, left, false, position},
@@ -58,7 +59,7 @@ ReportPdf pendingPdf(const ReportSnapshot& s) {
     }
     // Across the page: the count at the left, the sum at the right.
     doc.totalsAtRight = false;
-    doc.totalsFill = QColor(0xFFF5F5F5);
+    doc.totalsFill = theme::kGrey100;
     doc.totalsBorder = 0.5;
     doc.totals = {QStringLiteral("Total Clients: ") + QString::number(s.rows.size())};
     doc.totalsRight = {QStringLiteral("Total Amount: Rs.") + plain(totalDue(s.rows))};

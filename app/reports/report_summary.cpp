@@ -2,6 +2,8 @@
 
 #include "reports/report_kit.h"
 #include "shell/money.h"
+#include "shell/theme.h"
+#include "ui/work_status_colour.h"
 
 namespace app {
 
@@ -13,11 +15,11 @@ ReportChoice billTypeChoice() {
     c.label = QStringLiteral("Bill Type");
     c.sheetTitle = QStringLiteral("Select Bill Type");
     c.items = {
-        {QStringLiteral("Washing"), QStringLiteral("Washing"), QStringLiteral("♨"), QColor(0xFF9C27B0)},
-        {QStringLiteral("Dry Clean"), QStringLiteral("Dry Clean"), QStringLiteral("♔"), QColor(0xFF4CAF50)},
-        {QStringLiteral("Press"), QStringLiteral("Press"), QStringLiteral("♒"), QColor(0xFFFF9800)},
-        {QStringLiteral("Other"), QStringLiteral("Other"), QStringLiteral("✱"), QColor(0xFF2196F3)},
-        {QStringLiteral("All"), QStringLiteral("All"), QStringLiteral("☑"), QColor(0xFF26A69A)},
+        {QStringLiteral("Washing"), QStringLiteral("Washing"), QStringLiteral("♨"), theme::kPurple},
+        {QStringLiteral("Dry Clean"), QStringLiteral("Dry Clean"), QStringLiteral("♔"), theme::kGreen},
+        {QStringLiteral("Press"), QStringLiteral("Press"), QStringLiteral("♒"), theme::kAmber},
+        {QStringLiteral("Other"), QStringLiteral("Other"), QStringLiteral("✱"), theme::kBlue},
+        {QStringLiteral("All"), QStringLiteral("All"), QStringLiteral("☑"), theme::kTealLight},
     };
     c.initial = QStringLiteral("All");
     c.fieldIcon = billTypeIcon;
@@ -34,27 +36,10 @@ QString billTypeIcon(const QString& type) {
     return QStringLiteral("☑");                                       // select-all
 }
 
-QColor billTypeColour(const QString& type) {
-    const QString t = type.trimmed().toLower();
-    if (t == QLatin1String("washing")) return QColor(0xFF9C27B0);
-    if (t == QLatin1String("dry clean") || t == QLatin1String("dryclean") || t == QLatin1String("dry-clean"))
-        return QColor(0xFF4CAF50);
-    if (t == QLatin1String("press")) return QColor(0xFFFF9800);
-    if (t == QLatin1String("other")) return QColor(0xFF2196F3);
-    return QColor(0xFF009688);
-}
+QColor billTypeColour(const QString& type) { return reportkit::serviceColour(type, theme::kTealMid); }
 
 QColor billStatusColour(const QString& status) {
-    const QString t = status.trimmed().toLower();
-    if (t == QLatin1String("pending") || t == QLatin1String("booked")) return QColor(0xFFF44336);
-    if (t == QLatin1String("approved")) return QColor(0xFF4CAF50);
-    if (t == QLatin1String("picked")) return QColor(0xFF9C27B0);
-    if (t == QLatin1String("in process")) return QColor(0xFFFF8F00);
-    if (t == QLatin1String("workdone")) return QColor(0xFF009688);
-    if (t == QLatin1String("delivered")) return QColor(0xFF8BC34A);
-    if (t == QLatin1String("void") || t == QLatin1String("rejected") || t == QLatin1String("cancelled"))
-        return QColor(0xFFFF5252);
-    return QColor(0xFF9E9E9E);
+    return workStatusColour(status.trimmed().toLower());
 }
 
 QString filePrefix(const ReportQuery& q) {

@@ -26,6 +26,7 @@
 #include "ui/busy_view.h"
 #include "ui/client_form.h"
 #include "ui/date_picker.h"
+#include "ui/work_status_colour.h"
 
 namespace app {
 
@@ -59,16 +60,7 @@ qint64 billNoKey(const QString& billNo) {
 
 // The colour of a status word (lower case, not trimmed).
 QColor statusColour(const QString& word) {
-    const QString w = word.toLower();
-    if (w == QLatin1String("pending") || w == QLatin1String("booked")) return QColor(0xFFF44336);
-    if (w == QLatin1String("approved")) return QColor(0xFF4CAF50);
-    if (w == QLatin1String("picked")) return QColor(0xFF9C27B0);
-    if (w == QLatin1String("in process")) return QColor(0xFFFF8F00);
-    if (w == QLatin1String("workdone")) return QColor(0xFF009688);
-    if (w == QLatin1String("delivered")) return QColor(0xFF8BC34A);
-    if (w == QLatin1String("void") || w == QLatin1String("rejected") || w == QLatin1String("cancelled"))
-        return QColor(0xFFFF5252);
-    return QColor(0xFF9E9E9E);
+    return workStatusColour(word.toLower());
 }
 
 QString statusGlyph(const QString& word) {
@@ -366,7 +358,7 @@ void lookChip(QPushButton* b, const QColor& colour, bool selected, double alpha)
 
 QLabel* sectionLabel(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
-    l->setStyleSheet(QStringLiteral("font-weight:600;color:#263238"));
+    l->setStyleSheet(theme::css("font-weight:600;color:@ink"));
     return l;
 }
 
@@ -536,12 +528,12 @@ QWidget* AllBillSearchScreen::buildFilterCard() {
         const char* label;
         const char* glyph;
         QColor colour;
-    } chips[] = {{"Total Bills", "🧾", theme::kPrimary},     {"Total Amount", "₹", QColor(0xFF009688)},
-                 {"In Process", "⟳", QColor(0xFFFF9800)},    {"Workdone", "⌛", QColor(0xFF009688)},
-                 {"Delivered", "✔✔", QColor(0xFF8BC34A)},     {"Void", "⊘", QColor(0xFFFF5252)}};
+    } chips[] = {{"Total Bills", "🧾", theme::kPrimary},     {"Total Amount", "₹", theme::kTealMid},
+                 {"In Process", "⟳", theme::kAmber},    {"Workdone", "⌛", theme::kTealMid},
+                 {"Delivered", "✔✔", theme::kLightGreen},     {"Void", "⊘", theme::kRedAccent}};
     for (const auto& c : chips) {
         auto* box = new QFrame(summary_);
-        box->setStyleSheet(QStringLiteral("QFrame{background:#F4F6F9;border-radius:10px}"));
+        box->setStyleSheet(theme::css("QFrame{background:@fieldFill;border-radius:10px}"));
         auto* bl = new QHBoxLayout(box);
         bl->setContentsMargins(8, 4, 8, 4);
         auto* icon = new QLabel(QString::fromUtf8(c.glyph), box);
@@ -549,7 +541,7 @@ QWidget* AllBillSearchScreen::buildFilterCard() {
         bl->addWidget(icon);
         auto* col = new QVBoxLayout;
         auto* label = new QLabel(QString::fromUtf8(c.label), box);
-        label->setStyleSheet(QStringLiteral("color:#9E9E9E;font-size:11px"));
+        label->setStyleSheet(theme::css("color:@muted;font-size:11px"));
         auto* value = new QLabel(box);
         value->setObjectName(QStringLiteral("Summary_") + QString::fromUtf8(c.label).remove(QLatin1Char(' ')));
         value->setStyleSheet(QStringLiteral("font-weight:700;color:%1").arg(c.colour.name()));

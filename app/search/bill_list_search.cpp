@@ -47,11 +47,11 @@ const QColor kBrand = theme::kPrimary;
 QColor cardColour(Variant v, const QString& status) {
     const QString s = v == Variant::Mobile ? status.trimmed().toLower() : status.toLower();
     if (s == QLatin1String("in process") || s == QLatin1String("pending") || s == QLatin1String("inprocess"))
-        return QColor(0xFFFF9800);
-    if (s == QLatin1String("workdone")) return QColor(0xFF607D8B);
-    if (s == QLatin1String("delivered")) return QColor(0xFF4CAF50);
-    if (s == QLatin1String("void")) return QColor(0xFFFF5252);
-    return v == Variant::Mobile ? kBrand : QColor(0xFF2196F3);
+        return theme::kAmber;
+    if (s == QLatin1String("workdone")) return theme::kSlate;
+    if (s == QLatin1String("delivered")) return theme::kGreen;
+    if (s == QLatin1String("void")) return theme::kRedAccent;
+    return v == Variant::Mobile ? kBrand : theme::kBlue;
 }
 
 struct SheetLook {
@@ -64,24 +64,24 @@ SheetLook sheetLook(Variant v, const QString& status) {
     if (v == Variant::Date) {
         const QString s = status.toLower();
         if (s == QLatin1String("in process") || s == QLatin1String("pending") || s == QLatin1String("inprocess"))
-            return {QColor(0xFFFF9800), QColor(0xFFFFF3E0), QStringLiteral("🕒"), false};
-        if (s == QLatin1String("delivered")) return {QColor(0xFF4CAF50), QColor(0xFFE8F5E9), QStringLiteral("✅"), false};
-        if (s == QLatin1String("void")) return {QColor(0xFFFF5252), QColor(0xFFFFEBEE), QStringLiteral("✕"), false};
-        return {QColor(0xFF9E9E9E), QColor(0xFFEEEEEE), QStringLiteral("?"), false};
+            return {theme::kAmber, theme::kOrangeFill, QStringLiteral("🕒"), false};
+        if (s == QLatin1String("delivered")) return {theme::kGreen, theme::kGreenTint, QStringLiteral("✅"), false};
+        if (s == QLatin1String("void")) return {theme::kRedAccent, theme::kDangerFill, QStringLiteral("✕"), false};
+        return {theme::kMuted, theme::kGrey200, QStringLiteral("?"), false};
     }
     const QString s = status.trimmed().toLower();
     QColor c = kBrand;
     QString glyph = QStringLiteral("?");
     if (s == QLatin1String("in process") || s == QLatin1String("pending")) {
-        c = QColor(0xFFFF9800);
+        c = theme::kAmber;
         glyph = QStringLiteral("🕒");
     } else if (s == QLatin1String("workdone")) {
-        c = QColor(0xFF607D8B);
+        c = theme::kSlate;
     } else if (s == QLatin1String("delivered")) {
-        c = QColor(0xFF4CAF50);
+        c = theme::kGreen;
         glyph = QStringLiteral("✅");
     } else if (s == QLatin1String("void")) {
-        c = QColor(0xFFFF5252);
+        c = theme::kRedAccent;
         glyph = QStringLiteral("✕");
     }
     QColor bg = c;
@@ -527,15 +527,15 @@ BillListSearchScreen::BillListSearchScreen(Variant variant, UserContext ctx, QWi
     const struct {
         const char* label;
         QColor colour;
-    } chips[] = {{"Total Bills", theme::kPrimary}, {"Total Amount", QColor(0xFF009688)}, {"Pending", QColor(0xFFFF9800)},
-                 {"Delivered", QColor(0xFF4CAF50)}};
+    } chips[] = {{"Total Bills", theme::kPrimary}, {"Total Amount", theme::kTealMid}, {"Pending", theme::kAmber},
+                 {"Delivered", theme::kGreen}};
     for (const auto& c : chips) {
         auto* box = new QFrame(summary_);
         box->setStyleSheet(QStringLiteral("QFrame{background:white;border-radius:10px}"));
         auto* bl = new QVBoxLayout(box);
         bl->setContentsMargins(10, 4, 10, 4);
         auto* label = new QLabel(QString::fromUtf8(c.label), box);
-        label->setStyleSheet(QStringLiteral("color:#9E9E9E;font-size:11px"));
+        label->setStyleSheet(theme::css("color:@muted;font-size:11px"));
         auto* value = new QLabel(box);
         value->setObjectName(QStringLiteral("Summary_") + QString::fromUtf8(c.label).remove(QLatin1Char(' ')));
         value->setStyleSheet(QStringLiteral("font-weight:700;color:%1").arg(c.colour.name()));

@@ -24,6 +24,7 @@
 #include "ui/busy_view.h"
 #include "ui/client_form.h"
 #include "ui/row_table.h"
+#include "shell/theme.h"
 
 namespace app {
 
@@ -53,12 +54,12 @@ struct StatusLook {
 
 StatusLook statusLook(const QString& status) {
     const QString s = status.toLower();
-    if (s == QLatin1String("pending")) return {QColor(0xFFF44336), QColor(0xFFFFEBEE), QStringLiteral("⏳")};
-    if (s == QLatin1String("in process")) return {QColor(0xFFFFC107), QColor(0xFFFFF8E1), QStringLiteral("⟳")};
-    if (s == QLatin1String("workdone")) return {QColor(0xFF009688), QColor(0xFFE0F2F1), QStringLiteral("✔✔")};
-    if (s == QLatin1String("delivered")) return {QColor(0xFF8BC34A), QColor(0xFFF1F8E9), QStringLiteral("✅")};
-    if (s == QLatin1String("void")) return {QColor(0xFFFF5252), QColor(0xFFFFEBEE), QStringLiteral("✕")};
-    return {QColor(0xFF9E9E9E), QColor(0xFFEEEEEE), QStringLiteral("?")};
+    if (s == QLatin1String("pending")) return {theme::kRed, theme::kDangerFill, QStringLiteral("⏳")};
+    if (s == QLatin1String("in process")) return {theme::kGold, theme::kAmberFill, QStringLiteral("⟳")};
+    if (s == QLatin1String("workdone")) return {theme::kTealMid, theme::kTealTint, QStringLiteral("✔✔")};
+    if (s == QLatin1String("delivered")) return {theme::kLightGreen, theme::kLightGreenFill, QStringLiteral("✅")};
+    if (s == QLatin1String("void")) return {theme::kRedAccent, theme::kDangerFill, QStringLiteral("✕")};
+    return {theme::kMuted, theme::kGrey200, QStringLiteral("?")};
 }
 
 }  // namespace
@@ -235,7 +236,7 @@ BillWiseScreen::BillWiseScreen(QString userId, QString branchCode, QString login
         auto* chip = new QLabel(prefix, header);
         chip->setObjectName(QStringLiteral("PrefixChip"));
         chip->setTextFormat(Qt::PlainText);
-        chip->setStyleSheet(QStringLiteral("background:#E3F2FD;border-radius:8px;padding:4px 8px;font-weight:600"));
+        chip->setStyleSheet(theme::css("background:@infoFill;border-radius:8px;padding:4px 8px;font-weight:600"));
         hl->addWidget(chip);
     }
     serial_ = new QLineEdit(header);

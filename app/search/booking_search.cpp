@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "ui/work_status_colour.h"
 #include "utils/bill_share_files.h"
 #include "search/search_kit.h"
 #include "shell/detached_task.h"
@@ -334,15 +335,7 @@ QColor BookingWiseScreenState::_typeColor(const QString& type) { return searchki
 QString BookingWiseScreenState::_serviceIcon(const QString& type) { return searchkit::kindLook(_displayType(type)).glyph; }
 
 QColor BookingWiseScreenState::statusColour(const QString& status) {
-    const QString s = status.toLower();
-    if (s == QLatin1String("pending") || s == QLatin1String("booked")) return QColor(0xFFF44336);
-    if (s == QLatin1String("approved")) return QColor(0xFF4CAF50);
-    if (s == QLatin1String("picked")) return QColor(0xFF9C27B0);
-    if (s == QLatin1String("in process")) return QColor(0xFFFF8F00);
-    if (s == QLatin1String("workdone")) return QColor(0xFF009688);
-    if (s == QLatin1String("delivered")) return QColor(0xFF8BC34A);
-    if (s == QLatin1String("void") || s == QLatin1String("rejected") || s == QLatin1String("cancelled")) return QColor(0xFFFF5252);
-    return QColor(0xFF9E9E9E);
+    return workStatusColour(status.toLower());
 }
 
 QString BookingWiseScreenState::_formatDate(const QString& text) {
@@ -613,7 +606,7 @@ void BookingWiseScreen::render() {
     }
     lookChip(billingChips_[0], theme::kPrimary, s->billing.isEmpty());
     lookChip(billingChips_[1], theme::kSuccess, s->billing.isEmpty() || s->billing == QLatin1String("Yes"));
-    lookChip(billingChips_[2], QColor(0xFFF44336), s->billing.isEmpty() || s->billing == QLatin1String("No"));
+    lookChip(billingChips_[2], theme::kRed, s->billing.isEmpty() || s->billing == QLatin1String("No"));
     lookChip(serviceChips_[0], theme::kPrimary, s->serviceType.isEmpty());
     for (int i = 1; i < serviceChips_.size(); ++i) {
         const QString kind = searchkit::billKinds().at(i - 1);

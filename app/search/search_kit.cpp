@@ -40,10 +40,10 @@ QString kindKey(const QString& anyKind) {
 
 KindLook kindLook(const QString& anyKind) {
     const QString key = kindKey(anyKind);
-    if (key == QLatin1String("washing")) return {QStringLiteral("Washing"), QColor(0xFF9C27B0), QStringLiteral("🧺")};
-    if (key == QLatin1String("dry clean")) return {QStringLiteral("Dry Clean"), QColor(0xFF4CAF50), QStringLiteral("👔")};
-    if (key == QLatin1String("press")) return {QStringLiteral("Press"), QColor(0xFFFF9800), QStringLiteral("♨")};
-    return {QStringLiteral("Other"), QColor(0xFF2196F3), QStringLiteral("⚒")};
+    if (key == QLatin1String("washing")) return {QStringLiteral("Washing"), theme::kPurple, QStringLiteral("🧺")};
+    if (key == QLatin1String("dry clean")) return {QStringLiteral("Dry Clean"), theme::kGreen, QStringLiteral("👔")};
+    if (key == QLatin1String("press")) return {QStringLiteral("Press"), theme::kAmber, QStringLiteral("♨")};
+    return {QStringLiteral("Other"), theme::kBlue, QStringLiteral("⚒")};
 }
 
 QString statusText(const QString& workStatus) {

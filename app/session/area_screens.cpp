@@ -8,17 +8,17 @@ namespace app {
 const QList<AreaEntry>& dashboardAreas() {
     static const QList<AreaEntry> areas{
         {Area::ManageClients, QStringLiteral("Manage Clients"), QStringLiteral("can_manage_clients"),
-         QStringLiteral("assets/icons/clients.png"), QColor(0x2196F3)},
+         QStringLiteral("assets/icons/clients.png"), theme::kBlue},
         {Area::Billing, QStringLiteral("Billing"), QStringLiteral("can_billing"), QStringLiteral("assets/icons/billing.png"),
          theme::kSuccess},
         {Area::Search, QStringLiteral("Search"), QStringLiteral("can_search"), QStringLiteral("assets/icons/search.png"),
          theme::kAmber},
         {Area::Payments, QStringLiteral("Payments"), QStringLiteral("can_payments"),
-         QStringLiteral("assets/icons/payments.png"), QColor(0xF44336)},
+         QStringLiteral("assets/icons/payments.png"), theme::kRed},
         {Area::Reports, QStringLiteral("Reports"), QStringLiteral("can_reports"), QStringLiteral("assets/icons/reports.png"),
-         QColor(0x9C27B0)},
+         theme::kPurple},
         {Area::Settings, QStringLiteral("Settings"), QStringLiteral("can_settings"),
-         QStringLiteral("assets/icons/settings.png"), QColor(0x3F51B5)},
+         QStringLiteral("assets/icons/settings.png"), theme::kIndigo},
     };
     return areas;
 }

@@ -582,7 +582,7 @@ QCoro::Task<> BroadcastMessageSettingsScreen::askDelete(QString id) {
     no->setObjectName(QStringLiteral("DeleteCancel"));
     auto* yes = new QPushButton(QStringLiteral("Delete"), dialog);
     yes->setObjectName(QStringLiteral("DeleteConfirm"));
-    yes->setStyleSheet(QStringLiteral("QPushButton{color:white;background:#c62828;border-radius:8px;padding:6px 14px;}"));
+    yes->setStyleSheet(theme::css("QPushButton{color:white;background:@danger;border-radius:8px;padding:6px 14px;}"));
     row->addWidget(no);
     row->addWidget(yes);
     col->addLayout(row);
@@ -610,11 +610,11 @@ void BroadcastMessageSettingsScreen::rebuildList() {
         const bool editing = state_->isEditing() && id.trimmed() == state_->editingId.trimmed();
         row->setStyleSheet(editing ? theme::css("#BroadcastEntry{border:1px solid @accent;border-radius:10px;"
                                                     "background:rgba(0,191,166,0.08);}")
-                                   : QStringLiteral("#BroadcastEntry{border:1px solid #e6ebf1;border-radius:10px;}"));
+                                   : theme::css("#BroadcastEntry{border:1px solid @cardLine;border-radius:10px;}"));
         auto* h = new QHBoxLayout(row);
         auto* bell = plain(QStringLiteral("🔔"), row);
         bell->setObjectName(active ? QStringLiteral("BellActive") : QStringLiteral("BellInactive"));
-        if (!active) bell->setStyleSheet(QStringLiteral("color:#9e9e9e;text-decoration:line-through;"));
+        if (!active) bell->setStyleSheet(theme::css("color:@muted;text-decoration:line-through;"));
         h->addWidget(bell);
         auto* texts = new QVBoxLayout;
         const QString title = textOf(item, "title").trimmed();
@@ -639,7 +639,7 @@ void BroadcastMessageSettingsScreen::rebuildList() {
         auto* del = new QToolButton(row);
         del->setObjectName(QStringLiteral("DeleteEntry"));
         del->setText(QStringLiteral("🗑"));
-        del->setStyleSheet(QStringLiteral("color:#c62828;"));
+        del->setStyleSheet(theme::css("color:@danger;"));
         del->setEnabled(!state_->deleting(id));  // a delete under way or being checked is the only one
         h->addWidget(edit);
         h->addWidget(del);

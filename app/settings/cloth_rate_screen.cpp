@@ -93,7 +93,7 @@ ClothRateScreen::ClothRateScreen(QString userId, QString branchCode, QString log
     clothButton_->setStyleSheet(theme::css(
         "QPushButton{color:white;font-weight:700;border:none;border-radius:12px;text-align:left;padding:0 14px;"
         "background:qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 @primary,stop:1 @accent);}"
-        "QPushButton:disabled{background:#b0b7bf;}QPushButton:focus{border:2px solid #0b2f52;}"));
+        "QPushButton:disabled{background:@disabledFill;}QPushButton:focus{border:2px solid @focusNavy;}"));
     clothButton_->setEnabled(false);
     clothButton_->installEventFilter(this);
     connect(clothButton_, &QPushButton::clicked, this, [this] { startDetached(handleClothSelection()); });

@@ -6,6 +6,7 @@
 
 #include "shell/json_as_text.h"
 #include "shell/json_text.h"
+#include "shell/theme.h"
 
 namespace app {
 
@@ -79,7 +80,7 @@ QVariant ClothRatesModel::data(const QModelIndex& index, int role) const {
             return v.isUndefined() || v.isNull() ? QStringLiteral("0") : jsonAsText(v);
         }
         case Qt::TextAlignmentRole: return int(Qt::AlignCenter);
-        case Qt::BackgroundRole: return index.row() % 2 == 0 ? QBrush(QColor(0xF3, 0xF5, 0xF8)) : QBrush(Qt::white);
+        case Qt::BackgroundRole: return index.row() % 2 == 0 ? QBrush(theme::kRowStripe) : QBrush(Qt::white);
         default: return {};
     }
 }

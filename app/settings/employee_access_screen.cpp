@@ -443,8 +443,8 @@ QWidget* EmployeeAccessScreen::makeCard(int index) {
     const auto chip = [&](QWidget* parent) {
         auto* l = plain(e.active() ? QStringLiteral("Active") : QStringLiteral("Deactive"), parent);
         l->setObjectName(QStringLiteral("StatusChip"));
-        l->setStyleSheet(e.active() ? QStringLiteral("color:#2e7d32;font-weight:600;")
-                                    : QStringLiteral("color:#c62828;font-weight:600;"));
+        l->setStyleSheet(e.active() ? theme::css("color:@greenDark;font-weight:600;")
+                                    : theme::css("color:@danger;font-weight:600;"));
         return l;
     };
     head->addWidget(chip(c));

@@ -61,7 +61,7 @@ QFrame* fieldShell(QWidget* input, QWidget* parent) {
 QFrame* requiredHint(const QString& text, QWidget* parent) {
     auto* box = new QFrame(parent);
     box->setObjectName(QStringLiteral("RequiredHint"));
-    box->setStyleSheet(QStringLiteral("#RequiredHint{background:#FFF3E0;border-radius:10px;}"));
+    box->setStyleSheet(theme::css("#RequiredHint{background:@orangeFill;border-radius:10px;}"));
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(10, 8, 10, 8);
     row->addWidget(glyphLabel(QStringLiteral("ⓘ"), theme::kWarning, 16, box), 0, Qt::AlignTop);
@@ -106,7 +106,7 @@ QFrame* tipsBox(const QStringList& tips, QWidget* parent, const QString& heading
 QFrame* settingsCard(QWidget* parent) {
     auto* card = new QFrame(parent);
     card->setObjectName(QStringLiteral("SettingsCard"));
-    card->setStyleSheet(QStringLiteral("#SettingsCard{background:white;border-radius:16px;border:1px solid #e6ebf1;}"));
+    card->setStyleSheet(theme::css("#SettingsCard{background:white;border-radius:16px;border:1px solid @cardLine;}"));
     auto* col = new QVBoxLayout(card);
     col->setContentsMargins(14, 12, 14, 12);
     return card;
@@ -115,7 +115,7 @@ QFrame* settingsCard(QWidget* parent) {
 QFrame* introCard(const QString& symbol, const QString& text, QWidget* parent) {
     auto* card = settingsCard(parent);
     card->setObjectName(QStringLiteral("IntroCard"));
-    card->setStyleSheet(QStringLiteral("#IntroCard{background:white;border-radius:16px;border:1px solid #e6ebf1;}"));
+    card->setStyleSheet(theme::css("#IntroCard{background:white;border-radius:16px;border:1px solid @cardLine;}"));
     delete card->layout();
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(14, 12, 14, 12);
@@ -143,8 +143,8 @@ QScrollArea* scrollingPage(QWidget* content, QWidget* parent) {
 }
 
 ServiceLook serviceLook(int index) {
-    static const ServiceLook looks[4] = {{QStringLiteral("🧺"), QColor(0x8E, 0x24, 0xAA)},
-                                         {QStringLiteral("👔"), QColor(0x2E, 0x7D, 0x32)},
+    static const ServiceLook looks[4] = {{QStringLiteral("🧺"), theme::kPurpleMid},
+                                         {QStringLiteral("👔"), theme::kGreenDark},
                                          {QStringLiteral("♨"), theme::kWarning},
                                          {QStringLiteral("⚙"), theme::kDeepBlue}};
     return index >= 0 && index < 4 ? looks[index] : ServiceLook{QStringLiteral("✎"), QColor::fromRgba(kBrandBlue)};
@@ -164,7 +164,7 @@ LabelledField labelledField(const QString& label, const QString& symbol, const Q
     edit->setAccessibleName(label);
     edit->setStyleSheet(QStringLiteral("QLineEdit{border:none;background:white;padding:4px 2px;}"));
     edit->addAction(glyphIcon(symbol, colour, 16), QLineEdit::LeadingPosition);
-    auto* clear = edit->addAction(glyphIcon(QStringLiteral("✕"), QColor(0x60, 0x6b, 0x7a), 12), QLineEdit::TrailingPosition);
+    auto* clear = edit->addAction(glyphIcon(QStringLiteral("✕"), theme::kClearMark, 12), QLineEdit::TrailingPosition);
     clear->setToolTip(QStringLiteral("Clear"));
     clear->setObjectName(QStringLiteral("Clear"));
     clear->setVisible(false);
@@ -182,7 +182,7 @@ LabelledField labelledField(const QString& label, const QString& symbol, const Q
 
 SettingsErrorPanel::SettingsErrorPanel(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("ErrorPanel"));
-    setStyleSheet(QStringLiteral("#ErrorPanel{background:white;border-radius:16px;border:1px solid #e6ebf1;}"));
+    setStyleSheet(theme::css("#ErrorPanel{background:white;border-radius:16px;border:1px solid @cardLine;}"));
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(20, 24, 20, 24);
     col->addWidget(glyphLabel(QStringLiteral("⚠"), theme::kDanger, 36, this), 0, Qt::AlignHCenter);
@@ -242,9 +242,9 @@ void SettingsSaveButton::restyle() {
     setStyleSheet(isEnabled()
                       ? theme::css("QPushButton{color:white;font-weight:700;border:none;border-radius:14px;"
                                        "background:qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 @primary,stop:1 @accent);}"
-                                       "QPushButton:focus{border:2px solid #0b2f52;}")
-                      : QStringLiteral("QPushButton{color:#f5f5f5;font-weight:700;border:none;border-radius:14px;"
-                                       "background:#b0b7bf;}"));
+                                       "QPushButton:focus{border:2px solid @focusNavy;}")
+                      : theme::css("QPushButton{color:@grey100;font-weight:700;border:none;border-radius:14px;"
+                                       "background:@disabledFill;}"));
 }
 
 }  // namespace app

@@ -63,8 +63,8 @@ TimingPickerTile::TimingPickerTile(const QString& symbol, const QString& title, 
     setCursor(Qt::PointingHandCursor);
     setMinimumHeight(44);
     setStyleSheet(
-        QStringLiteral("QPushButton{border:none;background:white;text-align:left;}"
-                       "QPushButton:focus{border:2px solid #0b2f52;border-radius:10px;}"));
+        theme::css("QPushButton{border:none;background:white;text-align:left;}"
+                       "QPushButton:focus{border:2px solid @focusNavy;border-radius:10px;}"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 4, 8, 4);
     row->addWidget(glyphLabel(symbol, kBlue, 18, this));
@@ -81,7 +81,7 @@ TimingPickerTile::TimingPickerTile(const QString& symbol, const QString& title, 
 void TimingPickerTile::setValue(const QString& text, bool unset) {
     unset_ = unset;
     value_->setText(text);
-    value_->setStyleSheet(unset ? QStringLiteral("color:#8a94a3;") : theme::css("color:@primary;"));
+    value_->setStyleSheet(unset ? theme::css("color:@placeholder;") : theme::css("color:@primary;"));
 }
 
 QString TimingPickerTile::valueText() const { return value_->text(); }
@@ -199,7 +199,7 @@ QWidget* ShopTimingScreen::buildTimingTab() {
         if (t.field == ShopTimingScreenState::LunchFrom) {
             auto* divider = new QFrame(timing);
             divider->setFrameShape(QFrame::HLine);
-            divider->setStyleSheet(QStringLiteral("color:#e6ebf1;"));
+            divider->setStyleSheet(theme::css("color:@cardLine;"));
             cardColumn(timing)->addWidget(divider);
         }
         cardColumn(timing)->addWidget(fieldShell(tile, timing));
@@ -220,9 +220,9 @@ QWidget* ShopTimingScreen::buildTimingTab() {
         chip->setMinimumHeight(34);
         chip->setCursor(Qt::PointingHandCursor);
         chip->setStyleSheet(theme::css(
-            "QPushButton{border:1px solid #c9d3df;border-radius:16px;background:white;padding:4px 14px;}"
+            "QPushButton{border:1px solid @pillBorder;border-radius:16px;background:white;padding:4px 14px;}"
             "QPushButton:checked{background:rgba(17,81,138,0.14);border-color:@primary;color:@primary;font-weight:700;}"
-            "QPushButton:focus{border:2px solid #0b2f52;}"));
+            "QPushButton:focus{border:2px solid @focusNavy;}"));
         connect(chip, &QPushButton::toggled, state_, [this, day](bool on) { state_->setDaySelected(day, on); });
         chips_.insert(day, chip);
         grid->addWidget(chip, i / 4, i % 4);
@@ -260,7 +260,7 @@ ShopTimingScreen::ListCard ShopTimingScreen::buildListCard(QWidget* parent, cons
     emptyRow->addWidget(glyphLabel(symbol, kGrey, 20, c.empty));
     auto* emptyLabel = plainLabel(emptyText, c.empty);
     emptyLabel->setObjectName(QStringLiteral("EmptyText"));
-    emptyLabel->setStyleSheet(QStringLiteral("color:#8a94a3;"));
+    emptyLabel->setStyleSheet(theme::css("color:@placeholder;"));
     emptyRow->addWidget(emptyLabel);
     emptyRow->addStretch();
     cardColumn(card)->addWidget(c.empty);
@@ -339,7 +339,7 @@ QWidget* ShopTimingScreen::buildTempCloseTab() {
     reasonRow->addWidget(reason_, 1);
     reasonClear_ = new QPushButton(box);
     reasonClear_->setObjectName(QStringLiteral("Clear"));
-    reasonClear_->setIcon(glyphIcon(QStringLiteral("✕"), QColor(0x60, 0x6b, 0x7a), 12));
+    reasonClear_->setIcon(glyphIcon(QStringLiteral("✕"), theme::kClearMark, 12));
     reasonClear_->setToolTip(QStringLiteral("Clear"));
     reasonClear_->setFlat(true);
     reasonClear_->setFocusPolicy(Qt::NoFocus);

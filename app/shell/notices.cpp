@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include "shell/theme.h"
 
 namespace app {
 
@@ -111,12 +112,12 @@ private:
 
 NoticeStyle noticeStyle(NoticeKind kind) {
     switch (kind) {
-        case NoticeKind::success: return {QStringLiteral("success"), QStringLiteral("Success"), QColor(0xFF2D6A4F)};
-        case NoticeKind::warning: return {QStringLiteral("warning"), QStringLiteral("Warning"), QColor(0xFFFCA652)};
-        case NoticeKind::help: return {QStringLiteral("help"), QStringLiteral("Help"), QColor(0xFF3282B8)};
+        case NoticeKind::success: return {QStringLiteral("success"), QStringLiteral("Success"), theme::kNoticeSuccess};
+        case NoticeKind::warning: return {QStringLiteral("warning"), QStringLiteral("Warning"), theme::kNoticeWarning};
+        case NoticeKind::help: return {QStringLiteral("help"), QStringLiteral("Help"), theme::kNoticeHelp};
         case NoticeKind::failure: break;
     }
-    return {QStringLiteral("failure"), QStringLiteral("Error"), QColor(0xFFC72C41)};
+    return {QStringLiteral("failure"), QStringLiteral("Error"), theme::kCrimson};
 }
 
 NoticeHost::NoticeHost(QWidget* frame) : QWidget(frame) {

@@ -138,10 +138,10 @@ protected:
         if (isEnabled()) {
             QLinearGradient g(r.topLeft(), r.topRight());
             g.setColorAt(0, theme::kSky);
-            g.setColorAt(1, QColor(0x26A69A));
+            g.setColorAt(1, theme::kTealLight);
             p.setBrush(g);
         } else {
-            p.setBrush(QColor(0xBDBDBD));
+            p.setBrush(theme::kGrey400);
         }
         p.setPen(Qt::NoPen);
         p.drawRoundedRect(r, 16, 16);
@@ -472,7 +472,7 @@ QWidget* UserRegistrationForm::_buildTermsRow() {
 }
 
 QWidget* UserRegistrationForm::_tipsBox(const QStringList& lines) {
-    return clientform::tipsBox(QStringLiteral("Note:"), lines, this, QColor(0x0D47A1), QColor(0x1A237E));
+    return clientform::tipsBox(QStringLiteral("Note:"), lines, this, theme::kNavy, theme::kIndigoDeep);
 }
 
 QWidget* UserRegistrationForm::_offlineBanner() {
@@ -526,7 +526,7 @@ QCoro::Task<> UserRegistrationForm::pickUserType() {
     QPointer<UserRegistrationForm> self(this);
     const QList<SelectorItem> items{
         {QStringLiteral("Owner"), QStringLiteral("Owner"), QStringLiteral("♔"), theme::kAmber},
-        {QStringLiteral("Employee"), QStringLiteral("Employee"), QStringLiteral("☷"), QColor(0xB2FF59)},
+        {QStringLiteral("Employee"), QStringLiteral("Employee"), QStringLiteral("☷"), theme::kLimeAccent},
     };
     const std::optional<QString> chosen = co_await _openSelectorSheet(items, QStringLiteral("Select User Type"));
     if (!self || !state_ || !chosen) co_return;
@@ -540,9 +540,9 @@ QCoro::Task<> UserRegistrationForm::pickUserType() {
 QCoro::Task<> UserRegistrationForm::pickGender() {
     QPointer<UserRegistrationForm> self(this);
     const QList<SelectorItem> items{
-        {QStringLiteral("Male"), QStringLiteral("Male"), QStringLiteral("♂"), QColor(0x40C4FF)},
-        {QStringLiteral("Female"), QStringLiteral("Female"), QStringLiteral("♀"), QColor(0xFF4081)},
-        {QStringLiteral("Other"), QStringLiteral("Other"), QStringLiteral("⚧"), QColor(0xFFD740)},
+        {QStringLiteral("Male"), QStringLiteral("Male"), QStringLiteral("♂"), theme::kSkyAccent},
+        {QStringLiteral("Female"), QStringLiteral("Female"), QStringLiteral("♀"), theme::kPinkAccent},
+        {QStringLiteral("Other"), QStringLiteral("Other"), QStringLiteral("⚧"), theme::kGoldAccent},
     };
     const std::optional<QString> chosen = co_await _openSelectorSheet(items, QStringLiteral("Select Gender"));
     if (self && state_ && chosen) state_->chooseGender(*chosen);

@@ -68,18 +68,18 @@ void SocialMediaButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(rect()).adjusted(1, 1, -1, -1);
-    p.setPen(QPen(hasFocus() ? theme::kPrimary : QColor(0xDDE3EA), hasFocus() ? 2 : 1));
-    p.setBrush(isDown() ? QColor(0xEEF3F8) : QColor(Qt::white));
+    p.setPen(QPen(hasFocus() ? theme::kPrimary : theme::kTileBorder, hasFocus() ? 2 : 1));
+    p.setBrush(isDown() ? theme::kDashboardBack : QColor(Qt::white));
     p.drawRoundedRect(card, 12, 12);
     const int side = 32;
     const QRect iconBox(14, (height() - side) / 2, side, side);
     if (!icon_.isNull()) p.drawPixmap(iconBox, icon_.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    p.setPen(QColor(0x1F2937));
+    p.setPen(theme::kCharcoal);
     QFont f = font();
     f.setBold(true);
     p.setFont(f);
     p.drawText(QRect(iconBox.right() + 14, 0, width() - iconBox.right() - 60, height()), Qt::AlignVCenter, text());
-    p.setPen(QColor(0x6B7280));
+    p.setPen(theme::kCoolGrey);
     p.drawText(QRect(width() - 40, 0, 28, height()), Qt::AlignCenter, QStringLiteral("↗"));
 }
 

@@ -18,6 +18,7 @@
 #include "support/manual_screen_state.h"
 #include "ui/busy_view.h"
 #include "ui/drawn_symbols.h"
+#include "shell/theme.h"
 
 namespace app {
 
@@ -47,7 +48,7 @@ void ManualPageView::paintEvent(QPaintEvent*) {
     p.drawImage(0, 0, image_);
     p.setPen(Qt::NoPen);
     for (int i = 0; i < marks_.size(); ++i) {
-        p.setBrush(i == current_ ? QColor(255, 140, 0, 130) : QColor(255, 235, 59, 110));
+        p.setBrush(i == current_ ? theme::kMatchCurrent : theme::kMatchOther);
         p.drawRect(toPixels(marks_[i]).adjusted(-1, -1, 1, 1));
     }
 }

@@ -16,6 +16,7 @@
 #include "shell/detached_task.h"
 #include "support/suggestion_tab_state.h"
 #include "ui/offline_banner.h"
+#include "shell/theme.h"
 
 namespace app {
 
@@ -27,9 +28,9 @@ struct PriorityLook {
     QColor colour;
 };
 const PriorityLook kLooks[] = {
-    {"Low", "↓", QColor(0x2E7D32)},
-    {"Medium", "–", QColor(0xEF6C00)},
-    {"High", "↑", QColor(0xC62828)},
+    {"Low", "↓", theme::kGreenDark},
+    {"Medium", "–", theme::kWarning},
+    {"High", "↑", theme::kDanger},
 };
 
 // A priority entry: its coloured mark, its name, and the name in capitals

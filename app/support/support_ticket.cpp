@@ -1,6 +1,7 @@
 #include "support/support_ticket.h"
 
 #include "shell/json_text.h"
+#include "shell/theme.h"
 
 namespace app {
 
@@ -44,15 +45,15 @@ SupportTicketNote SupportTicketNote::fromJson(const RawJson& json) {
 namespace tickets {
 
 QColor statusColor(const QString& status) {
-    if (status == kClosed) return QColor(0x2E7D32);
-    if (status == kInProgress) return QColor(0xEF6C00);
-    return QColor(0x607D8B);
+    if (status == kClosed) return theme::kGreenDark;
+    if (status == kInProgress) return theme::kWarning;
+    return theme::kSlate;
 }
 
 QColor priorityColor(const QString& priority) {
-    if (priority == QLatin1String("High")) return QColor(0xC62828);
-    if (priority == QLatin1String("Low")) return QColor(0x607D8B);
-    return QColor(0xEF6C00);
+    if (priority == QLatin1String("High")) return theme::kDanger;
+    if (priority == QLatin1String("Low")) return theme::kSlate;
+    return theme::kWarning;
 }
 
 QString sentName(const QString& displayName) {

@@ -203,9 +203,9 @@ void TicketDetailPage::refresh() {
     statusPill_->setText(QStringLiteral("Status: ") + t.status);
     statusPill_->setStyleSheet(pillSheet(tickets::statusColor(t.status)));
     priorityPill_->setText(QStringLiteral("Priority: ") + t.priority);
-    priorityPill_->setStyleSheet(pillSheet(QColor(0xE65100)));
+    priorityPill_->setStyleSheet(pillSheet(theme::kOrangeDeep));
     createdPill_->setText(QStringLiteral("Created: ") + t.createdAt);
-    createdPill_->setStyleSheet(pillSheet(QColor(0x475569)));
+    createdPill_->setStyleSheet(pillSheet(theme::kSlateGrey));
     if (!loading) rebuildNotes();
 }
 
@@ -224,7 +224,7 @@ void TicketDetailPage::rebuildNotes() {
         avatar->setAlignment(Qt::AlignCenter);
         auto* bubble = new QFrame(row);
         bubble->setObjectName(QStringLiteral("TicketNoteBubble"));
-        const QColor fill = note.internal() ? QColor(0xF1F1F1) : support ? QColor(0xF3E8FF) : QColor(0xE8F3FF);
+        const QColor fill = note.internal() ? theme::kNoteFill : support ? theme::kLavenderFill : theme::kBlueNoteFill;
         bubble->setStyleSheet(QStringLiteral("QFrame#TicketNoteBubble{background:%1;border-radius:12px;}").arg(fill.name()));
         auto* bcol = new QVBoxLayout(bubble);
         auto* top = new QHBoxLayout;

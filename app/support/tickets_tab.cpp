@@ -80,7 +80,7 @@ public:
         const QString status = index.data(StatusRole).toString();
         const QColor statusColour = tickets::statusColor(status);
         const bool focused = option.state & QStyle::State_HasFocus || option.state & QStyle::State_Selected;
-        p->setPen(QPen(focused ? theme::kPrimary : QColor(0xE2E8F0), focused ? 2 : 1));
+        p->setPen(QPen(focused ? theme::kPrimary : theme::kTicketBorder, focused ? 2 : 1));
         p->setBrush(Qt::white);
         p->drawRoundedRect(card, 12, 12);
         p->setPen(Qt::NoPen);
@@ -99,7 +99,7 @@ public:
         const int textLeft = card.left() + 18;
         const int subjectWidth = statusBadge.left() - 10 - textLeft;
         const QString subject = elideToLines(index.data(SubjectRole).toString(), bold, std::max(40, subjectWidth), 2);
-        p->setPen(QColor(0x1F2937));
+        p->setPen(theme::kCharcoal);
         p->setFont(bold);
         const int line = QFontMetrics(bold).lineSpacing();
         p->drawText(QRect(textLeft, card.top() + 10, subjectWidth, 2 * line), Qt::AlignLeft | Qt::AlignTop, subject);
@@ -110,10 +110,10 @@ public:
             QString text;
             QColor colour;
         } badges[] = {
-            {QStringLiteral("No: ") + index.data(NumberRole).toString(), QColor(0x475569)},
+            {QStringLiteral("No: ") + index.data(NumberRole).toString(), theme::kSlateGrey},
             {QStringLiteral("Priority: ") + index.data(PriorityRole).toString(),
              tickets::priorityColor(index.data(PriorityRole).toString())},
-            {QStringLiteral("Created: ") + index.data(CreatedRole).toString(), QColor(0x475569)},
+            {QStringLiteral("Created: ") + index.data(CreatedRole).toString(), theme::kSlateGrey},
         };
         for (const auto& b : badges) {
             const int w = std::min(badgeWidth(b.text, small), card.right() - 34 - x);
@@ -121,7 +121,7 @@ public:
             drawBadge(p, QRect(x, y, w, 22), QFontMetrics(small).elidedText(b.text, Qt::ElideRight, w - 12), b.colour, small);
             x += w + 6;
         }
-        p->setPen(QColor(0x94A3B8));
+        p->setPen(theme::kSlateMuted);
         p->setFont(bold);
         p->drawText(QRect(card.right() - 30, card.top(), 24, card.height()), Qt::AlignCenter, QStringLiteral("›"));
         p->restore();
@@ -143,9 +143,9 @@ QToolButton* clearButton(QWidget* parent, const QString& name) {
 
 const QList<PriorityItem>& PriorityItem::all() {
     static const QList<PriorityItem> items = {
-        {QStringLiteral("Low"), QColor(0x607D8B)},
-        {QStringLiteral("Medium"), QColor(0xEF6C00)},
-        {QStringLiteral("High"), QColor(0xC62828)},
+        {QStringLiteral("Low"), theme::kSlate},
+        {QStringLiteral("Medium"), theme::kWarning},
+        {QStringLiteral("High"), theme::kDanger},
     };
     return items;
 }

@@ -183,10 +183,10 @@ QString BillingDetailScreenState::_normalizeType(const QString& billType) {
 
 QRgb BillingDetailScreenState::_billTypeIconColor(const QString& billType) {
     const QString t = billType.trimmed().toLower();
-    if (t == QLatin1String("washing")) return 0xFF9C27B0;
-    if (t == QLatin1String("dry clean")) return 0xFF4CAF50;
-    if (t == QLatin1String("press")) return 0xFFFF9800;
-    if (t == QLatin1String("other")) return 0xFF2196F3;
+    if (t == QLatin1String("washing")) return theme::kPurple.rgba();
+    if (t == QLatin1String("dry clean")) return theme::kGreen.rgba();
+    if (t == QLatin1String("press")) return theme::kAmber.rgba();
+    if (t == QLatin1String("other")) return theme::kBlue.rgba();
     return 0x8A000000;
 }
 
@@ -540,37 +540,13 @@ BillingDetailScreen::BillingDetailScreen(QString userId, QString branchCode, QSt
     setAdvert(Advert::WhenStandard);
     refresh_ = detailkit::leaveAndReload(this, QStringLiteral("DetailRefresh"), [this] { startDetached(state_->_fetchBill()); });
 
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("DetailBody"));
-    page->setStyleSheet(QStringLiteral("#DetailBody{background:#E3F3F6;}"));
-    auto* col = new QVBoxLayout(page);
-    col->setContentsMargins(12, 8, 12, 8);
-    stack_ = new QStackedWidget(page);
-
-    loadingView_ = busyView(stack_);
-    stack_->addWidget(loadingView_);
-
-    errorView_ = new QWidget(stack_);
-    auto* errorCol = new QVBoxLayout(errorView_);
-    errorText_ = plain(QString(), errorView_, "DetailError");
-    errorText_->setWordWrap(true);
-    errorText_->setAlignment(Qt::AlignCenter);
-    errorText_->setStyleSheet(QStringLiteral("color:#FF5252;font-weight:600;"));
-    auto* retry = plain(QStringLiteral("Pull down to retry."), errorView_, "DetailRetryHint");
-    retry->setAlignment(Qt::AlignCenter);
-    errorCol->addStretch();
-    errorCol->addWidget(errorText_);
-    errorCol->addWidget(retry);
-    errorCol->addStretch();
-    stack_->addWidget(errorView_);
-
-    loadedView_ = new QScrollArea(stack_);
-    loadedView_->setObjectName(QStringLiteral("DetailLoaded"));
-    loadedView_->setWidgetResizable(true);
-    loadedView_->setFrameShape(QFrame::NoFrame);
-    stack_->addWidget(loadedView_);
-    col->addWidget(stack_, 1);
-    setBody(page);
+    const detailkit::DetailPage page = detailkit::detailPage(QStringLiteral("Detail"));
+    stack_ = page.stack;
+    loadingView_ = page.loadingView;
+    errorView_ = page.errorView;
+    errorText_ = page.errorText;
+    loadedView_ = page.loadedView;
+    setBody(page.page);
 
     connect(state_, &BillingDetailScreenState::changed, this, &BillingDetailScreen::render);
     connect(state_, &BillingDetailScreenState::noBillPrinterConfigured, this,
@@ -662,8 +638,8 @@ QWidget* BillingDetailScreen::clientCard(QWidget* parent) {
         b->setToolTip(tip);
         b->setAccessibleName(tip);
         b->setFixedSize(34, 34);
-        b->setStyleSheet(QStringLiteral("QToolButton{background:%1;color:white;border-radius:17px;border:2px solid transparent;}"
-                                        "QToolButton:focus{border-color:#0D47A1;}")
+        b->setStyleSheet(theme::css("QToolButton{background:%1;color:white;border-radius:17px;border:2px solid transparent;}"
+                                        "QToolButton:focus{border-color:@navy;}")
                              .arg(css(colour)));
         return b;
     };
@@ -671,8 +647,8 @@ QWidget* BillingDetailScreen::clientCard(QWidget* parent) {
     if (!mobile.isEmpty()) {
         auto* row = new QHBoxLayout;
         row->addWidget(plain(QStringLiteral("☎ ") + mobile, f, "ClientMobile"), 1);
-        auto* call = roundButton(QStringLiteral("✆"), QStringLiteral("Call"), 0xFF4CAF50, "CallButton");
-        auto* chat = roundButton(QStringLiteral("💬"), QStringLiteral("WhatsApp"), 0xFF25D366, "WhatsAppButton");
+        auto* call = roundButton(QStringLiteral("✆"), QStringLiteral("Call"), theme::kGreen.rgba(), "CallButton");
+        auto* chat = roundButton(QStringLiteral("💬"), QStringLiteral("WhatsApp"), theme::kWhatsApp.rgba(), "WhatsAppButton");
         row->addWidget(call);
         row->addWidget(chat);
         col->addLayout(row);
@@ -685,7 +661,7 @@ QWidget* BillingDetailScreen::clientCard(QWidget* parent) {
         auto* a = plain(QStringLiteral("📍 ") + address, f, "ClientAddress");
         a->setWordWrap(true);
         row->addWidget(a, 1);
-        auto* nav = roundButton(QStringLiteral("➤"), QStringLiteral("Navigate in Google Maps"), 0xFF2196F3, "MapButton");
+        auto* nav = roundButton(QStringLiteral("➤"), QStringLiteral("Navigate in Google Maps"), theme::kBlue.rgba(), "MapButton");
         row->addWidget(nav);
         col->addLayout(row);
         connect(nav, &QToolButton::clicked, state_, [this, address] { startDetached(state_->_openMapNavigation(address)); });
@@ -757,7 +733,7 @@ QWidget* BillingDetailScreen::headerCard(QWidget* parent) {
         update->setEnabled(!s._qtyUpdating && !s._busy);
         update->setStyleSheet(theme::css("QPushButton{background:@primary;color:white;border-radius:10px;padding:4px 12px;"
                                              "border:2px solid transparent;}QPushButton:focus{border-color:@accent;}"
-                                             "QPushButton:disabled{background:#BDBDBD;}"));
+                                             "QPushButton:disabled{background:@grey400;}"));
         qty->addWidget(update);
         connect(update, &QPushButton::clicked, this, [this] { startDetached(openPendingQtyUpdateDialog()); });
     }
@@ -766,7 +742,7 @@ QWidget* BillingDetailScreen::headerCard(QWidget* parent) {
     if (lower == QLatin1String("void") && !reason.isEmpty()) {
         auto* r = plain(QStringLiteral("ⓘ Reason: ") + reason, f, "HeaderVoidReason");
         r->setWordWrap(true);
-        r->setStyleSheet(QStringLiteral("color:#FF5252;background:rgba(255,82,82,0.08);border-radius:8px;padding:6px;"));
+        r->setStyleSheet(theme::css("color:@redAccent;background:rgba(255,82,82,0.08);border-radius:8px;padding:6px;"));
         col->addWidget(r);
     }
     return f;
@@ -846,7 +822,7 @@ QWidget* BillingDetailScreen::controls(QWidget* parent) {
         b->setMinimumHeight(40);
         b->setStyleSheet(theme::css("QPushButton{border-radius:20px;border:2px solid transparent;background:"
                                         "qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 @primary,stop:1 @accent);}"
-                                        "QPushButton:hover{border-color:#B2DFDB;}QPushButton:focus{border-color:#0D47A1;}"
+                                        "QPushButton:hover{border-color:@tealFill;}QPushButton:focus{border-color:@navy;}"
                                         "QPushButton:pressed{padding:2px;}"));
         h->addWidget(b, 1);
         return b;

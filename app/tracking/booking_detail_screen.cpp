@@ -53,14 +53,14 @@ public:
         bar->setValue(int(std::lround(std::clamp(value, 0.0, 1.0) * 1000)));
         bar->setTextVisible(false);
         bar->setFixedHeight(8);
-        bar->setStyleSheet(QStringLiteral("QProgressBar{background:#E0E0E0;border:none;border-radius:4px;}"
+        bar->setStyleSheet(theme::css("QProgressBar{background:@grey300;border:none;border-radius:4px;}"
                                           "QProgressBar::chunk{background:%1;border-radius:4px;}")
                                .arg(css(color)));
         col->addWidget(bar);
         auto* ends = new QHBoxLayout;
         for (const QString& t : {QStringLiteral("Start"), QStringLiteral("End")}) {
             auto* l = plain(t, this);
-            l->setStyleSheet(QStringLiteral("color:#9E9E9E;font-size:10px;"));
+            l->setStyleSheet(theme::css("color:@muted;font-size:10px;"));
             ends->addWidget(l);
             if (t == QLatin1String("Start")) ends->addStretch();
         }
@@ -245,7 +245,7 @@ private:
             c->addWidget(plain(QStringLiteral("✔ Delivered At: ") + *s.deliveredAt, content, "BillSheetDeliveredAt"));
         if (s.voidReason) {
             auto* r = plain(QStringLiteral("ⓘ Void Reason: ") + *s.voidReason, content, "BillSheetVoidReason");
-            r->setStyleSheet(QStringLiteral("color:#FF5252;background:#FFEBEE;border-radius:8px;padding:6px;"));
+            r->setStyleSheet(theme::css("color:@redAccent;background:@dangerFill;border-radius:8px;padding:6px;"));
             c->addWidget(r);
         }
         static const int widths[] = {60, 130, 130, 100, 100, 100};
@@ -312,36 +312,13 @@ BookingDetailScreen::BookingDetailScreen(QString userId, QString branchCode, QSt
     setAdvert(Advert::WhenStandard);
     refresh_ = detailkit::leaveAndReload(this, QStringLiteral("BookingRefresh"), [this] { startDetached(state_->_fetchBooking()); });
 
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("DetailBody"));
-    page->setStyleSheet(QStringLiteral("#DetailBody{background:#E3F3F6;}"));
-    auto* col = new QVBoxLayout(page);
-    col->setContentsMargins(12, 8, 12, 8);
-    stack_ = new QStackedWidget(page);
-    loadingView_ = busyView(stack_);
-    stack_->addWidget(loadingView_);
-
-    errorView_ = new QWidget(stack_);
-    auto* errorCol = new QVBoxLayout(errorView_);
-    errorText_ = plain(QString(), errorView_, "BookingError");
-    errorText_->setWordWrap(true);
-    errorText_->setAlignment(Qt::AlignCenter);
-    errorText_->setStyleSheet(QStringLiteral("color:#FF5252;font-weight:600;"));
-    auto* retry = plain(QStringLiteral("Pull down to retry."), errorView_, "BookingRetryHint");
-    retry->setAlignment(Qt::AlignCenter);
-    errorCol->addStretch();
-    errorCol->addWidget(errorText_);
-    errorCol->addWidget(retry);
-    errorCol->addStretch();
-    stack_->addWidget(errorView_);
-
-    loadedView_ = new QScrollArea(stack_);
-    loadedView_->setObjectName(QStringLiteral("BookingLoaded"));
-    loadedView_->setWidgetResizable(true);
-    loadedView_->setFrameShape(QFrame::NoFrame);
-    stack_->addWidget(loadedView_);
-    col->addWidget(stack_, 1);
-    setBody(page);
+    const detailkit::DetailPage page = detailkit::detailPage(QStringLiteral("Booking"));
+    stack_ = page.stack;
+    loadingView_ = page.loadingView;
+    errorView_ = page.errorView;
+    errorText_ = page.errorText;
+    loadedView_ = page.loadedView;
+    setBody(page.page);
 
     connect(state_, &BookingDetailScreenState::changed, this, &BookingDetailScreen::render);
     state_->initState();
@@ -423,8 +400,8 @@ QWidget* BookingDetailScreen::clientCard(QWidget* parent) {
         b->setToolTip(tip);
         b->setAccessibleName(tip);
         b->setFixedSize(34, 34);
-        b->setStyleSheet(QStringLiteral("QToolButton{background:%1;color:white;border-radius:17px;border:2px solid transparent;}"
-                                        "QToolButton:focus{border-color:#0D47A1;}")
+        b->setStyleSheet(theme::css("QToolButton{background:%1;color:white;border-radius:17px;border:2px solid transparent;}"
+                                        "QToolButton:focus{border-color:@navy;}")
                              .arg(css(colour)));
         return b;
     };
@@ -432,8 +409,8 @@ QWidget* BookingDetailScreen::clientCard(QWidget* parent) {
     if (!mobile.isEmpty()) {
         auto* row = new QHBoxLayout;
         row->addWidget(plain(QStringLiteral("☎ ") + mobile, f, "ClientMobile"), 1);
-        auto* call = roundButton(QStringLiteral("✆"), QStringLiteral("Call"), 0xFF4CAF50, "CallButton");
-        auto* chat = roundButton(QStringLiteral("💬"), QStringLiteral("WhatsApp"), 0xFF4CAF50, "WhatsAppButton");
+        auto* call = roundButton(QStringLiteral("✆"), QStringLiteral("Call"), theme::kGreen.rgba(), "CallButton");
+        auto* chat = roundButton(QStringLiteral("💬"), QStringLiteral("WhatsApp"), theme::kGreen.rgba(), "WhatsAppButton");
         row->addWidget(call);
         row->addWidget(chat);
         col->addLayout(row);
@@ -446,7 +423,7 @@ QWidget* BookingDetailScreen::clientCard(QWidget* parent) {
         auto* a = plain(QStringLiteral("📍 ") + address, f, "ClientAddress");
         a->setWordWrap(true);
         row->addWidget(a, 1);
-        auto* nav = roundButton(QStringLiteral("➤"), QStringLiteral("Navigate in Google Maps"), 0xFF2196F3, "MapButton");
+        auto* nav = roundButton(QStringLiteral("➤"), QStringLiteral("Navigate in Google Maps"), theme::kBlue.rgba(), "MapButton");
         row->addWidget(nav);
         col->addLayout(row);
         connect(nav, &QToolButton::clicked, state_, [this, address] { startDetached(state_->_openMapNavigation(address)); });
@@ -500,7 +477,7 @@ QWidget* BookingDetailScreen::bookingCard(QWidget* parent) {
     if (const auto reason = s.voidReasonShown()) {
         auto* r = plain(QStringLiteral("ⓘ Reason: ") + *reason, f, "BookingVoidReason");
         r->setWordWrap(true);
-        r->setStyleSheet(QStringLiteral("color:#FF5252;background:rgba(255,82,82,0.08);border-radius:8px;padding:6px;"));
+        r->setStyleSheet(theme::css("color:@redAccent;background:rgba(255,82,82,0.08);border-radius:8px;padding:6px;"));
         col->addWidget(r);
     }
     const bool billed = s._billingYes();
@@ -583,8 +560,8 @@ QWidget* BookingDetailScreen::itemsSection(QWidget* parent) {
             update->setObjectName(QStringLiteral("ItemUpdate%1").arg(index));
             update->setEnabled(!s._qtyUpdating && !s._busy);
             update->setStyleSheet(theme::css("QPushButton{color:@primary;background:white;border:1px solid @primary;"
-                                             "border-radius:10px;padding:4px 12px;}QPushButton:focus{border:2px solid #0D47A1;}"
-                                             "QPushButton:disabled{color:#BDBDBD;border-color:#BDBDBD;}"));
+                                             "border-radius:10px;padding:4px 12px;}QPushButton:focus{border:2px solid @navy;}"
+                                             "QPushButton:disabled{color:@grey400;border-color:@grey400;}"));
             c->addWidget(update, 0, Qt::AlignRight);
             connect(update, &QPushButton::clicked, this, [this, item] { startDetached(openPendingQtyUpdateDialogForItem(item)); });
         }
@@ -602,8 +579,8 @@ QWidget* BookingDetailScreen::controls(QWidget* parent) {
     col->setContentsMargins(0, 0, 0, 0);
     if (s._showAcceptReject()) {
         auto* row = new QHBoxLayout;
-        auto* accept = detailkit::filledButton(QStringLiteral("✔ Accept"), 0xFF4CAF50, w, "BookingAccept");
-        auto* reject = detailkit::filledButton(QStringLiteral("✕ Reject"), 0xFFFF5252, w, "BookingReject");
+        auto* accept = detailkit::filledButton(QStringLiteral("✔ Accept"), theme::kGreen.rgba(), w, "BookingAccept");
+        auto* reject = detailkit::filledButton(QStringLiteral("✕ Reject"), theme::kRedAccent.rgba(), w, "BookingReject");
         accept->setEnabled(!s._busy);
         reject->setEnabled(!s._busy);
         row->addWidget(accept, 1);

@@ -14,6 +14,7 @@
 #include "shell/json_text.h"
 #include "shell/notices.h"
 #include "ui/area_frame.h"
+#include "shell/theme.h"
 
 class QLabel;
 class QScrollArea;
@@ -64,7 +65,7 @@ public:
         QString billAmt = QStringLiteral("0"), totGstRate = QStringLiteral("0"), totGstAmt = QStringLiteral("0"),
                 grandAmt = QStringLiteral("0");
         QString status;
-        QRgb color = 0xFF9E9E9E, background = 0xFFEEEEEE;
+        QRgb color = theme::kMuted.rgba(), background = theme::kGrey200.rgba();
         QString icon = QStringLiteral("?");
     } sheet;
 

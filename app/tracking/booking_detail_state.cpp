@@ -14,6 +14,8 @@
 #include "tracking/booking_detail_screen.h"
 #include "tracking/detail_kit.h"
 #include "tracking/status_rules.h"
+#include "shell/theme.h"
+#include "ui/work_status_colour.h"
 
 namespace app {
 
@@ -333,10 +335,10 @@ bool BookingDetailScreenState::itemHasUpdate(const BookingRecord& item) const {
 
 QRgb BookingDetailScreenState::_typeColor(const QString& service) {
     const QString t = _normalizeType(service);
-    if (t == QLatin1String("washing")) return 0xFF9C27B0;
-    if (t == QLatin1String("dry clean")) return 0xFF4CAF50;
-    if (t == QLatin1String("press")) return 0xFFFF9800;
-    return 0xFF2196F3;
+    if (t == QLatin1String("washing")) return theme::kPurple.rgba();
+    if (t == QLatin1String("dry clean")) return theme::kGreen.rgba();
+    if (t == QLatin1String("press")) return theme::kAmber.rgba();
+    return theme::kBlue.rgba();
 }
 
 QString BookingDetailScreenState::_serviceIcon(const QString& service) {
@@ -348,15 +350,7 @@ QString BookingDetailScreenState::_serviceIcon(const QString& service) {
 }
 
 QRgb BookingDetailScreenState::_bookingWorkStatusColor(const QString& status) {
-    const QString s = status.toLower();
-    if (s == QLatin1String("pending") || s == QLatin1String("booked")) return 0xFFF44336;
-    if (s == QLatin1String("approved")) return 0xFF4CAF50;
-    if (s == QLatin1String("picked")) return 0xFF9C27B0;
-    if (s == QLatin1String("in process")) return 0xFFFF8F00;
-    if (s == QLatin1String("workdone")) return 0xFF009688;
-    if (s == QLatin1String("delivered")) return 0xFF8BC34A;
-    if (s == QLatin1String("void") || s == QLatin1String("rejected") || s == QLatin1String("cancelled")) return 0xFFFF5252;
-    return 0xFF9E9E9E;
+    return workStatusColour(status.toLower()).rgba();
 }
 
 double BookingDetailScreenState::_progressPercent(const QString& status) {
@@ -744,11 +738,11 @@ QCoro::Task<std::optional<bool>> BookingDetailScreenState::tryFetchBillOnce(QStr
     if (!r2.isEmpty()) s.voidReason = r2;
     s.status = billStatusLabel(a.value(u"work_status").text());
     const QString l = s.status.toLower();
-    if (l == QLatin1String("pending")) s.color = 0xFFF44336, s.background = 0xFFFFEBEE, s.icon = QStringLiteral("⏳");
-    else if (l == QLatin1String("in process")) s.color = 0xFFFFC107, s.background = 0xFFFFF8E1, s.icon = QStringLiteral("⟳");
-    else if (l == QLatin1String("workdone")) s.color = 0xFF009688, s.background = 0xFFE0F2F1, s.icon = QStringLiteral("⌛");
-    else if (l == QLatin1String("delivered")) s.color = 0xFF8BC34A, s.background = 0xFFF1F8E9, s.icon = QStringLiteral("✔✔");
-    else if (l == QLatin1String("void")) s.color = 0xFFFF5252, s.background = 0xFFFFEBEE, s.icon = QStringLiteral("⊘");
+    if (l == QLatin1String("pending")) s.color = theme::kRed.rgba(), s.background = theme::kDangerFill.rgba(), s.icon = QStringLiteral("⏳");
+    else if (l == QLatin1String("in process")) s.color = theme::kGold.rgba(), s.background = theme::kAmberFill.rgba(), s.icon = QStringLiteral("⟳");
+    else if (l == QLatin1String("workdone")) s.color = theme::kTealMid.rgba(), s.background = theme::kTealTint.rgba(), s.icon = QStringLiteral("⌛");
+    else if (l == QLatin1String("delivered")) s.color = theme::kLightGreen.rgba(), s.background = theme::kLightGreenFill.rgba(), s.icon = QStringLiteral("✔✔");
+    else if (l == QLatin1String("void")) s.color = theme::kRedAccent.rgba(), s.background = theme::kDangerFill.rgba(), s.icon = QStringLiteral("⊘");
     sheet = s;
     emit changed();
     co_return true;

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -21,6 +23,7 @@
 #include "shell/safe_net.h"
 #include "shell/theme.h"
 #include "ui/area_frame.h"
+#include "ui/busy_view.h"
 
 namespace app::detailkit {
 
@@ -174,6 +177,42 @@ QLabel* plain(const QString& text, QWidget* parent, const char* name) {
     return l;
 }
 
+DetailPage detailPage(const QString& prefix) {
+    DetailPage d;
+    d.page = new QWidget;
+    d.page->setObjectName(QStringLiteral("DetailBody"));
+    d.page->setStyleSheet(theme::css("#DetailBody{background:@detailBack;}"));
+    auto* col = new QVBoxLayout(d.page);
+    col->setContentsMargins(12, 8, 12, 8);
+    d.stack = new QStackedWidget(d.page);
+
+    d.loadingView = busyView(d.stack);
+    d.stack->addWidget(d.loadingView);
+
+    d.errorView = new QWidget(d.stack);
+    auto* errorCol = new QVBoxLayout(d.errorView);
+    d.errorText = plain(QString(), d.errorView, (prefix + QStringLiteral("Error")).toLatin1().constData());
+    d.errorText->setWordWrap(true);
+    d.errorText->setAlignment(Qt::AlignCenter);
+    d.errorText->setStyleSheet(theme::css("color:@redAccent;font-weight:600;"));
+    auto* retry = plain(QStringLiteral("Pull down to retry."), d.errorView,
+                        (prefix + QStringLiteral("RetryHint")).toLatin1().constData());
+    retry->setAlignment(Qt::AlignCenter);
+    errorCol->addStretch();
+    errorCol->addWidget(d.errorText);
+    errorCol->addWidget(retry);
+    errorCol->addStretch();
+    d.stack->addWidget(d.errorView);
+
+    d.loadedView = new QScrollArea(d.stack);
+    d.loadedView->setObjectName(prefix + QStringLiteral("Loaded"));
+    d.loadedView->setWidgetResizable(true);
+    d.loadedView->setFrameShape(QFrame::NoFrame);
+    d.stack->addWidget(d.loadedView);
+    col->addWidget(d.stack, 1);
+    return d;
+}
+
 QFrame* card(QWidget* parent, QVBoxLayout** into, const QString& extra) {
     auto* f = new QFrame(parent);
     f->setObjectName(QStringLiteral("DetailCard"));
@@ -187,9 +226,9 @@ QFrame* card(QWidget* parent, QVBoxLayout** into, const QString& extra) {
 QPushButton* filledButton(const QString& text, QRgb colour, QWidget* parent, const char* name) {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;font-weight:bold;border-radius:10px;"
-                                    "padding:6px 14px;}QPushButton:focus{border:2px solid #0D47A1;}"
-                                    "QPushButton:disabled{background:#BDBDBD;}")
+    b->setStyleSheet(theme::css("QPushButton{background:%1;color:white;font-weight:bold;border-radius:10px;"
+                                    "padding:6px 14px;}QPushButton:focus{border:2px solid @navy;}"
+                                    "QPushButton:disabled{background:@grey400;}")
                          .arg(css(colour)));
     return b;
 }
@@ -218,10 +257,10 @@ QWidget* timeline(QWidget* parent, const QStringList& steps, int r, const QStrin
     auto* nodes = new QHBoxLayout;
     const int n = int(steps.size());
     for (int k = 0; k < n; ++k) {
-        QRgb c = 0xFF9E9E9E;
+        QRgb c = theme::kMuted.rgba();
         QString mark = QStringLiteral("•");
-        if (r != -1 && k < r) c = 0xFF4CAF50, mark = QStringLiteral("✓");
-        else if (r != -1 && k == r) c = 0xFF2196F3, mark = QStringLiteral("◉");
+        if (r != -1 && k < r) c = theme::kGreen.rgba(), mark = QStringLiteral("✓");
+        else if (r != -1 && k == r) c = theme::kBlue.rgba(), mark = QStringLiteral("◉");
         auto* node = new QVBoxLayout;
         auto* dot = plain(mark, f, "TimelineNode");
         dot->setAccessibleName(steps[k] + QStringLiteral(": ") + css(c));
@@ -236,7 +275,7 @@ QWidget* timeline(QWidget* parent, const QStringList& steps, int r, const QStrin
         node->addWidget(name, 0, Qt::AlignHCenter);
         nodes->addLayout(node, 1);
         if (k < n - 1) {
-            const QRgb line = r == -1 ? 0xFFBDBDBD : k < r ? 0xFF4CAF50 : k == r ? 0xFF2196F3 : 0xFFBDBDBD;
+            const QRgb line = r == -1 ? theme::kGrey400.rgba() : k < r ? theme::kGreen.rgba() : k == r ? theme::kBlue.rgba() : theme::kGrey400.rgba();
             auto* bar = new QFrame(f);
             bar->setObjectName(QStringLiteral("TimelineLine"));
             bar->setAccessibleName(css(line));
@@ -251,12 +290,12 @@ QWidget* timeline(QWidget* parent, const QStringList& steps, int r, const QStrin
     const bool isVoid = lower == QLatin1String("void");
     chip->setAccessibleDescription(isVoid ? QStringLiteral("void") : QStringLiteral("grey"));
     chip->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:10px;padding:3px 10px;")
-                            .arg(isVoid ? css(0xFFFF5252) : QStringLiteral("#757575"),
-                                 isVoid ? tint(0xFFFF5252, 0.12) : QStringLiteral("#EEEEEE")));
+                            .arg(isVoid ? css(theme::kRedAccent.rgba()) : theme::kGrey600.name(),
+                                 isVoid ? tint(theme::kRedAccent.rgba(), 0.12) : theme::kGrey200.name()));
     col->addWidget(chip, 0, Qt::AlignHCenter);
     if (lower == QLatin1String("in process")) {
         auto* note = plain(QStringLiteral("available now from In Process"), f, "TimelineNote");
-        note->setStyleSheet(QStringLiteral("color:#757575;font-size:11px;"));
+        note->setStyleSheet(theme::css("color:@grey600;font-size:11px;"));
         col->addWidget(note, 0, Qt::AlignHCenter);
     }
     return f;
@@ -266,19 +305,19 @@ QPushButton* stepChip(QWidget* parent, const QString& step, const char* name, in
     QRgb c, fill;
     QString icon, look;
     const bool isVoid = step.compare(QLatin1String("Void"), Qt::CaseInsensitive) == 0;
-    if (a != -1 && b != -1 && b < a) c = 0xFF388E3C, fill = 0xFF4CAF50, icon = QStringLiteral("✔"), look = QStringLiteral("done");
-    else if (a == b && a != -1) c = 0xFF1976D2, fill = 0xFF2196F3, icon = QStringLiteral("◉"), look = QStringLiteral("current");
-    else if (allowed && isVoid) c = 0xFFFF5252, fill = c, icon = QStringLiteral("✕"), look = QStringLiteral("allowed");
-    else if (allowed) c = 0xFFFF8F00, fill = 0xFFFFC107, icon = QStringLiteral("☑"), look = QStringLiteral("allowed");
-    else c = 0xFF757575, fill = 0xFF9E9E9E, icon = QStringLiteral("🔒"), look = QStringLiteral("locked");
+    if (a != -1 && b != -1 && b < a) c = theme::kGreenMid.rgba(), fill = theme::kGreen.rgba(), icon = QStringLiteral("✔"), look = QStringLiteral("done");
+    else if (a == b && a != -1) c = theme::kAction.rgba(), fill = theme::kBlue.rgba(), icon = QStringLiteral("◉"), look = QStringLiteral("current");
+    else if (allowed && isVoid) c = theme::kRedAccent.rgba(), fill = c, icon = QStringLiteral("✕"), look = QStringLiteral("allowed");
+    else if (allowed) c = theme::kAmberDark.rgba(), fill = theme::kGold.rgba(), icon = QStringLiteral("☑"), look = QStringLiteral("allowed");
+    else c = theme::kGrey600.rgba(), fill = theme::kMuted.rgba(), icon = QStringLiteral("🔒"), look = QStringLiteral("locked");
     auto* chip = new QPushButton(icon + QStringLiteral(" ") + step, parent);
     chip->setObjectName(QString::fromLatin1(name));
     chip->setProperty("look", look);
     chip->setAccessibleDescription(look);
     chip->setEnabled(allowed && !busy);
     chip->setFocusPolicy(allowed ? Qt::StrongFocus : Qt::NoFocus);
-    chip->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:%2;border:1px solid %3;border-radius:14px;"
-                                       "padding:6px 14px;font-weight:600;}QPushButton:focus{border:2px solid #0D47A1;}")
+    chip->setStyleSheet(theme::css("QPushButton{color:%1;background:%2;border:1px solid %3;border-radius:14px;"
+                                       "padding:6px 14px;font-weight:600;}QPushButton:focus{border:2px solid @navy;}")
                             .arg(css(c), tint(fill, 0.12), tint(c, 0.35)));
     return chip;
 }
@@ -300,7 +339,7 @@ VoidReasonDialog::VoidReasonDialog(QWidget* anchor, const QString& title, const 
     auto* row = new QHBoxLayout;
     row->addStretch();
     auto* cancel = flatButton(QStringLiteral("Cancel"), card(), "VoidCancel");
-    auto* submit = filledButton(QStringLiteral("Void"), 0xFFFF5252, card(), "VoidSubmit");
+    auto* submit = filledButton(QStringLiteral("Void"), theme::kRedAccent.rgba(), card(), "VoidSubmit");
     row->addWidget(cancel);
     row->addWidget(submit);
     col->addLayout(row);
@@ -330,7 +369,7 @@ ConfirmVoidDialog::ConfirmVoidDialog(QWidget* anchor) : ModalOverlay(anchor) {
     auto* row = new QHBoxLayout;
     row->addStretch();
     back_ = flatButton(QStringLiteral("Back"), card(), "ConfirmVoidBack");
-    auto* confirm = filledButton(QStringLiteral("Confirm Void"), 0xFFFF5252, card(), "ConfirmVoidYes");
+    auto* confirm = filledButton(QStringLiteral("Confirm Void"), theme::kRedAccent.rgba(), card(), "ConfirmVoidYes");
     row->addWidget(back_);
     row->addWidget(confirm);
     col->addLayout(row);

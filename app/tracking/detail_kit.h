@@ -21,6 +21,8 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
+class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 
@@ -60,6 +62,20 @@ QCoro::Task<> callNumber(QPointer<QWidget> screen, QString number);
 QCoro::Task<> openWhatsApp(QPointer<QWidget> screen, QString number, QString clientName, QString regarding,
                            NoticeKind unavailable, bool plusInAppLink = false);
 QCoro::Task<> openMapNavigation(QPointer<QWidget> screen, QString address, NoticeKind unavailable);
+
+// A detail screen's body: on the detail background, a stack of the loading
+// spinner, the failure text over "Pull down to retry.", and the loaded view
+// that scrolls. Names start with `prefix`: `prefix`Error, `prefix`RetryHint,
+// `prefix`Loaded.
+struct DetailPage {
+    QWidget* page = nullptr;
+    QStackedWidget* stack = nullptr;
+    QWidget* loadingView = nullptr;
+    QWidget* errorView = nullptr;
+    QLabel* errorText = nullptr;
+    QScrollArea* loadedView = nullptr;
+};
+DetailPage detailPage(const QString& prefix);
 
 // Small pieces of the detail pages.
 QString css(QRgb c);

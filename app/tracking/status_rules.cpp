@@ -41,10 +41,10 @@ bool isNextAllowed(const QString& current, const QString& step) {
 
 QRgb color(const QString& status) {
     const QString s = status.toLower();
-    if (s == QLatin1String("in process")) return 0xFFFF9800;
-    if (s == QLatin1String("workdone")) return 0xFF009688;
-    if (s == QLatin1String("delivered")) return 0xFF8BC34A;
-    if (s == QLatin1String("void")) return 0xFFFF5252;
+    if (s == QLatin1String("in process")) return theme::kAmber.rgba();
+    if (s == QLatin1String("workdone")) return theme::kTealMid.rgba();
+    if (s == QLatin1String("delivered")) return theme::kLightGreen.rgba();
+    if (s == QLatin1String("void")) return theme::kRedAccent.rgba();
     return theme::kPrimary.rgba();
 }
 

@@ -16,13 +16,14 @@
 #include "ui/gradient_bar.h"
 #include "shell/build_settings.h"
 #include "ui/pill_tab_bar.h"
+#include "shell/theme.h"
 
 namespace app {
 
 namespace {
 QIcon tabIcon(const QString& icon) {
     if (icon.startsWith(QLatin1String("assets/"))) return QIcon(Assets::path(icon));
-    if (!icon.isEmpty()) return glyphIcon(icon, QColor(0x1b1b1b), 14, 16);
+    if (!icon.isEmpty()) return glyphIcon(icon, theme::kNearBlack, 14, 16);
     return {};
 }
 }  // namespace

@@ -77,13 +77,13 @@ QString iconForLabel(const QString& label, const QList<IconWord>& table, const Q
 FieldLook FieldLook::client() {
     return {theme::css("QLineEdit{background:white;border:1.5px solid @divider;border-radius:10px;padding:4px 8px;}"
                            "QLineEdit:focus{border-color:@primary;}"),
-            theme::css("color:@slate;font-size:11px;padding-left:4px;"), theme::kSlateDark, 20, QColor(0x78909C)};
+            theme::css("color:@slate;font-size:11px;padding-left:4px;"), theme::kSlateDark, 20, theme::kSlateLight};
 }
 
 FieldLook FieldLook::registration() {
     return {theme::css("QLineEdit{background:@inputFill;border:1.5px solid transparent;border-radius:10px;padding:4px 8px;}"
                            "QLineEdit:focus{border-color:@teal;}QLineEdit:read-only{color:@slateDark;}"),
-            theme::css("color:@slate;font-size:11px;padding-left:4px;"), theme::kSlateDark, 22, QColor(0x78909C)};
+            theme::css("color:@slate;font-size:11px;padding-left:4px;"), theme::kSlateDark, 22, theme::kSlateLight};
 }
 
 namespace {
@@ -231,7 +231,7 @@ QPushButton* locationButton(const QString& objectName, QWidget* parent) {
     b->setStyleSheet(theme::css(
         "QPushButton{background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 @primary,stop:1 @accent);color:white;"
         "border-radius:12px;text-align:left;padding:6px 12px;}"
-        "QPushButton:disabled{background:#B0BEC5;color:#ECEFF1;}"));
+        "QPushButton:disabled{background:@blueGrey200;color:@blueGrey50;}"));
     return b;
 }
 

@@ -11,10 +11,11 @@ namespace app {
 
 ErrorPanelParts fillErrorPanel(QWidget* panel, const ErrorPanelLook& look, std::function<void()> retry) {
     const bool centred = look.layout == ErrorPanelLook::Layout::Centred;
+    const bool stretched = centred || look.middle;
     auto* lay = new QVBoxLayout(panel);
+    if (stretched) lay->addStretch();
     if (centred) {
-        lay->addStretch();
-        lay->addWidget(glyphLabel(look.mark, theme::kDanger, 40, panel), 0, Qt::AlignCenter);
+        lay->addWidget(glyphLabel(look.mark, theme::kDanger, look.markSize, panel), 0, Qt::AlignCenter);
     } else {
         auto* mark = new QLabel(look.mark, panel);
         mark->setAlignment(Qt::AlignCenter);
@@ -26,7 +27,7 @@ ErrorPanelParts fillErrorPanel(QWidget* panel, const ErrorPanelLook& look, std::
     parts.text->setTextFormat(Qt::PlainText);
     parts.text->setWordWrap(true);
     parts.text->setAlignment(Qt::AlignCenter);
-    if (centred)
+    if (centred && !look.textAcross)
         lay->addWidget(parts.text, 0, Qt::AlignCenter);
     else
         lay->addWidget(parts.text);
@@ -34,7 +35,7 @@ ErrorPanelParts fillErrorPanel(QWidget* panel, const ErrorPanelLook& look, std::
     parts.retry->setObjectName(look.retryName);
     QObject::connect(parts.retry, &QPushButton::clicked, panel, std::move(retry));
     lay->addWidget(parts.retry, 0, Qt::AlignCenter);
-    if (centred) lay->addStretch();
+    if (stretched) lay->addStretch();
     return parts;
 }
 

@@ -20,6 +20,12 @@ struct ErrorPanelLook {
     // centred in the free room (a page of its own). Card: the mark as a line
     // of text and the text across the panel's width (a panel inside a card).
     enum class Layout { Centred, Card } layout = Layout::Centred;
+    // Centred: the drawn mark's size, and whether the text spans the panel's
+    // width (else it is as wide as it needs, in the middle).
+    int markSize = 40;
+    bool textAcross = false;
+    // Card: whether the parts stand in the middle of the panel's height.
+    bool middle = false;
 };
 
 struct ErrorPanelParts {

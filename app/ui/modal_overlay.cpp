@@ -9,6 +9,7 @@
 
 #include "shell/notices.h"
 #include "ui/focus_mark.h"
+#include "shell/theme.h"
 
 namespace app {
 
@@ -124,7 +125,7 @@ void ModalOverlay::keyPressEvent(QKeyEvent* e) {
 
 void ModalOverlay::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, 110));
+    p.fillRect(rect(), theme::kBlack43);
 }
 
 QCoro::Task<QVariant> showOverlay(ModalOverlay* overlay) {

@@ -15,7 +15,7 @@ constexpr int kHeight = 44;
 
 OfflineBanner::Look OfflineBanner::Look::rounded() {
     return {QStringLiteral("⚠"), theme::kDanger, QStringLiteral("background:rgba(229,57,53,0.12);border-radius:10px;"),
-            QStringLiteral("color:#b71c1c;font-weight:600;"), QMargins(12, 0, 12, 0), true, false};
+            theme::css("color:@redDeep;font-weight:600;"), QMargins(12, 0, 12, 0), true, false};
 }
 
 OfflineBanner::Look OfflineBanner::Look::flat() {

@@ -26,7 +26,7 @@ PillTabBar::PillTabBar(QWidget* parent) : QTabBar(parent) {
     setUsesScrollButtons(true);
     setDrawBase(false);
     setStyleSheet(theme::css(
-                      "QTabBar::tab{color:#1b1b1b;background:rgba(255,255,255,0.35);border-radius:14px;padding:%1px 14px;"
+                      "QTabBar::tab{color:@nearBlack;background:rgba(255,255,255,0.35);border-radius:14px;padding:%1px 14px;"
                       "margin:%2px;font-size:%3px;font-weight:800;}"
                       "QTabBar::tab:selected{color:white;background:qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 @primary,"
                       "stop:1 @accent);}")

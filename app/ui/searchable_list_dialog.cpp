@@ -36,14 +36,14 @@ public:
         p->setRenderHint(QPainter::Antialiasing);
         const bool current = opt.state & QStyle::State_Selected;
         const QRectF card = QRectF(opt.rect).adjusted(4, 3, -4, -3);
-        p->setPen(QPen(current ? theme::kTeal : QColor(0xE0E0E0), current ? 1.6 : 1.0));
-        p->setBrush(current ? QColor(0xE1F5FE) : QColor(Qt::white));
+        p->setPen(QPen(current ? theme::kTeal : theme::kGrey300, current ? 1.6 : 1.0));
+        p->setBrush(current ? theme::kLightBlueFill : QColor(Qt::white));
         p->drawRoundedRect(card, 12, 12);
         const QRectF badge(card.left() + 10, card.center().y() - 16, 32, 32);
         p->setPen(Qt::NoPen);
-        p->setBrush(QColor(0xB2EBF2));
+        p->setBrush(theme::kCyanFill);
         p->drawEllipse(badge);
-        symbols::paint(*p, symbols::kLocation, badge.adjusted(6, 6, -6, -6), QColor(0x00838F));
+        symbols::paint(*p, symbols::kLocation, badge.adjusted(6, 6, -6, -6), theme::kCyanDark);
         p->setPen(theme::kBodyText);
         const QRectF text(badge.right() + 12, card.top(), card.width() - badge.width() - 60, card.height());
         p->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,

@@ -91,7 +91,7 @@ QFrame* plainCard(QWidget* parent, const QString& objectName) {
     auto* f = new QFrame(parent);
     f->setObjectName(objectName);
     f->setStyleSheet(
-        QStringLiteral("#%1{background:white;border:1px solid #E3E8EF;border-radius:14px;}").arg(objectName));
+        theme::css("#%1{background:white;border:1px solid @cardBorder;border-radius:14px;}").arg(objectName));
     return f;
 }
 

@@ -112,7 +112,7 @@ void SelectorSheet::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient g(0, 0, width(), height());
     g.setColorAt(0, theme::kSky);
-    g.setColorAt(1, QColor(0x26A69A));
+    g.setColorAt(1, theme::kTealLight);
     QPainterPath path;
     const QRectF r = rect();
     path.addRoundedRect(r.adjusted(0, 0, 0, 24), 24, 24);  // rounded top corners only

@@ -26,7 +26,7 @@ AnimatedServiceTile::Look AnimatedServiceTile::Look::dashboard() {
 
 AnimatedServiceTile::Look AnimatedServiceTile::Look::billing() {
     return {1.06, 1.0, QMargins(8, 4, 8, 12), 20, true, 6, 0.20, 0.06, 0, 96, 0.55, 0.14, 0.10, 0.6, 54, 16, 18,
-            QFont::Bold, QFont::Bold, false, QColor(0, 0, 0, 222), true};
+            QFont::Bold, QFont::Bold, false, theme::kBlack87, true};
 }
 
 void AnimatedServiceTile::setPulseMsForTesting(int ms) { gPulseMs = ms; }

@@ -59,7 +59,7 @@ void WorkTypeTile::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(rect()).adjusted(2, 2, -2, -2);
     p.setPen(QPen(theme::kCardBorder, 1));
-    p.setBrush(underMouse() ? QColor(0xf5, 0xf8, 0xfc) : QColor(Qt::white));
+    p.setBrush(underMouse() ? theme::kTileHover : QColor(Qt::white));
     p.drawRoundedRect(card, 12, 12);
     if (hasFocus()) focusmark::paint(p, card, 12);
     const QRectF badge(card.left() + 10, card.center().y() - 20, 40, 40);

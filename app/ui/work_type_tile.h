@@ -8,12 +8,13 @@
 #include <qcoro/qcorotask.h>
 
 #include "ui/service_icons.h"
+#include "shell/theme.h"
 
 namespace app {
 
 // Work-type colours and icons as the server sends them.
 namespace WorkTypeLook {
-inline constexpr QRgb kDefaultColour = 0xFF64B5F6;
+inline const QRgb kDefaultColour = theme::kBlueLight.rgba();
 // "#RRGGBB", "RRGGBB", "0xRRGGBB" (opaque) or the same with AARRGGBB, white
 // space around allowed; anything else gives the default light blue.
 QRgb parseHexColor(const QString& text);

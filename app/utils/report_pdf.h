@@ -45,7 +45,7 @@ struct ReportPdf {
     double cellPadding = 5;
     QColor headerFill = theme::kPrimary;
     QColor headerText{Qt::white};
-    QColor gridColour{0xFF616161};
+    QColor gridColour{theme::kGrey700};
     double gridWidth = 0.5;
 
     // The totals box under the table; none without lines. A line may also
@@ -55,7 +55,7 @@ struct ReportPdf {
     double gapBeforeTotals = 12;
     bool totalsAtRight = true;  // as wide as its text at the right edge; else the full width
     Qt::Alignment totalsAlign = Qt::AlignLeft;  // of each line inside the box
-    QColor totalsFill{0xFFEEEEEE};
+    QColor totalsFill{theme::kGrey200};
     double totalsBorder = 1;  // 0: no border
     double totalsPadding = 8;
     double totalsSize = 13;

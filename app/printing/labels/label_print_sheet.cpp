@@ -158,7 +158,7 @@ QIcon printerIcon(const QColor& colour, int size) {
 
 QString chipStyle() {
     return theme::css(
-        "QPushButton{border:1px solid #c5d3e3;border-radius:14px;padding:5px 12px;background:white;color:@primary;}"
+        "QPushButton{border:1px solid @chipBorder;border-radius:14px;padding:5px 12px;background:white;color:@primary;}"
         "QPushButton:checked{background:@primary;color:white;border-color:@primary;}") +
            focusmark::style(QStringLiteral("QPushButton"));
 }
@@ -171,7 +171,7 @@ public:
                std::shared_ptr<std::optional<SheetChoice>> choice)
         : ModalOverlay(context), choice_(std::move(choice)), mode_(prefs.mode), dpi_(prefs.dpi), warn_(std::move(warn)) {
         setObjectName(QStringLiteral("LabelPrintSheet"));
-        card()->setStyleSheet(QStringLiteral("#OverlayCard{background:#f4f7fb;border-top-left-radius:20px;"
+        card()->setStyleSheet(theme::css("#OverlayCard{background:@labelSheetBack;border-top-left-radius:20px;"
                                              "border-top-right-radius:20px;}"));
         auto* outer = new QVBoxLayout(card());
         outer->setContentsMargins(0, 0, 0, 0);

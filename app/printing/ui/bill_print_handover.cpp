@@ -75,7 +75,7 @@ public:
             tile->setCursor(Qt::PointingHandCursor);
             tile->setMinimumHeight(64);
             tile->setStyleSheet(theme::css(
-                "QPushButton{background:#f5f8fb;border:1px solid @cardBorder;border-radius:14px;text-align:left;}") +
+                "QPushButton{background:@optionFill;border:1px solid @cardBorder;border-radius:14px;text-align:left;}") +
                 focusmark::style(QStringLiteral("QPushButton")));
             auto* row = new QHBoxLayout(tile);
             row->setContentsMargins(12, 8, 12, 8);
@@ -94,7 +94,7 @@ public:
             texts->addWidget(sub);
             row->addLayout(texts, 1);
             auto* chevron = new QLabel(QStringLiteral("›"), tile);
-            chevron->setStyleSheet(QStringLiteral("font-size:20px;color:#8a96a3;"));
+            chevron->setStyleSheet(theme::css("font-size:20px;color:@chevron;"));
             row->addWidget(chevron);
             for (QLabel* l : {icon, t, sub, chevron}) l->setAttribute(Qt::WA_TransparentForMouseEvents);
             const std::function<void()> action = o.action;

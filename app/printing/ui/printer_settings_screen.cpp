@@ -22,6 +22,7 @@
 #include "printing/ui/printer_edit_dialog.h"
 #include "shell/detached_task.h"
 #include "shell/navigator.h"
+#include "shell/theme.h"
 
 namespace app {
 
@@ -35,7 +36,7 @@ QIcon drawnIcon(const std::function<void(QPainter&)>& draw) {
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0x33, 0x33, 0x33), 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(QPen(theme::kGraphite, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     draw(p);
     return QIcon(pm);
 }
