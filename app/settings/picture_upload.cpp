@@ -238,6 +238,8 @@ PictureUploadBlock::PictureUploadBlock(PictureUploadSpec spec, FormFields fields
     preview_->setObjectName(QStringLiteral("PicturePreview"));
     preview_->setGeometry(4, 4, kPreviewSide, kPreviewSide);
     preview_->setAlignment(Qt::AlignCenter);
+    // The picture takes no click: the camera badge on its corner does.
+    preview_->setAttribute(Qt::WA_TransparentForMouseEvents);
     camera_ = new QToolButton(previewBox);
     camera_->setObjectName(QStringLiteral("CameraButton"));
     camera_->setText(QStringLiteral("📷"));

@@ -151,6 +151,29 @@ QStringList wrapText(const QString& text, const QFont& font, int width, int line
     return out;
 }
 
+// A heading broken at its word breaks only (a word is never split) into at
+// most `lines` lines of `width`; a line that still does not fit, or the rest
+// after the last line, ends with an ellipsis.
+QStringList wrapWords(const QString& text, const QFont& font, int width, int lines) {
+    const QFontMetrics fm(font);
+    const QStringList words = text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList out;
+    qsizetype first = 0;  // the first word of the line being filled
+    for (qsizetype i = 1; i <= words.size(); ++i) {
+        if (i < words.size() && fm.horizontalAdvance(words.mid(first, i - first + 1).join(QLatin1Char(' '))) <= width)
+            continue;
+        if (out.size() == lines - 1 || i == words.size()) {
+            out << words.mid(first).join(QLatin1Char(' '));
+            break;
+        }
+        out << words.mid(first, i - first).join(QLatin1Char(' '));
+        first = i;
+    }
+    if (out.isEmpty()) out << QString();
+    for (QString& l : out) l = fm.elidedText(l, Qt::ElideRight, std::max(width, 0));
+    return out;
+}
+
 // The part of a cell where the action symbol sits and answers a click.
 QRect hitArea(const QRect& cell) {
     const int h = qMin(cell.height(), kHitWidth);
@@ -227,15 +250,39 @@ private:
 // ---- Header band -----------------------------------------------------------------
 
 namespace {
-// Titles in white on one gradient that runs across all sections.
+constexpr int kHeadingLines = 2;
+constexpr int kHeadingPadding = 4;
+
+// Titles in white on one gradient that runs across all sections. A title
+// wider than its column takes a second line, and the band grows to hold it.
 class GradientHeader : public QHeaderView {
 public:
-    explicit GradientHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+    explicit GradientHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
+        connect(this, &QHeaderView::sectionResized, this, [this] { fitHeight(); });
+    }
     QColor from, to;
     bool drawn = false;
     // The titles' font, kept apart from the header's own: a style sheet applied
     // later (the program's) resets a widget's font, not this one.
     QFont titleFont;
+    std::function<void()> heightChanged;
+
+    QStringList titleLines(int logical) const {
+        const QString title = model() ? model()->headerData(logical, Qt::Horizontal).toString() : QString();
+        return wrapWords(title, titleFont, sectionSize(logical) - 2 * kHeadingPadding, kHeadingLines);
+    }
+    // The band as high as its tallest title.
+    void fitHeight() {
+        if (!drawn) return;
+        int lines = 1;
+        for (int c = 0; c < count(); ++c)
+            if (!isSectionHidden(c)) lines = std::max(lines, int(titleLines(c).size()));
+        const QFontMetrics fm(titleFont);
+        const int height = fm.height() + fm.lineSpacing() * (lines - 1) + 16;
+        if (height == this->height() && minimumHeight() == height) return;
+        setFixedHeight(height);
+        if (heightChanged) heightChanged();
+    }
 
 protected:
     void paintSection(QPainter* p, const QRect& rect, int logical) const override {
@@ -246,11 +293,18 @@ protected:
         p->fillRect(rect, g);
         p->setPen(Qt::white);
         p->setFont(titleFont);
-        const QString title = model() ? model()->headerData(logical, Qt::Horizontal).toString() : QString();
         const QVariant align = model() ? model()->headerData(logical, Qt::Horizontal, Qt::TextAlignmentRole) : QVariant();
-        const QRect text = rect.adjusted(4, 0, -4, 0);
-        p->drawText(text, align.isValid() ? Qt::Alignment(align.toInt()) : Qt::AlignCenter,
-                    QFontMetrics(titleFont).elidedText(title, Qt::ElideRight, text.width()));
+        const int horizontal =
+            int((align.isValid() ? Qt::Alignment(align.toInt()) : Qt::AlignCenter) & Qt::AlignHorizontal_Mask);
+        const QRect text = rect.adjusted(kHeadingPadding, 0, -kHeadingPadding, 0);
+        const QStringList lines = titleLines(logical);
+        const QFontMetrics fm(titleFont);
+        const int block = fm.height() + fm.lineSpacing() * int(lines.size() - 1);
+        int y = text.top() + (text.height() - block) / 2;
+        for (const QString& line : lines) {
+            p->drawText(QRect(text.left(), y, text.width(), fm.height()), horizontal | Qt::AlignVCenter, line);
+            y += fm.lineSpacing();
+        }
     }
 };
 }  // namespace
@@ -388,8 +442,20 @@ void RowTableView::setHeaderGradient(const QColor& from, const QColor& to, qreal
     f.setPointSizeF(pointSize);
     header->setFont(f);
     header->titleFont = f;
+    header->heightChanged = [this] { applyBodyHeight(); };
     header->setFixedHeight(QFontMetrics(f).height() + 16);
+    header->fitHeight();
     applyBodyHeight();
+}
+
+QStringList RowTableView::headingLines(int column) const {
+    if (column < 0 || column >= model_->columnCount()) return {};
+    auto* header = static_cast<GradientHeader*>(horizontalHeader());
+    if (header->drawn) return header->titleLines(column);
+    // The style's own heading: one line between its margins.
+    const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    return {header->fontMetrics().elidedText(model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(),
+                                             Qt::ElideRight, header->sectionSize(column) - 2 * margin)};
 }
 
 void RowTableView::keyPressEvent(QKeyEvent* e) {

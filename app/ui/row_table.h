@@ -107,6 +107,11 @@ public:
     // the last line ending with an ellipsis when the text goes on.
     QStringList cellLines(int row, int column) const;
 
+    // The lines a column's heading shows: with the gradient band, its title broken at word
+    // breaks over up to two lines (the band grows to hold them), a line that still does not
+    // fit ending with an ellipsis; else the style's one line.
+    QStringList headingLines(int column) const;
+
     // Holds the rows' part of the table at `pixels` high, under the heading and above
     // the sideways scroll bar: the table takes that height and the room they need (0: free).
     void setBodyHeight(int pixels);

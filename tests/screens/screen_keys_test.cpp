@@ -13,6 +13,16 @@
 #include <QVBoxLayout>
 
 #include "billing_test_support.h"
+#include "layout_check.h"
+#include "notifications/notifications_screen.h"
+#include "payments/daily_expense_tab.h"
+#include "search/all_bills_search.h"
+#include "search/booking_search.h"
+#include "settings/settings_request.h"
+#include "shell/routes.h"
+#include "support/support_requests.h"
+#include "tracking/billing_detail_screen.h"
+#include "tracking/booking_detail_screen.h"
 #include "ui/area_frame.h"
 #include "ui/modal_overlay.h"
 
@@ -187,4 +197,141 @@ TEST_F(ScreenKeys, TheDeliveryDateIsPickedByKeyboardAndStartBillingTakesTheFocus
     // Alt+Left from the entry screen goes where its back arrow goes: a new main menu.
     testsupport::keyClick(s->startBillingButton(), Qt::Key_Left, Qt::AltModifier);
     ASSERT_TRUE(testsupport::waitUntil([&] { return top<app::MenusScreen>() != nullptr; }));
+}
+
+// The program's own screens with a back arrow or a reload: from the tab bar
+// and from the first, a middle and the last control of the page, F5 sends
+// the screen's load again and Alt+Left leaves the screen.
+TEST_F(ScreenKeys, EveryRealScreenGoesBackOnAltLeftAndReloadsOnF5WhereverTheFocusIs) {
+    const app::UserContext c{QStringLiteral("1001"), QStringLiteral("BR01"), QStringLiteral("Premium"),
+                             QStringLiteral("Owner")};
+    struct Screen {
+        const char* name;
+        std::function<QWidget*()> make;
+        QString tab;     // the hub's tab looked at ("" for a screen without tabs)
+        QString reload;  // the load F5 sends again ("" for a screen without a reload)
+        bool loadsOnOpen = true;
+    };
+    const QList<Screen> screens{
+        {"bookings", [&] { return app::makeSearch(c); }, QStringLiteral("Bookings"), app::BookingWiseScreenState::kSearchPath},
+        {"bill wise", [&] { return app::makeSearch(c); }, QStringLiteral("Bill wise"), {}},
+        {"bill payment", [&] { return app::makePayments(c); }, QStringLiteral("Bill Payment"), {}},
+        {"broadcast", [&] { return app::makeSettings(c); }, QStringLiteral("Broadcast"),
+         app::settings_api::kBroadcastList.path},
+        {"employees", [&] { return app::makeSettings(c); }, QStringLiteral("Employees"),
+         app::settings_api::kEmployeeAccessList.path},
+        {"delivery days", [&] { return app::makeSettings(c); }, QStringLiteral("Delivery Days"), {}},
+        {"reports", [&] { return app::makeReports(c); }, QString(), {}},
+        {"notifications", [&] { return app::makeNotificationsList(c); }, QString(), app::NotificationsScreenState::kListPath},
+        {"booking detail", [&] { return app::makeBookingDetail(c, QStringLiteral("BK-17")); }, QString(),
+         app::BookingDetailScreenState::kLoadPath},
+        {"bill detail",
+         [&] {
+             return app::makeBillDetail(c, QStringLiteral("BR01/2025-26/0007"), QStringLiteral("Dry Clean"),
+                                        QStringLiteral("Pending"), QStringLiteral("Asha Rao"), QStringLiteral("9876543210"),
+                                        QStringLiteral("Pune"));
+         },
+         QString(), app::BillingDetailScreenState::kLoadPath},
+        {"manage clients", [&] { return app::makeManageClients(c); }, QString(), {}},
+        {"printer settings", [] { return app::makePrinterSettings(); }, QString(), {}},
+    };
+    // Opens the screen on its tab, loaded; gives the places the focus can stand.
+    const auto open = [&](const Screen& s, QPointer<QWidget>& screen) {
+        QList<QPointer<QWidget>> places;
+        screen = s.make();
+        nav()->push(screen);
+        EXPECT_TRUE(testsupport::waitUntil([&] { return screen && screen->isVisible(); }));
+        auto* hub = qobject_cast<app::AreaFrame*>(screen.data());
+        QWidget* page = screen;
+        if (hub) {
+            if (!s.tab.isEmpty()) {
+                const int index = int(hub->tabLabels().indexOf(s.tab));
+                EXPECT_GE(index, 0);
+                testsupport::inLoop([&] { hub->selectTab(index); });
+            }
+            page = hub->currentPage();
+            places << hub->tabBar();
+        }
+        if (!s.reload.isEmpty() && s.loadsOnOpen) EXPECT_TRUE(waitForRequests(s.reload));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return testsupport::stillLoading(frame.get()).isEmpty(); }));
+        QList<QWidget*> controls;
+        for (QWidget* w : page->findChildren<QWidget*>())
+            if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->visibleRegion().isEmpty())
+                controls << w;
+        if (!controls.isEmpty())
+            for (qsizetype i : {qsizetype(0), controls.size() / 2, controls.size() - 1}) places << controls[i];
+        return places;
+    };
+    const auto close = [&](QPointer<QWidget>& screen) {
+        testsupport::inLoop([&] {
+            while (nav()->depth() > 1) nav()->pop();
+        });
+        testsupport::waitUntil([&] { return !screen; });
+    };
+    for (const Screen& s : screens) {
+        SCOPED_TRACE(s.name);
+        QPointer<QWidget> screen;
+        const int places = int(open(s, screen).size());
+        close(screen);
+        ASSERT_GT(places, 0);
+        for (int p = 0; p < places; ++p) {
+            QPointer<QWidget> place = open(s, screen).value(p);  // the screen opened afresh for each place
+            ASSERT_TRUE(place);
+            SCOPED_TRACE(place->metaObject()->className() + (" " + place->objectName().toStdString()));
+            place->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::focusedIn(place); }));
+            if (!s.reload.isEmpty()) {
+                const int before = server.count(s.reload);
+                testsupport::keyClick(place, Qt::Key_F5);
+                EXPECT_TRUE(waitForRequests(s.reload, before + 1));
+                EXPECT_TRUE(testsupport::waitUntil([&] { return testsupport::stillLoading(frame.get()).isEmpty(); }));
+            }
+            if (place) {
+                place->setFocus(Qt::TabFocusReason);
+                testsupport::keyClick(place, Qt::Key_Left, Qt::AltModifier);
+                EXPECT_TRUE(testsupport::waitUntil([&] { return !screen || nav()->top() != screen; }));
+            }
+            close(screen);
+        }
+    }
+}
+
+// Ctrl+Tab and Ctrl+Shift+Tab step through the report tabs from a control of
+// the report as from the tab bar.
+TEST_F(ScreenKeys, CtrlShiftTabStepsBackThroughTheReportTabs) {
+    auto* hub = qobject_cast<app::AreaFrame*>(app::makeReports(
+        {QStringLiteral("1001"), QStringLiteral("BR01"), QStringLiteral("Premium"), QStringLiteral("Owner")}));
+    ASSERT_NE(hub, nullptr);
+    nav()->push(hub);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return hub->isVisible(); }));
+    const int tabs = int(hub->tabLabels().size());
+    ASSERT_GT(tabs, 2);
+    const auto inPage = [&] {
+        QWidget* page = hub->currentPage();
+        QWidget* found = nullptr;
+        EXPECT_TRUE(testsupport::waitUntil([&] {
+            for (QWidget* w : page->findChildren<QWidget*>())
+                if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) return (found = w) != nullptr;
+            return false;
+        }));
+        return found;
+    };
+    for (auto from : {std::function<QWidget*()>(inPage), std::function<QWidget*()>([&] { return hub->tabBar(); })}) {
+        testsupport::inLoop([&] { hub->selectTab(1); });
+        const auto press = [&](Qt::Key key, Qt::KeyboardModifiers mods) {
+            QWidget* w = from();
+            ASSERT_NE(w, nullptr);
+            w->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::focusedIn(w); }));
+            testsupport::keyClick(w, key, mods);
+        };
+        press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(hub->currentTab(), 0);
+        press(Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(hub->currentTab(), tabs - 1);
+        press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(hub->currentTab(), tabs - 2);
+        press(Qt::Key_Tab, Qt::ControlModifier);
+        EXPECT_EQ(hub->currentTab(), tabs - 1);
+    }
 }

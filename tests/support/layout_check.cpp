@@ -7,16 +7,24 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGlyphRun>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOption>
 #include <QStyleOptionButton>
 #include <QStyleOptionToolButton>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QToolButton>
+
+#include "shell/api_client.h"
+#include "ui/row_table.h"
 
 namespace testsupport {
 
@@ -168,6 +176,41 @@ QString textCut(const QWidget* w) {
     return {};
 }
 
+// The headings of a table's top band that show less than their title: the
+// program's row table says what it draws (wrapped and cut), a plain header is
+// measured as its style lays the section out. One line per cut heading.
+QStringList headingsCut(const QHeaderView* header) {
+    QStringList cut;
+    if (header->orientation() != Qt::Horizontal || !header->model()) return cut;
+    auto* rowTable = qobject_cast<const app::RowTableView*>(header->parentWidget());
+    const QString ellipsis(QChar(0x2026));
+    for (int c = 0; c < header->count(); ++c) {
+        if (header->isSectionHidden(c) || header->sectionSize(c) <= 0) continue;
+        const QString title = header->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        if (title.trimmed().isEmpty()) continue;
+        if (rowTable) {
+            const QStringList lines = rowTable->headingLines(c);
+            const QString shown = lines.join(QLatin1Char(' '));
+            if (shown.simplified() != title.simplified() && shown.contains(ellipsis))
+                cut << QStringLiteral("\"%1\" shows as \"%2\" in %3 px").arg(title, lines.join(QLatin1Char('|'))).arg(header->sectionSize(c));
+            continue;
+        }
+        QStyleOptionHeader opt;
+        opt.initFrom(header);
+        opt.orientation = Qt::Horizontal;
+        opt.section = c;
+        opt.text = title;
+        const QVariant align = header->model()->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole);
+        opt.textAlignment = align.isValid() ? Qt::Alignment(align.toInt()) : header->defaultAlignment();
+        opt.sortIndicator = QStyleOptionHeader::None;
+        opt.rect = QRect(0, 0, header->sectionSize(c), header->height());
+        const int need = header->style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), header).width();
+        if (need > header->sectionSize(c))
+            cut << QStringLiteral("\"%1\" needs %2 px, has %3").arg(title).arg(need).arg(header->sectionSize(c));
+    }
+    return cut;
+}
+
 // The text a control shows, as drawn: a button's or label's text (rich text
 // as plain), a field's text or its placeholder, a combo box's current text.
 QString shownText(const QWidget* w) {
@@ -248,6 +291,8 @@ void look(QWidget* w, QWidget* window, QStringList& faults) {
                 << QStringLiteral("no glyph: %1 draws %2 as empty boxes").arg(nameOf(w), codes.join(QLatin1Char(' ')));
         }
     }
+    if (auto* header = qobject_cast<QHeaderView*>(w); header && !header->isHidden())
+        for (const QString& cut : headingsCut(header)) faults << QStringLiteral("heading cut: %1 %2").arg(nameOf(w), cut);
     // Siblings a layout (or the parent's own placing, where it has no layout)
     // puts side by side must not overlap; floating layers (overlays, notices)
     // stand outside the layout.
@@ -283,6 +328,33 @@ QStringList layoutFaults(QWidget* window) {
     QStringList faults;
     if (window && window->isVisible()) look(window, window, faults);
     return faults;
+}
+
+QString stillLoading(QWidget* window) {
+    if (!window) return {};
+    for (auto* bar : window->findChildren<QProgressBar*>())
+        if (bar->minimum() == bar->maximum() && bar->isVisible() && !bar->visibleRegion().isEmpty())
+            return QStringLiteral("busy bar %1").arg(nameOf(bar));
+    for (auto* reply : app::ApiClient::instance().network()->findChildren<QNetworkReply*>())
+        if (!reply->isFinished()) return QStringLiteral("request %1").arg(reply->url().path());
+    return {};
+}
+
+bool showsText(QWidget* window, const QString& text) {
+    if (!window) return false;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->visibleRegion().isEmpty()) continue;
+        if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
+            const QAbstractItemModel* m = view->model();
+            if (!m) continue;
+            for (int r = 0; r < std::min(m->rowCount(), 200); ++r)
+                for (int c = 0; c < m->columnCount(); ++c)
+                    if (m->index(r, c).data(Qt::DisplayRole).toString().contains(text)) return true;
+            continue;
+        }
+        if (shownText(w).contains(text)) return true;
+    }
+    return false;
 }
 
 QString saveShot(QWidget* window, const QString& name) {
