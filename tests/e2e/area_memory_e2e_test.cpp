@@ -30,6 +30,8 @@
 #include "ui/area_frame.h"
 #include "ui/service_tile.h"
 
+namespace TEST_FILE_SCOPE {
+
 // QtCore's hooks for tools that follow objects (as GammaRay does): called on
 // every QObject's construction and destruction.
 extern "C" Q_DECL_IMPORT quintptr qtHookData[];
@@ -270,3 +272,5 @@ TEST_F(AreaMemoryE2E, EveryAreaOpenedAndClosedTwentyTimesEndsWhereItStarted) {
     std::printf("resident growth by mapping: %s\n", residentGrowth(start.mappings, end.mappings).c_str());
     EXPECT_EQ(app::detachedTaskCount(), 0) << "work started detached that never ended";
 }
+
+}  // namespace TEST_FILE_SCOPE

@@ -22,6 +22,8 @@
 #include "tracking/billing_detail_screen.h"
 #include "ui/modal_overlay.h"
 
+namespace TEST_FILE_SCOPE {
+
 using namespace std::chrono_literals;
 using testsupport::FakePlugins;
 
@@ -121,3 +123,5 @@ TEST_F(BillDetailE2E, ADeliveredBillRecordsMorePiecesAndItsPdfNamesTheBill) {
 }
 
 }  // namespace
+
+}  // namespace TEST_FILE_SCOPE

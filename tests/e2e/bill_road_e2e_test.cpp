@@ -40,6 +40,8 @@
 #include "standin_fixture.h"
 #include "test_env.h"
 
+namespace TEST_FILE_SCOPE {
+
 using namespace std::chrono_literals;
 using testsupport::FakePlugins;
 
@@ -195,3 +197,5 @@ TEST_F(BillRoadE2E, DryCleanBillFromLoginToPrintedReceipt) {
                                 .arg(n));
     }
 }
+
+}  // namespace TEST_FILE_SCOPE

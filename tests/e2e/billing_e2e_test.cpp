@@ -21,6 +21,8 @@
 #include "standin_fixture.h"
 #include "test_env.h"
 
+namespace TEST_FILE_SCOPE {
+
 using app::BillKind;
 using testsupport::FakePlugins;
 
@@ -113,3 +115,5 @@ TEST_F(BillingE2E, EachKindFromEntryToSharedPdf) {
         while (frame->navigator()->depth() > 1) frame->navigator()->pop();
     }
 }
+
+}  // namespace TEST_FILE_SCOPE

@@ -33,6 +33,8 @@
 #include "ui/modal_overlay.h"
 #include "ui/selector_sheet.h"
 
+namespace TEST_FILE_SCOPE {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -311,3 +313,5 @@ TEST_F(BookingDetailE2E, ABookingWithABillIsDeliveredThroughItsBillsPayment) {
     EXPECT_EQ(reopened(QStringLiteral("BK0006")),
               (QStringList{QStringLiteral("DELIVERED"), QStringLiteral("Delivered: 1")}));
 }
+
+}  // namespace TEST_FILE_SCOPE

@@ -15,6 +15,8 @@
 #include "standin_fixture.h"
 #include "test_env.h"
 
+namespace TEST_FILE_SCOPE {
+
 using testsupport::FakePlugins;
 
 namespace {
@@ -70,3 +72,5 @@ TEST_F(BootLoginE2E, OfflineStartRecoversWhenTheNetworkReturns) {
     ASSERT_NE(waitFor<app::LoginScreen>(), nullptr);
     EXPECT_EQ(requestsTo("/lumo_ver_cnt.php"), 1);
 }
+
+}  // namespace TEST_FILE_SCOPE

@@ -21,6 +21,8 @@
 #include "scripted_server.h"
 #include "standin_fixture.h"
 
+namespace TEST_FILE_SCOPE {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -261,3 +263,5 @@ TEST_F(ClientsE2E, OwnerListsSearchesAndSavesTheClientsAsExcel) {
     }
     EXPECT_EQ(cellText(rows[2].toArray().at(3)), QStringLiteral("9012345678"));
 }
+
+}  // namespace TEST_FILE_SCOPE

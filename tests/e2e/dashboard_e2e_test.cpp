@@ -28,6 +28,8 @@
 #include "standin_fixture.h"
 #include "test_env.h"
 
+namespace TEST_FILE_SCOPE {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -100,3 +102,5 @@ TEST_F(DashboardE2E, OwnerSeesTheShopOpensEveryAreaAndLogsOut) {
     testsupport::pump(100);
     EXPECT_EQ(requestsTo("/users/end_session.php"), 1);
 }
+
+}  // namespace TEST_FILE_SCOPE

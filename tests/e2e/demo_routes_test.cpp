@@ -23,6 +23,8 @@
 #include "support/support_requests.h"
 #include "test_env.h"
 
+namespace TEST_FILE_SCOPE {
+
 namespace {
 
 // The program's source texts: file name and contents of every .h and .cpp under app/.
@@ -125,3 +127,5 @@ TEST(DemoRoutes, EveryPathTheProgramCallsAnswersWithoutTestControls) {
 }
 
 }  // namespace
+
+}  // namespace TEST_FILE_SCOPE

@@ -14,6 +14,8 @@
 #include "shell/money.h"
 #include "standin_fixture.h"
 
+namespace TEST_FILE_SCOPE {
+
 using namespace std::chrono_literals;
 using app::ApiClient;
 using app::BillKind;
@@ -166,3 +168,5 @@ TEST_F(LineAmountE2E, TheScreenShowsWhatTheServerStores) {
         while (frame->navigator()->depth() > 1) frame->navigator()->pop();
     }
 }
+
+}  // namespace TEST_FILE_SCOPE

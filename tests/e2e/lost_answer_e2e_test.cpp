@@ -80,6 +80,8 @@
 #include "ui/searchable_list_dialog.h"
 #include "ui/selector_sheet.h"
 
+namespace TEST_FILE_SCOPE {
+
 using namespace std::chrono_literals;
 using app::BillKind;
 using app::WriteCheck;
@@ -1675,3 +1677,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<std::tuple<int, Loss>>& info) {
         return std::string(writes()[size_t(std::get<0>(info.param))].name) + "_" + lossName(std::get<1>(info.param));
     });
+
+}  // namespace TEST_FILE_SCOPE

@@ -31,6 +31,8 @@
 #include "ui/date_picker.h"
 #include "ui/selector_sheet.h"
 
+namespace TEST_FILE_SCOPE {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -330,3 +332,5 @@ TEST_F(MoneyReportsE2E, TheDemosAdvanceItsSpendAndDuesPaidAppearInTheirReports) 
     ASSERT_TRUE(show(remains));
     EXPECT_GT(remains->table()->rowCount(), 0);
 }
+
+}  // namespace TEST_FILE_SCOPE

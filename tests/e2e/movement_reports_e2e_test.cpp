@@ -23,6 +23,8 @@
 #include "ui/row_table.h"
 #include "ui/selector_sheet.h"
 
+namespace TEST_FILE_SCOPE {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -190,3 +192,5 @@ TEST_F(MovementReportsE2E, BookingsAndStatusChangesOfTheDemoShop) {
     EXPECT_TRUE(pdf.all().contains(QStringLiteral("Ravi Kumar")));
     EXPECT_TRUE(pdf.all().contains(QStringLiteral("Total Events: 6")));
 }
+
+}  // namespace TEST_FILE_SCOPE

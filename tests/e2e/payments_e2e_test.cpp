@@ -23,6 +23,8 @@
 #include "tracking/billing_detail_screen.h"
 #include "ui/selector_sheet.h"
 
+namespace TEST_FILE_SCOPE {
+
 using namespace std::chrono_literals;
 using Field = app::BillPaymentForm::Field;
 
@@ -171,3 +173,5 @@ TEST_F(PaymentsE2E, TheBillDetailsDeliveredOpensTheLinkScreenWhichDeliversItsBil
         return chip && chip->text() == QStringLiteral("DELIVERED");
     }, 10s));
 }
+
+}  // namespace TEST_FILE_SCOPE

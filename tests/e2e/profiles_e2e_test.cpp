@@ -16,6 +16,8 @@
 #include "standin_fixture.h"
 #include "ui/searchable_list_dialog.h"
 
+namespace TEST_FILE_SCOPE {
+
 namespace {
 
 class ProfilesE2E : public e2e::StandinFixture {
@@ -129,3 +131,5 @@ TEST_F(ProfilesE2E, ANewPasswordWithASpaceAtItsEndLogsIn) {
     ASSERT_NE(menus, nullptr);
     EXPECT_EQ(menus->context().userId, QStringLiteral("1002"));
 }
+
+}  // namespace TEST_FILE_SCOPE

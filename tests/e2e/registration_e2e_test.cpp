@@ -15,6 +15,8 @@
 #include "ui/picker_tile.h"
 #include "ui/selector_sheet.h"
 
+namespace TEST_FILE_SCOPE {
+
 namespace {
 
 class RegistrationE2E : public e2e::StandinFixture {
@@ -79,3 +81,5 @@ TEST_F(RegistrationE2E, TheDemoShopsCodeCannotBeTypedAndTheSecondShopIsFound) {
     EXPECT_FALSE(form->state()->branchError().has_value());
     EXPECT_EQ(requestsTo("/users/check_branch_code.php"), 2);
 }
+
+}  // namespace TEST_FILE_SCOPE

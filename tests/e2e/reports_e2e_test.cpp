@@ -21,6 +21,8 @@
 #include "standin_fixture.h"
 #include "ui/selector_sheet.h"
 
+namespace TEST_FILE_SCOPE {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -175,3 +177,5 @@ TEST_F(ReportsE2E, LinesOfTwoBillsAppearInTheDetailsAndItsFiles) {
     EXPECT_EQ(rows[3].toArray()[10].toArray()[0].toString(), QStringLiteral("Washing"));
     EXPECT_EQ(rows[2].toArray()[9].toArray()[0].toDouble(), 70.0);
 }
+
+}  // namespace TEST_FILE_SCOPE

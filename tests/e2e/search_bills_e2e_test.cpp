@@ -33,6 +33,8 @@
 #include "ui/row_table.h"
 #include "ui/selector_sheet.h"
 
+namespace TEST_FILE_SCOPE {
+
 using namespace std::chrono_literals;
 using testsupport::FakePlugins;
 
@@ -225,3 +227,5 @@ TEST_F(SearchE2E, DateFindsADayOfOneKindAndOpensItsBill) {
 }
 
 }  // namespace
+
+}  // namespace TEST_FILE_SCOPE

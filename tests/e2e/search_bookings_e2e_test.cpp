@@ -25,6 +25,8 @@
 #include "test_env.h"
 #include "tracking/booking_detail_screen.h"
 
+namespace TEST_FILE_SCOPE {
+
 using namespace std::chrono_literals;
 using testsupport::FakePlugins;
 
@@ -183,3 +185,5 @@ TEST_F(BookingSearchE2E, SearchFilterPageOpenAndExportTheDemoBookings) {
 }
 
 }  // namespace
+
+}  // namespace TEST_FILE_SCOPE

@@ -23,6 +23,8 @@
 #include "settings/settings_page.h"
 #include "standin_fixture.h"
 
+namespace TEST_FILE_SCOPE {
+
 using app::BillKind;
 
 namespace {
@@ -165,3 +167,5 @@ TEST_F(SettingsE2E, AnEmployeesRateWriteIsRefused) {
     chooseCloth(rates, QStringLiteral("Saree"));
     EXPECT_EQ(rates->rateField(0)->text(), "60.00");
 }
+
+}  // namespace TEST_FILE_SCOPE

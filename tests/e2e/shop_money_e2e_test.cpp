@@ -26,6 +26,8 @@
 #include "ui/searchable_list_dialog.h"
 #include "ui/selector_sheet.h"
 
+namespace TEST_FILE_SCOPE {
+
 using namespace std::chrono_literals;
 using Amount = app::NoBillPaymentScreen::Amount;
 using Field = app::BillPaymentForm::Field;
@@ -212,3 +214,5 @@ TEST_F(ShopMoneyE2E, AnExpenseIsAddedAndRemoved) {
     for (int r = 0; r < t->table()->rowCount(); ++r) EXPECT_NE(t->table()->text(r, 4), QStringLiteral("Auto to the market"));
     EXPECT_TRUE(lastBody("/expenses/daily_exp_remove.php").startsWith(QStringLiteral("expno=")));
 }
+
+}  // namespace TEST_FILE_SCOPE

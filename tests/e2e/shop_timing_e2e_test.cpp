@@ -16,6 +16,8 @@
 #include "standin_fixture.h"
 #include "ui/date_picker.h"
 
+namespace TEST_FILE_SCOPE {
+
 namespace {
 
 using State = app::ShopTimingScreenState;
@@ -192,3 +194,5 @@ TEST_F(ShopTimingE2E, TheOwnerKeepsTimingHolidaysAndClosuresAndSeesThemAgain) {
     EXPECT_EQ(s->closureTable()->text(0, 1), QLocale::c().toString(from, QStringLiteral("dd-MMM-yyyy")));
     EXPECT_EQ(s->closureTable()->text(0, 2), QLocale::c().toString(to, QStringLiteral("dd-MMM-yyyy")));
 }
+
+}  // namespace TEST_FILE_SCOPE

@@ -25,6 +25,8 @@
 #include "support/tickets_tab_state.h"
 #include "standin_fixture.h"
 
+namespace TEST_FILE_SCOPE {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -188,3 +190,5 @@ TEST_F(SupportE2E, TheManualOpensAndFindsAWord) {
     EXPECT_GT(manual->state()->count(), 1);
     EXPECT_EQ(requestsTo("quenbys_user_manual_lumo.pdf"), 1);
 }
+
+}  // namespace TEST_FILE_SCOPE

@@ -31,6 +31,8 @@
 #include "ui/row_table.h"
 #include "ui/selector_sheet.h"
 
+namespace TEST_FILE_SCOPE {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -225,3 +227,5 @@ TEST_F(WorkReportsE2E, ADeliveredAndAnOpenBillThroughDetailsStatusAndJobType) {
     EXPECT_EQ(jobSheet[1].toArray()[3].toArray()[0].toString(), dryClean);
     EXPECT_EQ(jobSheet[1].toArray()[9].toArray()[0].toDouble(), 120.0);
 }
+
+}  // namespace TEST_FILE_SCOPE

@@ -7,6 +7,8 @@
 #include "shell/api_client.h"
 #include "test_env.h"
 
+namespace TEST_FILE_SCOPE {
+
 using namespace std::chrono_literals;
 using app::ApiClient;
 using app::ApiFailure;
@@ -182,3 +184,5 @@ TEST(ApiClient, AnswersPastTheSizeLimitFail) {
     server.on(kPath, Answer::json(R"({"status":"success"})"));
     EXPECT_EQ(testsupport::run(ApiClient::instance().postForm(kPath, {}, 5s)).body, R"({"status":"success"})");
 }
+
+}  // namespace TEST_FILE_SCOPE

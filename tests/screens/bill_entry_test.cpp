@@ -10,6 +10,8 @@
 #include "billing_test_support.h"
 #include "ui/modal_overlay.h"
 
+namespace TEST_FILE_SCOPE {
+
 using namespace billtest;
 using app::BillKind;
 using app::NoticeKind;
@@ -711,3 +713,5 @@ TEST_F(BillEntry, AnAnswerForAnEarlierNumberIsDropped) {
         EXPECT_TRUE(s->startBillingButton()->isActive());
     }
 }
+
+}  // namespace TEST_FILE_SCOPE

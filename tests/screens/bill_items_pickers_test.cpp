@@ -10,6 +10,8 @@
 #include "billing/work_type_picker.h"
 #include "billing_test_support.h"
 
+namespace TEST_FILE_SCOPE {
+
 using namespace billtest;
 using app::BillKind;
 using app::NoticeKind;
@@ -294,3 +296,5 @@ TEST_F(BillPickers, AnEmptyWorkTypeListAsksFirstAndOffersRetry) {
     EXPECT_EQ(server.count(types), 3);  // a loaded list is not asked for again
     EXPECT_EQ(s->state()->selectedWorkType, QStringLiteral("Steam"));
 }
+
+}  // namespace TEST_FILE_SCOPE

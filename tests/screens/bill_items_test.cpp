@@ -12,6 +12,8 @@
 #include "scripted_server.h"
 #include "shell/write_check.h"
 
+namespace TEST_FILE_SCOPE {
+
 using namespace billtest;
 using app::BillKind;
 using app::NoticeKind;
@@ -661,3 +663,5 @@ TEST_F(BillItems, AnAmountPastTheBoundIsRefusedBeforeItIsSent) {
     s->rateField()->setText(QStringLiteral("0.90505"));
     EXPECT_EQ(s->amountField()->text(), QStringLiteral("45.25"));
 }
+
+}  // namespace TEST_FILE_SCOPE

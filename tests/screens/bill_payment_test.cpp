@@ -17,6 +17,8 @@
 #include "payments/payments_page.h"
 #include "ui/selector_sheet.h"
 
+namespace TEST_FILE_SCOPE {
+
 using namespace std::chrono_literals;
 using app::NoticeKind;
 using billtest::Answer;
@@ -488,3 +490,5 @@ TEST_F(BillPayment, LinkScreenRefusesAnotherBill) {
     }
     EXPECT_EQ(server.count(kDeliver), 0);
 }
+
+}  // namespace TEST_FILE_SCOPE

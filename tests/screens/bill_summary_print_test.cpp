@@ -23,6 +23,8 @@
 #include "printing/ui/printer_settings_screen.h"
 #include "shell/preferences.h"
 
+namespace TEST_FILE_SCOPE {
+
 using namespace std::chrono_literals;
 using app::BillKind;
 using app::NoticeKind;
@@ -525,3 +527,5 @@ TEST_F(BillSummaryPrint, LabelPrintHandsOverTheBill) {
         host->clear();
     }
 }
+
+}  // namespace TEST_FILE_SCOPE

@@ -29,6 +29,8 @@
 #include "engine/plugin_channels.h"
 #include "fake_plugins.h"
 
+namespace TEST_FILE_SCOPE {
+
 using namespace std::chrono_literals;
 using app::BillKind;
 using app::NoticeKind;
@@ -876,3 +878,5 @@ TEST_F(BillSummary, ALinesBinRemovesThatLineWhateverTheScrollFocusOrCurrentCell)
         EXPECT_EQ(billtest::field(lastFields(kRemove), QStringLiteral("bilitmno")), QString::number(5000 + line + 1));
     }
 }
+
+}  // namespace TEST_FILE_SCOPE

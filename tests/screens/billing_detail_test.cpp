@@ -26,6 +26,8 @@
 #include "tracking/billing_detail_screen.h"
 #include "ui/modal_overlay.h"
 
+namespace TEST_FILE_SCOPE {
+
 using namespace std::chrono_literals;
 using app::NoticeKind;
 using billtest::Answer;
@@ -538,3 +540,5 @@ TEST_F(BillingDetail, KeyboardReachesEveryControlAndEnterActs) {
     testsupport::keyClick(s, Qt::Key_F5);
     ASSERT_TRUE(reloaded(loads + 1));
 }
+
+}  // namespace TEST_FILE_SCOPE

@@ -4,6 +4,8 @@
 #include "billing/billing_page.h"
 #include "billing_test_support.h"
 
+namespace TEST_FILE_SCOPE {
+
 using namespace billtest;
 using app::BillKind;
 
@@ -113,3 +115,5 @@ TEST_F(BillingPage, ScaffoldBackAndKindSwitches) {
     EXPECT_EQ(nav()->screens().at(nav()->depth() - 2), items);
     EXPECT_EQ(items->state()->route().billId, QStringLiteral("77"));
 }
+
+}  // namespace TEST_FILE_SCOPE

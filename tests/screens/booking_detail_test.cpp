@@ -21,6 +21,8 @@
 #include "tracking/booking_detail_screen.h"
 #include "ui/modal_overlay.h"
 
+namespace TEST_FILE_SCOPE {
+
 using namespace std::chrono_literals;
 using app::NoticeKind;
 using billtest::Answer;
@@ -538,3 +540,5 @@ TEST_F(BookingDetail, F5FromAControlReloadsAndLeavingHandsTrueBack) {
         EXPECT_EQ(top<app::BookingDetailScreen>(), nullptr);
     }
 }
+
+}  // namespace TEST_FILE_SCOPE

@@ -14,6 +14,8 @@
 #include "shell/preferences.h"
 #include "test_env.h"
 
+namespace TEST_FILE_SCOPE {
+
 using namespace std::chrono_literals;
 using app::NoticeKind;
 using testsupport::Answer;
@@ -343,3 +345,5 @@ TEST_F(Boot, OtherFailuresWarnAndTheSplashOffersRetry) {
     splash->findChild<QPushButton*>(QStringLiteral("LoadingRetryButton"))->click();
     ASSERT_TRUE(waitFor<app::MenusScreen>());
 }
+
+}  // namespace TEST_FILE_SCOPE

@@ -39,6 +39,8 @@
 #include "test_env.h"
 #include "ui/date_picker.h"
 
+namespace TEST_FILE_SCOPE {
+
 using namespace std::chrono_literals;
 using app::BroadcastMessageSettingsScreenState;
 using app::NoticeKind;
@@ -517,3 +519,5 @@ TEST(PersonalProfile, LoadsSavesCopiesAndShares) {
     EXPECT_EQ(h.notices().last(), kindText(NoticeKind::success, "Personal profile updated!"));
     EXPECT_EQ(FakePlugins::instance().sounds, QStringList({"quenbys_dhwani/Zovo done.wav"}));
 }
+
+}  // namespace TEST_FILE_SCOPE

@@ -14,6 +14,8 @@
 #include "payments/payments_page.h"
 #include "ui/selector_sheet.h"
 
+namespace TEST_FILE_SCOPE {
+
 using namespace std::chrono_literals;
 using app::NoticeKind;
 using billtest::Answer;
@@ -217,3 +219,5 @@ TEST_F(ClientPayments, AnAdvanceForAnUnknownNumberNeedsAClient) {
     EXPECT_TRUE(noticeSeen(QStringLiteral("Client not found")));
     EXPECT_EQ(server.count(spec.payPath), 0);
 }
+
+}  // namespace TEST_FILE_SCOPE

@@ -27,6 +27,8 @@
 #include "ui/row_table.h"
 #include "utils/platform_file_saver.h"
 
+namespace TEST_FILE_SCOPE {
+
 using app::ClientTableScreen;
 using app::ClientTableScreenState;
 using app::NoticeKind;
@@ -377,3 +379,5 @@ TEST_F(ClientTable, ALoadThatEndsAfterTheScreenClosedChangesNothing) {
     testsupport::pump(400);
     SUCCEED();
 }
+
+}  // namespace TEST_FILE_SCOPE

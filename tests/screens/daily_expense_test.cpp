@@ -18,6 +18,8 @@
 #include "ui/row_table.h"
 #include "ui/searchable_list_dialog.h"
 
+namespace TEST_FILE_SCOPE {
+
 using namespace std::chrono_literals;
 using app::NoticeKind;
 using billtest::Answer;
@@ -408,3 +410,5 @@ TEST_F(DailyExpenses, F5LeavesAnOfflineSpell) {
     EXPECT_FALSE(tab->banner()->isOffline());
     EXPECT_EQ(tab->table()->rowCount(), 3);
 }
+
+}  // namespace TEST_FILE_SCOPE

@@ -10,6 +10,8 @@
 #include "menus/dashboard_dialogs.h"
 #include "shell/build_settings.h"
 
+namespace TEST_FILE_SCOPE {
+
 using namespace dashtest;
 
 namespace {
@@ -280,3 +282,5 @@ TEST_F(DashboardPermissions, AskedOnceEachAndThePermanentRefusalOffersRetry) {
         EXPECT_FALSE(open) << c.name;
     }
 }
+
+}  // namespace TEST_FILE_SCOPE

@@ -14,6 +14,8 @@
 #include "support/manual_screen.h"
 #include "tracking/booking_detail_screen.h"
 
+namespace TEST_FILE_SCOPE {
+
 using namespace dashtest;
 
 namespace {
@@ -183,3 +185,5 @@ TEST_F(AreaFrames, ManualAndBookingDetailGoBackToTheScreenBelow) {
     EXPECT_EQ(waitTop<app::MenusScreen>(), s);
     EXPECT_EQ(nav()->depth(), 1);
 }
+
+}  // namespace TEST_FILE_SCOPE

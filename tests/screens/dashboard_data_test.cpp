@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QLabel>
 
+namespace TEST_FILE_SCOPE {
+
 using namespace dashtest;
 
 namespace {
@@ -276,3 +278,5 @@ TEST_F(DashboardCarousel, APageTurnRepaintsThePanelAloneAndThenAllIsQuiet) {
     EXPECT_TRUE(tally.timers.isEmpty()) << QStringList(tally.timers.keys()).join(u' ').toStdString();
     EXPECT_TRUE(tally.painted.isEmpty()) << namesOf(tally.painted).join(u' ').toStdString();
 }
+
+}  // namespace TEST_FILE_SCOPE

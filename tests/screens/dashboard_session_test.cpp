@@ -7,6 +7,8 @@
 
 #include <QElapsedTimer>
 
+namespace TEST_FILE_SCOPE {
+
 using namespace dashtest;
 using app::AppLifecycle;
 using app::AppLifecycleState;
@@ -155,3 +157,5 @@ TEST_F(HeartbeatDashboard, LeavingOnlyANewDashboardKeepsTheSession) {
     testsupport::pump(60);
     EXPECT_EQ(server.count(kEndSession), 1);
 }
+
+}  // namespace TEST_FILE_SCOPE

@@ -5,6 +5,8 @@
 
 #include <QToolButton>
 
+namespace TEST_FILE_SCOPE {
+
 using namespace dashtest;
 
 namespace {
@@ -196,3 +198,5 @@ TEST_F(DashboardTiles, TheTilesStandOnTheDashboardsOwnBackground) {
     const QPoint corner = area->mapTo(s, QPoint(area->width() - 3, area->height() - 3));
     EXPECT_EQ(QColor(shot.pixel(corner)).name(), app::theme::kFieldFill.name());
 }
+
+}  // namespace TEST_FILE_SCOPE

@@ -20,6 +20,8 @@
 #include "ui/modal_overlay.h"
 #include "ui/searchable_list_dialog.h"
 
+namespace TEST_FILE_SCOPE {
+
 using namespace std::chrono_literals;
 using app::EditClientScreen;
 using app::EditClientScreenState;
@@ -337,3 +339,5 @@ TEST(EditClient, KeyboardAloneSearchesPicksAndUpdates) {
     const auto sent = ScriptedServer::formFields(h.server.requestsTo(kUpdate).first().body);
     EXPECT_EQ((QStringList{sent[7].second, sent[8].second, sent[9].second}), (QStringList{"Goa", "Panaji", "06-03-1990"}));
 }
+
+}  // namespace TEST_FILE_SCOPE

@@ -22,6 +22,8 @@
 #include "shell/write_check.h"
 #include "test_env.h"
 
+namespace TEST_FILE_SCOPE {
+
 using namespace std::chrono_literals;
 using app::EmployeeAccessEntry;
 using app::NoticeKind;
@@ -216,3 +218,5 @@ TEST(EmployeeAccess, FailuresKeepTheCardsChanges) {
     EXPECT_TRUE(h.screen->state()->isOffline());
     EXPECT_EQ(h.screen->state()->entries().size(), 2);
 }
+
+}  // namespace TEST_FILE_SCOPE

@@ -12,6 +12,8 @@
 #include "menus/menus_widgets.h"
 #include "ui/service_tile.h"
 
+namespace TEST_FILE_SCOPE {
+
 using namespace billtest;
 using app::BillKind;
 
@@ -117,3 +119,5 @@ TEST_F(KeyboardFocus, ItemsFormFieldsComeIntoViewAt1280x720) {
         EXPECT_TRUE(f->isVisible());
     }
 }
+
+}  // namespace TEST_FILE_SCOPE

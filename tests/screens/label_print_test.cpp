@@ -26,6 +26,8 @@
 #include "focus_probe.h"
 #include "test_env.h"
 
+namespace TEST_FILE_SCOPE {
+
 using namespace std::chrono_literals;
 using app::LabelPrintJob;
 using app::LabelPrintSheet;
@@ -359,3 +361,5 @@ TEST_F(LabelSheetUi, EnterInTheAddressPrintsAndButtonsShowTheFocus) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return again.isReady(); }));
     EXPECT_EQ(printer.connections.size(), 1);
 }
+
+}  // namespace TEST_FILE_SCOPE

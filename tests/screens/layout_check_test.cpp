@@ -35,6 +35,8 @@
 #include "ui/area_frame.h"
 #include "ui/selector_sheet.h"
 
+namespace TEST_FILE_SCOPE {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -479,3 +481,5 @@ INSTANTIATE_TEST_SUITE_P(Looks, LayoutCheck,
                          lookName);
 
 }  // namespace
+
+}  // namespace TEST_FILE_SCOPE

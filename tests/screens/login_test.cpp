@@ -22,6 +22,8 @@
 #include "shell/preferences.h"
 #include "test_env.h"
 
+namespace TEST_FILE_SCOPE {
+
 using namespace std::chrono_literals;
 using app::NoticeKind;
 using testsupport::Answer;
@@ -267,3 +269,5 @@ TEST_F(Login, EyeButtonShowsAndHidesThePassword) {
     eye->trigger();
     EXPECT_EQ(screen->passwordField()->echoMode(), QLineEdit::Password);
 }
+
+}  // namespace TEST_FILE_SCOPE

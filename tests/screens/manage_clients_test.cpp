@@ -9,6 +9,8 @@
 #include "test_env.h"
 #include "ui/pill_tab_bar.h"
 
+namespace TEST_FILE_SCOPE {
+
 TEST(ManageClientsScreen, TabsWithIconsAndTheScaledTabBar) {
     const struct {
         const char* userType;
@@ -32,3 +34,5 @@ TEST(ManageClientsScreen, TabsWithIconsAndTheScaledTabBar) {
     // The clamp of the one height rule (its table is in the settings hub's tests).
     EXPECT_EQ(qRound(app::pillTabBarHeight()), int(std::lround(56 * std::clamp(app::BuildSettings::textScale(), 1.0, 1.25))));
 }
+
+}  // namespace TEST_FILE_SCOPE

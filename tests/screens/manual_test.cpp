@@ -13,6 +13,8 @@
 #include "support/manual_screen_state.h"
 #include "support_fixture.h"
 
+namespace TEST_FILE_SCOPE {
+
 using namespace supporttest;
 using testsupport::Answer;
 
@@ -141,3 +143,5 @@ TEST(ManualScreen, AFailedLoadEndsTheSpinnerWithOnePlainNotice) {
         EXPECT_TRUE(h.screen->pages().isEmpty());
     }
 }
+
+}  // namespace TEST_FILE_SCOPE

@@ -41,6 +41,8 @@
 #include "ui/row_table.h"
 #include "ui/selector_sheet.h"
 
+namespace TEST_FILE_SCOPE {
+
 using app::NoticeKind;
 using app::ReportFrame;
 using app::ReportState;
@@ -582,3 +584,5 @@ TEST_F(MoneyReportsMore, KeyboardRoadThroughSelectorsDatesAndResets) {
 }
 
 }  // namespace
+
+}  // namespace TEST_FILE_SCOPE

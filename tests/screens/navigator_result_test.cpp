@@ -13,6 +13,8 @@
 #include "shell/navigator.h"
 #include "test_env.h"
 
+namespace TEST_FILE_SCOPE {
+
 namespace {
 
 // A page whose "Done" button hands 7 back.
@@ -116,3 +118,5 @@ TEST(NavigatorResult, OnlyTheTopPageCanHandAValueBack) {
 }
 
 }  // namespace
+
+}  // namespace TEST_FILE_SCOPE

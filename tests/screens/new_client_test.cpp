@@ -24,6 +24,8 @@
 #include "ui/searchable_list_dialog.h"
 #include "test_env.h"
 
+namespace TEST_FILE_SCOPE {
+
 using namespace std::chrono_literals;
 using app::ClientField;
 using app::NewClientScreen;
@@ -527,3 +529,5 @@ TEST(NewClientForm, KeyboardAloneFillsPicksAndSaves) {
     const QStringList picked{sent[0].second, sent[5].second, sent[6].second, sent[7].second, sent[8].second};
     EXPECT_EQ(picked, (QStringList{"Asha Rao", "Female", "Assam", "Guwahati", yesterday}));
 }
+
+}  // namespace TEST_FILE_SCOPE

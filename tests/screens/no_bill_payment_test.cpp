@@ -13,6 +13,8 @@
 #include "payments/no_bill_payment_screen.h"
 #include "ui/selector_sheet.h"
 
+namespace TEST_FILE_SCOPE {
+
 using namespace std::chrono_literals;
 using app::NoticeKind;
 using billtest::Answer;
@@ -397,3 +399,5 @@ TEST_F(NoBillPayment, KeyboardRoad) {
 }
 
 }  // namespace
+
+}  // namespace TEST_FILE_SCOPE

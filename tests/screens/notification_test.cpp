@@ -16,6 +16,8 @@
 #include "settings/settings_page.h"
 #include "tracking/booking_detail_screen.h"
 
+namespace TEST_FILE_SCOPE {
+
 using namespace dashtest;
 using app::NotificationRouter;
 
@@ -368,3 +370,5 @@ TEST_F(NotificationList, TheListStandsOnTheScreensOwnBackground) {
     const QPoint below(list->width() / 2, list->height() - 4);
     EXPECT_EQ(QColor(shot.pixel(below)).name(), app::theme::kFieldFill.name());
 }
+
+}  // namespace TEST_FILE_SCOPE

@@ -36,6 +36,8 @@
 #include "signin/user_registration_form.h"
 #include "ui/modal_overlay.h"
 
+namespace TEST_FILE_SCOPE {
+
 using namespace std::chrono_literals;
 using app::BillKind;
 using app::ModalOverlay;
@@ -981,3 +983,5 @@ TEST_F(FormRoads, PrinterEditDialog) {
 }
 
 }  // namespace
+
+}  // namespace TEST_FILE_SCOPE

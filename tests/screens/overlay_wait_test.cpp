@@ -17,6 +17,8 @@
 #include "ui/dialog_wait.h"
 #include "ui/modal_overlay.h"
 
+namespace TEST_FILE_SCOPE {
+
 namespace {
 
 // An overlay with a "Yes" button that answers 42.
@@ -172,3 +174,5 @@ TEST(DialogWait, EachWayOfClosingAnswersOnce) {
         EXPECT_EQ(resumed, 1);
     }
 }
+
+}  // namespace TEST_FILE_SCOPE

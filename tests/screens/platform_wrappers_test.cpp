@@ -6,6 +6,8 @@
 #include "shell/platform/platform.h"
 #include "test_env.h"
 
+namespace TEST_FILE_SCOPE {
+
 using app::PermissionStatus;
 using app::Permissions;
 using app::ShareSheet;
@@ -92,3 +94,5 @@ TEST(PlatformWrappers, PrintDialogAnswersAndItsFailure) {
         EXPECT_EQ(fake.printJobs[0].value(QStringLiteral("name")).toString(), QStringLiteral("Document"));
     }
 }
+
+}  // namespace TEST_FILE_SCOPE

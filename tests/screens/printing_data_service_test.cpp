@@ -7,6 +7,8 @@
 #include "scripted_server.h"
 #include "test_env.h"
 
+namespace TEST_FILE_SCOPE {
+
 using namespace std::chrono_literals;
 using app::BillPrintData;
 using app::BillPrintDataService;
@@ -161,3 +163,5 @@ TEST_F(PrintDataService, TransportFailures) {
     ASSERT_FALSE(r.ok());
     EXPECT_FALSE(r.error().isEmpty());
 }
+
+}  // namespace TEST_FILE_SCOPE

@@ -18,6 +18,8 @@
 #include "loopback_printer.h"
 #include "test_env.h"
 
+namespace TEST_FILE_SCOPE {
+
 using namespace std::chrono_literals;
 using namespace app;
 using testsupport::FakePlugins;
@@ -194,3 +196,5 @@ TEST_F(PrintSystem, UnsupportedPrintersAndJobsAreRefused) {
     EXPECT_TRUE(FakePlugins::instance().printJobs.isEmpty());  // no receipt bytes to the PDF dialog
     EXPECT_TRUE(printer.connections.isEmpty());
 }
+
+}  // namespace TEST_FILE_SCOPE

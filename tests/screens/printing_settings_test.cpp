@@ -19,6 +19,8 @@
 #include "shell/preferences.h"
 #include "test_env.h"
 
+namespace TEST_FILE_SCOPE {
+
 using namespace app;
 
 namespace {
@@ -270,3 +272,5 @@ TEST_F(PrintSettings, BackReturnsToTheOpener) {
     testsupport::mouseClick(screen->backButton(), Qt::LeftButton);
     EXPECT_TRUE(testsupport::waitUntil([&] { return frame->navigator()->depth() == 1; }));
 }
+
+}  // namespace TEST_FILE_SCOPE

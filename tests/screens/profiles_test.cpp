@@ -26,6 +26,8 @@
 #include "ui/offline_banner.h"
 #include "ui/searchable_list_dialog.h"
 
+namespace TEST_FILE_SCOPE {
+
 using namespace std::chrono_literals;
 using app::NoticeKind;
 using testsupport::Answer;
@@ -390,3 +392,5 @@ TEST(Password, KeyboardRoadChecksAndEyes) {
     EXPECT_EQ(h.server.count(kReset), 1);
     EXPECT_FALSE(s->changeButton()->isEnabled());
 }
+
+}  // namespace TEST_FILE_SCOPE

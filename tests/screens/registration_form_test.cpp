@@ -26,6 +26,8 @@
 #include "signin/user_registration_form.h"
 #include "test_env.h"
 
+namespace TEST_FILE_SCOPE {
+
 using namespace std::chrono_literals;
 using app::UserRegistrationForm;
 using Input = app::UserRegistrationFormState::Input;
@@ -709,3 +711,5 @@ TEST(RegistrationForm, ButtonsShowTheirWholeTexts) {
     // Wide enough for its word.
     EXPECT_GE(check->sizeHint().width(), check->fontMetrics().horizontalAdvance(QStringLiteral("Check")));
 }
+
+}  // namespace TEST_FILE_SCOPE

@@ -14,6 +14,8 @@
 #include "signin/user_registration_form.h"
 #include "test_env.h"
 
+namespace TEST_FILE_SCOPE {
+
 using app::SearchableListDialog;
 
 namespace {
@@ -168,3 +170,5 @@ TEST(PickerStateCities, KeepTheAssetOrderAndRefuseAnotherShape) {
     ASSERT_TRUE(packaged.has_value());
     EXPECT_FALSE(packaged->isEmpty());
 }
+
+}  // namespace TEST_FILE_SCOPE

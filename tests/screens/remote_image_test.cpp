@@ -9,6 +9,8 @@
 #include "test_env.h"
 #include "ui/remote_image.h"
 
+namespace TEST_FILE_SCOPE {
+
 using app::RemoteImage;
 using testsupport::Answer;
 using testsupport::ScriptedServer;
@@ -122,3 +124,5 @@ TEST(RemoteImage, BareFileNamesBecomeOneSegment) {
         EXPECT_EQ(address.value_or(QString()), QString::fromUtf8(c.address)) << c.name;
     }
 }
+
+}  // namespace TEST_FILE_SCOPE

@@ -20,6 +20,8 @@
 #include "reports/report_bills_status.h"
 #include "ui/row_table.h"
 
+namespace TEST_FILE_SCOPE {
+
 using app::NoticeKind;
 using app::ReportBillsStausScreen;
 using testsupport::Answer;
@@ -263,3 +265,5 @@ TEST_F(Status, TheStatusSheetByKeysAlone) {
 }
 
 }  // namespace
+
+}  // namespace TEST_FILE_SCOPE

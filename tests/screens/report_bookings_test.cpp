@@ -17,6 +17,8 @@
 #include "report_hub_fixture.h"
 #include "reports/report_bookings.h"
 
+namespace TEST_FILE_SCOPE {
+
 using app::NoticeKind;
 using app::ReportFrame;
 using app::ReportState;
@@ -379,3 +381,5 @@ TEST_F(BookingsReport, KeyboardRoadThroughSheetsChipsAndClearAll) {
 }
 
 }  // namespace
+
+}  // namespace TEST_FILE_SCOPE

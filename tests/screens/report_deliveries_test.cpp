@@ -34,6 +34,8 @@
 #include "ui/row_table.h"
 #include "ui/selector_sheet.h"
 
+namespace TEST_FILE_SCOPE {
+
 using app::NoticeKind;
 using app::ReportFrame;
 using app::ReportState;
@@ -377,3 +379,5 @@ TEST_F(DeliveryReports, KeyboardRoadThroughServiceSheetDatesAndShow) {
 }
 
 }  // namespace
+
+}  // namespace TEST_FILE_SCOPE

@@ -29,6 +29,8 @@
 #include "ui/row_table.h"
 #include "ui/selector_sheet.h"
 
+namespace TEST_FILE_SCOPE {
+
 using app::NoticeKind;
 using app::ReportDetailsScreen;
 using app::ReportState;
@@ -269,3 +271,5 @@ TEST_F(Details, BillTypeColumnFollowsTheSelectorWhileTheFilesDescribeTheirRows) 
 }
 
 }  // namespace
+
+}  // namespace TEST_FILE_SCOPE

@@ -11,6 +11,8 @@
 #include "report_hub_fixture.h"
 #include "reports/report_employee_history.h"
 
+namespace TEST_FILE_SCOPE {
+
 using app::NoticeKind;
 using app::ReportFrame;
 using app::ReportState;
@@ -183,3 +185,5 @@ TEST_F(HistoryReport, BothFilesCarryTheColumnsAndTheFetchedScope) {
 }
 
 }  // namespace
+
+}  // namespace TEST_FILE_SCOPE

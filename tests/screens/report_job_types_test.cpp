@@ -20,6 +20,8 @@
 #include "reports/report_job_types.h"
 #include "ui/row_table.h"
 
+namespace TEST_FILE_SCOPE {
+
 using app::JobTypeSheet;
 using app::NoticeKind;
 using app::ReportJobTypesScreen;
@@ -366,3 +368,5 @@ TEST_F(JobType, BothSheetsByKeysAlone) {
 }
 
 }  // namespace
+
+}  // namespace TEST_FILE_SCOPE

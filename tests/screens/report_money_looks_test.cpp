@@ -22,6 +22,8 @@
 #include "reports/report_summary.h"
 #include "shell/theme.h"
 
+namespace TEST_FILE_SCOPE {
+
 namespace {
 
 using app::ReportFrame;
@@ -451,3 +453,5 @@ TEST_F(MoneyReportLooks, HeadingsAlignAsTheirCellsWhereTheReportSaysSo) {
         EXPECT_EQ(Qt::Alignment(align) & Qt::AlignHorizontal_Mask, c.align);
     }
 }
+
+}  // namespace TEST_FILE_SCOPE

@@ -41,6 +41,8 @@
 #include "ui/selector_sheet.h"
 #include "utils/platform_file_saver.h"
 
+namespace TEST_FILE_SCOPE {
+
 using app::NoticeKind;
 using app::ReportFrame;
 using app::ReportState;
@@ -828,3 +830,5 @@ TEST_F(MoneyReports, GstKeyboardRoadSelectorDatesShowAndSaves) {
 }
 
 }  // namespace
+
+}  // namespace TEST_FILE_SCOPE

@@ -36,6 +36,8 @@
 #include "ui/row_table.h"
 #include "ui/selector_sheet.h"
 
+namespace TEST_FILE_SCOPE {
+
 using app::NoticeKind;
 using app::ReportState;
 using app::ReportSummaryScreen;
@@ -533,3 +535,5 @@ TEST_F(Reports, AdvertOnlyForStandardExactly) {
 }
 
 }  // namespace
+
+}  // namespace TEST_FILE_SCOPE

@@ -8,6 +8,8 @@
 #include "reports/report_details.h"
 #include "reports/report_job_types.h"
 
+namespace TEST_FILE_SCOPE {
+
 using app::NoticeKind;
 using testsupport::Answer;
 using namespace std::chrono_literals;
@@ -123,3 +125,5 @@ TEST_F(WorkReportFailures, EachScreenByItsOwnRules) {
 }
 
 }  // namespace
+
+}  // namespace TEST_FILE_SCOPE

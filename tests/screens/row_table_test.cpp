@@ -16,6 +16,8 @@
 #include "ui/focus_mark.h"
 #include "ui/row_table.h"
 
+namespace TEST_FILE_SCOPE {
+
 using app::RowColumn;
 using app::RowTableView;
 
@@ -219,3 +221,5 @@ TEST(RowTable, ABinPressedInAPartlyShownTableIsTheOneReleased) {
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.at(0).at(0).toInt(), 0);
 }
+
+}  // namespace TEST_FILE_SCOPE

@@ -26,6 +26,8 @@
 #include "ui/area_frame.h"
 #include "ui/modal_overlay.h"
 
+namespace TEST_FILE_SCOPE {
+
 using namespace billtest;
 using app::BillKind;
 
@@ -335,3 +337,5 @@ TEST_F(ScreenKeys, CtrlShiftTabStepsBackThroughTheReportTabs) {
         EXPECT_EQ(hub->currentTab(), tabs - 1);
     }
 }
+
+}  // namespace TEST_FILE_SCOPE

@@ -25,6 +25,8 @@
 #include "ui/row_table.h"
 #include "ui/selector_sheet.h"
 
+namespace TEST_FILE_SCOPE {
+
 using namespace std::chrono_literals;
 using app::NoticeKind;
 using billtest::Answer;
@@ -511,3 +513,5 @@ TEST_F(SearchTabs, DateTabErrorsHideItsInputsAndAHeldCardOpensTheSheet) {
 }
 
 }  // namespace
+
+}  // namespace TEST_FILE_SCOPE

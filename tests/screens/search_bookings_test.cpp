@@ -22,6 +22,8 @@
 #include "tracking/booking_detail_screen.h"
 #include "ui/date_picker.h"
 
+namespace TEST_FILE_SCOPE {
+
 using namespace std::chrono_literals;
 using billtest::Answer;
 using billtest::field;
@@ -463,3 +465,5 @@ TEST_F(BookingsTab, RefusalsAndFailuresShowTheirTexts) {
 }
 
 }  // namespace
+
+}  // namespace TEST_FILE_SCOPE

@@ -33,6 +33,8 @@
 #include "ui/offline_banner.h"
 #include "ui/pill_tab_bar.h"
 
+namespace TEST_FILE_SCOPE {
+
 using namespace std::chrono_literals;
 using app::NoticeKind;
 using testsupport::Answer;
@@ -796,3 +798,5 @@ TEST(ClothRates, ValidationMessagesInOrderAndSaveFailuresKeepTheInput) {
         EXPECT_TRUE(FakePlugins::instance().sounds.isEmpty());
     }
 }
+
+}  // namespace TEST_FILE_SCOPE

@@ -20,6 +20,8 @@
 #include "shell/quenbys_banner_ad.h"
 #include "test_env.h"
 
+namespace TEST_FILE_SCOPE {
+
 using app::NoticeHost;
 using app::NoticeKind;
 
@@ -254,3 +256,5 @@ TEST(Navigator, PushReplacePopAndRemoveUntil) {
     EXPECT_FALSE(nav->pop());
     EXPECT_EQ(app::Navigator::of(nav->top()), nav);
 }
+
+}  // namespace TEST_FILE_SCOPE

@@ -33,6 +33,8 @@
 #include "ui/modal_overlay.h"
 #include "ui/offline_banner.h"
 
+namespace TEST_FILE_SCOPE {
+
 using namespace std::chrono_literals;
 using app::NoticeKind;
 using app::ShopTimingScreen;
@@ -702,3 +704,5 @@ TEST(ShopTiming, NothingIsShownAfterTheTabCloses) {
     EXPECT_EQ(h.screen, nullptr);
     EXPECT_EQ(h.notices(), QStringList{});
 }
+
+}  // namespace TEST_FILE_SCOPE

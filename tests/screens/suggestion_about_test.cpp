@@ -15,6 +15,8 @@
 #include "support_fixture.h"
 #include "ui/offline_banner.h"
 
+namespace TEST_FILE_SCOPE {
+
 using namespace supporttest;
 using app::NoticeKind;
 using testsupport::Answer;
@@ -286,3 +288,5 @@ TEST(ContactUsPage, TabsInTheirOrderAndNoticesStayInThePagesFrame) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return !page->frame()->notices()->history().isEmpty(); }));
     EXPECT_TRUE(h.notices().isEmpty());  // the main frame shows none
 }
+
+}  // namespace TEST_FILE_SCOPE

@@ -19,6 +19,8 @@
 #include "support_fixture.h"
 #include "ui/offline_banner.h"
 
+namespace TEST_FILE_SCOPE {
+
 using namespace supporttest;
 using app::NoticeKind;
 using app::SupportTicket;
@@ -468,3 +470,5 @@ TEST(TicketDetailPage, OneCloseAndOneReplyAtATime) {
     EXPECT_EQ(h.server.count(paths::kCloseTicketPath), 1);
     EXPECT_EQ(h.server.count(paths::kAddNotePath), 1);
 }
+
+}  // namespace TEST_FILE_SCOPE

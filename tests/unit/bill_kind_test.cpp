@@ -2,6 +2,8 @@
 
 #include "billing/bill_kind.h"
 
+namespace TEST_FILE_SCOPE {
+
 using app::BillKind;
 namespace kinds = app::BillKinds;
 
@@ -90,3 +92,5 @@ TEST(BillKind, LooseMatchingOfServerValues) {
     for (const auto& c : cases) EXPECT_EQ(kinds::matchLoose(QString::fromUtf8(c.text)), c.kind) << c.text;
     EXPECT_EQ(kinds::stripped(QStringLiteral(" Dry - Clean_x ")), QStringLiteral("drycleanx"));
 }
+
+}  // namespace TEST_FILE_SCOPE

@@ -4,6 +4,8 @@
 #include "billing/bill_items_screen.h"
 #include "billing/work_type_picker.h"
 
+namespace TEST_FILE_SCOPE {
+
 using app::BillKind;
 
 TEST(BillValues, MobileNormalisation) {
@@ -51,3 +53,5 @@ TEST(BillValues, LineAmountInPaiseHalfAwayFromZero) {
         EXPECT_EQ(state.amountText(), QString::fromUtf8(c.amount)) << c.quantity << " x " << c.rate;
     }
 }
+
+}  // namespace TEST_FILE_SCOPE

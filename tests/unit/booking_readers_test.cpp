@@ -6,6 +6,8 @@
 
 #include "tracking/booking_detail_screen.h"
 
+namespace TEST_FILE_SCOPE {
+
 using app::BookingDetailScreenState;
 using app::BookingRecord;
 using app::RawJson;
@@ -145,3 +147,5 @@ TEST(BookingReaders, MobileDigitsAndAddress) {
     EXPECT_EQ(BookingDetailScreenState::_formatAddress(std::nullopt), QString());
     EXPECT_EQ(BookingDetailScreenState::_formatAddress(BookingRecord{{"c_city", "  "}}), QString());
 }
+
+}  // namespace TEST_FILE_SCOPE

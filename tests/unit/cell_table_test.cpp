@@ -13,6 +13,8 @@
 
 #include "utils/cell_table.h"
 
+namespace TEST_FILE_SCOPE {
+
 namespace {
 
 using Fit = app::CellTable::Fit;
@@ -152,3 +154,5 @@ TEST(CellTable, LongTableGoesOnOverPagesUnderRepeatedHeadings) {
     EXPECT_GE(pages, 3);
     EXPECT_EQ(headings, pages);
 }
+
+}  // namespace TEST_FILE_SCOPE

@@ -13,6 +13,8 @@
 #include "notifications/notifications_screen.h"
 #include "test_env.h"
 
+namespace TEST_FILE_SCOPE {
+
 using app::EmployeeAccess;
 using app::MenusScreenState;
 using app::NotificationsScreenState;
@@ -192,3 +194,5 @@ TEST(NotificationBell, CountBadgeAndTooltip) {
     bell.click();
     EXPECT_EQ(taps, 1);
 }
+
+}  // namespace TEST_FILE_SCOPE

@@ -8,6 +8,8 @@
 #include "shell/detached_task.h"
 #include "test_env.h"
 
+namespace TEST_FILE_SCOPE {
+
 namespace {
 
 // A coroutine that ends when `gate` is renamed (or goes), with the number it was given.
@@ -72,3 +74,5 @@ TEST(DetachedTask, AVoidTaskIsHeldUntilItEndsAndAReadyOneIsNotHeld) {
     app::startDetached([]() -> QCoro::Task<int> { co_return 1; }());
     EXPECT_EQ(app::detachedTaskCount(), before);
 }
+
+}  // namespace TEST_FILE_SCOPE

@@ -7,6 +7,8 @@
 
 #include "ui/drawn_symbols.h"
 
+namespace TEST_FILE_SCOPE {
+
 namespace {
 
 int inkOf(const QPixmap& pm, const QColor& colour) {
@@ -42,3 +44,5 @@ TEST(DrawnSymbols, EachLeavesInkOfItsOwnShape) {
     QPainter p(&none);
     EXPECT_FALSE(app::symbols::paint(p, QStringLiteral("#"), QRectF(0, 0, 8, 8), colour));
 }
+
+}  // namespace TEST_FILE_SCOPE

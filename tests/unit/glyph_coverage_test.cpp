@@ -26,6 +26,8 @@
 #include "printing_fixture.h"
 #include "shell/text_font.h"
 
+namespace TEST_FILE_SCOPE {
+
 namespace {
 
 // Client names as a shop writes them.
@@ -283,3 +285,5 @@ TEST(Glyphs, ALabelCarriesNamesInAnIndianScriptAndTheirFont) {
         }
     }
 }
+
+}  // namespace TEST_FILE_SCOPE

@@ -8,6 +8,8 @@
 #include "shell/money.h"
 #include "test_env.h"
 
+namespace TEST_FILE_SCOPE {
+
 using app::RawJson;
 namespace JsonText = app::JsonText;
 
@@ -274,3 +276,5 @@ TEST(JsonReader, StringsAndKeysReadOnDemand) {
     EXPECT_FALSE(RawJson::parseObject("[{}]"));
     EXPECT_TRUE(RawJson::parseObject(" {} "));
 }
+
+}  // namespace TEST_FILE_SCOPE

@@ -16,6 +16,8 @@
 #include "peer_readers.h"
 #include "printing/labels/label_print_sheet.h"
 
+namespace TEST_FILE_SCOPE {
+
 using app::LabelPrintJob;
 using app::LabelPrintSheet;
 
@@ -479,3 +481,5 @@ TEST(LabelPdf, LongNamesAndBillNumbersStayWholeInsideTheMargins) {
     EXPECT_EQ(words, 12);
     EXPECT_NEAR(nameLeft - margin, page - margin - nameRight, 1.0);
 }
+
+}  // namespace TEST_FILE_SCOPE

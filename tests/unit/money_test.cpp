@@ -2,6 +2,8 @@
 
 #include "shell/money.h"
 
+namespace TEST_FILE_SCOPE {
+
 using app::Money;
 using app::RupeeFormat;
 
@@ -50,3 +52,5 @@ TEST(RupeeFormat, GroupsByLocale) {
         EXPECT_EQ(RupeeFormat(QString::fromUtf8(c.locale)).format(c.value), QString::fromUtf8(c.text)) << c.locale << " " << c.value;
     EXPECT_EQ(RupeeFormat().format(1234.5), QStringLiteral("₹1,234.50"));
 }
+
+}  // namespace TEST_FILE_SCOPE

@@ -5,6 +5,8 @@
 
 #include "payments/payment_split.h"
 
+namespace TEST_FILE_SCOPE {
+
 using app::NoticeKind;
 using app::PaymentFocus;
 using app::PaymentNotice;
@@ -242,3 +244,5 @@ TEST(PaymentSplit, DatesAndQuantitiesAsShown) {
     };
     for (const auto& [in, out] : qtys) EXPECT_EQ(normalizeQtyStr(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
 }
+
+}  // namespace TEST_FILE_SCOPE

@@ -12,6 +12,8 @@
 #include "printing/renderers/bill_esc_pos_renderer.h"
 #include "printing_fixture.h"
 
+namespace TEST_FILE_SCOPE {
+
 using app::BillEscPosRenderer;
 using printtest::item;
 
@@ -281,3 +283,5 @@ TEST(PrintEscPos, OutsideParserReadsEveryCommand) {
         if (QLatin1String(c.name) == QLatin1String("fixture")) EXPECT_EQ(parsed, fixtureCommands());
     }
 }
+
+}  // namespace TEST_FILE_SCOPE

@@ -14,6 +14,8 @@
 #include "test_env.h"
 #include "utils/platform_file_saver.h"
 
+namespace TEST_FILE_SCOPE {
+
 using app::PlatformFileSaver;
 using testsupport::FakePlugins;
 
@@ -185,3 +187,5 @@ TEST_F(FileSaver, OpensTheWrittenFileOnRequest) {
     save("x", QStringLiteral("b.xlsx"), QStringLiteral("Quenbys_Reports/Excel_Files"), false);
     EXPECT_EQ(FakePlugins::instance().launchedUrls.size(), 1);
 }
+
+}  // namespace TEST_FILE_SCOPE

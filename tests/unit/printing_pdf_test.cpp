@@ -8,6 +8,8 @@
 #include "printing/renderers/bill_pdf_renderer.h"
 #include "printing_fixture.h"
 
+namespace TEST_FILE_SCOPE {
+
 using printtest::item;
 
 namespace {
@@ -128,3 +130,5 @@ TEST(PrintPdf, LongBillContinuesOnMorePages) {
     EXPECT_TRUE(pdf.text.contains(QStringLiteral("5) Stains removal not guaranteed.")));
     EXPECT_GE(pdf.text.count(QStringLiteral("Particulars")), pdf.pages - 1);  // headings repeat on each table page
 }
+
+}  // namespace TEST_FILE_SCOPE

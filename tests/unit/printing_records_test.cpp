@@ -9,6 +9,8 @@
 #include "shell/preferences.h"
 #include "test_env.h"
 
+namespace TEST_FILE_SCOPE {
+
 using namespace app;
 
 namespace {
@@ -281,3 +283,5 @@ TEST_F(PrintStore, BrokenTextFailsAndIsNeverOverwritten) {
         EXPECT_EQ(stored(), text);
     }
 }
+
+}  // namespace TEST_FILE_SCOPE

@@ -17,6 +17,8 @@
 #include "utils/report_pdf.h"
 #include "utils/xlsx_writer.h"
 
+namespace TEST_FILE_SCOPE {
+
 namespace {
 
 using namespace app;
@@ -271,3 +273,5 @@ TEST(ReportWorkbook, CellsKeepTheirKindAndLook) {
 }
 
 }  // namespace
+
+}  // namespace TEST_FILE_SCOPE

@@ -6,6 +6,8 @@
 #include "shell/json_text.h"
 #include "shell/safe_net.h"
 
+namespace TEST_FILE_SCOPE {
+
 using app::ApiFailure;
 using app::ApiResult;
 using app::SafeNet;
@@ -230,3 +232,5 @@ TEST(SafeNetSuccessText, ServerWordsOnlyWhenTheFilterKeepsThem) {
     };
     for (const auto& [said, shown] : cases) EXPECT_EQ(app::SafeNet::successText(said, own), shown) << said.toStdString();
 }
+
+}  // namespace TEST_FILE_SCOPE

@@ -8,6 +8,8 @@
 #include "search/bill_wise_search.h"
 #include "search/search_kit.h"
 
+namespace TEST_FILE_SCOPE {
+
 using namespace app;
 
 namespace {
@@ -174,3 +176,5 @@ TEST(BillWiseRules, FiscalYearAndPrintedNumber) {
     EXPECT_EQ(BillListSearchState::_normalizePhone(QStringLiteral(" +91 98765-43210 ")), QStringLiteral("9876543210"));
     EXPECT_EQ(BillListSearchState::_normalizePhone(QStringLiteral("98765")), QStringLiteral("98765"));
 }
+
+}  // namespace TEST_FILE_SCOPE

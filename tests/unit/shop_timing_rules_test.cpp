@@ -8,6 +8,8 @@
 
 #include "settings/shop_timing_screen_state.h"
 
+namespace TEST_FILE_SCOPE {
+
 using app::ShopTimingScreenState;
 using app::TimeOfDay;
 
@@ -147,3 +149,5 @@ TEST(ShopTimingRules, RowsReadTheSecondKeyAndDeletesNameTheEntryTheSameWay) {
         EXPECT_EQ(row.deleteFields, c.fields);
     }
 }
+
+}  // namespace TEST_FILE_SCOPE

@@ -3,6 +3,8 @@
 #include "test_env.h"
 #include "tracking/status_rules.h"
 
+namespace TEST_FILE_SCOPE {
+
 using namespace app;
 
 TEST(BillWorkStatusRules, NormaliseRankAndColour) {
@@ -88,3 +90,5 @@ TEST(BookingStatusRules, BillFlag) {
     for (const char* no : {"no", "2", "", " yes", "0", "false"}) EXPECT_FALSE(BookingStatus::billingYes(QString::fromUtf8(no))) << no;
     EXPECT_FALSE(BookingStatus::billingYes(QString()));  // absent
 }
+
+}  // namespace TEST_FILE_SCOPE

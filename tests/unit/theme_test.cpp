@@ -9,6 +9,8 @@
 #include "shell/theme.h"
 #include "test_env.h"
 
+namespace TEST_FILE_SCOPE {
+
 namespace {
 
 QStringList gWarnings;
@@ -60,3 +62,5 @@ TEST(Theme, TheApplicationSheetParsesAndStylesNamedWidgets) {
     EXPECT_EQ(title->palette().color(QPalette::WindowText), app::theme::kPrimary);
     EXPECT_NE(plain->palette().color(QPalette::WindowText), app::theme::kPrimary);
 }
+
+}  // namespace TEST_FILE_SCOPE
