@@ -1767,9 +1767,7 @@ def send_suggestion_by_keyboard(road):
     road.wait_focus("SuggestionText")
     road.type("Print the shop logo on receipts")
     road.keys("Tab")
-    road.wait_focus("SuggestionSend")
-    road.keys("Return")
-    sent = settings_form(road, "/settings/save_user_suggestion.php")
+    sent = press_until_sent(road, "SuggestionSend", "/settings/save_user_suggestion.php")
     expect(sent == {"user_id": OWNER[0], "user_name": "Asha Quenby", "subject": "Receipts", "priority": "High",
                     "suges": "Print the shop logo on receipts"}, "the suggestion sent as %r" % sent)
     road.wait_for("the form back to its defaults", cls="QLineEdit", name="SuggestionSubject", text="Suggestion")

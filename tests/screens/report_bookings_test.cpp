@@ -199,7 +199,6 @@ TEST_F(BookingsReport, TableFallbacksColoursAndFooter) {
 }
 
 TEST_F(BookingsReport, FetchOutcomes) {
-    ReportState::setLimitForTesting(300ms);
     const QString network = QStringLiteral("No internet connection. Please check your network and try again.");
     struct Case {
         const char* name;
@@ -230,6 +229,8 @@ TEST_F(BookingsReport, FetchOutcomes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         server.on(kPath, c.answer);
+        // A short limit only for the answer that never comes.
+        ReportState::setLimitForTesting(c.answer.never ? 300ms : 0ms);
         ReportFrame* s = open(kTab);
         ASSERT_NE(s, nullptr);
         show(s);
