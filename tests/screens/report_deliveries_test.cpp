@@ -147,7 +147,6 @@ TEST_F(DeliveryReports, EachSendsItsFieldsInOrderFromTheSmallCard) {
 }
 
 TEST_F(DeliveryReports, FetchOutcomesWithTheirNoticesAndTextsAsReceived) {
-    ReportState::setLimitForTesting(300ms);
     const QString network = QStringLiteral("No internet connection. Please check your network and try again.");
     struct Case {
         const char* name;
@@ -177,6 +176,7 @@ TEST_F(DeliveryReports, FetchOutcomesWithTheirNoticesAndTextsAsReceived) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.name) + " " + path.toStdString());
             server.on(path, c.answer);
+            ReportState::setLimitForTesting(c.answer.never ? 300ms : 0ms);  // short only for the silent answer
             ReportFrame* s = open(tab);
             ASSERT_NE(s, nullptr);
             show(s);

@@ -172,7 +172,6 @@ TEST_F(Details, SendsItsFieldsInOrderAndShowsOneRowPerLineWithTotals) {
 }
 
 TEST_F(Details, FetchOutcomesAndTheirNotices) {
-    ReportState::setLimitForTesting(300ms);
     const QString network = QStringLiteral("No internet connection. Please check your network and try again.");
     struct Case {
         const char* name;
@@ -198,6 +197,7 @@ TEST_F(Details, FetchOutcomesAndTheirNotices) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         server.on(kPath, c.answer);
+        ReportState::setLimitForTesting(c.answer.never ? 300ms : 0ms);  // short only for the silent answer
         ReportDetailsScreen* s = open();
         ASSERT_NE(s, nullptr);
         show(s);

@@ -101,7 +101,6 @@ TEST_F(HistoryReport, ObjectRowsOnlyWithServiceLabelsColoursAndLocalTimes) {
 }
 
 TEST_F(HistoryReport, FetchOutcomes) {
-    ReportState::setLimitForTesting(300ms);
     struct Case {
         const char* name;
         Answer answer;
@@ -123,6 +122,7 @@ TEST_F(HistoryReport, FetchOutcomes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         server.on(kPath, c.answer);
+        ReportState::setLimitForTesting(c.answer.never ? 300ms : 0ms);  // short only for the silent answer
         ReportFrame* s = open(kTab);
         ASSERT_NE(s, nullptr);
         show(s);

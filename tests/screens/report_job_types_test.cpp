@@ -243,7 +243,6 @@ TEST_F(JobType, TheJobTypeSheetLoadsOncePerBillTypeKeepsListsAndRetries) {
 }
 
 TEST_F(JobType, EveryFailureOfTheListShowsOneTextWithRetry) {
-    app::ReportState::setLimitForTesting(300ms);
     const struct Case {
         const char* name;
         Answer answer;
@@ -262,6 +261,7 @@ TEST_F(JobType, EveryFailureOfTheListShowsOneTextWithRetry) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         server.on(kDc, c.answer);
+        app::ReportState::setLimitForTesting(c.answer.never ? 300ms : 0ms);  // short only for the silent answer
         JobTypeSheet* sh = openJobSheet(s);
         ASSERT_NE(sh, nullptr);
         EXPECT_GT(server.count(kDc), asked);  // a failure is never kept: each opening asks again

@@ -180,7 +180,6 @@ TEST_F(MoneyReports, PendingsSendsOnlyTheBranchAndShowsRowsFooterAndLargeDues) {
 }
 
 TEST_F(MoneyReports, PendingsFetchOutcomes) {
-    ReportState::setLimitForTesting(300ms);
     const QString network = QStringLiteral("No internet connection. Please check your network and try again.");
     const QString invalid = QStringLiteral("Invalid server response. Please try again later.");
     const QString timeout = QStringLiteral("Request timed out. Please try again.");
@@ -232,6 +231,7 @@ TEST_F(MoneyReports, PendingsFetchOutcomes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         server.on(kPendingPath, c.answer);
+        ReportState::setLimitForTesting(c.answer.never ? 300ms : 0ms);  // short only for the silent answer
         auto* s = open<app::ReportPendingAmtScreen>("Pendings");
         ASSERT_NE(s, nullptr);
         show(s);
@@ -445,7 +445,6 @@ TEST_F(MoneyReports, PaidBillsDropsAnOlderPageAndKeepsThePageOnAnEmptyPage) {
 }
 
 TEST_F(MoneyReports, PaidBillsFailuresShowNoNoticeButTheEmptyFirstPage) {
-    ReportState::setLimitForTesting(300ms);
     struct Case {
         const char* name;
         Answer answer;
@@ -462,6 +461,7 @@ TEST_F(MoneyReports, PaidBillsFailuresShowNoNoticeButTheEmptyFirstPage) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         server.on(kPaidPath, c.answer);
+        ReportState::setLimitForTesting(c.answer.never ? 300ms : 0ms);  // short only for the silent answer
         auto* s = open<app::ReportBillsPaidScreen>("Paid Bills");
         ASSERT_NE(s, nullptr);
         show(s);

@@ -174,7 +174,6 @@ TEST_F(Reports, SummarySendsItsFieldsInOrderAndOnlyFiltersThatAreNotBlank) {
 }
 
 TEST_F(Reports, SummaryFetchOutcomes) {
-    ReportState::setLimitForTesting(300ms);
     const QString network = QStringLiteral("No internet connection. Please check your network and try again.");
     struct Case {
         const char* name;
@@ -202,6 +201,7 @@ TEST_F(Reports, SummaryFetchOutcomes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         server.on(kPath, c.answer);
+        ReportState::setLimitForTesting(c.answer.never ? 300ms : 0ms);  // short only for the silent answer
         ReportSummaryScreen* s = open();
         ASSERT_NE(s, nullptr);
         show(s);

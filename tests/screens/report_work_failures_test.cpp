@@ -56,7 +56,6 @@ protected:
 };
 
 TEST_F(WorkReportFailures, EachScreenByItsOwnRules) {
-    app::ReportState::setLimitForTesting(300ms);
     const Outcome none{};
     const Case cases[] = {
         {"success in capitals, no rows", Answer::json(R"({"status":"SUCCESS","bills":[]})"),
@@ -91,6 +90,7 @@ TEST_F(WorkReportFailures, EachScreenByItsOwnRules) {
             SCOPED_TRACE(std::string(c.name) + " / " + screens[screen]);
             const Outcome& want = screen == 0 ? c.details : screen == 1 ? c.status : c.jobType;
             server.on(paths[screen], c.answer);
+            app::ReportState::setLimitForTesting(c.answer.never ? 300ms : 0ms);  // short only for the silent answer
             app::ReportFrame* s = openTab(screen);
             ASSERT_NE(s, nullptr);
             show(s);
