@@ -944,7 +944,9 @@ Write clothRateWrite() {
                 t.rates = t.waitFor<app::ClothRateScreen>();
                 ASSERT_NE(t.rates, nullptr);
                 auto* r = t.rates;
-                ASSERT_TRUE(testsupport::waitUntil([&] { return !r->loading() && r->clothButton()->isEnabled(); }, 10s));
+                // The picker lists the clothes the screen has fetched when it opens: on a
+                // loaded machine that list can come after the table and the button.
+                ASSERT_TRUE(testsupport::waitUntil([&] { return !r->loading() && r->clothButton()->isEnabled() && !r->clothes().isEmpty(); }, 10s));
                 LostAnswerE2E::click(r->clothButton());
                 auto* picker = t.overlay<app::ClothPicker>();
                 ASSERT_NE(picker, nullptr);
