@@ -115,8 +115,6 @@ TEST_F(BillItems, WorkTypeChoiceFollowsTheList) {
 }
 
 TEST_F(BillItems, ClothListFailures) {
-    Answer late = Answer::json(kClothBody);
-    late.delayMs = 600;
     const struct {
         Answer answer;
         const char* error;   // error panel text; empty: the form stays
@@ -132,13 +130,14 @@ TEST_F(BillItems, ClothListFailures) {
         {Answer::json(R"({"success":true,"data":{"cloth_name":"Shirt"}})"), "", "No cloth list found.", NoticeKind::warning, false},
         {Answer::json(R"({"status":"success","data":[{"cloth_name":"Shirt"},7]})"), "Something went wrong. Please try again.",
          "Something went wrong. Please try again.", NoticeKind::failure, false},
-        {late, "Request timed out. Please try again.", "Request timed out. Please try again.", NoticeKind::failure, false},
+        {Answer::silent(), "Request timed out. Please try again.", "Request timed out. Please try again.", NoticeKind::failure, false},
         {Answer::closed(), "No internet connection. Please check your network and try again.",
          "No internet connection. Please check your network and try again.", NoticeKind::warning, true},
     };
-    app::BillItemsScreenState::setRequestLimitForTesting(std::chrono::milliseconds(250));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error + std::string("|") + c.notice);
+        // Short only for the silent answer (0: the screen's own).
+        app::BillItemsScreenState::setRequestLimitForTesting(c.answer.never ? testsupport::kSilenceLimit : std::chrono::milliseconds(0));
         const int before = noticeCount();
         server.on(kCloths, c.answer);
         // The banner shows the last answer's state: hold the work types back
@@ -260,8 +259,6 @@ TEST_F(BillItems, RateOfEachKind) {
 }
 
 TEST_F(BillItems, RateFailuresLeaveZero) {
-    Answer late = Answer::json(kRateBody);
-    late.delayMs = 600;
     const struct {
         Answer answer;
         const char* notice;
@@ -277,14 +274,14 @@ TEST_F(BillItems, RateFailuresLeaveZero) {
         {Answer::json(R"({"status":"success","bills":{"dc_rate":"5"}})"), "Failed to get cloth rate.", NoticeKind::warning},
         {Answer::json(R"({"status":"error","message":"Branch closed"})"), "Branch closed", NoticeKind::warning},
         {Answer::json(R"({"status":"success","bills":[7]})"), "Unable to get rate. Please try again.", NoticeKind::failure},
-        {late, "Request timed out. Please try again.", NoticeKind::failure},
+        {Answer::silent(), "Request timed out. Please try again.", NoticeKind::failure},
         {Answer::closed(), "No internet connection. Please check your network and try again.", NoticeKind::warning},
     };
     auto* s = open(BillKind::DryClean);
-    app::BillItemsScreenState::setRequestLimitForTesting(std::chrono::milliseconds(250));
     s->quantityField()->setText(QStringLiteral("2"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.notice);
+        app::BillItemsScreenState::setRequestLimitForTesting(c.answer.never ? testsupport::kSilenceLimit : std::chrono::milliseconds(0));
         s->rateField()->setText(QStringLiteral("55"));
         server.on(kRate, c.answer);
         const int before = noticeCount();
@@ -423,8 +420,6 @@ TEST_F(BillItems, ALostAnswerLooksAtTheBillsLines) {
     const QByteArray after =
         R"({"status":"success","items":[{"bill_item_no":"4","cloth_name":"Shirt","qty":"3","amount":"37.50"},)"
         R"({"bill_item_no":"9","cloth_name":"Shirt","qty":"3","amount":"37.50"}]})";
-    Answer late = Answer::json(R"({"status":"success"})");
-    late.delayMs = 800;
     const struct {
         const char* name;
         Answer answer;
@@ -434,7 +429,7 @@ TEST_F(BillItems, ALostAnswerLooksAtTheBillsLines) {
         bool cleared;
     } cases[] = {
         {"cut, stored", Answer::closed(), after, "Cloth Added successfully!", NoticeKind::success, true},
-        {"late, stored", late, after, "Cloth Added successfully!", NoticeKind::success, true},
+        {"silent, stored", Answer::silent(), after, "Cloth Added successfully!", NoticeKind::success, true},
         {"unreadable, stored", Answer::json(R"({"status":"succ)"), after, "Cloth Added successfully!", NoticeKind::success, true},
         // The same line stored before this one is not taken for it.
         {"cut, absent", Answer::closed(), before, "It was not saved. You can send it again.", NoticeKind::warning, false},
@@ -442,9 +437,9 @@ TEST_F(BillItems, ALostAnswerLooksAtTheBillsLines) {
          "Could not find out whether it was saved. Look before sending it again.", NoticeKind::failure, false},
     };
     app::WriteCheck::setSpacingForTesting(std::chrono::milliseconds(10));
-    app::BillItemsScreenState::setRequestLimitForTesting(std::chrono::milliseconds(300));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        app::BillItemsScreenState::setRequestLimitForTesting(c.answer.never ? testsupport::kSilenceLimit : std::chrono::milliseconds(0));
         // The bill's lines: those before the line until it was sent, then those after.
         // The first look-up after the loss is held until the second Add was
         // pressed, so that the check is surely still running then.

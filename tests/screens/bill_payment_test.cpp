@@ -164,7 +164,6 @@ TEST_F(BillPayment, LookUpSendsItsFieldsAndFillsTheForm) {
 }
 
 TEST_F(BillPayment, LookUpOutcomes) {
-    app::BillPaymentTabState::setRequestLimitForTesting(300ms);
     auto* tab = openTab();
     struct Case {
         const char* name;
@@ -186,6 +185,7 @@ TEST_F(BillPayment, LookUpOutcomes) {
     chooseType(tab, QStringLiteral("Press"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        app::BillPaymentTabState::setRequestLimitForTesting(c.answer.never ? std::optional(testsupport::kSilenceLimit) : std::nullopt);
         server.on(kLookup, c.answer);
         const int before = noticeCount();
         typeInto(tab->serialField(), QStringLiteral("3"));
@@ -271,7 +271,6 @@ TEST_F(BillPayment, KeyboardRoadDeliversWithTheSplitAndReloads) {
 }
 
 TEST_F(BillPayment, DeliveryChecksAndOutcomes) {
-    app::BillPaymentTabState::setRequestLimitForTesting(300ms);
     auto* tab = openTab();
     // Before a kind or a bill.
     testsupport::keyClick(tab->serialField(), Qt::Key_D, Qt::ControlModifier);
@@ -300,6 +299,8 @@ TEST_F(BillPayment, DeliveryChecksAndOutcomes) {
     };
     for (const Outcome& o : outcomes) {
         SCOPED_TRACE(o.name);
+        // Short only for the silent answer.
+        app::BillPaymentTabState::setRequestLimitForTesting(o.answer.never ? std::optional(testsupport::kSilenceLimit) : std::nullopt);
         load(tab, billAnswer());
         pay(tab->form(), QStringLiteral("100"), QStringLiteral("Online"));
         server.on(kDeliver, o.answer);

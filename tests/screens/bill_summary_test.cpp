@@ -777,7 +777,8 @@ TEST_F(BillSummary, ShopNameStandsWithoutItsLogo) {
         {Answer::closed(), Answer::silent(), "before"},
         {Answer::silent(), Answer::silent(), "before"},
     };
-    app::BillSummaryScreenState::setRequestLimitForTesting(300ms);
+    // Nearly every case has an answer that never comes.
+    app::BillSummaryScreenState::setRequestLimitForTesting(testsupport::kSilenceLimit);
     for (const auto& c : cases) {
         s->state()->_shopName = QStringLiteral("before");
         server.on(kShop, c.shop);

@@ -377,7 +377,11 @@ TEST(Uploads, EachCheckRefusesAtItsLimitAndSendsNothing) {
         FakePlugins::instance().pickedFile = c.path;
         FakePlugins::instance().pickFails = c.pickFails;
         testsupport::mouseClick(block->pickButton(), Qt::LeftButton);
-        testsupport::pump(50);
+        // The pick ends with a notice (refused) or with the file taken.
+        const QString name = c.path.mid(c.path.lastIndexOf(QLatin1Char('/')) + 1);
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            return h.notices().size() > shown || (c.notice.isEmpty() && block->state()->pickedName() == name);
+        })) << c.path.toStdString();
         const QStringList n = h.notices();
         EXPECT_EQ(n.mid(shown), c.notice.isEmpty() ? QStringList() : QStringList({c.notice})) << c.path.toStdString();
         shown = int(n.size());

@@ -42,7 +42,6 @@ class DailyExpenses : public billtest::BillFrame {
 protected:
     void SetUp() override {
         BillFrame::SetUp();
-        State::setRequestLimitForTesting(2s);
         State::setClockForTesting([] { return QDateTime(QDate(2025, 6, 1), QTime(23, 59, 58)); });
         app::DailyExpenseTab::setReadyDelayForTesting(0);
         app::DailyExpenseTab::setFocusDelayForTesting(0);
@@ -348,8 +347,6 @@ TEST_F(DailyExpenses, ALostSaveIsLookedForInTheDaysList) {
     const QByteArray storedEarlier = R"({"status":"success","dailyexp":[
  {"exp_no":"30","date":"2025-06-01","time":"10:00:00","exp_nam":"Transport","exp_descrp":"Auto","exp_amt":"65.00","user_name":"Asha"}]})";
     app::WriteCheck::setSpacingForTesting(10ms);
-    Answer late = Answer::json(R"({"status":"success"})");
-    late.delayMs = 600;
     const struct {
         const char* name;
         Answer answer;
@@ -358,13 +355,14 @@ TEST_F(DailyExpenses, ALostSaveIsLookedForInTheDaysList) {
         bool cleared;
     } cases[] = {
         {"cut, stored", Answer::closed(), stored, "Expense Saved Successfully!", true},
-        {"late, stored", late, stored, "Expense Saved Successfully!", true},
+        {"silent, stored", Answer::silent(), stored, "Expense Saved Successfully!", true},
         {"unreadable, stored", Answer::json("<b>"), stored, "Expense Saved Successfully!", true},
         {"cut, an earlier one only", Answer::closed(), storedEarlier, "It was not saved. You can send it again.", false},
     };
-    State::setRequestLimitForTesting(300ms);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // Short only for the silent answer.
+        State::setRequestLimitForTesting(c.answer.never ? std::optional(testsupport::kSilenceLimit) : std::nullopt);
         server.clear();
         auto* tab = loaded();
         pick(tab, QStringLiteral("transp"));

@@ -107,7 +107,8 @@ TEST_F(HeartbeatDashboard, BeatsWhileOnTopAndPausesWhileCovered) {
     s->openArea(app::Area::ManageClients);
     ASSERT_NE(waitTop<app::ManageClientsScreen>(), nullptr);
     EXPECT_TRUE(s->state()->covered());
-    testsupport::pump(150);  // one may have been in flight, slow under load
+    // One may have been in flight when the area opened: let it land first.
+    ASSERT_TRUE(testsupport::waitUntil([] { return UserSessionService::requestsInFlight() == 0; }));
     const int paused = server.count(kHeartbeat);
     testsupport::pump(150);
     EXPECT_EQ(server.count(kHeartbeat), paused);

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <functional>
 
 class QTcpServer;
@@ -37,6 +38,12 @@ struct Answer {
     static Answer silent() { Answer a; a.never = true; return a; }
     Answer heldBack() const { Answer a = *this; a.held = true; return a; }
 };
+
+// The request limit for a case whose answer never comes (Answer::silent).
+// Set it for that case alone: every other request of the case is answered
+// by this server on the test's own thread, which a loaded machine or a
+// sanitizer build may keep from turning for far longer than 300 ms.
+inline constexpr std::chrono::milliseconds kSilenceLimit{2000};
 
 // A small HTTP/1.1 server on 127.0.0.1 driven by the test's event loop. It
 // records every request and answers each path from a script: a fixed
