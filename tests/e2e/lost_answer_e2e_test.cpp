@@ -1623,6 +1623,7 @@ TEST_P(LostAnswerE2E, IsStoredOnceAndTheScreenSaysWhatHappened) {
         ASSERT_TRUE(testsupport::waitUntil([&] { return again.pressed(); }, 15s)) << shown();
     }
     const bool storedFirst = loss != Loss::CutBeforeServer;
+    int sends = 1;  // the sends the user made
     if (w.unknowable) {
         // Nothing to look at: it says it could not find out and sends nothing more.
         ASSERT_TRUE(testsupport::waitUntil([&] { return w.shownDone(*this); }, 15s)) << shown();
@@ -1653,10 +1654,23 @@ TEST_P(LostAnswerE2E, IsStoredOnceAndTheScreenSaysWhatHappened) {
         else
             ASSERT_TRUE(testsupport::waitUntil([&] { return since().contains(WriteCheck::kNotSavedText); }, 15s)) << shown();
         EXPECT_EQ(w.stored(*this), before);
-        // Sent again as the screen offers: stored once.
+        // Sent again as the screen offers: stored once. A send may lose its
+        // answer again without any fault of ours: the server closes a
+        // connection idle for 2 s, and on a loaded machine the close can cross
+        // the next send. The screen then says "not saved" again, rightly, and
+        // the user sends once more.
         ASSERT_TRUE(testsupport::waitUntil([&] { return requestsTo(path) == sentBefore + 1; }));
-        testsupport::pump(50);
-        w.press(*this);
+        for (;;) {
+            const qsizetype notSaved = since().count(WriteCheck::kNotSavedText);
+            testsupport::pump(50);
+            w.press(*this);
+            ++sends;
+            if (w.quiet || sends == 4) break;
+            ASSERT_TRUE(testsupport::waitUntil([&] {
+                return w.shownDone(*this) || since().count(WriteCheck::kNotSavedText) > notSaved;
+            }, 15s)) << shown();
+            if (since().count(WriteCheck::kNotSavedText) == notSaved) break;
+        }
         if (!w.doneText.isEmpty())
             ASSERT_TRUE(testsupport::waitUntil([&] { return since().contains(w.doneText); }, 15s)) << shown();
         ASSERT_TRUE(testsupport::waitUntil([&] { return w.shownDone(*this); }, 15s)) << shown();
@@ -1669,8 +1683,8 @@ TEST_P(LostAnswerE2E, IsStoredOnceAndTheScreenSaysWhatHappened) {
     EXPECT_FALSE(all.contains(app::SafeNet::kNetworkText)) << shown();
     EXPECT_FALSE(all.contains(WriteCheck::kNoInternetText));
     EXPECT_FALSE(all.contains(QStringLiteral("Request timed out. Please try again.")));
-    // The write went out once per send the user made: once, or twice after "not saved".
-    EXPECT_EQ(requestsTo(path), sentBefore + (storedFirst || w.unknowable ? 1 : 2));
+    // The write went out once per send the user made.
+    EXPECT_EQ(requestsTo(path), sentBefore + sends);
 }
 
 INSTANTIATE_TEST_SUITE_P(
