@@ -95,8 +95,13 @@ const app::UserContext kOwner{QStringLiteral("1001"), QStringLiteral("BR01"), QS
 const QString kMeera = QStringLiteral("9876543210");
 const QString kArjun = QStringLiteral("9123456780");
 // Longer than every time limit the rows set below.
-constexpr int kLateMs = 6000;
-constexpr auto kLimit = 2000ms;
+constexpr int kLateMs = 9000;
+// The screens' request limit in a late row: the write's answer comes after
+// it. Every other row keeps a long one, since the stand-in in a sanitizer
+// build on a loaded machine can take seconds for any answer; a limit short
+// for every request would lose answers the row did not mean to lose.
+constexpr auto kLimit = 3000ms;
+constexpr auto kPlainLimit = 60s;
 
 enum class Loss { Late, CutAfterStored, CutBeforeServer };
 
@@ -148,39 +153,40 @@ public:
 
     void SetUp() override {
         StandinFixture::SetUp();
+        const auto limit = std::get<1>(GetParam()) == Loss::Late ? kLimit : kPlainLimit;
         app::BillingDetailScreenState::setShowControlsDelayForTesting(0);
-        app::BillingDetailScreenState::setRequestLimitForTesting(kLimit);
+        app::BillingDetailScreenState::setRequestLimitForTesting(limit);
         app::BillSummaryScreenState::setShowButtonsDelayForTesting(0);
-        app::BillSummaryScreenState::setRequestLimitForTesting(kLimit);
-        app::support::setLimitCapForTesting(kLimit);
-        app::EditClientScreenState::setRequestLimitForTesting(kLimit);
+        app::BillSummaryScreenState::setRequestLimitForTesting(limit);
+        app::support::setLimitCapForTesting(limit);
+        app::EditClientScreenState::setRequestLimitForTesting(limit);
         app::EditClientScreenState::setHintDelayForTesting(0);
         app::ClothRateScreen::setDelaysForTesting(0, 0);
-        app::BookingDetailScreenState::setRequestLimitForTesting(kLimit);
+        app::BookingDetailScreenState::setRequestLimitForTesting(limit);
         testsupport::FakePlugins::instance().reset();
         app::NoticeHost::setDisplayMsForTesting(1);
         app::WriteCheck::setSpacingForTesting(50ms);
         app::BillEntryScreenState::setShowContentDelayForTesting(0);
-        app::BillEntryScreenState::setRequestLimitForTesting(kLimit);
+        app::BillEntryScreenState::setRequestLimitForTesting(limit);
         app::BillItemsScreenState::setShowContentDelayForTesting(0);
-        app::BillItemsScreenState::setRequestLimitForTesting(kLimit);
+        app::BillItemsScreenState::setRequestLimitForTesting(limit);
         app::BillItemsScreen::setFocusDelayForTesting(0);
         app::DailyExpenseTab::setReadyDelayForTesting(0);
         app::DailyExpenseTab::setFocusDelayForTesting(0);
-        app::DailyExpenseTabState::setRequestLimitForTesting(kLimit);
+        app::DailyExpenseTabState::setRequestLimitForTesting(limit);
         app::ClientPaymentTab::setReadyDelayForTesting(0);
-        app::ClientPaymentState::setRequestLimitForTesting(kLimit);
+        app::ClientPaymentState::setRequestLimitForTesting(limit);
         app::BillPaymentTabState::setReadyDelayForTesting(0);
-        app::BillPaymentTabState::setRequestLimitForTesting(kLimit);
-        app::NoBillPaymentScreenState::setRequestLimitForTesting(kLimit);
+        app::BillPaymentTabState::setRequestLimitForTesting(limit);
+        app::NoBillPaymentScreenState::setRequestLimitForTesting(limit);
         app::SettingsFormFrame::setVisibleDelayForTesting(0);
-        app::setSettingsRequestLimitForTesting(kLimit);
+        app::setSettingsRequestLimitForTesting(limit);
         app::PasswordScreen::setVisibleDelayForTesting(0);
-        app::PictureUploadState::setUploadLimitForTesting(kLimit);
-        app::EmployeeAccessScreenState::setRequestLimitForTesting(kLimit);
+        app::PictureUploadState::setUploadLimitForTesting(limit);
+        app::EmployeeAccessScreenState::setRequestLimitForTesting(limit);
         app::ShopTimingScreen::setButtonDelayForTesting(0);
         // The list keeps its own limit: its answers come.
-        app::NotificationsScreenState::setLimitsForTesting(15s, kLimit);
+        app::NotificationsScreenState::setLimitsForTesting(15s, limit);
     }
 
     // The server's answer to a read of the test's own, as an object.
@@ -1623,7 +1629,6 @@ TEST_P(LostAnswerE2E, IsStoredOnceAndTheScreenSaysWhatHappened) {
         ASSERT_TRUE(testsupport::waitUntil([&] { return again.pressed(); }, 15s)) << shown();
     }
     const bool storedFirst = loss != Loss::CutBeforeServer;
-    int sends = 1;  // the sends the user made
     if (w.unknowable) {
         // Nothing to look at: it says it could not find out and sends nothing more.
         ASSERT_TRUE(testsupport::waitUntil([&] { return w.shownDone(*this); }, 15s)) << shown();
@@ -1654,23 +1659,10 @@ TEST_P(LostAnswerE2E, IsStoredOnceAndTheScreenSaysWhatHappened) {
         else
             ASSERT_TRUE(testsupport::waitUntil([&] { return since().contains(WriteCheck::kNotSavedText); }, 15s)) << shown();
         EXPECT_EQ(w.stored(*this), before);
-        // Sent again as the screen offers: stored once. A send may lose its
-        // answer again without any fault of ours: the server closes a
-        // connection idle for 2 s, and on a loaded machine the close can cross
-        // the next send. The screen then says "not saved" again, rightly, and
-        // the user sends once more.
+        // Sent again as the screen offers: stored once.
         ASSERT_TRUE(testsupport::waitUntil([&] { return requestsTo(path) == sentBefore + 1; }));
-        for (;;) {
-            const qsizetype notSaved = since().count(WriteCheck::kNotSavedText);
-            testsupport::pump(50);
-            w.press(*this);
-            ++sends;
-            if (w.quiet || sends == 4) break;
-            ASSERT_TRUE(testsupport::waitUntil([&] {
-                return w.shownDone(*this) || since().count(WriteCheck::kNotSavedText) > notSaved;
-            }, 15s)) << shown();
-            if (since().count(WriteCheck::kNotSavedText) == notSaved) break;
-        }
+        testsupport::pump(50);
+        w.press(*this);
         if (!w.doneText.isEmpty())
             ASSERT_TRUE(testsupport::waitUntil([&] { return since().contains(w.doneText); }, 15s)) << shown();
         ASSERT_TRUE(testsupport::waitUntil([&] { return w.shownDone(*this); }, 15s)) << shown();
@@ -1683,8 +1675,8 @@ TEST_P(LostAnswerE2E, IsStoredOnceAndTheScreenSaysWhatHappened) {
     EXPECT_FALSE(all.contains(app::SafeNet::kNetworkText)) << shown();
     EXPECT_FALSE(all.contains(WriteCheck::kNoInternetText));
     EXPECT_FALSE(all.contains(QStringLiteral("Request timed out. Please try again.")));
-    // The write went out once per send the user made.
-    EXPECT_EQ(requestsTo(path), sentBefore + sends);
+    // The write went out once per send the user made: once, or twice after "not saved".
+    EXPECT_EQ(requestsTo(path), sentBefore + (storedFirst || w.unknowable ? 1 : 2));
 }
 
 INSTANTIATE_TEST_SUITE_P(
