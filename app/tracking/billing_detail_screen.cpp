@@ -540,13 +540,8 @@ BillingDetailScreen::BillingDetailScreen(QString userId, QString branchCode, QSt
     setAdvert(Advert::WhenStandard);
     refresh_ = detailkit::leaveAndReload(this, QStringLiteral("DetailRefresh"), [this] { startDetached(state_->_fetchBill()); });
 
-    const detailkit::DetailPage page = detailkit::detailPage(QStringLiteral("Detail"));
-    stack_ = page.stack;
-    loadingView_ = page.loadingView;
-    errorView_ = page.errorView;
-    errorText_ = page.errorText;
-    loadedView_ = page.loadedView;
-    setBody(page.page);
+    page_ = detailkit::detailPage(QStringLiteral("Detail"));
+    setBody(page_.page);
 
     connect(state_, &BillingDetailScreenState::changed, this, &BillingDetailScreen::render);
     connect(state_, &BillingDetailScreenState::noBillPrinterConfigured, this,
@@ -566,18 +561,18 @@ void BillingDetailScreen::keyPressEvent(QKeyEvent* e) {
 void BillingDetailScreen::render() {
     const BillingDetailScreenState& s = *state_;
     if (s._loading) {
-        stack_->setCurrentWidget(loadingView_);
+        page_.stack->setCurrentWidget(page_.loadingView);
     } else if (s._error) {
-        errorText_->setText(*s._error);
-        stack_->setCurrentWidget(errorView_);
+        page_.errorText->setText(*s._error);
+        page_.stack->setCurrentWidget(page_.errorView);
     } else {
         // Keep the focused control's name, so a redraw leaves the keyboard where it was.
         QWidget* focused = focusWidget();
-        const QString focusName = focused && loadedView_->isAncestorOf(focused) ? focused->objectName() : QString();
+        const QString focusName = focused && page_.loadedView->isAncestorOf(focused) ? focused->objectName() : QString();
         buildLoaded();
-        stack_->setCurrentWidget(loadedView_);
+        page_.stack->setCurrentWidget(page_.loadedView);
         if (!focusName.isEmpty())
-            if (auto* again = loadedView_->findChild<QWidget*>(focusName); again && again->isEnabled()) again->setFocus();
+            if (auto* again = page_.loadedView->findChild<QWidget*>(focusName); again && again->isEnabled()) again->setFocus();
     }
 }
 
@@ -599,11 +594,11 @@ void BillingDetailScreen::buildLoaded() {
     col->addStretch();
     // The old content goes once the event that redraws it is over: the
     // button whose click led here may be part of it.
-    if (QWidget* old = loadedView_->takeWidget()) {
+    if (QWidget* old = page_.loadedView->takeWidget()) {
         old->hide();
         old->deleteLater();
     }
-    loadedView_->setWidget(content);
+    page_.loadedView->setWidget(content);
 }
 
 QWidget* BillingDetailScreen::clientCard(QWidget* parent) {

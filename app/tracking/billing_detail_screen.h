@@ -13,6 +13,7 @@
 
 #include "shell/json_text.h"
 #include "shell/notices.h"
+#include "tracking/detail_kit.h"
 #include "ui/area_frame.h"
 
 class QLabel;
@@ -139,11 +140,11 @@ public:
                         std::optional<QString> clientAddress = std::nullopt, QWidget* parent = nullptr);
 
     BillingDetailScreenState* state() const { return state_; }
-    QStackedWidget* body() const { return stack_; }
-    QWidget* loadingView() const { return loadingView_; }
-    QWidget* errorView() const { return errorView_; }
-    QWidget* loadedView() const { return loadedView_; }
-    QLabel* errorText() const { return errorText_; }
+    QStackedWidget* body() const { return page_.stack; }
+    QWidget* loadingView() const { return page_.loadingView; }
+    QWidget* errorView() const { return page_.errorView; }
+    QWidget* loadedView() const { return page_.loadedView; }
+    QLabel* errorText() const { return page_.errorText; }
     QTableWidget* itemsTable() const { return table_; }
     QPushButton* refreshButton() const { return refresh_; }
 
@@ -168,11 +169,7 @@ private:
     QWidget* statusSection(QWidget* parent);
 
     BillingDetailScreenState* state_;
-    QStackedWidget* stack_ = nullptr;
-    QWidget* loadingView_ = nullptr;
-    QWidget* errorView_ = nullptr;
-    QScrollArea* loadedView_ = nullptr;
-    QLabel* errorText_ = nullptr;
+    detailkit::DetailPage page_;  // the spinner, failure and loaded views
     QTableWidget* table_ = nullptr;
     QPushButton* refresh_ = nullptr;
     QLabel* avatar_ = nullptr;

@@ -312,20 +312,15 @@ BookingDetailScreen::BookingDetailScreen(QString userId, QString branchCode, QSt
     setAdvert(Advert::WhenStandard);
     refresh_ = detailkit::leaveAndReload(this, QStringLiteral("BookingRefresh"), [this] { startDetached(state_->_fetchBooking()); });
 
-    const detailkit::DetailPage page = detailkit::detailPage(QStringLiteral("Booking"));
-    stack_ = page.stack;
-    loadingView_ = page.loadingView;
-    errorView_ = page.errorView;
-    errorText_ = page.errorText;
-    loadedView_ = page.loadedView;
-    setBody(page.page);
+    page_ = detailkit::detailPage(QStringLiteral("Booking"));
+    setBody(page_.page);
 
     connect(state_, &BookingDetailScreenState::changed, this, &BookingDetailScreen::render);
     state_->initState();
     render();
 }
 
-QWidget* BookingDetailScreen::loadedView() const { return loadedView_; }
+QWidget* BookingDetailScreen::loadedView() const { return page_.loadedView; }
 
 void BookingDetailScreen::keyPressEvent(QKeyEvent* e) {
     if (focusmark::activateFocusedButton(this, e)) return;
@@ -335,18 +330,18 @@ void BookingDetailScreen::keyPressEvent(QKeyEvent* e) {
 void BookingDetailScreen::render() {
     const BookingDetailScreenState& s = *state_;
     if (s._loading) {
-        stack_->setCurrentWidget(loadingView_);
+        page_.stack->setCurrentWidget(page_.loadingView);
     } else if (s._error) {
-        errorText_->setText(*s._error);
-        stack_->setCurrentWidget(errorView_);
+        page_.errorText->setText(*s._error);
+        page_.stack->setCurrentWidget(page_.errorView);
     } else {
         // A redraw leaves the keyboard on the control it was on.
         QWidget* focused = focusWidget();
-        const QString focusName = focused && loadedView_->isAncestorOf(focused) ? focused->objectName() : QString();
+        const QString focusName = focused && page_.loadedView->isAncestorOf(focused) ? focused->objectName() : QString();
         buildLoaded();
-        stack_->setCurrentWidget(loadedView_);
+        page_.stack->setCurrentWidget(page_.loadedView);
         if (!focusName.isEmpty())
-            if (auto* again = loadedView_->findChild<QWidget*>(focusName); again && again->isEnabled()) again->setFocus();
+            if (auto* again = page_.loadedView->findChild<QWidget*>(focusName); again && again->isEnabled()) again->setFocus();
     }
 }
 
@@ -362,11 +357,11 @@ void BookingDetailScreen::buildLoaded() {
     col->addWidget(controls(content));
     col->addStretch();
     // The old content goes once the event that redraws it is over.
-    if (QWidget* old = loadedView_->takeWidget()) {
+    if (QWidget* old = page_.loadedView->takeWidget()) {
         old->hide();
         old->deleteLater();
     }
-    loadedView_->setWidget(content);
+    page_.loadedView->setWidget(content);
 }
 
 QWidget* BookingDetailScreen::clientCard(QWidget* parent) {

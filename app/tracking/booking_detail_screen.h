@@ -13,6 +13,7 @@
 
 #include "shell/json_text.h"
 #include "shell/notices.h"
+#include "tracking/detail_kit.h"
 #include "ui/area_frame.h"
 #include "shell/theme.h"
 
@@ -177,10 +178,10 @@ public:
 
     const QString& bookingNo() const { return state_->args().bookingNo; }
     BookingDetailScreenState* state() const { return state_; }
-    QWidget* loadingView() const { return loadingView_; }
-    QWidget* errorView() const { return errorView_; }
+    QWidget* loadingView() const { return page_.loadingView; }
+    QWidget* errorView() const { return page_.errorView; }
     QWidget* loadedView() const;
-    QLabel* errorText() const { return errorText_; }
+    QLabel* errorText() const { return page_.errorText; }
     QPushButton* refreshButton() const { return refresh_; }
 
     // The controls' actions with what they ask first.
@@ -204,11 +205,7 @@ private:
     QCoro::Task<> showNoBillDialogAndSave();
 
     BookingDetailScreenState* state_;
-    QStackedWidget* stack_ = nullptr;
-    QWidget* loadingView_ = nullptr;
-    QWidget* errorView_ = nullptr;
-    QScrollArea* loadedView_ = nullptr;
-    QLabel* errorText_ = nullptr;
+    detailkit::DetailPage page_;  // the spinner, failure and loaded views
     QPushButton* refresh_ = nullptr;
 };
 
