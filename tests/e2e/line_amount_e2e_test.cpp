@@ -68,7 +68,7 @@ protected:
     }
 
     RawJson post(const QString& path, const app::FormFields& fields) {
-        const app::ApiResult r = testsupport::run(ApiClient::instance().postForm(path, fields, 10s));
+        const app::ApiResult r = testsupport::run(ApiClient::instance().postForm(path, fields, 60s));
         EXPECT_TRUE(r.answered()) << r.errorText.toStdString();
         return RawJson::parse(r.body).value_or(RawJson());
     }

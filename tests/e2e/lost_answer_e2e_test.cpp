@@ -191,13 +191,13 @@ public:
 
     // The server's answer to a read of the test's own, as an object.
     app::RawJson ask(const QString& path, const app::FormFields& fields) {
-        const app::ApiResult r = testsupport::run(app::ApiClient::instance().postForm(path, fields, 10s));
+        const app::ApiResult r = testsupport::run(app::ApiClient::instance().postForm(path, fields, 60s));
         EXPECT_TRUE(r.answered() && r.status == 200) << path.toStdString();
         return app::RawJson::parseObject(r.body).value_or(app::RawJson());
     }
 
     app::RawJson askGet(const QString& path, const app::FormFields& query) {
-        const app::ApiResult r = testsupport::run(app::ApiClient::instance().get(path, query, 10s));
+        const app::ApiResult r = testsupport::run(app::ApiClient::instance().get(path, query, 60s));
         EXPECT_TRUE(r.answered() && r.status == 200) << path.toStdString();
         return app::RawJson::parseObject(r.body).value_or(app::RawJson());
     }

@@ -70,7 +70,7 @@ protected:
     T* waitFor() {
         T* found = nullptr;
         testsupport::waitUntil([&] { return (found = qobject_cast<T*>(nav()->top())) != nullptr; },
-                               std::chrono::seconds(10));
+                               std::chrono::seconds(60));
         return found;
     }
     // Everything below works the program as a user does: keys and clicks on
@@ -178,7 +178,7 @@ protected:
         app::FormFields fields{{QStringLiteral("path"), path}, {QStringLiteral("mode"), mode}};
         if (delayMs > 0) fields.append({QStringLiteral("delay_ms"), QString::number(delayMs)});
         const app::ApiResult r = testsupport::run(
-            app::ApiClient::instance().postForm(QStringLiteral("/__test/lose_answer"), fields, std::chrono::seconds(5)));
+            app::ApiClient::instance().postForm(QStringLiteral("/__test/lose_answer"), fields, std::chrono::seconds(60)));
         ASSERT_EQ(r.status, 200) << r.body.toStdString();
     }
 

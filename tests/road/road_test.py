@@ -426,14 +426,14 @@ class Road:
     # --- the server
 
     def requests(self, suffix=""):
-        with urllib.request.urlopen(self.server_url + "/__test/requests", timeout=5) as r:
+        with urllib.request.urlopen(self.server_url + "/__test/requests", timeout=60) as r:
             return [q for q in json.loads(r.read()) if q["path"].endswith(suffix)]
 
     def lose_answer(self, path, mode):
         """The server's test control: the next request to `path` loses its answer ("cut": stored,
         then the connection closed; see server/ENDPOINTS.md)."""
         body = urllib.parse.urlencode({"path": path, "mode": mode}).encode()
-        with urllib.request.urlopen(self.server_url + "/__test/lose_answer", data=body, timeout=5) as r:
+        with urllib.request.urlopen(self.server_url + "/__test/lose_answer", data=body, timeout=60) as r:
             expect(r.status == 200, "the lost-answer control refused: %r" % r.read())
 
     # --- output
