@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
 
@@ -444,6 +443,8 @@ const QList<RowColumn>& expenseColumns() {
 DailyExpenseTab::DailyExpenseTab(QString userId, QString branchCode, QString loginType, QWidget* parent)
     : QWidget(parent), state_(new DailyExpenseTabState(this, std::move(userId), std::move(branchCode))) {
     setObjectName(QStringLiteral("DailyExpenseTab"));
+    // F5 comes here from anywhere on the screen, the tab bar above included.
+    setProperty("reloadsOnF5", true);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -578,13 +579,6 @@ DailyExpenseTab::DailyExpenseTab(QString userId, QString branchCode, QString log
         tile_->setFocus(Qt::OtherFocusReason);
     });
 
-    // F5 reloads both lists; an answer ends an offline spell.
-    auto* reload = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    reload->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(reload, &QShortcut::activated, state_, [this] {
-        if (!state_->loading && !state_->saving) startDetached(state_->retryAll());
-    });
-
     state_->loadBoth();
     QTimer::singleShot(gReadyDelayMs, state_, [this] {
         state_->ready = true;
@@ -654,6 +648,15 @@ QCoro::Task<> DailyExpenseTab::confirmRemoval(int row) {
     const QVariant yes = co_await showOverlay(ask);
     if (!self || yes.typeId() != QMetaType::Bool || !yes.toBool()) co_return;
     co_await state_->removeDailyExpense(expNo);
+}
+
+// F5 reloads both lists; an answer ends an offline spell.
+void DailyExpenseTab::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_F5) {
+        if (!state_->loading && !state_->saving) startDetached(state_->retryAll());
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 bool DailyExpenseTab::eventFilter(QObject* obj, QEvent* ev) {

@@ -139,6 +139,7 @@ public:
 
 protected:
     bool eventFilter(QObject* obj, QEvent* ev) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void render();

@@ -363,9 +363,12 @@ void ReportFrame::fitTableToWindow() {
         if (content_->minimumHeight() != h) content_->setFixedHeight(h);
         return;
     }
-    // The table's heading, bar and frame around its body stay; the body gives way.
+    // The table's heading, bar and frame around its body stay; the body gives
+    // way until the whole table is at its least height (a heading of two
+    // lines takes from the body, not from the room of the save buttons).
     const int around = table_->height() - table_->viewport()->height();
-    const int body = std::clamp(room - around, std::min(kLeastTableHeight, spec.tableBodyHeight), spec.tableBodyHeight);
+    const int least = std::min(std::max(kLeastTableHeight - around, 0), spec.tableBodyHeight);
+    const int body = std::clamp(room - around, least, spec.tableBodyHeight);
     if (table_->viewport()->height() != body) table_->setBodyHeight(body);
 }
 

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QStackedWidget>
 #include <QStringDecoder>
 #include <QTimer>
@@ -370,6 +370,8 @@ AllBillSearchScreen::AllBillSearchScreen(QString userId, QString branchCode, QSt
       state_(new AllBillSearchScreenState({std::move(userId), std::move(branchCode), std::move(loginType), std::move(userType)},
                                           this)) {
     setObjectName(QStringLiteral("AllBillSearchScreen"));
+    // F5 comes here from anywhere on the screen, the tab bar above included.
+    setProperty("reloadsOnF5", true);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     stack_ = new QStackedWidget(this);
@@ -401,15 +403,18 @@ AllBillSearchScreen::AllBillSearchScreen(QString userId, QString branchCode, QSt
 
     connect(state_, &AllBillSearchScreenState::changed, this, &AllBillSearchScreen::render);
     connect(cards_, &searchkit::BillCardList::opened, this, [this](int row) { startDetached(openBill(row)); });
-    auto* refresh = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    refresh->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(refresh, &QShortcut::activated, this, [this] {
-        if (!state_->_loading) startDetached(state_->_search());
-    });
     render();
     // The first search once the tab is on screen; the button a moment later.
     QTimer::singleShot(0, state_, [s = state_] { startDetached(s->_search()); });
     QTimer::singleShot(gShowButtonMs, this, [this] { search_->show(); });
+}
+
+void AllBillSearchScreen::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_F5) {
+        if (!state_->_loading) startDetached(state_->_search());
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 QWidget* AllBillSearchScreen::buildFilterCard() {

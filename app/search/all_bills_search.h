@@ -112,6 +112,9 @@ public:
     searchkit::BillCardList* cards() const { return cards_; }
     static void setShowButtonDelayForTesting(int ms);
 
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
 private:
     QWidget* buildFilterCard();
     void render();

@@ -209,15 +209,17 @@ int cardHeight(const BillCard& c) {
 }
 }  // namespace
 
-// The cards as rows whose text is their title (what readers of the view see);
-// the delegate draws the rest.
+// The cards as rows whose text is their title; a screen reader hears the
+// title and every line the delegate draws under it.
 class BillCardModel : public QAbstractListModel {
 public:
     explicit BillCardModel(const QList<BillCard>* cards, QObject* parent) : QAbstractListModel(parent), cards_(cards) {}
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(cards_->size()); }
     QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid() || index.row() >= cards_->size()) return {};
-        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return cards_->at(index.row()).title;
+        const BillCard& card = cards_->at(index.row());
+        if (role == Qt::DisplayRole) return card.title;
+        if (role == Qt::AccessibleTextRole) return (QStringList{card.title} + card.lines).join(QStringLiteral(", "));
         return {};
     }
     void reset(const std::function<void()>& change) {

@@ -159,7 +159,8 @@ ClothRateScreen::ClothRateScreen(QString userId, QString branchCode, QString log
     table_->horizontalHeader()->setStyleSheet(theme::css(
         "QHeaderView::section{color:white;font-weight:700;border:none;padding:6px;"
         "background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 @primary,stop:1 @accent);}"));
-    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // The columns share the card's width (their texts are short).
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         model_->sortByColumn(section);
         emit changed();

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include "billing/bill_summary_screen.h"
 #include "dashboard_fixture.h"
@@ -19,6 +20,7 @@
 #include "payments/daily_expense_tab.h"
 #include "search/all_bills_search.h"
 #include "search/booking_search.h"
+#include "settings/cloth_rate_screen.h"
 #include "settings/settings_request.h"
 #include "tracking/billing_detail_screen.h"
 #include "tracking/booking_detail_screen.h"
@@ -32,6 +34,7 @@
 #include "shell/json_text.h"
 #include "shell/routes.h"
 #include "shell/user_context.h"
+#include "support/support_requests.h"
 #include "ui/area_frame.h"
 #include "ui/selector_sheet.h"
 
@@ -71,6 +74,7 @@ protected:
         app::ReportState::setShowDelayForTesting(0);
         app::BillSummaryScreenState::setShowButtonsDelayForTesting(0);
         app::BillPaymentLinkScreenState::setButtonsDelayForTesting(0);
+        app::ClothRateScreen::setDelaysForTesting(0, 0);
         server.on(app::BillPaymentLinkScreenState::kLookupPath, testsupport::Answer::json(billAnswer()));
         scriptLoads();
     }
@@ -87,15 +91,18 @@ protected:
                        QByteArray::number(10 + i) + R"(","c_area":"कोथरुड","c_city":"पुणे"})";
         server.on(app::ClientTableScreenState::kPath, Answer::json(R"({"status":"success","data":[)" + clients + "]}"));
         QByteArray bills;
+        const QByteArray today = QDate::currentDate().toString(Qt::ISODate).toUtf8();  // in the search's first period
         for (int i = 0; i < 6; ++i)
             bills += QByteArray(i ? "," : "") + R"({"bill_no":")" + bill + R"(","bill_type":"Dry Clean","work_status":"inprocess",
- "grand_amt":"12500.50","bill_date":"2025-04-03","client_name":")" + name + R"(","c_mobileno1":"9876543210",
+ "grand_amt":"12500.50","bill_date":")" + today + R"(","client_name":")" + name + R"(","c_mobileno1":"9876543210",
  "c_area":"कोथरुड","c_city":"पुणे"})";
         server.on(app::AllBillSearchScreenState::kPath, Answer::json(R"({"success":true,"data":{"bills":[)" + bills + "]}}"));
         QByteArray bookings;
         for (int i = 0; i < 6; ++i)
             bookings += QByteArray(i ? "," : "") + R"({"booking_no":"BK-001)" + QByteArray::number(i) +
-                        R"(","status":"Pending","service_type":"Washing","c_name":")" + name + R"(","total_qty":"2"})";
+                        R"(","status":"Pending","service_type":"Washing","c_name":")" + name +
+                        R"(","c_mobileno1":"9876543210","c_city":"पुणे","pickup_date":")" + today +
+                        R"(","pickup_time":"10:30:00","total_qty":"2"})";
         server.on(app::BookingWiseScreenState::kSearchPath,
                   Answer::json(R"({"status":"success","items":[)" + bookings + R"(],"has_more":false,"status_counts":{"Pending":"6"}})"));
         server.on(app::NotificationsScreenState::kListPath, Answer::json(R"({"status":"success","notifications":[
@@ -142,12 +149,18 @@ protected:
   {"user_id":"1002","user_name":")" + name + R"(","user_loginNm":"staff","user_mbNo1":"9800000002","user_email":"",
    "user_status":"Active","user_photo":"NO_IMAGE.PNG","can_manage_clients":1,"can_billing":"1","can_search":1,
    "can_payments":"1","can_reports":1}]})"));
+        server.on(app::support::kUserDetailPath, Answer::json(R"({"status":"success","user_details":{"user_name":")" +
+                                                              name + R"("}})"));
+        server.on(app::support::kListTicketsPath, Answer::json(R"({"status":"success","tickets":[
+  {"ticket_id":7,"ticket_no":"TK-0007","subject":"बिल प्रिंट नहीं हो रहा","status":"New","priority":"High","created_at":"2025-04-03 10:15:00"},
+  {"ticket_id":8,"ticket_no":"TK-0008","subject":"Payment issue","status":"In Progress","priority":"Low","created_at":"2025-04-04 11:00:00"}]})"));
         server.on(api::kBroadcastList.path, Answer::json(R"({"status":"success","data":[
   {"id":"5","title":"दिवाली सेल","message":"सभी कपड़ों पर 20% छूट","start_at":"2030-01-01 10:00:00","end_at":"2030-01-03 10:00:00","is_active":"1"}]})"));
     }
     void TearDown() override {
         DashboardFixture::TearDown();
         app::ReportState::setShowDelayForTesting(300);
+        app::ClothRateScreen::setDelaysForTesting(300, 100);
         QApplication::setFont(font_);
         qunsetenv("PELLOMAR_TEXT_SCALE");
     }
@@ -176,12 +189,14 @@ protected:
             {"bill_time", "2025-04-03 10:15:00"}, {"paid_time", "2025-04-03 10:15:00"},
             {"pickup_time", "2025-04-03 10:15:00"}, {"time", "2025-04-03 10:15:00"}, {"from", "2025-04-01"},
             {"to", "2025-04-30"}, {"billing_required", "Yes"}, {"qty", "12"}, {"tot_qty", "12"}, {"deliv_qty", "10"},
-            {"qty_deliv", "10"}};
+            {"qty_deliv", "10"}, {"c_mobileno1", "9876543210"}, {"date", "2025-04-03"},
+            {"bill_date", "2025-04-03"}, {"deliv_date", "2025-04-05"}, {"delivered_date", "2025-04-05"}};
         const QByteArray figure = "125000.50";
         const QList<QByteArray> figures{"adv_amt",    "adv_spend_amt", "advance_amount", "amount",         "bill_amt",
                                         "bill_grand_amt", "bill_paid", "c_gst_amt",      "exp_amt",        "grand_amt",
-                                        "no_bill_paid", "paid_amt",   "pend_amt",       "pending_paid",   "s_gst_amt",
-                                        "total_amt",  "total_expenses", "total_paid_amt"};
+                                        "no_bill_paid", "paid_amt",   "pend_amt",       "pending_paid",   "rate",           "s_gst_amt",
+                                        "total_amt",  "total_expenses", "total_paid_amt", "bill_amount", "bill_paid_amt", "booking_amount",
+                                        "booking_paid_amt", "pend_paid_amt", "net_profit"};
         QByteArray row = "{";
         for (const auto& [key, value] : members) row += "\"" + key + "\":\"" + value + "\",";
         for (const QByteArray& key : figures) row += "\"" + key + "\":\"" + figure + "\",";
@@ -191,7 +206,13 @@ protected:
         for (int i = 0; i < 10; ++i) rows += QByteArray(i ? "," : "") + row;
         const std::optional<app::RawJson> word = app::RawJson::parse("\"success\"");
         const QByteArray status = word && spec.success(*word) ? "\"success\"" : "true";
-        return "{\"status\":" + status + ",\"success\":true,\"has_more\":false,\"" + spec.rowsKey.toUtf8() + "\":[" + rows + "]}";
+        // The figures stand at the top too, for a report of one row made of
+        // them, and as the totals of a report that shows the server's own.
+        QByteArray totals;
+        for (const QByteArray& key : figures) totals += "\"" + key + "\":\"" + figure + "\",";
+        const QByteArray key = spec.rowsOf ? QByteArray("rows") : spec.rowsKey.toUtf8();  // Revenue reads "rows"
+        return "{\"status\":" + status + ",\"success\":true,\"has_more\":false," + totals + "\"totals\":{" +
+               totals.chopped(1) + "},\"" + key + "\":[" + rows + "]}";
     }
 
     app::UserContext ctx() const {
@@ -240,6 +261,7 @@ protected:
                 return false;
             }
             if (!shows.isEmpty() && !testsupport::showsText(frame.get(), shows)) {
+                testsupport::scrollToText(frame.get(), shows);  // a list below the fold
                 loading = QStringLiteral("\"%1\" shown").arg(shows);
                 return false;
             }
@@ -275,7 +297,9 @@ protected:
         nav()->push(screen);
         const QPointer<QWidget> shown(screen);
         ASSERT_TRUE(testsupport::waitUntil([&] { return shown && shown->isVisible(); })) << name.toStdString();
+        // A hub, or a page holding one in a frame of its own (Contact Us).
         auto* hub = qobject_cast<app::AreaFrame*>(shown.data());
+        if (!hub) hub = shown->findChild<app::AreaFrame*>();
         const QStringList tabs = hub ? hub->tabLabels() : QStringList();
         waitLoaded(name, loaded.ready, hub && !tabs.isEmpty() ? loaded.tabShows.value(tabs[0]) : loaded.shows);
         expectFits(name);
@@ -315,16 +339,18 @@ TEST_P(LayoutCheck, EveryScreenOfTheRouteTableFits) {
                     app::makeBillEntry(c, QString::fromLatin1(kind), QStringLiteral("BK-17"), QStringLiteral("9876543210")));
     checkScreen(QStringLiteral("ManageClients"), app::makeManageClients(c), {{}, kClient});
     checkScreen(QStringLiteral("Search"), app::makeSearch(c),
-                {});
+                {{}, {}, {{QStringLiteral("All Bills"), kBillNo}, {QStringLiteral("Bookings"), kClient}}});
     checkScreen(QStringLiteral("Payments"), app::makePayments(c), {{}, {}, {{QStringLiteral("Daily Expenses"), kClient}}});
     checkScreen(QStringLiteral("Settings"), app::makeSettings(c),
                 {{},
                  {},
                  {{QStringLiteral("Personal"), kClient},
                   {QStringLiteral("Business"), QStringLiteral("स्पार्कल लॉन्ड्री")},
+                  {QStringLiteral("Clothes Rates"), QStringLiteral("कुर्ता पायजामा")},
                   {QStringLiteral("Broadcast"), QStringLiteral("दिवाली सेल")},
                   {QStringLiteral("Employees"), kClient}}});
-    checkScreen(QStringLiteral("ContactUs"), app::makeContactUs(c));
+    checkScreen(QStringLiteral("ContactUs"), app::makeContactUs(c),
+                {{}, {}, {{QStringLiteral("Tickets"), QStringLiteral("बिल प्रिंट नहीं हो रहा")}}});
     checkScreen(QStringLiteral("Manual"), app::makeManual());
     checkScreen(QStringLiteral("Notifications"), app::makeNotificationsList(c), {{}, kClient});
     checkScreen(QStringLiteral("BookingDetail"), app::makeBookingDetail(c, QStringLiteral("BK-17")), {{}, kClient});
@@ -376,12 +402,24 @@ TEST_P(LayoutCheck, AfterShowEveryReportsTableAndSaveButtonsShowWithoutScrolling
         ASSERT_TRUE(testsupport::waitUntil([&] { return report->showButton()->isVisible(); })) << tab;
         auto* page = report->findChild<QScrollArea*>(QStringLiteral("ReportPageScroll"));
         ASSERT_NE(page, nullptr) << tab;
-        // GST's rows still push its save buttons below the fold at 1280x720 and scale 1.25.
-        if (tabs[i] != QLatin1String("GST"))
-            server.on(report->state()->spec().path, testsupport::Answer::json(reportRows(report->state()->spec())));
+        const app::ReportSpec& spec = report->state()->spec();
+        server.on(spec.path, testsupport::Answer::json(reportRows(spec)));
+        // A choice the report asks for before it shows anything: its first item, or a job type.
+        for (const app::ReportChoice& choice : spec.choices)
+            if (choice.initial.isEmpty())
+                testsupport::inLoop([&] {
+                    report->state()->setChoice(choice.key, choice.items.isEmpty() ? QStringLiteral("Normal DC")
+                                                                                   : choice.items.first().value);
+                });
         testsupport::mouseClick(report->showButton(), Qt::LeftButton);
         ASSERT_TRUE(testsupport::waitUntil([&] { return !report->state()->isLoading(); }, 10s)) << tab;
         waitLoaded(QString::fromStdString(tab), {}, {});
+        if (report->table()->isVisible()) {
+            // Ten rows, or the one Net Profit makes of the answer's figures.
+            EXPECT_EQ(report->table()->rowCount(), tabs[i] == QLatin1String("Net Profit") ? 1 : 10) << tab;
+            for (int c = 0; c < report->table()->rows()->columnCount(); ++c)
+                EXPECT_FALSE(report->table()->text(0, c).isEmpty()) << tab << ": column " << c << " empty";
+        }
         expectFits(QStringLiteral("Report-%1-Shown").arg(QString(tabs[i]).remove(QLatin1Char(' '))));
         const QRect view = page->viewport()->rect();
         const auto inView = [&](QWidget* w) {
@@ -392,11 +430,9 @@ TEST_P(LayoutCheck, AfterShowEveryReportsTableAndSaveButtonsShowWithoutScrolling
         const QPoint top = content->mapTo(page->viewport(), QPoint(0, 0));
         EXPECT_TRUE(view.contains(QRect(top, QSize(content->width(), std::min(content->height(), 120)))))
             << tab << ": the table starts at " << top.y() << " in a view of " << view.height();
-        // GST's save buttons still stand below the fold at 1280x720 and scale 1.25 (its headings
-        // take two lines there): an open item.
-        const bool gstLow = tabs[i] == QLatin1String("GST") && GetParam().size.height() == 720 && GetParam().scale > 1;
+        EXPECT_EQ(page->verticalScrollBar()->maximum(), 0) << tab << ": the page scrolls";
         for (QWidget* save : {static_cast<QWidget*>(report->pdfButton()), static_cast<QWidget*>(report->excelButton())})
-            if (save->isVisible() && !gstLow)
+            if (save->isVisible())
                 EXPECT_TRUE(inView(save)) << tab << ": " << save->objectName().toStdString() << " below the fold";
     }
 }

@@ -20,6 +20,9 @@
 #include "search/booking_search.h"
 #include "settings/settings_request.h"
 #include "shell/routes.h"
+#include "shell/my_app.h"
+#include "shell/navigator.h"
+#include "support/contact_us_page.h"
 #include "support/support_requests.h"
 #include "tracking/billing_detail_screen.h"
 #include "tracking/booking_detail_screen.h"
@@ -216,8 +219,12 @@ TEST_F(ScreenKeys, EveryRealScreenGoesBackOnAltLeftAndReloadsOnF5WhereverTheFocu
     };
     const QList<Screen> screens{
         {"bookings", [&] { return app::makeSearch(c); }, QStringLiteral("Bookings"), app::BookingWiseScreenState::kSearchPath},
+        {"all bills", [&] { return app::makeSearch(c); }, QStringLiteral("All Bills"), app::AllBillSearchScreenState::kPath},
         {"bill wise", [&] { return app::makeSearch(c); }, QStringLiteral("Bill wise"), {}},
         {"bill payment", [&] { return app::makePayments(c); }, QStringLiteral("Bill Payment"), {}},
+        {"daily expenses", [&] { return app::makePayments(c); }, QStringLiteral("Daily Expenses"),
+         app::DailyExpenseTabState::kDayPath},
+        {"tickets", [&] { return app::makeContactUs(c); }, QStringLiteral("Tickets"), app::support::kListTicketsPath},
         {"broadcast", [&] { return app::makeSettings(c); }, QStringLiteral("Broadcast"),
          app::settings_api::kBroadcastList.path},
         {"employees", [&] { return app::makeSettings(c); }, QStringLiteral("Employees"),
@@ -238,13 +245,18 @@ TEST_F(ScreenKeys, EveryRealScreenGoesBackOnAltLeftAndReloadsOnF5WhereverTheFocu
         {"printer settings", [] { return app::makePrinterSettings(); }, QString(), {}},
     };
     // Opens the screen on its tab, loaded; gives the places the focus can stand.
+    // The screen whose leaving Alt+Left shows: the pushed one, or the first
+    // screen of a page with a navigator of its own.
+    QPointer<QWidget> leaves;
     const auto open = [&](const Screen& s, QPointer<QWidget>& screen) {
         QList<QPointer<QWidget>> places;
         screen = s.make();
         nav()->push(screen);
         EXPECT_TRUE(testsupport::waitUntil([&] { return screen && screen->isVisible(); }));
-        auto* hub = qobject_cast<app::AreaFrame*>(screen.data());
-        QWidget* page = screen;
+        leaves = screen;
+        if (auto* contact = qobject_cast<app::ContactUsPage*>(screen.data())) leaves = contact->frame()->navigator()->top();
+        auto* hub = qobject_cast<app::AreaFrame*>(leaves.data());
+        QWidget* page = leaves;
         if (hub) {
             if (!s.tab.isEmpty()) {
                 const int index = int(hub->tabLabels().indexOf(s.tab));
@@ -291,7 +303,7 @@ TEST_F(ScreenKeys, EveryRealScreenGoesBackOnAltLeftAndReloadsOnF5WhereverTheFocu
             if (place) {
                 place->setFocus(Qt::TabFocusReason);
                 testsupport::keyClick(place, Qt::Key_Left, Qt::AltModifier);
-                EXPECT_TRUE(testsupport::waitUntil([&] { return !screen || nav()->top() != screen; }));
+                EXPECT_TRUE(testsupport::waitUntil([&] { return !leaves || app::Navigator::of(leaves)->top() != leaves; }));
             }
             close(screen);
         }

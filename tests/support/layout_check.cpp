@@ -14,6 +14,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOption>
@@ -340,20 +341,42 @@ QString stillLoading(QWidget* window) {
     return {};
 }
 
-bool showsText(QWidget* window, const QString& text) {
-    if (!window) return false;
+namespace {
+
+// The first shown control of the window that holds `text`; with `inView`,
+// only one not scrolled out of view.
+QWidget* holderOf(QWidget* window, const QString& text, bool inView) {
+    if (!window) return nullptr;
     for (QWidget* w : window->findChildren<QWidget*>()) {
-        if (!w->isVisible() || w->visibleRegion().isEmpty()) continue;
-        if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
+        // A view's viewport covers it whole when no bar shows: its region is the viewport's.
+        auto* view = qobject_cast<QAbstractItemView*>(w);
+        if (!w->isVisible() || (inView && (view ? view->viewport() : w)->visibleRegion().isEmpty())) continue;
+        if (view) {
             const QAbstractItemModel* m = view->model();
             if (!m) continue;
             for (int r = 0; r < std::min(m->rowCount(), 200); ++r)
                 for (int c = 0; c < m->columnCount(); ++c)
-                    if (m->index(r, c).data(Qt::DisplayRole).toString().contains(text)) return true;
+                    for (int role : {int(Qt::DisplayRole), int(Qt::AccessibleTextRole)})
+                        if (m->index(r, c).data(role).toString().contains(text)) return w;
             continue;
         }
-        if (shownText(w).contains(text)) return true;
+        if (shownText(w).contains(text)) return w;
     }
+    return nullptr;
+}
+
+}  // namespace
+
+bool showsText(QWidget* window, const QString& text) { return holderOf(window, text, true) != nullptr; }
+
+bool scrollToText(QWidget* window, const QString& text) {
+    QWidget* holder = holderOf(window, text, false);
+    if (!holder) return false;
+    for (QWidget* p = holder->parentWidget(); p && p != window; p = p->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(p)) {
+            area->ensureWidgetVisible(holder, 0, 0);
+            return true;
+        }
     return false;
 }
 

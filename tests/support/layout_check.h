@@ -24,6 +24,9 @@ QString stillLoading(QWidget* window);
 // Whether a visible control of the window (a label, button, field, combo box,
 // or a cell or heading of a table or list in view) shows `text`.
 bool showsText(QWidget* window, const QString& text);
+// Scrolls the page that holds `text` (out of view below the fold) until its
+// holder is in view, as a user scrolls to it; false when nothing holds it.
+bool scrollToText(QWidget* window, const QString& text);
 
 // The window as drawn, saved as <dir>/<name>.png when PELLOMAR_SHOT_DIR
 // names a folder; the file's path, or empty when none was written.
