@@ -105,6 +105,7 @@ BroadcastPanel::BroadcastPanel(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     // The suffix names the format: no other image reader is asked.
     QImageReader bannerReader(Assets::path(QStringLiteral("assets/images/banner.png")), "png");
+    bannerReader.setAutoDetectImageFormat(false);
     banner_ = QPixmap::fromImage(bannerReader.read());
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(8, 6, 8, 6);
