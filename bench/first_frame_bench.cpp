@@ -63,8 +63,19 @@ double stampOf(const std::string& line, double readAt, double startedAt) {
 
 bool isFlush(const std::string& line) { return line.find("|Flushing") != std::string::npos; }
 
+// The paint device a painting-log "Drawing" line draws into ("into paint device 0x...").
+std::string deviceOf(const std::string& line) {
+    const std::string key = "into paint device ";
+    const auto at = line.find(key);
+    if (at == std::string::npos) return {};
+    const auto start = at + key.size();
+    return line.substr(start, line.find(' ', start) - start);
+}
+
 // Spawns `program` and returns the milliseconds to the first flush of its window after
-// `before` has been seen in the painting log (at once when `before` is empty); -1 on failure.
+// `before` has been seen drawn into the window (at once when `before` is empty); -1 on failure.
+// A screen drawn elsewhere (built ahead and drawn once into a picture while hidden) does not
+// count: only a drawing into the device of the window's first frame does.
 double timeToFrame(const std::string& program, const Display& d, const std::string& serverUrl,
                    const std::string& before) {
     const fs::path home = fs::temp_directory_path() / ("first_frame_" + std::to_string(getpid()));
@@ -89,9 +100,12 @@ double timeToFrame(const std::string& program, const Display& d, const std::stri
         sbs::Child child({program}, env);
         if (!child.started()) return -1;
         bool seen = before.empty();
+        std::string window;  // the device of the window's first frame
         const auto line = child.waitLine(true, 120000, [&](const std::string& l) {
             if (!seen) {
-                seen = l.find("|Drawing") != std::string::npos && l.find(before) != std::string::npos;
+                const bool drawing = l.find("|Drawing") != std::string::npos;
+                if (drawing && window.empty()) window = deviceOf(l);
+                seen = drawing && l.find(before) != std::string::npos && deviceOf(l) == window;
                 return false;
             }
             return isFlush(l);

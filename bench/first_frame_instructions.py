@@ -18,6 +18,13 @@ import tempfile
 import time
 
 
+def device_of(line):
+    """The paint device a painting-log "Drawing" line draws into."""
+    key = "into paint device "
+    at = line.find(key)
+    return line[at + len(key):].split(" ", 1)[0] if at >= 0 else None
+
+
 def run_to_frame(program, env_extra, before, out_file, timeout=600):
     home = tempfile.mkdtemp(prefix="ff_instr_")
     os.makedirs(os.path.join(home, "run"), mode=0o700)
@@ -31,6 +38,7 @@ def run_to_frame(program, env_extra, before, out_file, timeout=600):
     p = subprocess.Popen(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out_file, program],
                          env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, start_new_session=True)
     seen = not before
+    window = None
     buf = b""
     deadline = time.time() + timeout
     found = False
@@ -48,7 +56,12 @@ def run_to_frame(program, env_extra, before, out_file, timeout=600):
             line, buf = buf.split(b"\n", 1)
             text = line.decode(errors="replace")
             if not seen:
-                seen = "|Drawing" in text and before in text
+                # Only a drawing into the window's device counts: a screen built ahead is drawn
+                # once into a picture while hidden.
+                drawing = "|Drawing" in text
+                if drawing and window is None:
+                    window = device_of(text)
+                seen = drawing and before in text and device_of(text) == window
             elif "|Flushing" in text:
                 found = True
                 break

@@ -81,6 +81,9 @@ void HostWindow::setIconFromAssets() {
     // The suffix names the format: no other image reader is asked.
     QImageReader reader(
         engine::EngineProject::resolve(project_.assetsPath) + QLatin1Char('/') + QLatin1String(kIconAsset), "png");
+    // With detection on, a named format still loads every image plugin to ask each whether it
+    // reads PNG (a dozen libraries, webp, tiff and svg among them) before Qt's own reader runs.
+    reader.setAutoDetectImageFormat(false);
     const QImage image = reader.read();
     if (image.isNull()) return;  // the window keeps the window system's default icon
     nativeWindow()->setWindowIcon(QIcon(QPixmap::fromImage(image)));

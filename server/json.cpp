@@ -56,6 +56,7 @@ void JsonRows::beginRow() {
     if (!firstRow_)
         text_ += ',';
     firstRow_ = false;
+    ++rowsWritten_;
     firstField_ = true;
     text_ += '{';
 }
@@ -76,6 +77,13 @@ void JsonRows::field(std::string_view key, std::int64_t value) {
     appendString(text_, key);
     text_ += ':';
     text_ += std::to_string(value);
+}
+
+void JsonRows::expectRows(std::size_t rows) {
+    if (rowsWritten_ == 0 || rows <= rowsWritten_)
+        return;
+    const std::size_t perRow = (text_.size() - headSize_) / rowsWritten_ + 1;
+    text_.reserve(text_.size() + (rows - rowsWritten_) * perRow * 17 / 16 + 64);
 }
 
 std::string JsonRows::finish(std::string_view tail) && {

@@ -53,11 +53,14 @@ private:
 class JsonRows {
 public:
     // `head` opens the answer up to the list's "[" (e.g. {"status":"success","data":[ ).
-    explicit JsonRows(std::string_view head) : text_(head) {}
+    explicit JsonRows(std::string_view head) : text_(head), headSize_(head.size()) {}
     void beginRow();
     void field(std::string_view key, std::string_view value);
     void field(std::string_view key, std::int64_t value);
     void endRow() { text_ += '}'; }
+    // Room for `rows` rows in all, guessed from the rows written so far: a long list then grows
+    // its text once instead of copying it at each doubling.
+    void expectRows(std::size_t rows);
     // The whole answer: the rows, then `tail` (e.g. ]} ).
     std::string finish(std::string_view tail) &&;
 
@@ -66,6 +69,7 @@ public:
 
 private:
     std::string text_;
+    std::size_t headSize_ = 0, rowsWritten_ = 0;
     bool firstRow_ = true, firstField_ = true;
 };
 

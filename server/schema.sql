@@ -126,6 +126,8 @@ CREATE TABLE IF NOT EXISTS clients (
 -- The rest of a client's record as the client forms keep it; one row per
 -- client, made with the client or on its first edit. Dates as typed (d-M-yyyy).
 CREATE INDEX IF NOT EXISTS clients_by_mobile ON clients(mobile);
+-- A shop's clients in the order they came (the client list) without sorting them first.
+CREATE INDEX IF NOT EXISTS clients_by_branch ON clients(branch_code);
 
 CREATE TABLE IF NOT EXISTS client_details (
   client_id    INTEGER PRIMARY KEY REFERENCES clients(client_id),

@@ -150,7 +150,10 @@ struct StandinServer::Impl {
                                          return pause(trickleMs) && sink.write(body->data() + offset, 1);
                                      });
         } else {
-            res.set_content(reply.body, reply.contentType);
+            // Moved, not copied: a list answer can be megabytes.
+            res.body = std::move(reply.body);
+            res.headers.erase("Content-Type");
+            res.set_header("Content-Type", reply.contentType);
         }
     }
 

@@ -86,7 +86,11 @@ QString LoginScreenState::formatLoginDateTime(qint64 micros) {
     return s;
 }
 
-LoginScreenState::LoginScreenState(LoginScreen* screen) : QObject(screen), screen_(screen) {
+LoginScreenState::LoginScreenState(LoginScreen* screen) : QObject(screen), screen_(screen) {}
+
+void LoginScreenState::startReadyDelay() {
+    if (readyDelayStarted_) return;
+    readyDelayStarted_ = true;
     QTimer::singleShot(gReadyDelayMs, this, [this] {
         ready_ = true;
         emit changed();
@@ -376,6 +380,7 @@ QLineEdit* LoginScreen::buildTextField(const QString& label, QWidget* parent) {
 
 void LoginScreen::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
+    state_->startReadyDelay();
     if (!focused_) {
         focused_ = true;
         QTimer::singleShot(0, userId_, [this] { userId_->setFocus(); });

@@ -43,7 +43,9 @@ public:
     QCoro::Task<> _registerClientToken(QString branchCode);
     QCoro::Task<> _updateFcmTokenOnServer(QString branchCode, QString token);
 
-    // The wait before the Login button appears (300 ms).
+    // The wait before the Login button appears (300 ms), counted from the screen's first show
+    // (the splash builds the screen ahead, while it waits).
+    void startReadyDelay();
     static void setReadyDelayForTesting(int ms);
     // The time limit of the login request.
     static void setLoginLimitForTesting(std::chrono::milliseconds limit);
@@ -65,6 +67,7 @@ private:
     bool ready_ = false;
     bool busy_ = false;
     bool passwordVisible_ = false;
+    bool readyDelayStarted_ = false;
 };
 
 class LoginScreen : public QWidget {

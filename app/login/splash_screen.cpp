@@ -241,10 +241,12 @@ QCoro::Task<> SplashScreenState::whereToGo() {
     const QString userType = prefs.value(prefkeys::kUserType);
     const QString storedDevice = prefs.value(prefkeys::kDeviceId);
 
+    const bool noSession = userId.isEmpty() || loginType.isEmpty() || userType.isEmpty();
+    if (noSession) emit loginAhead();
     co_await sleepMs(gRoutingDelayMs);
     if (!self || !screen_) co_return;
 
-    if (userId.isEmpty() || loginType.isEmpty() || userType.isEmpty()) {
+    if (noSession) {
         emit loginNeeded();
         co_return;
     }
@@ -322,8 +324,9 @@ SplashScreen::SplashScreen(QWidget* parent) : QWidget(parent), state_(new Splash
     loading_ = _buildLoadingSplash();
     pages_->addWidget(loading_);
     connect(state_, &SplashScreenState::changed, this, &SplashScreen::render);
+    connect(state_, &SplashScreenState::loginAhead, this, &SplashScreen::prepareLogin);
     connect(state_, &SplashScreenState::loginNeeded, this, [this] {
-        if (Navigator* nav = Navigator::of(this)) nav->replace(makeLogin());
+        if (Navigator* nav = Navigator::of(this)) nav->replace(takeLogin());
     });
     connect(state_, &SplashScreenState::sessionConfirmed, this, [this](const UserContext& ctx) {
         if (Navigator* nav = Navigator::of(this)) nav->replace(makeDashboard(ctx));
@@ -336,6 +339,31 @@ SplashScreen::SplashScreen(QWidget* parent) : QWidget(parent), state_(new Splash
     afterFirstPaint(this, [state] {
         if (state) state->start();
     });
+}
+
+void SplashScreen::prepareLogin() {
+    if (preparedLogin_) return;
+    // The wait is a timer on this turn: the screen is built on the next one, so that the
+    // version check's notice and the splash's frame come first.
+    QTimer::singleShot(0, this, [this] {
+        if (preparedLogin_ || routed_ || !isVisible()) return;
+        QWidget* login = makeLogin();
+        login->setParent(this);  // hidden; goes with the splash unless it is shown
+        login->resize(size());
+        for (ScaledImage* image : login->findChildren<ScaledImage*>()) image->prepare();
+        // Drawing it once polishes its widgets, lays them out and fills the glyph caches.
+        QPixmap warm(login->size());
+        login->render(&warm);
+        preparedLogin_ = login;
+    });
+}
+
+QWidget* SplashScreen::takeLogin() {
+    routed_ = true;
+    QWidget* login = preparedLogin_.data();
+    preparedLogin_ = nullptr;
+    if (login && login->size() != size()) login->resize(size());
+    return login ? login : makeLogin();
 }
 
 QWidget* SplashScreen::_buildLoadingSplash() {

@@ -46,6 +46,8 @@ public:
 
 signals:
     void changed();
+    // No stored session: the login screen follows the routing wait.
+    void loginAhead();
     // No usable stored session: the user has to log in.
     void loginNeeded();
     // The stored session was confirmed by the server.
@@ -78,8 +80,14 @@ private:
     QWidget* _buildLoadingSplash();
     QWidget* _buildOfflineSplash();
     void render();
+    // Builds the login screen while the routing wait runs, hidden, laid out and drawn once at
+    // the window's size, so that showing it after the wait costs one frame.
+    void prepareLogin();
+    QWidget* takeLogin();
 
     SplashScreenState* state_;
+    QPointer<QWidget> preparedLogin_;
+    bool routed_ = false;
     QStackedLayout* pages_ = nullptr;
     QWidget* loading_ = nullptr;
     QWidget* offlinePage_ = nullptr;

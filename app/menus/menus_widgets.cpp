@@ -1,6 +1,7 @@
 #include "menus/menus_widgets.h"
 
 #include <QEasingCurve>
+#include <QHash>
 #include <QEnterEvent>
 #include <QImageReader>
 #include <QHBoxLayout>
@@ -27,6 +28,28 @@
 namespace app::dashboard {
 
 namespace {
+
+// The broadcast pages' bell, a colour emoji drawn once per font and pixel ratio: as the text
+// of a label it was shaped again, its fallback font looked up and its glyph's PNG decoded
+// each time a page was painted (after every carousel turn).
+QPixmap bellPicture(const QFont& font, qreal dpr) {
+    static QHash<QString, QPixmap> drawn;
+    const QString key = font.key() + QLatin1Char('@') + QString::number(dpr);
+    const auto found = drawn.constFind(key);
+    if (found != drawn.cend()) return *found;
+    const QString bell = QStringLiteral("🔔");
+    const QSize size = QFontMetrics(font).size(Qt::TextSingleLine, bell);
+    QPixmap pm(size * dpr);
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRect(QPoint(), size), Qt::AlignCenter, bell);
+    p.end();
+    drawn.insert(key, pm);
+    return pm;
+}
 constexpr int kSpacing = 14;
 }  // namespace
 
@@ -105,6 +128,7 @@ BroadcastPanel::BroadcastPanel(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     // The suffix names the format: no other image reader is asked.
     QImageReader bannerReader(Assets::path(QStringLiteral("assets/images/banner.png")), "png");
+    bannerReader.setAutoDetectImageFormat(false);
     banner_ = QPixmap::fromImage(bannerReader.read());
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(8, 6, 8, 6);
@@ -218,8 +242,10 @@ void BroadcastPanel::setMessages(const QList<BroadcastMessage>& messages, int in
         page->setCursor(Qt::PointingHandCursor);
         auto* h = new QHBoxLayout(page);
         h->setContentsMargins(6, 4, 6, 4);
-        auto* bell = new QLabel(QStringLiteral("🔔"), page);
+        auto* bell = new QLabel(page);
         bell->setObjectName(QStringLiteral("BroadcastBell"));
+        bell->ensurePolished();  // the style sheet's font for the bell
+        bell->setPixmap(bellPicture(bell->font(), devicePixelRatioF()));
         h->addWidget(bell);
         auto* col = new QVBoxLayout;
         col->setSpacing(2);

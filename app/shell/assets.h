@@ -19,6 +19,9 @@ class ScaledImage : public QLabel {
     Q_OBJECT
 public:
     ScaledImage(const QString& file, double widthFraction, double heightFraction, QWidget* parent = nullptr);
+    // Decodes and scales the image for its window now, while it is still hidden (a screen built
+    // ahead of its turn): its first show then has nothing left to do.
+    void prepare() { rescale(); }
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iterator>
 #include <map>
+#include <utility>
 
 #include "db.h"
 #include "form.h"
@@ -197,7 +198,14 @@ Reply viewClients(Context &c) {
     if (!shopExists(c.db, branch))
         return refusal("Unknown shop.");
 
-    // Ten thousand clients are written row by row, as they are read: no tree of values first.
+    // Ten thousand clients are written row by row, as they are read: no tree of values first,
+    // into a text given its whole room after the first row.
+    std::size_t count = 0;
+    {
+        auto n = c.db.query("SELECT count(*) FROM clients WHERE branch_code = ?", branch);
+        if (n.next())
+            count = std::size_t(n.integer(0));
+    }
     JsonRows rows(R"({"status":"success","data":[)");
     auto q = c.db.query(
         "SELECT c.client_id, c.c_name, d.country_code, c.mobile, d.mobile2, d.email, d.gender, d.dob, "
@@ -216,6 +224,8 @@ Reply viewClients(Context &c) {
         for (int k = 0; k < 20; ++k)
             rows.field(kKeys[k], q.isNull(k + 1) ? std::string() : q.text(k + 1));
         rows.endRow();
+        if (count > 1)
+            rows.expectRows(std::exchange(count, 0));  // once, from the first row's length
     }
     Reply reply;
     reply.body = std::move(rows).finish("]}");

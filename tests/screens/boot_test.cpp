@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QPushButton>
 
 #include "fake_plugins.h"
@@ -7,6 +8,7 @@
 #include "login/splash_screen.h"
 #include "menus/menus_screen.h"
 #include "scripted_server.h"
+#include "shell/animated_gradient_button.h"
 #include "shell/build_settings.h"
 #include "shell/my_app.h"
 #include "shell/navigator.h"
@@ -256,6 +258,28 @@ TEST_F(Boot, TheBootStartsAfterTheSplashsFirstFrame) {
     EXPECT_EQ(splash->findChild<QPushButton*>(QStringLiteral("RetryButton")), nullptr);
     frame->show();
     ASSERT_TRUE(waitFor<app::LoginScreen>());
+    EXPECT_EQ(server.count(kVersion), 1);
+}
+
+TEST_F(Boot, TheLoginScreenBuiltDuringTheWaitShowsAfterItOnceAndWaitsItsOwnDelay) {
+    server.on(kVersion, Answer::json(R"({"status":"success"})"));
+    // The product's wait, so that the screen can be built during it; the Login button's delay
+    // is held for the whole test.
+    app::SplashScreenState::setDelaysForTesting(1000, 100);
+    app::LoginScreenState::setReadyDelayForTesting(3600 * 1000);
+    start();
+    ASSERT_TRUE(waitFor<app::LoginScreen>());
+    auto* login = qobject_cast<app::LoginScreen*>(top());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return login->isVisible() && login->userIdField()->isVisible(); }));
+    // One login screen only (whether it was ready before the wait ended or built after it),
+    // laid out at the window's size, its logo scaled, and no Login button before its delay.
+    EXPECT_EQ(frame->findChildren<app::LoginScreen*>().size(), 1);
+    EXPECT_EQ(login->size(), login->parentWidget()->size());
+    const auto* logo = login->findChild<QLabel*>(QStringLiteral("LoginLogo"));
+    ASSERT_NE(logo, nullptr);
+    EXPECT_FALSE(logo->pixmap().isNull());
+    EXPECT_FALSE(login->state()->ready());
+    EXPECT_FALSE(login->loginButton()->isVisible());
     EXPECT_EQ(server.count(kVersion), 1);
 }
 
