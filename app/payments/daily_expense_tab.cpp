@@ -148,6 +148,7 @@ QCoro::Task<> DailyExpenseTabState::fetchNames() {
     QPointer<DailyExpenseTabState> self(this);
     errorText.clear();
     if (!screen_) co_return;
+    ++readsUnderWay_;
     loading = true;
     emit changed();
     const FormFields fields{{QStringLiteral("userId"), userId}};
@@ -182,7 +183,7 @@ QCoro::Task<> DailyExpenseTabState::fetchNames() {
             notice(SafeNet::sanitizeServerMessage(a->value(u"message").text(), expensesProfile()), NoticeKind::warning);
         }
     }
-    loading = false;
+    loading = --readsUnderWay_ > 0;
     emit changed();
 }
 
@@ -190,6 +191,7 @@ QCoro::Task<> DailyExpenseTabState::fetchDay() {
     QPointer<DailyExpenseTabState> self(this);
     errorText.clear();
     if (!screen_) co_return;
+    ++readsUnderWay_;
     loading = true;
     emit changed();
     const FormFields fields{{QStringLiteral("branch_code"), branchCode},
@@ -223,7 +225,7 @@ QCoro::Task<> DailyExpenseTabState::fetchDay() {
                    NoticeKind::warning);
         }
     }
-    loading = false;
+    loading = --readsUnderWay_ > 0;
     emit changed();
 }
 

@@ -52,6 +52,7 @@ public:
     QString selected = kPlaceholder;
     QList<DailyExpense> entries;
     QString description, amount;  // as typed
+    // True while either list is still being read: the two reads run side by side.
     bool loading = true, saving = false, ready = false;
     OfflineSpell offline;
     QString errorText;
@@ -95,6 +96,7 @@ signals:
     void fieldsReset();
 
 private:
+    int readsUnderWay_ = 0;  // the lists' reads not yet ended
     void notice(const QString& text, NoticeKind kind);
     void failed(const ApiResult& r);
     void setOffline(bool value);

@@ -132,6 +132,27 @@ TEST_F(DailyExpenses, StartLoadsBothListsTheTableAndTheTotal) {
     EXPECT_EQ(tab->hint()->text(), QStringLiteral("Required: Expense Type, Expense Amount"));
 }
 
+// The two lists are read side by side: the screen loads until both have
+// come, whichever comes first.
+TEST_F(DailyExpenses, LoadsUntilTheLaterOfTheTwoListsHasCome) {
+    for (const bool dayFirst : {false, true}) {
+        SCOPED_TRACE(dayFirst ? "day first" : "names first");
+        server.on(kNames, dayFirst ? Answer::json(kNamesAnswer).heldBack() : Answer::json(kNamesAnswer));
+        server.on(kDay, dayFirst ? Answer::json(kDayAnswer) : Answer::json(kDayAnswer).heldBack());
+        auto* tab = open();
+        const QString held = dayFirst ? kNames : kDay;
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            return server.count(held) >= 1 && (dayFirst ? tab->table()->rowCount() == 3 : !tab->state()->names.isEmpty());
+        }));
+        EXPECT_TRUE(tab->state()->loading);
+        ASSERT_EQ(server.release(held), 1);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !tab->state()->loading; }));
+        EXPECT_EQ(tab->table()->rowCount(), 3);
+        EXPECT_EQ(tab->state()->names.size(), 4);
+        nav()->pop();
+    }
+}
+
 TEST_F(DailyExpenses, PickerSaveAndRemovalByKeyboard) {
     auto* tab = loaded();
     // The picker: filter, arrows stopping at the ends, Enter.
