@@ -299,6 +299,9 @@ ReportFrame::ReportFrame(const ReportSpec& spec, QString userId, QString branchC
     footerLines_->setContentsMargins(14, 8, 14, 8);
     root->addSpacing(4);
     root->addWidget(footer_);
+    // Under a table of a height of its own the totals follow it at once; the
+    // room left goes between them and the save buttons' bar at the bottom.
+    if (spec.tableBodyHeight > 0 || spec.tableHeight > 0) root->addStretch(1);
 
     savesRow_ = new QWidget(this);
     auto* saves = new QHBoxLayout(savesRow_);
@@ -320,9 +323,6 @@ ReportFrame::ReportFrame(const ReportSpec& spec, QString userId, QString branchC
         root->addSpacing(8);
     }
 
-    // Under a table of a height of its own, the totals and the save buttons
-    // follow it at once; the room left goes below them.
-    if (spec.tableBodyHeight > 0 || spec.tableHeight > 0) root->addStretch(1);
     scroll->setWidget(page);
     outer->addWidget(scroll);
 

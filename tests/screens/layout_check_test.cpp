@@ -440,10 +440,6 @@ TEST_P(LayoutCheck, AfterShowEveryReportsTableAndSaveButtonsShowWithoutScrolling
         if (report->footer()->isVisible()) {
             const int gap = report->footer()->mapTo(report, QPoint(0, 0)).y() - content->mapTo(report, QPoint(0, content->height())).y();
             EXPECT_LE(gap, 16) << tab << ": the totals stand " << gap << " px below the table";
-            const int under = report->pdfButton()->mapTo(report, QPoint(0, 0)).y() -
-                              report->footer()->mapTo(report, QPoint(0, report->footer()->height())).y();
-            if (report->pdfButton()->isVisible())
-                EXPECT_LE(under, 24) << tab << ": the save buttons stand " << under << " px below the totals";
         }
         for (QWidget* save : {static_cast<QWidget*>(report->pdfButton()), static_cast<QWidget*>(report->excelButton())})
             if (save->isVisible())
