@@ -37,7 +37,7 @@ QList<ReportColumn> columns() {
         {QStringLiteral("Type"), 100, Qt::AlignLeft, false, textCell("work_type")},
         {QStringLiteral("Quantity"), 90, right, false,
          [](const RawJson& row, int) { return fixed(number(row, u"qty"), 2); }},
-        {QStringLiteral("Rate"), 90, right, false, moneyCell("rate")},
+        {QStringLiteral("Rate"), 110, right, false, moneyCell("rate")},
         {QStringLiteral("Amount"), 110, right, false, moneyCell("amount")},
         {QStringLiteral("Bill Type"), 110, Qt::AlignLeft, true, textCell("bill_type"), detailsTypeColour, allTypes},
     };

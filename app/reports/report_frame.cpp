@@ -284,10 +284,8 @@ ReportFrame::ReportFrame(const ReportSpec& spec, QString userId, QString branchC
     if (spec.tableHeight > 0) {
         content_->setFixedHeight(spec.tableHeight);
         root->addWidget(content_);
-        root->addStretch(1);
     } else if (spec.tableBodyHeight > 0) {
-        // The table holds its own height (refreshTable); the panels take as much,
-        // and the footer follows at once (the room left goes below it).
+        // The table holds its own height (refreshTable); the panels take as much.
         content_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         root->addWidget(content_);
     } else {
@@ -301,7 +299,9 @@ ReportFrame::ReportFrame(const ReportSpec& spec, QString userId, QString branchC
     footerLines_->setContentsMargins(14, 8, 14, 8);
     root->addSpacing(4);
     root->addWidget(footer_);
-    if (spec.tableBodyHeight > 0) root->addStretch(1);
+    // Under a table of a height of its own the totals follow it at once; the
+    // room left goes between them and the save buttons' bar at the bottom.
+    if (spec.tableBodyHeight > 0 || spec.tableHeight > 0) root->addStretch(1);
 
     savesRow_ = new QWidget(this);
     auto* saves = new QHBoxLayout(savesRow_);

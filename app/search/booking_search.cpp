@@ -541,7 +541,8 @@ BookingWiseScreen::BookingWiseScreen(QString userId, QString branchCode, QString
                     &BookingWiseScreenState::setSortBy);
     sortDir_ = combo(QStringLiteral("Direction"), {{QStringLiteral("DESC"), QStringLiteral("desc")}, {QStringLiteral("ASC"), QStringLiteral("asc")}},
                      &BookingWiseScreenState::setSortDir);
-    export_ = new QPushButton(QStringLiteral("⭳ Export CSV"), actionParent);
+    // An arrow the text font draws whole (the symbol fonts draw ⭳ as a hairline).
+    export_ = new QPushButton(QStringLiteral("⬇ Export CSV"), actionParent);
     export_->setObjectName(QStringLiteral("ExportCsv"));
     connect(export_, &QPushButton::clicked, this, [this] { startDetached(state_->_exportCsv()); });
     actions->addWidget(export_);
@@ -618,7 +619,7 @@ void BookingWiseScreen::render() {
     sortBy_->setCurrentIndex(std::max(0, sortBy_->findData(s->sortBy)));
     sortDir_->setCurrentIndex(std::max(0, sortDir_->findData(s->sortDir)));
     export_->setEnabled(!s->exporting);
-    export_->setText(s->exporting ? QStringLiteral("⏳ Export CSV") : QStringLiteral("⭳ Export CSV"));
+    export_->setText(s->exporting ? QStringLiteral("⏳ Export CSV") : QStringLiteral("⬇ Export CSV"));
     more_->setVisible(s->loadingMore);
     for (QScrollArea* row : filterRows_) SidewaysRow::fitHeight(row);
 

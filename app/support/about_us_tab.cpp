@@ -169,9 +169,11 @@ void AboutUsTab::fitBanner() {
     const int w = std::max(1, width());
     const int h = bannerHeight(w);
     banner_->setFixedHeight(h);
-    if (!bannerSource_.isNull())
-        banner_->setPixmap(bannerSource_.scaled(w, h, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
-                               .copy(0, 0, w, h));
+    if (bannerSource_.isNull()) return;
+    // The picture covers the box, cut evenly on both sides of the longer way
+    // (its middle, where the title stands, stays in view).
+    const QPixmap cover = bannerSource_.scaled(w, h, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    banner_->setPixmap(cover.copy((cover.width() - w) / 2, (cover.height() - h) / 2, w, h));
 }
 
 void AboutUsTab::_launchURL(QString address) {

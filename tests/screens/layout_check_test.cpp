@@ -11,6 +11,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "billing/bill_kind.h"
 #include "billing/bill_summary_screen.h"
 #include "dashboard_fixture.h"
 #include "layout_check.h"
@@ -124,6 +125,10 @@ protected:
  {"exp_no":"11","date":"2024-05-03","time":"09:10:00","exp_nam":"चाय नाश्ता","exp_descrp":"सुबह","exp_amt":"120","user_name":")" +
                                                                       name + R"("},
  {"exp_no":"12","date":"2024-05-03","time":"11:10:00","exp_nam":"Transport","exp_amt":"80.5","user_name":"Ravi"}]})"));
+        server.on(app::BillKinds::kClientLookupPath,
+                  Answer::json(R"({"status":"success","data":[{"c_name":")" + name + R"(","mobile":"9876543210"}]})"));
+        server.on(app::BillKinds::kDeliveryDaysPath,
+                  Answer::json(R"({"success":true,"data":{"washing":2,"dryclean":"3","press":"1","other":4}})"));
         namespace api = app::settings_api;
         server.on(api::kGetDeliveryDays.path,
                   Answer::json(R"({"success":true,"data":{"washing":2,"dryclean":"3","press":1,"other":4},"message":"ok"})"));
@@ -336,7 +341,8 @@ TEST_P(LayoutCheck, EveryScreenOfTheRouteTableFits) {
     checkScreen(QStringLiteral("BillingPage"), app::makeBillingPage(c));
     for (const char* kind : {"Dry Clean", "Press", "Washing", "Other"})
         checkScreen(QStringLiteral("BillEntry-") + QString::fromLatin1(kind).remove(QLatin1Char(' ')),
-                    app::makeBillEntry(c, QString::fromLatin1(kind), QStringLiteral("BK-17"), QStringLiteral("9876543210")));
+                    app::makeBillEntry(c, QString::fromLatin1(kind), QStringLiteral("BK-17"), QStringLiteral("9876543210")),
+                    {{}, kClient});
     checkScreen(QStringLiteral("ManageClients"), app::makeManageClients(c), {{}, kClient});
     checkScreen(QStringLiteral("Search"), app::makeSearch(c),
                 {{}, {}, {{QStringLiteral("All Bills"), kBillNo}, {QStringLiteral("Bookings"), kClient}}});
@@ -431,6 +437,10 @@ TEST_P(LayoutCheck, AfterShowEveryReportsTableAndSaveButtonsShowWithoutScrolling
         EXPECT_TRUE(view.contains(QRect(top, QSize(content->width(), std::min(content->height(), 120)))))
             << tab << ": the table starts at " << top.y() << " in a view of " << view.height();
         EXPECT_EQ(page->verticalScrollBar()->maximum(), 0) << tab << ": the page scrolls";
+        if (report->footer()->isVisible()) {
+            const int gap = report->footer()->mapTo(report, QPoint(0, 0)).y() - content->mapTo(report, QPoint(0, content->height())).y();
+            EXPECT_LE(gap, 16) << tab << ": the totals stand " << gap << " px below the table";
+        }
         for (QWidget* save : {static_cast<QWidget*>(report->pdfButton()), static_cast<QWidget*>(report->excelButton())})
             if (save->isVisible())
                 EXPECT_TRUE(inView(save)) << tab << ": " << save->objectName().toStdString() << " below the fold";

@@ -10,6 +10,7 @@
 #include "support/contact_us_page.h"
 #include "support/suggestion_tab.h"
 #include "support/suggestion_tab_state.h"
+#include "shell/assets.h"
 #include "shell/build_settings.h"
 #include "shell/write_check.h"
 #include "support_fixture.h"
@@ -231,6 +232,23 @@ TEST(AboutUsTab, BannerHeightFollowsTheWidth) {
         tab.show();
         ASSERT_TRUE(testsupport::waitUntil([&tab, want = height] { return tab.banner()->height() == want; })) << width;
     }
+}
+
+// A wide tab cuts the picture above and below evenly: its middle row, across
+// the title, is the middle row of the picture.
+TEST(AboutUsTab, AWideBannerShowsThePicturesMiddle) {
+    app::AboutUsTab tab;
+    tab.resize(1900, 900);
+    tab.show();
+    ASSERT_TRUE(testsupport::waitUntil([&tab] { return tab.banner()->height() == 260; }));
+    const QImage shown = tab.banner()->pixmap().toImage();
+    const QImage source = QImage(app::Assets::path(QStringLiteral("assets/images/banner.png")))
+                              .scaledToWidth(shown.width(), Qt::SmoothTransformation);
+    ASSERT_GT(source.height(), shown.height());
+    const int y = shown.height() / 2, from = (source.height() - shown.height()) / 2;
+    int off = 0, n = 0;
+    for (int x = 0; x < shown.width(); x += 5, ++n) off += qAbs(qGray(shown.pixel(x, y)) - qGray(source.pixel(x, from + y)));
+    EXPECT_LT(off / n, 10);
 }
 
 TEST(AboutUsTab, LinksReachTheLauncherAndAFailedLaunchShowsOnePlainNotice) {
