@@ -139,13 +139,7 @@ void AreaFrame::selectTab(int index) {
 }
 
 void AreaFrame::setBody(QWidget* body) {
-    // The old page leaves the layout and the screen at once: it is deleted
-    // only on a later turn of the loop, and must not share the room meanwhile.
-    if (page_) {
-        bodyLayout_->removeWidget(page_);
-        page_->hide();
-        page_->deleteLater();
-    }
+    if (page_) page_->deleteLater();
     page_ = body;
     if (page_) bodyLayout_->addWidget(page_);
 }

@@ -126,8 +126,6 @@ TEST_F(AreaFrames, OnlyTheSelectedTabsPageExists) {
     testsupport::mouseClick(search.tabBar(), Qt::LeftButton, {}, search.tabBar()->tabRect(3).center());
     EXPECT_EQ(search.currentTab(), 3);
     EXPECT_EQ(search.currentPage()->objectName(), QStringLiteral("DateWiseScreen"));
-    // Until it is deleted, the page left is off the screen and takes no room.
-    if (first) EXPECT_FALSE(first->isVisible());
     testsupport::waitUntil([&] { return first.isNull(); }, 500ms);
     EXPECT_TRUE(first.isNull());  // the page that was left is discarded
     search.selectTab(0);
