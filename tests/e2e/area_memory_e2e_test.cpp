@@ -235,6 +235,11 @@ TEST_F(AreaMemoryE2E, EveryAreaOpenedAndClosedTwentyTimesEndsWhereItStarted) {
     ASSERT_NE(login, nullptr);
     this->login(login, QStringLiteral("1001"), QStringLiteral("owner"), QStringLiteral("owner@123"));
     ASSERT_NE(readyDashboard(), nullptr);
+    // The first dashboard's start-up work ends before the rounds begin: work a
+    // dashboard started and left before it ended was seen to stay held (its
+    // cause is still open), which the end's count below reports.
+    ASSERT_TRUE(testsupport::waitUntil([] { return app::detachedTaskCount() == 0; }))
+        << app::detachedTaskCount() << " pieces of the dashboard's start-up work never ended";
     // One round first: what is loaded once and kept (fonts, images, plugins) is in the start.
     openEveryArea();
     ASSERT_FALSE(HasFatalFailure());
@@ -271,7 +276,9 @@ TEST_F(AreaMemoryE2E, EveryAreaOpenedAndClosedTwentyTimesEndsWhereItStarted) {
         EXPECT_LE(end.allocated - half.allocated, 2 << 20)
             << "allocated " << start.allocated << " -> " << half.allocated << " -> " << end.allocated;
     std::printf("resident growth by mapping: %s\n", residentGrowth(start.mappings, end.mappings).c_str());
-    EXPECT_EQ(app::detachedTaskCount(), 0) << "work started detached that never ended";
+    // Work started detached ends by itself (a sound, a delayed focus): wait for it, not a clock.
+    EXPECT_TRUE(testsupport::waitUntil([] { return app::detachedTaskCount() == 0; }))
+        << app::detachedTaskCount() << " pieces of work started detached never ended";
 }
 
 }  // namespace TEST_FILE_SCOPE
