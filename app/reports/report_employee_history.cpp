@@ -2,6 +2,7 @@
 
 #include "reports/report_kit.h"
 #include "shell/theme.h"
+#include "ui/work_status_colour.h"
 
 namespace app {
 
@@ -13,17 +14,10 @@ const QString kScope = QStringLiteral("scope");
 
 QColor serviceColour(const QString& label) { return reportkit::serviceColour(label, QColor::fromRgba(0x8A000000)); }
 
+// The shared work-status colours, but "in process" in gold as this report has always shown it.
 QColor statusColour(const QString& status) {
     const QString t = status.trimmed().toLower();
-    if (t == QLatin1String("pending") || t == QLatin1String("booked")) return theme::kRed;
-    if (t == QLatin1String("approved")) return theme::kGreen;
-    if (t == QLatin1String("picked")) return theme::kPurple;
-    if (t == QLatin1String("in process")) return theme::kGold;
-    if (t == QLatin1String("workdone")) return theme::kTealMid;
-    if (t == QLatin1String("delivered")) return theme::kLightGreen;
-    if (t == QLatin1String("void") || t == QLatin1String("rejected") || t == QLatin1String("cancelled"))
-        return theme::kRedAccent;
-    return theme::kMuted;
+    return t == QLatin1String("in process") ? theme::kGold : workStatusColour(t);
 }
 
 QString scopeIcon(const QString& scope) {
