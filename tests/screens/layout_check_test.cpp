@@ -6,6 +6,7 @@
 // With PELLOMAR_SHOT_DIR set, each screen is also saved as a PNG there.
 #include <QApplication>
 #include <QFontMetrics>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -265,6 +266,13 @@ protected:
                 loading = QStringLiteral("its own sign of being done");
                 return false;
             }
+            // A view fading in is drawn through its effect until the fade ends.
+            for (auto* fade : frame->findChildren<QGraphicsOpacityEffect*>())
+                if (fade->isEnabled() && fade->opacity() < 1.0 && qobject_cast<QWidget*>(fade->parent()) &&
+                    static_cast<QWidget*>(fade->parent())->isVisible()) {
+                    loading = QStringLiteral("a fade in");
+                    return false;
+                }
             if (!shows.isEmpty() && !testsupport::showsText(frame.get(), shows)) {
                 testsupport::scrollToText(frame.get(), shows);  // a list below the fold
                 loading = QStringLiteral("\"%1\" shown").arg(shows);
@@ -343,7 +351,8 @@ TEST_P(LayoutCheck, EveryScreenOfTheRouteTableFits) {
         checkScreen(QStringLiteral("BillEntry-") + QString::fromLatin1(kind).remove(QLatin1Char(' ')),
                     app::makeBillEntry(c, QString::fromLatin1(kind), QStringLiteral("BK-17"), QStringLiteral("9876543210")),
                     {{}, kClient});
-    checkScreen(QStringLiteral("ManageClients"), app::makeManageClients(c), {{}, kClient});
+    checkScreen(QStringLiteral("ManageClients"), app::makeManageClients(c),
+                {{}, kClient, {{QStringLiteral("All Clients"), kClient}}});
     checkScreen(QStringLiteral("Search"), app::makeSearch(c),
                 {{}, {}, {{QStringLiteral("All Bills"), kBillNo}, {QStringLiteral("Bookings"), kClient}}});
     checkScreen(QStringLiteral("Payments"), app::makePayments(c), {{}, {}, {{QStringLiteral("Daily Expenses"), kClient}}});

@@ -13,7 +13,9 @@
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPixmap>
 #include <QProgressBar>
+#include <QScreen>
 #include <QScrollArea>
 #include <QPushButton>
 #include <QStyle>
@@ -385,7 +387,13 @@ QString saveShot(QWidget* window, const QString& name) {
     if (dir.isEmpty() || !window) return {};
     QDir().mkpath(dir);
     const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
-    return window->grab().save(path) ? path : QString();
+    // What the window's backing store holds, as the user sees it; a widget
+    // grab draws children behind an opacity effect from stale memory.
+    QPixmap shot;
+    if (window->isWindow() && window->windowHandle() && window->screen())
+        shot = window->screen()->grabWindow(window->winId());
+    if (shot.isNull()) shot = window->grab();
+    return shot.save(path) ? path : QString();
 }
 
 }  // namespace testsupport
