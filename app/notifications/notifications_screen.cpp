@@ -370,6 +370,9 @@ QWidget* NotificationsScreen::buildRow(const RawJson& n) {
     const QString id = NotificationsScreenState::textOf(n, u"notif_id");
     auto* row = new NotificationRow([this, n] { startDetached(state_->openNotification(n)); }, listHolder_);
     row->setObjectName(QStringLiteral("NotificationRow"));
+    // The time column's stretch would make the card grow with the list: a card
+    // is as tall as its lines, and the list's own stretch takes the rest.
+    row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     row->setProperty("notifId", id);
     row->setStyleSheet(QStringLiteral("#NotificationRow{background:white;border-radius:12px;border-left:4px solid %1;}")
                            .arg(colour.name()));
@@ -410,6 +413,7 @@ QWidget* NotificationsScreen::buildRow(const RawJson& n) {
     if (kind) chip(glyphFor(icon) + QLatin1Char(' ') + NotificationsScreenState::kindChip(*kind), colour, QStringLiteral("KindChip"));
     chips->addStretch();
     col->addLayout(chips);
+    col->addStretch();  // a card as tall as its badge keeps its lines at the top
     h->addLayout(col, 1);
 
     auto* right = new QVBoxLayout;

@@ -371,4 +371,29 @@ TEST_F(NotificationList, TheListStandsOnTheScreensOwnBackground) {
     EXPECT_EQ(QColor(shot.pixel(below)).name(), app::theme::kFieldFill.name());
 }
 
+// A card is as tall as its lines: no band under the text, no chip stretched.
+TEST_F(NotificationList, EachCardIsAsTallAsItsLines) {
+    auto* list = openList(kThree);
+    ASSERT_EQ(list->rows().size(), 3);
+    for (int width : {1280, 1920}) {
+        list->window()->resize(width, 720);
+        testsupport::pump(20);
+        for (QWidget* row : list->rows()) {
+            int bottom = 0;
+            int chipHint = 0;  // the chips of a card share the tallest one's height
+            for (auto* l : row->findChildren<QLabel*>())
+                if (l->objectName().endsWith(QLatin1String("Chip"))) chipHint = std::max(chipHint, l->sizeHint().height());
+            for (auto* l : row->findChildren<QLabel*>()) {
+                if (!l->isVisible()) continue;
+                bottom = std::max(bottom, l->geometry().bottom());
+                if (l->objectName().endsWith(QLatin1String("Chip")))
+                    EXPECT_LE(l->height(), chipHint + 2) << l->objectName().toStdString() << " at " << width;
+                if (l->objectName() == QLatin1String("NotificationTitle") || l->objectName() == QLatin1String("NotificationBody"))
+                    EXPECT_LE(l->height(), l->heightForWidth(l->width()) + 2) << l->objectName().toStdString() << " at " << width;
+            }
+            EXPECT_LE(row->height() - bottom, 16) << "at " << width;
+        }
+    }
+}
+
 }  // namespace TEST_FILE_SCOPE
