@@ -176,7 +176,7 @@ TEST_F(SupportE2E, AnotherShopsTicketIsRefused) {
 }
 
 TEST_F(SupportE2E, TheManualOpensAndFindsAWord) {
-    PdfViewerPluginRegister(testsupport::testEngine()->registrarForPlugin(QStringLiteral("pdf_viewer")));
+    testsupport::useRealPlugin(QStringLiteral("pdf_viewer"), PdfViewerPluginRegister);
     start([] { return new app::ManualScreen; });
     auto* manual = qobject_cast<app::ManualScreen*>(nav()->top());
     ASSERT_NE(manual, nullptr);

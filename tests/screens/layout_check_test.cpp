@@ -20,6 +20,7 @@
 #include "manage_clients/client_table_state.h"
 #include "notifications/notifications_screen.h"
 #include "payments/daily_expense_tab.h"
+#include "payments/no_bill_payment_screen.h"
 #include "search/all_bills_search.h"
 #include "search/booking_search.h"
 #include "settings/cloth_rate_screen.h"
@@ -36,7 +37,10 @@
 #include "shell/json_text.h"
 #include "shell/routes.h"
 #include "shell/user_context.h"
+#include "support/manual_screen.h"
+#include "support/manual_screen_state.h"
 #include "support/support_requests.h"
+#include "pdf_viewer/pdf_viewer_plugin.h"
 #include "ui/area_frame.h"
 #include "ui/selector_sheet.h"
 
@@ -72,6 +76,8 @@ protected:
         larger.setPointSizeF(font_.pointSizeF() * GetParam().scale);
         QApplication::setFont(larger);
         DashboardFixture::SetUp();
+        qputenv("PELLOMAR_WEB_URL", server.baseUrl().toUtf8());
+        testsupport::useRealPlugin(QStringLiteral("pdf_viewer"), PdfViewerPluginRegister);
         app::LoginScreenState::setReadyDelayForTesting(0);
         app::ReportState::setShowDelayForTesting(0);
         app::BillSummaryScreenState::setShowButtonsDelayForTesting(0);
@@ -160,6 +166,13 @@ protected:
         server.on(app::support::kListTicketsPath, Answer::json(R"({"status":"success","tickets":[
   {"ticket_id":7,"ticket_no":"TK-0007","subject":"बिल प्रिंट नहीं हो रहा","status":"New","priority":"High","created_at":"2025-04-03 10:15:00"},
   {"ticket_id":8,"ticket_no":"TK-0008","subject":"Payment issue","status":"In Progress","priority":"Low","created_at":"2025-04-04 11:00:00"}]})"));
+        // The manual from the web site (the real PDF viewer draws its pages).
+        QFile manual(QStringLiteral(PELLOMAR_SOURCE_DIR "/assets/manuals/quenbys_user_manual_lumo.pdf"));
+        Answer pdf = Answer::json(manual.open(QIODevice::ReadOnly) ? manual.readAll() : QByteArray());
+        pdf.contentType = "application/pdf";
+        server.on(app::ManualScreenState::kManualPath, pdf);
+        server.on(app::NoBillPaymentScreenState::kLoadPath, Answer::json(R"({"success":true,"booking_no":"BK-17",
+ "pickup_date":"2025-01-11","status":"Workdone","quantity":"4","payable_amt":"12500.50","pend_amt":"2500","adv_amt":"200"})"));
         server.on(api::kBroadcastList.path, Answer::json(R"({"status":"success","data":[
   {"id":"5","title":"दिवाली सेल","message":"सभी कपड़ों पर 20% छूट","start_at":"2030-01-01 10:00:00","end_at":"2030-01-03 10:00:00","is_active":"1"}]})"));
     }
@@ -169,6 +182,7 @@ protected:
         app::ClothRateScreen::setDelaysForTesting(300, 100);
         QApplication::setFont(font_);
         qunsetenv("PELLOMAR_TEXT_SCALE");
+        qunsetenv("PELLOMAR_WEB_URL");
     }
 
     static QByteArray billAnswer() {
@@ -366,7 +380,11 @@ TEST_P(LayoutCheck, EveryScreenOfTheRouteTableFits) {
                   {QStringLiteral("Employees"), kClient}}});
     checkScreen(QStringLiteral("ContactUs"), app::makeContactUs(c),
                 {{}, {}, {{QStringLiteral("Tickets"), QStringLiteral("बिल प्रिंट नहीं हो रहा")}}});
-    checkScreen(QStringLiteral("Manual"), app::makeManual());
+    checkScreen(QStringLiteral("Manual"), app::makeManual(), {[&] {
+                    auto* manual = qobject_cast<app::ManualScreen*>(nav()->top());
+                    return manual && !manual->state()->loading() && !manual->pages().isEmpty() &&
+                           manual->pages().size() == manual->state()->pageCount();
+                }});
     checkScreen(QStringLiteral("Notifications"), app::makeNotificationsList(c), {{}, kClient});
     checkScreen(QStringLiteral("BookingDetail"), app::makeBookingDetail(c, QStringLiteral("BK-17")), {{}, kClient});
     checkScreen(QStringLiteral("PrinterSettings"), app::makePrinterSettings());
@@ -383,7 +401,12 @@ TEST_P(LayoutCheck, EveryScreenOfTheRouteTableFits) {
                  },
                  kClient});
     checkScreen(QStringLiteral("NoBillPayment"),
-                app::makeNoBillPayment(QStringLiteral("BK-17"), c.userId, c.branchCode, c.loginType, 3, 450.0));
+                app::makeNoBillPayment(QStringLiteral("BK-17"), c.userId, c.branchCode, c.loginType, 3, 450.0),
+                {[&] {
+                    auto* top = nav()->top();
+                    auto* pickup = top ? top->findChild<QLabel*>(QStringLiteral("NoBillPickupDate")) : nullptr;
+                    return pickup && pickup->isVisible() && !pickup->text().isEmpty();
+                }});
 }
 
 TEST_P(LayoutCheck, EveryReportTabFits) {

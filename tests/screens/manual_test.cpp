@@ -39,11 +39,7 @@ int popplerCount(const QString& word) {
 struct ManualHarness : Harness {
     QPointer<app::ManualScreen> screen;
     explicit ManualHarness(Answer manual) : Harness(QByteArray()) {
-        static bool registered = false;
-        if (!registered) {
-            PdfViewerPluginRegister(testsupport::testEngine()->registrarForPlugin(QStringLiteral("pdf_viewer")));
-            registered = true;
-        }
+        testsupport::useRealPlugin(QStringLiteral("pdf_viewer"), PdfViewerPluginRegister);
         qputenv("PELLOMAR_WEB_URL", server.baseUrl().toUtf8());
         server.on(kManual, manual);
         push(new QWidget);  // the dashboard below

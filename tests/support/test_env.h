@@ -13,6 +13,7 @@ class QWidget;
 
 namespace engine {
 class Engine;
+class PluginRegistrar;
 }
 
 namespace testsupport {
@@ -20,6 +21,9 @@ namespace testsupport {
 // The in-process engine every test runs under (fake plugins installed,
 // assets from the source tree).
 engine::Engine* testEngine();
+// Puts a real plugin in place of its fake, once per test program: the
+// later channel handler would replace the earlier and leak its plugin.
+void useRealPlugin(const QString& name, void (*registerPlugin)(engine::PluginRegistrar*));
 
 // Runs the event loop until `done` holds or the deadline passes; true if it held. The deadline is
 // `timeout`, but never less than a minute: waits end on their event, not on a guess of how

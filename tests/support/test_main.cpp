@@ -29,6 +29,13 @@ extern "C" Q_DECL_EXPORT const PellomarVersionResource* pellomar_version_resourc
 
 namespace testsupport {
 engine::Engine* testEngine() { return gEngine; }
+
+void useRealPlugin(const QString& name, void (*registerPlugin)(engine::PluginRegistrar*)) {
+    static QStringList registered;
+    if (registered.contains(name)) return;
+    registered << name;
+    registerPlugin(gEngine->registrarForPlugin(name));
+}
 }  // namespace testsupport
 
 namespace {
