@@ -1,4 +1,5 @@
 #include "tracking/billing_detail_screen.h"
+#include "ui/fill_columns.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -753,15 +754,13 @@ QWidget* BillingDetailScreen::itemsCard(QWidget* parent) {
     QVBoxLayout* col = nullptr;
     QFrame* f = card(parent, &col);
     f->setObjectName(QStringLiteral("ItemsCard"));
-    static const int widths[] = {60, 140, 120, 70, 90, 100};
     table_ = new QTableWidget(int(s._items.size()), 6, f);
     table_->setObjectName(QStringLiteral("DetailItems"));
     table_->setHorizontalHeaderLabels({QStringLiteral("S.No"), QStringLiteral("Cloth Name"), QStringLiteral("Job Type"),
                                        QStringLiteral("Qty"), QStringLiteral("Rate"), QStringLiteral("Amount")});
     table_->verticalHeader()->hide();
     table_->horizontalHeader()->setFixedHeight(44);
-    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    for (int c = 0; c < 6; ++c) table_->setColumnWidth(c, widths[c]);
+    fillColumns(table_, {60, 140, 120, 70, 90, 100});
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionMode(QAbstractItemView::NoSelection);
     table_->setFocusPolicy(Qt::NoFocus);

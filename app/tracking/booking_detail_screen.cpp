@@ -1,4 +1,5 @@
 #include "tracking/booking_detail_screen.h"
+#include "ui/fill_columns.h"
 
 #include <QDoubleValidator>
 #include <QFrame>
@@ -248,14 +249,12 @@ private:
             r->setStyleSheet(theme::css("color:@redAccent;background:@dangerFill;border-radius:8px;padding:6px;"));
             c->addWidget(r);
         }
-        static const int widths[] = {60, 130, 130, 100, 100, 100};
         auto* table = new QTableWidget(int(s.lines.size()), 6, content);
         table->setObjectName(QStringLiteral("BillSheetLines"));
         table->setHorizontalHeaderLabels({QStringLiteral("S.No"), QStringLiteral("Cloth Name"), QStringLiteral("Job Type"),
                                           QStringLiteral("Quantity"), QStringLiteral("Rate"), QStringLiteral("Amount")});
         table->verticalHeader()->hide();
-        table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-        for (int i = 0; i < 6; ++i) table->setColumnWidth(i, widths[i]);
+        fillColumns(table, {60, 130, 130, 100, 100, 100});
         table->setEditTriggers(QAbstractItemView::NoEditTriggers);
         table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         table->setFixedHeight(280 + 32);

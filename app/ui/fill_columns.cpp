@@ -1,0 +1,56 @@
+#include "ui/fill_columns.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QTableView>
+
+#include <numeric>
+
+namespace app {
+
+QList<int> columnsFilling(const QList<int>& widths, int available) {
+    const int sum = std::accumulate(widths.begin(), widths.end(), 0);
+    if (widths.isEmpty() || sum <= 0 || available <= sum) return widths;
+    QList<int> out;
+    out.reserve(widths.size());
+    int given = 0;
+    for (int i = 0; i < widths.size(); ++i) {
+        const int w = i + 1 < widths.size() ? int(qint64(widths[i]) * available / sum) : available - given;
+        out << w;
+        given += w;
+    }
+    return out;
+}
+
+namespace {
+
+class ColumnFiller : public QObject {
+public:
+    ColumnFiller(QTableView* table, QList<int> widths) : QObject(table), table_(table), widths_(std::move(widths)) {
+        table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        table->viewport()->installEventFilter(this);
+        apply();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        // A viewport resized while hidden gets no resize event: its size is read again when shown.
+        if (watched == table_->viewport() && (e->type() == QEvent::Resize || e->type() == QEvent::Show)) apply();
+        return false;
+    }
+
+private:
+    void apply() {
+        const QList<int> w = columnsFilling(widths_, table_->viewport()->width());
+        for (int c = 0; c < w.size() && c < table_->horizontalHeader()->count(); ++c)
+            if (table_->columnWidth(c) != w[c]) table_->setColumnWidth(c, w[c]);
+    }
+
+    QTableView* table_;
+    QList<int> widths_;
+};
+
+}  // namespace
+
+void fillColumns(QTableView* table, QList<int> widths) { new ColumnFiller(table, std::move(widths)); }
+
+}  // namespace app
