@@ -392,22 +392,51 @@ void RowTableView::applyBodyHeight() {
 
 void RowTableView::setFillColumn(int column) {
     fillColumn_ = column;
-    applyFillColumn();
+    applyColumnWidths();
 }
 
-void RowTableView::applyFillColumn() {
+void RowTableView::setColumnsShareRoom(bool on) {
+    shareRoom_ = on;
+    applyColumnWidths();
+}
+
+void RowTableView::applyColumnWidths() {
     const QList<RowColumn>& cols = model_->columns();
-    if (fillColumn_ < 0 || fillColumn_ >= cols.size()) return;
-    int others = 0;
+    const bool fill = fillColumn_ >= 0 && fillColumn_ < cols.size();
+    if (!fill && !shareRoom_) return;
+    int least = 0;
+    for (const RowColumn& c : cols) least += c.width;
+    if (least <= 0) return;
+    // The room left of the viewport: the body and the heading both span exactly
+    // the viewport's width, so nothing scrolls sideways and both stay in step.
+    const int room = std::max(0, viewport()->width() - least);
+    QList<int> widths;
+    widths.reserve(cols.size());
+    if (fill) {
+        for (int c = 0; c < cols.size(); ++c) widths << cols.at(c).width + (c == fillColumn_ ? room : 0);
+    } else {
+        // In proportion to the widths, by running sums, so that the parts add up to the room.
+        qint64 before = 0;
+        for (const RowColumn& c : cols) {
+            const qint64 after = before + c.width;
+            widths << c.width + int(room * after / least - room * before / least);
+            before = after;
+        }
+    }
+    bool changed = false;
+    QHeaderView* top = horizontalHeader();
     for (int c = 0; c < cols.size(); ++c)
-        if (c != fillColumn_) others += cols.at(c).width;
-    const int width = std::max(cols.at(fillColumn_).width, viewport()->width() - others);
-    if (horizontalHeader()->sectionSize(fillColumn_) != width) horizontalHeader()->resizeSection(fillColumn_, width);
+        if (top->sectionSize(c) != widths.at(c)) {
+            top->resizeSection(c, widths.at(c));
+            changed = true;
+        }
+    // Cells of several lines wrap anew at their new widths.
+    if (changed) fitRowHeights(0, model_->rowCount() - 1);
 }
 
 void RowTableView::resizeEvent(QResizeEvent* e) {
     QTableView::resizeEvent(e);
-    applyFillColumn();
+    applyColumnWidths();
 }
 
 bool RowTableView::event(QEvent* e) {
