@@ -143,12 +143,19 @@ protected:
 private:
     friend class RowActionDelegate;
     void fitRowHeights(int first, int last);
+    QFont cellFont(int row, int column) const;
+    // The lines a cell of several lines takes at its column's width; `natural` holds its
+    // text's one-line width (measured when negative), so that new widths need no new layout.
+    int cellLineCount(int row, int column, int& natural) const;
     void applyBodyHeight();
     void applyColumnWidths();
     RowTableModel* model_;
     int bodyHeight_ = 0;
     int fillColumn_ = -1;
     bool shareRoom_ = false;
+    // The one-line widths of the cells of the columns of several lines, row by row (-1: not
+    // measured yet); emptied with the rows and when the font changes.
+    QList<int> naturalWidths_;
     QString actionSymbol_;
     QColor actionColour_;
     // The row whose action symbol the left button went down on: the release acts

@@ -326,4 +326,46 @@ TEST(RowTable, AFillColumnTakesTheRoomBeyondTheColumns) {
     EXPECT_EQ(view.columnWidth(1), 160);
 }
 
+// A row of cells of several lines is as tall as its cells are at their columns'
+// widths now: one line once the shared room lets the text fit, its lines again
+// when the view narrows; a longer text keeps its most lines.
+TEST(RowTable, RowsOfWrappedCellsFollowTheirColumnsWidths) {
+    RowColumn note{QStringLiteral("Note"), 110};
+    note.lines = 2;
+    RowColumn bill{QStringLiteral("Bill No"), 90};
+    bill.lines = 4;
+    RowTableView view({note, bill, {QStringLiteral("Amount"), 80, Qt::AlignRight}});
+    view.setColumnsShareRoom(true);
+    const QString shortNote = QStringLiteral("कुर्ता पायजामा की धुलाई और इस्त्री");
+    const QString longBill = QStringLiteral("BR01 2025-26 0007 BR01 2025-26 0008 BR01 2025-26 0009 BR01 2025-26 0010");
+    view.setRows({{shortNote, QStringLiteral("BR01"), QStringLiteral("1")},
+                  {QStringLiteral("Tea"), longBill, QStringLiteral("2")},
+                  {QStringLiteral("Tea"), QStringLiteral("BR01"), QStringLiteral("3")}});
+    view.resize(200, 400);
+    ASSERT_TRUE(testsupport::showActive(&view));
+    testsupport::pump(20);
+    const int one = view.verticalHeader()->defaultSectionSize();
+    const int lineSpacing = view.fontMetrics().lineSpacing();
+    const auto expectHeights = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (int r = 0; r < 3; ++r) {
+            SCOPED_TRACE(r);
+            int lines = 1;
+            for (int c = 0; c < 2; ++c) lines = std::max(lines, int(view.cellLines(r, c).size()));
+            EXPECT_EQ(view.rowHeight(r), one + lineSpacing * (lines - 1));
+        }
+    };
+    ASSERT_EQ(view.cellLines(0, 0).size(), 2);
+    expectHeights("narrow");
+    view.resize(1400, 400);
+    testsupport::pump(20);
+    ASSERT_EQ(view.cellLines(0, 0).size(), 1);
+    EXPECT_EQ(view.rowHeight(0), one);
+    expectHeights("wide");
+    view.resize(200, 400);
+    testsupport::pump(20);
+    expectHeights("narrow again");
+    EXPECT_EQ(view.cellLines(1, 1).size(), 4);
+}
+
 }  // namespace TEST_FILE_SCOPE
