@@ -812,6 +812,8 @@ void ReportFrame::refreshTable() {
         fresh->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         fresh->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         fresh->setHeaderGradient(theme::kPrimary, theme::kAccent, 9.5);
+        // The columns' widths are their least: a wider page shares its room among them.
+        fresh->setColumnsShareRoom(true);
         const ReportSpec& spec = state_->spec();
         if (spec.alternateRows) fresh->rows()->setRowFills(theme::kGrey100, QColor(Qt::white));
         fresh->rows()->setHeadersAlignedWithCells(spec.headersAligned);

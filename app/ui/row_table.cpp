@@ -342,18 +342,42 @@ RowTableView::RowTableView(QList<RowColumn> columns, QWidget* parent)
     // The focus mark follows the current row as a whole.
     connect(selectionModel(), &QItemSelectionModel::currentChanged, viewport(), qOverload<>(&QWidget::update));
     // Rows of cells of several lines grow to their tallest cell.
-    connect(model_, &QAbstractItemModel::modelReset, this, [this] { fitRowHeights(0, model_->rowCount() - 1); });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        naturalWidths_.clear();
+        fitRowHeights(0, model_->rowCount() - 1);
+    });
     connect(model_, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex&, int first, int last) { fitRowHeights(first, last); });
 }
 
+QFont RowTableView::cellFont(int row, int column) const {
+    QFont f = font();
+    if (const QVariant v = model_->data(model_->index(row, column), Qt::FontRole); v.isValid())
+        f = qvariant_cast<QFont>(v).resolve(f);
+    return f;
+}
+
 QStringList RowTableView::cellLines(int row, int column) const {
     if (row < 0 || row >= model_->rowCount() || column < 0 || column >= model_->columnCount()) return {};
-    const QModelIndex index = model_->index(row, column);
-    QFont f = font();
-    if (const QVariant v = model_->data(index, Qt::FontRole); v.isValid()) f = qvariant_cast<QFont>(v).resolve(f);
-    return wrapText(model_->text(row, column), f, columnWidth(column) - 2 * textMargin(this),
+    return wrapText(model_->text(row, column), cellFont(row, column), columnWidth(column) - 2 * textMargin(this),
                     model_->columns().at(column).lines);
+}
+
+int RowTableView::cellLineCount(int row, int column, int& natural) const {
+    const int most = model_->columns().at(column).lines;
+    const int room = columnWidth(column) - 2 * textMargin(this);
+    if (most <= 1 || room <= 0) return 1;
+    const QString text = model_->text(row, column);
+    if (natural < 0) {
+        QString flat = text;
+        flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        natural = QFontMetrics(cellFont(row, column)).horizontalAdvance(flat);
+    }
+    if (natural <= room) return 1;
+    // A text wider than its room takes two lines when two are its most (a trailing blank
+    // may hang at the first line's end: laid out to be sure).
+    if (most == 2 && !text.back().isSpace()) return 2;
+    return int(cellLines(row, column).size());
 }
 
 void RowTableView::fitRowHeights(int first, int last) {
@@ -362,14 +386,18 @@ void RowTableView::fitRowHeights(int first, int last) {
     for (int c = 0; c < cols.size(); ++c)
         if (cols.at(c).lines > 1) tall << c;
     if (tall.isEmpty()) return;
+    const qsizetype stride = tall.size();
+    // Rows added after the last keep the widths measured before them.
+    if (naturalWidths_.size() != model_->rowCount() * stride) naturalWidths_.resize(model_->rowCount() * stride, -1);
     const QFontMetrics fm(font());
     const int one = verticalHeader()->defaultSectionSize();
     for (int r = std::max(first, 0); r <= last; ++r) {
         int lines = 1;
-        for (int c : tall) lines = std::max(lines, int(cellLines(r, c).size()));
-        // Only rows taller than one line are sized: most rows keep the default.
-        if (lines > 1 || verticalHeader()->sectionSize(r) != one)
-            verticalHeader()->resizeSection(r, one + fm.lineSpacing() * (lines - 1));
+        for (qsizetype i = 0; i < stride; ++i)
+            lines = std::max(lines, cellLineCount(r, tall.at(i), naturalWidths_[r * stride + i]));
+        // Only rows whose height changes are sized: most rows keep the default.
+        if (const int height = one + fm.lineSpacing() * (lines - 1); verticalHeader()->sectionSize(r) != height)
+            verticalHeader()->resizeSection(r, height);
     }
 }
 
@@ -392,28 +420,58 @@ void RowTableView::applyBodyHeight() {
 
 void RowTableView::setFillColumn(int column) {
     fillColumn_ = column;
-    applyFillColumn();
+    applyColumnWidths();
 }
 
-void RowTableView::applyFillColumn() {
+void RowTableView::setColumnsShareRoom(bool on) {
+    shareRoom_ = on;
+    applyColumnWidths();
+}
+
+void RowTableView::applyColumnWidths() {
     const QList<RowColumn>& cols = model_->columns();
-    if (fillColumn_ < 0 || fillColumn_ >= cols.size()) return;
-    int others = 0;
+    const bool fill = fillColumn_ >= 0 && fillColumn_ < cols.size();
+    if (!fill && !shareRoom_) return;
+    int least = 0;
+    for (const RowColumn& c : cols) least += c.width;
+    if (least <= 0) return;
+    // The room left of the viewport: the body and the heading both span exactly
+    // the viewport's width, so nothing scrolls sideways and both stay in step.
+    const int room = std::max(0, viewport()->width() - least);
+    QList<int> widths;
+    widths.reserve(cols.size());
+    if (fill) {
+        for (int c = 0; c < cols.size(); ++c) widths << cols.at(c).width + (c == fillColumn_ ? room : 0);
+    } else {
+        // In proportion to the widths, by running sums, so that the parts add up to the room.
+        qint64 before = 0;
+        for (const RowColumn& c : cols) {
+            const qint64 after = before + c.width;
+            widths << c.width + int(room * after / least - room * before / least);
+            before = after;
+        }
+    }
+    bool changed = false;
+    QHeaderView* top = horizontalHeader();
     for (int c = 0; c < cols.size(); ++c)
-        if (c != fillColumn_) others += cols.at(c).width;
-    const int width = std::max(cols.at(fillColumn_).width, viewport()->width() - others);
-    if (horizontalHeader()->sectionSize(fillColumn_) != width) horizontalHeader()->resizeSection(fillColumn_, width);
+        if (top->sectionSize(c) != widths.at(c)) {
+            top->resizeSection(c, widths.at(c));
+            changed = true;
+        }
+    // Cells of several lines wrap anew at their new widths.
+    if (changed) fitRowHeights(0, model_->rowCount() - 1);
 }
 
 void RowTableView::resizeEvent(QResizeEvent* e) {
     QTableView::resizeEvent(e);
-    applyFillColumn();
+    applyColumnWidths();
 }
 
 bool RowTableView::event(QEvent* e) {
     const bool done = QTableView::event(e);
     if (e->type() == QEvent::Polish || e->type() == QEvent::StyleChange || e->type() == QEvent::FontChange) {
         applyBodyHeight();
+        naturalWidths_.clear();  // measured in the old font
         fitRowHeights(0, model_->rowCount() - 1);
     }
     return done;

@@ -77,7 +77,8 @@ private:
     bool headersAligned_ = false;
 };
 
-// The view: fixed column widths and row height, one line per cell cut with an
+// The view: fixed column widths (or those widths as the least, with the room
+// beyond them given to a fill column or shared by all) and row height, one line per cell cut with an
 // ellipsis (or up to a column's `lines`, the row as tall as its tallest cell),
 // no editing and no selection. With an action column, a click on a
 // row's symbol, or Enter or Delete on the current row, emits actionTriggered.
@@ -120,6 +121,12 @@ public:
     // its own width), so that the rows fill the view without running under its bar.
     void setFillColumn(int column);
 
+    // Shares the room the view has beyond the columns' widths among all columns in
+    // proportion to their widths, so that the rows span the view to its bar. The widths
+    // stay the least: a view narrower than the columns keeps them and scrolls sideways.
+    // (A fill column, when one is set, takes the room instead.)
+    void setColumnsShareRoom(bool on);
+
 signals:
     void actionTriggered(int row);
 
@@ -136,11 +143,19 @@ protected:
 private:
     friend class RowActionDelegate;
     void fitRowHeights(int first, int last);
+    QFont cellFont(int row, int column) const;
+    // The lines a cell of several lines takes at its column's width; `natural` holds its
+    // text's one-line width (measured when negative), so that new widths need no new layout.
+    int cellLineCount(int row, int column, int& natural) const;
     void applyBodyHeight();
-    void applyFillColumn();
+    void applyColumnWidths();
     RowTableModel* model_;
     int bodyHeight_ = 0;
     int fillColumn_ = -1;
+    bool shareRoom_ = false;
+    // The one-line widths of the cells of the columns of several lines, row by row (-1: not
+    // measured yet); emptied with the rows and when the font changes.
+    QList<int> naturalWidths_;
     QString actionSymbol_;
     QColor actionColour_;
     // The row whose action symbol the left button went down on: the release acts

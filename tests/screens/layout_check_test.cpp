@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -457,6 +458,19 @@ TEST_P(LayoutCheck, AfterShowEveryReportsTableAndSaveButtonsShowWithoutScrolling
             EXPECT_EQ(report->table()->rowCount(), tabs[i] == QLatin1String("Net Profit") ? 1 : 10) << tab;
             for (int c = 0; c < report->table()->rows()->columnCount(); ++c)
                 EXPECT_FALSE(report->table()->text(0, c).isEmpty()) << tab << ": column " << c << " empty";
+            // The table spans the page, and its rows span the table: a page wider than the
+            // columns shares the room among them, the heading over the rows.
+            const app::RowTableView* table = report->table();
+            const QHeaderView* top = table->horizontalHeader();
+            const int page = report->width();
+            EXPECT_GE(table->width(), page - 40)
+                << tab << ": a table " << table->width() << " px wide on a page of " << page;
+            const int unused = table->viewport()->width() - top->length();
+            EXPECT_LE(unused, 2) << tab << ": the rows leave " << unused << " px of the table's "
+                                 << table->viewport()->width() << " empty";
+            EXPECT_EQ(top->geometry().left(), table->viewport()->geometry().left()) << tab;
+            EXPECT_EQ(top->width(), table->viewport()->width()) << tab;
+            EXPECT_EQ(top->offset(), table->horizontalScrollBar()->value()) << tab;
         }
         expectFits(QStringLiteral("Report-%1-Shown").arg(QString(tabs[i]).remove(QLatin1Char(' '))));
         const QRect view = page->viewport()->rect();

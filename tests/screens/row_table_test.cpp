@@ -1,11 +1,13 @@
 // The shared table of rows: the row action drawn by its delegate and answered
-// by mouse and keys, fixed column widths, no widget per row, the focus mark.
+// by mouse and keys, fixed column widths (or shared room beyond them), no widget
+// per row, the focus mark.
 #include <QAbstractButton>
-#include <QHeaderView>
 #include <QBoxLayout>
+#include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -220,6 +222,150 @@ TEST(RowTable, ABinPressedInAPartlyShownTableIsTheOneReleased) {
     });
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.at(0).at(0).toInt(), 0);
+}
+
+// Columns that share the room beyond their widths: the rows span the viewport
+// to its bar, each column at least its own width, and the heading (a widget of
+// its own over the rows) keeps every column edge where the rows have it, after
+// widening, narrowing, Ctrl+End and with the upright bar come and gone.
+TEST(RowTable, ColumnsSharingTheRoomSpanTheViewAndTheHeadingStaysOverTheRows) {
+    QWidget window;
+    auto* box = new QVBoxLayout(&window);
+    box->setContentsMargins(0, 0, 0, 0);
+    auto* view = new RowTableView(kColumns, &window);
+    box->addWidget(view);
+    view->setHeaderGradient(Qt::darkBlue, Qt::darkCyan, 10);
+    view->setColumnsShareRoom(true);
+    view->setRows(someRows(3));
+    window.resize(900, 400);
+    ASSERT_TRUE(testsupport::showActive(&window));
+    const int least[] = {86, 160, 90};
+
+    QHeaderView* top = view->horizontalHeader();
+    QScrollBar* sideways = view->horizontalScrollBar();
+    const auto expectHeadingOverRows = [&](const char* when) {
+        SCOPED_TRACE(when);
+        testsupport::pump(20);
+        // The heading stands over the viewport, as wide, scrolled as far as the rows.
+        EXPECT_EQ(top->geometry().left(), view->viewport()->geometry().left());
+        EXPECT_EQ(top->width(), view->viewport()->width());
+        EXPECT_EQ(top->offset(), sideways->value());
+        for (int c = 0; c < 3; ++c) {
+            SCOPED_TRACE(c);
+            EXPECT_GE(view->columnWidth(c), least[c]);
+            EXPECT_EQ(top->sectionSize(c), view->columnWidth(c));
+            // A cell's left edge in the view's own coordinates, from the rows and from the heading.
+            const int row = view->viewport()->geometry().left() + view->visualRect(view->rows()->index(0, c)).left();
+            const int heading = top->geometry().left() + top->sectionViewportPosition(c);
+            EXPECT_EQ(row, heading);
+        }
+    };
+    const auto expectSpansView = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(top->length(), view->viewport()->width());
+        EXPECT_EQ(sideways->maximum(), 0);
+        // In proportion: Name, the widest, takes the largest part of the room.
+        const int room = view->viewport()->width() - 336;
+        EXPECT_NEAR(view->columnWidth(1) - 160, room * 160 / 336, 1);
+    };
+
+    expectHeadingOverRows("wide");
+    expectSpansView("wide");
+
+    // Narrower than the columns: their own widths, scrolled sideways to the last column.
+    window.resize(260, 400);
+    testsupport::pump(20);
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(view->columnWidth(c), least[c]) << c;
+    EXPECT_GT(sideways->maximum(), 0);
+    view->setFocus();
+    testsupport::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    testsupport::pump(20);
+    EXPECT_EQ(sideways->value(), sideways->maximum());
+    expectHeadingOverRows("narrow, after Ctrl+End");
+
+    // Wide again while scrolled to the end: nothing left to scroll, heading and rows at 0.
+    window.resize(900, 400);
+    testsupport::pump(20);
+    EXPECT_EQ(sideways->value(), 0);
+    expectHeadingOverRows("widened after Ctrl+End");
+    expectSpansView("widened after Ctrl+End");
+
+    // Rows enough for the upright bar: the viewport narrows and the columns with it.
+    const int before = view->viewport()->width();
+    view->setRows(someRows(60));
+    testsupport::pump(20);
+    ASSERT_TRUE(view->verticalScrollBar()->isVisible());
+    EXPECT_LT(view->viewport()->width(), before);
+    expectHeadingOverRows("with the upright bar");
+    expectSpansView("with the upright bar");
+    testsupport::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    expectHeadingOverRows("with the upright bar, after Ctrl+End");
+    expectSpansView("with the upright bar, after Ctrl+End");
+
+    // And without it again.
+    view->setRows(someRows(2));
+    testsupport::pump(20);
+    EXPECT_FALSE(view->verticalScrollBar()->isVisible());
+    expectHeadingOverRows("the upright bar gone");
+    expectSpansView("the upright bar gone");
+}
+
+// A fill column takes all the room; the others keep their widths.
+TEST(RowTable, AFillColumnTakesTheRoomBeyondTheColumns) {
+    RowTableView view(kColumns);
+    view.setFillColumn(1);
+    view.setRows(someRows(3));
+    view.resize(700, 300);
+    ASSERT_TRUE(testsupport::showActive(&view));
+    testsupport::pump(20);
+    EXPECT_EQ(view.columnWidth(0), 86);
+    EXPECT_EQ(view.columnWidth(2), 90);
+    EXPECT_EQ(view.horizontalHeader()->length(), view.viewport()->width());
+    view.resize(200, 300);
+    testsupport::pump(20);
+    EXPECT_EQ(view.columnWidth(1), 160);
+}
+
+// A row of cells of several lines is as tall as its cells are at their columns'
+// widths now: one line once the shared room lets the text fit, its lines again
+// when the view narrows; a longer text keeps its most lines.
+TEST(RowTable, RowsOfWrappedCellsFollowTheirColumnsWidths) {
+    RowColumn note{QStringLiteral("Note"), 110};
+    note.lines = 2;
+    RowColumn bill{QStringLiteral("Bill No"), 90};
+    bill.lines = 4;
+    RowTableView view({note, bill, {QStringLiteral("Amount"), 80, Qt::AlignRight}});
+    view.setColumnsShareRoom(true);
+    const QString shortNote = QStringLiteral("कुर्ता पायजामा की धुलाई और इस्त्री");
+    const QString longBill = QStringLiteral("BR01 2025-26 0007 BR01 2025-26 0008 BR01 2025-26 0009 BR01 2025-26 0010");
+    view.setRows({{shortNote, QStringLiteral("BR01"), QStringLiteral("1")},
+                  {QStringLiteral("Tea"), longBill, QStringLiteral("2")},
+                  {QStringLiteral("Tea"), QStringLiteral("BR01"), QStringLiteral("3")}});
+    view.resize(200, 400);
+    ASSERT_TRUE(testsupport::showActive(&view));
+    testsupport::pump(20);
+    const int one = view.verticalHeader()->defaultSectionSize();
+    const int lineSpacing = view.fontMetrics().lineSpacing();
+    const auto expectHeights = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (int r = 0; r < 3; ++r) {
+            SCOPED_TRACE(r);
+            int lines = 1;
+            for (int c = 0; c < 2; ++c) lines = std::max(lines, int(view.cellLines(r, c).size()));
+            EXPECT_EQ(view.rowHeight(r), one + lineSpacing * (lines - 1));
+        }
+    };
+    ASSERT_EQ(view.cellLines(0, 0).size(), 2);
+    expectHeights("narrow");
+    view.resize(1400, 400);
+    testsupport::pump(20);
+    ASSERT_EQ(view.cellLines(0, 0).size(), 1);
+    EXPECT_EQ(view.rowHeight(0), one);
+    expectHeights("wide");
+    view.resize(200, 400);
+    testsupport::pump(20);
+    expectHeights("narrow again");
+    EXPECT_EQ(view.cellLines(1, 1).size(), 4);
 }
 
 }  // namespace TEST_FILE_SCOPE
