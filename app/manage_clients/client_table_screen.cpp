@@ -91,6 +91,7 @@ ClientTableScreen::ClientTableScreen(QString branchCode_, QString loginType_, QW
         columns.append({title, columns.size() == 1 ? kNameWidth : kColumnWidth, Qt::AlignLeft});
     table_ = new RowTableView(std::move(columns));
     table_->setObjectName(QStringLiteral("ClientTable"));
+    table_->setColumnsShareRoom(true);  // a window wider than the columns
     table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     table_->setHeaderGradient(theme::kDeepBlue, theme::kTeal, 13);

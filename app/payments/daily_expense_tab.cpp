@@ -527,6 +527,7 @@ DailyExpenseTab::DailyExpenseTab(QString userId, QString branchCode, QString log
     none->setAlignment(Qt::AlignCenter);
     table_ = new RowTableView(expenseColumns(), entriesArea_);
     table_->setObjectName(QStringLiteral("ExpenseTable"));
+    table_->setColumnsShareRoom(true);
     table_->setActionColumn(7, symbols::kBin, theme::kDanger, QStringLiteral("Delete"));
     table_->setHeaderGradient(theme::kPrimary, theme::kAccent, 12);
     table_->setAlternatingRowColors(true);

@@ -174,6 +174,7 @@ RowTableView* linesTable(const QList<TableHeaderCell>& header, QWidget* parent) 
     for (const TableHeaderCell& h : header) columns.append({h.label, h.width, Qt::AlignLeft, false});
     auto* table = new RowTableView(columns, parent);
     table->setObjectName(QStringLiteral("LinesTable"));
+    table->setColumnsShareRoom(true);
     table->setFixedHeight(280 + 34);
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

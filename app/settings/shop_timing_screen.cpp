@@ -267,6 +267,7 @@ ShopTimingScreen::ListCard ShopTimingScreen::buildListCard(QWidget* parent, cons
     const int action = int(columns.size()) - 1;
     c.table = new RowTableView(std::move(columns), card);
     c.table->setActionColumn(action, symbols::kBin, theme::kDanger, QStringLiteral("Delete"));
+    c.table->setColumnsShareRoom(true);
     c.table->horizontalHeader()->hide();
     c.table->setTabKeyNavigation(false);  // Tab leaves the list for the bottom button
     // The rows scroll with the tab, not inside the table.

@@ -9,15 +9,17 @@
 namespace app {
 
 QList<int> columnsFilling(const QList<int>& widths, int available) {
-    const int sum = std::accumulate(widths.begin(), widths.end(), 0);
-    if (widths.isEmpty() || sum <= 0 || available <= sum) return widths;
+    const qint64 least = std::accumulate(widths.begin(), widths.end(), qint64(0));
+    if (widths.isEmpty() || least <= 0 || available <= least) return widths;
+    // In proportion to the widths, by running sums, so that the parts add up to the room.
+    const qint64 room = available - least;
     QList<int> out;
     out.reserve(widths.size());
-    int given = 0;
-    for (int i = 0; i < widths.size(); ++i) {
-        const int w = i + 1 < widths.size() ? int(qint64(widths[i]) * available / sum) : available - given;
-        out << w;
-        given += w;
+    qint64 before = 0;
+    for (int w : widths) {
+        const qint64 after = before + w;
+        out << w + int(room * after / least - room * before / least);
+        before = after;
     }
     return out;
 }

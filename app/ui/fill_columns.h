@@ -6,8 +6,8 @@ class QTableView;
 namespace app {
 
 // Column widths for a view `available` pixels wide: each column keeps at
-// least its own width, and room left over is shared in proportion to them,
-// the last column taking what rounding leaves.
+// least its own width, and room left over is shared in proportion to them
+// (the parts add up to `available` exactly).
 QList<int> columnsFilling(const QList<int>& widths, int available);
 
 // Keeps a table's columns at `widths`, widened in proportion whenever its

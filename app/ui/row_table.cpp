@@ -1,6 +1,7 @@
 #include "ui/row_table.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include <QCursor>
 #include <QFocusEvent>
@@ -15,6 +16,7 @@
 #include <QTextLayout>
 
 #include "ui/drawn_symbols.h"
+#include "ui/fill_columns.h"
 #include "ui/focus_mark.h"
 
 namespace app {
@@ -432,24 +434,16 @@ void RowTableView::applyColumnWidths() {
     const QList<RowColumn>& cols = model_->columns();
     const bool fill = fillColumn_ >= 0 && fillColumn_ < cols.size();
     if (!fill && !shareRoom_) return;
-    int least = 0;
-    for (const RowColumn& c : cols) least += c.width;
-    if (least <= 0) return;
-    // The room left of the viewport: the body and the heading both span exactly
-    // the viewport's width, so nothing scrolls sideways and both stay in step.
-    const int room = std::max(0, viewport()->width() - least);
-    QList<int> widths;
-    widths.reserve(cols.size());
+    QList<int> least;
+    for (const RowColumn& c : cols) least << c.width;
+    // The body and the heading both span exactly the viewport's width, so
+    // nothing scrolls sideways and both stay in step.
+    QList<int> widths = least;
     if (fill) {
-        for (int c = 0; c < cols.size(); ++c) widths << cols.at(c).width + (c == fillColumn_ ? room : 0);
+        const int sum = std::accumulate(least.begin(), least.end(), 0);
+        widths[fillColumn_] += std::max(0, viewport()->width() - sum);
     } else {
-        // In proportion to the widths, by running sums, so that the parts add up to the room.
-        qint64 before = 0;
-        for (const RowColumn& c : cols) {
-            const qint64 after = before + c.width;
-            widths << c.width + int(room * after / least - room * before / least);
-            before = after;
-        }
+        widths = columnsFilling(least, viewport()->width());
     }
     bool changed = false;
     QHeaderView* top = horizontalHeader();
