@@ -450,6 +450,11 @@ void MenusScreen::showEvent(QShowEvent* e) {
     }
 }
 
+void MenusScreen::hideEvent(QHideEvent* e) {
+    QWidget::hideEvent(e);
+    emit leftTop();
+}
+
 void MenusScreen::watchNavigators() {
     for (const auto& c : navConnections_) disconnect(c);
     navConnections_.clear();
@@ -479,7 +484,43 @@ bool MenusScreen::onTop() const {
     return true;
 }
 
-void MenusScreen::updateCovered() { state_->setCovered(!onTop()); }
+bool MenusScreen::shownOnTop() const { return isVisible() && onTop(); }
+
+void MenusScreen::updateCovered() {
+    const bool covered = !onTop();
+    state_->setCovered(covered);
+    if (covered) emit leftTop();
+}
+
+// Start-up work belongs to a dashboard the user sees: its waits end, and its
+// dialogs close unanswered, once another screen covers it or it goes, so that
+// nothing of it stays held beneath an area or pops up over one.
+
+// Waits `delay`, or less: until the dashboard leaves the top or is destroyed.
+QCoro::Task<> MenusScreen::waitWhileOnTop(std::chrono::milliseconds delay) {
+    if (!shownOnTop()) co_return;
+    QTimer timer;  // in this frame: it outlives every way out of the wait
+    timer.setSingleShot(true);
+    connect(this, &MenusScreen::leftTop, &timer, [&timer] { timer.start(0); });
+    connect(this, &QObject::destroyed, &timer, [&timer] { timer.start(0); });
+    timer.start(delay);
+    co_await timer;
+}
+
+// Shows `dialog` over the dashboard on top and gives its answer;
+// QDialog::Rejected, as a tap outside it, when the dashboard is not on top or
+// leaves it while the dialog is open.
+QCoro::Task<int> MenusScreen::showWhileOnTop(QDialog* dialog) {
+    if (!shownOnTop()) {
+        delete dialog;
+        co_return QDialog::Rejected;
+    }
+    QPointer<QDialog> guard(dialog);
+    connect(this, &MenusScreen::leftTop, dialog, [guard] {
+        if (guard && guard->isVisible()) guard->reject();
+    });
+    co_return co_await showAndWait(dialog);
+}
 
 QCoro::Task<> MenusScreen::afterFirstFrame() {
     QPointer<MenusScreen> self(this);
@@ -587,8 +628,10 @@ QCoro::Task<> MenusScreen::_openShareSheet() {
 QCoro::Task<> MenusScreen::_incrementDashboardOpenCountAndMaybePrompt() {
     QPointer<MenusScreen> self(this);
     if (!state_->countOpening()) co_return;
-    co_await QCoro::sleepFor(gRatePromptDelay);
-    if (!self) co_return;
+    co_await waitWhileOnTop(gRatePromptDelay);
+    // Covered or gone before the wait ended: the prompt is left unclaimed for
+    // the next dashboard that stays on top that long.
+    if (!self || !shownOnTop()) co_return;
     co_await _showSmartRatePrompt();
 }
 
@@ -613,7 +656,7 @@ QCoro::Task<> MenusScreen::_showStarRatingDialog(QString title, QString message,
     connect(dialog, &QDialog::finished, this, [guard, &stars](int) {
         if (guard) stars = guard->stars();
     });
-    const int r = co_await showAndWait(dialog);
+    const int r = co_await showWhileOnTop(dialog);
     if (!self || r != QDialog::Accepted) co_return;  // "Not now" or closed: nothing more
     // The stars are stored before the listing opens, so a failed opening keeps them.
     state_->storeRating(ratingKey, stars);
@@ -641,7 +684,7 @@ QCoro::Task<> MenusScreen::checkPermissionsAndNavigate() {
     for (;;) {
         const QList<PermissionStatus> results = co_await requestPermissions();
         if (!self || !results.contains(PermissionStatus::PermanentlyDenied)) co_return;
-        const int r = co_await showAndWait(new PermissionDeniedDialog(this));
+        const int r = co_await showWhileOnTop(new PermissionDeniedDialog(this));
         if (!self) co_return;
         if (r == QDialog::Accepted) continue;  // Retry
         if (r == 2) qDebug().noquote() << QStringLiteral("This desktop has no settings page for the program's permissions.");

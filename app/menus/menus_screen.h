@@ -9,6 +9,7 @@
 #include "shell/user_context.h"
 
 class QAbstractButton;
+class QDialog;
 class QLabel;
 class QToolButton;
 class QFrame;
@@ -74,9 +75,14 @@ public:
     // The wait before the automatic rating prompt (700 ms).
     static void setRatePromptDelayForTesting(std::chrono::milliseconds delay);
 
+signals:
+    // Another screen covers the dashboard, it was hidden or taken off its navigator.
+    void leftTop();
+
 protected:
     bool event(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
@@ -90,6 +96,10 @@ private:
     void watchNavigators();
     void updateCovered();
     bool onTop() const;
+    // Shown, and the top screen of every navigator that holds it.
+    bool shownOnTop() const;
+    QCoro::Task<> waitWhileOnTop(std::chrono::milliseconds delay);
+    QCoro::Task<int> showWhileOnTop(QDialog* dialog);
     QCoro::Task<> afterFirstFrame();
     QCoro::Task<> _incrementDashboardOpenCountAndMaybePrompt();
     QCoro::Task<> _showSmartRatePrompt();

@@ -13,6 +13,10 @@ namespace app {
 
 namespace {
 std::chrono::milliseconds gInterval = std::chrono::seconds(30);
+// How long a heartbeat or an end of session waits for its answer: neither is
+// read, but one the server never answers must not stay held for good (nor,
+// for heartbeats, one more every interval).
+std::chrono::milliseconds gAnswerLimit = std::chrono::seconds(30);
 int gInFlight = 0;
 // Users whose session end has been sent and not started again since.
 QSet<QString>& endedUsers() {
@@ -32,6 +36,7 @@ struct InFlight {
 
 int UserSessionService::requestsInFlight() { return gInFlight; }
 void UserSessionService::setIntervalForTesting(std::chrono::milliseconds interval) { gInterval = interval; }
+void UserSessionService::setAnswerLimitForTesting(std::chrono::milliseconds limit) { gAnswerLimit = limit; }
 void UserSessionService::resetForTesting() { endedUsers().clear(); }
 
 UserSessionService::UserSessionService(QString userId, QObject* parent) : QObject(parent), userId_(std::move(userId)) {}
@@ -80,7 +85,7 @@ QCoro::Task<> UserSessionService::sendHeartbeat() {
                            {QStringLiteral("model"), fact("model")}};
     InFlight inFlight;
     // The answer is not read; the service may be gone when it arrives.
-    const ApiResult r = co_await ApiClient::instance().postForm(kHeartbeatPath, fields, std::chrono::milliseconds(0));
+    const ApiResult r = co_await ApiClient::instance().postForm(kHeartbeatPath, fields, gAnswerLimit);
     if (!r.answered()) qDebug().noquote() << QStringLiteral("Heartbeat error: ") + r.errorText;
 }
 
@@ -92,7 +97,7 @@ QCoro::Task<> UserSessionService::endSession() {
     endedUsers().insert(userId_);
     const FormFields fields{{QStringLiteral("userid"), userId_}};
     InFlight inFlight;
-    const ApiResult r = co_await ApiClient::instance().postForm(kEndSessionPath, fields, std::chrono::milliseconds(0));
+    const ApiResult r = co_await ApiClient::instance().postForm(kEndSessionPath, fields, gAnswerLimit);
     if (!r.answered()) qDebug().noquote() << QStringLiteral("End session error: ") + r.errorText;
 }
 

@@ -13,7 +13,7 @@ class QTimer;
 namespace app {
 
 // Tells the server that a signed-in user is still at work (a heartbeat every
-// 30 seconds) and when the work ends. One service per dashboard; it follows
+// 30 seconds) and when the work ends; each answer is awaited 30 seconds at most. One service per dashboard; it follows
 // the application's lifecycle and never changes what the user sees.
 //
 // The end of a session is sent once: once per service until a resume, and
@@ -55,6 +55,8 @@ public:
     static int requestsInFlight();
     // The heartbeat interval (30 s).
     static void setIntervalForTesting(std::chrono::milliseconds interval);
+    // How long a heartbeat or an end of session waits for its answer (30 s).
+    static void setAnswerLimitForTesting(std::chrono::milliseconds limit);
     // Forgets which users' sessions were ended (tests start afresh).
     static void resetForTesting();
 

@@ -9,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QPushButton>
 #include <QToolButton>
 #include <map>
 #include <mutex>
@@ -20,6 +21,7 @@
 
 #include "billing/billing_page.h"
 #include "login/login_screen.h"
+#include "menus/dashboard_dialogs.h"
 #include "menus/menus_screen.h"
 #include "menus/menus_screen_state.h"
 #include "shell/api_client.h"
@@ -234,12 +236,9 @@ TEST_F(AreaMemoryE2E, EveryAreaOpenedAndClosedTwentyTimesEndsWhereItStarted) {
     auto* login = waitFor<app::LoginScreen>();
     ASSERT_NE(login, nullptr);
     this->login(login, QStringLiteral("1001"), QStringLiteral("owner"), QStringLiteral("owner@123"));
+    // The rounds start at once: the first dashboard's start-up work (the unread
+    // count, the opening count and its rating prompt) ends when an area covers it.
     ASSERT_NE(readyDashboard(), nullptr);
-    // The first dashboard's start-up work ends before the rounds begin: work a
-    // dashboard started and left before it ended was seen to stay held (its
-    // cause is still open), which the end's count below reports.
-    ASSERT_TRUE(testsupport::waitUntil([] { return app::detachedTaskCount() == 0; }))
-        << app::detachedTaskCount() << " pieces of the dashboard's start-up work never ended";
     // One round first: what is loaded once and kept (fonts, images, plugins) is in the start.
     openEveryArea();
     ASSERT_FALSE(HasFatalFailure());
@@ -277,6 +276,16 @@ TEST_F(AreaMemoryE2E, EveryAreaOpenedAndClosedTwentyTimesEndsWhereItStarted) {
             << "allocated " << start.allocated << " -> " << half.allocated << " -> " << end.allocated;
     std::printf("resident growth by mapping: %s\n", residentGrowth(start.mappings, end.mappings).c_str());
     // Work started detached ends by itself (a sound, a delayed focus): wait for it, not a clock.
+    // The one wait for the user: the rating prompt of a dashboard that stayed
+    // on top long enough (on a slow run, the last one); answered as a user does.
+    app::StarRatingDialog* prompt = nullptr;
+    const auto endedOrAsked = [&] {
+        for (auto* d : frame->findChildren<app::StarRatingDialog*>())
+            if (d->isVisible()) prompt = d;
+        return prompt || app::detachedTaskCount() == 0;
+    };
+    ASSERT_TRUE(testsupport::waitUntil(endedOrAsked)) << app::detachedTaskCount() << " pieces of work started detached never ended";
+    if (prompt) click(prompt->notNowButton());
     EXPECT_TRUE(testsupport::waitUntil([] { return app::detachedTaskCount() == 0; }))
         << app::detachedTaskCount() << " pieces of work started detached never ended";
 }

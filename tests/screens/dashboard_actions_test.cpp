@@ -7,8 +7,10 @@
 #include <QToolButton>
 
 #include "login/login_screen.h"
+#include "manage_clients/manage_clients_screen.h"
 #include "menus/dashboard_dialogs.h"
 #include "shell/build_settings.h"
+#include "shell/detached_task.h"
 
 namespace TEST_FILE_SCOPE {
 
@@ -33,7 +35,18 @@ protected:
         click(q->findChild<QPushButton*>(QString::fromLatin1(answer)));
     }
 };
-class DashboardRating : public DashboardFixture {};
+class DashboardRating : public DashboardFixture {
+protected:
+    void TearDown() override {
+        app::MenusScreen::setRatePromptDelayForTesting(0ms);
+        DashboardFixture::TearDown();
+    }
+    static app::StarRatingDialog* shownPrompt(app::MenusScreen* s) {
+        for (auto* d : s->findChildren<app::StarRatingDialog*>())
+            if (d->isVisible()) return d;
+        return nullptr;
+    }
+};
 class DashboardShare : public DashboardFixture {};
 class DashboardPermissions : public DashboardFixture {};
 
@@ -190,6 +203,69 @@ TEST_F(DashboardRating, NotNowOrTheDrawersRatingEndTheAutomaticPrompt) {
         EXPECT_EQ(s->findChild<app::StarRatingDialog*>(), nullptr);
     }
     EXPECT_EQ(app::Preferences::instance().getInt(QStringLiteral("dashboard_open_count")), 1);
+}
+
+// The prompt belongs to a dashboard the user sees: one covered by an area
+// right after its first frame (and kept beneath the new dashboard the area's
+// back arrow builds) neither shows it over the area nor keeps waiting for it;
+// the next dashboard that stays on top asks. One covered while its prompt is
+// open closes it unanswered. Either way none of its work stays held.
+TEST_F(DashboardRating, ACoveredDashboardLeavesThePromptAndEndsItsStartUpWork) {
+    for (bool promptOpenFirst : {false, true}) {
+        SCOPED_TRACE(promptOpenFirst);
+        testsupport::resetAppState();
+        app::Preferences::instance().setInt(QStringLiteral("dashboard_open_count"), 3);
+        // Without a prompt open first, the wait outlasts the test: only covering ends it.
+        app::MenusScreen::setRatePromptDelayForTesting(promptOpenFirst ? 0ms : 1h);
+        QPointer<app::MenusScreen> s = open();
+        ASSERT_TRUE(settled(s));
+        ASSERT_TRUE(testsupport::waitUntil([] {
+            return app::Preferences::instance().getInt(QStringLiteral("dashboard_open_count")) == 4;
+        }));
+        if (promptOpenFirst) {
+            ASSERT_NE(waitDialog<app::StarRatingDialog>(s), nullptr);
+            // Another screen covers the dashboard (a tapped notification opens one so).
+            nav()->push(new QWidget);
+        } else {
+            QAbstractButton* clients = nullptr;
+            for (QAbstractButton* b : s->tiles())
+                if (b->text() == QStringLiteral("Manage Clients")) clients = b;
+            click(clients);
+        }
+        ASSERT_TRUE(testsupport::waitUntil([&] { return nav()->top() != s.data(); }));
+        ASSERT_TRUE(testsupport::waitUntil([] { return app::detachedTaskCount() == 0; }))
+            << app::detachedTaskCount() << " pieces of the dashboard's work still held";
+        EXPECT_EQ(shownPrompt(s), nullptr);
+        EXPECT_FALSE(app::Preferences::instance().contains(QStringLiteral("rate_prompt_selected_rating")));
+        if (promptOpenFirst) {
+            // Shown once, closed unanswered: it never comes again, on top or not.
+            EXPECT_EQ(app::Preferences::instance().getBool(QStringLiteral("rate_prompt_shown")), true);
+            nav()->pop();
+            ASSERT_TRUE(testsupport::waitUntil([&] { return nav()->top() == s.data(); }));
+            testsupport::pump(60);
+            EXPECT_EQ(shownPrompt(s), nullptr);
+            continue;
+        }
+        EXPECT_FALSE(app::Preferences::instance().contains(QStringLiteral("rate_prompt_shown")));
+        // The area's back arrow builds a new dashboard over the covered one, which
+        // asks: the first later opening that stays on top.
+        app::MenusScreen::setRatePromptDelayForTesting(0ms);
+        auto* area = waitTop<app::ManageClientsScreen>();
+        ASSERT_NE(area, nullptr);
+        click(area->backButton());
+        auto* next = waitTop<app::MenusScreen>();
+        ASSERT_NE(next, nullptr);
+        ASSERT_NE(next, s.data());
+        EXPECT_EQ(nav()->depth(), 2);
+        auto* prompt = waitDialog<app::StarRatingDialog>(next);
+        ASSERT_NE(prompt, nullptr);
+        EXPECT_EQ(app::Preferences::instance().getInt(QStringLiteral("dashboard_open_count")), 5);
+        EXPECT_EQ(shownPrompt(s), nullptr);
+        click(prompt->notNowButton());
+        EXPECT_TRUE(testsupport::waitUntil([] { return app::detachedTaskCount() == 0; }))
+            << app::detachedTaskCount() << " pieces of work still held";
+        EXPECT_FALSE(s.isNull());  // still beneath
+    }
 }
 
 TEST_F(DashboardRating, TheStoreAppAddressComesFirstThenTheWebListing) {

@@ -75,6 +75,7 @@ protected:
         app::NoticeHost::setDisplayMsForTesting(5);
         app::UserSessionService::resetForTesting();
         app::UserSessionService::setIntervalForTesting(1h);
+        app::UserSessionService::setAnswerLimitForTesting(30s);
         app::MenusScreenState::setCarouselIntervalForTesting(1h);
         app::MenusScreen::setRatePromptDelayForTesting(0ms);
         app::AnimatedServiceTile::setPulseMsForTesting(1);

@@ -4,6 +4,7 @@
 
 #include "manage_clients/manage_clients_screen.h"
 #include "menus/app_lifecycle.h"
+#include "shell/detached_task.h"
 
 #include <QElapsedTimer>
 
@@ -98,6 +99,29 @@ TEST_F(HeartbeatService, FailuresAreSwallowedAndTheTimerGoesOn) {
     service.initialize();
     ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(kHeartbeat) >= 2; }));
     EXPECT_TRUE(service.heartbeatRunning());
+}
+
+TEST_F(HeartbeatService, AHeartbeatOrSessionEndNeverAnsweredIsGivenUp) {
+    // Neither answer is read, but a request the server never answers must not
+    // stay held for good (one more each interval for heartbeats).
+    UserSessionService::setAnswerLimitForTesting(150ms);
+    for (const QString& path : {kHeartbeat, kEndSession}) {
+        SCOPED_TRACE(path.toStdString());
+        server.clear();
+        UserSessionService::resetForTesting();
+        server.on(path, Answer::silent());
+        UserSessionService::setIntervalForTesting(path == kHeartbeat ? 40ms : 1h);
+        {
+            UserSessionService service(QStringLiteral("1001"));
+            service.initialize();
+            if (path == kEndSession) app::startDetached(service.endSession());
+            ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(path) >= 1; }));
+            service.disposeService();
+        }
+        EXPECT_TRUE(testsupport::waitUntil([] {
+            return UserSessionService::requestsInFlight() == 0 && app::detachedTaskCount() == 0;
+        })) << UserSessionService::requestsInFlight() << " in flight, " << app::detachedTaskCount() << " held";
+    }
 }
 
 TEST_F(HeartbeatDashboard, BeatsWhileOnTopAndPausesWhileCovered) {
