@@ -568,10 +568,8 @@ protected:
         app::Preferences::instance().setBool(QStringLiteral("rate_prompt_shown"), true);
     }
     void TearDown() override {
-        // Back to the plugin's usual answer.
-        testsupport::testEngine()->messenger()->setMethodHandler(
-            QString::fromLatin1(engine::channels::kPermissions),
-            [](const QString&, const QVariant&, engine::ReplyFn reply) { reply(engine::ChannelResult::success(QStringLiteral("granted"))); });
+        // Back to the fake plugins, which record their calls for later tests.
+        FakePlugins::instance().install(testsupport::testEngine());
         DashboardFixture::TearDown();
     }
     Close screenClosed() {
