@@ -28,15 +28,18 @@ namespace {
 
 class ColumnFiller : public QObject {
 public:
-    ColumnFiller(QTableView* table, QList<int> widths) : QObject(table), table_(table), widths_(std::move(widths)) {
+    ColumnFiller(QTableView* table, QList<int> widths)
+        : QObject(table), table_(table), viewport_(table->viewport()), widths_(std::move(widths)) {
         table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-        table->viewport()->installEventFilter(this);
+        viewport_->installEventFilter(this);
         apply();
     }
 
     bool eventFilter(QObject* watched, QEvent* e) override {
         // A viewport resized while hidden gets no resize event: its size is read again when shown.
-        if (watched == table_->viewport() && (e->type() == QEvent::Resize || e->type() == QEvent::Show)) apply();
+        // The viewport is compared by its pointer: its last events come while
+        // the table is being destroyed, when the table must not be called.
+        if ((e->type() == QEvent::Resize || e->type() == QEvent::Show) && watched == viewport_) apply();
         return false;
     }
 
@@ -48,6 +51,7 @@ private:
     }
 
     QTableView* table_;
+    QObject* viewport_;
     QList<int> widths_;
 };
 

@@ -261,7 +261,7 @@ TEST(ShopTiming, EveryLoadFailureShowsItsTextAndOnlyRequestFailuresANotice) {
             s.on(kGetTiming, c.answer);
             s.on(kGetHolidays, c.answer);
         });
-        if (c.answer.never) app::setSettingsRequestLimitForTesting(400ms);
+        if (c.answer.never) app::setSettingsRequestLimitForTesting(testsupport::kSilenceLimit);
         h.open();
         EXPECT_EQ(h.state().error(State::TimingTab), c.error);
         EXPECT_EQ(h.state().error(State::HolidayTab), c.error);
@@ -443,7 +443,7 @@ TEST(ShopTiming, EveryWriteOutcomeShowsItsTextAndKeepsWhatWasTyped) {
             s.on(kAddClosure, c.answer);
         });
         h.open();
-        if (c.answer.never) app::setSettingsRequestLimitForTesting(400ms);
+        if (c.answer.never) app::setSettingsRequestLimitForTesting(testsupport::kSilenceLimit);
         h.pickTime(State::ShopOpens, "0800");
         h.pickTime(State::ShopCloses, "1800");
         h.press();
