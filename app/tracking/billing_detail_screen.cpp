@@ -560,24 +560,10 @@ void BillingDetailScreen::keyPressEvent(QKeyEvent* e) {
 }
 
 void BillingDetailScreen::render() {
-    const BillingDetailScreenState& s = *state_;
-    if (s._loading) {
-        page_.stack->setCurrentWidget(page_.loadingView);
-    } else if (s._error) {
-        page_.errorText->setText(*s._error);
-        page_.stack->setCurrentWidget(page_.errorView);
-    } else {
-        // Keep the focused control's name, so a redraw leaves the keyboard where it was.
-        QWidget* focused = focusWidget();
-        const QString focusName = focused && page_.loadedView->isAncestorOf(focused) ? focused->objectName() : QString();
-        buildLoaded();
-        page_.stack->setCurrentWidget(page_.loadedView);
-        if (!focusName.isEmpty())
-            if (auto* again = page_.loadedView->findChild<QWidget*>(focusName); again && again->isEnabled()) again->setFocus();
-    }
+    page_.show(this, state_->_loading, state_->_error, [this] { return buildLoaded(); });
 }
 
-void BillingDetailScreen::buildLoaded() {
+QWidget* BillingDetailScreen::buildLoaded() {
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("DetailContent"));
     content->setStyleSheet(QStringLiteral("#DetailContent{background:transparent;}"));
@@ -593,13 +579,7 @@ void BillingDetailScreen::buildLoaded() {
     col->addWidget(controls(content));
     col->addWidget(statusSection(content));
     col->addStretch();
-    // The old content goes once the event that redraws it is over: the
-    // button whose click led here may be part of it.
-    if (QWidget* old = page_.loadedView->takeWidget()) {
-        old->hide();
-        old->deleteLater();
-    }
-    page_.loadedView->setWidget(content);
+    return content;
 }
 
 QWidget* BillingDetailScreen::clientCard(QWidget* parent) {

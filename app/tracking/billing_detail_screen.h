@@ -160,7 +160,7 @@ protected:
 
 private:
     void render();
-    void buildLoaded();
+    QWidget* buildLoaded();  // the loaded content, built anew
     QWidget* clientCard(QWidget* parent);
     QWidget* headerCard(QWidget* parent);
     QWidget* timeline(QWidget* parent);

@@ -327,24 +327,10 @@ void BookingDetailScreen::keyPressEvent(QKeyEvent* e) {
 }
 
 void BookingDetailScreen::render() {
-    const BookingDetailScreenState& s = *state_;
-    if (s._loading) {
-        page_.stack->setCurrentWidget(page_.loadingView);
-    } else if (s._error) {
-        page_.errorText->setText(*s._error);
-        page_.stack->setCurrentWidget(page_.errorView);
-    } else {
-        // A redraw leaves the keyboard on the control it was on.
-        QWidget* focused = focusWidget();
-        const QString focusName = focused && page_.loadedView->isAncestorOf(focused) ? focused->objectName() : QString();
-        buildLoaded();
-        page_.stack->setCurrentWidget(page_.loadedView);
-        if (!focusName.isEmpty())
-            if (auto* again = page_.loadedView->findChild<QWidget*>(focusName); again && again->isEnabled()) again->setFocus();
-    }
+    page_.show(this, state_->_loading, state_->_error, [this] { return buildLoaded(); });
 }
 
-void BookingDetailScreen::buildLoaded() {
+QWidget* BookingDetailScreen::buildLoaded() {
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("BookingContent"));
     content->setStyleSheet(QStringLiteral("#BookingContent{background:transparent;}"));
@@ -355,12 +341,7 @@ void BookingDetailScreen::buildLoaded() {
     col->addWidget(itemsSection(content));
     col->addWidget(controls(content));
     col->addStretch();
-    // The old content goes once the event that redraws it is over.
-    if (QWidget* old = page_.loadedView->takeWidget()) {
-        old->hide();
-        old->deleteLater();
-    }
-    page_.loadedView->setWidget(content);
+    return content;
 }
 
 QWidget* BookingDetailScreen::clientCard(QWidget* parent) {

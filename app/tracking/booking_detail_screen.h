@@ -196,7 +196,7 @@ protected:
 
 private:
     void render();
-    void buildLoaded();
+    QWidget* buildLoaded();  // the loaded content, built anew
     QWidget* clientCard(QWidget* parent);
     QWidget* bookingCard(QWidget* parent);
     QWidget* itemsSection(QWidget* parent);

@@ -213,6 +213,30 @@ DetailPage detailPage(const QString& prefix) {
     return d;
 }
 
+void DetailPage::show(QWidget* screen, bool loading, const std::optional<QString>& error,
+                      const std::function<QWidget*()>& build) const {
+    if (loading) {
+        stack->setCurrentWidget(loadingView);
+        return;
+    }
+    if (error) {
+        errorText->setText(*error);
+        stack->setCurrentWidget(errorView);
+        return;
+    }
+    QWidget* focused = screen->focusWidget();
+    const QString focusName = focused && loadedView->isAncestorOf(focused) ? focused->objectName() : QString();
+    QWidget* content = build();
+    if (QWidget* old = loadedView->takeWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
+    loadedView->setWidget(content);
+    stack->setCurrentWidget(loadedView);
+    if (!focusName.isEmpty())
+        if (auto* again = loadedView->findChild<QWidget*>(focusName); again && again->isEnabled()) again->setFocus();
+}
+
 QFrame* card(QWidget* parent, QVBoxLayout** into, const QString& extra) {
     auto* f = new QFrame(parent);
     f->setObjectName(QStringLiteral("DetailCard"));

@@ -74,6 +74,14 @@ struct DetailPage {
     QWidget* errorView = nullptr;
     QLabel* errorText = nullptr;
     QScrollArea* loadedView = nullptr;
+
+    // Shows the spinner while loading, else the failure text, else the
+    // content `build` makes in place of the old one. The old content goes once
+    // the current event is over (the button whose click led here may be part
+    // of it), and the keyboard stays on the control of the same name in
+    // `screen`.
+    void show(QWidget* screen, bool loading, const std::optional<QString>& error,
+              const std::function<QWidget*()>& build) const;
 };
 DetailPage detailPage(const QString& prefix);
 
