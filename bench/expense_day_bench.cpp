@@ -60,12 +60,3 @@ void BM_ExpenseDayToDrawnTableAndTotal10k(benchmark::State& state) {
 BENCHMARK(BM_ExpenseDayToDrawnTableAndTotal10k)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -13,8 +13,9 @@ class QTimer;
 namespace app {
 
 // Tells the server that a signed-in user is still at work (a heartbeat every
-// 30 seconds) and when the work ends; each answer is awaited 30 seconds at most. One service per dashboard; it follows
-// the application's lifecycle and never changes what the user sees.
+// 30 seconds) and when the work ends; each answer is awaited 30 seconds at
+// most. One service per dashboard; it follows the application's lifecycle and
+// never changes what the user sees.
 //
 // The end of a session is sent once: once per service until a resume, and
 // once for the user across the dashboards that are alive together (a

@@ -36,22 +36,22 @@ public:
     }
 
     bool eventFilter(QObject* watched, QEvent* e) override {
-        // A viewport resized while hidden gets no resize event: its size is read again when shown.
-        // The viewport is compared by its pointer: its last events come while
-        // the table is being destroyed, when the table must not be called.
+        // A viewport resized while hidden gets no resize event: its size is read
+        // again when shown. Its last events come while the table is being
+        // destroyed, when the table must not be called: only these two act.
         if ((e->type() == QEvent::Resize || e->type() == QEvent::Show) && watched == viewport_) apply();
         return false;
     }
 
 private:
     void apply() {
-        const QList<int> w = columnsFilling(widths_, table_->viewport()->width());
+        const QList<int> w = columnsFilling(widths_, viewport_->width());
         for (int c = 0; c < w.size() && c < table_->horizontalHeader()->count(); ++c)
             if (table_->columnWidth(c) != w[c]) table_->setColumnWidth(c, w[c]);
     }
 
     QTableView* table_;
-    QObject* viewport_;
+    QWidget* viewport_;
     QList<int> widths_;
 };
 
