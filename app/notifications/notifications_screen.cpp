@@ -405,7 +405,8 @@ QWidget* NotificationsScreen::buildRow(const RawJson& n) {
         auto* l = new QLabel(text, row);
         l->setObjectName(name);
         l->setTextFormat(Qt::PlainText);
-        l->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:10px;padding:2px 8px;font-size:11px;")
+        // A radius above half the chip's one line of height would draw square corners.
+        l->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:8px;padding:2px 8px;font-size:11px;")
                              .arg(tint(c, 0.12).name(QColor::HexArgb), c.name()));
         chips->addWidget(l);
     };
