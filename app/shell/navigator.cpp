@@ -55,6 +55,13 @@ protected:
         const bool reload = key->key() == Qt::Key_F5 && !(key->modifiers() & ~Qt::KeypadModifier);
         if (!back && !reload) return false;
         auto* w = static_cast<QWidget*>(o);
+        if (w->isWindow() && !QApplication::focusWidget()) {
+            // Nothing has the focus (the focused field went with its tab): the
+            // window gets the key, and it is the innermost screen's on top.
+            QWidget* top = innermostTop(w);
+            if (Navigator::of(top) != nav_ || key->isAutoRepeat()) return false;
+            return back ? onScreen(top) && goBack() : reloadTop(key);
+        }
         if (back) return onScreen(w) && goBack();
         if (w == container_ && !key->isAutoRepeat()) return reloadTop(key);
         return false;
@@ -62,6 +69,24 @@ protected:
 
 private:
     static bool isOverlay(const QWidget* w) { return w->inherits("app::ModalOverlay"); }
+
+    // The screen on top of the window's navigator, or of the navigator of
+    // its own that this screen holds, and so on inwards.
+    static QWidget* innermostTop(QWidget* window) {
+        QWidget* at = window;
+        for (;;) {
+            QWidget* next = nullptr;
+            for (QWidget* c : at->findChildren<QWidget*>()) {
+                auto* nav = qobject_cast<Navigator*>(c->property("appNavigator").value<QObject*>());
+                if (nav && c->isVisible() && nav->top() && nav->top() != at && at->isAncestorOf(nav->top())) {
+                    next = nav->top();
+                    break;
+                }
+            }
+            if (!next) return at;
+            at = next;
+        }
+    }
 
     // `w` is a widget of this stack's top screen, outside any overlay.
     bool onScreen(QWidget* w) const {

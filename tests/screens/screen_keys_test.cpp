@@ -1,6 +1,7 @@
 // The keys every screen answers wherever the focus is: Alt+Left goes back,
 // F5 reloads, Ctrl+Tab and Ctrl+Shift+Tab step through an area's tabs; and
 // the bill entry's delivery date, picked without a mouse.
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -118,6 +119,25 @@ TEST_F(ScreenKeys, AltLeftGoesBackAndF5ReloadsWhereverTheFocusIs) {
         testsupport::keyClick(w, Qt::Key_Left, Qt::AltModifier);
         ASSERT_TRUE(testsupport::waitUntil([&] { return nav()->depth() == depth - 1; }));
     }
+}
+
+// A focused field hidden with its tab leaves nothing focused, and the window
+// gets the keys: they still go back and reload.
+TEST_F(ScreenKeys, WithTheFocusGoneWithItsTabTheWindowsKeysReachTheScreen) {
+    int reloads = 0;
+    auto* area = pushArea(&reloads);
+    QPointer<QLineEdit> field = page(area)->field;
+    field->setFocus();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::focusedIn(field); }));
+    testsupport::inLoop([&] { area->selectTab(1); });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !field || !field->isVisible(); }));
+    // Where Qt sends a key: the focus widget, else the active window.
+    const auto receiver = [&] { return QApplication::focusWidget() ? QApplication::focusWidget() : frame->window(); };
+    testsupport::keyClick(receiver(), Qt::Key_F5);
+    EXPECT_EQ(reloads, 1);
+    const int depth = nav()->depth();
+    testsupport::keyClick(receiver(), Qt::Key_Left, Qt::AltModifier);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return nav()->depth() == depth - 1; }));
 }
 
 TEST_F(ScreenKeys, AnOpenOverlayKeepsAltLeftForItself) {
