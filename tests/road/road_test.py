@@ -612,7 +612,9 @@ def log_in(road):
     road.type(OWNER[1])
     road.keys("Tab")
     road.type(OWNER[2])
-    road.keys("Return")
+    # Return logs in once the button has appeared (it waits its delay after the screen shows).
+    road.wait_for("the Login button", name="LoginButton")
+    press_until_sent(road, "Password", "/users/login_kirya.php")
 
 
 def move_a_booking_on(road):
@@ -808,8 +810,7 @@ def change_business_profile_by_keyboard(road):
     road.wait_focus("Landmark")
     road.type("near  the lake")
     road.keys("Tab", "Tab", "Tab")
-    road.wait_focus("SaveButton")
-    road.keys("Return")
+    press_until_sent(road, "SaveButton", "/settings/update_business_profile.php")
     sent = road.wait("the business profile's update on the wire",
                      lambda: road.requests("/settings/update_business_profile.php"))
     keys = [pair.split("=")[0] for pair in sent[-1]["body"].split("&")]
