@@ -2,6 +2,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -36,8 +37,9 @@ public:
 
     // A write's result whose outcome is unknown: no readable answer came
     // (time limit, connection closed after the request left, an answer cut
-    // off or, with a 2xx status, one that is not JSON). A refused connection
-    // or an unknown host sent nothing: those are failures.
+    // off or, with a 2xx status, one that is not a JSON object: every write
+    // is answered with an object). A refused connection or an unknown host
+    // sent nothing: those are failures.
     static bool lost(const ApiResult& result);
 
     // Reloads what would show the write: true when it is there, false when
@@ -46,12 +48,17 @@ public:
     using Post = std::function<void(const Notice&)>;
 
     // Posts the checking notice ("No internet connection" instead while the
-    // connectivity check says the network is down), then runs `probe` until
-    // it knows, at most `attempts` times a spacing apart; posts "not saved"
-    // or "could not find out" (nothing for Saved: the caller shows its own
+    // connectivity check says the network is down), then runs `probe` a
+    // spacing apart: Saved on the first read that finds the write; NotSaved
+    // only once kAgreeingReads reads found it absent (a write that reached
+    // the server after the time limit shows in a later read); Unknown after
+    // kMostReads reads without that. Posts "not saved" (unless `quietNotSaved`)
+    // or "could not find out"; nothing for Saved (the caller shows its own
     // success). Returns Unknown at once when `owner` goes away. Without a
     // probe it says at once that it could not find out, as the overload below.
-    static QCoro::Task<WriteFound> settle(QPointer<QObject> owner, Post post, Probe probe, int attempts = 3);
+    static QCoro::Task<WriteFound> settle(QPointer<QObject> owner, Post post, Probe probe, bool quietNotSaved = false);
+    static constexpr int kAgreeingReads = 3;
+    static constexpr int kMostReads = 6;
 
     // A write no read of the program shows (a picture upload, a registration,
     // a suggestion, a password): says at once that it could not find out (after
@@ -59,8 +66,56 @@ public:
     // nothing is sent again; the caller only clears its busy flag.
     static QCoro::Task<WriteFound> settle(QPointer<QObject> owner, Post post);
 
-    // The time between two checks (1.5 s).
+    // The time between two checks (2.5 s: three agreeing reads span five seconds).
     static void setSpacingForTesting(std::chrono::milliseconds spacing);
+};
+
+// One action's writes across presses. A write whose outcome was left unknown
+// or "not saved" is remembered with its check; the next press of the same
+// write settles it before anything is sent again: a write that has appeared
+// on the server since counts as saved and is never sent twice. A state keeps
+// one gate per action, for as long as the action's screen lives.
+class WriteGate {
+public:
+    using Send = std::function<QCoro::Task<ApiResult>()>;
+
+    struct Outcome {
+        // The answer of the send; empty (failure Other) when nothing was sent.
+        ApiResult result;
+        // Set when the outcome came from a check: the answer was lost, or an
+        // earlier send of this write was found saved (or could not be settled)
+        // before sending. The caller goes on as for a lost answer's check.
+        std::optional<WriteFound> found;
+    };
+
+    // Sends the write named `key` through `send`, unless an unsettled earlier
+    // send of the same key must be settled first:
+    //  - left unknown: the whole check runs again (its notice shown); found,
+    //    it is Saved and nothing is sent; still unknown, nothing is sent;
+    //  - left "not saved": one read first; found, Saved and nothing is sent;
+    //    no answer, "could not find out" and nothing is sent.
+    // An answer that is lost (`WriteCheck::lost`) is settled with `probe`
+    // (without a probe: "could not find out", and the gate remembers nothing,
+    // since nothing could ever tell). A press with another key forgets the
+    // earlier write: the user has changed what is sent.
+    QCoro::Task<Outcome> send(QPointer<QObject> owner, WriteCheck::Post post, QString key, WriteCheck::Probe probe,
+                              Send send);
+
+    // A key of a form's fields, leaving out those that differ between two
+    // sends of the same write (a time of sending, say).
+    static QString keyOf(const FormFields& fields, const QStringList& ignoring = {});
+
+    // True while an earlier send is unsettled.
+    bool pending() const { return pending_.has_value(); }
+    void forget() { pending_.reset(); }
+
+private:
+    struct Pending {
+        QString key;
+        WriteCheck::Probe probe;
+        WriteFound found;
+    };
+    std::optional<Pending> pending_;
 };
 
 }  // namespace app
