@@ -310,20 +310,26 @@ QCoro::Task<> BillEntryScreenState::createBill(QString clientName, QString mobil
     if (clientMobile_ && !clientMobile_->trimmed().isEmpty())
         fields.append({QStringLiteral("client_mobile"), _normalizeMobile(clientMobile_->trimmed())});
 
-    const ApiResult r = co_await ApiClient::instance().postForm(kind_.createBillPath(), fields, limit(25s));
+    // The bill may have been made when the answer is lost: the client's newest
+    // bill says whether it was, before anything is sent again. Built before
+    // the co_await: GCC 12 mishandles such temporaries inside one.
+    const BillRoute sent{ctx_.userId, ctx_.branchCode, ctx_.loginType, ctx_.userType, QString(), QString(), billDate,
+                         delivDate, clientName, whatsapp, bookingNo_};
+    const QString billTime = now.toString(QStringLiteral("HH:mm:ss"));
+    const QPointer<QObject> owner(this);
+    const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
+    const WriteCheck::Probe probe = [this, sent, billTime] { return findCreatedBill(sent, billTime); };
+    const WriteGate::Send send = [this, fields] {
+        return ApiClient::instance().postForm(kind_.createBillPath(), fields, limit(25s));
+    };
+    // Sent again, the same bill carries another time: the earlier one is what the check looks for.
+    const QString key = WriteGate::keyOf(fields, {QStringLiteral("bill_date"), QStringLiteral("bill_time")});
+    foundBill_.reset();
+    const WriteGate::Outcome outcome = co_await createGate_.send(owner, post, key, probe, send);
     if (!self) co_return;
-    if (WriteCheck::lost(r)) {
-        // The bill may have been made: the client's newest bill says whether it was.
-        const BillRoute sent{ctx_.userId, ctx_.branchCode, ctx_.loginType, ctx_.userType, QString(), QString(), billDate,
-                             delivDate, clientName, whatsapp, bookingNo_};
-        const QString billTime = now.toString(QStringLiteral("HH:mm:ss"));
-        foundBill_.reset();
-        const QPointer<QObject> owner(this);
-        // Built before the co_await: GCC 12 mishandles such temporaries inside one.
-        const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
-        const WriteCheck::Probe probe = [this, sent, billTime] { return findCreatedBill(sent, billTime); };
-        const WriteFound found = co_await WriteCheck::settle(owner, post, probe);
-        if (!self) co_return;
+    const ApiResult& r = outcome.result;
+    if (outcome.found) {
+        const WriteFound found = *outcome.found;
         if (found == WriteFound::Saved && foundBill_) {
             setOffline(false);
             doubtFor_ = whatsapp;

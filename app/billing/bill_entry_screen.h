@@ -8,6 +8,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "shell/write_check.h"
 #include "billing/bill_kind.h"
 #include "billing/bill_screen_state.h"
 #include "billing/bill_action_button.h"
@@ -132,6 +133,7 @@ private:
     bool deliveryPicked_ = false;
     std::optional<QString> doubtFor_;  // the number whose last creation may have made a bill
     std::optional<BillRoute> foundBill_;  // the bill it did make, when the look-up found it
+    WriteGate createGate_;
     bool askingRepeat_ = false;
 };
 

@@ -403,21 +403,25 @@ QCoro::Task<> BillItemsScreenState::_addCloth() {
         {QStringLiteral("worktype"), selectedWorkType},   {QStringLiteral("clthqty"), quantity_},
         {QStringLiteral("clthrat"), rate_},               {QStringLiteral("clthtotamt"), amount_},
     };
-    const ApiResult r = co_await ApiClient::instance().postForm(kind_.addLinePath(), fields, limit());
+    // The line may be on the bill when its answer is lost: the gate looks
+    // before it may be sent again. Built before the co_await: GCC 12
+    // mishandles such temporaries inside one.
+    const QPointer<QObject> owner(this);
+    const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
+    const WriteCheck::Probe probe = [this, key]() { return lineWasStored(key); };
+    const WriteGate::Send send = [this, fields] {
+        return ApiClient::instance().postForm(kind_.addLinePath(), fields, limit());
+    };
+    const WriteGate::Outcome sent = co_await addGate_.send(owner, post, WriteGate::keyOf(fields), probe, send);
     if (!self) co_return;
+    const ApiResult& r = sent.result;
     const auto stored = [this, &key] {
         storedSinceNoted_.append(key);
         notice(QStringLiteral("Cloth Added successfully!"), NoticeKind::success);
         resetFields();
     };
-    if (WriteCheck::lost(r)) {
-        // The line may be on the bill: look before the user may send it again.
-        QPointer<QObject> owner(this);
-        // Built before the co_await: GCC 12 mishandles such temporaries inside one.
-        const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
-        const WriteCheck::Probe probe = [this, key]() { return lineWasStored(key); };
-        const WriteFound found = co_await WriteCheck::settle(owner, post, probe);
-        if (!self) co_return;
+    if (sent.found) {
+        const WriteFound found = *sent.found;
         if (found == WriteFound::Saved) {
             setOffline(false);
             stored();

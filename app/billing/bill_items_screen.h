@@ -14,6 +14,7 @@
 #include "billing/bill_action_button.h"
 #include "ui/offline_banner.h"
 #include "billing/bill_routes.h"
+#include "shell/write_check.h"
 
 class QLabel;
 class QLineEdit;
@@ -120,6 +121,7 @@ private:
     // The bill's highest line number when it was noted, and the lines this screen stored since.
     std::optional<qint64> notedTopItemNo_;
     QList<LineKey> storedSinceNoted_;
+    WriteGate addGate_;
 };
 
 // The items screen of one kind, framed by the bill scaffold.

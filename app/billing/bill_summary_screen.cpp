@@ -255,15 +255,22 @@ QCoro::Task<> BillSummaryScreenState::removeConfirmed(int index, QString lineId)
                             {QStringLiteral("billno"), route_.billNo},
                             {QStringLiteral("bilitmno"), lineId},
                             {QStringLiteral("branch_code"), route_.branchCode}};
-    const ApiResult r = co_await ApiClient::instance().postForm(kind_.removeItemPath(), fields, limit(25s));
+    // The bill's lines, reloaded, show whether it is gone when the answer is
+    // lost; a second removal of it sends nothing meanwhile. Built before the
+    // co_await: GCC 12 mishandles such temporaries inside one.
+    const QPointer<QObject> owner(this);
+    const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
+    const WriteCheck::Probe probe = [this, lineId] { return lineGone(lineId); };
+    const WriteGate::Send send = [this, fields] {
+        return ApiClient::instance().postForm(kind_.removeItemPath(), fields, limit(25s));
+    };
+    // One gate per line: removals of several lines may run side by side.
+    const WriteGate::Outcome sent =
+        co_await removeGates_[lineId].send(owner, post, WriteGate::keyOf(fields), probe, send);
     if (!self) co_return;
-    if (WriteCheck::lost(r)) {
-        // The bill's lines, reloaded, show whether it is gone; a second removal of it sends nothing meanwhile.
-        const QPointer<QObject> owner(this);
-        // Built before the co_await: GCC 12 mishandles such temporaries inside one.
-        const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
-        const WriteCheck::Probe probe = [this, lineId] { return lineGone(lineId); };
-        const WriteFound found = co_await WriteCheck::settle(owner, post, probe);
+    const ApiResult& r = sent.result;
+    if (sent.found) {
+        const WriteFound found = *sent.found;
         if (!self) co_return;
         removing_.remove(lineId);
         if (found == WriteFound::Saved) {

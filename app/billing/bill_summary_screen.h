@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -11,6 +12,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "shell/write_check.h"
 #include "billing/bill_kind.h"
 #include "billing/bill_screen_state.h"
 #include "billing/bill_action_button.h"
@@ -161,6 +163,7 @@ private:
     int itemsVersion_ = 0;
     int itemsReads_ = 0;  // lines read in full from the server
     QSet<QString> removing_;
+    std::map<QString, WriteGate> removeGates_;  // by line: a map keeps each gate in place while it runs
     std::unique_ptr<PrinterConfigRepository> printerRepo_;
     std::unique_ptr<BillPrintDataService> printDataService_;
 };

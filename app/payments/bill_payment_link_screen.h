@@ -6,6 +6,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "shell/write_check.h"
 #include "payments/bill_payment_form.h"
 #include "payments/payment_split.h"
 #include "ui/area_frame.h"
@@ -81,6 +82,7 @@ private:
     int generation_ = 0;
     // The delivery whose answer was lost and not found stored, with its request id (sent again with it).
     std::optional<QPair<QString, QString>> lostDelivery_;
+    WriteGate deliverGate_;
 };
 
 // Opened on top of the screen that delivers the bill; hands nothing back.

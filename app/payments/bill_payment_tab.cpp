@@ -236,18 +236,21 @@ QCoro::Task<> BillPaymentTabState::deliverBill() {
         {QStringLiteral("mop"), d.mop},
         {QStringLiteral("deliv_qty"), QString::number(qty)},
     };
-    const ApiResult r = co_await ApiClient::instance().postForm(kDeliverPath, fields, limit(25s));
+    // When the answer is lost the bill, looked up again, shows whether it was
+    // delivered, before the delivery may be sent again. Built before the
+    // co_await: GCC 12 mishandles such temporaries inside one.
+    const QPointer<QObject> owner(this);
+    const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
+    const WriteCheck::Probe probe = [this, deliveredType, deliveredSerial] { return deliveryWasStored(deliveredType, deliveredSerial); };
+    const WriteGate::Send send = [this, fields] { return ApiClient::instance().postForm(kDeliverPath, fields, limit(25s)); };
+    const WriteGate::Outcome outcome = co_await deliverGate_.send(owner, post, what, probe, send);
     if (!self) co_return;
+    const ApiResult& r = outcome.result;
     const std::optional<RawJson> answer = r.answered() ? RawJson::parseObject(r.body) : std::nullopt;
     bool reload = false;
     const QString refusal = answer ? answer->value(u"message").text() : QString();
-    if (WriteCheck::lost(r)) {
-        const QPointer<QObject> owner(this);
-        // Built before the co_await: GCC 12 mishandles such temporaries inside one.
-        const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
-        const WriteCheck::Probe probe = [this, deliveredType, deliveredSerial] { return deliveryWasStored(deliveredType, deliveredSerial); };
-        const WriteFound found = co_await WriteCheck::settle(owner, post, probe);
-        if (!self) co_return;
+    if (outcome.found) {
+        const WriteFound found = *outcome.found;
         if (found == WriteFound::Saved) {
             notice(QStringLiteral("Bill Delivered Successfully!"), NoticeKind::success);
             reload = true;

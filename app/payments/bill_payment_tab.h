@@ -9,6 +9,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "shell/write_check.h"
 #include "payments/bill_payment_form.h"
 #include "payments/payment_split.h"
 
@@ -96,6 +97,7 @@ private:
     // The delivery whose answer was lost and not found stored: what it sent and its request id,
     // sent again with the same delivery so that the server takes it once.
     std::optional<QPair<QString, QString>> lostDelivery_;
+    WriteGate deliverGate_;
 };
 
 class BillPaymentTab : public QWidget {

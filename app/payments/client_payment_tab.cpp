@@ -209,8 +209,17 @@ QCoro::Task<> ClientPaymentState::pay() {
     const FormFields fields = spec.fields(userId, branchCode, *clientCode, paid, derived, *mode);
     const QString whatsApp = number.trimmed();
     const qint64 before = decimalPaise(current).value_or(0);
-    const ApiResult r = co_await ApiClient::instance().postForm(spec.payPath, fields, limit(25s));
+    // When the answer is lost, the payment may be stored: the client's figure,
+    // looked up again, says whether it is, before it may be sent again.
+    // Built before the co_await: GCC 12 mishandles such temporaries inside one.
+    const qint64 after = *derivedPaise;
+    const QPointer<QObject> owner(this);
+    const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
+    const WriteCheck::Probe probe = [this, whatsApp, before, after] { return paymentWasStored(whatsApp, before, after); };
+    const WriteGate::Send send = [this, fields] { return ApiClient::instance().postForm(spec.payPath, fields, limit(25s)); };
+    const WriteGate::Outcome outcome = co_await payGate_.send(owner, post, WriteGate::keyOf(fields), probe, send);
     if (!self) co_return;
+    const ApiResult& r = outcome.result;
     const std::optional<RawJson> json = r.answered() ? RawJson::parse(r.body) : std::nullopt;
     const auto stored = [this] {
         notice(spec.savedText, NoticeKind::success);
@@ -220,15 +229,8 @@ QCoro::Task<> ClientPaymentState::pay() {
         emit changed();
         emit numberFocusWanted();
     };
-    if (WriteCheck::lost(r)) {
-        // The payment may be stored: the client's figure, looked up again, says whether it is.
-        const qint64 after = *derivedPaise;
-        const QPointer<QObject> owner(this);
-        // Built before the co_await: GCC 12 mishandles such temporaries inside one.
-        const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
-        const WriteCheck::Probe probe = [this, whatsApp, before, after] { return paymentWasStored(whatsApp, before, after); };
-        const WriteFound found = co_await WriteCheck::settle(owner, post, probe);
-        if (!self) co_return;
+    if (outcome.found) {
+        const WriteFound found = *outcome.found;
         paying = false;
         if (found == WriteFound::Saved) {
             stored();

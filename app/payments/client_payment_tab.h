@@ -7,6 +7,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "shell/write_check.h"
 #include "shell/api_client.h"
 #include "shell/json_text.h"
 #include "shell/notices.h"
@@ -81,6 +82,7 @@ private:
     // After a lost answer: whether the client's dues or advance, looked up again, now read `after`
     // (they read `before` when the payment was sent); none without a usable answer.
     QCoro::Task<std::optional<bool>> paymentWasStored(QString whatsApp, qint64 before, qint64 after);
+    WriteGate payGate_;
 
     QPointer<QWidget> screen_;
     int generation_ = 0;

@@ -272,19 +272,22 @@ QCoro::Task<> DailyExpenseTabState::addDailyExpense() {
                             {QStringLiteral("expname"), selected},
                             {QStringLiteral("expdesp"), description},
                             {QStringLiteral("expamt"), amount}};
-    const ApiResult r = co_await ApiClient::instance().postForm(kSavePath, fields, limit(25s));
+    // When the answer is lost, the entry may be stored: the day's list, reloaded, says whether it is.
+    // Built before the co_await: GCC 12 mishandles such temporaries inside one.
+    const QString time = moment.toString(QStringLiteral("HH:mm:ss"));
+    const QString name = selected;
+    const qint64 paise = Money::parsePaise(amount.trimmed()).value_or(-1);
+    const QPointer<QObject> owner(this);
+    const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
+    const WriteCheck::Probe probe = [this, time, name, paise] { return entryWasStored(time, name, paise); };
+    const WriteGate::Send send = [this, fields] { return ApiClient::instance().postForm(kSavePath, fields, limit(25s)); };
+    // Sent again, the same entry carries another time: the earlier one is what the check looks for.
+    const QString key = WriteGate::keyOf(fields, {QStringLiteral("date"), QStringLiteral("time")});
+    const WriteGate::Outcome outcome = co_await saveGate_.send(owner, post, key, probe, send);
     if (!self || !screen_) co_return;
-    if (WriteCheck::lost(r)) {
-        // The entry may be stored: the day's list, reloaded, says whether it is.
-        const QString time = moment.toString(QStringLiteral("HH:mm:ss"));
-        const QString name = selected;
-        const qint64 paise = Money::parsePaise(amount.trimmed()).value_or(-1);
-        const QPointer<QObject> owner(this);
-        // Built before the co_await: GCC 12 mishandles such temporaries inside one.
-        const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
-        const WriteCheck::Probe probe = [this, time, name, paise] { return entryWasStored(time, name, paise); };
-        const WriteFound found = co_await WriteCheck::settle(owner, post, probe);
-        if (!self || !screen_) co_return;
+    const ApiResult& r = outcome.result;
+    if (outcome.found) {
+        const WriteFound found = *outcome.found;
         if (found == WriteFound::Saved) {
             notice(QStringLiteral("Expense Saved Successfully!"), NoticeKind::success);
             resetFields();
@@ -337,16 +340,18 @@ QCoro::Task<> DailyExpenseTabState::removeDailyExpense(QString expNo) {
     if (removing_.contains(expNo)) co_return;  // the removal under way is the only one
     const FormFields fields{{QStringLiteral("expno"), expNo}, {QStringLiteral("branch_code"), branchCode}};
     removing_.insert(expNo);
-    const ApiResult r = co_await ApiClient::instance().postForm(kRemovePath, fields, limit(25s));
+    // The day's list, reloaded, shows whether it is gone.
+    // Built before the co_await: GCC 12 mishandles such temporaries inside one.
+    const QPointer<QObject> owner(this);
+    const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
+    const WriteCheck::Probe probe = [this, expNo] { return entryGone(expNo); };
+    const WriteGate::Send send = [this, fields] { return ApiClient::instance().postForm(kRemovePath, fields, limit(25s)); };
+    const WriteGate::Outcome outcome =
+        co_await removeGates_[expNo].send(owner, post, WriteGate::keyOf(fields), probe, send);
     if (!self || !screen_) co_return;
-    if (WriteCheck::lost(r)) {
-        // The day's list, reloaded, shows whether it is gone.
-        const QPointer<QObject> owner(this);
-        // Built before the co_await: GCC 12 mishandles such temporaries inside one.
-        const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
-        const WriteCheck::Probe probe = [this, expNo] { return entryGone(expNo); };
-        const WriteFound found = co_await WriteCheck::settle(owner, post, probe);
-        if (!self || !screen_) co_return;
+    const ApiResult& r = outcome.result;
+    if (outcome.found) {
+        const WriteFound found = *outcome.found;
         removing_.remove(expNo);
         if (found == WriteFound::Saved) notice(QStringLiteral("Expense removed"), NoticeKind::success);
         emit changed();

@@ -10,6 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "shell/write_check.h"
 #include "shell/api_client.h"
 #include "shell/json_text.h"
 #include "shell/notices.h"
@@ -111,6 +112,8 @@ private:
     int loads_ = 0;
     int dayReads_ = 0;  // day lists read so far
     QSet<QString> removing_;  // entries whose removal is under way or being checked
+    WriteGate saveGate_;
+    std::map<QString, WriteGate> removeGates_;  // by entry: a map keeps each gate in place while it runs
 };
 
 // "Daily Expenses" of the payments hub.

@@ -237,8 +237,16 @@ QCoro::Task<> NoBillPaymentScreenState::deliverNoBill() {
     };
     const RequestHeaders headers{{"Content-Type", "application/x-www-form-urlencoded; charset=UTF-8"},
                                  {"Accept", "application/json"}};
-    const ApiResult r = co_await postFormWithHeaders(kDeliverPath, fields, limit(25s), headers);
+    // When the answer is lost the booking, read again, shows whether it was
+    // delivered, before the delivery may be sent again. Built before the
+    // co_await: GCC 12 mishandles such temporaries inside one.
+    const QPointer<QObject> owner(this);
+    const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
+    const WriteCheck::Probe probe = [this] { return deliveryWasStored(); };
+    const WriteGate::Send send = [this, fields, headers] { return postFormWithHeaders(kDeliverPath, fields, limit(25s), headers); };
+    const WriteGate::Outcome outcome = co_await deliverGate_.send(owner, post, WriteGate::keyOf(fields), probe, send);
     if (!self || !screen_) co_return;
+    const ApiResult& r = outcome.result;
     const std::optional<RawJson> json = r.answered() && r.status == 200 ? RawJson::parse(r.body) : std::nullopt;
     // The screen closes with the result; it takes no second delivery meanwhile.
     const auto done = [this, qty, &d] {
@@ -253,13 +261,8 @@ QCoro::Task<> NoBillPaymentScreenState::deliverNoBill() {
     const auto alreadyDone = [&json] {
         return json && json->isObject() && delivery::saysDeliveredAlready(json->value(u"message").text());
     };
-    if (WriteCheck::lost(r)) {
-        const QPointer<QObject> owner(this);
-        // Built before the co_await: GCC 12 mishandles such temporaries inside one.
-        const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
-        const WriteCheck::Probe probe = [this] { return deliveryWasStored(); };
-        const WriteFound found = co_await WriteCheck::settle(owner, post, probe);
-        if (!self || !screen_) co_return;
+    if (outcome.found) {
+        const WriteFound found = *outcome.found;
         if (found == WriteFound::Saved) {
             done();
             co_return;

@@ -8,6 +8,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "shell/write_check.h"
 #include "payments/payment_split.h"
 #include "ui/area_frame.h"
 
@@ -85,6 +86,7 @@ private:
     void snack(const QString& text, bool red);
     // After a lost answer: whether the booking, loaded again, reads delivered; none without a usable answer.
     QCoro::Task<std::optional<bool>> deliveryWasStored();
+    WriteGate deliverGate_;
 
     QPointer<QWidget> screen_;
     int generation_ = 0;

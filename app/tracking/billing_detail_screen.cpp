@@ -311,18 +311,20 @@ QCoro::Task<> BillingDetailScreenState::sendStatus(QString path, QString newStat
                       {QStringLiteral("new_status"), newStatus}};
     if (reason) fields.append({QStringLiteral("void_reason"), *reason});
     fields.append({QStringLiteral("user_id"), args_.userId});
-    const ApiResult r = co_await ApiClient::instance().postForm(path, fields, limit(20s));
+    // The bill, reloaded, shows whether its status moved; the chips stay busy meanwhile.
+    // Built before the co_await: GCC 12 mishandles such temporaries inside one.
+    const QPointer<QObject> owner(this);
+    const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
+    const WriteCheck::Probe probe = [this, newStatus] {
+        return reloaded([this, newStatus] { return _status == BillWorkStatus::normalize(newStatus); });
+    };
+    const WriteGate::Send send = [this, path, fields] { return ApiClient::instance().postForm(path, fields, limit(20s)); };
+    const WriteGate::Outcome outcome =
+        co_await statusGate_.send(owner, post, WriteGate::keyOf(fields), probe, send);
     if (!self) co_return;
-    if (WriteCheck::lost(r)) {
-        // The bill, reloaded, shows whether its status moved; the chips stay busy meanwhile.
-        const QPointer<QObject> owner(this);
-        // Built before the co_await: GCC 12 mishandles such temporaries inside one.
-        const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
-        const WriteCheck::Probe probe = [this, newStatus] {
-            return reloaded([this, newStatus] { return _status == BillWorkStatus::normalize(newStatus); });
-        };
-        const WriteFound found = co_await WriteCheck::settle(owner, post, probe);
-        if (!self) co_return;
+    const ApiResult& r = outcome.result;
+    if (outcome.found) {
+        const WriteFound found = *outcome.found;
         if (found == WriteFound::Saved)
             notice(QStringLiteral("Bill ") + newStatus.toUpper(), reason ? NoticeKind::warning : NoticeKind::success);
         _busy = false;
@@ -369,17 +371,19 @@ QCoro::Task<> BillingDetailScreenState::_updatePendingDeliveredQty(qint64 quanti
                             {QStringLiteral("add_qty"), QString::number(quantity)},
                             {QStringLiteral("user_id"), args_.userId}};
     const qint64 before = _delivQty;
-    const ApiResult r = co_await ApiClient::instance().postForm(kDeliveredQtyPath, fields, limit(25s));
+    // The bill, reloaded, shows whether the pieces were added; Update stays busy meanwhile.
+    // Built before the co_await: GCC 12 mishandles such temporaries inside one.
+    const QPointer<QObject> owner(this);
+    const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
+    const qint64 wanted = std::min(before + quantity, _totQty > 0 ? _totQty : before + quantity);
+    const WriteCheck::Probe probe = [this, wanted] { return reloaded([this, wanted] { return _delivQty >= wanted; }); };
+    const WriteGate::Send send = [this, fields] { return ApiClient::instance().postForm(kDeliveredQtyPath, fields, limit(25s)); };
+    const WriteGate::Outcome outcome =
+        co_await qtyGate_.send(owner, post, WriteGate::keyOf(fields), probe, send);
     if (!self) co_return;
-    if (WriteCheck::lost(r)) {
-        // The bill, reloaded, shows whether the pieces were added; Update stays busy meanwhile.
-        const QPointer<QObject> owner(this);
-        // Built before the co_await: GCC 12 mishandles such temporaries inside one.
-        const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
-        const qint64 wanted = std::min(before + quantity, _totQty > 0 ? _totQty : before + quantity);
-        const WriteCheck::Probe probe = [this, wanted] { return reloaded([this, wanted] { return _delivQty >= wanted; }); };
-        const WriteFound found = co_await WriteCheck::settle(owner, post, probe);
-        if (!self) co_return;
+    const ApiResult& r = outcome.result;
+    if (outcome.found) {
+        const WriteFound found = *outcome.found;
         if (found == WriteFound::Saved) notice(QStringLiteral("Delivered quantity updated successfully."), NoticeKind::success);
         _qtyUpdating = false;
         emit changed();

@@ -11,6 +11,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "shell/write_check.h"
 #include "shell/json_text.h"
 #include "shell/notices.h"
 #include "tracking/detail_kit.h"
@@ -119,6 +120,8 @@ private:
     void notice(const QString& text, NoticeKind kind);
     void plainNotice(const QString& text, NoticeKind kind);
     QCoro::Task<> sendStatus(QString path, QString newStatus, std::optional<QString> reason);
+    // One gate per action: a write left unsettled is settled before it is sent again.
+    WriteGate statusGate_, qtyGate_;
     // After a lost answer: reloads the bill and says what `shows` finds (none when the reload failed).
     QCoro::Task<std::optional<bool>> reloaded(std::function<bool()> shows);
 

@@ -11,6 +11,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "shell/write_check.h"
 #include "shell/json_text.h"
 #include "shell/notices.h"
 #include "tracking/detail_kit.h"
@@ -158,6 +159,8 @@ private:
     QCoro::Task<std::optional<bool>> reloaded(std::function<bool()> shows);
     // After a lost answer to a bill status: the bill read again shows that status (its label, lower case).
     QCoro::Task<std::optional<bool>> billShows(QString wantedLabel);
+    // One gate per action: a write left unsettled is settled before it is sent again.
+    WriteGate statusGate_, stepGate_, billStatusGate_, qtyGate_;
     // The pieces of all items handed over, as last loaded.
     qint64 deliveredPieces() const;
 

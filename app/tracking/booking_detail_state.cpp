@@ -478,16 +478,18 @@ QCoro::Task<> BookingDetailScreenState::_updateStatus(QString action) {
                             {QStringLiteral("action"), sent},
                             {QStringLiteral("user_id"), args_.userId}};
     const QString before = rawStatus(_booking);
-    const ApiResult r = co_await ApiClient::instance().postForm(kStatusPath, fields, limit(20s));
+    // The booking, reloaded, shows whether it moved on; its buttons stay busy meanwhile.
+    // Built before the co_await: GCC 12 mishandles such temporaries inside one.
+    const QPointer<QObject> owner(this);
+    const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
+    const WriteCheck::Probe probe = [this, before] { return reloaded([this, before] { return rawStatus(_booking) != before; }); };
+    const WriteGate::Send send = [this, fields] { return ApiClient::instance().postForm(kStatusPath, fields, limit(20s)); };
+    const WriteGate::Outcome outcome =
+        co_await statusGate_.send(owner, post, WriteGate::keyOf(fields), probe, send);
     if (!self) co_return;
-    if (WriteCheck::lost(r)) {
-        // The booking, reloaded, shows whether it moved on; its buttons stay busy meanwhile.
-        const QPointer<QObject> owner(this);
-        // Built before the co_await: GCC 12 mishandles such temporaries inside one.
-        const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
-        const WriteCheck::Probe probe = [this, before] { return reloaded([this, before] { return rawStatus(_booking) != before; }); };
-        const WriteFound found = co_await WriteCheck::settle(owner, post, probe);
-        if (!self) co_return;
+    const ApiResult& r = outcome.result;
+    if (outcome.found) {
+        const WriteFound found = *outcome.found;
         if (found == WriteFound::Saved) notice(QStringLiteral("Booking ") + rawStatus(_booking).toUpper(), NoticeKind::success);
         _busy = false;
         emit changed();
@@ -541,16 +543,19 @@ QCoro::Task<bool> BookingDetailScreenState::_updateProgressStatus(QString newSta
     if (isVoid && !reason.isEmpty()) fields.append({QStringLiteral("void_reason"), reason});
     const QString mobile = clientMobile.value_or(QString()).trimmed();
     if (!mobile.isEmpty()) fields.append({QStringLiteral("client_mobile"), mobile});
-    const ApiResult r = co_await ApiClient::instance().postForm(kStatusPath, fields, limit(20s));
+    // The booking, reloaded, shows whether it holds the new status; the step stays busy meanwhile.
+    // Built before the co_await: GCC 12 mishandles such temporaries inside one.
+    const QPointer<QObject> owner(this);
+    const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
+    const QString wanted = newStatus.toLower();
+    const WriteCheck::Probe probe = [this, wanted] { return reloaded([this, wanted] { return rawStatus(_booking) == wanted; }); };
+    const WriteGate::Send send = [this, fields] { return ApiClient::instance().postForm(kStatusPath, fields, limit(20s)); };
+    const WriteGate::Outcome outcome =
+        co_await stepGate_.send(owner, post, WriteGate::keyOf(fields), probe, send);
     if (!self) co_return false;
-    if (WriteCheck::lost(r)) {
-        // The booking, reloaded, shows whether it holds the new status; the step stays busy meanwhile.
-        const QPointer<QObject> owner(this);
-        const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
-        const QString wanted = newStatus.toLower();
-        const WriteCheck::Probe probe = [this, wanted] { return reloaded([this, wanted] { return rawStatus(_booking) == wanted; }); };
-        const WriteFound found = co_await WriteCheck::settle(owner, post, probe);
-        if (!self) co_return false;
+    const ApiResult& r = outcome.result;
+    if (outcome.found) {
+        const WriteFound found = *outcome.found;
         if (found == WriteFound::Saved) notice(QStringLiteral("Status updated to ") + newStatus.toUpper(), NoticeKind::success);
         if (!extra.force) _busy = false;
         emit changed();
@@ -594,16 +599,19 @@ QCoro::Task<bool> BookingDetailScreenState::_updateBillStatus(QString billId, QS
     const QString reason = voidReason.value_or(QString()).trimmed();
     if (newStatus.toLower() == QLatin1String("void") && !reason.isEmpty())
         fields.append({QStringLiteral("void_reason"), reason});
-    const ApiResult r = co_await ApiClient::instance().postForm(kBillStatusPath, fields, limit(20s));
+    // The bill, read again, shows whether it holds the new status; the step stays busy meanwhile.
+    // Built before the co_await: GCC 12 mishandles such temporaries inside one.
+    const QPointer<QObject> owner(this);
+    const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
+    const QString wanted = billStatusLabel(newStatus).toLower();
+    const WriteCheck::Probe probe = [this, wanted] { return billShows(wanted); };
+    const WriteGate::Send send = [this, fields] { return ApiClient::instance().postForm(kBillStatusPath, fields, limit(20s)); };
+    const WriteGate::Outcome outcome =
+        co_await billStatusGate_.send(owner, post, WriteGate::keyOf(fields), probe, send);
     if (!self) co_return false;
-    if (WriteCheck::lost(r)) {
-        // The bill, read again, shows whether it holds the new status; the step stays busy meanwhile.
-        const QPointer<QObject> owner(this);
-        const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
-        const QString wanted = billStatusLabel(newStatus).toLower();
-        const WriteCheck::Probe probe = [this, wanted] { return billShows(wanted); };
-        const WriteFound found = co_await WriteCheck::settle(owner, post, probe);
-        if (!self) co_return false;
+    const ApiResult& r = outcome.result;
+    if (outcome.found) {
+        const WriteFound found = *outcome.found;
         if (found == WriteFound::Saved) notice(QStringLiteral("Bill updated to ") + newStatus, NoticeKind::success);
         co_return found == WriteFound::Saved;
     }
@@ -780,15 +788,18 @@ QCoro::Task<> BookingDetailScreenState::_updatePendingDeliveredQtyForItem(qint64
     fields.append({QStringLiteral("add_qty"), QString::number(quantity)});
     fields.append({QStringLiteral("user_id"), args_.userId});
     const qint64 before = deliveredPieces();
-    const ApiResult r = co_await ApiClient::instance().postForm(kDeliveredQtyPath, fields, limit(25s));
+    // The booking, reloaded, shows whether the pieces were added; Update stays busy meanwhile.
+    // Built before the co_await: GCC 12 mishandles such temporaries inside one.
+    const QPointer<QObject> owner(this);
+    const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
+    const WriteCheck::Probe probe = [this, before] { return reloaded([this, before] { return deliveredPieces() > before; }); };
+    const WriteGate::Send send = [this, fields] { return ApiClient::instance().postForm(kDeliveredQtyPath, fields, limit(25s)); };
+    const WriteGate::Outcome outcome =
+        co_await qtyGate_.send(owner, post, WriteGate::keyOf(fields), probe, send);
     if (!self) co_return;
-    if (WriteCheck::lost(r)) {
-        // The booking, reloaded, shows whether the pieces were added; Update stays busy meanwhile.
-        const QPointer<QObject> owner(this);
-        const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
-        const WriteCheck::Probe probe = [this, before] { return reloaded([this, before] { return deliveredPieces() > before; }); };
-        const WriteFound found = co_await WriteCheck::settle(owner, post, probe);
-        if (!self) co_return;
+    const ApiResult& r = outcome.result;
+    if (outcome.found) {
+        const WriteFound found = *outcome.found;
         if (found == WriteFound::Saved) notice(QStringLiteral("Delivered quantity updated successfully."), NoticeKind::success);
         _qtyUpdating = false;
         emit changed();
