@@ -175,6 +175,10 @@ struct StandinServer::Impl {
         if (options.testControls)
             log.append({req.method, req.path, contentType, req.body});
 
+        if (options.testControls && faults.dark()) {
+            dropConnection(port, req.remote_port);
+            return;
+        }
         const std::optional<Fault> fault = options.testControls ? faults.take(req.path) : std::nullopt;
         if (!fault) {
             send(res, route(routes, req, contentType), 0);
@@ -184,12 +188,23 @@ struct StandinServer::Impl {
             // The write is stored; only its answer is lost.
             Reply reply = route(routes, req, contentType);
             if ((fault->delayMs > 0 && !pause(fault->delayMs)) || fault->close) {
+                if (fault->darkAfter)
+                    faults.setDark(true);
                 dropConnection(port, req.remote_port);
                 return;
             }
+            if (fault->body)
+                reply.body = *fault->body;
             if (fault->garble)
                 reply.body = reply.body.substr(0, reply.body.size() / 2) + "\x01<";
             send(res, std::move(reply), 0);
+            return;
+        }
+        if (fault->lateRequest) {
+            // Stored after the client gave up; the answer goes nowhere useful.
+            if (!pause(fault->delayMs))
+                return;
+            send(res, route(routes, req, contentType), 0);
             return;
         }
         if ((fault->delayMs > 0 && !pause(fault->delayMs)) || fault->close) {

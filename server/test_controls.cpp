@@ -31,6 +31,7 @@ std::optional<Fault> FaultTable::take(const std::string &path) {
 void FaultTable::clear() {
     std::lock_guard lock(mutex_);
     faults_.clear();
+    dark_ = false;
 }
 
 size_t RequestLog::sizeOf(const LoggedRequest &r) {
@@ -102,8 +103,11 @@ Reply addFault(Context &c, FaultTable &faults) {
 }
 
 // A lost answer on `path`: `mode` "late" (stored, then answered after delay_ms), "cut" (stored,
-// then the connection closed), "garble" (stored, then half of the answer) or "cut_before" (the
-// connection closed before the handler runs: nothing stored). `times` as for /__test/fault.
+// then the connection closed), "garble" (stored, then half of the answer), "cut_before" (the
+// connection closed before the handler runs: nothing stored), "late_request" (the handler runs
+// only after delay_ms, when the client has given up: stored late), "not_object" (stored, then
+// answered 200 with `[]`) or "dark" (stored, the connection closed, and every later request cut
+// until /__test/light). `times` as for /__test/fault.
 Reply loseAnswer(Context &c, FaultTable &faults) {
     const std::string &path = c.form.require("path");
     if (path.empty() || path.front() != '/')
@@ -121,6 +125,16 @@ Reply loseAnswer(Context &c, FaultTable &faults) {
         fault.garble = true;
     } else if (mode == "cut_before") {
         fault.close = true;
+    } else if (mode == "late_request") {
+        fault.lateRequest = true;
+        fault.delayMs = intField(c.form, "delay_ms", 2000, 1, 600'000);
+    } else if (mode == "not_object") {
+        fault.afterHandler = true;
+        fault.body = "[]";
+    } else if (mode == "dark") {
+        fault.afterHandler = true;
+        fault.close = true;
+        fault.darkAfter = true;
     } else {
         return refusal("Invalid mode.", 400);
     }
@@ -176,6 +190,10 @@ void addTestControlRoutes(Router &router, FaultTable &faults, RequestLog &log) {
     router.post("/__test/clear", [&faults, &log](Context &) {
         faults.clear();
         log.clear();
+        return jsonReply({{"status", "success"}});
+    });
+    router.post("/__test/light", [&faults](Context &) {
+        faults.setDark(false);
         return jsonReply({{"status", "success"}});
     });
     router.get("/__test/requests", [&log](Context &) { return listRequests(log); });

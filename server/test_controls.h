@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <deque>
 #include <map>
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -27,6 +28,11 @@ struct Fault {
     // cut (close) or garbled (cut in the middle, so it is no JSON).
     bool afterHandler = false;
     bool garble = false;
+    // The request reaches the handler only after delayMs (the client has given up by then).
+    bool lateRequest = false;
+    // After the write is stored and its connection cut, every later request is cut too, before its
+    // handler, until /__test/light: the network is gone for the checks as well.
+    bool darkAfter = false;
 };
 
 // Faults per exact path, applied in the order they were given: a fault with `times` is used up
@@ -36,8 +42,11 @@ public:
     void add(const std::string &path, Fault fault);
     std::optional<Fault> take(const std::string &path);
     void clear();
+    void setDark(bool dark) { dark_ = dark; }
+    bool dark() const { return dark_; }
 
 private:
+    std::atomic<bool> dark_{false};
     std::mutex mutex_;
     std::map<std::string, std::deque<Fault>> faults_;
 };

@@ -341,6 +341,12 @@ QCoro::Task<> BillEntryScreenState::createBill(QString clientName, QString mobil
             doubtFor_.reset();
         } else {
             markCreationInDoubt(whatsapp);
+            if (!outcome.sent) {
+                // Checked again, still without an answer: only the user's word sends it again.
+                askingRepeat_ = true;
+                rebuild();
+                emit repeatCreationAsked();
+            }
         }
         co_return;
     }
@@ -480,8 +486,10 @@ void BillEntryScreenState::markCreationInDoubt(const QString& whatsapp) {
 }
 
 void BillEntryScreenState::startCreation() {
-    if (creationInDoubt()) {
-        // Nothing is sent again without the user's word.
+    // A creation whose check got no answer is checked again first (the gate
+    // does that before any send); one the check could not settle otherwise
+    // is sent again only on the user's word.
+    if (creationInDoubt() && !createGate_.pending()) {
         askingRepeat_ = true;
         rebuild();
         emit repeatCreationAsked();
@@ -528,6 +536,7 @@ void BillEntryScreenState::answerRepeat(bool goOn) {
     if (goOn && creationInDoubt() && startBillingEnabled()) {
         doubtFor_.reset();
         foundBill_.reset();
+        createGate_.forget();  // "Create Anyway": the user's word, no check first
         startDetached(runCreation(name_.trimmed(), mobile_.trimmed()));
         return;
     }

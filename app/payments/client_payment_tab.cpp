@@ -217,7 +217,9 @@ QCoro::Task<> ClientPaymentState::pay() {
     const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
     const WriteCheck::Probe probe = [this, whatsApp, before, after] { return paymentWasStored(whatsApp, before, after); };
     const WriteGate::Send send = [this, fields] { return ApiClient::instance().postForm(spec.payPath, fields, limit(25s)); };
-    const WriteGate::Outcome outcome = co_await payGate_.send(owner, post, WriteGate::keyOf(fields), probe, send);
+    // Sent again, the same payment carries another time: the earlier one is what the check looks for.
+    const QString key = WriteGate::keyOf(fields, {QStringLiteral("date"), QStringLiteral("time")});
+    const WriteGate::Outcome outcome = co_await payGate_.send(owner, post, key, probe, send);
     if (!self) co_return;
     const ApiResult& r = outcome.result;
     const std::optional<RawJson> json = r.answered() ? RawJson::parse(r.body) : std::nullopt;

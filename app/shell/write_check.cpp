@@ -116,6 +116,7 @@ QCoro::Task<WriteGate::Outcome> WriteGate::send(QPointer<QObject> owner, WriteCh
         pending_.reset();  // absent, as reads spread over time agree: send it
     }
     Outcome out;
+    out.sent = true;
     out.result = co_await send();
     if (!owner) co_return out;
     if (!WriteCheck::lost(out.result)) co_return out;

@@ -86,6 +86,8 @@ public:
         // earlier send of this write was found saved (or could not be settled)
         // before sending. The caller goes on as for a lost answer's check.
         std::optional<WriteFound> found;
+        // Whether the write went out at all on this press.
+        bool sent = false;
     };
 
     // Sends the write named `key` through `send`, unless an unsettled earlier

@@ -103,16 +103,26 @@ constexpr int kLateMs = 9000;
 constexpr auto kLimit = 3000ms;
 constexpr auto kPlainLimit = 60s;
 
-enum class Loss { Late, CutAfterStored, CutBeforeServer };
+// How the answer is lost. The last three settle an outcome before anything is
+// sent again: the write reaches the server only after the time limit (its
+// first checks find nothing), the answer and every check are lost until the
+// network comes back and the user presses again, or the answer is JSON but
+// not the object a write is answered with.
+enum class Loss { Late, CutAfterStored, CutBeforeServer, LateRequest, Dark, NotAnObject };
 
 const char* lossName(Loss l) {
     switch (l) {
         case Loss::Late: return "Late";
         case Loss::CutAfterStored: return "CutAfterStored";
         case Loss::CutBeforeServer: return "CutBeforeServer";
+        case Loss::LateRequest: return "LateRequest";
+        case Loss::Dark: return "Dark";
+        case Loss::NotAnObject: return "NotAnObject";
     }
     return "";
 }
+
+bool lateLimit(Loss l) { return l == Loss::Late || l == Loss::LateRequest; }
 
 class LostAnswerE2E;
 
@@ -135,6 +145,10 @@ struct Write {
     bool quiet = false;
     std::function<QMetaObject::Connection(LostAnswerE2E&, std::function<void()>)> whileChecking;
     std::function<bool(LostAnswerE2E&)> shownNotSaved;
+    // Whether the write has a "dark" row: the form keeps its action once the
+    // network is back. The payment and expense tabs go offline when their own
+    // reads fail and offer the action again only after a new look-up.
+    bool darkRow = true;
 };
 
 class LostAnswerE2E : public e2e::StandinFixture, public ::testing::WithParamInterface<std::tuple<int, Loss>> {
@@ -153,7 +167,7 @@ public:
 
     void SetUp() override {
         StandinFixture::SetUp();
-        const auto limit = std::get<1>(GetParam()) == Loss::Late ? kLimit : kPlainLimit;
+        const auto limit = lateLimit(std::get<1>(GetParam())) ? kLimit : kPlainLimit;
         app::BillingDetailScreenState::setShowControlsDelayForTesting(0);
         app::BillingDetailScreenState::setRequestLimitForTesting(limit);
         app::BillSummaryScreenState::setShowButtonsDelayForTesting(0);
@@ -364,7 +378,7 @@ int storedExpenses(LostAnswerE2E& t) {
 }
 
 Write expenseWrite() {
-    return {"DailyExpense",
+    Write w{"DailyExpense",
             app::DailyExpenseTabState::kSavePath,
             [](LostAnswerE2E& t) {
                 t.start([] { return app::makePayments(kOwner); });
@@ -397,6 +411,8 @@ Write expenseWrite() {
                     if (t.expenses->table()->text(r, 4) == QStringLiteral("Auto to the market")) ++rows;
                 return rows == 1 && t.expenses->amountField()->text().isEmpty() && !t.expenses->banner()->isOffline();
             }};
+    w.darkRow = false;
+    return w;
 }
 
 // Dues of Arjun (150.00) paid 50.00 in cash; the count is the payments of 50.00 stored.
@@ -418,7 +434,7 @@ int advanceSaved(LostAnswerE2E& t) {
 }
 
 Write clientWrite(const char* name, bool dues) {
-    return {name,
+    Write w{name,
             dues ? app::ClientPaymentSpec::pendingDues().payPath : app::ClientPaymentSpec::advance().payPath,
             [dues](LostAnswerE2E& t) {
                 t.start([] { return app::makePayments(kOwner); });
@@ -437,6 +453,8 @@ Write clientWrite(const char* name, bool dues) {
             dues ? duesPaid : advanceSaved,
             dues ? QStringLiteral("Pending Amount Paid Successfully!") : QStringLiteral("Advance Amount Saved Successfully!"),
             [](LostAnswerE2E& t) { return t.client->paidField()->text().isEmpty(); }};
+    w.darkRow = false;
+    return w;
 }
 
 // Meera's press bill 3 of this year (47.20), delivered and paid in cash: 1 once delivered.
@@ -1604,6 +1622,10 @@ TEST_P(LostAnswerE2E, IsStoredOnceAndTheScreenSaysWhatHappened) {
         case Loss::Late: loseAnswer(w.path, QStringLiteral("late"), kLateMs); break;
         case Loss::CutAfterStored: loseAnswer(w.path, QStringLiteral("cut")); break;
         case Loss::CutBeforeServer: loseAnswer(w.path, QStringLiteral("cut_before")); break;
+        // Stored two seconds after the program gave up on it.
+        case Loss::LateRequest: loseAnswer(w.path, QStringLiteral("late_request"), int(kLimit.count()) + 2000); break;
+        case Loss::Dark: loseAnswer(w.path, QStringLiteral("dark")); break;
+        case Loss::NotAnObject: loseAnswer(w.path, QStringLiteral("not_object")); break;
     }
     const int noticesBefore = int(host()->history().size());
     const auto since = [&] { return said().mid(noticesBefore); };
@@ -1629,28 +1651,73 @@ TEST_P(LostAnswerE2E, IsStoredOnceAndTheScreenSaysWhatHappened) {
         ASSERT_TRUE(testsupport::waitUntil([&] { return again.pressed(); }, 15s)) << shown();
     }
     const bool storedFirst = loss != Loss::CutBeforeServer;
-    if (w.unknowable) {
-        // Nothing to look at: it says it could not find out and sends nothing more.
-        ASSERT_TRUE(testsupport::waitUntil([&] { return w.shownDone(*this); }, 15s)) << shown();
-        EXPECT_EQ(w.stored(*this), before + (storedFirst ? 1 : 0));
-        EXPECT_FALSE(since().contains(WriteCheck::kNotSavedText));
-    } else if (storedFirst) {
-        if (QString(w.name) == QLatin1String("CreateBill")) {
-            // The bill made is offered, Create Anyway last.
+    // Presses the action once more, as a user told to look or to send again would.
+    const auto pressAgain = [&] {
+        testsupport::pump(50);
+        w.press(*this);
+    };
+    const bool createsBill = QString(w.name) == QLatin1String("CreateBill");
+    const auto billOffered = [&]() -> app::ModalOverlay* {
+        app::ModalOverlay* ask = app::ModalOverlay::openIn(frame.get());
+        return ask && ask->objectName() == QStringLiteral("RepeatBillDialog") ? ask : nullptr;
+    };
+    // The screen says the write is done; a bill made is offered, Create Anyway last, and opened.
+    const auto seeDone = [&] {
+        if (createsBill) {
             app::ModalOverlay* ask = nullptr;
-            ASSERT_TRUE(testsupport::waitUntil([&] {
-                ask = app::ModalOverlay::openIn(frame.get());
-                return ask && ask->objectName() == QStringLiteral("RepeatBillDialog");
-            }, 15s));
+            ASSERT_TRUE(testsupport::waitUntil([&] { return (ask = billOffered()) != nullptr; }, 30s)) << shown();
             auto* text = ask->findChild<QLabel*>(QStringLiteral("RepeatBillText"));
             ASSERT_NE(text, nullptr);
             EXPECT_TRUE(text->text().startsWith(QStringLiteral("A bill was created: BR01/"))) << text->text().toStdString();
             EXPECT_TRUE(text->text().endsWith(QStringLiteral(". Open it?")));
             click(ask->findChild<QPushButton*>(QStringLiteral("RepeatBillOpen")));
         } else if (!w.doneText.isEmpty()) {
-            ASSERT_TRUE(testsupport::waitUntil([&] { return since().contains(w.doneText); }, 15s)) << shown();
+            ASSERT_TRUE(testsupport::waitUntil([&] { return since().contains(w.doneText); }, 30s)) << shown();
         }
+        ASSERT_TRUE(testsupport::waitUntil([&] { return w.shownDone(*this); }, 30s)) << shown();
+    };
+    if (w.unknowable) {
+        // Nothing to look at: it says it could not find out and sends nothing more.
         ASSERT_TRUE(testsupport::waitUntil([&] { return w.shownDone(*this); }, 15s)) << shown();
+        EXPECT_EQ(w.stored(*this), before + (storedFirst ? 1 : 0));
+        EXPECT_FALSE(since().contains(WriteCheck::kNotSavedText));
+    } else if (loss == Loss::LateRequest) {
+        // The first checks may find nothing yet: then "not saved", and the
+        // press the screen offers reads once more and finds it, sending nothing.
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            return since().contains(WriteCheck::kNotSavedText) || billOffered() ||
+                   (w.doneText.isEmpty() ? !createsBill && w.shownDone(*this) : since().contains(w.doneText));
+        }, 30s)) << shown();
+        if (since().contains(WriteCheck::kNotSavedText)) {
+            ASSERT_TRUE(testsupport::waitUntil([&] { return w.stored(*this) == before + 1; }, 30s));
+            pressAgain();
+        }
+        seeDone();
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(w.stored(*this), before + 1);
+    } else if (loss == Loss::Dark) {
+        // Every check is lost too: it cannot say, and keeps the write unsent.
+        ASSERT_TRUE(testsupport::waitUntil([&] { return since().contains(WriteCheck::kStillUnknownText); }, 60s)) << shown();
+        light();
+        EXPECT_EQ(w.stored(*this), before + 1);
+        if (booking || bill) {
+            // A detail screen whose reload failed shows the failure, not its
+            // steps: the user reloads it (F5) and sees the status the write set.
+            testsupport::keyClick(nav()->top(), Qt::Key_F5);
+            ASSERT_TRUE(testsupport::waitUntil([&] { return w.shownDone(*this); }, 30s)) << shown();
+        } else {
+            // Pressed again once the network is back, the check runs first and finds it.
+            const int checksBefore = int(since().count(WriteCheck::kCheckingText));
+            pressAgain();
+            ASSERT_TRUE(testsupport::waitUntil([&] { return since().count(WriteCheck::kCheckingText) > checksBefore; }, 15s)) << shown();
+            seeDone();
+            if (HasFatalFailure()) return;
+        }
+        EXPECT_EQ(w.stored(*this), before + 1);
+        EXPECT_FALSE(since().contains(WriteCheck::kNotSavedText));
+    } else if (storedFirst) {
+        seeDone();
+        if (HasFatalFailure()) return;
         EXPECT_EQ(w.stored(*this), before + 1);
         EXPECT_FALSE(since().contains(WriteCheck::kNotSavedText));
     } else {
@@ -1661,8 +1728,7 @@ TEST_P(LostAnswerE2E, IsStoredOnceAndTheScreenSaysWhatHappened) {
         EXPECT_EQ(w.stored(*this), before);
         // Sent again as the screen offers: stored once.
         ASSERT_TRUE(testsupport::waitUntil([&] { return requestsTo(path) == sentBefore + 1; }));
-        testsupport::pump(50);
-        w.press(*this);
+        pressAgain();
         if (!w.doneText.isEmpty())
             ASSERT_TRUE(testsupport::waitUntil([&] { return since().contains(w.doneText); }, 15s)) << shown();
         ASSERT_TRUE(testsupport::waitUntil([&] { return w.shownDone(*this); }, 15s)) << shown();
@@ -1671,17 +1737,31 @@ TEST_P(LostAnswerE2E, IsStoredOnceAndTheScreenSaysWhatHappened) {
     const QStringList all = since();
     // A quiet write's list shows what happened: no notice at all.
     if (w.quiet) EXPECT_TRUE(all.isEmpty()) << shown();
-    EXPECT_EQ(all.contains(WriteCheck::kStillUnknownText), w.unknowable) << shown();
-    EXPECT_FALSE(all.contains(app::SafeNet::kNetworkText)) << shown();
+    EXPECT_EQ(all.contains(WriteCheck::kStillUnknownText), w.unknowable || loss == Loss::Dark) << shown();
+    if (loss != Loss::Dark) EXPECT_FALSE(all.contains(app::SafeNet::kNetworkText)) << shown();
     EXPECT_FALSE(all.contains(WriteCheck::kNoInternetText));
     EXPECT_FALSE(all.contains(QStringLiteral("Request timed out. Please try again.")));
     // The write went out once per send the user made: once, or twice after "not saved".
     EXPECT_EQ(requestsTo(path), sentBefore + (storedFirst || w.unknowable ? 1 : 2));
 }
 
+// Every write meets the first four losses; the checks that settle an outcome
+// before a send (a request stored late, every check lost) need a write that
+// has a check of its own and says what happened.
+std::vector<std::tuple<int, Loss>> cases() {
+    std::vector<std::tuple<int, Loss>> out;
+    for (int i = 0; i < int(writes().size()); ++i) {
+        for (Loss l : {Loss::Late, Loss::CutAfterStored, Loss::CutBeforeServer, Loss::NotAnObject}) out.emplace_back(i, l);
+        const Write& w = writes()[size_t(i)];
+        if (w.unknowable || w.quiet) continue;
+        out.emplace_back(i, Loss::LateRequest);
+        if (w.darkRow) out.emplace_back(i, Loss::Dark);
+    }
+    return out;
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    EveryWrite, LostAnswerE2E,
-    ::testing::Combine(::testing::Range(0, int(writes().size())), ::testing::Values(Loss::Late, Loss::CutAfterStored, Loss::CutBeforeServer)),
+    EveryWrite, LostAnswerE2E, ::testing::ValuesIn(cases()),
     [](const ::testing::TestParamInfo<std::tuple<int, Loss>>& info) {
         return std::string(writes()[size_t(std::get<0>(info.param))].name) + "_" + lossName(std::get<1>(info.param));
     });

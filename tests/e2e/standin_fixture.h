@@ -173,13 +173,25 @@ protected:
 
     // The next request to `path` loses its answer (the server's test control): "late" (stored,
     // answered after `delayMs`), "cut" (stored, connection closed), "garble" (stored, half the
-    // answer) or "cut_before" (closed before the server takes it: nothing stored).
+    // answer), "cut_before" (closed before the server takes it: nothing stored), "late_request"
+    // (taken only after `delayMs`), "not_object" (stored, answered `[]`) or "dark" (stored, cut,
+    // and every later request cut until `light()`).
     void loseAnswer(const QString& path, const QString& mode, int delayMs = 0) {
         app::FormFields fields{{QStringLiteral("path"), path}, {QStringLiteral("mode"), mode}};
         if (delayMs > 0) fields.append({QStringLiteral("delay_ms"), QString::number(delayMs)});
         const app::ApiResult r = testsupport::run(
             app::ApiClient::instance().postForm(QStringLiteral("/__test/lose_answer"), fields, std::chrono::seconds(60)));
         ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    }
+
+    // Ends the "dark" loss: the server takes requests again. Asked until it answers, since the
+    // connection the request goes on may be one the dark server closed.
+    void light() {
+        app::ApiResult r;
+        for (int attempt = 0; attempt < 5 && !(r.answered() && r.status == 200); ++attempt)
+            r = testsupport::run(
+                app::ApiClient::instance().postForm(QStringLiteral("/__test/light"), {}, std::chrono::seconds(60)));
+        ASSERT_EQ(r.status, 200) << r.errorText.toStdString();
     }
 
     QTemporaryDir dataDir;  // the demo's data folder

@@ -2,6 +2,7 @@
 // against a scripted server: the look-up and its failures, the form and its
 // split, the delivery with its checks and outcomes, one delivery at a time,
 // stale answers dropped, the PDFs, and the keyboard road.
+#include "shell/write_check.h"
 #include "billing_test_support.h"
 
 #include <QLabel>
@@ -445,9 +446,11 @@ TEST_F(BillPayment, LinkScreenLooksUpDeliversAndKeepsItsMode) {
     EXPECT_EQ(billtest::field(fields, "paidAmt"), QStringLiteral("250.00"));
     EXPECT_EQ(billtest::field(fields, "pendingAmt"), QStringLiteral("150.00"));
     EXPECT_EQ(billtest::field(fields, "deliv_qty"), QStringLiteral("5"));
-    // The reload after the delivery keeps the mode. Look-ups: the first, one
-    // check after each lost answer ("no JSON", "closed"), the reload.
-    EXPECT_TRUE(testsupport::waitUntil([&] { return server.count(kLookup) == 4 && s->state()->loaded(); }));
+    // The reload after the delivery keeps the mode. Look-ups: the first, three
+    // agreeing checks after each lost answer ("no JSON", "closed"), one more
+    // before each send after "not saved" ("closed", "stored"), the reload.
+    const int lookups = 1 + app::WriteCheck::kAgreeingReads + (1 + app::WriteCheck::kAgreeingReads) + (1 + 1);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return server.count(kLookup) == lookups && s->state()->loaded(); }));
     EXPECT_EQ(s->state()->split.mode, QStringLiteral("Card"));
     EXPECT_EQ(form->modeButton()->text(), QStringLiteral("💳  Card  ▾"));
 

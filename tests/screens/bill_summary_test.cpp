@@ -456,13 +456,15 @@ TEST_F(BillSummary, RemovalOutcomes) {
         const char* notice;
         NoticeKind kind;
         bool removed;
-        bool lost = false;  // an unreadable answer: the lines are read again to find out
+        // Reads of the lines: one after a removal; an unreadable answer reads
+        // them until three agree; the send after "not saved" reads once first.
+        int reads = 0;
     } cases[] = {
-        {Answer::json(R"({"success":true,"message":" Shirt removed "})"), "Shirt removed", NoticeKind::success, true},
-        {Answer::json(R"({"status":"success","message":"Removed, see /applications/x.php"})"), "Item removed", NoticeKind::success, true},
+        {Answer::json(R"({"success":true,"message":" Shirt removed "})"), "Shirt removed", NoticeKind::success, true, 1},
+        {Answer::json(R"({"status":"success","message":"Removed, see /applications/x.php"})"), "Item removed", NoticeKind::success, true, 1},
         {Answer::json("<html><body>500 Internal Server Error</body></html>"), "It was not saved. You can send it again.",
-         NoticeKind::warning, false, true},
-        {Answer::json(R"({"success":true})", 500), "Delete failed. Please try again.", NoticeKind::failure, false},
+         NoticeKind::warning, false, app::WriteCheck::kAgreeingReads},
+        {Answer::json(R"({"success":true})", 500), "Delete failed. Please try again.", NoticeKind::failure, false, 1},
         {Answer::json(R"({"success":"true"})"), "Failed to remove item", NoticeKind::failure, false},
         {Answer::json(R"({"success":false,"message":"Bill already delivered"})"), "Bill already delivered", NoticeKind::failure, false},
         {Answer::json(R"({"status":"error","message":"SQL Exception near x"})"), "Unable to complete the request. Please try again.",
@@ -476,7 +478,7 @@ TEST_F(BillSummary, RemovalOutcomes) {
         testsupport::run(s->state()->removeConfirmed(0, QStringLiteral("101")));
         EXPECT_EQ(lastNotice().message, QString::fromUtf8(c.notice));
         EXPECT_EQ(lastNotice().kind, c.kind) << c.notice;
-        EXPECT_EQ(server.count(kLoad), loads + (c.removed || c.lost ? 1 : 0)) << c.notice;
+        EXPECT_EQ(server.count(kLoad), loads + c.reads) << c.notice;
         EXPECT_EQ(FakePlugins::instance().sounds.size(), c.removed ? 1 : 0) << c.notice;
         EXPECT_EQ(s->state()->_billItems.size(), 3) << c.notice;  // reloaded, or untouched
     }

@@ -380,12 +380,13 @@ TEST_F(BillingDetail, QuantityUpdateOutcomesEachHaveTheirNotice) {
         NoticeKind kind;
     } cases[] = {
         {Answer::json("{}", 502), "Server error: 502", NoticeKind::failure},
-        {Answer::json("[1]"), "Unexpected server response.", NoticeKind::failure},
         {Answer::json(R"({"success":false})"), "Failed to update delivered qty", NoticeKind::failure},
         {Answer::json(R"({"success":false,"message":"Too many"})"), "Too many", NoticeKind::failure},
         // A lost or unreadable answer: the bill, read again, shows the pieces were not added.
         {Answer::silent(), "It was not saved. You can send it again.", NoticeKind::warning},
         {Answer::json("nope"), "It was not saved. You can send it again.", NoticeKind::warning},
+        // JSON, but not the object a write is answered with: as unreadable.
+        {Answer::json("[1]"), "It was not saved. You can send it again.", NoticeKind::warning},
     };
     auto* s = open(bill(QStringLiteral("26")));  // "26" counts as delivered for this update alone
     for (const Case& c : cases) {

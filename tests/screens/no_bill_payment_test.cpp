@@ -296,7 +296,8 @@ TEST_F(NoBillPayment, DeliveryAnswersAndTheResultMap) {
         {"refused with error", Answer::json(R"({"status":false,"message":"No <i>luck</i>","error":"ledger"})"), "No <i>luck</i>: ledger"},
         {"refused, empty error", Answer::json(R"({"status":0,"message":"Busy","error":""})"), "Busy"},
         {"status 500", Answer::json("{}", 500), "Server error: 500"},
-        {"a list", Answer::json("[]"), "Unexpected server response"},
+        // Not the object a write is answered with: the booking is read to find out.
+        {"a list", Answer::json("[]"), "It was not saved. You can send it again."},
         // No readable answer: the booking, loaded again, is not delivered, so it was not stored.
         {"not JSON", Answer::json("<html>"), "It was not saved. You can send it again."},
         {"closed", Answer::closed(), "It was not saved. You can send it again."},
