@@ -382,7 +382,9 @@ TEST_F(JobType, BothSheetsByKeysAlone) {
     testsupport::keyClick(job, Qt::Key_Return);
     JobTypeSheet* sh = sheet();
     ASSERT_NE(sh, nullptr);
-    ASSERT_EQ(frame->focusWidget(), sh->tiles().first());
+    ASSERT_FALSE(sh->tiles().isEmpty());
+    // The first tile takes the focus once it is shown.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return frame->focusWidget() == sh->tiles().first(); }));
     testsupport::keyClick(frame->focusWidget(), Qt::Key_Down);
     ASSERT_EQ(frame->focusWidget(), sh->tiles()[1]);
     testsupport::keyClick(frame->focusWidget(), Qt::Key_Return);
