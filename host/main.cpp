@@ -1,6 +1,7 @@
 // The pellomar program: opens the main window, starts the engine on the
 // application in "data" beside the program, and runs until the window closes.
 #include <QApplication>
+#include <QScreen>
 #include <QStringList>
 
 #include "engine/host_resources.h"
@@ -40,7 +41,12 @@ int main(int argc, char** argv) {
     project.entrypointArguments = std::move(arguments);
 
     HostWindow window(project);
-    if (!window.openWindow(QStringLiteral("Quenbys Sorvel Mirado (Lumo Edition 1.0.0)"), {10, 10}, {1280, 720}))
+    // 1280 by 720 at (10, 10), inside the screen's available area: a smaller
+    // screen gets a smaller window, flush with its corner.
+    platform::WindowPlace place{{10, 10}, {1280, 720}};
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        place = platform::placeInside(screen->availableGeometry(), place.origin, place.size);
+    if (!window.openWindow(QStringLiteral("Quenbys Sorvel Mirado (Lumo Edition 1.0.0)"), place.origin, place.size))
         return 1;
     platform::setApplicationIdentity(QStringLiteral(PELLOMAR_ORG_PREFIX ".pellomar"));
     window.setQuitOnDestroy(true);

@@ -196,9 +196,10 @@ QCoro::Task<> BillItemsScreenState::fetchWorkTypes() {
                     for (const QJsonObject& t : list)
                         if (jsonAsText(t.value(key)).trimmed().toLower() == current) keep = true;
                     if (!keep && !list.isEmpty()) {
+                        // A first entry without a name (none, or blank) gives the fallback.
                         const QJsonValue first = list.first().value(key);
-                        selectedWorkType =
-                            (first.isNull() || first.isUndefined()) ? kind_.workTypeFallback : jsonAsText(first);
+                        const QString name = (first.isNull() || first.isUndefined()) ? QString() : jsonAsText(first);
+                        selectedWorkType = name.trimmed().isEmpty() ? kind_.workTypeFallback : name;
                     }
                     rebuild();
                 }

@@ -202,7 +202,7 @@ QCoro::Task<> EditClientScreenState::fetchClientDetails() {
             found = true;
         }
     }
-    if (!found) _clientCode = 0;
+    if (!found) dropClient();
     _searching = false;
     emit changed();
     if (found) emit clientLoaded();
@@ -340,15 +340,19 @@ QCoro::Task<std::optional<bool>> EditClientScreenState::recordHolds(QString numb
     co_return record.value(u"c_gender").text() == gender;
 }
 
-void EditClientScreenState::resetForm() {
+void EditClientScreenState::dropClient() {
     _clientCode = 0;
     loadedNumber_.clear();
-    search_.clear();
     for (QString& s : texts_) s.clear();
     gender_ = QStringLiteral("Male");
     country_ = QStringLiteral("Bharat");
     state_.reset();
     city_.reset();
+}
+
+void EditClientScreenState::resetForm() {
+    dropClient();
+    search_.clear();
     emit changed();
     emit formReset();
 }

@@ -108,6 +108,8 @@ private:
     void _setOffline(bool value);
     void _handleNetworkError(const ApiResult& failure);
     void fill(const RawJson& record);
+    // Empties what a look-up loaded (a failed look-up leaves no earlier client shown); the search stays.
+    void dropClient();
     void resetForm();
 
     QPointer<QWidget> screen_;

@@ -171,7 +171,9 @@ QCoro::Task<> BillPaymentTabState::deliverBill() {
         notice(QStringLiteral("Please select a bill type."), NoticeKind::help);
         co_return;
     }
-    if (delivering) co_return;
+    // One at a time; and while the bill just delivered is read again there is
+    // nothing to deliver yet, and nothing to say about it.
+    if (delivering || (reloadingDelivered_ && loading)) co_return;
     if (!loaded()) {
         notice(QStringLiteral("Please load a bill first."), NoticeKind::help);
         co_return;
@@ -286,8 +288,10 @@ QCoro::Task<> BillPaymentTabState::deliverBill() {
     // The form shows the server's new state of the bill delivered (unless
     // another bill has been asked for meanwhile).
     if (reload && billType == deliveredType && serial.trimmed() == deliveredSerial) {
+        reloadingDelivered_ = true;
         co_await fetchBillDetails();
         if (!self) co_return;
+        reloadingDelivered_ = false;
         emit serialFocusWanted();
     }
 }

@@ -94,6 +94,8 @@ private:
 
     QPointer<QWidget> screen_;
     int generation_ = 0;
+    // The bill just delivered is being read again (a delivery pressed meanwhile does nothing).
+    bool reloadingDelivered_ = false;
     // The delivery whose answer was lost and not found stored: what it sent and its request id,
     // sent again with the same delivery so that the server takes it once.
     std::optional<QPair<QString, QString>> lostDelivery_;

@@ -136,6 +136,7 @@ QCoro::Task<> ClientPaymentState::lookUp() {
     }
     // What an earlier look-up showed goes now, so that it is never paid for this number.
     const int generation = ++generation_;
+    paidAndCleared_ = false;
     error.reset();
     clientCode.reset();
     clientName.clear();
@@ -188,7 +189,7 @@ QCoro::Task<> ClientPaymentState::lookUp() {
 
 QCoro::Task<> ClientPaymentState::pay() {
     QPointer<ClientPaymentState> self(this);
-    if (paying) co_return;
+    if (paying || paidAndCleared_) co_return;
     if (!mode || mode->isEmpty()) {
         noticeLater(QStringLiteral("Please select Mode of Payment."), NoticeKind::help);
         co_return;
@@ -226,6 +227,7 @@ QCoro::Task<> ClientPaymentState::pay() {
     const auto stored = [this] {
         notice(spec.savedText, NoticeKind::success);
         clearAllFields();
+        paidAndCleared_ = true;
         loaded = false;
         error.reset();
         emit changed();

@@ -86,6 +86,9 @@ private:
 
     QPointer<QWidget> screen_;
     int generation_ = 0;
+    // A payment was stored and the tab cleared: until the next look-up a press
+    // of "Paid" has nothing to pay and says nothing.
+    bool paidAndCleared_ = false;
 };
 
 // The frame both tabs stand on: the look-up card, and the details card

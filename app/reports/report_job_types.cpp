@@ -378,6 +378,10 @@ void JobTypeSheet::present(const JobTypeLists::Load& shown) {
     }
     contentLayout_->addStretch();
     if (isVisible() && !isClosed()) {
+        // Shown now, not on the layout's next turn: a hidden tile counts for no
+        // height, and the card would open at its least height.
+        for (int i = 0; i < contentLayout_->count(); ++i)
+            if (QWidget* w = contentLayout_->itemAt(i)->widget()) w->show();
         card()->setGeometry(cardGeometry(rect()));
         if (QWidget* w = initialFocus()) w->setFocus();
     }

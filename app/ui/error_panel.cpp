@@ -1,5 +1,6 @@
 #include "ui/error_panel.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -27,10 +28,18 @@ ErrorPanelParts fillErrorPanel(QWidget* panel, const ErrorPanelLook& look, std::
     parts.text->setTextFormat(Qt::PlainText);
     parts.text->setWordWrap(true);
     parts.text->setAlignment(Qt::AlignCenter);
-    if (centred && !look.textAcross)
-        lay->addWidget(parts.text, 0, Qt::AlignCenter);
-    else
+    if (centred && !look.textAcross) {
+        // In the middle between two stretches of a row, not by an alignment flag:
+        // under a flag a wrapped text gets the height of one at the full width and
+        // its second line is cut.
+        auto* row = new QHBoxLayout;
+        row->addStretch();
+        row->addWidget(parts.text);
+        row->addStretch();
+        lay->addLayout(row);
+    } else {
         lay->addWidget(parts.text);
+    }
     parts.retry = new QPushButton(look.retryText, panel);
     parts.retry->setObjectName(look.retryName);
     QObject::connect(parts.retry, &QPushButton::clicked, panel, std::move(retry));

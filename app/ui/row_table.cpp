@@ -324,6 +324,10 @@ RowTableView::RowTableView(QList<RowColumn> columns, QWidget* parent)
     setTextElideMode(Qt::ElideRight);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
+    // Tab and Shift+Tab go on to the next and previous control, as everywhere
+    // else; the arrows move between the rows (a table's cell-by-cell Tab keeps
+    // the keyboard inside for good).
+    setTabKeyNavigation(false);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
 

@@ -83,7 +83,7 @@ private:
 // no editing and no selection. With an action column, a click on a
 // row's symbol, or Enter or Delete on the current row, emits actionTriggered.
 // While it has the keyboard focus the current row wears the program's focus
-// mark.
+// mark; the arrows move the current row and Tab or Shift+Tab leave the table.
 class RowTableView : public QTableView {
     Q_OBJECT
 public:

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QList>
 #include <QWidget>
+#include <algorithm>
 #include <utility>
 
 namespace platform {
@@ -53,6 +54,14 @@ PlatformWindow::~PlatformWindow() {
 }
 
 int PlatformWindow::liveCount() { return gLiveWindows; }
+
+WindowPlace placeInside(const QRect& area, WindowPoint origin, WindowSize size) {
+    const int width = std::min(size.width, area.width());
+    const int height = std::min(size.height, area.height());
+    const int x = std::max(area.left(), std::min(area.left() + origin.x, area.right() + 1 - width));
+    const int y = std::max(area.top(), std::min(area.top() + origin.y, area.bottom() + 1 - height));
+    return {{x, y}, {width, height}};
+}
 
 bool PlatformWindow::openWindow(const QString& title, WindowPoint origin, WindowSize size) {
     endNativeWindow(false);

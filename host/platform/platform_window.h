@@ -18,6 +18,17 @@ struct WindowSize {
     int height = 0;
 };
 
+// A window's outer corner and client size.
+struct WindowPlace {
+    WindowPoint origin;
+    WindowSize size;
+};
+
+// A window wanted at `origin` (from the corner of `area`) with `size`, kept
+// inside `area` (a screen's available area): made smaller where the area is,
+// then moved back in where it would run past the area's right or bottom edge.
+WindowPlace placeInside(const QRect& area, WindowPoint origin, WindowSize size);
+
 // One top-level window that hosts a single child filling its client area.
 //
 // The object and its native window are apart, as on the desktops this program

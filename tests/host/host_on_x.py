@@ -4,6 +4,8 @@
 - its window stands at (10, 10) with 1280 by 720 pixels, and at a scale of 1.5
   at (15, 15) with 1920 by 1080 device pixels, titled, with the packaged 256 px
   icon; the window manager's close request ends the program with 0;
+- on a screen of 1280 by 720 the window fills it from (0, 0), none of it off
+  the screen;
 - from a folder without data/app.so it ends with 1, says "Failed to create
   view controller." and never maps a window.
 
@@ -22,9 +24,9 @@ import road_test as road  # noqa: E402  (its X helpers)
 WAIT = 60  # a deadline for what never comes; every wait ends on its event
 
 
-def start_xvfb():
+def start_xvfb(screen="2560x1440x24"):
     r, w = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "2560x1440x24", "-nolisten", "tcp"],
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", screen, "-nolisten", "tcp"],
                             pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                             preexec_fn=road._die_with_parent)
     os.close(w)
@@ -103,6 +105,7 @@ def main():
         return 2
     program = os.path.abspath(sys.argv[1])
     xvfb, display = start_xvfb()
+    small = None
     home = tempfile.mkdtemp(prefix="pellomar-host-x-")
     os.chmod(home, 0o700)
     try:
@@ -110,12 +113,17 @@ def main():
         window_with_icon(program, display, home, None, (10, 10, 1280, 720))
         window_with_icon(program, display, home, "1.5", (15, 15, 1920, 1080))
         missing_application(program, display, home)
+        # A screen just as large as the window.
+        small, small_display = start_xvfb("1280x720x24")
+        window_with_icon(program, small_display, home, None, (0, 0, 1280, 720))
     except AssertionError as e:
         print("FAILED: %s" % e)
         return 1
     finally:
-        xvfb.terminate()
-        xvfb.wait()
+        for x in (xvfb, small):
+            if x is not None:
+                x.terminate()
+                x.wait()
         shutil.rmtree(home, ignore_errors=True)
     return 0
 

@@ -281,3 +281,25 @@ TEST(PlatformWindow, CountsLiveObjectsAndOpensWithoutAChild) {
     }
     EXPECT_EQ(platform::PlatformWindow::liveCount(), before);
 }
+
+// The main window's place on screens of several sizes: inside the available area.
+TEST(PlatformWindow, APlaceStaysInsideTheScreensAvailableArea) {
+    struct Case {
+        const char* screen;
+        QRect area;
+        QRect placed;  // outer corner and client size
+    } const cases[] = {
+        {"larger", QRect(0, 0, 2560, 1440), QRect(10, 10, 1280, 720)},
+        {"as large", QRect(0, 0, 1280, 720), QRect(0, 0, 1280, 720)},
+        {"a little larger", QRect(0, 0, 1285, 725), QRect(5, 5, 1280, 720)},
+        {"smaller", QRect(0, 0, 1024, 600), QRect(0, 0, 1024, 600)},
+        {"a panel above", QRect(0, 32, 1920, 1048), QRect(10, 42, 1280, 720)},
+        {"a panel above, as large", QRect(0, 32, 1280, 688), QRect(0, 32, 1280, 688)},
+        {"the second of two", QRect(1920, 0, 1366, 768), QRect(1930, 10, 1280, 720)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        const platform::WindowPlace p = platform::placeInside(c.area, {10, 10}, {1280, 720});
+        EXPECT_EQ(QRect(p.origin.x, p.origin.y, p.size.width, p.size.height), c.placed);
+    }
+}

@@ -102,6 +102,9 @@ TEST_F(BillItems, WorkTypeChoiceFollowsTheList) {
         {BillKind::DryClean, R"({"success":true,"data":[{"dc_color":"#fff"}]})", "Normal DC"},
         {BillKind::Other, R"({"status":"success","data":[{"job_color":"#fff"},{"job_type":"Rafoo"}]})", "Rafoo"},
         {BillKind::Other, R"({"status":"success","data":[{"job_color":"#fff"}]})", "Normal job"},
+        {BillKind::Other, R"({"status":"success","data":[{"job_type":""},{"job_type":"Darning"}]})", "Normal job"},
+        {BillKind::Press, R"({"status":"success","data":[{"press_type":"   "}]})", "Normal Press"},
+        {BillKind::Washing, R"({"status":"success","data":[{"wash_type":""}]})", "Normal Wash"},
         {BillKind::Other, R"({"status":"success","data":[]})", "Rafoo"},
         {BillKind::Press, R"({"status":"success","data":[{"press_type":"Steam Press"}]})", "Steam Press"},
     };

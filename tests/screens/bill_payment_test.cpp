@@ -271,6 +271,29 @@ TEST_F(BillPayment, KeyboardRoadDeliversWithTheSplitAndReloads) {
     EXPECT_TRUE(noticeSeen(QStringLiteral("Server is not responding right now. Please try again.")));
 }
 
+// Delivered, the bill is read again: a press of Delivered meanwhile sends
+// nothing and says nothing (no "Please load a bill first." about a bill just delivered).
+TEST_F(BillPayment, APressWhileTheDeliveredBillIsReadAgainSaysNothing) {
+    auto* tab = openTab();
+    load(tab, billAnswer());
+    auto* form = tab->form();
+    pay(form, QStringLiteral("300"), QStringLiteral("Cash"));
+    server.on(kDeliver, Answer::json(R"({"success":true})"));
+    server.on(kLookup, Answer::json(billAnswer(QStringLiteral("Delivered"))).heldBack());
+    const int lookUps = server.count(kLookup);
+    testsupport::keyClick(form->deliverButton(), Qt::Key_D, Qt::ControlModifier);
+    ASSERT_TRUE(waitForRequests(kLookup, lookUps + 1));
+    ASSERT_TRUE(noticeSeen(QStringLiteral("Bill Delivered Successfully!")));
+    const int before = noticeCount();
+    testsupport::inLoop([tab] { tab->serialField()->setFocus(Qt::OtherFocusReason); });
+    testsupport::keyClick(tab->serialField(), Qt::Key_D, Qt::ControlModifier);
+    testsupport::pump(50);
+    EXPECT_EQ(noticeTexts().mid(before), QStringList());
+    EXPECT_EQ(server.count(kDeliver), 1);
+    EXPECT_EQ(server.release(kLookup), 1);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return tab->state()->loaded() && tab->state()->deliveredOrVoid(); }));
+}
+
 TEST_F(BillPayment, DeliveryChecksAndOutcomes) {
     auto* tab = openTab();
     // Before a kind or a bill.

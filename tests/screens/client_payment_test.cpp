@@ -138,6 +138,13 @@ TEST_F(ClientPayments, BothTabsLookUpDeriveAndPay) {
         // Cleared, the number focused.
         EXPECT_TRUE(testsupport::waitUntil([&] { return testsupport::focusedIn(tab->numberField()) && tab->numberField()->text().isEmpty(); }));
         EXPECT_NE(tab->panel()->currentWidget(), tab->paidButton()->parentWidget());
+        // Another Ctrl+P there has nothing to pay and says nothing ("Please select Mode of Payment." would
+        // read as if the payment had not gone).
+        const int notices = noticeCount();
+        testsupport::keyClick(tab->numberField(), Qt::Key_P, Qt::ControlModifier);
+        testsupport::pump(50);
+        EXPECT_EQ(noticeTexts().mid(notices), QStringList());
+        EXPECT_EQ(server.count(c.spec.payPath), 1);
         nav()->pop();
     }
 }

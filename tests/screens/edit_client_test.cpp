@@ -171,7 +171,11 @@ TEST(EditClient, FailedSearchesShowTheirTextAndDropTheLoadedClient) {
         h.server.queue(kFetch, c.answer);
         h.search(QStringLiteral("9123456780"));
         EXPECT_EQ(h.state()->clientCode(), 0);  // UPDATE can no longer write the earlier client
-        EXPECT_EQ(h.find("ClientNameField")->text(), "Meera Iyer");
+        // Nor is the earlier client shown as if it were the one searched for.
+        EXPECT_EQ(h.find("ClientNameField")->text(), "");
+        EXPECT_EQ(h.find("GstField")->text(), "");
+        EXPECT_EQ(h.state()->state(), std::nullopt);
+        EXPECT_EQ(h.find("SearchField")->text(), "9123456780");
         if (c.notice.isEmpty()) {
             EXPECT_TRUE(h.find<QWidget>("ErrorPanel")->isVisible());
             EXPECT_EQ(h.find<QLabel>("ErrorText")->text(), c.panel);

@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
 
 #include "billing/work_type_picker.h"
 #include "peer_readers.h"
@@ -242,6 +243,28 @@ TEST_F(JobType, TheJobTypeSheetLoadsOncePerBillTypeKeepsListsAndRetries) {
     EXPECT_EQ(server.count(kDc), 0);
 }
 
+// Opened the first time, the sheet is as tall as its types: each tile whole in its list.
+TEST_F(JobType, TheJobTypeSheetHoldsItsTypesOnItsFirstOpening) {
+    server.on(kPress, Answer::json(R"({"status":"success","data":[{"press_type":"Normal Press"},)"
+                                   R"({"press_type":"Steam Press"},{"press_type":"Starch Press"}]})"));
+    ReportJobTypesScreen* s = open();
+    ASSERT_NE(s, nullptr);
+    pickType(s, QStringLiteral("Press"));
+    JobTypeSheet* sh = openJobSheet(s);
+    ASSERT_NE(sh, nullptr);
+    ASSERT_EQ(sh->tiles().size(), 3);
+    auto* list = sh->card()->findChild<QScrollArea*>();
+    ASSERT_NE(list, nullptr);
+    const auto whole = [&] {
+        for (app::WorkTypeTile* t : sh->tiles()) {
+            const QRect at(t->mapTo(list->viewport(), QPoint()), t->size());
+            if (!t->isVisible() || !list->viewport()->rect().contains(at)) return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(testsupport::waitUntil(whole)) << "the card is " << sh->card()->height() << " px tall";
+}
+
 TEST_F(JobType, EveryFailureOfTheListShowsOneTextWithRetry) {
     const struct Case {
         const char* name;
@@ -359,7 +382,9 @@ TEST_F(JobType, BothSheetsByKeysAlone) {
     testsupport::keyClick(job, Qt::Key_Return);
     JobTypeSheet* sh = sheet();
     ASSERT_NE(sh, nullptr);
-    ASSERT_EQ(frame->focusWidget(), sh->tiles().first());
+    ASSERT_FALSE(sh->tiles().isEmpty());
+    // The first tile takes the focus once it is shown.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return frame->focusWidget() == sh->tiles().first(); }));
     testsupport::keyClick(frame->focusWidget(), Qt::Key_Down);
     ASSERT_EQ(frame->focusWidget(), sh->tiles()[1]);
     testsupport::keyClick(frame->focusWidget(), Qt::Key_Return);

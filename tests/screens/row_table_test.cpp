@@ -187,6 +187,50 @@ TEST(RowTable, TheCurrentRowWearsTheFocusMarkWhileTheTableHasTheFocus) {
     EXPECT_EQ(amberPixels(moved, row0.adjusted(0, 0, 0, -4)), 0);
 }
 
+// Tab and Shift+Tab leave the table for the controls beside it, from any row;
+// the arrows move inside it.
+TEST(RowTable, TabAndShiftTabLeaveTheTableAndTheArrowsMoveInside) {
+    QWidget window;
+    auto* box = new QVBoxLayout(&window);
+    auto* before = new QLineEdit(&window);
+    auto* view = new RowTableView(kColumns, &window);
+    auto* after = new QLineEdit(&window);
+    view->setActionColumn(0, app::symbols::kBin, QColor(0xC6, 0x28, 0x28), QStringLiteral("Remove"));
+    view->setRows(someRows(3));
+    box->addWidget(before);
+    box->addWidget(view);
+    box->addWidget(after);
+    window.resize(420, 340);
+    ASSERT_TRUE(testsupport::showActive(&window));
+    before->setFocus();
+    testsupport::keyClick(before, Qt::Key_Tab);
+    ASSERT_TRUE(testsupport::focusedIn(view));
+    testsupport::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(view->currentIndex().row(), 1);
+    testsupport::keyClick(view, Qt::Key_Up);
+    EXPECT_EQ(view->currentIndex().row(), 0);
+
+    struct Leave {
+        const char* name;
+        int row;
+        Qt::KeyboardModifiers mods;
+        QLineEdit* to;
+    } const leaves[] = {
+        {"Tab on the first row", 0, Qt::NoModifier, after},
+        {"Tab on the last row", 2, Qt::NoModifier, after},
+        {"Shift+Tab on the first row", 0, Qt::ShiftModifier, before},
+        {"Shift+Tab on the last row", 2, Qt::ShiftModifier, before},
+    };
+    for (const Leave& l : leaves) {
+        SCOPED_TRACE(l.name);
+        testsupport::inLoop([view] { view->setFocus(Qt::OtherFocusReason); });
+        ASSERT_TRUE(testsupport::focusedIn(view));
+        view->setCurrentIndex(view->rows()->index(l.row, 1));
+        testsupport::keyClick(view, l.mods & Qt::ShiftModifier ? Qt::Key_Backtab : Qt::Key_Tab, l.mods);
+        EXPECT_TRUE(testsupport::focusedIn(l.to));
+    }
+}
+
 // A table that is only partly in view inside a scrolling page: pressing a bin
 // gives the table the focus, and the page must not scroll it away before the
 // button comes up, or the release lands beside the bin.

@@ -147,6 +147,12 @@ protected:
             if (l->isVisible()) return l->text();
         return QStringLiteral("<none>");
     }
+    // Whether the shown failure text has the height its wrapped lines take at its width.
+    static bool errorWhole(QWidget* root) {
+        for (auto* l : root->findChildren<QLabel*>(QStringLiteral("ErrorText")))
+            if (l->isVisible()) return l->height() >= l->heightForWidth(l->width());
+        return false;
+    }
 };
 
 // ---- Hub -------------------------------------------------------------------------
@@ -267,6 +273,7 @@ TEST_F(SearchTabs, AllBillsFailuresEndInTheErrorPanel) {
         {"data a list", Answer::json(R"({"success":true,"data":[]})"), "Something went wrong. Please try again."},
         {"closed", Answer::closed(), "No internet connection. Please check your network and try again."},
     };
+    frame->resize(1280, 720);
     auto* hub = openHub();
     auto* all = qobject_cast<app::AllBillSearchScreen*>(hub->currentPage());
     ASSERT_TRUE(waitForRequests(kAll));
@@ -279,6 +286,8 @@ TEST_F(SearchTabs, AllBillsFailuresEndInTheErrorPanel) {
         ASSERT_TRUE(waitForRequests(kAll, ++n)) << c.name;
         EXPECT_TRUE(testsupport::waitUntil([&] { return visibleError(all) == QString::fromUtf8(c.shown); }))
             << c.name << ": " << visibleError(all).toStdString();
+        // Its lines all shown, however many the text takes.
+        ASSERT_TRUE(testsupport::waitUntil([&] { return errorWhole(all); })) << c.name;
     }
     // A Latin-1 body read in its own character set; Retry searches again.
     Answer latin = Answer::json(allBills(QByteArray(R"({"bill_no":"B)") + "\xE9" + R"(","bill_type":"Press","bill_date":null})"));
