@@ -42,6 +42,7 @@ protected:
         DashboardFixture::TearDown();
     }
     static app::StarRatingDialog* shownPrompt(app::MenusScreen* s) {
+        if (!s) return nullptr;
         for (auto* d : s->findChildren<app::StarRatingDialog*>())
             if (d->isVisible()) return d;
         return nullptr;
@@ -206,10 +207,10 @@ TEST_F(DashboardRating, NotNowOrTheDrawersRatingEndTheAutomaticPrompt) {
 }
 
 // The prompt belongs to a dashboard the user sees: one covered by an area
-// right after its first frame (and kept beneath the new dashboard the area's
-// back arrow builds) neither shows it over the area nor keeps waiting for it;
-// the next dashboard that stays on top asks. One covered while its prompt is
-// open closes it unanswered. Either way none of its work stays held.
+// right after its first frame neither shows it over the area nor keeps
+// waiting for it; the next dashboard that stays on top asks. One covered
+// while its prompt is open closes it unanswered. Either way none of its work
+// stays held.
 TEST_F(DashboardRating, ACoveredDashboardLeavesThePromptAndEndsItsStartUpWork) {
     for (bool promptOpenFirst : {false, true}) {
         SCOPED_TRACE(promptOpenFirst);
@@ -247,8 +248,8 @@ TEST_F(DashboardRating, ACoveredDashboardLeavesThePromptAndEndsItsStartUpWork) {
             continue;
         }
         EXPECT_FALSE(app::Preferences::instance().contains(QStringLiteral("rate_prompt_shown")));
-        // The area's back arrow builds a new dashboard over the covered one, which
-        // asks: the first later opening that stays on top.
+        // The area's back arrow builds a new dashboard in place of the covered
+        // one, which asks: the first later opening that stays on top.
         app::MenusScreen::setRatePromptDelayForTesting(0ms);
         auto* area = waitTop<app::ManageClientsScreen>();
         ASSERT_NE(area, nullptr);
@@ -256,7 +257,7 @@ TEST_F(DashboardRating, ACoveredDashboardLeavesThePromptAndEndsItsStartUpWork) {
         auto* next = waitTop<app::MenusScreen>();
         ASSERT_NE(next, nullptr);
         ASSERT_NE(next, s.data());
-        EXPECT_EQ(nav()->depth(), 2);
+        EXPECT_EQ(nav()->depth(), 1);
         auto* prompt = waitDialog<app::StarRatingDialog>(next);
         ASSERT_NE(prompt, nullptr);
         EXPECT_EQ(app::Preferences::instance().getInt(QStringLiteral("dashboard_open_count")), 5);
@@ -264,7 +265,7 @@ TEST_F(DashboardRating, ACoveredDashboardLeavesThePromptAndEndsItsStartUpWork) {
         click(prompt->notNowButton());
         EXPECT_TRUE(testsupport::waitUntil([] { return app::detachedTaskCount() == 0; }))
             << app::detachedTaskCount() << " pieces of work still held";
-        EXPECT_FALSE(s.isNull());  // still beneath
+        EXPECT_TRUE(s.isNull());  // removed with the area
     }
 }
 
