@@ -17,6 +17,7 @@
 #include "reports/reports_screen.h"
 #include "search/search_screen.h"
 #include "settings/settings_page.h"
+#include "shell/navigator.h"
 #include "shell/user_context.h"
 #include "signin/user_registration_form.h"
 #include "support/contact_us_page.h"
@@ -30,6 +31,10 @@ QWidget* makeSplash() { return new SplashScreen; }
 QWidget* makeLogin() { return new LoginScreen; }
 QWidget* makeRegistration() { return new UserRegistrationForm; }
 QWidget* makeDashboard(const UserContext& c) { return new MenusScreen(c.userId, c.branchCode, c.loginType, c.userType); }
+void leaveForNewDashboard(QWidget* from, const UserContext& ctx) {
+    if (Navigator* nav = Navigator::outermost(from))
+        nav->pushAndRemoveUntil(makeDashboard(ctx), [](QWidget*) { return false; });
+}
 
 QWidget* makeBillingPage(const UserContext& c) { return new BillingPage(c.userId, c.branchCode, c.loginType, c.userType); }
 QWidget* makeManageClients(const UserContext& c) {

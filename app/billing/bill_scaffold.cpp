@@ -33,9 +33,8 @@ BillScaffold::BillScaffold(QWidget* body, QString title, QString userId, QString
     back_->setToolTip(QStringLiteral("Back"));
     back_->setAutoRaise(true);
     back_->setProperty("look", "billBarBack");
-    connect(back_, &QToolButton::clicked, this, [this] {
-        if (Navigator* nav = Navigator::of(this)) nav->replace(makeDashboard(ctx_));
-    });
+    // Leaves billing: a new dashboard alone, the bill's screens and the dashboard below them gone.
+    connect(back_, &QToolButton::clicked, this, [this] { leaveForNewDashboard(this, ctx_); });
     row->addWidget(back_);
     auto* t = new QLabel(title, bar);
     t->setObjectName(QStringLiteral("BillTitle"));

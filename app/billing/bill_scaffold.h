@@ -9,8 +9,8 @@ class QToolButton;
 namespace app {
 
 // The frame of every bill screen: an app bar with the kind's title, a back
-// arrow that puts a fresh dashboard in place of the screen, and four kind
-// switches that open a fresh entry screen of their kind on top.
+// arrow that leaves billing for a fresh dashboard (alone on the stack), and
+// four kind switches that open a fresh entry screen of their kind on top.
 class BillScaffold : public QWidget {
     Q_OBJECT
 public:

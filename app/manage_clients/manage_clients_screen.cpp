@@ -14,7 +14,7 @@ ManageClientsScreen::ManageClientsScreen(QString userId, QString branchCode, QSt
     : AreaFrame({std::move(userId), std::move(branchCode), std::move(loginType), std::move(userType)},
                 QStringLiteral("Manage Clients"), parent) {
     setObjectName(QStringLiteral("ManageClientsScreen"));
-    setBackAction(Back::ReplaceWithDashboard);
+    setBackAction(Back::LeaveOnlyDashboard);
     // Person with a plus, pencil, list; "Edit Client" is left out for an employee (by the user type alone).
     QList<QPair<QString, QString>> shown{{QStringLiteral("New Client"), symbols::kPersonAdd}};
     if (!context().isEmployee()) shown.append({QStringLiteral("Edit Client"), QStringLiteral("✎")});

@@ -4,7 +4,7 @@
 namespace app {
 
 // The clients area's top screen: "New Client", "Edit Client" (not for an
-// employee) and "All Clients". Its back arrow puts a new dashboard in its place.
+// employee) and "All Clients". Its back arrow leaves a new dashboard alone on the stack.
 class ManageClientsScreen : public AreaFrame {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "menus/menus_screen.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDebug>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -13,6 +14,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
@@ -40,7 +42,7 @@
 namespace app {
 
 namespace {
-std::chrono::milliseconds gRatePromptDelay = std::chrono::milliseconds(700);
+std::chrono::milliseconds gQuestionDelay = std::chrono::milliseconds(700);
 
 const QString kRestricted = QStringLiteral("Your access is restricted. Please contact Owner.");
 const QString kCreditLead = QStringLiteral("Designed & developed by ");
@@ -77,9 +79,59 @@ QLabel* plain(const QString& text, QWidget* parent, const QString& style = {}) {
     if (!style.isEmpty()) l->setStyleSheet(style);
     return l;
 }
+
+bool isPress(QEvent::Type type) {
+    return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick || type == QEvent::KeyPress ||
+           type == QEvent::Wheel || type == QEvent::TouchBegin;
+}
+
+// Calls `touched` on each press of a mouse button or a key (a wheel turn, a
+// touch) and each release of a button that reaches a widget of `window`,
+// while it lives.
+class InputWatch : public QObject {
+public:
+    InputWatch(QWidget* window, std::function<void()> touched) : window_(window), touched_(std::move(touched)) {
+        qApp->installEventFilter(this);
+    }
+    ~InputWatch() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        const bool input = isPress(e->type()) || e->type() == QEvent::MouseButtonRelease;
+        if (input && o->isWidgetType() && window_ && static_cast<QWidget*>(o)->window() == window_) touched_();
+        return false;
+    }
+
+private:
+    QPointer<QWidget> window_;
+    std::function<void()> touched_;
+};
+
+// Calls `seen` once `dialog` is on screen: its first paint, or the user's
+// first press on it. A child of the dialog: it goes with it.
+class SeenWatch : public QObject {
+public:
+    SeenWatch(QDialog* dialog, std::function<void()> seen) : QObject(dialog), dialog_(dialog), seen_(std::move(seen)) {
+        qApp->installEventFilter(this);
+    }
+    ~SeenWatch() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (!seen_ || !(e->type() == QEvent::Paint || isPress(e->type())) || !o->isWidgetType()) return false;
+        auto* w = static_cast<QWidget*>(o);
+        if (w != dialog_ && !dialog_->isAncestorOf(w)) return false;
+        std::exchange(seen_, nullptr)();
+        return false;
+    }
+
+private:
+    QDialog* dialog_;
+    std::function<void()> seen_;
+};
 }  // namespace
 
-void MenusScreen::setRatePromptDelayForTesting(std::chrono::milliseconds delay) { gRatePromptDelay = delay; }
+void MenusScreen::setQuestionDelayForTesting(std::chrono::milliseconds delay) { gQuestionDelay = delay; }
 
 MenusScreen::MenusScreen(QString userId, QString branchCode, QString loginType, QString userType, QWidget* parent)
     : QWidget(parent),
@@ -494,23 +546,42 @@ void MenusScreen::updateCovered() {
 
 // Start-up work belongs to a dashboard the user sees: its waits end, and its
 // dialogs close unanswered, once another screen covers it or it goes, so that
-// nothing of it stays held beneath an area or pops up over one.
+// nothing of it stays held beneath an area or pops up over one. Its questions
+// wait for a dashboard the user leaves alone: one that came up just as the
+// user clicked a tile would take the click.
 
-// Waits `delay`, or less: until the dashboard leaves the top or is destroyed.
-QCoro::Task<> MenusScreen::waitWhileOnTop(std::chrono::milliseconds delay) {
-    if (!shownOnTop()) co_return;
+// Waits until the dashboard has been on top for `delay` with nothing pressed
+// on its window: each press of a mouse button or a key starts the wait again,
+// and it does not end while a button is held (a click still to come) or a
+// popup menu is open. False when the dashboard left the top or went first.
+QCoro::Task<bool> MenusScreen::waitUntouchedOnTop(std::chrono::milliseconds delay) {
+    if (!shownOnTop()) co_return false;
+    QPointer<MenusScreen> self(this);
     QTimer timer;  // in this frame: it outlives every way out of the wait
     timer.setSingleShot(true);
-    connect(this, &MenusScreen::leftTop, &timer, [&timer] { timer.start(0); });
-    connect(this, &QObject::destroyed, &timer, [&timer] { timer.start(0); });
-    timer.start(delay);
-    co_await timer;
+    bool left = false;
+    const auto leave = [&left, &timer] {
+        left = true;
+        timer.start(0);
+    };
+    connect(this, &MenusScreen::leftTop, &timer, leave);
+    connect(this, &QObject::destroyed, &timer, leave);
+    const InputWatch touches(window(), [&left, &timer, delay] {
+        if (!left) timer.start(delay);
+    });
+    for (;;) {
+        timer.start(delay);
+        co_await timer;
+        if (left || !self) co_return false;
+        if (QGuiApplication::mouseButtons() == Qt::NoButton && !QApplication::activePopupWidget()) co_return true;
+    }
 }
 
 // Shows `dialog` over the dashboard on top and gives its answer;
 // QDialog::Rejected, as a tap outside it, when the dashboard is not on top or
-// leaves it while the dialog is open.
-QCoro::Task<int> MenusScreen::showWhileOnTop(QDialog* dialog) {
+// leaves it while the dialog is open. `seen` is called once the dialog is on
+// screen (painted or pressed), never for one closed before that.
+QCoro::Task<int> MenusScreen::showWhileOnTop(QDialog* dialog, std::function<void()> seen) {
     if (!shownOnTop()) {
         delete dialog;
         co_return QDialog::Rejected;
@@ -519,6 +590,7 @@ QCoro::Task<int> MenusScreen::showWhileOnTop(QDialog* dialog) {
     connect(this, &MenusScreen::leftTop, dialog, [guard] {
         if (guard && guard->isVisible()) guard->reject();
     });
+    if (seen) new SeenWatch(dialog, std::move(seen));
     co_return co_await showAndWait(dialog);
 }
 
@@ -628,18 +700,25 @@ QCoro::Task<> MenusScreen::_openShareSheet() {
 QCoro::Task<> MenusScreen::_incrementDashboardOpenCountAndMaybePrompt() {
     QPointer<MenusScreen> self(this);
     if (!state_->countOpening()) co_return;
-    co_await waitWhileOnTop(gRatePromptDelay);
-    // Covered or gone before the wait ended: the prompt is left unclaimed for
-    // the next dashboard that stays on top that long.
-    if (!self || !shownOnTop()) co_return;
+    const bool untouched = co_await waitUntouchedOnTop(gQuestionDelay);
+    // Covered or gone before the wait ended: the prompt is left for the next
+    // dashboard that stays on top and untouched that long.
+    if (!self || !untouched || !shownOnTop()) co_return;
     co_await _showSmartRatePrompt();
 }
 
 QCoro::Task<> MenusScreen::_showSmartRatePrompt() {
-    if (!state_->claimSmartRatePrompt()) co_return;
-    co_await _showStarRatingDialog(QStringLiteral("Enjoying the app?"),
-                                   QStringLiteral("Please take a moment to rate us on Google Play.\nYour support helps us improve."),
-                                   QStringLiteral("rate_prompt_selected_rating"));
+    if (!state_->smartRatePromptDue()) co_return;
+    // Shown counts once it is on screen: a prompt closed before (its dashboard
+    // covered at once) is offered again by a later dashboard.
+    QPointer<MenusScreenState> state(state_);
+    std::function<void()> seen = [state] {
+        if (state) state->markSmartRatePromptShown();
+    };
+    co_await _showStarRatingDialog(
+        QStringLiteral("Enjoying the app?"),
+        QStringLiteral("Please take a moment to rate us on Google Play.\nYour support helps us improve."),
+        QStringLiteral("rate_prompt_selected_rating"), std::move(seen));
 }
 
 QCoro::Task<> MenusScreen::_handleRateUs() {
@@ -648,7 +727,8 @@ QCoro::Task<> MenusScreen::_handleRateUs() {
                                    QStringLiteral("manual_rate_selected_rating"));
 }
 
-QCoro::Task<> MenusScreen::_showStarRatingDialog(QString title, QString message, QString ratingKey) {
+QCoro::Task<> MenusScreen::_showStarRatingDialog(QString title, QString message, QString ratingKey,
+                                                 std::function<void()> seen) {
     QPointer<MenusScreen> self(this);
     auto* dialog = new StarRatingDialog(title, message, this);
     QPointer<StarRatingDialog> guard(dialog);
@@ -656,7 +736,7 @@ QCoro::Task<> MenusScreen::_showStarRatingDialog(QString title, QString message,
     connect(dialog, &QDialog::finished, this, [guard, &stars](int) {
         if (guard) stars = guard->stars();
     });
-    const int r = co_await showWhileOnTop(dialog);
+    const int r = co_await showWhileOnTop(dialog, std::move(seen));
     if (!self || r != QDialog::Accepted) co_return;  // "Not now" or closed: nothing more
     // The stars are stored before the listing opens, so a failed opening keeps them.
     state_->storeRating(ratingKey, stars);
@@ -684,6 +764,10 @@ QCoro::Task<> MenusScreen::checkPermissionsAndNavigate() {
     for (;;) {
         const QList<PermissionStatus> results = co_await requestPermissions();
         if (!self || !results.contains(PermissionStatus::PermanentlyDenied)) co_return;
+        // Asked over a dashboard on top that the user leaves alone for a moment;
+        // not at all on one covered or left first (a later dashboard asks again).
+        const bool untouched = co_await waitUntouchedOnTop(gQuestionDelay);
+        if (!self || !untouched) co_return;
         const int r = co_await showWhileOnTop(new PermissionDeniedDialog(this));
         if (!self) co_return;
         if (r == QDialog::Accepted) continue;  // Retry

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <chrono>
+#include <functional>
 
 #include <qcoro/qcorotask.h>
 
@@ -72,8 +73,9 @@ public:
     QString drawerText() const;
     bool advertPlaced() const { return advert_ != nullptr; }
 
-    // The wait before the automatic rating prompt (700 ms).
-    static void setRatePromptDelayForTesting(std::chrono::milliseconds delay);
+    // How long the dashboard stays on top and untouched before it asks its
+    // own questions (the rating prompt, the permission question): 700 ms.
+    static void setQuestionDelayForTesting(std::chrono::milliseconds delay);
 
 signals:
     // Another screen covers the dashboard, it was hidden or taken off its navigator.
@@ -98,12 +100,13 @@ private:
     bool onTop() const;
     // Shown, and the top screen of every navigator that holds it.
     bool shownOnTop() const;
-    QCoro::Task<> waitWhileOnTop(std::chrono::milliseconds delay);
-    QCoro::Task<int> showWhileOnTop(QDialog* dialog);
+    QCoro::Task<bool> waitUntouchedOnTop(std::chrono::milliseconds delay);
+    QCoro::Task<int> showWhileOnTop(QDialog* dialog, std::function<void()> seen = {});
     QCoro::Task<> afterFirstFrame();
     QCoro::Task<> _incrementDashboardOpenCountAndMaybePrompt();
     QCoro::Task<> _showSmartRatePrompt();
-    QCoro::Task<> _showStarRatingDialog(QString title, QString message, QString ratingKey);
+    QCoro::Task<> _showStarRatingDialog(QString title, QString message, QString ratingKey,
+                                        std::function<void()> seen = {});
     QCoro::Task<bool> _showLogoutDialog();
     QCoro::Task<> checkPermissionsAndNavigate();
     QCoro::Task<bool> arePermissionsGranted();

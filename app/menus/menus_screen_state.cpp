@@ -282,12 +282,11 @@ bool MenusScreenState::countOpening() {
     return count >= 4;
 }
 
-bool MenusScreenState::claimSmartRatePrompt() {
-    auto& prefs = Preferences::instance();
-    if (prefs.getBool(kPromptShown).value_or(false)) return false;
-    prefs.setBool(kPromptShown, true);
-    return true;
+bool MenusScreenState::smartRatePromptDue() const {
+    return !Preferences::instance().getBool(kPromptShown).value_or(false);
 }
+
+void MenusScreenState::markSmartRatePromptShown() { Preferences::instance().setBool(kPromptShown, true); }
 
 void MenusScreenState::storeRating(const QString& key, int stars) {
     Preferences::instance().setInt(key, stars);

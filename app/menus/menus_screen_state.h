@@ -96,8 +96,10 @@ public:
     // Counts this opening unless the prompt was shown; true when the
     // automatic prompt is due (the fourth opening or a later one).
     bool countOpening();
-    // Marks the automatic prompt as shown; false when it already was.
-    bool claimSmartRatePrompt();
+    // The automatic prompt has not been shown yet.
+    bool smartRatePromptDue() const;
+    // Marks the automatic prompt as shown (once it was on screen).
+    void markSmartRatePromptShown();
     void storeRating(const QString& key, int stars);
     QCoro::Task<> _openPlayStoreListing();
     void _launchURL(QString url);

@@ -18,8 +18,9 @@ namespace app {
 // never changes what the user sees.
 //
 // The end of a session is sent once: once per service until a resume, and
-// once for the user across the dashboards that are alive together (a
-// covered dashboard beneath another one shares the same session).
+// once for the user across the dashboards that are alive together (the
+// dashboard an area's back arrow replaces lives until its deletion beside the
+// new one, which carries the same session on).
 class UserSessionService : public QObject {
     Q_OBJECT
 public:

@@ -57,7 +57,7 @@ ReportsScreen::ReportsScreen(QString userId, QString branchCode, QString loginTy
     : AreaFrame({std::move(userId), std::move(branchCode), std::move(loginType), std::move(userType)},
                 QStringLiteral("Reports"), parent) {
     setObjectName(QStringLiteral("ReportsScreen"));
-    setBackAction(Back::ReplaceWithDashboard);
+    setBackAction(Back::LeaveOnlyDashboard);
     QList<Tab> tabs;
     for (const HubTab& t : hubTabs()) {
         const QString label = t.label;

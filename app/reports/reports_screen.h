@@ -4,8 +4,8 @@
 namespace app {
 
 // The report hub: the app bar "Reports" and eighteen report tabs, each given
-// the user id, branch code and login type. Its back arrow puts a new
-// dashboard in its place.
+// the user id, branch code and login type. Its back arrow leaves a new
+// dashboard alone on the stack.
 class ReportsScreen : public AreaFrame {
     Q_OBJECT
 public:

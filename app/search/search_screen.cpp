@@ -11,7 +11,7 @@ SearchScreen::SearchScreen(QString userId, QString branchCode, QString loginType
     : AreaFrame({std::move(userId), std::move(branchCode), std::move(loginType), std::move(userType)},
                 QStringLiteral("Search"), parent) {
     setObjectName(QStringLiteral("SearchScreen"));
-    setBackAction(Back::ReplaceWithDashboard);
+    setBackAction(Back::LeaveOnlyDashboard);
     const struct {
         const char* label;
         const char* icon;

@@ -4,8 +4,8 @@
 namespace app {
 
 // The search hub: "All Bills", "Bill wise", "Mob No. wise", "Date wise" and
-// "Bookings", each given all four values. Its back arrow puts a new
-// dashboard in its place.
+// "Bookings", each given all four values. Its back arrow leaves a new
+// dashboard alone on the stack.
 class SearchScreen : public AreaFrame {
     Q_OBJECT
 public:

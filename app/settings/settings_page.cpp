@@ -46,7 +46,7 @@ SettingsPage::SettingsPage(QString userId, QString branchCode, QString loginType
     : AreaFrame({std::move(userId), std::move(branchCode), std::move(loginType), std::move(userType)},
                 QStringLiteral("Settings"), parent) {
     setObjectName(QStringLiteral("SettingsPage"));
-    setBackAction(Back::ReplaceWithDashboard);
+    setBackAction(Back::LeaveOnlyDashboard);
     QList<Tab> tabs;
     for (int i = 0; i < tabCount(context().userType); ++i) {
         const QString label = allTabs()[i].label;

@@ -6,7 +6,7 @@ namespace app {
 // The settings area's top screen: nine tabs, only "Password" and "Personal"
 // for an employee (by the user type alone, whatever the access flags). A
 // tab's screen lives while its tab is shown, so a tab chosen again loads
-// afresh. Its back arrow puts a new dashboard in its place.
+// afresh. Its back arrow leaves a new dashboard alone on the stack.
 class SettingsPage : public AreaFrame {
     Q_OBJECT
 public:

@@ -168,6 +168,16 @@ Navigator* Navigator::of(const QWidget* w) {
     return nullptr;
 }
 
+Navigator* Navigator::outermost(const QWidget* w) {
+    Navigator* found = nullptr;
+    for (const QWidget* p = w; p; p = p->parentWidget()) {
+        const QVariant v = p->property("appNavigator");
+        if (v.isValid())
+            if (auto* nav = qobject_cast<Navigator*>(v.value<QObject*>())) found = nav;
+    }
+    return found;
+}
+
 QWidget* Navigator::top() const {
     for (int i = stack_.size() - 1; i >= 0; --i)
         if (stack_[i]) return stack_[i];

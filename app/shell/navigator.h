@@ -47,6 +47,9 @@ public:
 
     // The navigator of the frame that holds `w` (walks up the parents).
     static Navigator* of(const QWidget* w);
+    // The navigator of the outermost frame that holds `w` (the window's own
+    // when `w` sits in a frame nested in one of its screens).
+    static Navigator* outermost(const QWidget* w);
 
 signals:
     void topChanged(QWidget* top);

@@ -18,6 +18,11 @@ QWidget* makeLogin();
 // The new user's registration form, opened from the login.
 QWidget* makeRegistration();
 QWidget* makeDashboard(const UserContext& ctx);
+// Leaves whatever `from` belongs to for a new dashboard: the dashboard alone
+// on the outermost stack that holds `from`, every screen under it removed,
+// older dashboards with them. Every road back to the dashboard from an area
+// goes this way, so that one dashboard lives at a time (each holds megabytes).
+void leaveForNewDashboard(QWidget* from, const UserContext& ctx);
 
 // The dashboard's areas.
 QWidget* makeBillingPage(const UserContext& ctx);

@@ -46,7 +46,9 @@ void ContactUsScreen::_goBackToMenus() {
         nav->pop();
         return;
     }
-    nav->replace(makeDashboard(context()));
+    // Otherwise the page is left for a new dashboard, alone on the window's
+    // stack: the dashboard that opened the page goes with it.
+    leaveForNewDashboard(this, context());
 }
 
 ContactUsPage::ContactUsPage(QString userId, QString branchCode, QString loginType, QString userType, QWidget* parent)

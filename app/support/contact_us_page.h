@@ -9,8 +9,8 @@ class MyApp;
 
 // The contact screen: "Suggestion", "Tickets" and "About Us", with the
 // banner advert always. Its back arrow closes the screen on top of its own
-// navigator when there is one, else puts a new dashboard in its place
-// inside the contact page's frame.
+// navigator when there is one, else leaves the page for a new dashboard
+// alone on the window's stack (one dashboard at a time).
 class ContactUsScreen : public AreaFrame {
     Q_OBJECT
 public:

@@ -159,16 +159,11 @@ void AreaFrame::goBack() {
         backHandler_();
         return;
     }
-    Navigator* nav = Navigator::of(this);
-    if (!nav) return;
     switch (back_) {
-        case Back::ReplaceWithDashboard:
-            nav->replace(makeDashboard(ctx_));
+        case Back::LeaveOnlyDashboard: leaveForNewDashboard(this, ctx_); break;
+        case Back::Pop:
+            if (Navigator* nav = Navigator::of(this)) nav->pop();
             break;
-        case Back::LeaveOnlyDashboard:
-            nav->pushAndRemoveUntil(makeDashboard(ctx_), [](QWidget*) { return false; });
-            break;
-        case Back::Pop: nav->pop(); break;
     }
 }
 

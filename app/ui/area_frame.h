@@ -32,9 +32,8 @@ public:
 
     // What the back arrow does.
     enum class Back {
-        ReplaceWithDashboard,  // a new dashboard in this screen's place
-        LeaveOnlyDashboard,    // a new dashboard alone on the stack
-        Pop,                   // back to the screen below
+        LeaveOnlyDashboard,  // a new dashboard alone on the stack (the areas' way out)
+        Pop,                 // back to the screen below
     };
 
     enum class Advert { None, WhenStandard, Always };
@@ -83,7 +82,7 @@ private:
     QWidget* page_ = nullptr;
     QWidget* advert_ = nullptr;
     QList<Tab> tabs_;
-    Back back_ = Back::ReplaceWithDashboard;
+    Back back_ = Back::LeaveOnlyDashboard;
     std::function<void()> backHandler_;
 };
 

@@ -1,6 +1,7 @@
 // Every area opened from the dashboard and closed again, twenty times over,
-// against the stand-in server: what a popped screen owned (its widgets, its
-// state, what it loaded) is freed, so the program ends where it started.
+// and a day of fifty rounds, against the stand-in server: what a popped
+// screen owned (its widgets, its state, what it loaded) is freed, one
+// dashboard lives at a time, so the program ends where it started.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -8,8 +9,10 @@
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 #include <map>
 #include <mutex>
@@ -65,6 +68,11 @@ constexpr int kRemoveQObjectHook = 4;  // QHooks::RemoveQObject
 class ObjectCounter {
 public:
     ObjectCounter() {
+        {
+            // Objects an earlier counter saw may have gone since, unseen.
+            std::lock_guard lock(mutex());
+            objects().clear();
+        }
         oldAdd_ = qtHookData[kAddQObjectHook];
         oldRemove_ = qtHookData[kRemoveQObjectHook];
         qtHookData[kAddQObjectHook] = reinterpret_cast<quintptr>(&added);
@@ -186,12 +194,23 @@ protected:
             [&] { return menus->tiles().size() == 6 && !menus->state()->_shopName.isEmpty(); }, 10s);
         return ready ? menus : nullptr;
     }
+    int dashboards() const { return int(frame->findChildren<app::MenusScreen*>().size()); }
     // Opens the area of `title` from the dashboard, waits for its first load,
-    // goes back, and waits until the area and the dashboard it left are gone.
-    void openAndClose(const QString& title) {
+    // goes back (by its back arrow, or by Alt+Left where the keyboard focus
+    // is), and waits until the area and the dashboard it left are gone: one
+    // dashboard, alone on the stack.
+    void openAndClose(const QString& title, bool backByKeys = false) {
         QPointer<app::MenusScreen> menus = readyDashboard();
         ASSERT_NE(menus, nullptr) << title.toStdString();
-        testsupport::mouseClick(tile(menus, title), Qt::LeftButton);
+        QPointer<QAbstractButton> areaTile = tile(menus, title);
+        ASSERT_NE(areaTile, nullptr) << title.toStdString();
+        testsupport::inLoop([&] {
+            // A rating prompt up by now (the dashboard was left alone long
+            // enough) is answered first, as a user does; then the tile.
+            for (auto* d : menus->findChildren<app::StarRatingDialog*>())
+                if (d->isVisible()) QTest::mouseClick(d->notNowButton(), Qt::LeftButton);
+            if (areaTile) QTest::mouseClick(areaTile, Qt::LeftButton);
+        });
         QPointer<QWidget> area;
         ASSERT_TRUE(testsupport::waitUntil([&] { return (area = nav()->top()) != menus.data(); }, 10s)) << title.toStdString();
         // Whatever the area asked on opening has been answered.
@@ -202,9 +221,18 @@ protected:
         else if (auto* billing = qobject_cast<app::BillingPage*>(area.data()))
             back = qobject_cast<QAbstractButton*>(billing->backButton());
         ASSERT_NE(back, nullptr) << title.toStdString();
-        testsupport::mouseClick(back, Qt::LeftButton);
+        if (backByKeys) {
+            // Where Qt sends a key: the focus widget, else the active window.
+            QWidget* focus = QApplication::focusWidget();
+            testsupport::keyClick(focus ? focus : frame.get(), Qt::Key_Left, Qt::AltModifier);
+        } else {
+            testsupport::mouseClick(back, Qt::LeftButton);
+        }
         ASSERT_TRUE(testsupport::waitUntil([&] { return area.isNull(); }, 10s)) << title.toStdString() << " was not deleted";
         ASSERT_NE(readyDashboard(), nullptr) << title.toStdString();
+        ASSERT_EQ(nav()->depth(), 1) << "after " << title.toStdString();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return dashboards() == 1; }))
+            << dashboards() << " dashboards after " << title.toStdString();
     }
     void openEveryArea() {
         for (const QString& title : kAreas) {
@@ -220,22 +248,51 @@ protected:
     };
     Counts settled() {
         testsupport::pump(50);
+        if (emptyPixmapCache_) QPixmapCache::clear();
         const qint64 resident = residentBytes();
         return {ObjectCounter::live(), qint64(QApplication::allWidgets().size()), resident, allocatedBytes(),
                 ObjectCounter::byClass(), residentByMapping()};
     }
 
+    // Boots the program and signs the owner in.
+    void signIn() {
+        boot();
+        auto* login = waitFor<app::LoginScreen>();
+        ASSERT_NE(login, nullptr);
+        this->login(login, QStringLiteral("1001"), QStringLiteral("owner"), QStringLiteral("owner@123"));
+    }
+    // Work started detached ends by itself (a sound, a delayed focus): wait for it, not a clock.
+    // The one wait for the user: the rating prompt of a dashboard that stayed
+    // on top long enough (on a slow run, the last one); answered as a user does.
+    void expectNothingHeld() {
+        app::StarRatingDialog* prompt = nullptr;
+        const auto endedOrAsked = [&] {
+            for (auto* d : frame->findChildren<app::StarRatingDialog*>())
+                if (d->isVisible()) prompt = d;
+            return prompt || app::detachedTaskCount() == 0;
+        };
+        ASSERT_TRUE(testsupport::waitUntil(endedOrAsked))
+            << app::detachedTaskCount() << " pieces of work started detached never ended";
+        if (prompt) click(prompt->notNowButton());
+        EXPECT_TRUE(testsupport::waitUntil([] { return app::detachedTaskCount() == 0; }))
+            << app::detachedTaskCount() << " pieces of work started detached never ended";
+    }
+    static void print(const char* label, int round, const Counts& now) {
+        std::printf("%s %d: %lld objects, %lld widgets, %lld KiB resident, %lld KiB allocated, %d detached tasks\n",
+                    label, round, now.objects, now.widgets, now.resident / 1024, now.allocated / 1024,
+                    app::detachedTaskCount());
+    }
+
     const QStringList kAreas{"Manage Clients", "Billing", "Search", "Payments", "Reports", "Settings"};
+    bool emptyPixmapCache_ = false;
 };
 
 }  // namespace
 
 TEST_F(AreaMemoryE2E, EveryAreaOpenedAndClosedTwentyTimesEndsWhereItStarted) {
     ObjectCounter counter;
-    boot();
-    auto* login = waitFor<app::LoginScreen>();
-    ASSERT_NE(login, nullptr);
-    this->login(login, QStringLiteral("1001"), QStringLiteral("owner"), QStringLiteral("owner@123"));
+    signIn();
+    ASSERT_FALSE(HasFatalFailure());
     // The rounds start at once: the first dashboard's start-up work (the unread
     // count, the opening count and its rating prompt) ends when an area covers it.
     ASSERT_NE(readyDashboard(), nullptr);
@@ -249,9 +306,7 @@ TEST_F(AreaMemoryE2E, EveryAreaOpenedAndClosedTwentyTimesEndsWhereItStarted) {
         openEveryArea();
         ASSERT_FALSE(HasFatalFailure());
         const Counts now = settled();
-        std::printf("round %d: %lld objects, %lld widgets, %lld KiB resident, %lld KiB allocated, %d detached tasks\n",
-                    round, now.objects, now.widgets, now.resident / 1024, now.allocated / 1024,
-                    app::detachedTaskCount());
+        print("round", round, now);
         if (round == 9) half = now;
     }
     const Counts end = settled();
@@ -275,19 +330,57 @@ TEST_F(AreaMemoryE2E, EveryAreaOpenedAndClosedTwentyTimesEndsWhereItStarted) {
         EXPECT_LE(end.allocated - half.allocated, 2 << 20)
             << "allocated " << start.allocated << " -> " << half.allocated << " -> " << end.allocated;
     std::printf("resident growth by mapping: %s\n", residentGrowth(start.mappings, end.mappings).c_str());
-    // Work started detached ends by itself (a sound, a delayed focus): wait for it, not a clock.
-    // The one wait for the user: the rating prompt of a dashboard that stayed
-    // on top long enough (on a slow run, the last one); answered as a user does.
-    app::StarRatingDialog* prompt = nullptr;
-    const auto endedOrAsked = [&] {
-        for (auto* d : frame->findChildren<app::StarRatingDialog*>())
-            if (d->isVisible()) prompt = d;
-        return prompt || app::detachedTaskCount() == 0;
-    };
-    ASSERT_TRUE(testsupport::waitUntil(endedOrAsked)) << app::detachedTaskCount() << " pieces of work started detached never ended";
-    if (prompt) click(prompt->notNowButton());
-    EXPECT_TRUE(testsupport::waitUntil([] { return app::detachedTaskCount() == 0; }))
-        << app::detachedTaskCount() << " pieces of work started detached never ended";
+    expectNothingHeld();
+}
+
+// A day at the counter: every area visited in turn, round after round, with
+// Payments (whose back arrow cleared the stack even when the others did not)
+// only in every tenth round, so the areas whose back arrow builds a new
+// dashboard run on their own; back by the arrow and by Alt+Left in turns.
+// After every visit one dashboard is left, alone on the stack; after the
+// warm-up the live objects, the resident size and what malloc holds stay flat.
+TEST_F(AreaMemoryE2E, ADayOfVisitsKeepsOneDashboardAndTheProgramsSize) {
+    constexpr int kRounds = 50;
+    // Qt's pixmap cache (the style's drawn parts, icons at their sizes) takes
+    // about 50 KiB a round here until its bound (10 MiB) evicts the oldest: it
+    // is emptied before each measure, so that what is judged is the program's.
+    emptyPixmapCache_ = true;
+    ObjectCounter counter;
+    signIn();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NE(readyDashboard(), nullptr);
+    openEveryArea();  // the warm-up: what is loaded once and kept is in the start
+    ASSERT_FALSE(HasFatalFailure());
+    const Counts start = settled();
+    Counts half{};
+    int visits = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        for (const QString& title : kAreas) {
+            if (title == QLatin1String("Payments") && round % 10 != 9) continue;
+            openAndClose(title, ++visits % 2 == 0);
+            ASSERT_FALSE(HasFatalFailure()) << title.toStdString() << " in round " << round;
+        }
+        const Counts now = settled();
+        if (round % 5 == 4) print("day round", round, now);
+        if (round == kRounds / 2 - 1) half = now;
+    }
+    const Counts end = settled();
+    EXPECT_LT(end.objects - start.objects, 20)
+        << "objects " << start.objects << " -> " << end.objects << ": " << growth(start.classes, end.classes);
+    EXPECT_LT(end.widgets - start.widgets, 20) << "widgets " << start.widgets << " -> " << end.widgets;
+    // Judged over the second half of the day, as above: a dashboard kept
+    // beneath the next costs about 7 MiB, a screen that kept what it loaded
+    // megabytes.
+    if (kJudgeSizes) {
+        EXPECT_LE(end.resident - half.resident, 2 << 20)
+            << "resident " << start.resident << " -> " << half.resident << " -> " << end.resident;
+        EXPECT_LE(end.allocated - half.allocated, 2 << 20)
+            << "allocated " << start.allocated << " -> " << half.allocated << " -> " << end.allocated;
+    }
+    std::printf("day: %d visits; resident growth by mapping: %s\n", visits,
+                residentGrowth(start.mappings, end.mappings).c_str());
+    expectNothingHeld();
 }
 
 }  // namespace TEST_FILE_SCOPE

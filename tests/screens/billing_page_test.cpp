@@ -98,10 +98,13 @@ TEST_F(BillingPage, ScaffoldBackAndKindSwitches) {
     testsupport::mouseClick(scaffold->kindSwitch(BillKind::Press), Qt::LeftButton);
     EXPECT_EQ(classes(), (QStringList{"app::MenusScreen", "app::BillingPage", "app::PressScreen", "app::PressScreen"}));
     nav()->pop();
-    // The back arrow puts a fresh dashboard in place of the current screen only.
+    // The back arrow leaves billing for a fresh dashboard, alone on the stack.
+    QPointer<QWidget> opener = nav()->screens().first();
     testsupport::mouseClick(scaffold->backButton(), Qt::LeftButton);
-    EXPECT_EQ(classes(), (QStringList{"app::MenusScreen", "app::BillingPage", "app::MenusScreen"}));
+    EXPECT_EQ(classes(), QStringList{"app::MenusScreen"});
     auto* dashboard = top<app::MenusScreen>();
+    EXPECT_NE(dashboard, opener.data());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return opener.isNull(); }));
     EXPECT_EQ(dashboard->context().userId, QStringLiteral("1001"));
     EXPECT_EQ(dashboard->context().loginType, QStringLiteral("Owner"));
 

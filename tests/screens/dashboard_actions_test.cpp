@@ -2,8 +2,10 @@
 // its counters, the store listing, and the share sheet.
 #include "dashboard_fixture.h"
 
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QToolButton>
 
 #include "login/login_screen.h"
@@ -38,13 +40,63 @@ protected:
 class DashboardRating : public DashboardFixture {
 protected:
     void TearDown() override {
-        app::MenusScreen::setRatePromptDelayForTesting(0ms);
+        app::MenusScreen::setQuestionDelayForTesting(0ms);
         DashboardFixture::TearDown();
     }
     static app::StarRatingDialog* shownPrompt(app::MenusScreen* s) {
+        if (!s) return nullptr;
         for (auto* d : s->findChildren<app::StarRatingDialog*>())
             if (d->isVisible()) return d;
         return nullptr;
+    }
+    static QAbstractButton* tile(app::MenusScreen* s, const QString& title) {
+        for (QAbstractButton* b : s->tiles())
+            if (b->text() == title) return b;
+        return nullptr;
+    }
+    static bool promptShownStored() {
+        return app::Preferences::instance().getBool(QStringLiteral("rate_prompt_shown")).value_or(false);
+    }
+};
+
+// Notes when each of the dashboard's questions (the rating prompt, the
+// permission question) starts to show, on the test's clock.
+class QuestionLog : public QObject {
+public:
+    QuestionLog() {
+        clock.start();
+        qApp->installEventFilter(this);
+    }
+    ~QuestionLog() override { qApp->removeEventFilter(this); }
+    QList<qint64> shown;
+    QElapsedTimer clock;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show &&
+            (qobject_cast<app::StarRatingDialog*>(o) || qobject_cast<app::PermissionDeniedDialog*>(o)))
+            shown << clock.elapsed();
+        return false;
+    }
+};
+
+// Keeps the rating prompt off the screen: from its showing on, nothing of it
+// is painted (as before its window is mapped).
+class PromptUnpainted : public QObject {
+public:
+    PromptUnpainted() { qApp->installEventFilter(this); }
+    ~PromptUnpainted() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (!o->isWidgetType()) return false;
+        auto* w = static_cast<QWidget*>(o);
+        if (e->type() == QEvent::Show && qobject_cast<app::StarRatingDialog*>(w)) {
+            // Filtered before what the dashboard installed as it opened the prompt.
+            qApp->removeEventFilter(this);
+            qApp->installEventFilter(this);
+        }
+        return e->type() == QEvent::Paint && qobject_cast<app::StarRatingDialog*>(w->window());
     }
 };
 class DashboardShare : public DashboardFixture {};
@@ -206,17 +258,17 @@ TEST_F(DashboardRating, NotNowOrTheDrawersRatingEndTheAutomaticPrompt) {
 }
 
 // The prompt belongs to a dashboard the user sees: one covered by an area
-// right after its first frame (and kept beneath the new dashboard the area's
-// back arrow builds) neither shows it over the area nor keeps waiting for it;
-// the next dashboard that stays on top asks. One covered while its prompt is
-// open closes it unanswered. Either way none of its work stays held.
+// right after its first frame neither shows it over the area nor keeps
+// waiting for it; the next dashboard that stays on top asks. One covered
+// while its prompt is open closes it unanswered. Either way none of its work
+// stays held.
 TEST_F(DashboardRating, ACoveredDashboardLeavesThePromptAndEndsItsStartUpWork) {
     for (bool promptOpenFirst : {false, true}) {
         SCOPED_TRACE(promptOpenFirst);
         testsupport::resetAppState();
         app::Preferences::instance().setInt(QStringLiteral("dashboard_open_count"), 3);
         // Without a prompt open first, the wait outlasts the test: only covering ends it.
-        app::MenusScreen::setRatePromptDelayForTesting(promptOpenFirst ? 0ms : 1h);
+        app::MenusScreen::setQuestionDelayForTesting(promptOpenFirst ? 0ms : 1h);
         QPointer<app::MenusScreen> s = open();
         ASSERT_TRUE(settled(s));
         ASSERT_TRUE(testsupport::waitUntil([] {
@@ -224,6 +276,8 @@ TEST_F(DashboardRating, ACoveredDashboardLeavesThePromptAndEndsItsStartUpWork) {
         }));
         if (promptOpenFirst) {
             ASSERT_NE(waitDialog<app::StarRatingDialog>(s), nullptr);
+            ASSERT_TRUE(testsupport::waitUntil(  // on screen
+                [] { return app::Preferences::instance().getBool(QStringLiteral("rate_prompt_shown")) == true; }));
             // Another screen covers the dashboard (a tapped notification opens one so).
             nav()->push(new QWidget);
         } else {
@@ -247,16 +301,16 @@ TEST_F(DashboardRating, ACoveredDashboardLeavesThePromptAndEndsItsStartUpWork) {
             continue;
         }
         EXPECT_FALSE(app::Preferences::instance().contains(QStringLiteral("rate_prompt_shown")));
-        // The area's back arrow builds a new dashboard over the covered one, which
-        // asks: the first later opening that stays on top.
-        app::MenusScreen::setRatePromptDelayForTesting(0ms);
+        // The area's back arrow builds a new dashboard in place of the covered
+        // one, which asks: the first later opening that stays on top.
+        app::MenusScreen::setQuestionDelayForTesting(0ms);
         auto* area = waitTop<app::ManageClientsScreen>();
         ASSERT_NE(area, nullptr);
         click(area->backButton());
         auto* next = waitTop<app::MenusScreen>();
         ASSERT_NE(next, nullptr);
         ASSERT_NE(next, s.data());
-        EXPECT_EQ(nav()->depth(), 2);
+        EXPECT_EQ(nav()->depth(), 1);
         auto* prompt = waitDialog<app::StarRatingDialog>(next);
         ASSERT_NE(prompt, nullptr);
         EXPECT_EQ(app::Preferences::instance().getInt(QStringLiteral("dashboard_open_count")), 5);
@@ -264,8 +318,148 @@ TEST_F(DashboardRating, ACoveredDashboardLeavesThePromptAndEndsItsStartUpWork) {
         click(prompt->notNowButton());
         EXPECT_TRUE(testsupport::waitUntil([] { return app::detachedTaskCount() == 0; }))
             << app::detachedTaskCount() << " pieces of work still held";
-        EXPECT_FALSE(s.isNull());  // still beneath
+        EXPECT_TRUE(s.isNull());  // removed with the area
     }
+}
+
+// A question comes only over a dashboard left alone for a moment. A tile
+// pressed as soon as the dashboard is back from an area, and held past the
+// wait, opens its area on release: the question never takes the click, and
+// the next dashboard left alone asks it.
+TEST_F(DashboardRating, AQuestionNeverTakesATileClickMadeRightAfterComingBack) {
+    struct Case {
+        const char* name;
+        bool rating;  // else the permission question
+    } cases[] = {{"rating prompt", true}, {"permission question", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::resetAppState();
+        FakePlugins& fake = FakePlugins::instance();
+        if (c.rating) {
+            app::Preferences::instance().setInt(QStringLiteral("dashboard_open_count"), 3);
+        } else {
+            app::Preferences::instance().setBool(QStringLiteral("rate_prompt_shown"), true);
+            fake.permissionStates.insert(QStringLiteral("phone"), QStringLiteral("permanentlyDenied"));
+        }
+        // The first dashboard is left at once; its question stays due.
+        app::MenusScreen::setQuestionDelayForTesting(1h);
+        QuestionLog questions;
+        auto* s = open();
+        ASSERT_TRUE(settled(s));
+        click(tile(s, QStringLiteral("Manage Clients")));
+        auto* area = waitTop<app::ManageClientsScreen>();
+        ASSERT_NE(area, nullptr);
+
+        const auto wait = 50ms;
+        app::MenusScreen::setQuestionDelayForTesting(wait);
+        // Back; the new dashboard's tile is pressed on the turn it shows on.
+        QPointer<QAbstractButton> pressed;
+        const auto onTop = QObject::connect(nav(), &app::Navigator::topChanged, frame.get(), [&](QWidget* top) {
+            auto* next = qobject_cast<app::MenusScreen*>(top);
+            if (!next) return;
+            QTimer::singleShot(0, next, [&pressed, next] {
+                QAbstractButton* t = tile(next, QStringLiteral("Manage Clients"));
+                ASSERT_TRUE(t && t->isVisible() && !t->rect().isEmpty());
+                QTest::mousePress(t, Qt::LeftButton, {}, t->rect().center());
+                pressed = t;
+            });
+        });
+        click(area->backButton());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !pressed.isNull(); }));
+        QObject::disconnect(onTop);
+        // The question's wait has begun (its opening counted, its permissions
+        // asked), and runs out six times over with the button held.
+        if (c.rating)
+            ASSERT_TRUE(testsupport::waitUntil(
+                [] { return app::Preferences::instance().getInt(QStringLiteral("dashboard_open_count")) == 5; }));
+        else
+            ASSERT_TRUE(testsupport::waitUntil([&] { return fake.permissionCalls.size() == 12; }));
+        testsupport::pump(int(6 * wait.count()));
+        EXPECT_TRUE(questions.shown.isEmpty()) << "asked under the held button";
+        testsupport::inLoop([&] { QTest::mouseRelease(pressed, Qt::LeftButton, {}, pressed->rect().center()); });
+        auto* again = waitTop<app::ManageClientsScreen>();
+        ASSERT_NE(again, nullptr) << "the click did not open the area";
+        EXPECT_NE(again, area);
+        EXPECT_TRUE(questions.shown.isEmpty()) << "asked over the area";
+        if (c.rating) EXPECT_FALSE(promptShownStored());
+
+        // The next dashboard, left alone, asks.
+        click(again->backButton());
+        auto* next = waitTop<app::MenusScreen>();
+        ASSERT_NE(next, nullptr);
+        if (c.rating) {
+            auto* prompt = waitDialog<app::StarRatingDialog>(next);
+            ASSERT_NE(prompt, nullptr);
+            EXPECT_TRUE(testsupport::waitUntil([] { return promptShownStored(); }));
+            click(prompt->notNowButton());
+        } else {
+            auto* question = waitDialog<app::PermissionDeniedDialog>(next);
+            ASSERT_NE(question, nullptr);
+            click(question->findChild<QPushButton*>(QStringLiteral("Open Settings")));
+        }
+        EXPECT_EQ(questions.shown.size(), 1);
+        EXPECT_TRUE(testsupport::waitUntil([] { return app::detachedTaskCount() == 0; }))
+            << app::detachedTaskCount() << " pieces of work still held";
+    }
+}
+
+// Each key pressed on the dashboard starts the wait again: the prompt comes a
+// whole wait after the last key, never sooner.
+TEST_F(DashboardRating, EachKeyPressedOnTheDashboardStartsTheWaitAgain) {
+    const auto wait = 300ms;
+    app::Preferences::instance().setInt(QStringLiteral("dashboard_open_count"), 3);
+    app::MenusScreen::setQuestionDelayForTesting(wait);
+    QuestionLog questions;
+    QList<qint64> keys;
+    QPointer<app::MenusScreen> s = open();
+    // A key every 100 ms, from the dashboard's first turns, eight of them or
+    // until the prompt shows.
+    QTimer typist;
+    typist.setInterval(100);
+    QObject::connect(&typist, &QTimer::timeout, [&] {
+        if (!questions.shown.isEmpty() || keys.size() == 8 || !s) return typist.stop();
+        keys << questions.clock.elapsed();
+        QTest::keyClick(s, Qt::Key_Down);
+    });
+    typist.start();
+    auto* prompt = waitDialog<app::StarRatingDialog>(s);
+    ASSERT_NE(prompt, nullptr);
+    ASSERT_EQ(questions.shown.size(), 1);
+    const qint64 at = questions.shown.first();
+    qint64 lastKey = -1;
+    for (qint64 k : keys)
+        if (k <= at) lastKey = k;
+    ASSERT_GE(lastKey, 0);
+    // A timer may end up to 5 % early.
+    EXPECT_GE(at - lastKey, wait.count() * 9 / 10)
+        << "keys at " << testing::PrintToString(keys) << ", prompt at " << at;
+    click(prompt->notNowButton());
+}
+
+// A prompt closed before it was on screen (its dashboard covered at once) is
+// not counted as shown: a later dashboard offers it again.
+TEST_F(DashboardRating, APromptClosedUnseenIsOfferedAgain) {
+    app::Preferences::instance().setInt(QStringLiteral("dashboard_open_count"), 3);
+    {
+        PromptUnpainted unpainted;
+        QPointer<app::MenusScreen> s = open();
+        QPointer<app::StarRatingDialog> prompt = waitDialog<app::StarRatingDialog>(s);
+        ASSERT_NE(prompt, nullptr);
+        nav()->push(new QWidget);  // covered, as a tapped notification does
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !prompt || !prompt->isVisible(); }));
+        EXPECT_FALSE(promptShownStored());
+    }
+    auto* later = open();
+    auto* prompt = waitDialog<app::StarRatingDialog>(later);
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_TRUE(testsupport::waitUntil([] { return promptShownStored(); }));  // painted: seen
+    click(prompt->notNowButton());
+    // Seen once: never again.
+    const int unread = server.count(kUnread);
+    auto* after = open();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(kUnread) > unread; }));
+    testsupport::pump(60);
+    EXPECT_EQ(shownPrompt(after), nullptr);
 }
 
 TEST_F(DashboardRating, TheStoreAppAddressComesFirstThenTheWebListing) {

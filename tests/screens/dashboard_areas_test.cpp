@@ -30,7 +30,9 @@ QAbstractButton* tile(app::MenusScreen* s, const QString& title) {
 
 }  // namespace
 
-TEST_F(AreaFrames, TilesOpenTheirAreasAndTheBackArrowBuildsANewDashboard) {
+// Every area's back arrow leaves one dashboard: a new one, alone on the
+// stack, the dashboard that opened the area gone (each holds megabytes).
+TEST_F(AreaFrames, TilesOpenTheirAreasAndTheBackArrowLeavesOneNewDashboard) {
     const QStringList settingsTabs{"Password", "Personal",     "Business",    "GST",      "Delivery Days",
                                    "Clothes Rates", "Shop Timing", "Broadcast", "Employees"};
     struct Case {
@@ -38,18 +40,17 @@ TEST_F(AreaFrames, TilesOpenTheirAreasAndTheBackArrowBuildsANewDashboard) {
         const char* screen;
         const char* title;
         QStringList tabs;
-        int depthAfterBack;  // 2: the earlier dashboard stays beneath; 1: only the new one
     } cases[] = {
-        {"Manage Clients", "ManageClientsScreen", "Manage Clients", {"New Client", "Edit Client", "All Clients"}, 2},
-        {"Search", "SearchScreen", "Search", {"All Bills", "Bill wise", "Mob No. wise", "Date wise", "Bookings"}, 2},
-        {"Payments", "PaymentsPage", "Payments", {"Bill Payment", "Pay Pending", "Advance Payment", "Daily Expenses"}, 1},
-        {"Reports", "ReportsScreen", "Reports", app::ReportsScreen::tabTitles(), 2},
-        {"Settings", "SettingsPage", "Settings", settingsTabs, 2},
+        {"Manage Clients", "ManageClientsScreen", "Manage Clients", {"New Client", "Edit Client", "All Clients"}},
+        {"Search", "SearchScreen", "Search", {"All Bills", "Bill wise", "Mob No. wise", "Date wise", "Bookings"}},
+        {"Payments", "PaymentsPage", "Payments", {"Bill Payment", "Pay Pending", "Advance Payment", "Daily Expenses"}},
+        {"Reports", "ReportsScreen", "Reports", app::ReportsScreen::tabTitles()},
+        {"Settings", "SettingsPage", "Settings", settingsTabs},
     };
     Ctx ctx;
     ctx.loginType = QStringLiteral("Standard");
+    auto* s = open(ctx);
     for (const auto& c : cases) {
-        auto* s = open(ctx);
         ASSERT_TRUE(settled(s));
         click(tile(s, QString::fromLatin1(c.tile)));
         auto* area = waitTop<app::AreaFrame>();
@@ -60,16 +61,20 @@ TEST_F(AreaFrames, TilesOpenTheirAreasAndTheBackArrowBuildsANewDashboard) {
         EXPECT_EQ(area->currentTab(), 0);
         EXPECT_EQ(area->context().loginType, QStringLiteral("Standard"));
         EXPECT_EQ(nav()->depth(), 2);
+        QPointer<app::MenusScreen> before(s);
         click(area->backButton());
         auto* back = waitTop<app::MenusScreen>();
         ASSERT_NE(back, nullptr);
         EXPECT_NE(back, s);
-        EXPECT_EQ(nav()->depth(), c.depthAfterBack) << c.tile;
+        EXPECT_EQ(nav()->depth(), 1) << c.tile;
+        EXPECT_TRUE(testsupport::waitUntil([&] { return before.isNull(); })) << c.tile << ": the old dashboard stays";
+        EXPECT_EQ(frame->findChildren<app::MenusScreen*>().size(), 1) << c.tile;
         EXPECT_EQ(back->context().userId, ctx.userId);
         EXPECT_EQ(back->context().branchCode, ctx.branch);
         EXPECT_EQ(back->context().loginType, ctx.loginType);
         EXPECT_EQ(back->context().userType, ctx.userType);
         EXPECT_TRUE(back->advertPlaced());
+        s = back;
     }
 }
 
@@ -152,20 +157,23 @@ TEST_F(AreaFrames, ContactUsRunsInAFrameOfItsOwn) {
     contact->_goBackToMenus();
     EXPECT_EQ(inner->top(), contact);
 
-    // Otherwise a new dashboard takes the contact screen's place, inside the page.
+    // Otherwise the page is left for a new dashboard, alone on the window's
+    // stack: the page and the dashboard that opened it go.
+    QPointer<app::MenusScreen> opener(s);
+    QPointer<app::ContactUsPage> left(page);
     click(contact->backButton());
-    auto* nested = qobject_cast<app::MenusScreen*>(inner->top());
-    ASSERT_NE(nested, nullptr);
-    EXPECT_EQ(inner->depth(), 1);
-    EXPECT_EQ(nested->context().userId, QStringLiteral("1001"));
-    EXPECT_EQ(nav()->depth(), 2);
-    EXPECT_EQ(nav()->top(), page);
-    EXPECT_TRUE(s->state()->covered());
-    EXPECT_FALSE(nested->state()->covered());
-    // Its areas open on the page's own navigator.
-    nested->openArea(app::Area::Search);
-    EXPECT_NE(qobject_cast<app::SearchScreen*>(inner->top()), nullptr);
-    EXPECT_TRUE(nested->state()->covered());
+    auto* next = waitTop<app::MenusScreen>();
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next, s);
+    EXPECT_EQ(nav()->depth(), 1);
+    EXPECT_EQ(next->context().userId, QStringLiteral("1001"));
+    EXPECT_FALSE(next->state()->covered());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return opener.isNull() && left.isNull(); }));
+    EXPECT_EQ(frame->findChildren<app::MenusScreen*>().size(), 1);
+    // Its areas open on the window's navigator.
+    next->openArea(app::Area::Search);
+    EXPECT_NE(qobject_cast<app::SearchScreen*>(nav()->top()), nullptr);
+    EXPECT_TRUE(next->state()->covered());
 }
 
 TEST_F(AreaFrames, ManualAndBookingDetailGoBackToTheScreenBelow) {

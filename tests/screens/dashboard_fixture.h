@@ -77,7 +77,7 @@ protected:
         app::UserSessionService::setIntervalForTesting(1h);
         app::UserSessionService::setAnswerLimitForTesting(30s);
         app::MenusScreenState::setCarouselIntervalForTesting(1h);
-        app::MenusScreen::setRatePromptDelayForTesting(0ms);
+        app::MenusScreen::setQuestionDelayForTesting(0ms);
         app::AnimatedServiceTile::setPulseMsForTesting(1);
         app::NotificationRouter::clearPending();
         // A request that gets no answer fails after kLimit (a closed

@@ -141,13 +141,14 @@ TEST_F(HeartbeatDashboard, BeatsWhileOnTopAndPausesWhileCovered) {
     EXPECT_EQ(server.count(kEndSession), 0);
 }
 
-TEST_F(HeartbeatDashboard, TheSessionEndIsSentOnceForStackedDashboards) {
-    // The area's back arrow builds a new dashboard over the old one; quitting
-    // (the detach) and closing the frame then reach both.
+TEST_F(HeartbeatDashboard, TheSessionEndIsSentOnceWhenADashboardFollowsAnother) {
+    // The area's back arrow builds a new dashboard and removes the old one;
+    // the new one carries the session on, and quitting (the detach) and
+    // closing the frame end it once.
     for (bool detachFirst : {true, false}) {
         server.clear();
         UserSessionService::resetForTesting();
-        auto* first = open();
+        QPointer<app::MenusScreen> first = open();
         first->openArea(app::Area::ManageClients);
         auto* clients = waitTop<app::ManageClientsScreen>();
         ASSERT_NE(clients, nullptr);
@@ -155,11 +156,11 @@ TEST_F(HeartbeatDashboard, TheSessionEndIsSentOnceForStackedDashboards) {
         auto* second = waitTop<app::MenusScreen>();
         ASSERT_NE(second, nullptr);
         ASSERT_NE(second, first);
-        EXPECT_EQ(nav()->depth(), 2);
-        EXPECT_TRUE(first->state()->covered());
+        EXPECT_EQ(nav()->depth(), 1);
         EXPECT_FALSE(second->state()->covered());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return first.isNull(); }));
         testsupport::pump(30);
-        EXPECT_EQ(server.count(kEndSession), 0);  // the replaced area closed, not a dashboard
+        EXPECT_EQ(server.count(kEndSession), 0);  // the old dashboard went, the session goes on
         if (detachFirst) lifecycle(AppLifecycleState::detached);
         frame.reset();
         testsupport::waitUntil([&] { return server.count(kEndSession) >= 1; });

@@ -179,11 +179,10 @@ TEST_F(SearchTabs, HubOpensOnAllBillsSearchingAndRebuildsATabShownAgain) {
     EXPECT_EQ(names(server.formFields(server.requestsTo(kAll).last().body)),
               (QStringList{QStringLiteral("branch_code"), QStringLiteral("sort"), QStringLiteral("fromDate"), QStringLiteral("toDate")}));
 
-    // The back arrow puts a fresh dashboard in the hub's place.
-    const int depth = nav()->depth();
+    // The back arrow leaves a fresh dashboard alone on the stack.
     click(hub->backButton());
     ASSERT_TRUE(testsupport::waitUntil([&] { return top<app::MenusScreen>() != nullptr; }));
-    EXPECT_EQ(nav()->depth(), depth);
+    EXPECT_EQ(nav()->depth(), 1);
 }
 
 TEST_F(SearchTabs, TheBannerStandsOnTheFourBillTabsOfAStandardLogin) {
