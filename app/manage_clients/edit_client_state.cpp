@@ -274,20 +274,25 @@ QCoro::Task<> EditClientScreenState::updateClient() {
         {QStringLiteral("user_id"), userId_},
         {QStringLiteral("branch_code"), branchCode_},
     };
-    const ApiResult r = co_await ApiClient::instance().postForm(kUpdatePath, fields, gRequestLimit);
+    // The client's record, read again, shows whether it holds what was sent; Update stays busy meanwhile,
+    // and an earlier update of the same values left unsettled is settled before it is sent again.
+    const QPointer<QObject> owner(this);
+    // Built before the co_await: GCC 12 mishandles such temporaries inside one.
+    const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
+    const std::array<QString, kFieldCount> sentTexts = texts_;
+    const QString number = search_.trimmed();
+    const QString gender = gender_;
+    const WriteCheck::Probe probe = [this, number, sentTexts, gender] {
+        return recordHolds(number, sentTexts, gender);
+    };
+    const WriteGate::Send send = [fields] {
+        return ApiClient::instance().postForm(kUpdatePath, fields, gRequestLimit);
+    };
+    const WriteGate::Outcome sent = co_await saveGate_.send(owner, post, WriteGate::keyOf(fields), probe, send);
     if (!self) co_return;
-
-    if (WriteCheck::lost(r)) {
-        // The client's record, read again, shows whether it holds what was sent; Update stays busy meanwhile.
-        const QPointer<QObject> owner(this);
-        // Built before the co_await: GCC 12 mishandles such temporaries inside one.
-        const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
-        const std::array<QString, kFieldCount> sent = texts_;
-        const QString number = search_.trimmed();
-        const QString gender = gender_;
-        const WriteCheck::Probe probe = [this, number, sent, gender] { return recordHolds(number, sent, gender); };
-        const WriteFound found = co_await WriteCheck::settle(owner, post, probe);
-        if (!self) co_return;
+    const ApiResult& r = sent.result;
+    if (sent.found) {
+        const WriteFound found = *sent.found;
         if (found == WriteFound::Saved) {
             notice(QStringLiteral("Client updated successfully!"), NoticeKind::success);
             Sounds::play(kUpdateSound);

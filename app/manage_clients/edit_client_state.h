@@ -13,6 +13,7 @@
 #include "shell/notices.h"
 #include "shell/safe_net.h"
 #include "shell/state_cities.h"
+#include "shell/write_check.h"
 
 class QWidget;
 
@@ -130,6 +131,8 @@ private:
     bool _loadingLocations = true;
     bool _searching = false;
     bool _saving = false;
+    // The update's writes across presses: an unsettled one is settled before it is sent again.
+    WriteGate saveGate_;
     // After a lost answer to an update: the record read again holds what was sent.
     QCoro::Task<std::optional<bool>> recordHolds(QString number, std::array<QString, kFieldCount> sent, QString gender);
     OfflineSpell spell_;

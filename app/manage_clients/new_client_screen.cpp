@@ -256,18 +256,22 @@ QCoro::Task<> NewClientScreenState::saveClient() {
     emit changed();
     QPointer<NewClientScreenState> self(this);
     const FormFields record = clientRecord();
-    const ApiResult r = co_await ApiClient::instance().postForm(kSavePath, record, requestLimit);
+    // The client may be stored when the answer is lost: the shop's client of this number says whether it
+    // is. An earlier save of the same client left unsettled is settled before it is sent again.
+    const QString whatsApp = text(ClientField::WhatsApp).trimmed();
+    const QString name = text(ClientField::Name).trimmed();
+    const QPointer<QObject> owner(this);
+    // Built before the co_await: GCC 12 mishandles such temporaries inside one.
+    const WriteCheck::Post post = [this](const Notice& n) { notify(n.message, n.kind); };
+    const WriteCheck::Probe probe = [this, whatsApp, name] { return clientWasStored(whatsApp, name); };
+    const WriteGate::Send send = [record, limit = requestLimit] {
+        return ApiClient::instance().postForm(kSavePath, record, limit);
+    };
+    const WriteGate::Outcome sent = co_await saveGate_.send(owner, post, WriteGate::keyOf(record), probe, send);
     if (!self || !form_) co_return;
-    if (WriteCheck::lost(r)) {
-        // The client may be stored: the shop's client of this number says whether it is.
-        const QString whatsApp = text(ClientField::WhatsApp).trimmed();
-        const QString name = text(ClientField::Name).trimmed();
-        const QPointer<QObject> owner(this);
-        // Built before the co_await: GCC 12 mishandles such temporaries inside one.
-        const WriteCheck::Post post = [this](const Notice& n) { notify(n.message, n.kind); };
-        const WriteCheck::Probe probe = [this, whatsApp, name] { return clientWasStored(whatsApp, name); };
-        const WriteFound found = co_await WriteCheck::settle(owner, post, probe);
-        if (!self || !form_) co_return;
+    const ApiResult& r = sent.result;
+    if (sent.found) {
+        const WriteFound found = *sent.found;
         if (found != WriteFound::Unknown) _setOffline(false);
         if (found == WriteFound::Saved) {
             notify(QStringLiteral("Client added successfully!"), NoticeKind::success);

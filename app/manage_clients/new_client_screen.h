@@ -13,6 +13,7 @@
 #include "shell/api_client.h"
 #include "shell/notices.h"
 #include "shell/safe_net.h"
+#include "shell/write_check.h"
 #include "ui/client_form.h"
 
 class QComboBox;
@@ -128,6 +129,8 @@ private:
     bool loadingLocations_ = true;
     std::optional<QString> error_;
     bool saving_ = false;
+    // The save's writes across presses: an unsettled one is settled before it is sent again.
+    WriteGate saveGate_;
     bool checkingMobile_ = false;
     QString lastCheckedMobile_;
     OfflineSpell spell_;

@@ -15,6 +15,7 @@
 #include "shell/preferences.h"
 #include "shell/iso_date.h"
 #include "shell/json_as_text.h"
+#include "shell/write_check.h"
 #include "ui/remote_image.h"
 
 namespace app {
@@ -352,7 +353,11 @@ QCoro::Task<std::optional<MenusScreenState::LogoutOutcome>> MenusScreenState::lo
     const ApiResult r = co_await ApiClient::instance().postForm(kLogoutPath, fields, gLongLimit);
     if (!self) co_return std::nullopt;
     LogoutOutcome out;
-    if (!r.answered()) {
+    if (WriteCheck::lost(r)) {
+        // The server may have ended the session already; ending it here too is what the user asked, and a
+        // second logout does no harm.
+        out.success = true;
+    } else if (!r.answered()) {
         out.failureText = QStringLiteral("Error: ") + r.errorText;
     } else if (r.status != 200) {
         out.failureText = QStringLiteral("Server error. Please try again later.");

@@ -192,16 +192,20 @@ QCoro::Task<> BroadcastMessageSettingsScreenState::saveOrUpdateBroadcast() {
     fields.append({QStringLiteral("created_by"), userId_});
     if (editing) fields.append({QStringLiteral("id"), editingId});
     const int before = matchingBroadcasts(fields);
-    const SettingsAnswer a = co_await settingsPost(settings_api::kBroadcastSave, fields);
+    // The list, reloaded, shows whether it was stored; Save stays busy meanwhile, and an earlier send of
+    // the same broadcast left unsettled is settled before it is sent again.
+    const QPointer<QObject> owner(this);
+    // Built before the co_await: GCC 12 mishandles such temporaries inside one.
+    const WriteCheck::Post post = [this](const Notice& n) { emit noticeWanted(n); };
+    const WriteCheck::Probe probe = [this, fields, before] { return broadcastStored(fields, before); };
+    const WriteGate::Send send = [fields] {
+        return ApiClient::instance().postForm(settings_api::kBroadcastSave.path, fields, settingsRequestLimit());
+    };
+    const WriteGate::Outcome sent = co_await saveGate_.send(owner, post, WriteGate::keyOf(fields), probe, send);
     if (!self) co_return;
-    if (WriteCheck::lost(a.result)) {
-        // The list, reloaded, shows whether it was stored; Save stays busy meanwhile.
-        const QPointer<QObject> owner(this);
-        // Built before the co_await: GCC 12 mishandles such temporaries inside one.
-        const WriteCheck::Post post = [this](const Notice& n) { emit noticeWanted(n); };
-        const WriteCheck::Probe probe = [this, fields, before] { return broadcastStored(fields, before); };
-        const WriteFound found = co_await WriteCheck::settle(owner, post, probe);
-        if (!self) co_return;
+    const SettingsAnswer a = classifySettingsAnswer(sent.result);
+    if (sent.found) {
+        const WriteFound found = *sent.found;
         saving_ = false;
         if (found == WriteFound::Saved) {
             notify(editing ? QStringLiteral("Updated successfully") : QStringLiteral("Saved successfully"),
@@ -291,15 +295,21 @@ QCoro::Task<> BroadcastMessageSettingsScreenState::deleteBroadcast(QString id) {
     fields.append({QStringLiteral("id"), id});
     deleting_.insert(id);
     emit changed();
-    const SettingsAnswer a = co_await settingsPost(settings_api::kBroadcastDelete, fields);
+    // The list, reloaded, shows whether it is gone; a second delete of it sends nothing meanwhile, and an
+    // earlier delete of it left unsettled is settled before it is sent again.
+    const QPointer<QObject> owner(this);
+    const WriteCheck::Post post = [this](const Notice& n) { emit noticeWanted(n); };
+    const WriteCheck::Probe probe = [this, id] { return broadcastGone(id); };
+    const WriteGate::Send send = [fields] {
+        return ApiClient::instance().postForm(settings_api::kBroadcastDelete.path, fields, settingsRequestLimit());
+    };
+    // One gate per entry: deletes of two entries may run at once.
+    WriteGate& gate = deleteGates_[id];
+    const WriteGate::Outcome sent = co_await gate.send(owner, post, WriteGate::keyOf(fields), probe, send);
     if (!self) co_return;
-    if (WriteCheck::lost(a.result)) {
-        // The list, reloaded, shows whether it is gone; a second delete of it sends nothing meanwhile.
-        const QPointer<QObject> owner(this);
-        const WriteCheck::Post post = [this](const Notice& n) { emit noticeWanted(n); };
-        const WriteCheck::Probe probe = [this, id] { return broadcastGone(id); };
-        const WriteFound found = co_await WriteCheck::settle(owner, post, probe);
-        if (!self) co_return;
+    const SettingsAnswer a = classifySettingsAnswer(sent.result);
+    if (sent.found) {
+        const WriteFound found = *sent.found;
         deleting_.remove(id);
         if (found == WriteFound::Saved) {
             if (id == editingId) clearEditingAndResetForm();

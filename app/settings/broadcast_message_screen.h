@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTime>
 #include <QWidget>
+#include <map>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -15,6 +16,7 @@
 #include "shell/api_client.h"
 #include "shell/notices.h"
 #include "shell/safe_net.h"
+#include "shell/write_check.h"
 #include "ui/modal_overlay.h"
 
 class QCheckBox;
@@ -96,6 +98,9 @@ private:
     bool listLoading_ = false;
     bool saving_ = false;
     QSet<QString> deleting_;  // entries whose delete is under way or being checked
+    // Each action's writes across presses: an unsettled one is settled before it is sent again.
+    WriteGate saveGate_;
+    std::map<QString, WriteGate> deleteGates_;  // by entry; a node stays put while its delete runs
     QString listError_;
     OfflineSpell spell_;
 };

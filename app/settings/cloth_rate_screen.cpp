@@ -445,19 +445,23 @@ QCoro::Task<> ClothRateScreen::addClothRate() {
     fields.append({QStringLiteral("branch_code"), branchCode_});
     fields.append({QStringLiteral("clthname"), selected_});
     for (int i = 0; i < 4; ++i) fields.append({kSaveKeys[i], rates_[i]->text().trimmed()});
-    const SettingsAnswer a = co_await settingsPost(settings_api::kUpdateClothRate, fields);
+    // The cloth's rates, read again, show whether they hold what was sent; Save stays busy meanwhile, and
+    // an earlier save of the same rates left unsettled is settled before it is sent again.
+    const QPointer<QObject> owner(this);
+    // Built before the co_await: GCC 12 mishandles such temporaries inside one.
+    const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, int(n.kind)); };
+    QStringList sentRates;
+    for (int i = 0; i < 4; ++i) sentRates << rates_[i]->text().trimmed();
+    const QString cloth = selected_;
+    const WriteCheck::Probe probe = [this, cloth, sentRates] { return ratesStored(cloth, sentRates); };
+    const WriteGate::Send send = [fields] {
+        return ApiClient::instance().postForm(settings_api::kUpdateClothRate.path, fields, settingsRequestLimit());
+    };
+    const WriteGate::Outcome sent = co_await saveGate_.send(owner, post, WriteGate::keyOf(fields), probe, send);
     if (!self) co_return;
-    if (WriteCheck::lost(a.result)) {
-        // The cloth's rates, read again, show whether they hold what was sent; Save stays busy meanwhile.
-        const QPointer<QObject> owner(this);
-        // Built before the co_await: GCC 12 mishandles such temporaries inside one.
-        const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, int(n.kind)); };
-        QStringList sent;
-        for (int i = 0; i < 4; ++i) sent << rates_[i]->text().trimmed();
-        const QString cloth = selected_;
-        const WriteCheck::Probe probe = [this, cloth, sent] { return ratesStored(cloth, sent); };
-        const WriteFound found = co_await WriteCheck::settle(owner, post, probe);
-        if (!self) co_return;
+    const SettingsAnswer a = classifySettingsAnswer(sent.result);
+    if (sent.found) {
+        const WriteFound found = *sent.found;
         if (found != WriteFound::Unknown) spell_.setOffline(false);
         if (found == WriteFound::Saved) {
             resetFields();

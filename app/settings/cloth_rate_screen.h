@@ -11,6 +11,7 @@
 
 #include "settings/settings_request.h"
 #include "shell/safe_net.h"
+#include "shell/write_check.h"
 
 class QLabel;
 class QLineEdit;
@@ -93,6 +94,8 @@ private:
     std::optional<QString> error_;
     QString emptyMessage_;
     bool saving_ = false;
+    // The save's writes across presses: an unsettled one is settled before it is sent again.
+    WriteGate saveGate_;
     bool pickerReady_ = false;
     OfflineSpell spell_;
     int lookupGeneration_ = 0;

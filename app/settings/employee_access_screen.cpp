@@ -220,23 +220,28 @@ QCoro::Task<> EmployeeAccessScreenState::saveEmployee(int index) {
     const std::array<int, 6> sent = entries_[index].flags;
     for (int i = 0; i < 6; ++i)
         fields.append({EmployeeAccessEntry::kFlagKeys[i], sent[i] == 1 ? QStringLiteral("1") : QStringLiteral("0")});
-    const ApiResult r =
-        co_await ApiClient::instance().postForm(settings_api::kEmployeeAccessUpdate.path, fields, gLimit);
+    // The list, read again, shows whether the employee holds the flags sent; the card stays busy meanwhile,
+    // and an earlier save of the same flags left unsettled is settled before it is sent again.
+    const QPointer<QObject> owner(this);
+    // Built before the co_await: GCC 12 mishandles such temporaries inside one.
+    const WriteCheck::Post post = [this](const Notice& n) { notify(n.message, n.kind); };
+    const WriteCheck::Probe probe = [this, userId, sent] { return flagsStored(userId, sent); };
+    const WriteGate::Send send = [fields] {
+        return ApiClient::instance().postForm(settings_api::kEmployeeAccessUpdate.path, fields, gLimit);
+    };
+    // One gate per employee: two cards may save at once.
+    WriteGate& gate = saveGates_[userId];
+    const WriteGate::Outcome out = co_await gate.send(owner, post, WriteGate::keyOf(fields), probe, send);
     if (!self) co_return;
+    const ApiResult& r = out.result;
     const SettingsAnswer a = classifySettingsAnswer(r);
     const auto entryOf = [this, &userId]() -> EmployeeAccessEntry* {
         for (EmployeeAccessEntry& e : entries_)
             if (e.userId() == userId) return &e;
         return nullptr;
     };
-    if (WriteCheck::lost(r)) {
-        // The list, read again, shows whether the employee holds the flags sent; the card stays busy meanwhile.
-        const QPointer<QObject> owner(this);
-        // Built before the co_await: GCC 12 mishandles such temporaries inside one.
-        const WriteCheck::Post post = [this](const Notice& n) { notify(n.message, n.kind); };
-        const WriteCheck::Probe probe = [this, userId, sent] { return flagsStored(userId, sent); };
-        const WriteFound found = co_await WriteCheck::settle(owner, post, probe);
-        if (!self) co_return;
+    if (out.found) {
+        const WriteFound found = *out.found;
         if (found == WriteFound::Saved) {
             notify(QStringLiteral("Updated"), NoticeKind::success);
             if (EmployeeAccessEntry* e = entryOf(); e && e->flags == sent) e->edited = false;

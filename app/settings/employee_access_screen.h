@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <map>
 #include <optional>
 #include <chrono>
 
@@ -13,6 +14,7 @@
 
 #include "shell/notices.h"
 #include "shell/safe_net.h"
+#include "shell/write_check.h"
 
 class QLabel;
 class QLineEdit;
@@ -98,6 +100,8 @@ private:
     QString search_;
     bool loading_ = false;
     OfflineSpell spell_;
+    // Each employee's saves across presses: an unsettled one is settled before it is sent again.
+    std::map<QString, WriteGate> saveGates_;  // a node stays put while its save runs
 };
 
 // The "Employees" tab: search, count, one card per employee with its six

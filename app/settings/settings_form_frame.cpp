@@ -175,16 +175,19 @@ QCoro::Task<> SettingsFormFrame::save() {
     const FormFields fields = saveFields();
     saving_ = true;
     refresh();
-    const SettingsAnswer a = co_await settingsPost(slots_.save, fields);
+    // An earlier save of the same fields left unsettled is settled first; a lost answer is checked by
+    // fetching the record again. Built before the co_await: GCC 12 mishandles such temporaries inside one.
+    const QPointer<QObject> owner(this);
+    const WriteCheck::Post post = [this](const Notice& n) { notice(n); };
+    const WriteCheck::Probe probe = [this, fields] { return savedOnServer(fields); };
+    const WriteGate::Send send = [path = slots_.save.path, fields] {
+        return ApiClient::instance().postForm(path, fields, settingsRequestLimit());
+    };
+    const WriteGate::Outcome sent = co_await saveGate_.send(owner, post, WriteGate::keyOf(fields), probe, send);
     if (!self) co_return;
-    if (WriteCheck::lost(a.result)) {
-        // The change may be stored: the record, fetched again, says whether it is.
-        const QPointer<QObject> owner(this);
-        // Built before the co_await: GCC 12 mishandles such temporaries inside one.
-        const WriteCheck::Post post = [this](const Notice& n) { notice(n); };
-        const WriteCheck::Probe probe = [this, fields] { return savedOnServer(fields); };
-        const WriteFound found = co_await WriteCheck::settle(owner, post, probe);
-        if (!self) co_return;
+    const SettingsAnswer a = classifySettingsAnswer(sent.result);
+    if (sent.found) {
+        const WriteFound found = *sent.found;
         if (found != WriteFound::Unknown) spell_.setOffline(false);
         if (found == WriteFound::Saved) {
             notice(successNotice(SettingsAnswer{}));
@@ -221,7 +224,16 @@ QCoro::Task<std::optional<bool>> SettingsFormFrame::savedOnServer(FormFields sen
 std::optional<bool> SettingsFormFrame::holdsSaved(const SettingsAnswer& fetched, const FormFields& sent) const {
     if (!fetched.object) return std::nullopt;
     const QJsonValue data = fetched.object->value(QStringLiteral("data"));
-    return recordHolds(data.isObject() ? data.toObject() : *fetched.object, sent);
+    if (data.isObject()) return recordHolds(data.toObject(), sent);
+    // The record stands at the answer's top or is split over the objects in it (the business
+    // profile's `shop_details`, the personal profile's `user_details` and `personal_profile`).
+    QJsonObject record = *fetched.object;
+    for (const QJsonValue& part : *fetched.object) {
+        const QJsonObject inner = part.toObject();
+        for (auto it = inner.begin(); it != inner.end(); ++it)
+            if (!record.contains(it.key())) record.insert(it.key(), it.value());
+    }
+    return recordHolds(record, sent);
 }
 
 std::optional<bool> SettingsFormFrame::recordHolds(const QJsonObject& record, const FormFields& sent,

@@ -12,6 +12,7 @@
 #include "settings/settings_request.h"
 #include "shell/notices.h"
 #include "shell/safe_net.h"
+#include "shell/write_check.h"
 
 class QLineEdit;
 class QStackedWidget;
@@ -109,8 +110,8 @@ protected:
     virtual Notice refusalNotice(const SettingsAnswer& answer) const = 0;
     virtual QString missingFieldsText() const = 0;
     // After a save's answer was lost: whether the record fetched again holds what was sent. By
-    // default each sent field is looked for under its own name in the answer's `data` (or the
-    // answer itself); none when no sent field is found there.
+    // default each sent field is looked for under its own name in the answer's `data`, else in the
+    // answer itself and the objects directly inside it; none when no sent field is found there.
     virtual std::optional<bool> holdsSaved(const SettingsAnswer& fetched, const FormFields& sent) const;
     // Whether `record` holds the sent values, each under the key `keyOf` gives (its own name when
     // not given): texts compared trimmed and in any case, numbers as numbers; none when no key is there.
@@ -135,6 +136,8 @@ private:
     OfflineSpell spell_;
     bool visible_ = false;
     bool saving_ = false;
+    // The save's writes across presses: an unsettled one is settled before it is sent again.
+    WriteGate saveGate_;
 
     OfflineBanner* banner_ = nullptr;
     QStackedWidget* body_ = nullptr;

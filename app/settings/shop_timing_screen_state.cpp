@@ -47,6 +47,7 @@ struct ShopTimingScreenState::ListSpec {
     QString addRefusedFallback;
     QString addedText;
     void (ShopTimingScreenState::*clearForm)();
+    WriteGate ShopTimingScreenState::*addGate;
 };
 
 const ShopTimingScreenState::ListSpec ShopTimingScreenState::kHolidayList{
@@ -63,7 +64,8 @@ const ShopTimingScreenState::ListSpec ShopTimingScreenState::kHolidayList{
     QStringLiteral("Unable to save holiday. Please try again."),
     QStringLiteral("Unable to save holiday"),
     QStringLiteral("Holiday added successfully"),
-    &ShopTimingScreenState::clearHolidayForm};
+    &ShopTimingScreenState::clearHolidayForm,
+    &ShopTimingScreenState::holidayGate_};
 
 const ShopTimingScreenState::ListSpec ShopTimingScreenState::kClosureList{
     TempCloseTab,
@@ -79,7 +81,8 @@ const ShopTimingScreenState::ListSpec ShopTimingScreenState::kClosureList{
     QStringLiteral("Unable to save. Please try again."),
     QStringLiteral("Unable to save"),
     QStringLiteral("Temporary close saved successfully"),
-    &ShopTimingScreenState::clearClosureForm};
+    &ShopTimingScreenState::clearClosureForm,
+    &ShopTimingScreenState::closureGate_};
 
 ShopTimingScreenState::ShopTimingScreenState(QString branchCode, QObject* parent)
     : QObject(parent), branchCode_(std::move(branchCode)) {}
@@ -443,16 +446,20 @@ QCoro::Task<> ShopTimingScreenState::saveTiming(const SettingsEndpoint& endpoint
     fields.append({QStringLiteral("lunch_start"), formatTime(times_[LunchFrom])});
     fields.append({QStringLiteral("lunch_end"), formatTime(times_[LunchTo])});
     fields.append({QStringLiteral("working_days"), workingDays_.join(QLatin1Char(','))});
-    const SettingsAnswer a = co_await settingsPost(endpoint, fields);
+    // The timing, fetched again, says whether it holds what was sent; Save stays busy meanwhile. An
+    // earlier save of the same times left unsettled is settled before this one is sent.
+    const QPointer<QObject> owner(this);
+    // Built before the co_await: GCC 12 mishandles such temporaries inside one.
+    const WriteCheck::Post post = [this](const Notice& n) { notify(n.message, n.kind); };
+    const WriteCheck::Probe probe = [this, fields] { return timingStored(fields); };
+    const WriteGate::Send send = [path = endpoint.path, fields] {
+        return ApiClient::instance().postForm(path, fields, settingsRequestLimit());
+    };
+    const WriteGate::Outcome sent = co_await timingGate_.send(owner, post, WriteGate::keyOf(fields), probe, send);
     if (!self) co_return;
-    if (WriteCheck::lost(a.result)) {
-        // The timing, fetched again, says whether it holds what was sent; Save stays busy meanwhile.
-        const QPointer<QObject> owner(this);
-        // Built before the co_await: GCC 12 mishandles such temporaries inside one.
-        const WriteCheck::Post post = [this](const Notice& n) { notify(n.message, n.kind); };
-        const WriteCheck::Probe probe = [this, fields] { return timingStored(fields); };
-        const WriteFound found = co_await WriteCheck::settle(owner, post, probe);
-        if (!self) co_return;
+    const SettingsAnswer a = classifySettingsAnswer(sent.result);
+    if (sent.found) {
+        const WriteFound found = *sent.found;
         if (found != WriteFound::Unknown) spell_.setOffline(false);
         if (found == WriteFound::Saved) {
             timingLoaded_ = true;
@@ -534,17 +541,22 @@ QCoro::Task<> ShopTimingScreenState::addEntry(const ListSpec& spec, FormFields f
     errors_[spec.tab].reset();
     saving_[spec.tab] = true;
     emit changed();
-    const int before = rowsLike(this->*spec.entries, fields);
-    const SettingsAnswer a = co_await settingsPost(*spec.add, fields);
+    const int before = rowsLike(spec, this->*spec.entries, fields);
+    // The list, fetched again, says whether the entry is stored; an earlier add of the same entry
+    // left unsettled is settled before this one is sent.
+    const QPointer<QObject> owner(this);
+    // Built before the co_await: GCC 12 mishandles such temporaries inside one.
+    const WriteCheck::Post post = [this](const Notice& n) { notify(n.message, n.kind); };
+    const WriteCheck::Probe probe = [this, &spec, fields, before] { return entryWasStored(spec, fields, before); };
+    const WriteGate::Send send = [path = spec.add->path, fields] {
+        return ApiClient::instance().postForm(path, fields, settingsRequestLimit());
+    };
+    const WriteGate::Outcome sent =
+        co_await (this->*spec.addGate).send(owner, post, WriteGate::keyOf(fields), probe, send);
     if (!self) co_return;
-    if (WriteCheck::lost(a.result)) {
-        // The entry may be stored: the list, fetched again, says whether it is.
-        const QPointer<QObject> owner(this);
-        // Built before the co_await: GCC 12 mishandles such temporaries inside one.
-        const WriteCheck::Post post = [this](const Notice& n) { notify(n.message, n.kind); };
-        const WriteCheck::Probe probe = [this, &spec, fields, before] { return entryWasStored(spec, fields, before); };
-        const WriteFound found = co_await WriteCheck::settle(owner, post, probe);
-        if (!self) co_return;
+    const SettingsAnswer a = classifySettingsAnswer(sent.result);
+    if (sent.found) {
+        const WriteFound found = *sent.found;
         if (found != WriteFound::Unknown) spell_.setOffline(false);
         if (found == WriteFound::Saved) {
             notify(spec.addedText, NoticeKind::success);
@@ -569,19 +581,16 @@ QCoro::Task<> ShopTimingScreenState::addEntry(const ListSpec& spec, FormFields f
     emit changed();
 }
 
-int ShopTimingScreenState::rowsLike(const QList<QJsonObject>& rows, const FormFields& sent) {
+int ShopTimingScreenState::rowsLike(const ListSpec& spec, const QList<QJsonObject>& rows, const FormFields& sent) {
+    // The sent entry as a listed row would show it: a row holds no branch, and a closure listed
+    // ends at its last day's end while it is sent as that day's midnight.
+    QJsonObject asListed;
+    for (const auto& [key, value] : sent) asListed.insert(key, value);
+    const TimingListRow wanted = spec.row(asListed);
     int n = 0;
-    for (const QJsonObject& row : rows) {
-        QStringList values;
-        for (auto it = row.begin(); it != row.end(); ++it) values << jsonAsText(it.value()).trimmed();
-        bool all = true;
-        for (const auto& [key, value] : sent) {
-            if (key == QLatin1String("branch_code") || value.trimmed().isEmpty()) continue;
-            bool found = false;
-            for (const QString& v : values) found = found || v.startsWith(value.trimmed(), Qt::CaseInsensitive);
-            all = all && found;
-        }
-        n += all ? 1 : 0;
+    for (const QJsonObject& entry : rows) {
+        const TimingListRow row = spec.row(entry);
+        n += row.title.trimmed().compare(wanted.title.trimmed(), Qt::CaseInsensitive) == 0 && row.dates == wanted.dates;
     }
     return n;
 }
@@ -593,7 +602,7 @@ QCoro::Task<std::optional<bool>> ShopTimingScreenState::entryWasStored(const Lis
     if (!data.isArray()) co_return std::nullopt;
     QList<QJsonObject> rows;
     for (const QJsonValue& v : data.toArray()) rows << v.toObject();
-    co_return rowsLike(rows, sent) > before;
+    co_return rowsLike(spec, rows, sent) > before;
 }
 
 QCoro::Task<std::optional<bool>> ShopTimingScreenState::entryGone(const ListSpec& spec, FormFields named) {
@@ -659,17 +668,23 @@ QCoro::Task<> ShopTimingScreenState::deleteEntry(const ListSpec& spec, TimingLis
     emit changed();
     FormFields fields = withBranch();
     fields.append(*row.deleteFields);
-    const SettingsAnswer a = co_await settingsPost(*spec.remove, fields);
+    // The list, fetched again, says whether the entry is gone; its delete stays busy meanwhile, and an
+    // earlier delete of it left unsettled is settled before it is sent again.
+    const QPointer<QObject> owner(this);
+    // Built before the co_await: GCC 12 mishandles such temporaries inside one.
+    const WriteCheck::Post post = [this](const Notice& n) { notify(n.message, n.kind); };
+    const FormFields named = *row.deleteFields;
+    const WriteCheck::Probe probe = [this, &spec, named] { return entryGone(spec, named); };
+    const WriteGate::Send send = [path = spec.remove->path, fields] {
+        return ApiClient::instance().postForm(path, fields, settingsRequestLimit());
+    };
+    // One gate per entry: deletes of two entries may run at once.
+    WriteGate& gate = deleteGates_[key];
+    const WriteGate::Outcome sent = co_await gate.send(owner, post, WriteGate::keyOf(fields), probe, send);
     if (!self) co_return;
-    if (WriteCheck::lost(a.result)) {
-        // The list, fetched again, says whether the entry is gone; its delete stays busy meanwhile.
-        const QPointer<QObject> owner(this);
-        // Built before the co_await: GCC 12 mishandles such temporaries inside one.
-        const WriteCheck::Post post = [this](const Notice& n) { notify(n.message, n.kind); };
-        const FormFields named = *row.deleteFields;
-        const WriteCheck::Probe probe = [this, &spec, named] { return entryGone(spec, named); };
-        const WriteFound found = co_await WriteCheck::settle(owner, post, probe);
-        if (!self) co_return;
+    const SettingsAnswer a = classifySettingsAnswer(sent.result);
+    if (sent.found) {
+        const WriteFound found = *sent.found;
         if (found != WriteFound::Unknown) spell_.setOffline(false);
         if (found == WriteFound::Saved) notify(spec.deletedText, NoticeKind::success);
         co_await fetchList(spec);

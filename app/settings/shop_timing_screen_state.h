@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -15,6 +16,7 @@
 #include "shell/api_client.h"
 #include "shell/notices.h"
 #include "shell/safe_net.h"
+#include "shell/write_check.h"
 
 namespace app {
 
@@ -155,8 +157,8 @@ private:
     QCoro::Task<std::optional<bool>> entryGone(const ListSpec& spec, FormFields named);
     // After a lost answer to a timing save: the timing fetched again holds what was sent.
     QCoro::Task<std::optional<bool>> timingStored(FormFields sent);
-    // The rows that hold every value sent (the branch aside), each value as sent or as the start of the row's.
-    static int rowsLike(const QList<QJsonObject>& rows, const FormFields& sent);
+    // The rows that show the entry sent as a row of the list shows it: its name and its dates.
+    static int rowsLike(const ListSpec& spec, const QList<QJsonObject>& rows, const FormFields& sent);
     void clearHolidayForm();
     void clearClosureForm();
     // A write's answer: the notice it gives and whether it succeeded.
@@ -197,6 +199,12 @@ private:
 
     // The deletes under way, by the fields they sent: each runs once at a time.
     QSet<QString> deleting_;
+
+    // Each action's writes across presses: an unsettled one is settled before it is sent again.
+    WriteGate timingGate_;
+    WriteGate holidayGate_;
+    WriteGate closureGate_;
+    std::map<QString, WriteGate> deleteGates_;  // by entry; a node stays put while its delete runs
 };
 
 }  // namespace app

@@ -269,8 +269,11 @@ QCoro::Task<> UserRegistrationFormState::_submitForm() {
     const ApiResult r = co_await ApiClient::instance().postForm(kRegisterPath, fields, requestLimit);
     if (!self) co_return;
 
+    // The login name in its branch: a registration's name, which the server takes once.
+    const QString login = registeredName(fields);
     if (WriteCheck::lost(r)) {
         // No read before sign-in shows a registration: the form is kept and the notice says it may be stored.
+        unsettledName_ = login;
         const QPointer<QObject> owner(this);
         const WriteCheck::Post post = [this](const Notice& n) { notify(n.message, n.kind); };
         co_await WriteCheck::settle(owner, post);
@@ -280,13 +283,17 @@ QCoro::Task<> UserRegistrationFormState::_submitForm() {
         co_return;
     }
     _setOffline(false);
+    // An earlier send of this name whose answer was lost is settled by this answer.
+    const bool sentBefore = r.answered() && unsettledName_ && *unsettledName_ == login;
+    if (sentBefore) unsettledName_.reset();
     if (r.answered() && r.status == 200) {
         const std::optional<RawJson> obj = _tryDecodeMap(r.body);
+        const QString refusal = obj ? obj->value(u"message").textIfAny().value_or(QString()) : QString();
         if (!obj) {
             notify(QStringLiteral("Invalid server response. Please try again."), NoticeKind::failure);
-        } else if (obj->value(u"success").isTrue()) {
-            notify(QStringLiteral("Congratulations! You have completed step one. Check your WhatsApp for further process"),
-                   NoticeKind::success);
+        } else if (obj->value(u"success").isTrue() || (sentBefore && saysNameTaken(refusal))) {
+            // The name taken by the earlier send of this same registration: that send went through.
+            notify(kRegisteredText, NoticeKind::success);
             resetFields();
         } else {
             notify(SafeNet::sanitizeServerMessage(
@@ -303,6 +310,20 @@ QCoro::Task<> UserRegistrationFormState::_submitForm() {
     }
     submitting_ = false;
     stop();
+}
+
+QString UserRegistrationFormState::registeredName(const FormFields& fields) {
+    QString branch, login;
+    for (const auto& [key, value] : fields) {
+        if (key == QLatin1String("branch_code")) branch = value.trimmed();
+        if (key == QLatin1String("logname")) login = value.trimmed();
+    }
+    return branch + QLatin1Char('\n') + login;
+}
+
+bool UserRegistrationFormState::saysNameTaken(const QString& message) {
+    return message.contains(QStringLiteral("login name"), Qt::CaseInsensitive) &&
+           message.contains(QStringLiteral("already taken"), Qt::CaseInsensitive);
 }
 
 void UserRegistrationFormState::_launchURL(QString url) {

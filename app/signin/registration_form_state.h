@@ -94,6 +94,12 @@ public:
     // "yyyy-MM-dd HH:mm:ss.mmm", then three digits of microseconds when not zero (local time).
     static QString formatRequestTime(qint64 microsSinceEpoch);
 
+    // The login name of a registration's fields with its branch; whether a refusal says that name is taken.
+    static QString registeredName(const FormFields& fields);
+    static bool saysNameTaken(const QString& message);
+    static inline const QString kRegisteredText =
+        QStringLiteral("Congratulations! You have completed step one. Check your WhatsApp for further process");
+
     // Time limit of both requests (tests shorten it).
     std::chrono::milliseconds requestLimit{15000};
     // Shows the branch error and finishes when it has been closed (set by the form).
@@ -124,6 +130,9 @@ private:
     bool offline_ = false;
     bool offlineNoticeShown_ = false;
     bool errorsShown_ = false;
+    // The name (registeredName) of a registration whose answer was lost: a later "already taken" for
+    // the same name says that send went through.
+    std::optional<QString> unsettledName_;
 };
 
 }  // namespace app

@@ -41,7 +41,9 @@ bool TicketDetailPageState::fromSupport(const SupportTicketNote& note) const {
            author == QLatin1String("support");
 }
 
-QCoro::Task<> TicketDetailPageState::_loadDetail() {
+QCoro::Task<> TicketDetailPageState::_loadDetail() { return loadDetail(false); }
+
+QCoro::Task<> TicketDetailPageState::loadDetail(bool quiet) {
     QPointer<TicketDetailPageState> self(this);
     loading_ = true;
     emit changed();
@@ -51,19 +53,19 @@ QCoro::Task<> TicketDetailPageState::_loadDetail() {
     const std::optional<RawJson> answer = support::objectOf(r, &isJson);
     loading_ = false;
     if (!r.answered() || !isJson) {
-        notice(kNetworkError, NoticeKind::failure);
+        if (!quiet) notice(kNetworkError, NoticeKind::failure);
         emit changed();
         co_return;
     }
     if (r.status != 200 || !answer || !answer->value(u"status").isText(u"success")) {
-        notice(QStringLiteral("Unable to load ticket detail."), NoticeKind::failure);
+        if (!quiet) notice(QStringLiteral("Unable to load ticket detail."), NoticeKind::failure);
         emit changed();
         co_return;
     }
     const RawJson ticket = answer->value(u"ticket");
     const RawJson notes = answer->value(u"notes");
     if (!ticket.isObject() || !(notes.isArray() || notes.isNone())) {
-        notice(kNetworkError, NoticeKind::failure);
+        if (!quiet) notice(kNetworkError, NoticeKind::failure);
         emit changed();
         co_return;
     }
@@ -94,16 +96,22 @@ QCoro::Task<> TicketDetailPageState::_sendReply() {
     fields << qMakePair(QStringLiteral("note"), text) << qMakePair(QStringLiteral("is_internal"), QStringLiteral("0"))
            << qMakePair(QStringLiteral("created_by"), tickets::sentName(displayName_));
     const int before = notesSaying(text);
-    const ApiResult r = co_await ApiClient::instance().postForm(addNotePath_, fields, support::limit(25s));
+    // The ticket, reloaded, shows whether the reply reached it; Send stays busy meanwhile, and an
+    // earlier send of the same reply left unsettled is settled before it is sent again.
+    const QPointer<QObject> owner(this);
+    // Built before the co_await: GCC 12 mishandles such temporaries inside one.
+    const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
+    const WriteCheck::Probe probe = [this, text, before] {
+        return reloaded([this, text, before] { return notesSaying(text) > before; });
+    };
+    const WriteGate::Send send = [path = addNotePath_, fields] {
+        return ApiClient::instance().postForm(path, fields, support::limit(25s));
+    };
+    const WriteGate::Outcome sent = co_await replyGate_.send(owner, post, WriteGate::keyOf(fields), probe, send);
     if (!self) co_return;
-    if (WriteCheck::lost(r)) {
-        // The ticket, reloaded, shows whether the reply reached it; Send stays busy meanwhile.
-        const QPointer<QObject> owner(this);
-        // Built before the co_await: GCC 12 mishandles such temporaries inside one.
-        const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
-        const WriteCheck::Probe probe = [this, text, before] { return reloaded([this, text, before] { return notesSaying(text) > before; }); };
-        const WriteFound found = co_await WriteCheck::settle(owner, post, probe);
-        if (!self) co_return;
+    const ApiResult& r = sent.result;
+    if (sent.found) {
+        const WriteFound found = *sent.found;
         replying_ = false;
         if (found == WriteFound::Saved) {
             reply_.clear();
@@ -141,17 +149,20 @@ QCoro::Task<> TicketDetailPageState::_closeTicket() {
     emit changed();
     FormFields fields = ticketFields();
     fields << qMakePair(QStringLiteral("closed_by"), tickets::sentName(displayName_));
-    const ApiResult r = co_await ApiClient::instance().postForm(closePath_, fields, support::limit(25s));
+    // The ticket, reloaded, shows whether it is closed; CLOSE TICKET stays busy meanwhile, and an
+    // earlier close left unsettled is settled before it is sent again.
+    const QPointer<QObject> owner(this);
+    const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
+    const WriteCheck::Probe probe = [this] { return reloaded([this] { return closed(); }); };
+    const WriteGate::Send send = [path = closePath_, fields] {
+        return ApiClient::instance().postForm(path, fields, support::limit(25s));
+    };
+    const WriteGate::Outcome sent = co_await closeGate_.send(owner, post, WriteGate::keyOf(fields), probe, send);
     if (!self) co_return;
-    if (WriteCheck::lost(r)) {
-        // The ticket, reloaded, shows whether it is closed; CLOSE TICKET stays busy meanwhile.
-        const QPointer<QObject> owner(this);
-        const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
-        const WriteCheck::Probe probe = [this] { return reloaded([this] { return closed(); }); };
-        const WriteFound found = co_await WriteCheck::settle(owner, post, probe);
-        if (!self) co_return;
+    const ApiResult& r = sent.result;
+    if (sent.found) {
         closing_ = false;
-        if (found == WriteFound::Saved) notice(QStringLiteral("Closed."), NoticeKind::success);
+        if (*sent.found == WriteFound::Saved) notice(QStringLiteral("Closed."), NoticeKind::success);
         emit changed();
         co_return;
     }
@@ -164,14 +175,26 @@ QCoro::Task<> TicketDetailPageState::_closeTicket() {
         co_return;
     }
     const RawJson message = answer ? answer->value(u"message") : RawJson();
-    if (r.status == 200 && answer && answer->value(u"status").isText(u"success")) {
+    const bool done = r.status == 200 && answer && answer->value(u"status").isText(u"success");
+    // A refusal that says the ticket is closed already is a close that is done (an earlier send, or
+    // another hand): the page shows it closed, as after its own close.
+    if (done || saysClosedAlready(message.text())) {
         co_await _loadDetail();
         if (!self) co_return;
-        notice(message.isNone() ? QStringLiteral("Closed.") : message.text(), NoticeKind::success);
+        if (!closed()) {
+            loaded_ = ticket();
+            loaded_->status = tickets::kClosed;
+            emit changed();
+        }
+        notice(done && !message.isNone() ? message.text() : QStringLiteral("Closed."), NoticeKind::success);
         co_return;
     }
     notice(message.isNone() ? QStringLiteral("Unable to close ticket.") : message.text(), NoticeKind::failure);
     emit changed();
+}
+
+bool TicketDetailPageState::saysClosedAlready(const QString& message) {
+    return message.contains(QStringLiteral("already closed"), Qt::CaseInsensitive);
 }
 
 int TicketDetailPageState::notesSaying(const QString& text) const {
@@ -183,7 +206,8 @@ int TicketDetailPageState::notesSaying(const QString& text) const {
 QCoro::Task<std::optional<bool>> TicketDetailPageState::reloaded(std::function<bool()> shows) {
     QPointer<TicketDetailPageState> self(this);
     const int reads = detailReads_;
-    co_await _loadDetail();
+    // The check says what it found; a failed reload here is not the user's failure.
+    co_await loadDetail(true);
     if (!self || detailReads_ == reads) co_return std::nullopt;
     co_return shows();
 }

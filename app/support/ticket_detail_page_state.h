@@ -10,6 +10,7 @@
 
 #include "shell/api_client.h"
 #include "shell/notices.h"
+#include "shell/write_check.h"
 #include "support/support_ticket.h"
 
 class QWidget;
@@ -42,6 +43,9 @@ public:
     QString reply() const { return reply_; }
     void setReply(const QString& text) { reply_ = text; }
 
+    // A refusal of a close that says the ticket is closed already ("This ticket is already closed.").
+    static bool saysClosedAlready(const QString& message);
+
     // Who wrote a note as the bubble shows it ("Support" for a blank author),
     // and whether it comes from support rather than from this user.
     static QString authorOf(const SupportTicketNote& note);
@@ -54,6 +58,8 @@ signals:
 
 private:
     FormFields ticketFields() const;
+    // The detail's load; a quiet one (a check's reload) posts no failure notice.
+    QCoro::Task<> loadDetail(bool quiet);
     void notice(const QString& text, NoticeKind kind);
     // The conversation's notes with this text.
     int notesSaying(const QString& text) const;
@@ -76,6 +82,9 @@ private:
     bool replying_ = false;
     bool closing_ = false;
     int detailReads_ = 0;  // details read in full
+    // Each action's writes across presses: an unsettled one is settled before it is sent again.
+    WriteGate replyGate_;
+    WriteGate closeGate_;
 };
 
 }  // namespace app

@@ -1,5 +1,6 @@
 #include "support/tickets_tab_state.h"
 
+#include <QSet>
 #include <QWidget>
 
 #include "shell/write_check.h"
@@ -146,17 +147,26 @@ QCoro::Task<bool> TicketsTabState::_createTicket() {
                             {QStringLiteral("subject"), subject},
                             {QStringLiteral("message"), message},
                             {QStringLiteral("priority"), priority_}};
-    const int before = ticketsLike(subject, message);
-    const ApiResult r = co_await ApiClient::instance().postForm(support::kCreateTicketPath, fields, support::limit(30s));
+    // The tickets listed before the send: a new ticket is one with this subject and message whose id
+    // is not among them (a list cut at 50 drops its oldest, so counting them would not do).
+    QSet<qint64> listedBefore;
+    for (const SupportTicket& t : tickets_) listedBefore.insert(t.ticketId);
+    // The list, reloaded, shows whether the ticket was made; SUBMIT stays busy meanwhile, and an
+    // earlier send of the same ticket left unsettled is settled before it is sent again.
+    const QPointer<QObject> owner(this);
+    // Built before the co_await: GCC 12 mishandles such temporaries inside one.
+    const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
+    const WriteCheck::Probe probe = [this, subject, message, listedBefore] {
+        return ticketWasCreated(subject, message, listedBefore);
+    };
+    const WriteGate::Send send = [fields] {
+        return ApiClient::instance().postForm(support::kCreateTicketPath, fields, support::limit(30s));
+    };
+    const WriteGate::Outcome sent = co_await createGate_.send(owner, post, WriteGate::keyOf(fields), probe, send);
     if (!self) co_return false;
-    if (WriteCheck::lost(r)) {
-        // The list, reloaded, shows whether the ticket was made; SUBMIT stays busy meanwhile.
-        const QPointer<QObject> owner(this);
-        // Built before the co_await: GCC 12 mishandles such temporaries inside one.
-        const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
-        const WriteCheck::Probe probe = [this, subject, message, before] { return ticketWasCreated(subject, message, before); };
-        const WriteFound found = co_await WriteCheck::settle(owner, post, probe);
-        if (!self) co_return false;
+    const ApiResult& r = sent.result;
+    if (sent.found) {
+        const WriteFound found = *sent.found;
         creating_ = false;
         if (found == WriteFound::Saved) {
             notice(QStringLiteral("Ticket created."), NoticeKind::success);
@@ -193,18 +203,21 @@ QCoro::Task<bool> TicketsTabState::_createTicket() {
     co_return false;
 }
 
-int TicketsTabState::ticketsLike(const QString& subject, const QString& message) const {
-    int n = 0;
-    for (const SupportTicket& t : tickets_) n += t.subject.trimmed() == subject && t.message.trimmed() == message;
-    return n;
+bool TicketsTabState::newTicketListed(const QString& subject, const QString& message,
+                                      const QSet<qint64>& listedBefore) const {
+    for (const SupportTicket& t : tickets_)
+        if (!listedBefore.contains(t.ticketId) && t.subject.trimmed() == subject && t.message.trimmed() == message)
+            return true;
+    return false;
 }
 
-QCoro::Task<std::optional<bool>> TicketsTabState::ticketWasCreated(QString subject, QString message, int before) {
+QCoro::Task<std::optional<bool>> TicketsTabState::ticketWasCreated(QString subject, QString message,
+                                                                   QSet<qint64> listedBefore) {
     QPointer<TicketsTabState> self(this);
     const int reads = listReads_;
     co_await _fetchTickets();
     if (!self || listReads_ == reads) co_return std::nullopt;
-    co_return ticketsLike(subject, message) > before;
+    co_return newTicketListed(subject, message, listedBefore);
 }
 
 }  // namespace app

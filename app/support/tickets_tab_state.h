@@ -2,6 +2,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -10,6 +11,7 @@
 
 #include "shell/notices.h"
 #include "shell/safe_net.h"
+#include "shell/write_check.h"
 #include "support/support_ticket.h"
 
 class QWidget;
@@ -72,11 +74,10 @@ private:
     void _handleNetworkError(const ApiResult& failure);
     void _setOffline(bool offline);
     void notice(const QString& text, NoticeKind kind);
-    // The listed tickets with this subject and message.
-    int ticketsLike(const QString& subject, const QString& message) const;
-    // After a lost answer: the list reloaded holds one more such ticket than `before`
-    // (none when the list could not be read).
-    QCoro::Task<std::optional<bool>> ticketWasCreated(QString subject, QString message, int before);
+    // A listed ticket with this subject and message whose id is not among `listedBefore`.
+    bool newTicketListed(const QString& subject, const QString& message, const QSet<qint64>& listedBefore) const;
+    // After a lost answer: the list reloaded holds such a ticket (none when the list could not be read).
+    QCoro::Task<std::optional<bool>> ticketWasCreated(QString subject, QString message, QSet<qint64> listedBefore);
 
     QString userId_;
     QString branchCode_;
@@ -91,6 +92,8 @@ private:
     QString filter_ = QStringLiteral("All");
     QList<SupportTicket> tickets_;
     int listReads_ = 0;  // lists read in full
+    // The create's writes across presses: an unsettled one is settled before it is sent again.
+    WriteGate createGate_;
 };
 
 }  // namespace app

@@ -7,6 +7,8 @@
 // user sends it again), and the screen said so.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDate>
 #include <QImage>
@@ -45,6 +47,7 @@
 #include "settings/picture_upload.h"
 #include "settings/shop_timing_screen.h"
 #include "settings/time_picker_overlay.h"
+#include "ui/date_picker.h"
 #include "signin/registration_form_state.h"
 #include "signin/user_registration_form.h"
 #include "ui/picker_tile.h"
@@ -292,6 +295,8 @@ public:
     app::EmployeeAccessScreen* access = nullptr;
     app::ShopTimingScreen* timing = nullptr;
     app::NotificationsScreen* notifications = nullptr;
+    app::BusinessProfileScreen* business = nullptr;
+    app::PersonalProfileScreen* personal = nullptr;
     QTemporaryDir files;  // pictures to upload
     QString expenseTime;
     // What the server held before the row's write, where it shows as a change.
@@ -1559,6 +1564,145 @@ Write bookingPiecesWrite() {
             }};
 }
 
+// ---- Adds to the shop's lists and the two profiles --------------------------------------------
+
+// A day `steps` after today, picked with the keys in the date tile's picker.
+void pickDay(LostAnswerE2E& t, QWidget* tile, int steps) {
+    testsupport::inLoop([tile] { tile->setFocus(); });
+    testsupport::keyClick(tile, Qt::Key_Return);
+    auto* picker = t.overlay<app::DatePickerOverlay>();
+    ASSERT_NE(picker, nullptr);
+    auto* days = picker->calendar()->findChild<QAbstractItemView*>();  // the calendar's grid of days
+    ASSERT_NE(days, nullptr);
+    testsupport::inLoop([days] { days->setFocus(Qt::OtherFocusReason); });
+    for (int i = 0; i < steps; ++i) testsupport::keyClick(days, Qt::Key_Right);
+    testsupport::keyClick(days, Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return app::ModalOverlay::openIn(t.frame.get()) == nullptr; }));
+}
+
+void pressBottom(LostAnswerE2E& t) {
+    auto* b = t.timing->bottomButton();
+    if (!b->isEnabled() || b->isBusy()) return;
+    testsupport::inLoop([b] { b->setFocus(); });
+    testsupport::keyClick(b, Qt::Key_Return);
+}
+
+const QString kDiwali = QStringLiteral("Diwali");
+const QString kPainting = QStringLiteral("Painting");
+
+// The list shows the holiday as stored (it holds no branch): the check finds it there.
+Write holidayAddWrite() {
+    using State = app::ShopTimingScreenState;
+    return {"HolidayAdd",
+            app::settings_api::kAddHoliday.path,
+            [](LostAnswerE2E& t) {
+                openTiming(t, State::HolidayTab);
+                if (t.HasFatalFailure()) return;
+                LostAnswerE2E::type(t.timing->holidayNameField(), kDiwali);
+                // Not the seeded holiday's day.
+                pickDay(t, t.timing->holidayDateTile(), QDate::currentDate().addDays(3) == QDate(2027, 1, 26) ? 4 : 3);
+                ASSERT_TRUE(testsupport::waitUntil([&] { return t.timing->bottomButton()->isEnabled(); }));
+            },
+            pressBottom,
+            [](LostAnswerE2E& t) {
+                return t.count("SELECT COUNT(*) FROM shop_holidays WHERE branch_code = 'BR01' AND holiday_name = 'Diwali'");
+            },
+            QString(),
+            // The form starts afresh and the list shows the holiday once.
+            [](LostAnswerE2E& t) {
+                int listed = 0;
+                for (int r = 0; r < t.timing->holidayTable()->rowCount(); ++r) listed += t.timing->holidayTable()->text(r, 0) == kDiwali;
+                return listed == 1 && !t.timing->state()->saving(State::HolidayTab) && t.timing->holidayNameField()->text().isEmpty();
+            }};
+}
+
+// The list shows a closure ending at its last day's end, sent as that day's midnight.
+Write closureAddWrite() {
+    using State = app::ShopTimingScreenState;
+    return {"ClosureAdd",
+            app::settings_api::kAddTempClose.path,
+            [](LostAnswerE2E& t) {
+                openTiming(t, State::TempCloseTab);
+                if (t.HasFatalFailure()) return;
+                QPlainTextEdit* reason = t.timing->reasonField();
+                testsupport::inLoop([reason] {
+                    reason->setFocus(Qt::OtherFocusReason);
+                    QTest::keyClicks(reason, kPainting);
+                });
+                pickDay(t, t.timing->closeStartTile(), 5);
+                pickDay(t, t.timing->closeEndTile(), 6);
+                ASSERT_TRUE(testsupport::waitUntil([&] { return t.timing->bottomButton()->isEnabled(); }));
+            },
+            pressBottom,
+            [](LostAnswerE2E& t) {
+                return t.count("SELECT COUNT(*) FROM shop_closures WHERE branch_code = 'BR01' AND reason = 'Painting'");
+            },
+            QString(),
+            [](LostAnswerE2E& t) {
+                int listed = 0;
+                for (int r = 0; r < t.timing->closureTable()->rowCount(); ++r) listed += t.timing->closureTable()->text(r, 0) == kPainting;
+                return listed == 1 && !t.timing->state()->saving(State::TempCloseTab) && t.timing->reasonField()->toPlainText().isEmpty();
+            }};
+}
+
+// The last notice is a success and the save is over.
+bool savedAsSaid(LostAnswerE2E& t, app::SettingsFormFrame* form) {
+    const auto& said = t.frame->notices()->history();
+    return !form->saving() && !said.isEmpty() && said.last().kind == app::NoticeKind::success;
+}
+
+const QString kLandmark = QStringLiteral("Near The Lake");
+
+// The record comes back under `shop_details`: the check reads the saved values there.
+Write businessProfileWrite() {
+    return {"BusinessProfile",
+            app::settings_api::kUpdateBusinessProfile.path,
+            [](LostAnswerE2E& t) {
+                t.start([] { return new app::BusinessProfileScreen(QStringLiteral("1001"), QStringLiteral("BR01"), QStringLiteral("Premium")); });
+                t.business = qobject_cast<app::BusinessProfileScreen*>(t.nav()->top());
+                ASSERT_NE(t.business, nullptr);
+                auto* b = t.business;
+                ASSERT_TRUE(testsupport::waitUntil([&] {
+                    return !b->loading() && b->saveButton()->isVisible() && !b->field(QStringLiteral("user_shopNm"))->text().isEmpty();
+                }, 10s));
+                LostAnswerE2E::type(b->field(QStringLiteral("user_landmrk")), kLandmark);
+            },
+            [](LostAnswerE2E& t) { LostAnswerE2E::click(t.business->saveButton()); },
+            [](LostAnswerE2E& t) {
+                return t.count("SELECT COUNT(*) FROM shop_profiles WHERE branch_code = 'BR01' AND landmark = 'Near The Lake'");
+            },
+            QStringLiteral("Business profile updated!"),
+            [](LostAnswerE2E& t) {
+                return savedAsSaid(t, t.business) && t.business->field(QStringLiteral("user_landmrk"))->text() == kLandmark;
+            }};
+}
+
+const QString kZavLink = QStringLiteral("https://zav.example/asha-quenby");
+
+// The record comes back split over `user_details` and `personal_profile`.
+Write personalProfileWrite() {
+    return {"PersonalProfile",
+            app::settings_api::kUpdatePersonalProfile.path,
+            [](LostAnswerE2E& t) {
+                t.start([] { return new app::PersonalProfileScreen(QStringLiteral("1001"), QStringLiteral("BR01"), QStringLiteral("Premium")); });
+                t.personal = qobject_cast<app::PersonalProfileScreen*>(t.nav()->top());
+                ASSERT_NE(t.personal, nullptr);
+                auto* p = t.personal;
+                ASSERT_TRUE(testsupport::waitUntil([&] {
+                    return !p->loading() && p->saveButton()->isVisible() && !p->field(QStringLiteral("Full Name"))->text().isEmpty();
+                }, 10s));
+                LostAnswerE2E::type(p->findChild<QLineEdit*>(QStringLiteral("ZavLink")), kZavLink);
+            },
+            [](LostAnswerE2E& t) { LostAnswerE2E::click(t.personal->saveButton()); },
+            [](LostAnswerE2E& t) {
+                return t.count("SELECT COUNT(*) FROM user_profiles WHERE user_id = '1001' AND zav_link = 'https://zav.example/asha-quenby'");
+            },
+            QStringLiteral("Personal profile updated!"),
+            [](LostAnswerE2E& t) {
+                return savedAsSaid(t, t.personal) && t.personal->findChild<QLineEdit*>(QStringLiteral("ZavLink"))->text() == kZavLink;
+            }};
+}
+
 const std::vector<Write>& writes() {
     static const std::vector<Write> all{
         lineWrite("WashingLine", BillKind::Washing, "30.00"),
@@ -1604,6 +1748,10 @@ const std::vector<Write>& writes() {
         bookingStepWrite("BookingWorkdone", "BK0004", "StepWorkdone", "Workdone", "WORKDONE"),
         bookingBillStatusWrite(),
         bookingPiecesWrite(),
+        holidayAddWrite(),
+        closureAddWrite(),
+        businessProfileWrite(),
+        personalProfileWrite(),
     };
     return all;
 }

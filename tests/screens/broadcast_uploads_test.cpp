@@ -72,6 +72,7 @@ struct Harness {
         app::SettingsFormFrame::setVisibleDelayForTesting(0);
         app::setSettingsRequestLimitForTesting(1500ms);  // long enough for a loaded machine
         app::PictureUploadState::setUploadLimitForTesting(1500ms);
+        app::WriteCheck::setSpacingForTesting(10ms);  // the reads of a check after a lost answer
         script(server);
         frame.resize(900, 1600);
         frame.show();
@@ -80,6 +81,7 @@ struct Harness {
     ~Harness() {
         app::setSettingsRequestLimitForTesting(25s);
         app::PictureUploadState::setUploadLimitForTesting(40s);
+        app::WriteCheck::setSpacingForTesting(2500ms);
     }
     template <typename S>
     S* open(S* s) {

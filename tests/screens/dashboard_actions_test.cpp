@@ -133,9 +133,7 @@ TEST_F(DashboardLogout, AnythingButLogoutSuccessIsAFailureShownToTheUser) {
         {Answer::json(R"({"status":"Logout_Success"})"), "Logout_Success", false},
         {Answer::json(R"({"message":"bye"})"), "Logout failed. Please try again.", false},
         {Answer::json(R"({"status":"logout_success"})", 500), "Server error. Please try again later.", false},
-        {Answer::json("<html>"), "Error: ", true},
         {Answer::json(R"({"status":1})"), "Error: ", true},
-        {Answer::silent(), "Error: ", true},
     };
     auto* s = open();
     ASSERT_TRUE(settled(s));
@@ -154,6 +152,25 @@ TEST_F(DashboardLogout, AnythingButLogoutSuccessIsAFailureShownToTheUser) {
     }
     EXPECT_EQ(server.count(kEndSession), 0);
     EXPECT_FALSE(FakePlugins::instance().sounds.contains(QStringLiteral("quenbys_dhwani/thanku.wav")));
+}
+
+// A logout whose answer is lost (none in time, the connection cut, an answer that cannot be read) may
+// have ended the session on the server: it ends here too, as after success (a second logout is harmless).
+TEST_F(DashboardLogout, ALostAnswerEndsTheSessionAsASuccessDoes) {
+    const Answer lost[] = {Answer::silent(), Answer::closed(), Answer::json("<html>")};
+    for (const Answer& answer : lost) {
+        SCOPED_TRACE(answer.never ? "no answer" : answer.close ? "cut" : "unreadable");
+        app::Preferences::instance().setString(QStringLiteral("user_id"), QStringLiteral("1001"));
+        server.on(kLogout, answer);
+        auto* s = open();
+        ASSERT_TRUE(settled(s));
+        const int before = int(notices().size());
+        logout(s, "Yes");
+        ASSERT_NE(waitTop<app::LoginScreen>(), nullptr);
+        EXPECT_FALSE(app::Preferences::instance().contains(QStringLiteral("user_id")));
+        for (const app::Notice& n : notices().mid(before)) EXPECT_NE(n.kind, app::NoticeKind::failure) << n.message.toStdString();
+        EXPECT_TRUE(FakePlugins::instance().sounds.contains(QStringLiteral("quenbys_dhwani/thanku.wav")));
+    }
 }
 
 TEST_F(DashboardLogout, NoOrEscapeSendsNothingAndTheBackActionAsksFirst) {

@@ -53,6 +53,7 @@ struct Harness {
         app::NoticeHost::setDisplayMsForTesting(1);
         EditClientScreenState::setHintDelayForTesting(0);
         EditClientScreenState::setRequestLimitForTesting(400ms);
+        app::WriteCheck::setSpacingForTesting(10ms);  // the reads of a check after a lost answer
         EditClientScreenState::setLocationSourceForTesting([locationsLoad]() -> std::optional<app::StateCities> {
             if (!locationsLoad) return std::nullopt;
             app::StateCities t;
@@ -68,7 +69,10 @@ struct Harness {
         frame.navigator()->push(screen);
         EXPECT_TRUE(testsupport::waitUntil([&] { return !state()->loadingLocations() && state()->hintReady(); }));
     }
-    ~Harness() { EditClientScreenState::setLocationSourceForTesting({}); }
+    ~Harness() {
+        EditClientScreenState::setLocationSourceForTesting({});
+        app::WriteCheck::setSpacingForTesting(2500ms);
+    }
 
     EditClientScreenState* state() const { return screen->state(); }
     template <typename W = QLineEdit>
@@ -223,8 +227,14 @@ TEST(EditClient, UpdateOutcomesAndTheOfflineSpell) {
     EXPECT_EQ(h.notices().count(Harness::kind(NoticeKind::warning, kNetwork)), 0);
     EXPECT_FALSE(h.state()->offline());
     EXPECT_TRUE(h.find<QPushButton>("UpdateButton")->isEnabled());
+    // Pressed again, the update left unknown is checked first: the record, read again, does not hold it,
+    // so it is sent.
+    QByteArray other = kRecord;
+    other.replace("Meera Iyer", "Someone Else");
+    for (int i = 0; i < app::WriteCheck::kAgreeingReads; ++i) h.server.queue(kFetch, Answer::json(other));
     h.server.queue(kUpdate, Answer::json(R"({"status":"success"})"));
     h.update();
+    EXPECT_EQ(h.server.count(kUpdate), 2);
     EXPECT_FALSE(h.state()->offline());
     EXPECT_EQ(h.lastNotice(), Harness::kind(NoticeKind::success, "Client updated successfully!"));
 }

@@ -55,6 +55,7 @@ struct Harness {
         testsupport::useServer(server.baseUrl());
         app::NoticeHost::setDisplayMsForTesting(1);
         app::EmployeeAccessScreenState::setRequestLimitForTesting(1500ms);  // long enough for a loaded machine
+        app::WriteCheck::setSpacingForTesting(10ms);  // the reads of a check after a lost answer
         script(server);
         frame.resize(900, 1600);
         frame.show();
@@ -63,7 +64,10 @@ struct Harness {
         frame.navigator()->push(screen);
         EXPECT_TRUE(testsupport::waitUntil([&] { return server.count(kList) == 1 && !screen->state()->loading(); }, 3s));
     }
-    ~Harness() { app::EmployeeAccessScreenState::setRequestLimitForTesting(20s); }
+    ~Harness() {
+        app::EmployeeAccessScreenState::setRequestLimitForTesting(20s);
+        app::WriteCheck::setSpacingForTesting(2500ms);
+    }
 
     QStringList notices() {
         testsupport::pump(30);
@@ -173,7 +177,7 @@ TEST(EmployeeAccess, SaveSendsTheFlagsInOrderAndKeepsOtherCardsChanges) {
 }
 
 TEST(EmployeeAccess, FailuresKeepTheCardsChanges) {
-    // A lost or unreadable answer: the list, read again, still gives the employee the old flags.
+    // A lost or unreadable answer: the list, read again three times, still gives the employee the old flags.
     const QStringList notSaved{kindText(NoticeKind::warning, app::WriteCheck::kCheckingText),
                                kindText(NoticeKind::warning, app::WriteCheck::kNotSavedText)};
     struct Case {
@@ -184,10 +188,10 @@ TEST(EmployeeAccess, FailuresKeepTheCardsChanges) {
         {Answer::json(R"({"status":"Success","message":"Nope"})"), {kindText(NoticeKind::failure, "Nope")}},
         {Answer::json(R"({"status":"Success"})"), {kindText(NoticeKind::failure, "Update failed")}},
         {Answer::json(R"({"status":"success"})", 500), {kindText(NoticeKind::failure, "Update failed")}},
-        {Answer::json(""), notSaved, 2},
+        {Answer::json(""), notSaved, 4},
         {Answer::json("<html>", 502), {kindText(NoticeKind::failure, "Server error. Please try again later.")}},
-        {Answer::silent(), notSaved, 2},
-        {Answer::closed(), notSaved, 2},
+        {Answer::silent(), notSaved, 4},
+        {Answer::closed(), notSaved, 4},
     };
     for (const Case& c : cases) {
         Harness h([&](ScriptedServer& s) {

@@ -16,6 +16,7 @@
 #include "scripted_server.h"
 #include "settings/business_profile_screen.h"
 #include "settings/password_screen.h"
+#include "settings/personal_profile_screen.h"
 #include "settings/profile_kit.h"
 #include "settings/settings_kit.h"
 #include "settings/settings_request.h"
@@ -71,6 +72,7 @@ struct Harness {
         app::SettingsFormFrame::setVisibleDelayForTesting(0);
         app::PasswordScreen::setVisibleDelayForTesting(0);
         app::setSettingsRequestLimitForTesting(1500ms);  // long enough for a loaded machine
+        app::WriteCheck::setSpacingForTesting(10ms);
         app::BusinessProfileScreen::setStateCitiesSourceForTesting([] { return std::optional(lists()); });
         if (script) script(server);
         frame.resize(900, 1600);
@@ -79,6 +81,7 @@ struct Harness {
     }
     ~Harness() {
         app::setSettingsRequestLimitForTesting(25s);
+        app::WriteCheck::setSpacingForTesting(2500ms);
         app::BusinessProfileScreen::setStateCitiesSourceForTesting({});
     }
 
@@ -273,19 +276,20 @@ TEST(BusinessProfile, FailuresOfFetchAndUpdate) {
     }
 
     // An answer that cannot be read, or none at all, leaves the outcome
-    // unknown: the screen says so instead of calling it a failure.
-    const QStringList unknown{kindText(NoticeKind::warning, app::WriteCheck::kCheckingText),
-                              kindText(NoticeKind::failure, app::WriteCheck::kStillUnknownText)};
+    // unknown: the screen says so instead of calling it a failure, and the
+    // profile fetched again (without the landmark typed) says it was not saved.
+    const QStringList notSaved{kindText(NoticeKind::warning, app::WriteCheck::kCheckingText),
+                               kindText(NoticeKind::warning, app::WriteCheck::kNotSavedText)};
     struct Update {
         Answer answer;
         QStringList notices;
     } const updates[] = {
         {Answer::json(R"({"status":"success"})", 500), {kindText(NoticeKind::failure, "Server is not responding. Try again.")}},
-        {Answer::json("oops"), unknown},
-        {Answer::json("[]"), {kindText(NoticeKind::failure, kFallback)}},
+        {Answer::json("oops"), notSaved},
+        {Answer::json("[]"), notSaved},
         {Answer::json(R"({"status":"error","message":"Only the shop owner can change this."})"),
          {kindText(NoticeKind::failure, "Only the shop owner can change this.")}},
-        {Answer::closed(), unknown},
+        {Answer::closed(), notSaved},
     };
     for (const Update& u : updates) {
         Harness h([&](ScriptedServer& s) {
@@ -299,6 +303,56 @@ TEST(BusinessProfile, FailuresOfFetchAndUpdate) {
         EXPECT_EQ(h.notices(), u.notices);
         EXPECT_TRUE(FakePlugins::instance().sounds.isEmpty());
         EXPECT_EQ(s->field("user_landmrk")->text(), QStringLiteral("Gate"));  // the form keeps what was typed
+    }
+}
+
+// A save whose answer is lost is looked for in the profile fetched again, which holds the record in
+// objects of its own (`shop_details`; `user_details` and `personal_profile`): found there, it is saved.
+TEST(Profiles, ALostSaveIsFoundInTheProfileFetchedAgain) {
+    const QByteArray personal = R"({"status":"success","user_details":{"user_id":"1001","user_name":"Asha Quenby",
+      "user_loginNm":"asha","user_mbno1":"9800000001","user_email":"a@q.in","user_gender":"Female","user_photo_url":""},
+      "personal_profile":{"user_zav_link":"https://zav.example/asha","user_country_code":"+91"}})";
+    QByteArray savedBusiness = kProfile;
+    savedBusiness.replace(R"("user_landmrk":"")", R"("user_landmrk":"Gate")");
+    QByteArray savedPersonal = personal;
+    savedPersonal.replace("https://zav.example/asha", "https://zav.example/asha-q");
+    struct Case {
+        const char* name;
+        QString fetch, update;
+        QByteArray before, after;
+        std::function<QWidget*(Harness&)> open;
+        std::function<void(QWidget*)> edit;
+        QString done;
+    } const cases[] = {
+        {"business", kFetch, kUpdate, kProfile, savedBusiness,
+         [](Harness& h) -> QWidget* { return openProfile(h); },
+         [](QWidget* s) { typeInto(static_cast<app::BusinessProfileScreen*>(s)->field("user_landmrk"), QStringLiteral("Gate")); },
+         QStringLiteral("Business profile updated!")},
+        {"personal", app::settings_api::kFetchPersonalProfile.path, app::settings_api::kUpdatePersonalProfile.path, personal,
+         savedPersonal,
+         [](Harness& h) -> QWidget* {
+             auto* s = h.open(new app::PersonalProfileScreen("1001", "BR01", "Premium"));
+             EXPECT_TRUE(testsupport::waitUntil([&] { return !s->loading() && s->saveButton()->isVisible(); }));
+             return s;
+         },
+         [](QWidget* s) { typeInto(s->findChild<QLineEdit*>(QStringLiteral("ZavLink")), QStringLiteral("https://zav.example/asha-q")); },
+         QStringLiteral("Personal profile updated!")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h([&](ScriptedServer& s) {
+            s.queue(c.fetch, Answer::json(c.before));  // the tab's own load
+            s.on(c.fetch, Answer::json(c.after));      // the check's: the change is there
+            s.on(c.update, Answer::closed());
+        });
+        QWidget* screen = c.open(h);
+        auto* frame = static_cast<app::SettingsFormFrame*>(screen);
+        c.edit(screen);
+        testsupport::keyClick(frame->saveButton(), Qt::Key_Return);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return h.server.count(c.update) == 1 && !frame->saving(); }));
+        EXPECT_EQ(h.notices(), (QStringList{kindText(NoticeKind::warning, app::WriteCheck::kCheckingText),
+                                            kindText(NoticeKind::success, c.done)}));
+        EXPECT_EQ(h.server.count(c.fetch), 2);  // found at the first read
     }
 }
 
@@ -319,8 +373,8 @@ TEST(Password, OnlyASuccessAnswerChangesThePassword) {
         {Answer::json(R"({"message":"no status"})"), kindText(NoticeKind::failure, "no status"), false},
         {Answer::json(R"({"status":"success"})", 500),
          kindText(NoticeKind::failure, "Error updating password. Please try again."), false},
-        {Answer::json("[]"), kindText(NoticeKind::failure, "Invalid server response."), false},
-        // A lost or unreadable answer: no read shows a password, so it cannot tell.
+        // A lost or unreadable answer (an array is no answer of a write): no read shows a password, so it cannot tell.
+        {Answer::json("[]"), kindText(NoticeKind::failure, app::WriteCheck::kStillUnknownText), false},
         {Answer::json("<html>"), kindText(NoticeKind::failure, app::WriteCheck::kStillUnknownText), false},
         {Answer::silent(), kindText(NoticeKind::failure, app::WriteCheck::kStillUnknownText), false},
         {Answer::closed(), kindText(NoticeKind::failure, app::WriteCheck::kStillUnknownText), false},

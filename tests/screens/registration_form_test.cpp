@@ -276,7 +276,9 @@ TEST(RegistrationAnswers, EachAnswerAndFailureShowsItsTextAndKeepsTheFields) {
          {"Warning: Unable to complete the request. Please try again."}, false},
         {"refused with bad UTF-8", Answer::json("{\"success\":false,\"message\":\"Name \xff taken\"}"),
          {QStringLiteral("Warning: Name \uFFFD taken")}, false},
-        {"an array is no object", Answer::json(R"([{"success":true}])"), {"Error: Invalid server response. Please try again."}, false},
+        // Every write is answered with an object: an array says nothing of the outcome.
+        {"an array is no object", Answer::json(R"([{"success":true}])"),
+         {"Error: Could not find out whether it was saved. Look before sending it again."}, false},
         // An answer that cannot be read: as lost.
         {"not JSON", Answer::json("<html>oops</html>"),
          {"Error: Could not find out whether it was saved. Look before sending it again."}, false},
@@ -301,6 +303,36 @@ TEST(RegistrationAnswers, EachAnswerAndFailureShowsItsTextAndKeepsTheFields) {
         EXPECT_EQ(h.field("FullName")->text(), QStringLiteral("Asha"));
         EXPECT_EQ(h.field("LaundryName")->text(), QStringLiteral("Sparkle"));
         EXPECT_TRUE(h.form->findChild<QCheckBox*>(QStringLiteral("TermsCheck"))->isChecked());
+    }
+}
+
+// Sent again after a lost answer, the same registration is refused as a login name taken: that is the
+// first send gone through, shown as the registration's success. The refusal of another name stays one.
+TEST(RegistrationAnswers, ANameTakenByTheSameRegistrationAfterALostAnswerIsItsSuccess) {
+    const QString unknown = QStringLiteral("Error: Could not find out whether it was saved. Look before sending it again.");
+    const QString taken = QStringLiteral("This login name is already taken. Please choose another.");
+    struct Case {
+        const char* name;
+        QString secondLogin;
+        QString shown;
+        bool cleared;
+    } const cases[] = {
+        {"the same name", QStringLiteral("asha1"), QStringLiteral("Success: ") + app::UserRegistrationFormState::kRegisteredText, true},
+        {"another name", QStringLiteral("asha2"), QStringLiteral("Warning: ") + taken, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        h.server.queue(kRegisterPath, Answer::closed());
+        h.server.on(kRegisterPath, Answer::json(R"({"success":false,"message":")" + taken.toUtf8() + R"("})"));
+        h.fillOwner();
+        h.submitAndSettle();
+        ASSERT_EQ(h.noticesAfterSettling(), QStringList{unknown});
+        h.state()->setText(Input::LoginName, c.secondLogin);
+        h.submitAndSettle();
+        EXPECT_EQ(h.noticesAfterSettling(), (QStringList{unknown, c.shown}));
+        EXPECT_EQ(h.server.count(kRegisterPath), 2);
+        EXPECT_EQ(h.field("FullName")->text().isEmpty(), c.cleared);
     }
 }
 

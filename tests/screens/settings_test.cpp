@@ -83,6 +83,7 @@ struct Harness {
         app::NoticeHost::setDisplayMsForTesting(1);
         app::SettingsFormFrame::setVisibleDelayForTesting(0);
         app::ClothRateScreen::setDelaysForTesting(0, 0);
+        app::WriteCheck::setSpacingForTesting(10ms);  // the reads of a check after a lost answer
         if (script) script(server);
         // A short limit only where an answer never comes: on a loaded machine
         // a real answer can take longer than any short limit.
@@ -91,7 +92,10 @@ struct Harness {
         frame.show();
         EXPECT_TRUE(testsupport::showActive(&frame));
     }
-    ~Harness() { app::setSettingsRequestLimitForTesting(25s); }
+    ~Harness() {
+        app::setSettingsRequestLimitForTesting(25s);
+        app::WriteCheck::setSpacingForTesting(2500ms);
+    }
 
     void open(Screen* s) {
         screen = s;
@@ -347,7 +351,8 @@ TEST(DeliveryDays, EverySaveOutcomeKeepsWhatWasTyped) {
     } const cases[] = {
         {"500 with a success object", status500(R"({"success":true,"message":"Delivery days saved"})"),
          {kindText(NoticeKind::success, "Delivery days saved")}, true},
-        {"json list", Answer::json("[1]"), {kindText(NoticeKind::warning, "Unable to save changes.")}, false},
+        // Every write is answered with an object: a list says nothing of the outcome.
+        {"json list", Answer::json("[1]"), notSaved, false},
         {"refusal", Answer::json(R"({"success":false,"message":"Not your shop"})"), {kindText(NoticeKind::warning, "Not your shop")}, false},
         {"refusal without message", Answer::json(R"({"success":false})"), {kindText(NoticeKind::warning, "Unable to save changes.")}, false},
         {"technical refusal", Answer::json(R"({"success":"no","message":"Warning: update.php"})"), {kindText(NoticeKind::warning, kFallback)}, false},

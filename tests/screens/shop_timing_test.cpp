@@ -484,10 +484,53 @@ TEST(ShopTiming, EveryWriteOutcomeShowsItsTextAndKeepsWhatWasTyped) {
         const QString notSaved = kindText(NoticeKind::warning, app::WriteCheck::kNotSavedText);
         if (c.lostAdds) expected << checking << notSaved << checking << notSaved << checking << notSaved;
         EXPECT_EQ(h.notices(), expected);
-        // Nothing reloads after a refused add; a lost one is looked for, then the list shows what is stored.
-        EXPECT_EQ(h.server.count(kGetHolidays), c.lostAdds ? 3 : 1);
+        // Nothing reloads after a refused add; a lost one is looked for (three reads agree it is absent),
+        // then the list shows what is stored.
+        EXPECT_EQ(h.server.count(kGetHolidays), c.lostAdds ? 5 : 1);
         EXPECT_TRUE(FakePlugins::instance().sounds.isEmpty());
     }
+}
+
+// An add whose answer is lost is looked for in the list fetched again as its row shows it: a row holds
+// no branch, and a closure is listed up to its last day's end though it is sent as that day's midnight.
+TEST(ShopTiming, ALostAddIsFoundInTheListAsItsRowShowsIt) {
+    app::WriteCheck::setSpacingForTesting(std::chrono::milliseconds(10));
+    Harness h([&](ScriptedServer& s) {
+        standardLoads(s);
+        s.on(kAddHoliday, Answer::closed());
+        s.on(kAddClosure, Answer::closed());
+    });
+    h.open();
+    h.selectTab(State::HolidayTab);
+    h.type(h.screen->holidayNameField(), QStringLiteral("Diwali"));
+    const QDate day = h.pickDay(h.screen->holidayDateTile(), 2);
+    h.server.on(kGetHolidays, Answer::json(R"({"status":"success","data":[{"id":9,"holiday_name":"Diwali","holiday_date":")" +
+                                           day.toString(Qt::ISODate).toLatin1() + R"("}]})"));
+    h.press();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return h.server.count(kAddHoliday) == 1 && !h.state().saving(State::HolidayTab); }));
+
+    h.selectTab(State::TempCloseTab);
+    h.typeReason(QStringLiteral("Renovation"));
+    const QDate start = h.pickDay(h.screen->closeStartTile(), 1);
+    const QDate end = h.pickDay(h.screen->closeEndTile(), 3);
+    h.server.on(kGetClosures, Answer::json(R"({"status":"success","data":[{"id":3,"reason":"Renovation","close_start":")" +
+                                           start.toString(Qt::ISODate).toLatin1() + R"( 00:00:00","close_end":")" +
+                                           end.toString(Qt::ISODate).toLatin1() + R"( 23:59:59"}]})"));
+    h.press();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return h.server.count(kAddClosure) == 1 && !h.state().saving(State::TempCloseTab); }));
+
+    const QString checking = kindText(NoticeKind::warning, app::WriteCheck::kCheckingText);
+    EXPECT_EQ(h.notices(), (QStringList{kindText(NoticeKind::warning, "Timing not set"), checking,
+                                        kindText(NoticeKind::success, "Holiday added successfully"), checking,
+                                        kindText(NoticeKind::success, "Temporary close saved successfully")}));
+    // Found at the first read of each list; then the list shows it and each form starts afresh.
+    EXPECT_EQ(h.server.count(kGetHolidays), 3);
+    EXPECT_EQ(h.server.count(kGetClosures), 3);
+    EXPECT_EQ(h.screen->holidayNameField()->text(), "");
+    EXPECT_EQ(h.screen->reasonField()->toPlainText(), "");
+    ASSERT_EQ(h.screen->holidayTable()->rowCount(), 1);
+    ASSERT_EQ(h.screen->closureTable()->rowCount(), 1);
+    app::WriteCheck::setSpacingForTesting(std::chrono::milliseconds(2500));
 }
 
 TEST(ShopTiming, AHolidayAddSendsItsFieldsThenEmptiesTheFormAndReloads) {

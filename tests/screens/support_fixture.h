@@ -11,6 +11,7 @@
 #include "shell/my_app.h"
 #include "shell/navigator.h"
 #include "shell/notices.h"
+#include "shell/write_check.h"
 #include "support/support_requests.h"
 #include "test_env.h"
 
@@ -31,11 +32,15 @@ struct Harness {
         testsupport::useServer(server.baseUrl());
         app::NoticeHost::setDisplayMsForTesting(1);
         app::support::setLimitCapForTesting(2500ms);  // short, yet long enough for a loaded machine
+        app::WriteCheck::setSpacingForTesting(10ms);     // the reads of a check after a lost answer
         if (!detail.isEmpty()) server.on(app::support::kUserDetailPath, testsupport::Answer::json(detail));
         frame.resize(800, 1200);
         EXPECT_TRUE(testsupport::showActive(&frame));
     }
-    ~Harness() { app::support::setLimitCapForTesting(0ms); }
+    ~Harness() {
+        app::support::setLimitCapForTesting(0ms);
+        app::WriteCheck::setSpacingForTesting(2500ms);
+    }
 
     template <typename T>
     T* push(T* screen) {

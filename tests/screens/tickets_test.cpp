@@ -290,6 +290,33 @@ TEST(TicketsTab, CreateFailuresKeepTheSheetAndItsText) {
     }
 }
 
+// A ticket whose answer is lost is found by its id: the list holds 50 and drops its oldest for the new
+// one, and the oldest has the same subject and message, so counting such tickets would find none more.
+TEST(TicketsTab, ALostCreateIsFoundByANewIdInAListCutAtFifty) {
+    const auto list = [](int newest) {
+        QList<QByteArray> tickets;
+        for (int id = newest; id > newest - 50; --id)
+            tickets << ticketJson(id, "New", id == 1 || id == 51 ? QByteArray("Login slow") : QByteArray("Other"))
+                           .replace(R"("message":"Details")", id == 1 || id == 51 ? R"("message":"Takes a minute")" : R"("message":"x")");
+        return listJson(tickets);
+    };
+    TicketsHarness h(list(50));
+    ASSERT_TRUE(h.settled());
+    ASSERT_EQ(h.state()->tickets().size(), 50);
+    h.server.on(paths::kListTicketsPath, Answer::json(list(51)));
+    h.server.on(paths::kCreateTicketPath, Answer::closed());
+    auto* sheet = h.openSheet();
+    testsupport::inLoop([&] {
+        sheet->subjectField()->setText(QStringLiteral("Login slow"));
+        sheet->messageField()->setPlainText(QStringLiteral("Takes a minute"));
+    });
+    Harness::click(sheet->submitButton());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return h.noticeTexts().contains(QStringLiteral("Ticket created.")); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !h.tab->sheet() && !h.state()->creating(); }));
+    EXPECT_FALSE(h.noticeTexts().contains(app::WriteCheck::kNotSavedText));
+    EXPECT_EQ(h.server.count(paths::kCreateTicketPath), 1);
+}
+
 TEST(TicketsTab, OneSubmitAtATime) {
     TicketsHarness h;
     ASSERT_TRUE(h.settled());
@@ -417,13 +444,16 @@ TEST(TicketDetailPage, ReplySendsTrimmedTextReloadsThenTellsSuccess) {
         EXPECT_EQ(h.lastNotice().message, text);
         EXPECT_EQ(h.page->replyField()->toPlainText(), QStringLiteral("  Still broken  "));
     }
+    // Sent again after "not saved": read once more first (still absent), then sent and reloaded.
+    h.server.queue(paths::kDetailTicketPath, Answer::json(detailJson("New", "[]")));
     h.server.on(paths::kDetailTicketPath,
                 Answer::json(detailJson("New", R"([{"note":"Still broken","created_by":"Asha Quenby"}])")));
     const int before = int(h.notices().size());
     Harness::click(h.page->sendButton());
     ASSERT_TRUE(h.waitNotices(before + 1));
     EXPECT_EQ(h.lastNotice().message, QStringLiteral("Sent."));
-    EXPECT_EQ(h.server.count(paths::kDetailTicketPath), 3);  // the check's reload; the notice follows the last
+    // The load, the check's three reads, the read before sending again, the reload; the notice follows the last.
+    EXPECT_EQ(h.server.count(paths::kDetailTicketPath), 6);
     EXPECT_EQ(h.page->bubbles().size(), 1);
     EXPECT_TRUE(h.page->replyField()->toPlainText().isEmpty());
     // The label "Offline" is no name: the note goes with "Unknown".
@@ -436,10 +466,10 @@ TEST(TicketDetailPage, CloseReloadsAndTheClosedTicketShowsTheLockBar) {
     DetailHarness h(detailJson("closed", "[]"));
     // "closed" in lower case is not closed.
     EXPECT_TRUE(h.page->closeTicketButton()->isVisible());
-    h.server.queue(paths::kCloseTicketPath, Answer::json(R"({"status":"error","message":"Already closed"})"));
+    h.server.queue(paths::kCloseTicketPath, Answer::json(R"({"status":"error","message":"Not your ticket"})"));
     Harness::click(h.page->closeTicketButton());
     ASSERT_TRUE(h.waitNotices(1));
-    EXPECT_EQ(h.lastNotice().message, QStringLiteral("Already closed"));
+    EXPECT_EQ(h.lastNotice().message, QStringLiteral("Not your ticket"));
 
     h.server.on(paths::kCloseTicketPath, Answer::json(R"({"status":"success","message":"Ticket closed."})"));
     h.server.on(paths::kDetailTicketPath, Answer::json(detailJson("Closed", "[]")));
@@ -452,6 +482,48 @@ TEST(TicketDetailPage, CloseReloadsAndTheClosedTicketShowsTheLockBar) {
     EXPECT_TRUE(h.page->lockBar()->isVisible());
     EXPECT_FALSE(h.page->composer()->isVisible());
     EXPECT_FALSE(h.page->closeTicketButton()->isVisible());
+}
+
+// A refusal that says the ticket is closed already is a close that is done: the page shows it closed,
+// as after its own close, whether or not the reload that follows gets through.
+TEST(TicketDetailPage, AnAlreadyClosedRefusalShowsTheTicketClosed) {
+    for (const bool reloads : {true, false}) {
+        SCOPED_TRACE(reloads ? "reloaded" : "reload failed");
+        DetailHarness h(detailJson("New", "[]"));
+        ASSERT_TRUE(h.page->closeTicketButton()->isVisible());
+        h.server.on(paths::kCloseTicketPath, Answer::json(R"({"status":"error","message":"This ticket is already closed."})"));
+        h.server.on(paths::kDetailTicketPath, reloads ? Answer::json(detailJson("Closed", "[]")) : Answer::json("<html>"));
+        Harness::click(h.page->closeTicketButton());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return h.server.count(paths::kDetailTicketPath) == 2 && !h.state()->closing(); }));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return h.lastNotice().message == QStringLiteral("Closed."); }));
+        EXPECT_EQ(h.lastNotice().kind, NoticeKind::success);
+        EXPECT_TRUE(h.page->lockBar()->isVisible());
+        EXPECT_FALSE(h.page->closeTicketButton()->isVisible());
+        EXPECT_FALSE(h.page->composer()->isVisible());
+        EXPECT_FALSE(h.noticeTexts().contains(QStringLiteral("This ticket is already closed.")));
+    }
+}
+
+// A close whose answer is lost is checked by reloading the ticket: reloads that fail say nothing of their
+// own (the check says it could not find out), and Close pressed again checks first: found closed, it is
+// done and nothing is sent again.
+TEST(TicketDetailPage, ACloseLeftUnknownIsCheckedBeforeItIsSentAgain) {
+    DetailHarness h(detailJson("New", "[]"));
+    h.server.on(paths::kCloseTicketPath, Answer::closed());
+    h.server.on(paths::kDetailTicketPath, Answer::closed());
+    Harness::click(h.page->closeTicketButton());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return h.noticeTexts().contains(app::WriteCheck::kStillUnknownText); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !h.state()->closing(); }));
+    EXPECT_EQ(h.noticeTexts(), (QStringList{app::WriteCheck::kCheckingText, app::WriteCheck::kStillUnknownText}));
+    EXPECT_TRUE(h.page->closeTicketButton()->isVisible());
+
+    h.server.on(paths::kDetailTicketPath, Answer::json(detailJson("Closed", "[]")));
+    Harness::click(h.page->closeTicketButton());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return h.lastNotice().message == QStringLiteral("Closed."); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !h.state()->closing(); }));
+    EXPECT_EQ(h.server.count(paths::kCloseTicketPath), 1);
+    EXPECT_TRUE(h.page->lockBar()->isVisible());
+    EXPECT_FALSE(h.noticeTexts().contains(app::TicketDetailPageState::kNetworkError));
 }
 
 TEST(TicketDetailPage, OneCloseAndOneReplyAtATime) {
