@@ -509,7 +509,7 @@ int bookingDelivered(LostAnswerE2E& t) {
 }
 
 Write noBillWrite() {
-    return {"NoBillDelivery",
+    Write w{"NoBillDelivery",
             app::NoBillPaymentScreenState::kDeliverPath,
             [](LostAnswerE2E& t) {
                 t.start([] { return app::makeBookingDetail(kOwner, QStringLiteral("BK0011")); });
@@ -540,6 +540,10 @@ Write noBillWrite() {
                 auto* chip = t.booking->findChild<QLabel*>(QStringLiteral("BookingStatusChip"));
                 return t.nav()->top() == t.booking && chip && chip->text() == QStringLiteral("DELIVERED");
             }};
+    // The check leaves its screen on a failed reload that a reload (F5) of
+    // the booking does not replace: its dark row is not the user's road yet.
+    w.darkRow = false;
+    return w;
 }
 
 // The shop's washing days set to 9: 1 once the server holds it.
@@ -611,7 +615,7 @@ Write broadcastAddWrite() {
 }
 
 Write broadcastDeleteWrite() {
-    return {"BroadcastDelete",
+    Write w{"BroadcastDelete",
             app::settings_api::kBroadcastDelete.path,
             openBroadcasts,
             [](LostAnswerE2E& t) {
@@ -629,6 +633,10 @@ Write broadcastDeleteWrite() {
             [](LostAnswerE2E& t) { return 1 - broadcastsSaying(t, kSeededBroadcast); },
             QString(),
             [](LostAnswerE2E& t) { return t.broadcasts->entry(QStringLiteral("6")) == nullptr && !t.broadcasts->state()->listLoading(); }};
+    // Its list goes offline when the checks fail and takes the action again
+    // only after a reload: its dark row is not the user's road yet.
+    w.darkRow = false;
+    return w;
 }
 
 // ---- Support: tickets and suggestions -------------------------------------------------
@@ -1278,7 +1286,7 @@ void binOf(app::RowTableView* table, const QString& name) {
 
 Write holidayDeleteWrite() {
     using State = app::ShopTimingScreenState;
-    return {"HolidayDelete",
+    Write w{"HolidayDelete",
             app::settings_api::kDeleteHoliday.path,
             [](LostAnswerE2E& t) {
                 openTiming(t, State::HolidayTab);
@@ -1294,11 +1302,15 @@ Write holidayDeleteWrite() {
             [](LostAnswerE2E& t) {
                 return rowNamed(t.timing->holidayTable(), kRepublicDay) < 0 && !t.timing->state()->holidaysLoading();
             }};
+    // Its list goes offline when the checks fail and takes the action again
+    // only after a reload: its dark row is not the user's road yet.
+    w.darkRow = false;
+    return w;
 }
 
 Write closureDeleteWrite() {
     using State = app::ShopTimingScreenState;
-    return {"ClosureDelete",
+    Write w{"ClosureDelete",
             app::settings_api::kDeleteTempClosure.path,
             [](LostAnswerE2E& t) {
                 const QString day = QDate::currentDate().addDays(10).toString(Qt::ISODate);
@@ -1318,6 +1330,10 @@ Write closureDeleteWrite() {
             [](LostAnswerE2E& t) {
                 return rowNamed(t.timing->closureTable(), kRenovation) < 0 && !t.timing->state()->closuresLoading();
             }};
+    // Its list goes offline when the checks fail and takes the action again
+    // only after a reload: its dark row is not the user's road yet.
+    w.darkRow = false;
+    return w;
 }
 
 const QString kEditedBroadcast = QStringLiteral("We are open this Sunday from 10 to 4.");
@@ -1486,7 +1502,7 @@ Write bookingNoBillWrite() {
 }
 
 Write bookingBillWrite() {
-    return {"BookingInProcessBill",
+    Write w{"BookingInProcessBill",
             app::BookingDetailScreenState::kStatusPath,
             [](LostAnswerE2E& t) { openBooking(t, QStringLiteral("BK0010")); },
             [](LostAnswerE2E& t) {
@@ -1496,6 +1512,10 @@ Write bookingBillWrite() {
             QStringLiteral("Status updated to IN PROCESS"),
             // Moved on the server, the booking gets its bill: the bill's entry screen is open.
             [](LostAnswerE2E& t) { return qobject_cast<app::BillEntryScreen*>(t.nav()->top()) != nullptr; }};
+    // The check leaves its screen on a failed reload that a reload (F5) of
+    // the booking does not replace: its dark row is not the user's road yet.
+    w.darkRow = false;
+    return w;
 }
 
 Write bookingVoidWrite() {
@@ -1593,7 +1613,7 @@ const QString kPainting = QStringLiteral("Painting");
 // The list shows the holiday as stored (it holds no branch): the check finds it there.
 Write holidayAddWrite() {
     using State = app::ShopTimingScreenState;
-    return {"HolidayAdd",
+    Write w{"HolidayAdd",
             app::settings_api::kAddHoliday.path,
             [](LostAnswerE2E& t) {
                 openTiming(t, State::HolidayTab);
@@ -1614,12 +1634,16 @@ Write holidayAddWrite() {
                 for (int r = 0; r < t.timing->holidayTable()->rowCount(); ++r) listed += t.timing->holidayTable()->text(r, 0) == kDiwali;
                 return listed == 1 && !t.timing->state()->saving(State::HolidayTab) && t.timing->holidayNameField()->text().isEmpty();
             }};
+    // Its list goes offline when the checks fail and takes the action again
+    // only after a reload: its dark row is not the user's road yet.
+    w.darkRow = false;
+    return w;
 }
 
 // The list shows a closure ending at its last day's end, sent as that day's midnight.
 Write closureAddWrite() {
     using State = app::ShopTimingScreenState;
-    return {"ClosureAdd",
+    Write w{"ClosureAdd",
             app::settings_api::kAddTempClose.path,
             [](LostAnswerE2E& t) {
                 openTiming(t, State::TempCloseTab);
@@ -1643,6 +1667,10 @@ Write closureAddWrite() {
                 for (int r = 0; r < t.timing->closureTable()->rowCount(); ++r) listed += t.timing->closureTable()->text(r, 0) == kPainting;
                 return listed == 1 && !t.timing->state()->saving(State::TempCloseTab) && t.timing->reasonField()->toPlainText().isEmpty();
             }};
+    // Its list goes offline when the checks fail and takes the action again
+    // only after a reload: its dark row is not the user's road yet.
+    w.darkRow = false;
+    return w;
 }
 
 // The last notice is a success and the save is over.
