@@ -118,6 +118,32 @@ TEST_F(ServerBadRequests, MultipartFormIsReadAndLoggedRaw) {
     EXPECT_EQ(log[0].body, body);
 }
 
+// A url-encoded form is read whole up to the server's body limit (httplib's own cap for such forms
+// is 8,192 bytes), with a charset and in any case of its type, and logged as it came.
+TEST_F(ServerBadRequests, UrlEncodedFormsAreReadUpToTheBodyLimit) {
+    struct Case {
+        const char *what;
+        size_t padding;
+        const char *type;
+    } const cases[] = {
+        {"just past 8 KiB", 8200, kFormType},
+        {"4 MiB, with a charset", 4u << 20, "application/x-www-form-urlencoded; charset=UTF-8"},
+        {"its type in capitals", 9000, "Application/X-WWW-Form-Urlencoded"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string body = formEncode(kVersionCheck) + "&padding=" + std::string(c.padding, 'p');
+        const Answer a = postRaw(kVersionPath, body, c.type);
+        ASSERT_TRUE(a.answered);
+        EXPECT_EQ(a.status, 200) << a.body;
+        EXPECT_EQ(a.text("status"), "success") << a.body;
+        const auto log = server->requestLog();
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.back().contentType, c.type);
+        EXPECT_EQ(log.back().body.size(), body.size());
+    }
+}
+
 class ServerWithoutControls : public ServerTest {
 protected:
     standin::ServerOptions options() const override {
