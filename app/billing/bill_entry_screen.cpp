@@ -225,7 +225,8 @@ QCoro::Task<> BillEntryScreenState::fetchClientDetails() {
     rebuild();
     isFetchingClient = true;
     rebuild();
-    const FormFields fields{{QStringLiteral("mobile_no"), mobile}};
+    // The shop goes with the number: a client of the same number at another shop is not this shop's.
+    const FormFields fields{{QStringLiteral("mobile_no"), mobile}, {QStringLiteral("branch_code"), ctx_.branchCode}};
     const ApiResult r = co_await ApiClient::instance().postForm(BillKinds::kClientLookupPath, fields, limit(25s));
     if (!self) co_return;
     // A name read for an earlier number must not land on the number typed
@@ -259,17 +260,23 @@ QCoro::Task<> BillEntryScreenState::fetchClientDetails() {
             notice(QStringLiteral("Invalid server response. Please try again."), NoticeKind::failure);
         } else {
             const RawJson data = json->value(u"data");
-            if (success::kSuccessText(json->value(u"status")) && data.isArray() && data.size() > 0) {
-                const RawJson first = data.at(0);
-                if (!first.isObject()) {
-                    forgetLoadedName();
-                    handleNetworkError(SafeNet::unexpectedAnswer());
-                } else {
-                    name_ = first.value(u"c_name").text();
-                    nameFromLookup_ = true;
-                    clientFound = true;
-                    rebuild();
-                }
+            const bool listed = success::kSuccessText(json->value(u"status")) && data.isArray() && data.size() > 0;
+            // The first record of this shop: one that names another shop is skipped (a server that
+            // does not read `branch_code` answers every shop's clients of the number).
+            std::optional<RawJson> client;
+            for (qsizetype i = 0; listed && i < data.size() && !client; ++i) {
+                const RawJson record = data.at(i);
+                const QString branch = record.value(u"branch_code").text().trimmed();
+                if (record.isObject() && (branch.isEmpty() || branch == ctx_.branchCode.trimmed())) client = record;
+            }
+            if (listed && !data.at(0).isObject()) {
+                forgetLoadedName();
+                handleNetworkError(SafeNet::unexpectedAnswer());
+            } else if (client) {
+                name_ = client->value(u"c_name").text();
+                nameFromLookup_ = true;
+                clientFound = true;
+                rebuild();
             } else {
                 forgetLoadedName();
                 notice(QStringLiteral("Client not found. Enter Client Name (will be saved on Start Billing)."),
