@@ -107,6 +107,7 @@ struct StandinServer::Impl {
     Router routes;
     Router controls;
     FaultTable faults;
+    FaultTable arrivalCloses;  // requests met by a closed connection before they are read
     RequestLog log;
     httplib::Server http;
     std::thread thread;
@@ -270,7 +271,7 @@ struct StandinServer::Impl {
         // shared library was built, so no definition here can raise it). Hiding either type before
         // routing makes it read the raw body, up to the payload limit above, which is logged as sent
         // and parsed by form.cpp.
-        http.set_pre_routing_handler([](const httplib::Request &req, httplib::Response &) {
+        http.set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &) {
             auto &request = const_cast<httplib::Request &>(req);  // the request object itself is not const
             request.headers.erase(kOriginalTypeHeader);
             // Answers go uncompressed: on loopback, compressing (Brotli at its slowest level for
@@ -285,6 +286,13 @@ struct StandinServer::Impl {
                 request.headers.erase("Content-Type");
                 request.headers.emplace("Content-Type", "application/octet-stream");
                 request.headers.emplace(kOriginalTypeHeader, type);
+            }
+            // A closed kept-alive connection (test control): shut before the body is read. The
+            // request is logged, with no body, as one that reached the server.
+            if (options.testControls && !isControlPath(req.path) && arrivalCloses.take(req.path)) {
+                log.append({req.method, req.path, contentTypeOf(req), std::string()});
+                dropConnection(port, req.remote_port);
+                return httplib::Server::HandlerResponse::Handled;
             }
             return httplib::Server::HandlerResponse::Unhandled;
         });
@@ -371,7 +379,7 @@ void StandinServer::start() {
     addWebSiteRoutes(d.routes);
     // Test controls only add the /__test/ routes; every other route is the same with or without them.
     if (d.options.testControls) {
-        addTestControlRoutes(d.controls, d.faults, d.log);
+        addTestControlRoutes(d.controls, d.faults, d.arrivalCloses, d.log);
         addSupportTestControls(d.controls);
     }
 

@@ -180,7 +180,7 @@ QCoro::Task<> BillEntryScreenState::fetchDeliDays() {
     QPointer<BillEntryScreenState> self(this);
     rebuild();
     const FormFields fields{{QStringLiteral("branch_code"), ctx_.branchCode}};
-    const ApiResult r = co_await ApiClient::instance().postForm(BillKinds::kDeliveryDaysPath, fields, limit(25s));
+    const ApiResult r = co_await ApiClient::instance().postRead(BillKinds::kDeliveryDaysPath, fields, limit(25s));
     if (!self) co_return;
     if (!r.answered()) {
         handleNetworkError(r);
@@ -227,7 +227,7 @@ QCoro::Task<> BillEntryScreenState::fetchClientDetails() {
     rebuild();
     // The shop goes with the number: a client of the same number at another shop is not this shop's.
     const FormFields fields{{QStringLiteral("mobile_no"), mobile}, {QStringLiteral("branch_code"), ctx_.branchCode}};
-    const ApiResult r = co_await ApiClient::instance().postForm(BillKinds::kClientLookupPath, fields, limit(25s));
+    const ApiResult r = co_await ApiClient::instance().postRead(BillKinds::kClientLookupPath, fields, limit(25s));
     if (!self) co_return;
     // A name read for an earlier number must not land on the number typed
     // since: such an answer only tells whether the server is reachable.
@@ -400,7 +400,7 @@ QCoro::Task<std::optional<bool>> BillEntryScreenState::findCreatedBill(BillRoute
     const FormFields search{{QStringLiteral("branch_code"), ctx_.branchCode},
                             {QStringLiteral("mobNo"), sent.whatsappNo},
                             {QStringLiteral("billType"), kind_.billType}};
-    const ApiResult found = co_await ApiClient::instance().postForm(kClientBillsPath, search, limit(15s));
+    const ApiResult found = co_await ApiClient::instance().postRead(kClientBillsPath, search, limit(15s));
     if (!self || !found.answered() || found.status != 200) co_return std::nullopt;
     const auto list = RawJson::parseObject(found.body);
     if (!list || !list->value(u"success").isTrue()) co_return std::nullopt;
@@ -411,7 +411,7 @@ QCoro::Task<std::optional<bool>> BillEntryScreenState::findCreatedBill(BillRoute
     const QString billNo = bills.at(0).value(u"bill_no").text();
     if (billNo.isEmpty()) co_return std::nullopt;
     const FormFields fields{{QStringLiteral("billNo"), billNo}, {QStringLiteral("branch_code"), ctx_.branchCode}};
-    const ApiResult r = co_await ApiClient::instance().postForm(kind_.billHeaderPath(), fields, limit(15s));
+    const ApiResult r = co_await ApiClient::instance().postRead(kind_.billHeaderPath(), fields, limit(15s));
     if (!self || !r.answered() || r.status != 200) co_return std::nullopt;
     const auto o = RawJson::parseObject(r.body);
     if (!o || !SafeNet::statusOrSuccessFlag(*o)) co_return std::nullopt;
@@ -430,7 +430,7 @@ QCoro::Task<std::optional<bool>> BillEntryScreenState::findCreatedBill(BillRoute
 
 QCoro::Task<std::optional<QString>> BillEntryScreenState::_ensureBillId(QString billNo) {
     const FormFields fields{{QStringLiteral("billNo"), billNo}, {QStringLiteral("branch_code"), ctx_.branchCode}};
-    const ApiResult r = co_await ApiClient::instance().postForm(kind_.billHeaderPath(), fields, limit(15s));
+    const ApiResult r = co_await ApiClient::instance().postRead(kind_.billHeaderPath(), fields, limit(15s));
     if (!r.answered() || r.status != 200) co_return std::nullopt;
     const auto o = RawJson::parseObject(r.body);
     if (!o || !SafeNet::statusOrSuccessFlag(*o)) co_return std::nullopt;

@@ -256,6 +256,50 @@ TEST_F(ServerFaults, InvalidInstructionsAreRefused) {
     EXPECT_EQ(post(kVersionPath, kVersionCheck).status, 200);
 }
 
+using ServerKeptAliveClose = FileDbServerTest;
+
+// /__test/close_kept_alive: the next request on the path, sent on a kept-alive connection, finds the
+// connection closed before any answer; it is logged without a body and nothing of it is stored. The
+// request after it, and one after /__test/clear, are served as usual.
+TEST_F(ServerKeptAliveClose, TheNextRequestFindsItsConnectionClosedUnread) {
+    const std::string createPath = "/applications/varorivova/support/create_ticket.php";
+    const std::string ticket = formEncode({{"ticket_source_type", "shop"}, {"ticket_source_id", "1001"},
+                                           {"user_branch_code", "BR01"}, {"subject", "Printer"},
+                                           {"message", "Jammed"}, {"priority", "High"}});
+    const auto tickets = [this] { return rows("SELECT COUNT(*) FROM support_tickets")[0][0]; };
+    const std::string before = tickets();
+    httplib::Client kept("127.0.0.1", server->port());
+    kept.set_keep_alive(true);
+    kept.set_read_timeout(std::chrono::seconds(10));
+    const auto warm = kept.Post(kVersionPath, formEncode(kVersionCheck), kFormType);
+    ASSERT_TRUE(warm);
+    ASSERT_EQ(warm->status, 200);
+
+    const Answer set = post("/__test/close_kept_alive", {{"path", createPath}});
+    ASSERT_EQ(set.text("status"), "success") << set.body;
+    const auto lost = kept.Post(createPath, ticket, kFormType);
+    EXPECT_FALSE(lost) << lost->status;
+    EXPECT_EQ(tickets(), before);
+    const auto log = server->requestLog();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back().path, createPath);
+    EXPECT_EQ(log.back().body, "");
+
+    const auto next = kept.Post(createPath, ticket, kFormType);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->status, 200);
+    EXPECT_EQ(tickets(), std::to_string(std::stoi(before) + 1));
+
+    ASSERT_EQ(post("/__test/close_kept_alive", {{"path", createPath}}).text("status"), "success");
+    ASSERT_EQ(post("/__test/clear", {}).text("status"), "success");
+    EXPECT_EQ(post(createPath, {{"ticket_source_type", "shop"}, {"ticket_source_id", "1001"},
+                                {"user_branch_code", "BR01"}, {"subject", "Again"}, {"message", "x"}})
+                  .text("status"),
+              "success");
+    for (const Fields &bad : {Fields{}, Fields{{"path", "no-slash"}}, Fields{{"path", createPath}, {"times", "0"}}})
+        EXPECT_EQ(post("/__test/close_kept_alive", bad).status, 400) << formEncode(bad);
+}
+
 using ServerRequestLog = ServerTest;
 
 TEST_F(ServerRequestLog, KeepsRawBodiesInArrivalOrder) {
