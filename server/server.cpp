@@ -6,6 +6,7 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -14,6 +15,7 @@
 #include <iostream>
 #include <mutex>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 #include <httplib.h>
@@ -70,6 +72,17 @@ void dropConnection(int localPort, int remotePort) {
     std::cerr << "standin-server: could not find the connection to close; answering instead" << std::endl;
 }
 
+// Whether a Content-Type is a url-encoded form's (in any case, with or without parameters).
+bool isUrlEncoded(const std::string &contentType) {
+    constexpr std::string_view kType = "application/x-www-form-urlencoded";
+    if (contentType.size() < kType.size())
+        return false;
+    for (size_t i = 0; i < kType.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(contentType[i])) != kType[i])
+            return false;
+    return true;
+}
+
 const char *statusText(int status) {
     switch (status) {
     case 400: return "Bad request.";
@@ -94,6 +107,7 @@ struct StandinServer::Impl {
     Router routes;
     Router controls;
     FaultTable faults;
+    FaultTable arrivalCloses;  // requests met by a closed connection before they are read
     RequestLog log;
     httplib::Server http;
     std::thread thread;
@@ -267,9 +281,12 @@ struct StandinServer::Impl {
         // Content-Length, before any of it is read into memory.
         http.set_payload_max_length(kMaxBodyBytes);
 
-        // httplib parses multipart bodies itself and keeps no raw bytes. Hiding the type before
-        // routing makes it read the raw body, which is logged as sent and parsed by form.cpp.
-        http.set_pre_routing_handler([](const httplib::Request &req, httplib::Response &) {
+        // httplib parses multipart bodies itself and keeps no raw bytes, and refuses a url-encoded
+        // body above 8,192 bytes (its CPPHTTPLIB_FORM_URL_ENCODED_PAYLOAD_MAX_LENGTH, fixed when the
+        // shared library was built, so no definition here can raise it). Hiding either type before
+        // routing makes it read the raw body, up to the payload limit above, which is logged as sent
+        // and parsed by form.cpp.
+        http.set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &) {
             auto &request = const_cast<httplib::Request &>(req);  // the request object itself is not const
             request.headers.erase(kOriginalTypeHeader);
             // Answers go uncompressed: on loopback, compressing (Brotli at its slowest level for
@@ -279,11 +296,18 @@ struct StandinServer::Impl {
             // httplib would read a POST's body until the client hangs up, so say so before it reads.
             if (!request.has_header("Content-Length") && !request.has_header("Transfer-Encoding"))
                 request.headers.emplace("Content-Length", "0");
-            if (request.is_multipart_form_data()) {
+            if (request.is_multipart_form_data() || isUrlEncoded(request.get_header_value("Content-Type"))) {
                 const std::string type = request.get_header_value("Content-Type");
                 request.headers.erase("Content-Type");
                 request.headers.emplace("Content-Type", "application/octet-stream");
                 request.headers.emplace(kOriginalTypeHeader, type);
+            }
+            // A closed kept-alive connection (test control): shut before the body is read. The
+            // request is logged, with no body, as one that reached the server.
+            if (options.testControls && !isControlPath(req.path) && arrivalCloses.take(req.path)) {
+                log.append({req.method, req.path, contentTypeOf(req), std::string()});
+                dropConnection(port, req.remote_port);
+                return httplib::Server::HandlerResponse::Handled;
             }
             return httplib::Server::HandlerResponse::Unhandled;
         });
@@ -370,7 +394,7 @@ void StandinServer::start() {
     addWebSiteRoutes(d.routes);
     // Test controls only add the /__test/ routes; every other route is the same with or without them.
     if (d.options.testControls) {
-        addTestControlRoutes(d.controls, d.faults, d.log);
+        addTestControlRoutes(d.controls, d.faults, d.arrivalCloses, d.log);
         addSupportTestControls(d.controls);
     }
 

@@ -146,6 +146,20 @@ Reply loseAnswer(Context &c, FaultTable &faults) {
     return jsonReply({{"status", "success"}});
 }
 
+// The next request on `path` (`times` of them, default 1) finds its connection closed as it arrives,
+// as when the server closes an idle kept-alive connection just as the client sends on it: nothing is
+// read, run, stored or answered.
+Reply closeKeptAlive(Context &c, FaultTable &arrivalCloses) {
+    const std::string &path = c.form.require("path");
+    if (path.empty() || path.front() != '/')
+        return refusal("Invalid path.", 400);
+    Fault fault;
+    fault.close = true;
+    fault.times = intField(c.form, "times", 1, 1, 1'000'000);
+    arrivalCloses.add(path, std::move(fault));
+    return jsonReply({{"status", "success"}});
+}
+
 Reply listRequests(RequestLog &log) {
     JsonValue list = JsonValue::array();
     for (const auto &r : log.entries())
@@ -184,11 +198,14 @@ Reply addNotification(Context &c) {
 
 }  // namespace
 
-void addTestControlRoutes(Router &router, FaultTable &faults, RequestLog &log) {
+void addTestControlRoutes(Router &router, FaultTable &faults, FaultTable &arrivalCloses, RequestLog &log) {
     router.post("/__test/fault", [&faults](Context &c) { return addFault(c, faults); });
     router.post("/__test/lose_answer", [&faults](Context &c) { return loseAnswer(c, faults); });
-    router.post("/__test/clear", [&faults, &log](Context &) {
+    router.post("/__test/close_kept_alive",
+                [&arrivalCloses](Context &c) { return closeKeptAlive(c, arrivalCloses); });
+    router.post("/__test/clear", [&faults, &arrivalCloses, &log](Context &) {
         faults.clear();
+        arrivalCloses.clear();
         log.clear();
         return jsonReply({{"status", "success"}});
     });

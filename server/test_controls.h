@@ -68,8 +68,9 @@ private:
     size_t bytes_ = 0;
 };
 
-// POST /__test/fault, POST /__test/lose_answer, POST /__test/clear, GET /__test/requests,
-// POST /__test/set_min_version, POST /__test/notify.
-void addTestControlRoutes(Router &router, FaultTable &faults, RequestLog &log);
+// POST /__test/fault, POST /__test/lose_answer, POST /__test/close_kept_alive, POST /__test/clear,
+// GET /__test/requests, POST /__test/set_min_version, POST /__test/notify. `arrivalCloses` holds the
+// paths whose next requests find their connection closed as they arrive (taken before the body is read).
+void addTestControlRoutes(Router &router, FaultTable &faults, FaultTable &arrivalCloses, RequestLog &log);
 
 }  // namespace standin

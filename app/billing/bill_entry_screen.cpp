@@ -180,7 +180,7 @@ QCoro::Task<> BillEntryScreenState::fetchDeliDays() {
     QPointer<BillEntryScreenState> self(this);
     rebuild();
     const FormFields fields{{QStringLiteral("branch_code"), ctx_.branchCode}};
-    const ApiResult r = co_await ApiClient::instance().postForm(BillKinds::kDeliveryDaysPath, fields, limit(25s));
+    const ApiResult r = co_await ApiClient::instance().postRead(BillKinds::kDeliveryDaysPath, fields, limit(25s));
     if (!self) co_return;
     if (!r.answered()) {
         handleNetworkError(r);
@@ -225,8 +225,9 @@ QCoro::Task<> BillEntryScreenState::fetchClientDetails() {
     rebuild();
     isFetchingClient = true;
     rebuild();
-    const FormFields fields{{QStringLiteral("mobile_no"), mobile}};
-    const ApiResult r = co_await ApiClient::instance().postForm(BillKinds::kClientLookupPath, fields, limit(25s));
+    // The shop goes with the number: a client of the same number at another shop is not this shop's.
+    const FormFields fields{{QStringLiteral("mobile_no"), mobile}, {QStringLiteral("branch_code"), ctx_.branchCode}};
+    const ApiResult r = co_await ApiClient::instance().postRead(BillKinds::kClientLookupPath, fields, limit(25s));
     if (!self) co_return;
     // A name read for an earlier number must not land on the number typed
     // since: such an answer only tells whether the server is reachable.
@@ -259,17 +260,23 @@ QCoro::Task<> BillEntryScreenState::fetchClientDetails() {
             notice(QStringLiteral("Invalid server response. Please try again."), NoticeKind::failure);
         } else {
             const RawJson data = json->value(u"data");
-            if (success::kSuccessText(json->value(u"status")) && data.isArray() && data.size() > 0) {
-                const RawJson first = data.at(0);
-                if (!first.isObject()) {
-                    forgetLoadedName();
-                    handleNetworkError(SafeNet::unexpectedAnswer());
-                } else {
-                    name_ = first.value(u"c_name").text();
-                    nameFromLookup_ = true;
-                    clientFound = true;
-                    rebuild();
-                }
+            const bool listed = success::kSuccessText(json->value(u"status")) && data.isArray() && data.size() > 0;
+            // The first record of this shop: one that names another shop is skipped (a server that
+            // does not read `branch_code` answers every shop's clients of the number).
+            std::optional<RawJson> client;
+            for (qsizetype i = 0; listed && i < data.size() && !client; ++i) {
+                const RawJson record = data.at(i);
+                const QString branch = record.value(u"branch_code").text().trimmed();
+                if (record.isObject() && (branch.isEmpty() || branch == ctx_.branchCode.trimmed())) client = record;
+            }
+            if (listed && !data.at(0).isObject()) {
+                forgetLoadedName();
+                handleNetworkError(SafeNet::unexpectedAnswer());
+            } else if (client) {
+                name_ = client->value(u"c_name").text();
+                nameFromLookup_ = true;
+                clientFound = true;
+                rebuild();
             } else {
                 forgetLoadedName();
                 notice(QStringLiteral("Client not found. Enter Client Name (will be saved on Start Billing)."),
@@ -405,7 +412,7 @@ QCoro::Task<std::optional<bool>> BillEntryScreenState::findCreatedBill(BillRoute
     const FormFields search{{QStringLiteral("branch_code"), ctx_.branchCode},
                             {QStringLiteral("mobNo"), sent.whatsappNo},
                             {QStringLiteral("billType"), kind_.billType}};
-    const ApiResult found = co_await ApiClient::instance().postForm(kClientBillsPath, search, limit(15s));
+    const ApiResult found = co_await ApiClient::instance().postRead(kClientBillsPath, search, limit(15s));
     if (!self || !found.answered() || found.status != 200) co_return std::nullopt;
     const auto list = RawJson::parseObject(found.body);
     if (!list || !list->value(u"success").isTrue()) co_return std::nullopt;
@@ -416,7 +423,7 @@ QCoro::Task<std::optional<bool>> BillEntryScreenState::findCreatedBill(BillRoute
     const QString billNo = bills.at(0).value(u"bill_no").text();
     if (billNo.isEmpty()) co_return std::nullopt;
     const FormFields fields{{QStringLiteral("billNo"), billNo}, {QStringLiteral("branch_code"), ctx_.branchCode}};
-    const ApiResult r = co_await ApiClient::instance().postForm(kind_.billHeaderPath(), fields, limit(15s));
+    const ApiResult r = co_await ApiClient::instance().postRead(kind_.billHeaderPath(), fields, limit(15s));
     if (!self || !r.answered() || r.status != 200) co_return std::nullopt;
     const auto o = RawJson::parseObject(r.body);
     if (!o || !SafeNet::statusOrSuccessFlag(*o)) co_return std::nullopt;
@@ -435,7 +442,7 @@ QCoro::Task<std::optional<bool>> BillEntryScreenState::findCreatedBill(BillRoute
 
 QCoro::Task<std::optional<QString>> BillEntryScreenState::_ensureBillId(QString billNo) {
     const FormFields fields{{QStringLiteral("billNo"), billNo}, {QStringLiteral("branch_code"), ctx_.branchCode}};
-    const ApiResult r = co_await ApiClient::instance().postForm(kind_.billHeaderPath(), fields, limit(15s));
+    const ApiResult r = co_await ApiClient::instance().postRead(kind_.billHeaderPath(), fields, limit(15s));
     if (!r.answered() || r.status != 200) co_return std::nullopt;
     const auto o = RawJson::parseObject(r.body);
     if (!o || !SafeNet::statusOrSuccessFlag(*o)) co_return std::nullopt;

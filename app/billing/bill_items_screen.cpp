@@ -106,7 +106,7 @@ QCoro::Task<> BillItemsScreenState::_fetchClothesList() {
     QPointer<BillItemsScreenState> self(this);
     clearError();
     const FormFields fields{{QStringLiteral("userId"), route_.userId}};
-    const ApiResult r = co_await ApiClient::instance().postForm(BillKinds::kClothListPath, fields, limit());
+    const ApiResult r = co_await ApiClient::instance().postRead(BillKinds::kClothListPath, fields, limit());
     if (!self) co_return;
     auto fail = [this](const ApiResult& f) {
         setError(SafeNet::friendlyNetworkMessage(f));
@@ -157,7 +157,7 @@ QCoro::Task<> BillItemsScreenState::fetchWorkTypes() {
     clearError();
     isLoadingTypes = true;
     rebuild();
-    const ApiResult r = co_await ApiClient::instance().postForm(kind_.workTypesPath, {}, limit());
+    const ApiResult r = co_await ApiClient::instance().postRead(kind_.workTypesPath, {}, limit());
     if (!self) co_return;
     if (!r.answered()) {
         if (r.failure == ApiFailure::Other)
@@ -287,7 +287,7 @@ QCoro::Task<> BillItemsScreenState::_getClothRate() {
     isFetchingRate = true;
     rebuild();
     const FormFields fields{{QStringLiteral("cloth_name"), cloth}, {QStringLiteral("branch_code"), route_.branchCode}};
-    const ApiResult r = co_await ApiClient::instance().postForm(BillKinds::kClothRatePath, fields, limit());
+    const ApiResult r = co_await ApiClient::instance().postRead(BillKinds::kClothRatePath, fields, limit());
     if (!self) co_return;
     if (generation != rateGeneration_) co_return;  // the later lookup clears the flag
     isFetchingRate = false;
@@ -345,7 +345,7 @@ QCoro::Task<std::optional<BillItemsScreenState::SeenLines>> BillItemsScreenState
                             {QStringLiteral("bill_id"), route_.billId},
                             {QStringLiteral("billNo"), route_.billNo},
                             {QStringLiteral("branch_code"), route_.branchCode}};
-    const ApiResult r = co_await ApiClient::instance().postForm(kind_.viewItemsPath(), fields, limit());
+    const ApiResult r = co_await ApiClient::instance().postRead(kind_.viewItemsPath(), fields, limit());
     if (!r.answered() || r.status != 200) co_return std::nullopt;
     const auto json = RawJson::parseObject(r.body);
     if (!json || !SafeNet::statusOrSuccessFlag(*json)) co_return std::nullopt;

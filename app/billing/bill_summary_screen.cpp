@@ -158,7 +158,7 @@ QCoro::Task<> BillSummaryScreenState::fetchBillItems() {
                             {QStringLiteral("bill_id"), route_.billId},
                             {QStringLiteral("billNo"), route_.billNo},
                             {QStringLiteral("branch_code"), route_.branchCode}};
-    const ApiResult r = co_await ApiClient::instance().postForm(kind_.viewItemsPath(), fields, limit(25s));
+    const ApiResult r = co_await ApiClient::instance().postRead(kind_.viewItemsPath(), fields, limit(25s));
     // A closed screen, or a newer load whose answer is the one to show.
     if (!self || generation != generation_) co_return;
 
@@ -219,7 +219,7 @@ QCoro::Task<> BillSummaryScreenState::fetchBillItems() {
 QCoro::Task<> BillSummaryScreenState::_fetchShopDetails() {
     QPointer<BillSummaryScreenState> self(this);
     const FormFields fields{{QStringLiteral("userid"), route_.userId}, {QStringLiteral("branch_code"), route_.branchCode}};
-    const ApiResult r = co_await ApiClient::instance().postForm(kShopDetailsPath, fields, limit(20s));
+    const ApiResult r = co_await ApiClient::instance().postRead(kShopDetailsPath, fields, limit(20s));
     if (!self || !r.answered() || r.status != 200) co_return;
     const auto json = decodeMap(r.body);
     if (!json || !json->value(u"status").isText(u"success")) co_return;

@@ -183,7 +183,7 @@ QCoro::Task<> SplashScreenState::_checkAppVersion() {
     }
     const FormFields fields{{QStringLiteral("appVersion"), version->beforePlus()},
                             {QStringLiteral("packageName"), version->internalName}};
-    const ApiResult r = co_await ApiClient::instance().postForm(kVersionPath, fields, kLimit);
+    const ApiResult r = co_await ApiClient::instance().postRead(kVersionPath, fields, kLimit);
     if (!self || !screen_) co_return;
 
     if (r.failure == ApiFailure::Timeout) {
@@ -258,7 +258,7 @@ QCoro::Task<> SplashScreenState::whereToGo() {
 
     const QString deviceId = storedDevice.isEmpty() ? QStringLiteral("N/A") : storedDevice;
     const FormFields fields{{QStringLiteral("userid"), userId}, {QStringLiteral("device_id"), deviceId}};
-    const ApiResult r = co_await ApiClient::instance().postForm(kReauthPath, fields, kLimit);
+    const ApiResult r = co_await ApiClient::instance().postRead(kReauthPath, fields, kLimit);
     if (!self || !screen_) co_return;
 
     if (r.failure == ApiFailure::Timeout) {

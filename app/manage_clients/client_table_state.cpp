@@ -47,7 +47,7 @@ QCoro::Task<> ClientTableScreenState::fetchClients() {
     FormFields fields;
     fields.append({QStringLiteral("branch_code"), branchCode_});
     const std::chrono::milliseconds limit = gLimit.count() > 0 ? gLimit : kLimit;
-    const ApiResult r = co_await ApiClient::instance().postForm(kPath, fields, limit);
+    const ApiResult r = co_await ApiClient::instance().postRead(kPath, fields, limit);
     if (!self || generation != generation_) co_return;  // closed, or a newer load runs
 
     if (r.answered()) {

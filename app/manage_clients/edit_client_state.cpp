@@ -178,7 +178,7 @@ QCoro::Task<> EditClientScreenState::fetchClientDetails() {
     emit changed();
 
     const FormFields fields{{QStringLiteral("whatsapp_no"), number}, {QStringLiteral("branch_code"), branchCode_}};
-    const ApiResult r = co_await ApiClient::instance().postForm(kFetchPath, fields, gRequestLimit);
+    const ApiResult r = co_await ApiClient::instance().postRead(kFetchPath, fields, gRequestLimit);
     if (!self) co_return;
 
     // Whatever the outcome, the client loaded before is no longer the one searched for.
@@ -331,7 +331,7 @@ QCoro::Task<> EditClientScreenState::updateClient() {
 QCoro::Task<std::optional<bool>> EditClientScreenState::recordHolds(QString number, std::array<QString, kFieldCount> sent,
                                                                      QString gender) {
     const FormFields fields{{QStringLiteral("whatsapp_no"), number}, {QStringLiteral("branch_code"), branchCode_}};
-    const ApiResult r = co_await ApiClient::instance().postForm(kFetchPath, fields, gRequestLimit);
+    const ApiResult r = co_await ApiClient::instance().postRead(kFetchPath, fields, gRequestLimit);
     if (!r.answered() || r.status != 200) co_return std::nullopt;
     const std::optional<RawJson> answer = RawJson::parse(r.body);
     if (!answer || !answer->isObject() || !answer->value(u"status").isText(u"success")) co_return std::nullopt;

@@ -225,7 +225,7 @@ QCoro::Task<> NewClientScreenState::checkMobileNo() {
     QPointer<NewClientScreenState> self(this);
     FormFields fields;
     fields.append({QStringLiteral("mobileNo"), number});
-    const ApiResult r = co_await ApiClient::instance().postForm(kCheckPath, fields, requestLimit);
+    const ApiResult r = co_await ApiClient::instance().postRead(kCheckPath, fields, requestLimit);
     if (!self || !form_) co_return;
     if (!r.answered()) {
         // The number stays unchecked, so leaving the field again retries it.
@@ -308,7 +308,7 @@ QCoro::Task<> NewClientScreenState::saveClient() {
 
 QCoro::Task<std::optional<bool>> NewClientScreenState::clientWasStored(QString whatsApp, QString name) {
     const FormFields fields{{QStringLiteral("whatsapp_no"), whatsApp}, {QStringLiteral("branch_code"), branchCode_}};
-    const ApiResult r = co_await ApiClient::instance().postForm(kFetchPath, fields, requestLimit);
+    const ApiResult r = co_await ApiClient::instance().postRead(kFetchPath, fields, requestLimit);
     if (!r.answered() || r.status != 200) co_return std::nullopt;
     const auto answer = RawJson::parseObject(r.body);
     if (!answer) co_return std::nullopt;

@@ -126,7 +126,7 @@ QString MenusScreenState::formatDate(const QString& text) {
 QCoro::Task<> MenusScreenState::fetchUserDetails() {
     QPointer<MenusScreenState> self(this);
     const FormFields fields{{QStringLiteral("userid"), ctx_.userId}, {QStringLiteral("branch_code"), ctx_.branchCode}};
-    const ApiResult r = co_await ApiClient::instance().postForm(kDetailsPath, fields, gLongLimit);
+    const ApiResult r = co_await ApiClient::instance().postRead(kDetailsPath, fields, gLongLimit);
     if (!self) co_return;
     if (!r.answered()) {
         qDebug().noquote() << QStringLiteral("Fetch User Error: ") + r.errorText;
@@ -194,7 +194,7 @@ QCoro::Task<> MenusScreenState::_loadBroadcastMessages(bool silent) {
         emit changed();
     }
     const FormFields fields{{QStringLiteral("branch_code"), ctx_.branchCode}, {QStringLiteral("user_id"), ctx_.userId}};
-    const ApiResult r = co_await ApiClient::instance().postForm(kBroadcastPath, fields, gLimit);
+    const ApiResult r = co_await ApiClient::instance().postRead(kBroadcastPath, fields, gLimit);
     if (!self || generation != broadcastGeneration_) co_return;  // closed, or a newer load runs
     std::optional<QList<BroadcastMessage>> loaded;
     if (r.answered()) {

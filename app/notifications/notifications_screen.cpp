@@ -185,7 +185,7 @@ QCoro::Task<> NotificationsScreenState::fetchNotifications() {
     const FormFields fields{{QStringLiteral("receiver_type"), QStringLiteral("shop")},
                            {QStringLiteral("receiver_id"), ctx_.branchCode},
                            {QStringLiteral("mark_read"), QStringLiteral("0")}};
-    const ApiResult r = co_await ApiClient::instance().postForm(kListPath, fields, gListLimit);
+    const ApiResult r = co_await ApiClient::instance().postRead(kListPath, fields, gListLimit);
     if (!self || generation != generation_) co_return;  // closed, or a newer load decides
     QString failure;
     if (r.failure == ApiFailure::Timeout) {

@@ -102,7 +102,7 @@ QCoro::Task<> BillPaymentLinkScreenState::fetchBillDetails() {
                             {QStringLiteral("serial"), serial},
                             {QStringLiteral("bill_no"), args.billNo},
                             {QStringLiteral("fy_year"), fyYear}};
-    const ApiResult r = co_await ApiClient::instance().postForm(kLookupPath, fields, limit(25s));
+    const ApiResult r = co_await ApiClient::instance().postRead(kLookupPath, fields, limit(25s));
     if (!self || generation != generation_) co_return;
 
     QString failure;

@@ -128,7 +128,7 @@ QCoro::Task<> BillPaymentTabState::fetchBillDetails() {
                             {QStringLiteral("billType"), type},
                             {QStringLiteral("serial"), typed},
                             {QStringLiteral("fy_year"), _fyYearLabel}};
-    const ApiResult r = co_await ApiClient::instance().postForm(kLookupPath, fields, limit(25s));
+    const ApiResult r = co_await ApiClient::instance().postRead(kLookupPath, fields, limit(25s));
     if (!self || generation != generation_) co_return;
     loading = false;
     if (!r.answered()) {

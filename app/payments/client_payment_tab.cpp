@@ -148,7 +148,7 @@ QCoro::Task<> ClientPaymentState::lookUp() {
     loaded = false;
     emit changed();
     const FormFields fields{{QStringLiteral("branch_code"), branchCode}, {QStringLiteral("whatsAppNo"), typed}};
-    const ApiResult r = co_await ApiClient::instance().postForm(spec.lookupPath, fields, limit(25s));
+    const ApiResult r = co_await ApiClient::instance().postRead(spec.lookupPath, fields, limit(25s));
     if (!self || generation != generation_) co_return;
     loading = false;
     const FailureProfile& profile = FailureProfile::payments();
@@ -269,7 +269,7 @@ QCoro::Task<> ClientPaymentState::pay() {
 
 QCoro::Task<std::optional<bool>> ClientPaymentState::paymentWasStored(QString whatsApp, qint64 before, qint64 after) {
     const FormFields fields{{QStringLiteral("branch_code"), branchCode}, {QStringLiteral("whatsAppNo"), whatsApp}};
-    const ApiResult r = co_await ApiClient::instance().postForm(spec.lookupPath, fields, limit(25s));
+    const ApiResult r = co_await ApiClient::instance().postRead(spec.lookupPath, fields, limit(25s));
     if (!r.answered() || r.status != 200) co_return std::nullopt;
     const auto answer = RawJson::parseObject(r.body);
     if (!answer) co_return std::nullopt;

@@ -152,7 +152,7 @@ QCoro::Task<> DailyExpenseTabState::fetchNames() {
     loading = true;
     emit changed();
     const FormFields fields{{QStringLiteral("userId"), userId}};
-    const ApiResult r = co_await ApiClient::instance().postForm(kNamesPath, fields, limit(25s));
+    const ApiResult r = co_await ApiClient::instance().postRead(kNamesPath, fields, limit(25s));
     if (!self || !screen_) co_return;
     if (!r.answered()) {
         loadFailed(r);
@@ -196,7 +196,7 @@ QCoro::Task<> DailyExpenseTabState::fetchDay() {
     emit changed();
     const FormFields fields{{QStringLiteral("branch_code"), branchCode},
                             {QStringLiteral("date"), now().date().toString(QStringLiteral("yyyy-MM-dd"))}};
-    const ApiResult r = co_await ApiClient::instance().postForm(kDayPath, fields, limit(25s));
+    const ApiResult r = co_await ApiClient::instance().postRead(kDayPath, fields, limit(25s));
     if (!self || !screen_) co_return;
     if (!r.answered()) {
         loadFailed(r);

@@ -13,7 +13,7 @@ bool saysDeliveredAlready(const QString& message) {
 
 QCoro::Task<std::optional<bool>> deliveredOnServer(QString path, FormFields fields, std::chrono::milliseconds limit,
                                                    StatusOf statusOf) {
-    const ApiResult r = co_await ApiClient::instance().postForm(path, fields, limit);
+    const ApiResult r = co_await ApiClient::instance().postRead(path, fields, limit);
     if (!r.answered() || r.status != 200) co_return std::nullopt;
     const auto answer = RawJson::parseObject(r.body);
     if (!answer) co_return std::nullopt;

@@ -103,7 +103,7 @@ QCoro::Task<> NoBillPaymentScreenState::fetchBillDetails() {
     statusShown = false;
     emit changed();
     const FormFields fields{{QStringLiteral("branch_code"), args.branchCode}, {QStringLiteral("booking_no"), args.bookingNo}};
-    const ApiResult r = co_await ApiClient::instance().postForm(kLoadPath, fields, limit(25s));
+    const ApiResult r = co_await ApiClient::instance().postRead(kLoadPath, fields, limit(25s));
     // Only the newest load fills the screen: an older answer would put another
     // state of the booking under the delivery.
     if (!self || generation != generation_) co_return;

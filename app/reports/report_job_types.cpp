@@ -208,7 +208,7 @@ JobTypeLists::Keys JobTypeLists::keysFor(const QString& billType) {
 QCoro::Task<JobTypeLists::Load> JobTypeLists::fetch(QString billType, bool force) {
     if (!force && cache_.contains(billType)) co_return Load{Stage::Done, {}, cache_.value(billType)};
     QPointer<JobTypeLists> self(this);
-    const ApiResult r = co_await ApiClient::instance().postForm(endpointFor(billType), {}, ReportState::limit());
+    const ApiResult r = co_await ApiClient::instance().postRead(endpointFor(billType), {}, ReportState::limit());
     if (!self) co_return Load{Stage::Done, {}, {}};  // the tab closed meanwhile
     auto failed = [](const QString& description) { return Load{Stage::Failed, description, {}}; };
     if (!r.answered()) {

@@ -42,7 +42,7 @@ QCoro::Task<ShopHeader> fetchShopHeader(QString userId, QString branchCode) {
     FormFields fields;
     fields.append({QStringLiteral("userid"), userId});
     fields.append({QStringLiteral("branch_code"), branchCode});
-    const ApiResult r = co_await ApiClient::instance().postForm(kShopDetailsPath, fields, std::chrono::seconds(20));
+    const ApiResult r = co_await ApiClient::instance().postRead(kShopDetailsPath, fields, std::chrono::seconds(20));
     if (!r.answered() || r.status != 200) co_return header;
     const auto json = RawJson::parse(r.body.trimmed());
     if (!json || !json->isObject() || !json->value(u"status").isText(u"success")) co_return header;

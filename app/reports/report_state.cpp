@@ -56,7 +56,7 @@ QCoro::Task<std::optional<std::vector<RawJson>>> fetchAllPages(const ReportSpec&
         query.page = page;
         query.pageSize = paging.exportPageSize;
         const FormFields fields = spec.fields ? spec.fields(query, user) : defaultFields(spec, query, user);
-        const ApiResult r = co_await ApiClient::instance().postForm(spec.path, fields, limitOr(paging.exportLimit));
+        const ApiResult r = co_await ApiClient::instance().postRead(spec.path, fields, limitOr(paging.exportLimit));
         const auto json = r.answered() && r.status == 200 ? RawJson::parse(r.body.trimmed()) : std::nullopt;
         if (!json || !json->isObject()) {
             qDebug() << "report export: a page failed" << page << r.status;
@@ -341,7 +341,7 @@ QCoro::Task<> ReportState::fetchPage(bool reset) {
     emit changed();
 
     const FormFields fields = spec_.fields ? spec_.fields(query, user_) : defaultFields(spec_, query, user_);
-    const ApiResult r = co_await ApiClient::instance().postForm(spec_.path, fields, limit());
+    const ApiResult r = co_await ApiClient::instance().postRead(spec_.path, fields, limit());
     if (!self || generation != generation_) co_return;  // closed, or a newer fetch decides
     fetching_ = false;
     loadingMore_ = false;

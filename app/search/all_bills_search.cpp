@@ -274,7 +274,7 @@ QCoro::Task<> AllBillSearchScreenState::_search() {
     _summary = {};
     emit changed();
     const FormFields fields = requestFields();
-    const ApiResult r = co_await ApiClient::instance().postForm(kPath, fields, limit(30s));
+    const ApiResult r = co_await ApiClient::instance().postRead(kPath, fields, limit(30s));
     if (!self || generation != generation_) co_return;
 
     QString error;

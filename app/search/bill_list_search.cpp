@@ -165,7 +165,8 @@ QCoro::Task<> BillListSearchState::search() {
     emit changed();
     const FormFields fields = requestFields();
     const bool mobile = variant_ == Variant::Mobile;
-    const ApiResult r = co_await ApiClient::instance().postForm(mobile ? kMobilePath : kDatePath, fields, limit(mobile ? 25s : 30s));
+    const ApiResult r =
+        co_await ApiClient::instance().postRead(mobile ? kMobilePath : kDatePath, fields, limit(mobile ? 25s : 30s));
     if (!self || generation != generation_) co_return;
     _loading = false;
     const auto finish = [&] {
@@ -247,7 +248,7 @@ QCoro::Task<bool> BillListSearchState::_loadBillDetails(QString billNo) {
     const FormFields fields{{QStringLiteral("branch_code"), ctx_.branchCode},
                             {QStringLiteral("billNo"), billNo},
                             {QStringLiteral("billType"), kindNow}};
-    const ApiResult r = co_await ApiClient::instance().postForm(kSheetPath, fields, limit(25s));
+    const ApiResult r = co_await ApiClient::instance().postRead(kSheetPath, fields, limit(25s));
     if (!self || generation != sheetGeneration_) co_return false;
     if (!r.answered() || r.status != 200) co_return false;
     const auto json = RawJson::parse(r.body);

@@ -111,7 +111,7 @@ QCoro::Task<> BillWiseScreenState::_fetchBillDetails() {
                             {QStringLiteral("billType"), type},
                             {QStringLiteral("serial"), typed},
                             {QStringLiteral("billNo"), printed}};
-    const ApiResult r = co_await ApiClient::instance().postForm(kLookupPath, fields, limit(25s));
+    const ApiResult r = co_await ApiClient::instance().postRead(kLookupPath, fields, limit(25s));
     // A closed tab, or a later lookup whose answer is the one to show.
     if (!self || generation != generation_) co_return;
     _loading = false;

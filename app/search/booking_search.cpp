@@ -227,7 +227,7 @@ QCoro::Task<> BookingWiseScreenState::_fetch(bool reset) {
     const int generation = generation_;
     emit changed();
     const FormFields fields = searchFields();
-    const ApiResult r = co_await ApiClient::instance().postForm(kSearchPath, fields, limit(20s));
+    const ApiResult r = co_await ApiClient::instance().postRead(kSearchPath, fields, limit(20s));
     if (!self || generation != generation_) co_return;
 
     const auto fail = [&](const QString& text, std::optional<NoticeKind> kind) {
@@ -277,7 +277,8 @@ QCoro::Task<> BookingWiseScreenState::_exportCsv() {
     exporting = true;
     emit changed();
     const FormFields fields = exportFields();
-    const ApiResult r = co_await ApiClient::instance().postForm(kExportPath, fields, limit(30s), ApiClient::kDocumentMaxAnswer);
+    const ApiResult r =
+        co_await ApiClient::instance().postRead(kExportPath, fields, limit(30s), ApiClient::kDocumentMaxAnswer);
     std::optional<QString> written;
     if (r.answered() && r.status == 200) {
         // The body as received, whole, in this user's private temporary folder.

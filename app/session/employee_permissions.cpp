@@ -65,7 +65,7 @@ QCoro::Task<Outcome<PermissionAnswer>> EmployeeAccess::load(QString userId, QStr
     using Result = Outcome<PermissionAnswer>;
     const QString failed = QStringLiteral("Permission load failed: ");
     const FormFields fields{{QStringLiteral("employee_user_id"), userId}, {QStringLiteral("branch_code"), branchCode}};
-    const ApiResult r = co_await ApiClient::instance().postForm(kPath, fields, gLimit);
+    const ApiResult r = co_await ApiClient::instance().postRead(kPath, fields, gLimit);
     if (!r.answered()) co_return Result::failure(failed + r.errorText);
     // The body is decoded before the status is looked at.
     const QByteArray body = r.body.trimmed();

@@ -25,7 +25,7 @@ QCoro::Task<> NotificationBadgeProvider::refreshUnreadFromServer() {
     const FormFields fields{{QStringLiteral("receiver_type"), QStringLiteral("shop")},
                            {QStringLiteral("receiver_id"), *branchCode_},
                            {QStringLiteral("mark_read"), QStringLiteral("0")}};
-    const ApiResult r = co_await ApiClient::instance().postForm(kUnreadPath, fields, gLimit);
+    const ApiResult r = co_await ApiClient::instance().postRead(kUnreadPath, fields, gLimit);
     if (!self || generation != generation_) co_return;  // a newer refresh or a reset decides
     if (!r.answered() || r.status != 200) co_return;
     const auto json = SafeNet::tryDecodeJsonMap(r.body);

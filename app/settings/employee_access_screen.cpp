@@ -160,8 +160,7 @@ QCoro::Task<> EmployeeAccessScreenState::fetchEmployees(bool silent) {
     FormFields fields;
     fields.append({QStringLiteral("owner_user_id"), owner_});
     fields.append({QStringLiteral("branch_code"), branchCode_});
-    const ApiResult r =
-        co_await ApiClient::instance().postForm(settings_api::kEmployeeAccessList.path, fields, gLimit);
+    const ApiResult r = co_await ApiClient::instance().postRead(settings_api::kEmployeeAccessList.path, fields, gLimit);
     if (!self) co_return;
     const SettingsAnswer a = classifySettingsAnswer(r);
     if (a.failed()) {
@@ -274,7 +273,7 @@ QCoro::Task<std::optional<bool>> EmployeeAccessScreenState::flagsStored(QString 
     FormFields fields;
     fields.append({QStringLiteral("owner_user_id"), owner_});
     fields.append({QStringLiteral("branch_code"), branchCode_});
-    const ApiResult r = co_await ApiClient::instance().postForm(settings_api::kEmployeeAccessList.path, fields, gLimit);
+    const ApiResult r = co_await ApiClient::instance().postRead(settings_api::kEmployeeAccessList.path, fields, gLimit);
     const SettingsAnswer a = classifySettingsAnswer(r);
     if (a.failed() || !a.object || r.status != 200 || !a.succeeded(settings_api::kEmployeeAccessList)) co_return std::nullopt;
     for (const QJsonValue& v : a.object->value(QStringLiteral("employees")).toArray()) {

@@ -51,7 +51,11 @@ SettingsAnswer classifySettingsAnswer(const ApiResult& result) {
 }
 
 QCoro::Task<SettingsAnswer> settingsPost(SettingsEndpoint endpoint, FormFields fields) {
-    const ApiResult r = co_await ApiClient::instance().postForm(endpoint.path, fields, gLimit);
+    ApiResult r;
+    if (endpoint.kind == EndpointKind::Read)
+        r = co_await ApiClient::instance().postRead(endpoint.path, fields, gLimit);
+    else
+        r = co_await ApiClient::instance().postForm(endpoint.path, fields, gLimit);
     co_return classifySettingsAnswer(r);
 }
 

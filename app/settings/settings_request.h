@@ -14,12 +14,17 @@
 
 namespace app {
 
+// Whether an endpoint only reads. A read is sent once more when its
+// connection closed before the answer (ApiClient::postRead); a write never is.
+enum class EndpointKind { Write, Read };
+
 // One endpoint of the settings area: its path and the answer key whose
 // value says "done", with the test that value must pass.
 struct SettingsEndpoint {
     QString path;
     QString successKey;
     SuccessTest test;
+    EndpointKind kind = EndpointKind::Write;
 };
 
 // The endpoints and their success tests, in one table.
@@ -27,42 +32,42 @@ namespace settings_api {
 // Delivery days: `success` JSON true or the text "true" in any case.
 inline const SettingsEndpoint kGetDeliveryDays{
     QStringLiteral("/applications/revudavedaraz/settings/get_deliv_days.php"), QStringLiteral("success"),
-    SuccessTest{true, {QStringLiteral("true")}, false, true}};
+    SuccessTest{true, {QStringLiteral("true")}, false, true}, EndpointKind::Read};
 inline const SettingsEndpoint kUpdateDeliveryDays{
     QStringLiteral("/applications/revudavedaraz/settings/update_deliv_days.php"), QStringLiteral("success"),
     SuccessTest{true, {QStringLiteral("true")}, false, true}};
 // GST details: `status` "success" exactly.
 inline const SettingsEndpoint kGetGst{QStringLiteral("/applications/revudavedaraz/settings/get_gst_detail.php"),
-                                      QStringLiteral("status"), success::kSuccessText};
+                                      QStringLiteral("status"), success::kSuccessText, EndpointKind::Read};
 inline const SettingsEndpoint kUpdateGst{QStringLiteral("/applications/revudavedaraz/settings/update_gst_detail.php"),
                                          QStringLiteral("status"), success::kSuccessText};
 // Cloth rates: `status` "success" exactly.
 inline const SettingsEndpoint kAllClothRates{
     QStringLiteral("/applications/varorivova/setting/fetch_all_clothe_rates.php"), QStringLiteral("status"),
-    success::kSuccessText};
+    success::kSuccessText, EndpointKind::Read};
 inline const SettingsEndpoint kClothRate{QStringLiteral("/applications/varorivova/setting/get_cloth_rate.php"),
-                                         QStringLiteral("status"), success::kSuccessText};
+                                         QStringLiteral("status"), success::kSuccessText, EndpointKind::Read};
 inline const SettingsEndpoint kUpdateClothRate{
     QStringLiteral("/applications/varorivova/setting/update_cloth_rate.php"), QStringLiteral("status"),
     success::kSuccessText};
 inline const SettingsEndpoint kClothList{QStringLiteral("/applications/revudavedaraz/billing/get_cloths_list.php"),
-                                         QStringLiteral("status"), success::kSuccessText};
+                                         QStringLiteral("status"), success::kSuccessText, EndpointKind::Read};
 // Shop timing, holidays and temporary closures: `status` "success" exactly.
 inline const SettingsEndpoint kGetShopTiming{QStringLiteral("/applications/varorivova/setting/get_shop_timing.php"),
-                                             QStringLiteral("status"), success::kSuccessText};
+                                             QStringLiteral("status"), success::kSuccessText, EndpointKind::Read};
 inline const SettingsEndpoint kSaveShopTiming{QStringLiteral("/applications/varorivova/setting/save_shop_timing.php"),
                                               QStringLiteral("status"), success::kSuccessText};
 inline const SettingsEndpoint kUpdateShopTiming{
     QStringLiteral("/applications/varorivova/setting/update_shop_timing.php"), QStringLiteral("status"),
     success::kSuccessText};
 inline const SettingsEndpoint kGetHolidays{QStringLiteral("/applications/varorivova/setting/get_holidays.php"),
-                                           QStringLiteral("status"), success::kSuccessText};
+                                           QStringLiteral("status"), success::kSuccessText, EndpointKind::Read};
 inline const SettingsEndpoint kAddHoliday{QStringLiteral("/applications/varorivova/setting/add_holiday.php"),
                                           QStringLiteral("status"), success::kSuccessText};
 inline const SettingsEndpoint kDeleteHoliday{QStringLiteral("/applications/varorivova/setting/delete_holiday.php"),
                                              QStringLiteral("status"), success::kSuccessText};
 inline const SettingsEndpoint kGetTempClosures{QStringLiteral("/applications/varorivova/setting/get_temp_closures.php"),
-                                               QStringLiteral("status"), success::kSuccessText};
+                                               QStringLiteral("status"), success::kSuccessText, EndpointKind::Read};
 inline const SettingsEndpoint kAddTempClose{QStringLiteral("/applications/varorivova/setting/add_temp_close.php"),
                                             QStringLiteral("status"), success::kSuccessText};
 inline const SettingsEndpoint kDeleteTempClosure{
@@ -71,7 +76,7 @@ inline const SettingsEndpoint kDeleteTempClosure{
 // Business and personal profiles, uploads and the password: `status` "success" exactly.
 inline const SettingsEndpoint kFetchBusinessProfile{
     QStringLiteral("/applications/revudavedaraz/settings/fetch_business_profile.php"), QStringLiteral("status"),
-    success::kSuccessText};
+    success::kSuccessText, EndpointKind::Read};
 inline const SettingsEndpoint kUpdateBusinessProfile{
     QStringLiteral("/applications/revudavedaraz/settings/update_business_profile.php"), QStringLiteral("status"),
     success::kSuccessText};
@@ -80,7 +85,7 @@ inline const SettingsEndpoint kUploadShopLogo{
     success::kSuccessText};
 inline const SettingsEndpoint kFetchPersonalProfile{
     QStringLiteral("/applications/revudavedaraz/settings/fetch_personal_profile.php"), QStringLiteral("status"),
-    success::kSuccessText};
+    success::kSuccessText, EndpointKind::Read};
 inline const SettingsEndpoint kUpdatePersonalProfile{
     QStringLiteral("/applications/revudavedaraz/settings/update_personal_profile.php"), QStringLiteral("status"),
     success::kSuccessText};
@@ -93,14 +98,14 @@ inline const SettingsEndpoint kResetPassword{
 // Employee access (20 s limits): `status` "success" exactly, with HTTP 200.
 inline const SettingsEndpoint kEmployeeAccessList{
     QStringLiteral("/applications/varorivova/setting/employee_access_list.php"), QStringLiteral("status"),
-    success::kSuccessText};
+    success::kSuccessText, EndpointKind::Read};
 inline const SettingsEndpoint kEmployeeAccessUpdate{
     QStringLiteral("/applications/varorivova/setting/employee_access_update.php"), QStringLiteral("status"),
     success::kSuccessText};
 // Broadcasts: the list counts a missing `status` as success (read by its screen).
 inline const SettingsEndpoint kBroadcastList{
     QStringLiteral("/applications/varorivova/setting/get_broadcast_messages.php"), QStringLiteral("status"),
-    success::kSuccessText};
+    success::kSuccessText, EndpointKind::Read};
 inline const SettingsEndpoint kBroadcastSave{
     QStringLiteral("/applications/varorivova/setting/add_broadcast_message.php"), QStringLiteral("status"),
     success::kSuccessText};

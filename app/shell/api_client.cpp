@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -70,7 +71,7 @@ bool isNetworkError(QNetworkReply::NetworkError e) {
     switch (e) {
         case QNetworkReply::ConnectionRefusedError:
         case QNetworkReply::RemoteHostClosedError:
-        case QNetworkReply::ContentReSendError:  // dropped before an answer; see OneShotBody
+        case QNetworkReply::ContentReSendError:  // dropped before an answer; see OneShotBody and ApiClient::read
         case QNetworkReply::HostNotFoundError:
         case QNetworkReply::TimeoutError:  // the socket's own connect time-out
         case QNetworkReply::TemporaryNetworkFailureError:
@@ -84,6 +85,15 @@ bool isNetworkError(QNetworkReply::NetworkError e) {
         default:
             return false;
     }
+}
+
+// The errors of a connection that closed under a request: on a kept-alive
+// connection the server closed while idle, as the request went out. Qt reports
+// RemoteHostClosedError, or ContentReSendError when it wanted to send the
+// one-shot body again.
+bool isClosedConnection(QNetworkReply::NetworkError e) {
+    return e == QNetworkReply::RemoteHostClosedError || e == QNetworkReply::ContentReSendError ||
+           e == QNetworkReply::ProxyConnectionClosedError;
 }
 
 ApiResult shutDownFailure() {
@@ -110,7 +120,8 @@ QNetworkRequest makeRequest(const QUrl& url) {
 // again when the server drops the connection before answering; for a POST
 // that creates a bill or takes a payment that would book it twice. Qt must
 // rewind the body to resend it, so refusing the rewind turns the resend into
-// an error that the caller sees as a network failure.
+// an error that the caller sees as a network failure. A read is sent again by
+// ApiClient::read instead, once, with a body of its own.
 class OneShotBody : public QIODevice {
 public:
     explicit OneShotBody(QByteArray bytes, QObject* parent) : QIODevice(parent), bytes_(std::move(bytes)) {
@@ -150,11 +161,22 @@ QNetworkReply* postOnce(QNetworkAccessManager* nam, QNetworkRequest req, const Q
     return reply;
 }
 
+// A form POST's body, with its content type set on `req`: none and an empty
+// body when there are no fields ("Content-Length: 0" tells the server at once
+// that no body follows).
+QByteArray formBody(QNetworkRequest& req, const FormFields& fields) {
+    if (fields.isEmpty()) return QByteArray();
+    req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    return ApiClient::encodeForm(fields);
+}
+
 }  // namespace
 
 // Waits for `reply` within the limit and the answer's size cap; the one end of every call.
+// `closedBeforeAnswer`, when given, says whether the connection closed before any byte of
+// the answer (its status line included) arrived.
 static QCoro::Task<ApiResult> finishReply(QNetworkReply* reply, std::chrono::milliseconds limit, qint64 maxAnswer,
-                                          LimitCovers covers) {
+                                          LimitCovers covers, bool* closedBeforeAnswer = nullptr) {
     bool deadlinePassed = false;
     QTimer deadline;
     deadline.setSingleShot(true);
@@ -172,6 +194,10 @@ static QCoro::Task<ApiResult> finishReply(QNetworkReply* reply, std::chrono::mil
     QByteArray body;
     bool tooLarge = false;
     QObject watch;
+    // Whether any of the answer arrived: its status and headers, or a byte of its body.
+    bool answerBegan = false;
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &watch, [&answerBegan] { answerBegan = true; });
+    QObject::connect(reply, &QIODevice::readyRead, &watch, [&answerBegan] { answerBegan = true; });
     const auto cutOff = [&tooLarge, reply] {
         if (tooLarge) return;
         tooLarge = true;
@@ -228,6 +254,9 @@ static QCoro::Task<ApiResult> finishReply(QNetworkReply* reply, std::chrono::mil
         r.networkError = reply->error();
         r.errorText = reply->errorString();
         r.failure = isNetworkError(reply->error()) ? ApiFailure::Network : ApiFailure::Other;
+        if (closedBeforeAnswer)
+            *closedBeforeAnswer =
+                isClosedConnection(reply->error()) && !answerBegan && !status.isValid() && body.isEmpty();
     }
     reply->deleteLater();
     co_return r;
@@ -251,22 +280,42 @@ QCoro::Task<ApiResult> postFormWithHeaders(QString path, FormFields fields, std:
     co_return co_await finishReply(reply, limit, ApiClient::kDefaultMaxAnswer, LimitCovers::WholeExchange);
 }
 
+QCoro::Task<ApiResult> ApiClient::read(QNetworkRequest request, std::optional<QByteArray> postBody,
+                                       std::chrono::milliseconds limit, qint64 maxAnswer) {
+    QElapsedTimer clock;
+    clock.start();
+    // The body stays one-shot: Qt's own resend would come on top of this one.
+    const auto send = [&] { return postBody ? postOnce(nam_, request, *postBody) : nam_->get(request); };
+    bool closedBeforeAnswer = false;
+    ApiResult r = co_await finishReply(send(), limit, maxAnswer, LimitCovers::WholeExchange, &closedBeforeAnswer);
+    if (!closedBeforeAnswer || !nam_) co_return r;
+    std::chrono::milliseconds left = limit;
+    if (limit.count() > 0) {
+        left = limit - std::chrono::milliseconds(clock.elapsed());
+        if (left.count() <= 0) co_return r;
+    }
+    // Once more only: a second close is the server's answer, not a stale connection.
+    co_return co_await finishReply(send(), left, maxAnswer, LimitCovers::WholeExchange);
+}
+
 QCoro::Task<ApiResult> ApiClient::postForm(QString path, FormFields fields, std::chrono::milliseconds limit,
                                            qint64 maxAnswer) {
     const QUrl url(urlFor(path));
     if (!url.isValid() || url.isRelative()) co_return invalidAddress(url.toString());
     if (!nam_) co_return shutDownFailure();
     QNetworkRequest req = makeRequest(url);
-    QNetworkReply* reply = nullptr;
-    if (fields.isEmpty()) {
-        // No fields: an empty body, no content type, and "Content-Length: 0" so that
-        // the server knows at once that no body follows.
-        reply = postOnce(nam_, req, QByteArray());
-    } else {
-        req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-        reply = postOnce(nam_, req, encodeForm(fields));
-    }
-    co_return co_await finish(reply, limit, maxAnswer);
+    const QByteArray body = formBody(req, fields);
+    co_return co_await finish(postOnce(nam_, req, body), limit, maxAnswer);
+}
+
+QCoro::Task<ApiResult> ApiClient::postRead(QString path, FormFields fields, std::chrono::milliseconds limit,
+                                           qint64 maxAnswer) {
+    const QUrl url(urlFor(path));
+    if (!url.isValid() || url.isRelative()) co_return invalidAddress(url.toString());
+    if (!nam_) co_return shutDownFailure();
+    QNetworkRequest req = makeRequest(url);
+    const std::optional<QByteArray> body = formBody(req, fields);
+    co_return co_await read(req, body, limit, maxAnswer);
 }
 
 QCoro::Task<ApiResult> ApiClient::get(QString path, FormFields query, std::chrono::milliseconds limit,
@@ -275,8 +324,8 @@ QCoro::Task<ApiResult> ApiClient::get(QString path, FormFields query, std::chron
     if (!url.isValid() || url.isRelative()) co_return invalidAddress(url.toString());
     if (!nam_) co_return shutDownFailure();
     if (!query.isEmpty()) url.setQuery(QString::fromLatin1(encodeForm(query)), QUrl::StrictMode);
-    QNetworkReply* reply = nam_->get(makeRequest(url));
-    co_return co_await finish(reply, limit, maxAnswer);
+    const QNetworkRequest req = makeRequest(url);
+    co_return co_await read(req, std::nullopt, limit, maxAnswer);
 }
 
 QCoro::Task<ApiResult> ApiClient::postMultipart(QString path, FormFields fields, QList<UploadFile> files,
@@ -317,8 +366,7 @@ QCoro::Task<ApiResult> ApiClient::download(QString address, std::chrono::millise
     QNetworkRequest request = makeRequest(url);
     if (!followRedirects)
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply* reply = nam_->get(request);
-    co_return co_await finish(reply, limit, maxAnswer);
+    co_return co_await read(request, std::nullopt, limit, maxAnswer);
 }
 
 }  // namespace app

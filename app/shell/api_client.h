@@ -4,6 +4,7 @@
 #include <QPair>
 #include <QString>
 #include <chrono>
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
@@ -62,6 +63,11 @@ struct UploadFile {
 // Talks to the business server: form POST, GET with a query, multipart
 // upload and plain downloads. Each call takes its total time limit (0 for
 // none); the limit is a deadline on the whole exchange, not an idle timeout.
+// A write (`postForm`, `postMultipart`) is sent once and never again: a
+// connection dropped before its answer is a failure, whose outcome the caller
+// settles. A read (`postRead`, `get`, `download`) is sent once more, within the
+// same limit, when its connection closed before any byte of the answer came,
+// as when the server has just closed an idle kept-alive connection.
 // Each call also takes the largest answer it accepts: a longer one (by its
 // Content-Length or as it arrives) is cut off at once and ends as a failure
 // of kind Other, so a hostile or broken server cannot fill the memory or
@@ -75,7 +81,13 @@ public:
 
     static ApiClient& instance();
 
+    // A form POST that may change data: sent once.
     QCoro::Task<ApiResult> postForm(QString path, FormFields fields, std::chrono::milliseconds limit,
+                                    qint64 maxAnswer = kDefaultMaxAnswer);
+    // A form POST that only reads (a list, a look-up, a record, a report, a
+    // document): sent once more when its connection closed before the answer.
+    // Never for a request that stores anything: it could be stored twice.
+    QCoro::Task<ApiResult> postRead(QString path, FormFields fields, std::chrono::milliseconds limit,
                                     qint64 maxAnswer = kDefaultMaxAnswer);
     QCoro::Task<ApiResult> get(QString path, FormFields query, std::chrono::milliseconds limit,
                                qint64 maxAnswer = kDefaultMaxAnswer);
@@ -101,6 +113,11 @@ private:
     ApiClient();
     QCoro::Task<ApiResult> finish(QNetworkReply* reply, std::chrono::milliseconds limit, qint64 maxAnswer,
                                   LimitCovers covers = LimitCovers::WholeExchange);
+    // Sends a read (a POST of `postBody`, or a GET without one) and, when its
+    // connection closed before any byte of the answer, once more with the time
+    // left of `limit`.
+    QCoro::Task<ApiResult> read(QNetworkRequest request, std::optional<QByteArray> postBody,
+                                std::chrono::milliseconds limit, qint64 maxAnswer);
 
     QNetworkAccessManager* nam_ = nullptr;
 };

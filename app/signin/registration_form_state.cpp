@@ -174,7 +174,7 @@ QCoro::Task<bool> UserRegistrationFormState::_checkBranchCodeIfNeeded(bool force
     lastQueriedCode_ = code;
     emit changed();
     const FormFields fields{{QStringLiteral("branch_code"), code}};
-    const ApiResult r = co_await ApiClient::instance().postForm(kCheckPath, fields, requestLimit);
+    const ApiResult r = co_await ApiClient::instance().postRead(kCheckPath, fields, requestLimit);
     if (!self) co_return false;
 
     std::optional<QString> error;

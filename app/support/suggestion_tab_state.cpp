@@ -61,7 +61,7 @@ void SuggestionTabState::_handleNetworkError(const ApiResult& failure) {
 QCoro::Task<> SuggestionTabState::fetchUserDetails() {
     QPointer<SuggestionTabState> self(this);
     const FormFields fields{{QStringLiteral("userid"), userId_}, {QStringLiteral("branch_code"), branchCode_}};
-    const ApiResult r = co_await ApiClient::instance().postForm(support::kUserDetailPath, fields, support::limit(20s));
+    const ApiResult r = co_await ApiClient::instance().postRead(support::kUserDetailPath, fields, support::limit(20s));
     if (!self) co_return;
     if (!r.answered()) {
         _handleNetworkError(r);

@@ -47,7 +47,7 @@ QCoro::Task<> TicketDetailPageState::loadDetail(bool quiet) {
     QPointer<TicketDetailPageState> self(this);
     loading_ = true;
     emit changed();
-    const ApiResult r = co_await ApiClient::instance().postForm(detailPath_, ticketFields(), support::limit(25s));
+    const ApiResult r = co_await ApiClient::instance().postRead(detailPath_, ticketFields(), support::limit(25s));
     if (!self) co_return;
     bool isJson = false;
     const std::optional<RawJson> answer = support::objectOf(r, &isJson);

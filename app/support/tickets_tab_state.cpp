@@ -69,7 +69,7 @@ QCoro::Task<> TicketsTabState::_initLoad() {
 QCoro::Task<> TicketsTabState::_fetchUserName() {
     QPointer<TicketsTabState> self(this);
     const FormFields fields{{QStringLiteral("userid"), userId_}, {QStringLiteral("branch_code"), branchCode_}};
-    const ApiResult r = co_await ApiClient::instance().postForm(support::kUserDetailPath, fields, support::limit(20s));
+    const ApiResult r = co_await ApiClient::instance().postRead(support::kUserDetailPath, fields, support::limit(20s));
     if (!self) co_return;
     bool isJson = false;
     const std::optional<RawJson> answer = support::objectOf(r, &isJson);
@@ -100,7 +100,7 @@ QCoro::Task<> TicketsTabState::_fetchTickets() {
                             {QStringLiteral("user_branch_code"), branchCode_},
                             {QStringLiteral("limit"), QStringLiteral("50")},
                             {QStringLiteral("offset"), QStringLiteral("0")}};
-    const ApiResult r = co_await ApiClient::instance().postForm(support::kListTicketsPath, fields, support::limit(25s));
+    const ApiResult r = co_await ApiClient::instance().postRead(support::kListTicketsPath, fields, support::limit(25s));
     if (!self) co_return;
     loading_ = false;
     bool isJson = false;

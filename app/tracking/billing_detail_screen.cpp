@@ -223,7 +223,7 @@ QCoro::Task<> BillingDetailScreenState::_fetchBill() {
     const FormFields fields{{QStringLiteral("branch_code"), args_.branchCode},
                             {QStringLiteral("billNo"), args_.billNo},
                             {QStringLiteral("billType"), args_.billType}};
-    const ApiResult r = co_await ApiClient::instance().postForm(kLoadPath, fields, limit(20s));
+    const ApiResult r = co_await ApiClient::instance().postRead(kLoadPath, fields, limit(20s));
     // A closed screen, or a newer load whose answer is the one to show.
     if (!self || generation != generation_) co_return;
 

@@ -416,7 +416,7 @@ QCoro::Task<> BookingDetailScreenState::_fetchBooking() {
     const int generation = ++generation_;
     emit changed();
     const FormFields fields{{QStringLiteral("booking_no"), args_.bookingNo}, {QStringLiteral("branch_code"), args_.branchCode}};
-    const ApiResult r = co_await ApiClient::instance().postForm(kLoadPath, fields, limit(20s));
+    const ApiResult r = co_await ApiClient::instance().postRead(kLoadPath, fields, limit(20s));
     // A closed screen, or a newer load whose answer is the one to show.
     if (!self || generation != generation_) co_return;
     if (r.failure == ApiFailure::Timeout) {
@@ -697,7 +697,7 @@ QCoro::Task<std::optional<bool>> BookingDetailScreenState::tryFetchBillOnce(QStr
     const FormFields fields{{QStringLiteral("branch_code"), args_.branchCode},
                             {QStringLiteral("billNo"), billNo},
                             {QStringLiteral("billType"), variant}};
-    const ApiResult r = co_await ApiClient::instance().postForm(kBillPath, fields, limit(20s));
+    const ApiResult r = co_await ApiClient::instance().postRead(kBillPath, fields, limit(20s));
     if (!self) co_return std::nullopt;
     if (r.failure == ApiFailure::Timeout) {
         failure = QStringLiteral("Bill request timed out.");

@@ -35,7 +35,7 @@ bool writeWhole(const QString& path, const QByteArray& bytes) { return writeFile
 
 QCoro::Task<PdfFetch> fetchBillPdf(QString path, FormFields fields, QString fileName, std::chrono::milliseconds limit) {
     PdfFetch out;
-    const ApiResult r = co_await ApiClient::instance().postForm(path, fields, limit, ApiClient::kDocumentMaxAnswer);
+    const ApiResult r = co_await ApiClient::instance().postRead(path, fields, limit, ApiClient::kDocumentMaxAnswer);
     if (r.failure == ApiFailure::Timeout) {
         out.end = PdfFetch::End::TimedOut;
         out.failure = r.errorText;

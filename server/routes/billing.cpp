@@ -39,16 +39,23 @@ Reply deliveryDays(Context &c) {
                       {"data", {{"washing", days[0]}, {"dryclean", days[1]}, {"press", days[2]}, {"other", days[3]}}}});
 }
 
-// By the ten-digit mobile number alone (the request names no shop); only the name and number
-// are answered.
+// By the ten-digit mobile number, among the clients of the shop `branch_code` names (another shop
+// may have a client of the same number); the name, number and shop are answered.
 Reply clientLookup(Context &c) {
     const std::string mobile = trimmed(c.form.require("mobile_no"));
     if (!isDigits(mobile, 10))
         return refusal("Enter a valid 10-digit mobile number.");
-    auto q = c.db.query("SELECT client_id, c_name, mobile FROM clients WHERE mobile = ? ORDER BY client_id", mobile);
+    const std::string branch = trimmed(c.form.require("branch_code"));
+    if (!shopExists(c.db, branch))
+        return refusal("Unknown shop.");
+    auto q = c.db.query(
+        "SELECT client_id, c_name, mobile, branch_code FROM clients WHERE mobile = ? AND branch_code = ? "
+        "ORDER BY client_id",
+        mobile, branch);
     JsonValue data = JsonValue::array();
     while (q.next())
-        data.push({{"c_code", q.integer(0)}, {"c_name", q.text(1)}, {"c_mobileno1", q.text(2)}});
+        data.push(
+            {{"c_code", q.integer(0)}, {"c_name", q.text(1)}, {"c_mobileno1", q.text(2)}, {"branch_code", q.text(3)}});
     return success({{"data", data}});
 }
 

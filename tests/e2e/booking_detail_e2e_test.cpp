@@ -27,6 +27,7 @@
 #include "search/search_screen.h"
 #include "shell/routes.h"
 #include "shell/user_context.h"
+#include "shell/write_check.h"
 #include "standin_fixture.h"
 #include "test_env.h"
 #include "tracking/booking_detail_screen.h"
@@ -162,6 +163,37 @@ TEST_F(BookingDetailE2E, APendingBookingIsAcceptedPickedBilledAndFinishedWithIts
     EXPECT_EQ(requestsTo("shop_update_bill_status.php"), 1);
     EXPECT_EQ(requestsTo("shop_update_booking_status.php"), bookingRequests);  // the server moved it with its bill
     EXPECT_TRUE(button(s, "StepDelivered")->isEnabled());
+}
+
+// The server closes its kept-alive connection just as the booking is read again (F5): the read is
+// sent once more and the booking shows, with no failure. A step pressed on such a connection is
+// sent once: not stored, said not saved, and the booking stays as it was.
+TEST_F(BookingDetailE2E, AConnectionClosedAsARequestArrivesResendsTheReadButNotTheStep) {
+    auto* s = openBooking(QStringLiteral("BK0001"));
+    ASSERT_NE(s, nullptr);
+    const std::string load = app::BookingDetailScreenState::kLoadPath.toStdString();
+    const int loads = requestsTo(load);
+    closeKeptAlive(app::BookingDetailScreenState::kLoadPath);
+    testsupport::keyClick(s, Qt::Key_F5);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return requestsTo(load) == loads + 2; }, 10s)) << requestsTo(load);
+    ASSERT_TRUE(settled(s));
+    EXPECT_FALSE(s->errorView()->isVisible());
+    EXPECT_EQ(label(s, "BookingStatusChip"), QStringLiteral("PENDING"));
+    EXPECT_EQ(label(s, "ClientName"), QStringLiteral("Meera Iyer"));
+
+    const std::string step = app::BookingDetailScreenState::kStatusPath.toStdString();
+    closeKeptAlive(app::BookingDetailScreenState::kStatusPath);
+    app::WriteCheck::setSpacingForTesting(50ms);
+    const int noticesBefore = int(noticeTexts().size());
+    const auto said = [&] { return noticeTexts().mid(noticesBefore); };
+    click(button(s, "BookingAccept"));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return said().contains(app::WriteCheck::kNotSavedText) && !s->state()->_busy; }, 30s))
+        << said().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(said().first(), app::WriteCheck::kCheckingText);
+    EXPECT_EQ(requestsTo(step), 1);
+    EXPECT_EQ(label(s, "BookingStatusChip"), QStringLiteral("PENDING"));
+    EXPECT_EQ(reopened(QStringLiteral("BK0001")).first(), QStringLiteral("PENDING"));
 }
 
 TEST_F(BookingDetailE2E, APickedBookingGoesInProcessWithoutABill) {

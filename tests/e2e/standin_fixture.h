@@ -194,6 +194,14 @@ protected:
         ASSERT_EQ(r.status, 200) << r.errorText.toStdString();
     }
 
+    // The next request to `path` finds its kept-alive connection closed as it arrives (the server's
+    // test control): nothing of it is read, stored or answered.
+    void closeKeptAlive(const QString& path) {
+        const app::ApiResult r = testsupport::run(app::ApiClient::instance().postForm(
+            QStringLiteral("/__test/close_kept_alive"), {{QStringLiteral("path"), path}}, std::chrono::seconds(60)));
+        ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    }
+
     QTemporaryDir dataDir;  // the demo's data folder
     std::unique_ptr<standin::StandinServer> server;
     std::unique_ptr<app::MyApp> frame;

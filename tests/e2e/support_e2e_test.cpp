@@ -1,7 +1,9 @@
 // Support and help against the stand-in server, through widgets and keys:
 // a suggestion stored; a ticket raised, answered by the support side,
 // replied to and closed; the manual downloaded and searched.
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -150,6 +152,37 @@ TEST_F(SupportE2E, ATicketIsRaisedAnsweredRepliedToAndClosed) {
     click(detail->backButton());
     ASSERT_TRUE(testsupport::waitUntil([&] { return tab->counter("Closed")->text() == "1"; }, 10s));
     EXPECT_EQ(tab->counter("Open")->text(), QStringLiteral("0"));
+}
+
+// A ticket of 5,000 Devanagari characters, pasted into the sheet, is raised whole: its form is
+// 45,000 bytes once encoded, past the 8 KiB that the stand-in's HTTP library takes by itself.
+TEST_F(SupportE2E, ALongDevanagariTicketIsRaisedWhole) {
+    auto* page = openContactPage();
+    ASSERT_NE(page, nullptr);
+    app::ContactUsScreen* screen = screenOf(page);
+    testsupport::mouseClick(screen->tabBar(), Qt::LeftButton, {}, screen->tabBar()->tabRect(1).center());
+    auto* tab = qobject_cast<app::TicketsTab*>(screen->currentPage());
+    ASSERT_NE(tab, nullptr);
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return requestsTo("list_tickets.php") == 1 && !tab->state()->loading(); }, 10s));
+    testsupport::inLoop([&] { tab->createButton()->setFocus(Qt::TabFocusReason); });
+    testsupport::keyClick(tab->createButton(), Qt::Key_Return);
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return tab->sheet() && testsupport::focusedIn(tab->sheet()->subjectField()); }));
+    auto* sheet = tab->sheet();
+    testsupport::inLoop([&] { QTest::keyClicks(sheet->subjectField(), QStringLiteral("Long message")); });
+    testsupport::keyClick(sheet->subjectField(), Qt::Key_Tab);
+    const QString message(5000, QChar(0x0915));  // "क"
+    QGuiApplication::clipboard()->setText(message);
+    testsupport::keyClick(sheet->messageField(), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(sheet->messageField()->toPlainText(), message);
+    testsupport::keyClick(sheet->messageField(), Qt::Key_Tab);
+    testsupport::keyClick(sheet->priorityField(), Qt::Key_Tab);
+    testsupport::keyClick(sheet->submitButton(), Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return tab->state()->tickets().size() == 1 && !tab->sheet(); }, 10s))
+        << lastNotice(page).toStdString();
+    EXPECT_EQ(tab->state()->tickets().first().message, message);
+    EXPECT_EQ(requestsTo("create_ticket.php"), 1);
 }
 
 TEST_F(SupportE2E, AnotherShopsTicketIsRefused) {

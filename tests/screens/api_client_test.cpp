@@ -124,6 +124,55 @@ TEST(ApiClient, DroppedConnectionNeverResendsAPost) {
     EXPECT_EQ(server.count(kPath), 2);
 }
 
+// A kept-alive connection that closes before any byte of the answer, as when the server closes it
+// while idle just as a request goes out on it: a read (a form POST marked as one, a GET, a
+// download) is sent once more and answered; a write is sent once, and its failure leaves the
+// outcome to its caller. A read is not sent a third time, nor again once its answer had begun.
+TEST(ApiClient, AConnectionClosedBeforeTheAnswerResendsOnlyReadsAndOnce) {
+    enum class Call { Write, FormRead, Get, Download };
+    const QByteArray ok = R"({"status":"success"})";
+    const struct {
+        const char* what;
+        Call call;
+        QList<Answer> first;  // the answers before the server's usual one
+        int requests;         // requests that reach the server, the first included
+        ApiFailure failure;
+    } cases[] = {
+        {"form read", Call::FormRead, {Answer::closed()}, 2, ApiFailure::None},
+        {"GET", Call::Get, {Answer::closed()}, 2, ApiFailure::None},
+        {"download", Call::Download, {Answer::closed()}, 2, ApiFailure::None},
+        {"write", Call::Write, {Answer::closed()}, 1, ApiFailure::Network},
+        {"form read closed twice", Call::FormRead, {Answer::closed(), Answer::closed()}, 2, ApiFailure::Network},
+        {"form read whose answer began", Call::FormRead, {Answer::cut(ok, 5)}, 1, ApiFailure::Network},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedServer server;
+        testsupport::useServer(server.baseUrl());
+        server.on(kPath, Answer::json(ok));
+        const app::FormFields fields{{QStringLiteral("bill_no"), QStringLiteral("17")}};
+        const auto send = [&] {
+            ApiClient& api = ApiClient::instance();
+            switch (c.call) {
+                case Call::Write: return testsupport::run(api.postForm(kPath, fields, 5s));
+                case Call::FormRead: return testsupport::run(api.postRead(kPath, fields, 5s));
+                case Call::Get: return testsupport::run(api.get(kPath, fields, 5s));
+                case Call::Download: return testsupport::run(api.download(server.baseUrl() + kPath, 5s));
+            }
+            return ApiResult{};
+        };
+        // The first call leaves its connection open; the next goes out on it.
+        ASSERT_EQ(send().failure, ApiFailure::None);
+        for (const Answer& a : c.first) server.queue(kPath, a);
+        const ApiResult r = send();
+        EXPECT_EQ(r.failure, c.failure) << r.errorText.toStdString();
+        EXPECT_EQ(server.count(kPath), 1 + c.requests);
+        if (c.failure == ApiFailure::None) EXPECT_EQ(r.body, ok);
+        if (c.call != Call::Get && c.call != Call::Download)
+            for (const auto& req : server.requests()) EXPECT_EQ(ScriptedServer::formFields(req.body), fields);
+    }
+}
+
 // A POST without fields carries no body and no content type, and says so
 // with "Content-Length: 0": a server must not wait for a body.
 TEST(ApiClient, PostWithoutFieldsHasNoBodyOrContentType) {

@@ -88,7 +88,8 @@ TEST_F(BillEntry, EachKindPostsToItsOwnEndpointsFromThePageAndFromABooking) {
                 // The booking's client is looked up at once and the focus waits on Start Billing.
                 ASSERT_TRUE(testsupport::waitUntil([&] { return s->state()->clientFound; }));
                 EXPECT_EQ(s->mobileField()->text(), QStringLiteral("9876543210"));
-                EXPECT_EQ(lastFields(kLookup), (QList<QPair<QString, QString>>{{"mobile_no", "9876543210"}}));
+                EXPECT_EQ(lastFields(kLookup),
+                          (QList<QPair<QString, QString>>{{"mobile_no", "9876543210"}, {"branch_code", "BR01"}}));
                 ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::focusedIn(s->startBillingButton()); }));
             } else {
                 s = open(k.kind);
@@ -228,6 +229,13 @@ TEST_F(BillEntry, ClientLookupOutcomes) {
          false, false},
         {Answer::json(R"({"status":"success","data":[5]})"), "Something went wrong. Please try again.", NoticeKind::failure,
          "Typed", false, false},
+        // A client of another shop (a server that answers every shop's clients) is never this bill's.
+        {Answer::json(R"({"status":"success","data":[{"c_name":"Other Shop","branch_code":"2002"}]})"),
+         "Client not found. Enter Client Name (will be saved on Start Billing).", NoticeKind::warning, "Typed", false,
+         false},
+        {Answer::json(R"({"status":"success","data":[{"c_name":"Other Shop","branch_code":"2002"},)"
+                      R"({"c_name":"Asha Rao","branch_code":" BR01 "}]})"),
+         "", NoticeKind::success, "Asha Rao", true, false},
         {Answer::closed(), "No internet connection. Please check your network and try again.", NoticeKind::warning, "Typed",
          false, true},
         {Answer::closed(), "", NoticeKind::warning, "Typed", false, true},  // one warning per offline spell
@@ -581,7 +589,8 @@ TEST_F(BillEntry, EnterOnAnInvalidFormAndTheOkRules) {
     testsupport::mouseClick(s->okButton(), Qt::LeftButton);
     ASSERT_TRUE(waitForRequests(kLookup));
     EXPECT_EQ(s->mobileField()->text(), QStringLiteral("9876543210"));
-    EXPECT_EQ(lastFields(kLookup), (QList<QPair<QString, QString>>{{"mobile_no", "9876543210"}}));
+    EXPECT_EQ(lastFields(kLookup),
+              (QList<QPair<QString, QString>>{{"mobile_no", "9876543210"}, {"branch_code", "BR01"}}));
 }
 
 TEST_F(BillEntry, RequiredHintNamesTheRequiredInputs) {

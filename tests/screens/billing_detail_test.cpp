@@ -171,11 +171,11 @@ TEST_F(BillingDetail, EveryLoadFailureShowsItsTextAndF5Retries) {
         {"not JSON", Answer::json("<html>oops</html>"), "Invalid server response", true},
     };
     for (const Case& c : cases) {
-        server.queue(kLoad, c.answer);
+        server.queueRead(kLoad, c.answer);
         const int before = server.count(kLoad);
         auto* s = open(bill(QStringLiteral("Workdone")));
         ASSERT_TRUE(testsupport::waitUntil([s] { return s->errorView()->isVisible(); })) << c.name;
-        EXPECT_EQ(server.count(kLoad), before + 1);
+        EXPECT_EQ(server.count(kLoad), before + testsupport::ScriptedServer::sendsOfRead(c.answer));
         if (c.partial)
             EXPECT_TRUE(s->errorText()->text().contains(QString::fromUtf8(c.expected))) << c.name << ": " << s->errorText()->text().toStdString();
         else

@@ -296,7 +296,8 @@ TEST_F(DailyExpenses, AnOfflineStartWarnsOnceAndRetryClearsIt) {
     server.on(kNames, Answer::closed());
     server.on(kDay, Answer::closed());
     auto* tab = open();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(kDay) == 1 && server.count(kNames) == 1 && !tab->state()->loading; }));
+    // Each read is sent once more when its connection closed: two requests each.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(kDay) == 2 && server.count(kNames) == 2 && !tab->state()->loading; }));
     testsupport::pump(100);
     EXPECT_EQ(tab->body()->currentWidget(), tab->errorText()->parentWidget());
     EXPECT_EQ(tab->errorText()->text(), QStringLiteral("No internet connection. Please check your network and try again."));

@@ -172,7 +172,7 @@ TEST(EditClient, FailedSearchesShowTheirTextAndDropTheLoadedClient) {
         SCOPED_TRACE(c.what);
         Harness h;
         h.loadClient();
-        h.server.queue(kFetch, c.answer);
+        h.server.queueRead(kFetch, c.answer);
         h.search(QStringLiteral("9123456780"));
         EXPECT_EQ(h.state()->clientCode(), 0);  // UPDATE can no longer write the earlier client
         // Nor is the earlier client shown as if it were the one searched for.

@@ -213,10 +213,11 @@ TEST(EmployeeAccess, FailuresKeepTheCardsChanges) {
         s.queue(kList, Answer::json(kTwo));
         s.on(kList, Answer::closed());
     });
+    // Each failed read is two requests: it is sent once more when its connection closed.
     testsupport::keyClick(h.screen, Qt::Key_F5);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return h.server.count(kList) == 2 && !h.screen->state()->loading(); }));
-    testsupport::mouseClick(h.screen->findChild<QPushButton*>("Retry"), Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntil([&] { return h.server.count(kList) == 3 && !h.screen->state()->loading(); }));
+    testsupport::mouseClick(h.screen->findChild<QPushButton*>("Retry"), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return h.server.count(kList) == 5 && !h.screen->state()->loading(); }));
     EXPECT_EQ(h.notices(), QStringList({kindText(NoticeKind::warning,
                                                  "No internet connection. Please check your network and try again.")}));
     EXPECT_TRUE(h.screen->state()->isOffline());

@@ -331,13 +331,14 @@ TEST(NewClientForm, WhatsAppCheckOnLeavingTheField) {
 
     // A failed check is tried again on the next leave; a blank message shows nothing.
     h.server.queue(kCheckPath, Answer::closed());
+    h.server.queue(kCheckPath, Answer::closed());  // the check, a read, is sent once more
     h.server.on(kCheckPath, Answer::json(R"({"message":"  "})"));
     h.field(ClientField::WhatsApp)->setText(QStringLiteral("9000000001"));
     h.leaveWhatsApp();
     EXPECT_EQ(h.lastNotice(), QStringLiteral("No internet connection. Please check your network and try again."));
     EXPECT_TRUE(h.state()->offline());
     h.leaveWhatsApp();
-    EXPECT_EQ(h.server.count(kCheckPath), 3);
+    EXPECT_EQ(h.server.count(kCheckPath), 4);
     EXPECT_FALSE(h.state()->offline());  // an answer ends the offline spell
     EXPECT_EQ(h.openDialog<app::MessageDialog>(), nullptr);
 

@@ -94,7 +94,7 @@ TEST_F(WorkReportFailures, EachScreenByItsOwnRules) {
             app::ReportFrame* s = openTab(screen);
             ASSERT_NE(s, nullptr);
             show(s);
-            EXPECT_EQ(server.count(paths[screen]), 1);
+            EXPECT_EQ(server.count(paths[screen]), testsupport::ScriptedServer::sendsOfRead(c.answer));
             EXPECT_EQ(s->state()->errorMessage(), want.error);
             EXPECT_TRUE(s->state()->rows().empty());
             testsupport::pump(20);

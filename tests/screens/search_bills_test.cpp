@@ -278,11 +278,12 @@ TEST_F(SearchTabs, AllBillsFailuresEndInTheErrorPanel) {
     ASSERT_TRUE(waitForRequests(kAll));
     int n = 1;
     for (const auto& c : cases) {
-        server.queue(kAll, c.answer);
+        server.queueRead(kAll, c.answer);
         ASSERT_TRUE(testsupport::waitUntil([&] { return child<QPushButton>(all, "SearchButton")->isVisible(); }));
         testsupport::inLoop([&] { child<QPushButton>(all, "SearchButton")->setFocus(); });
         testsupport::keyClick(child<QPushButton>(all, "SearchButton"), Qt::Key_F5);
-        ASSERT_TRUE(waitForRequests(kAll, ++n)) << c.name;
+        n += testsupport::ScriptedServer::sendsOfRead(c.answer);
+        ASSERT_TRUE(waitForRequests(kAll, n)) << c.name;
         EXPECT_TRUE(testsupport::waitUntil([&] { return visibleError(all) == QString::fromUtf8(c.shown); }))
             << c.name << ": " << visibleError(all).toStdString();
         // Its lines all shown, however many the text takes.

@@ -419,7 +419,7 @@ TEST_F(BookingsTab, NetworkFailuresOfSearchAndExportShowTheirNotices) {
     };
     for (const auto& c : cases) {
         const bool search = QLatin1String(c.control) == QLatin1String("RefreshButton");
-        server.queue(search ? kSearch : kExport, c.answer);
+        server.queueRead(search ? kSearch : kExport, c.answer);
         FakePlugins::instance().shareFails = c.shareFails;
         const int notices = noticeCount();
         auto* button = child(tab, c.control);

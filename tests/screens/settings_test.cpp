@@ -313,8 +313,8 @@ TEST(DeliveryDays, EveryFetchFailureShowsItsText) {
 
 TEST(DeliveryDays, OneWarningPerOfflineSpellAndRetryBringsTheFormBack) {
     Harness<app::DeliveryDaysScreen> h([](ScriptedServer& s) {
-        s.queue(kGetDays, Answer::closed());
-        s.queue(kGetDays, Answer::closed());
+        // Two failed loads; each read meets a closed connection twice (it is sent once more).
+        for (int i = 0; i < 4; ++i) s.queue(kGetDays, Answer::closed());
         s.on(kGetDays, Answer::json(kDays));
         s.on(kUpdateDays, Answer::closed());
     });
@@ -722,14 +722,15 @@ TEST(ClothRates, AFailedLookUpEmptiesTheFourFields) {
             s.on(kAllRates, Answer::json(kRates));
             s.on(kCloths, Answer::json(kClothList));
             s.queue(kOneRate, Answer::json(kSareeRate));
-            s.queue(kOneRate, c.answer);
+            s.queueRead(kOneRate, c.answer);
         });
         openRates(h);
         chooseByKeyboard(h, QStringLiteral("saree"));
         ASSERT_TRUE(testsupport::waitUntil([&] { return h.server.count(kOneRate) == 1 && !h.screen->loading(); }));
         ASSERT_EQ(h.screen->rateField(3)->text(), "50");
         chooseByKeyboard(h, QStringLiteral("blank"));
-        ASSERT_TRUE(testsupport::waitUntil([&] { return h.server.count(kOneRate) == 2 && !h.screen->loading(); }, 3s));
+        const int sent = 1 + ScriptedServer::sendsOfRead(c.answer);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return h.server.count(kOneRate) == sent && !h.screen->loading(); }, 3s));
         EXPECT_EQ(h.screen->selectedCloth(), "Blanket");
         for (int i = 0; i < 4; ++i) EXPECT_EQ(h.screen->rateField(i)->text(), "") << i;
         EXPECT_EQ(h.notices(), c.notices);

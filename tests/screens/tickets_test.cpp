@@ -186,6 +186,7 @@ TEST(TicketsTab, ANameFailureShowsUserWarnsOnceAndSendsUnknown) {
     TicketsHarness h{QByteArray(), QByteArray()};
     h.server.on(paths::kUserDetailPath, Answer::closed());
     h.server.queue(paths::kListTicketsPath, Answer::closed());
+    h.server.queue(paths::kListTicketsPath, Answer::closed());  // the read is sent once more
     ASSERT_TRUE(h.settled());
     EXPECT_EQ(h.state()->displayName(), QStringLiteral("Offline"));
     EXPECT_EQ(h.tab->greeting()->toolTip(), QStringLiteral("Hi, User"));
@@ -412,7 +413,7 @@ TEST(TicketDetailPage, LoadFailuresKeepWhatWasShown) {
     };
     int loads = 1;
     for (const Case& c : cases) {
-        h.server.queue(paths::kDetailTicketPath, c.answer);
+        h.server.queueRead(paths::kDetailTicketPath, c.answer);
         testsupport::keyClick(h.page, Qt::Key_F5);
         ASSERT_TRUE(h.loaded(++loads));
         ASSERT_TRUE(h.waitNotices(loads - 1));

@@ -50,12 +50,13 @@ TEST_F(ServerBillingSettings, DeliveryDaysClothsWorkTypesAndRates) {
 }
 
 TEST_F(ServerBillingSettings, ClientLookUpByTenDigits) {
-    const Answer found = post(kClientLookupPath, {{"mobile_no", "9123456780"}});
+    const Answer found = post(kClientLookupPath, {{"mobile_no", "9123456780"}, {"branch_code", "BR01"}});
     EXPECT_EQ(found.text("status"), "success");
     EXPECT_EQ(found.at("/data/0/c_name"), "Arjun Mehta");
-    EXPECT_EQ(post(kClientLookupPath, {{"mobile_no", "9000000000"}}).size("/data"), 0u);
+    EXPECT_EQ(post(kClientLookupPath, {{"mobile_no", "9000000000"}, {"branch_code", "BR01"}}).size("/data"), 0u);
     for (const char *bad : {"912345678", "91234567801", "+919123456780", ""})
-        EXPECT_EQ(post(kClientLookupPath, {{"mobile_no", bad}}).text("status"), "error") << bad;
+        EXPECT_EQ(post(kClientLookupPath, {{"mobile_no", bad}, {"branch_code", "BR01"}}).text("status"), "error")
+            << bad;
 }
 
 class ServerBills : public FileDbServerTest {
@@ -68,6 +69,29 @@ protected:
     }
     std::string count(const std::string &table) { return rows("SELECT COUNT(*) FROM " + table)[0][0]; }
 };
+
+// Two shops each have a client of the same number: the look-up answers only the shop it names, the
+// older client of the other shop included, and names the shop in each record.
+TEST_F(ServerBills, ClientLookUpAnswersOnlyTheAskedShop) {
+    addSecondShop();
+    ASSERT_EQ(createBill(kWashing, "15-01-2025", "9000000009", "2001", "BR02").text("status"), "success");
+    ASSERT_EQ(createBill(kWashing, "16-01-2025", "9000000009", "1002", "BR01").text("status"), "success");
+    exec("UPDATE clients SET c_name = 'Other Shop Client' WHERE mobile = '9000000009' AND branch_code = 'BR02'");
+    exec("UPDATE clients SET c_name = 'Own Client' WHERE mobile = '9000000009' AND branch_code = 'BR01'");
+    for (const auto &[branch, name] : {std::pair{"BR01", "Own Client"}, {"BR02", "Other Shop Client"}}) {
+        SCOPED_TRACE(branch);
+        const Answer a = post(kClientLookupPath, {{"mobile_no", "9000000009"}, {"branch_code", branch}});
+        ASSERT_EQ(a.text("status"), "success") << a.body;
+        ASSERT_EQ(a.size("/data"), 1u) << a.body;
+        EXPECT_EQ(a.at("/data/0/c_name"), name);
+        EXPECT_EQ(a.at("/data/0/branch_code"), branch);
+    }
+    EXPECT_EQ(post(kClientLookupPath, {{"mobile_no", "9000000009"}, {"branch_code", "BR99"}}).text("status"), "error");
+    // Without a shop nothing is answered: the field is required.
+    const Answer noShop = post(kClientLookupPath, {{"mobile_no", "9000000009"}});
+    EXPECT_EQ(noShop.status, 400);
+    EXPECT_EQ(noShop.size("/data"), 0u);
+}
 
 TEST_F(ServerBills, NumbersPerBranchAndFiscalYear) {
     addSecondShop();
@@ -186,7 +210,8 @@ TEST_F(ServerBills, NewNumberMakesAClientAndABookingLinksOnce) {
     EXPECT_EQ(rows("SELECT c_name, branch_code FROM clients WHERE mobile = '9000000009'"),
               (std::vector<std::vector<std::string>>{{"Meera Iyer", "BR01"}}));
     // The next entry finds the new client by that number.
-    EXPECT_EQ(post(kClientLookupPath, {{"mobile_no", "9000000009"}}).at("/data/0/c_name"), "Meera Iyer");
+    EXPECT_EQ(post(kClientLookupPath, {{"mobile_no", "9000000009"}, {"branch_code", "BR01"}}).at("/data/0/c_name"),
+              "Meera Iyer");
 
     const Fields fromBooking = {{"booking_no", "BK0001"}, {"from_booking", "1"}, {"client_mobile", "9876543210"}};
     const Answer made = createBill(kDryClean, "17-01-2025", "9876543210", "1002", "BR01", fromBooking);

@@ -118,6 +118,32 @@ TEST_F(ServerBadRequests, MultipartFormIsReadAndLoggedRaw) {
     EXPECT_EQ(log[0].body, body);
 }
 
+// A url-encoded form is read whole up to the server's body limit (httplib's own cap for such forms
+// is 8,192 bytes), with a charset and in any case of its type, and logged as it came.
+TEST_F(ServerBadRequests, UrlEncodedFormsAreReadUpToTheBodyLimit) {
+    struct Case {
+        const char *what;
+        size_t padding;
+        const char *type;
+    } const cases[] = {
+        {"just past 8 KiB", 8200, kFormType},
+        {"4 MiB, with a charset", 4u << 20, "application/x-www-form-urlencoded; charset=UTF-8"},
+        {"its type in capitals", 9000, "Application/X-WWW-Form-Urlencoded"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string body = formEncode(kVersionCheck) + "&padding=" + std::string(c.padding, 'p');
+        const Answer a = postRaw(kVersionPath, body, c.type);
+        ASSERT_TRUE(a.answered);
+        EXPECT_EQ(a.status, 200) << a.body;
+        EXPECT_EQ(a.text("status"), "success") << a.body;
+        const auto log = server->requestLog();
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.back().contentType, c.type);
+        EXPECT_EQ(log.back().body.size(), body.size());
+    }
+}
+
 class ServerWithoutControls : public ServerTest {
 protected:
     standin::ServerOptions options() const override {
@@ -228,6 +254,50 @@ TEST_F(ServerFaults, InvalidInstructionsAreRefused) {
         EXPECT_EQ(a.text("status"), "error");
     }
     EXPECT_EQ(post(kVersionPath, kVersionCheck).status, 200);
+}
+
+using ServerKeptAliveClose = FileDbServerTest;
+
+// /__test/close_kept_alive: the next request on the path, sent on a kept-alive connection, finds the
+// connection closed before any answer; it is logged without a body and nothing of it is stored. The
+// request after it, and one after /__test/clear, are served as usual.
+TEST_F(ServerKeptAliveClose, TheNextRequestFindsItsConnectionClosedUnread) {
+    const std::string createPath = "/applications/varorivova/support/create_ticket.php";
+    const std::string ticket = formEncode({{"ticket_source_type", "shop"}, {"ticket_source_id", "1001"},
+                                           {"user_branch_code", "BR01"}, {"subject", "Printer"},
+                                           {"message", "Jammed"}, {"priority", "High"}});
+    const auto tickets = [this] { return rows("SELECT COUNT(*) FROM support_tickets")[0][0]; };
+    const std::string before = tickets();
+    httplib::Client kept("127.0.0.1", server->port());
+    kept.set_keep_alive(true);
+    kept.set_read_timeout(std::chrono::seconds(10));
+    const auto warm = kept.Post(kVersionPath, formEncode(kVersionCheck), kFormType);
+    ASSERT_TRUE(warm);
+    ASSERT_EQ(warm->status, 200);
+
+    const Answer set = post("/__test/close_kept_alive", {{"path", createPath}});
+    ASSERT_EQ(set.text("status"), "success") << set.body;
+    const auto lost = kept.Post(createPath, ticket, kFormType);
+    EXPECT_FALSE(lost) << lost->status;
+    EXPECT_EQ(tickets(), before);
+    const auto log = server->requestLog();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back().path, createPath);
+    EXPECT_EQ(log.back().body, "");
+
+    const auto next = kept.Post(createPath, ticket, kFormType);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->status, 200);
+    EXPECT_EQ(tickets(), std::to_string(std::stoi(before) + 1));
+
+    ASSERT_EQ(post("/__test/close_kept_alive", {{"path", createPath}}).text("status"), "success");
+    ASSERT_EQ(post("/__test/clear", {}).text("status"), "success");
+    EXPECT_EQ(post(createPath, {{"ticket_source_type", "shop"}, {"ticket_source_id", "1001"},
+                                {"user_branch_code", "BR01"}, {"subject", "Again"}, {"message", "x"}})
+                  .text("status"),
+              "success");
+    for (const Fields &bad : {Fields{}, Fields{{"path", "no-slash"}}, Fields{{"path", createPath}, {"times", "0"}}})
+        EXPECT_EQ(post("/__test/close_kept_alive", bad).status, 400) << formEncode(bad);
 }
 
 using ServerRequestLog = ServerTest;

@@ -87,6 +87,24 @@ TEST_F(ServerSupport, ATicketAnswersOnlyToItsOwnSourceAndBranch) {
     EXPECT_EQ(rows("SELECT COUNT(*) FROM support_ticket_notes")[0][0], "0");
 }
 
+// A ticket of 5,000 Devanagari characters (15,000 bytes, 45,000 once url-encoded) is stored whole;
+// one character more is refused by the ticket's rule, not by the body's size.
+TEST_F(ServerSupport, ALongDevanagariTicketIsStoredWhole) {
+    std::string message;
+    for (int i = 0; i < 5000; ++i) message += "\xE0\xA4\x95";  // "क"
+    const auto send = [this](const std::string &text) {
+        return post(kCreatePath, {{"ticket_source_type", "shop"}, {"ticket_source_id", "1001"},
+                                  {"ticket_source_name", "Support"}, {"user_branch_code", "BR01"},
+                                  {"subject", "लंबा संदेश"}, {"message", text}, {"priority", "High"}});
+    };
+    const Answer made = send(message);
+    ASSERT_EQ(made.text("status"), "success") << made.body;
+    EXPECT_EQ(rows("SELECT message FROM support_tickets WHERE ticket_id = " + made.at("/ticket_id"))[0][0], message);
+    const Answer tooLong = send(message + "\xE0\xA4\x95");
+    EXPECT_EQ(tooLong.status, 200);
+    EXPECT_EQ(tooLong.text("message"), "Ticket text too long.");
+}
+
 TEST_F(ServerSupport, ConversationHidesInternalNotesAndNamesAuthorsByTheirOwnName) {
     const std::string id = create("Bill total wrong").at("/ticket_id");
     // The source name is the user's own, not the "Support" the request claimed.

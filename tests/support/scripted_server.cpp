@@ -24,6 +24,10 @@ void ScriptedServer::onRequest(const QString& path, std::function<Answer(const R
     fns_.insert(path, std::move(fn));
 }
 
+void ScriptedServer::queueRead(const QString& path, const Answer& answer) {
+    for (int i = 0; i < sendsOfRead(answer); ++i) queue(path, answer);
+}
+
 QList<RecordedRequest> ScriptedServer::requestsTo(const QString& path) const {
     QList<RecordedRequest> out;
     for (const auto& r : requests_)
@@ -107,6 +111,11 @@ void ScriptedServer::respond(QTcpSocket* s, const RecordedRequest& req) {
         head += a.noLength ? QByteArray("\r\nConnection: close\r\n\r\n")
                            : "\r\nContent-Length: " + QByteArray::number(a.body.size()) + "\r\nConnection: keep-alive\r\n\r\n";
         sock->write(head);
+        if (a.cutAfter >= 0) {
+            sock->write(a.body.left(a.cutAfter));
+            sock->disconnectFromHost();  // after what was written
+            return;
+        }
         if (a.trickleMs <= 0) {
             sock->write(a.body);
             if (a.noLength) sock->disconnectFromHost();

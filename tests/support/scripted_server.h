@@ -32,10 +32,13 @@ struct Answer {
     bool never = false;    // keep the connection open and never answer
     bool noLength = false; // no Content-Length: the body ends when the connection closes
     bool held = false;     // answered only when the test calls release(path): "answers late" without a clock
+    int cutAfter = -1;     // >= 0: the head and this many bytes of the body, then the connection closed
 
     static Answer json(const QByteArray& body, int status = 200) { Answer a; a.body = body; a.status = status; return a; }
     static Answer closed() { Answer a; a.close = true; return a; }
     static Answer silent() { Answer a; a.never = true; return a; }
+    // An answer that begins (status, headers, `bytes` of `body`) and is cut off there.
+    static Answer cut(const QByteArray& body, int bytes) { Answer a = json(body); a.cutAfter = bytes; return a; }
     Answer heldBack() const { Answer a = *this; a.held = true; return a; }
 };
 
@@ -59,6 +62,12 @@ public:
 
     void on(const QString& path, const Answer& answer);            // every request
     void queue(const QString& path, const Answer& answer);         // next request only (FIFO, before `on`)
+    // The next answer of a read: a closed connection is queued for its second
+    // send too (the program sends a read once more when its connection closed
+    // before the answer), so that the read fails as a whole.
+    void queueRead(const QString& path, const Answer& answer);
+    // The requests a read answered so makes: two for a closed connection.
+    static int sendsOfRead(const Answer& answer) { return answer.close ? 2 : 1; }
     void onRequest(const QString& path, std::function<Answer(const RecordedRequest&)> fn);
 
     const QList<RecordedRequest>& requests() const { return requests_; }

@@ -58,7 +58,7 @@ QCoro::Task<Outcome<BillPrintData>> BillPrintDataService::fetchBillPrintData(QSt
                             {QStringLiteral("bill_id"), billId},
                             {QStringLiteral("billNo"), billNo},
                             {QStringLiteral("branch_code"), branchCode}};
-    const ApiResult r = co_await ApiClient::instance().postForm(baseAddress + kPrintDataPath, fields, gTimeLimit);
+    const ApiResult r = co_await ApiClient::instance().postRead(baseAddress + kPrintDataPath, fields, gTimeLimit);
     if (r.failure == ApiFailure::Timeout) co_return Result::failure(SafeNet::kTimeoutText);
     if (!r.answered()) co_return Result::failure(r.errorText.isEmpty() ? SafeNet::kOtherText : r.errorText);
     if (r.status != 200) {
