@@ -6,6 +6,7 @@
 
 #include "billing/bill_kind.h"
 #include "shell/theme.h"
+#include "ui/busy_action.h"
 #include "ui/focus_mark.h"
 
 namespace app {
@@ -54,6 +55,8 @@ void BillActionButton::setActive(bool active) {
 void BillActionButton::setBusy(bool busy) {
     if (busy_ == busy) return;
     busy_ = busy;
+    // Busy, it keeps the focus and takes the keys and clicks; its dots are its busy look.
+    BusyAction::show(this, busy, isEnabled(), QString());
     if (busy)
         busyAnim_->start();
     else

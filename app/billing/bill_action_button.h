@@ -8,7 +8,8 @@ namespace app {
 
 // A full-width rounded action button of the bill screens. It stays focusable
 // when inactive (Enter on it may still mean something); a click acts only
-// while it is active and not busy. The main Enter key goes to `onEnter`,
+// while it is active and not busy. Busy, it keeps the focus and takes the
+// keys without acting (BusyAction). The main Enter key goes to `onEnter`,
 // which says whether the key is consumed; the keypad's Enter never acts.
 class BillActionButton : public QAbstractButton {
     Q_OBJECT

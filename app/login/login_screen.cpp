@@ -36,6 +36,7 @@
 #include "shell/routes.h"
 #include "shell/safe_net.h"
 #include "shell/user_context.h"
+#include "ui/busy_action.h"
 
 namespace app {
 
@@ -393,6 +394,8 @@ void LoginScreen::render() {
         eye->setIcon(eyeIcon(state_->passwordVisible()));
         eye->setText(state_->passwordVisible() ? QStringLiteral("Hide password") : QStringLiteral("Show password"));
     }
+    // A spinner takes the button's place while the login runs: the focus waits for the button meanwhile.
+    BusyAction::show(loginButton_, state_->busy(), true, QString());
     if (!state_->ready())
         loginArea_->setCurrentIndex(0);
     else if (state_->busy())

@@ -16,6 +16,7 @@
 #include "shell/detached_task.h"
 #include "shell/quenbys_banner_ad.h"
 #include "shell/theme.h"
+#include "ui/busy_action.h"
 #include "ui/client_form.h"
 #include "ui/glyph_icons.h"
 #include "ui/offline_banner.h"
@@ -312,8 +313,8 @@ void EditClientScreen::refresh() {
     p.searchButton->setVisible(s.hintReady());
     p.searchButton->setEnabled(s.searchEnabled());
     p.searchButton->setText(s.searching() ? QStringLiteral("…") : QStringLiteral("SEARCH"));
-    p.update->setEnabled(s.updateEnabled());
-    p.update->setText(s.saving() ? QStringLiteral("…") : QStringLiteral("UPDATE"));
+    p.update->setText(s.saving() ? BusyAction::kBusyText : QStringLiteral("UPDATE"));
+    BusyAction::show(p.update, s.saving(), s.updateEnabled(), QString());
     p.searchHint->setVisible(s.showSearchHint());
     p.requiredHint->setVisible(s.showRequiredHint());
 }

@@ -19,6 +19,7 @@
 #include "shell/theme.h"
 #include "shell/safe_net.h"
 #include "shell/state_cities.h"
+#include "ui/busy_action.h"
 #include "ui/busy_view.h"
 #include "ui/dialog_wait.h"
 #include "ui/drawn_symbols.h"
@@ -540,8 +541,8 @@ void NewClientScreen::render() {
     errorText_->setText(st->error().value_or(QString()));
     offlineStrip_->setOffline(st->offline());
     hint_->setVisible(st->hintShown());
-    save_->setEnabled(st->saveEnabled());
-    save_->setText(st->saving() ? QStringLiteral("…") : QStringLiteral("Save"));
+    save_->setText(st->saving() ? BusyAction::kBusyText : QStringLiteral("Save"));
+    BusyAction::show(save_, st->saving(), st->saveEnabled(), QString());
     for (int i = 0; i < kClientFieldCount; ++i) {
         clientform::showText(fields_[i].edit, st->text(ClientField(i)));
         clientform::showClear(fields_[i]);

@@ -18,6 +18,7 @@
 #include "shell/platform/platform.h"
 #include "shell/safe_net.h"
 #include "shell/theme.h"
+#include "ui/busy_action.h"
 #include "ui/selector_sheet.h"
 #include "ui/typing_filter.h"
 
@@ -317,6 +318,7 @@ qint64 BillPaymentForm::deliveredQuantity() const {
 
 void BillPaymentForm::setDelivering(bool delivering) {
     setLabelText(deliver_, QStringLiteral("🚚"), delivering ? QStringLiteral("Delivering...") : QStringLiteral("Delivered"));
+    BusyAction::show(deliver_, delivering, true, QString());  // its label says it
 }
 
 void BillPaymentForm::setActionsShown(bool shown) { actions_->setVisible(shown); }

@@ -22,6 +22,7 @@
 #include "shell/safe_net.h"
 #include "shell/theme.h"
 #include "shell/user_context.h"
+#include "ui/busy_action.h"
 #include "ui/busy_view.h"
 #include "ui/error_panel.h"
 #include "ui/section_card.h"
@@ -428,6 +429,8 @@ void ClientPaymentTab::render() {
     if (number_->text() != st.number) number_->setText(st.number);
     syncing_ = false;
     mode_->setText(QStringLiteral("💳  ") + st.mode.value_or(QStringLiteral("Select MOP")) + QStringLiteral("  ▾"));
+    // Busy before its card may give way to the spinner (a lost payment's check looks the client up again).
+    BusyAction::show(pay_, st.paying);
     if (st.loading)
         panel_->setCurrentWidget(busyView_);
     else if (st.hasError()) {

@@ -17,6 +17,7 @@
 #include "shell/quenbys_banner_ad.h"
 #include "shell/theme.h"
 #include "shell/user_context.h"
+#include "ui/busy_action.h"
 #include "ui/busy_view.h"
 #include "ui/confirm_removal.h"
 #include "ui/drawn_symbols.h"
@@ -624,8 +625,8 @@ void DailyExpenseTab::render() {
     tileName_->setStyleSheet(placeholder ? theme::css("color:@slate;font-size:12px;") : theme::css("color:@primary;font-weight:bold;"));
     hint_->setVisible(st.ready && !st.hasError() && !st.loading && !st.saving && !st.requiredOk());
     save_->setVisible(st.ready);
-    save_->setEnabled(st.saveEnabled());
     save_->setText(st.saving ? QStringLiteral("Saving...") : QStringLiteral("Save Expense"));
+    BusyAction::show(save_, st.saving, st.saveEnabled(), QString());
 }
 
 QCoro::Task<> DailyExpenseTab::pickExpense() {

@@ -25,6 +25,7 @@
 #include "shell/json_text.h"
 #include "shell/navigator.h"
 #include "shell/theme.h"
+#include "ui/busy_action.h"
 #include "ui/busy_view.h"
 #include "ui/error_panel.h"
 #include "ui/section_card.h"
@@ -563,7 +564,7 @@ void NoBillPaymentScreen::render() {
     chipWasShown_ = st.statusShown;
     qty_->setReadOnly(st.isDeliveredOrVoid());
     const bool enabled = st.deliverEnabled();
-    deliver_->setEnabled(enabled);
+    BusyAction::show(deliver_, st.saving, enabled);
     deliver_->setToolTip(enabled ? QStringLiteral("🚚 Click to Delivered")
                                  : QStringLiteral("Advance amount does not exist (From Advance disabled)"));
     mode_->setText(QStringLiteral("👛  ") + st.modeText() + QStringLiteral("  ▾"));

@@ -23,6 +23,7 @@
 #include "shell/platform/platform.h"
 #include "shell/routes.h"
 #include "shell/safe_net.h"
+#include "ui/busy_action.h"
 #include "ui/busy_view.h"
 #include "ui/client_form.h"
 #include "ui/date_picker.h"
@@ -619,8 +620,8 @@ void BookingWiseScreen::render() {
     dateField_->setCurrentIndex(std::max(0, dateField_->findData(s->dateField)));
     sortBy_->setCurrentIndex(std::max(0, sortBy_->findData(s->sortBy)));
     sortDir_->setCurrentIndex(std::max(0, sortDir_->findData(s->sortDir)));
-    export_->setEnabled(!s->exporting);
     export_->setText(s->exporting ? QStringLiteral("⏳ Export CSV") : QStringLiteral("⬇ Export CSV"));
+    BusyAction::show(export_, s->exporting, true, QString());
     more_->setVisible(s->loadingMore);
     for (QScrollArea* row : filterRows_) SidewaysRow::fitHeight(row);
 

@@ -1,5 +1,6 @@
 #include "settings/broadcast_message_screen.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -24,6 +25,7 @@
 #include "shell/quenbys_banner_ad.h"
 #include "shell/theme.h"
 #include "shell/write_check.h"
+#include "ui/busy_action.h"
 #include "ui/date_picker.h"
 #include "ui/dialog_wait.h"
 #include "ui/offline_banner.h"
@@ -605,6 +607,14 @@ QCoro::Task<> BroadcastMessageSettingsScreen::askDelete(QString id) {
 }
 
 void BroadcastMessageSettingsScreen::rebuildList() {
+    // The entry's control that had the focus (its bin, while its delete runs) has it again in the entry made anew.
+    QString focusedId, focusedName;
+    if (QWidget* f = QApplication::focusWidget())
+        for (const QPointer<QWidget>& w : entryWidgets_)
+            if (w && w->isAncestorOf(f)) {
+                focusedId = w->property("broadcastId").toString();
+                focusedName = f->objectName();
+            }
     for (const QPointer<QWidget>& w : entryWidgets_)
         if (w) w->deleteLater();
     entryWidgets_.clear();
@@ -650,7 +660,8 @@ void BroadcastMessageSettingsScreen::rebuildList() {
         del->setObjectName(QStringLiteral("DeleteEntry"));
         del->setText(QStringLiteral("🗑"));
         del->setStyleSheet(theme::css("color:@danger;"));
-        del->setEnabled(!state_->deleting(id));  // a delete under way or being checked is the only one
+        // A delete under way or being checked is the only one: its bin is busy.
+        BusyAction::show(del, state_->deleting(id));
         h->addWidget(edit);
         h->addWidget(del);
         connect(edit, &QToolButton::clicked, this, [this, i] { state_->startEditing(i); });
@@ -659,6 +670,9 @@ void BroadcastMessageSettingsScreen::rebuildList() {
         });
         entries_->addWidget(row);
         entryWidgets_ << row;
+        if (!focusedName.isEmpty() && id == focusedId)
+            if (auto* again = row->findChild<QWidget*>(focusedName); again && again->isEnabled())
+                again->setFocus(Qt::OtherFocusReason);
     }
 }
 
@@ -674,7 +688,7 @@ void BroadcastMessageSettingsScreen::refresh() {
     const bool saving = state_->saving();
     save_->setText(saving ? (editing ? QStringLiteral("Updating...") : QStringLiteral("Saving..."))
                           : (editing ? QStringLiteral("Update") : QStringLiteral("Save")));
-    save_->setEnabled(!saving);
+    BusyAction::show(save_, saving, true, QString());  // its label says it
     cancel_->setVisible(editing);
     cancel_->setEnabled(!saving);
     if (state_->isOffline()) {

@@ -1,5 +1,6 @@
 #include "settings/cloth_rate_screen.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QJsonArray>
@@ -226,8 +227,7 @@ void ClothRateScreen::refresh() {
     tableArea_->setCurrentIndex(empty ? 0 : 1);
     const bool ok = requiredOk();
     hint_->setVisible(pickerReady_ && !hasError() && !loading_ && !saving_ && !ok);
-    saveButton_->setEnabled(!hasError() && !loading_ && !saving_ && ok);
-    saveButton_->setBusy(saving_);
+    saveButton_->setBusy(saving_, !hasError() && !loading_ && ok);
     emit changed();
 }
 
@@ -290,8 +290,15 @@ void ClothRateScreen::activateSave() {
         notice(*message, int(NoticeKind::warning));
         return;
     }
-    startDetached(addClothRate());
-    clothButton_->setFocus(Qt::OtherFocusReason);
+    // The focus stays on Save while the rate is sent and checked (a Return meanwhile does nothing); once
+    // saved, the editor starts afresh on the cloth button for the next cloth.
+    startDetached([](QPointer<ClothRateScreen> self) -> QCoro::Task<> {
+        co_await self->addClothRate();
+        if (!self || self->saving_ || self->selected_ != kNoCloth) co_return;
+        const QWidget* f = QApplication::focusWidget();
+        if (!f || f == self->saveButton_ || f->isAncestorOf(self->saveButton_))
+            self->clothButton_->setFocus(Qt::OtherFocusReason);
+    }(this));
 }
 
 QCoro::Task<> ClothRateScreen::fetchClothesList() {

@@ -1,5 +1,6 @@
 #include "settings/employee_access_screen.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -21,6 +22,7 @@
 #include "shell/json_as_text.h"
 #include "shell/platform/platform.h"
 #include "shell/theme.h"
+#include "ui/busy_action.h"
 #include "ui/offline_banner.h"
 #include "ui/remote_image.h"
 
@@ -396,6 +398,14 @@ QWidget* EmployeeAccessScreen::card(const QString& userId) const {
 }
 
 void EmployeeAccessScreen::rebuildCards() {
+    // The control that had the focus in a card (its save, after a save) has it again in the card made anew.
+    QString focusedCard, focusedName;
+    if (QWidget* f = QApplication::focusWidget())
+        for (const QPointer<QWidget>& c : cardWidgets_)
+            if (c && c->isAncestorOf(f) && !f->objectName().isEmpty()) {
+                focusedCard = c->property("userId").toString();
+                focusedName = f->objectName();
+            }
     for (const QPointer<QWidget>& c : cardWidgets_)
         if (c) c->deleteLater();
     cardWidgets_.clear();
@@ -405,6 +415,9 @@ void EmployeeAccessScreen::rebuildCards() {
         cardWidgets_ << c;
     }
     refresh();
+    if (QWidget* c = card(focusedCard); c && !focusedCard.isEmpty())
+        if (auto* again = c->findChild<QWidget*>(focusedName); again && again->isVisibleTo(c) && again->isEnabled())
+            again->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget* EmployeeAccessScreen::makeCard(int index) {
@@ -520,7 +533,7 @@ QWidget* EmployeeAccessScreen::makeCard(int index) {
             switches[i]->setChecked(en.flags[i] == 1);
         }
         save->setText(en.saving ? QStringLiteral("Saving...") : QStringLiteral("💾  Save Changes"));
-        save->setEnabled(!en.saving);
+        BusyAction::show(save, en.saving, true, QString());
         spinner->setVisible(en.saving);
         expand->setVisible(!en.saving);
     };

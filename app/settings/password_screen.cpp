@@ -167,9 +167,7 @@ void PasswordScreen::setTextVisible(bool visible) {
 void PasswordScreen::refresh() {
     banner_->setOffline(state_->isOffline());
     button_->setVisible(shown_);
-    button_->setEnabled(!first_->text().trimmed().isEmpty() && !second_->text().trimmed().isEmpty() &&
-                        !state_->busy());
-    button_->setBusy(state_->busy());
+    button_->setBusy(state_->busy(), !first_->text().trimmed().isEmpty() && !second_->text().trimmed().isEmpty());
 }
 
 void PasswordScreen::submit() {

@@ -20,6 +20,7 @@
 #include "shell/write_check.h"
 #include "shell/json_as_text.h"
 #include "shell/platform/platform.h"
+#include "ui/busy_action.h"
 #include "ui/remote_image.h"
 
 namespace app {
@@ -308,7 +309,7 @@ void PictureUploadBlock::refresh() {
     pick_->setEnabled(allowed_ && !up);
     camera_->setEnabled(allowed_ && !up);
     upload_->setText(up ? QStringLiteral("Uploading...") : QStringLiteral("☁  Upload"));
-    upload_->setEnabled(allowed_ && !up && state_->picked());
+    BusyAction::show(upload_, up, allowed_ && state_->picked(), QString());  // its label says it
     remove_->setVisible(state_->pickedBytes().has_value());
     remove_->setEnabled(!up);
     progress_->setVisible(up);

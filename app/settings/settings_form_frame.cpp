@@ -106,8 +106,7 @@ void SettingsFormFrame::refresh() {
     const bool ok = requiredOk();
     hint_->setVisible(slots_.requiredHint && visible_ && !loading_ && !saving_ && !hasError() && !ok);
     saveButton_->setVisible(visible_);
-    saveButton_->setEnabled(!hasError() && ok && !saving_ && !loading_);
-    saveButton_->setBusy(saving_);
+    saveButton_->setBusy(saving_, !hasError() && ok && !loading_);
     emit changed();
 }
 

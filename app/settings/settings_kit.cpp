@@ -10,6 +10,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "ui/busy_action.h"
 #include "ui/busy_view.h"
 #include "ui/glyph_icons.h"
 #include "ui/typing_filter.h"
@@ -219,9 +220,12 @@ SettingsSaveButton::SettingsSaveButton(const QString& label, QWidget* parent) : 
     restyle();
 }
 
-void SettingsSaveButton::setBusy(bool busy) {
+void SettingsSaveButton::setBusy(bool busy) { setBusy(busy, isEnabled()); }
+
+void SettingsSaveButton::setBusy(bool busy, bool enabled) {
     busy_ = busy;
-    setText(busy ? QStringLiteral("…") : label_);
+    setText(busy ? BusyAction::kBusyText : label_);
+    BusyAction::show(this, busy, enabled, QString());  // the label is the button's own
 }
 
 void SettingsSaveButton::keyPressEvent(QKeyEvent* e) {

@@ -80,12 +80,15 @@ private:
 
 // The wide save button: the brand gradient while enabled, grey while not,
 // "…" in place of its label while busy. Enter and the keypad's Enter press
-// it while it has the focus and is enabled.
+// it while it has the focus and is enabled. Busy, it stays enabled and keeps
+// the focus, and takes the keys and clicks without acting (BusyAction).
 class SettingsSaveButton : public QPushButton {
     Q_OBJECT
 public:
     SettingsSaveButton(const QString& label, QWidget* parent = nullptr);
     void setBusy(bool busy);
+    // Busy or not, and enabled as `enabled` says while it is not busy.
+    void setBusy(bool busy, bool enabled);
     bool isBusy() const { return busy_; }
     // A button that serves several forms changes its label with the form.
     void setLabel(const QString& label) {

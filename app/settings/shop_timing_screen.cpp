@@ -483,8 +483,7 @@ void ShopTimingScreen::refresh() {
     hint_->setVisible(s.requiredHintShown());
     button_->setVisible(s.buttonReady());
     button_->setLabel(s.bottomButtonLabel());
-    button_->setEnabled(s.bottomButtonEnabled());
-    button_->setBusy(s.saving(s.tab()));
+    button_->setBusy(s.saving(s.tab()), s.bottomButtonEnabled());
 }
 
 }  // namespace app

@@ -31,6 +31,7 @@
 #include "shell/platform/platform.h"
 #include "shell/quenbys_banner_ad.h"
 #include "shell/safe_net.h"
+#include "ui/busy_action.h"
 #include "ui/client_form.h"
 #include "ui/message_dialog.h"
 #include "ui/picker_tile.h"
@@ -612,8 +613,9 @@ void UserRegistrationForm::render() {
     hint_->setVisible(s->requiredHintShown());
     auto* button = static_cast<SubmitButton*>(submit_);
     button->setVisible(s->ready());
-    button->setEnabled(s->submitEnabled());
-    button->setBusy(s->submitting());
+    // From the branch check to the answer it spins, keeps the focus and takes the keys.
+    button->setBusy(s->busy());
+    BusyAction::show(button, s->busy(), s->submitEnabled(), QString());
 }
 
 }  // namespace app

@@ -15,6 +15,7 @@
 #include "shell/assets.h"
 #include "shell/detached_task.h"
 #include "support/suggestion_tab_state.h"
+#include "ui/busy_action.h"
 #include "ui/offline_banner.h"
 #include "shell/theme.h"
 
@@ -213,7 +214,7 @@ void SuggestionTab::_refresh() {
     greeting_->setText(state_->greeting());
     subjectClear_->setVisible(!subject_->text().trimmed().isEmpty());
     suggestionClear_->setVisible(!suggestion_->toPlainText().trimmed().isEmpty());
-    send_->setEnabled(state_->canSend());
+    BusyAction::show(send_, state_->sending(), state_->canSend());
 }
 
 void SuggestionTab::_resetFields() {

@@ -14,6 +14,7 @@
 #include "shell/navigator.h"
 #include "shell/theme.h"
 #include "support/ticket_detail_page_state.h"
+#include "ui/busy_action.h"
 #include "ui/busy_view.h"
 
 namespace app {
@@ -191,10 +192,10 @@ void TicketDetailPage::refresh() {
     const bool loading = state_->loading();
     content_->setCurrentIndex(loading ? 0 : 1);
     closeTicket_->setVisible(!closed && !loading);
-    closeTicket_->setEnabled(!state_->closing());
+    BusyAction::show(closeTicket_, state_->closing());
     composer_->setVisible(!closed);
     lockBar_->setVisible(closed);
-    send_->setEnabled(!state_->replying());
+    BusyAction::show(send_, state_->replying());
     number_->setText(t.ticketNo);
     statusChip_->setText((closed ? QStringLiteral("✔ ") : QStringLiteral("⏳ ")) + t.status);
     priorityChip_->setText(QStringLiteral("⚑ ") + t.priority);

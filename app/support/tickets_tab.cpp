@@ -23,6 +23,7 @@
 #include "support/support_requests.h"
 #include "support/ticket_detail_page.h"
 #include "support/tickets_tab_state.h"
+#include "ui/busy_action.h"
 #include "ui/busy_view.h"
 #include "ui/offline_banner.h"
 #include "shell/theme.h"
@@ -246,7 +247,7 @@ CreateTicketSheet::CreateTicketSheet(TicketsTabState* state, QWidget* anchor) : 
 void CreateTicketSheet::refresh() {
     subjectClear_->setVisible(!subject_->text().trimmed().isEmpty());
     messageClear_->setVisible(!message_->toPlainText().trimmed().isEmpty());
-    submit_->setEnabled(!state_->creating());
+    BusyAction::show(submit_, state_->creating());
     // The state empties the text after a created ticket.
     if (state_->subject().isEmpty() && !subject_->text().isEmpty()) subject_->clear();
     if (state_->message().isEmpty() && !message_->toPlainText().isEmpty()) message_->clear();

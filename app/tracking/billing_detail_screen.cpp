@@ -41,6 +41,7 @@
 #include "shell/write_check.h"
 #include "tracking/detail_kit.h"
 #include "tracking/status_rules.h"
+#include "ui/busy_action.h"
 #include "ui/busy_view.h"
 #include "ui/focus_mark.h"
 #include "ui/modal_overlay.h"
@@ -710,10 +711,11 @@ QWidget* BillingDetailScreen::headerCard(QWidget* parent) {
     if (s.showsQtyUpdate()) {
         auto* update = new QPushButton(s._qtyUpdating ? QStringLiteral("Updating...") : QStringLiteral("Update"), f);
         update->setObjectName(QStringLiteral("UpdateDeliveredQty"));
-        update->setEnabled(!s._qtyUpdating && !s._busy);
-        update->setStyleSheet(theme::css("QPushButton{background:@primary;color:white;border-radius:10px;padding:4px 12px;"
-                                             "border:2px solid transparent;}QPushButton:focus{border-color:@accent;}"
-                                             "QPushButton:disabled{background:@grey400;}"));
+        BusyAction::show(update, s._qtyUpdating || s._busy, true, QString());  // its label says it
+        update->setStyleSheet(
+            theme::css("QPushButton{background:@primary;color:white;border-radius:10px;padding:4px 12px;"
+                       "border:2px solid transparent;}QPushButton:focus{border-color:@accent;}"
+                       "QPushButton:disabled,QPushButton[busy=\"true\"]{background:@grey400;}"));
         qty->addWidget(update);
         connect(update, &QPushButton::clicked, this, [this] { startDetached(openPendingQtyUpdateDialog()); });
     }

@@ -27,6 +27,7 @@
 #include "shell/user_context.h"
 #include "tracking/detail_kit.h"
 #include "tracking/status_rules.h"
+#include "ui/busy_action.h"
 #include "ui/busy_view.h"
 #include "ui/focus_mark.h"
 #include "ui/remote_image.h"
@@ -533,10 +534,11 @@ QWidget* BookingDetailScreen::itemsSection(QWidget* parent) {
         if (s.itemHasUpdate(item)) {
             auto* update = new QPushButton(s._qtyUpdating ? QStringLiteral("Updating...") : QStringLiteral("✎ Update"), f);
             update->setObjectName(QStringLiteral("ItemUpdate%1").arg(index));
-            update->setEnabled(!s._qtyUpdating && !s._busy);
-            update->setStyleSheet(theme::css("QPushButton{color:@primary;background:white;border:1px solid @primary;"
-                                             "border-radius:10px;padding:4px 12px;}QPushButton:focus{border:2px solid @navy;}"
-                                             "QPushButton:disabled{color:@grey400;border-color:@grey400;}"));
+            BusyAction::show(update, s._qtyUpdating || s._busy, true, QString());  // its label says it
+            update->setStyleSheet(
+                theme::css("QPushButton{color:@primary;background:white;border:1px solid @primary;"
+                           "border-radius:10px;padding:4px 12px;}QPushButton:focus{border:2px solid @navy;}"
+                           "QPushButton:disabled,QPushButton[busy=\"true\"]{color:@grey400;border-color:@grey400;}"));
             c->addWidget(update, 0, Qt::AlignRight);
             connect(update, &QPushButton::clicked, this, [this, item] { startDetached(openPendingQtyUpdateDialogForItem(item)); });
         }
@@ -556,8 +558,8 @@ QWidget* BookingDetailScreen::controls(QWidget* parent) {
         auto* row = new QHBoxLayout;
         auto* accept = detailkit::filledButton(QStringLiteral("✔ Accept"), theme::kGreen.rgba(), w, "BookingAccept");
         auto* reject = detailkit::filledButton(QStringLiteral("✕ Reject"), theme::kRedAccent.rgba(), w, "BookingReject");
-        accept->setEnabled(!s._busy);
-        reject->setEnabled(!s._busy);
+        BusyAction::show(accept, s._busy, true, QString());
+        BusyAction::show(reject, s._busy, true, QString());
         row->addWidget(accept, 1);
         row->addWidget(reject, 1);
         col->addLayout(row);

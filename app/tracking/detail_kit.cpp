@@ -1,5 +1,6 @@
 #include "tracking/detail_kit.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -23,6 +24,7 @@
 #include "shell/safe_net.h"
 #include "shell/theme.h"
 #include "ui/area_frame.h"
+#include "ui/busy_action.h"
 #include "ui/busy_view.h"
 
 namespace app::detailkit {
@@ -215,17 +217,26 @@ DetailPage detailPage(const QString& prefix) {
 
 void DetailPage::show(QWidget* screen, bool loading, const std::optional<QString>& error,
                       const std::function<QWidget*()>& build) const {
-    if (loading) {
-        stack->setCurrentWidget(loadingView);
-        return;
-    }
-    if (error) {
-        errorText->setText(*error);
-        stack->setCurrentWidget(errorView);
-        return;
-    }
+    // The control that had the focus when the spinner or the failure took the content's place (a status
+    // chip whose change is reloaded, checked) takes it again once the content is back.
+    static const char* const kHeldFocus = "heldFocusName";
+    // Only while the window's focus is in the screen: an overlay open over it (a dialog whose request
+    // rebuilt the content) keeps its own, and gives it back by name when it closes.
+    const QWidget* now = QApplication::focusWidget();
+    const bool focusHere = !now || now == screen || screen->isAncestorOf(now);
     QWidget* focused = screen->focusWidget();
-    const QString focusName = focused && loadedView->isAncestorOf(focused) ? focused->objectName() : QString();
+    const bool inContent = focusHere && focused && loadedView->isAncestorOf(focused);
+    if (loading || error) {
+        if (inContent) stack->setProperty(kHeldFocus, focused->objectName());
+        if (error) errorText->setText(*error);
+        stack->setCurrentWidget(loading ? loadingView : errorView);
+        return;
+    }
+    const bool held = focusHere && (!focused || focused == screen || focused == stack || stack->isAncestorOf(focused));
+    const QString focusName = inContent ? focused->objectName()
+                              : held    ? stack->property(kHeldFocus).toString()
+                                        : QString();
+    stack->setProperty(kHeldFocus, QVariant());
     QWidget* content = build();
     if (QWidget* old = loadedView->takeWidget()) {
         old->hide();
@@ -233,8 +244,14 @@ void DetailPage::show(QWidget* screen, bool loading, const std::optional<QString
     }
     loadedView->setWidget(content);
     stack->setCurrentWidget(loadedView);
-    if (!focusName.isEmpty())
-        if (auto* again = loadedView->findChild<QWidget*>(focusName); again && again->isEnabled()) again->setFocus();
+    if (!focusName.isEmpty()) {
+        // Gone (a step now passed): the content keeps the focus, never the next control of the chain.
+        auto* again = loadedView->findChild<QWidget*>(focusName);
+        if (again && again->isEnabled() && again->focusPolicy() != Qt::NoFocus)
+            again->setFocus();
+        else
+            loadedView->setFocus();
+    }
 }
 
 QFrame* card(QWidget* parent, QVBoxLayout** into, const QString& extra) {
@@ -251,8 +268,8 @@ QPushButton* filledButton(const QString& text, QRgb colour, QWidget* parent, con
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setStyleSheet(theme::css("QPushButton{background:%1;color:white;font-weight:bold;border-radius:10px;"
-                                    "padding:6px 14px;}QPushButton:focus{border:2px solid @navy;}"
-                                    "QPushButton:disabled{background:@grey400;}")
+                                "padding:6px 14px;}QPushButton:focus{border:2px solid @navy;}"
+                                "QPushButton:disabled,QPushButton[busy=\"true\"]{background:@grey400;}")
                          .arg(css(colour)));
     return b;
 }
@@ -338,11 +355,13 @@ QPushButton* stepChip(QWidget* parent, const QString& step, const char* name, in
     chip->setObjectName(QString::fromLatin1(name));
     chip->setProperty("look", look);
     chip->setAccessibleDescription(look);
-    chip->setEnabled(allowed && !busy);
     chip->setFocusPolicy(allowed ? Qt::StrongFocus : Qt::NoFocus);
     chip->setStyleSheet(theme::css("QPushButton{color:%1;background:%2;border:1px solid %3;border-radius:14px;"
-                                       "padding:6px 14px;font-weight:600;}QPushButton:focus{border:2px solid @navy;}")
+                                   "padding:6px 14px;font-weight:600;}QPushButton:focus{border:2px solid @navy;}"
+                                   "QPushButton[busy=\"true\"]{color:@grey600;}")
                             .arg(css(c), tint(fill, 0.12), tint(c, 0.35)));
+    // While a status request runs the chips are busy: the focused one keeps the focus and takes the keys.
+    BusyAction::show(chip, allowed && busy, allowed, QString());
     return chip;
 }
 
@@ -488,8 +507,8 @@ void DeliveredQtyDialog::setSubmitting(bool on) {
     submitting_ = on;
     close_->setEnabled(!on);
     cancel_->setEnabled(!on);
-    update_->setEnabled(!on);
-    update_->setText(on ? QStringLiteral("…") : QStringLiteral("Update"));
+    BusyAction::show(update_, on, true, QString());
+    update_->setText(on ? BusyAction::kBusyText : QStringLiteral("Update"));
 }
 
 QCoro::Task<> DeliveredQtyDialog::submit() {

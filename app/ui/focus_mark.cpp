@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "shell/theme.h"
+#include "ui/busy_action.h"
 
 namespace app::focusmark {
 
@@ -66,6 +67,7 @@ bool activateFocusedButton(QWidget* frame, QKeyEvent* e) {
     auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
     if (!button || !frame->isAncestorOf(button) || keepsOwnEnter(button)) return false;
     if (KeyOrigin::instance().first != button) return false;  // the key was meant for another widget
+    if (BusyAction::isBusy(button)) return true;              // its request runs: the key is taken, and does nothing
     if (!button->isEnabled() || !button->isVisible()) return false;
     button->click();
     return true;

@@ -26,6 +26,8 @@ ModalOverlay::ModalOverlay(QWidget* anchor) : QWidget(frameOf(anchor)), card_(ne
     card_->setObjectName(QStringLiteral("OverlayCard"));
     card_->setFocusPolicy(Qt::StrongFocus);
     previousFocus_ = QApplication::focusWidget();
+    if (previousFocus_) previousName_ = previousFocus_->objectName();
+    anchor_ = anchor;
     focusmark::watchKeys();
     parentWidget()->installEventFilter(this);
     // An overlay belongs to the screen that opened it: when that screen goes
@@ -87,8 +89,23 @@ void ModalOverlay::finish(const QVariant& result) {
     // take it away, whichever the event loop runs first.
     emit closed(result);
     hide();
-    if (previousFocus_) previousFocus_->setFocus();
+    // The control it came from takes the focus back; one made anew in its place meanwhile (a screen
+    // that rebuilt its content while the overlay was open) takes it under the same name.
+    if (previousFocus_ && previousFocus_->isVisible())
+        previousFocus_->setFocus();
+    else if (QWidget* again = sameNamedInAnchor())
+        again->setFocus();
+    else if (previousFocus_)
+        previousFocus_->setFocus();
     deleteLater();
+}
+
+QWidget* ModalOverlay::sameNamedInAnchor() const {
+    if (!anchor_ || previousName_.isEmpty()) return nullptr;
+    QWidget* found = nullptr;
+    for (QWidget* w : anchor_->findChildren<QWidget*>(previousName_))
+        if (w != previousFocus_ && w->isVisible() && w->isEnabled()) found = w;
+    return found;
 }
 
 QRect ModalOverlay::cardGeometry(const QRect& area) const {

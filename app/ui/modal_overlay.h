@@ -44,9 +44,13 @@ protected:
 private:
     void place();
     bool isAbove(const QWidget* w) const;
+    // A shown control of the anchor named as the one that had the focus before (made anew since).
+    QWidget* sameNamedInAnchor() const;
     QWidget* card_;
     bool closed_ = false;
     QPointer<QWidget> previousFocus_;
+    QString previousName_;
+    QPointer<QWidget> anchor_;
     QMetaObject::Connection focusWatch_;
     QMetaObject::Connection anchorWatch_;
 };

@@ -82,6 +82,7 @@
 #include "ui/modal_overlay.h"
 #include "ui/searchable_list_dialog.h"
 #include "ui/selector_sheet.h"
+#include "ui/busy_action.h"
 
 namespace TEST_FILE_SCOPE {
 
@@ -350,6 +351,13 @@ int clientBills(LostAnswerE2E& t) {
                                   {QStringLiteral("mobNo"), kMeera},
                                   {QStringLiteral("billType"), QStringLiteral("Washing")}});
     return int(app::JsonText::whole(a.value(u"data").value(u"total_bills").text()).value_or(-1));
+}
+
+// A busy button (its write runs or is checked) takes a press and does nothing: pressed, and true.
+bool busyPressed(QAbstractButton* b) {
+    if (!b || !b->isVisible() || !app::BusyAction::isBusy(b)) return false;
+    LostAnswerE2E::click(b);
+    return true;
 }
 
 Write billWrite() {
@@ -621,7 +629,7 @@ Write broadcastDeleteWrite() {
             [](LostAnswerE2E& t) {
                 QWidget* entry = t.broadcasts->entry(QStringLiteral("6"));
                 auto* del = entry ? entry->findChild<QToolButton*>(QStringLiteral("DeleteEntry")) : nullptr;
-                if (!del || !del->isEnabled()) return;  // the delete under way is the only one
+                if (busyPressed(del) || !del || !del->isEnabled()) return;  // the delete under way is the only one
                 LostAnswerE2E::click(del);
                 QDialog* d = nullptr;
                 ASSERT_TRUE(testsupport::waitUntil([&] {
@@ -815,7 +823,7 @@ Write voidWrite() {
             [](LostAnswerE2E& t) { openBillDetail(t, QStringLiteral("BR01/2022-23/0006"), QStringLiteral("Dry Clean")); },
             [](LostAnswerE2E& t) {
                 auto* chip = t.bill->findChild<QPushButton*>(QStringLiteral("StepVoid"));
-                if (!chip || !chip->isVisible() || !chip->isEnabled()) return;
+                if (busyPressed(chip) || !chip || !chip->isVisible() || !chip->isEnabled()) return;
                 LostAnswerE2E::click(chip);
                 auto* ask = overlayNamed(t, "VoidReasonDialog");
                 ASSERT_NE(ask, nullptr);
@@ -1442,9 +1450,11 @@ QString bookingChip(LostAnswerE2E& t, const char* name = "BookingStatusChip") {
     return chip ? chip->text() : QString();
 }
 
-// The booking's button `name` when it can be pressed; nullptr while the booking is busy.
+// The booking's button `name` when it can be pressed; nullptr while the booking is busy (the busy button
+// pressed meanwhile does nothing).
 QPushButton* bookingButton(LostAnswerE2E& t, const char* name) {
     auto* b = t.booking->findChild<QPushButton*>(QString::fromLatin1(name));
+    if (busyPressed(b)) return nullptr;
     return b && b->isVisible() && b->isEnabled() ? b : nullptr;
 }
 

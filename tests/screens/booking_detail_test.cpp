@@ -20,6 +20,7 @@
 #include "shell/write_check.h"
 #include "tracking/booking_detail_screen.h"
 #include "ui/modal_overlay.h"
+#include "ui/busy_action.h"
 
 namespace TEST_FILE_SCOPE {
 
@@ -176,7 +177,7 @@ TEST_F(BookingDetail, AcceptSendsItsFieldsOnceAndKeepsTheOldStatusWithoutAnAnswe
     server.on(kStatus, slow);
     click(button(s, "BookingAccept"));
     ASSERT_TRUE(testsupport::waitUntil([s] { return s->state()->_busy; }));
-    EXPECT_FALSE(button(s, "BookingAccept")->isEnabled());
+    EXPECT_TRUE(app::BusyAction::isBusy(button(s, "BookingAccept")));  // takes presses without acting, and keeps the focus
     s->state()->_updateStatus(QStringLiteral("approve"));  // a second tap while it runs does nothing
     ASSERT_TRUE(idle(s));
     EXPECT_EQ(server.count(kStatus), 1);

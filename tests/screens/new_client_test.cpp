@@ -23,6 +23,7 @@
 #include "ui/modal_overlay.h"
 #include "ui/searchable_list_dialog.h"
 #include "test_env.h"
+#include "ui/busy_action.h"
 
 namespace TEST_FILE_SCOPE {
 
@@ -297,7 +298,7 @@ TEST(NewClientForm, OneSaveAtATimeAndLateAnswerAfterCloseChangesNothing) {
     h->fillRequired();
     testsupport::mouseClick(h->save(), Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntil([&] { return h->state()->saving(); }));
-    EXPECT_FALSE(h->save()->isEnabled());
+    EXPECT_TRUE(app::BusyAction::isBusy(h->save()));  // takes presses without acting, and keeps the focus
     testsupport::run(h->state()->saveClient());  // dropped while the first runs
     ASSERT_TRUE(testsupport::waitUntil([&] { return h->server.count(kSavePath) == 1; }));
     delete h->screen;

@@ -12,6 +12,7 @@
 
 #include "payments/no_bill_payment_screen.h"
 #include "ui/selector_sheet.h"
+#include "ui/busy_action.h"
 
 namespace TEST_FILE_SCOPE {
 
@@ -365,7 +366,7 @@ TEST_F(NoBillPayment, OneDeliveryAtATimeAndStaleLoadsDropped) {
     server.on(kDeliver, held);
     testsupport::keyClick(s->amountField(Amount::CurrentPaid), Qt::Key_D, Qt::ControlModifier);
     ASSERT_TRUE(testsupport::waitUntil([&] { return s->state()->saving; }));
-    EXPECT_FALSE(s->deliverButton()->isEnabled());
+    EXPECT_TRUE(app::BusyAction::isBusy(s->deliverButton()));  // takes presses without acting, and keeps the focus
     testsupport::keyClick(s->amountField(Amount::CurrentPaid), Qt::Key_D, Qt::ControlModifier);
     click(s->deliverButton());
     ASSERT_TRUE(testsupport::waitUntil([&] { return !s->state()->saving; }));

@@ -25,6 +25,7 @@
 #include "ui/searchable_list_dialog.h"
 #include "signin/user_registration_form.h"
 #include "test_env.h"
+#include "ui/busy_action.h"
 
 namespace TEST_FILE_SCOPE {
 
@@ -474,7 +475,7 @@ TEST(RegistrationBranchCheck, AFailedCheckAtSubmissionSendsNothing) {
     testsupport::keyClick(h.field("BranchCode"), Qt::Key_Return);
     ASSERT_TRUE(testsupport::waitUntil([&] { return h.submit()->isEnabled(); }));
     testsupport::mouseClick(h.submit(), Qt::LeftButton);
-    EXPECT_FALSE(h.submit()->isEnabled());  // one submission at a time
+    EXPECT_TRUE(app::BusyAction::isBusy(h.submit()));  // one submission at a time: presses do nothing
     EXPECT_EQ(h.closeMessage(), QStringLiteral("Notice: Shop closed"));
     EXPECT_EQ(h.noticesAfterSettling(), QStringList{QStringLiteral("Warning: Shop closed")});
     EXPECT_EQ(h.server.count(kCheckPath), 2);
