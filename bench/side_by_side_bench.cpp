@@ -10,7 +10,9 @@
 //                              libxlsxwriter; with the window's paints and longest event-loop
 //                              wait during the export
 //   kept_alive_request         the stand-in server vs a bare cpp-httplib server, per request
-// BENCH_RUNS sets the runs per figure (median reported).
+// Every row times the project and its anchor in turns, A, B, A, B ..., one pair at a time, and
+// prints the median of the pair ratios with the least and greatest (sbs::reportPairs): a stretch
+// of load then falls on both figures of a pair alike. BENCH_RUNS sets the pairs (7 unless set).
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -71,15 +73,22 @@ const PellomarVersionResource kVersion{"com.quenbys", "pellomar", "1.0.0+7", "co
                                        "pellomar",    "pellomar", "1.0.0+7"};
 std::string gSelf;  // this program, for its child runs
 
-// Runs `fn` `n` times; the median milliseconds.
-double medianMs(int n, const std::function<void()>& fn) {
-    std::vector<double> t;
-    for (int i = 0; i < n; ++i) {
-        const double t0 = sbs::nowMs();
-        fn();
-        t.push_back(sbs::nowMs() - t0);
+// Milliseconds of one run of `fn`.
+double timeMs(const std::function<void()>& fn) {
+    const double t0 = sbs::nowMs();
+    fn();
+    return sbs::nowMs() - t0;
+}
+
+// `project` and `anchor` timed in turns, one pair at a time, after one untimed run of each.
+void timePairs(int pairs, const std::function<void()>& project, const std::function<void()>& anchor,
+               std::vector<double>& p, std::vector<double>& a) {
+    project();
+    anchor();
+    for (int i = 0; i < pairs; ++i) {
+        p.push_back(timeMs(project));
+        a.push_back(timeMs(anchor));
     }
-    return sbs::median(t);
 }
 
 // ---- 3. JSON answer of 10,000 clients ----
@@ -151,20 +160,25 @@ void BM_JsonParse(benchmark::State& state) {
         f.write(body);
     }
     for (auto _ : state) {
-        const int n = sbs::runs(7);
-        const double project = medianMs(n, [&] { benchmark::DoNotOptimize(app::RawJson::parse(body)); });
-        const double anchor = medianMs(n, [&] { benchmark::DoNotOptimize(QJsonDocument::fromJson(body)); });
+        std::vector<double> p, a;
+        timePairs(
+            sbs::runs(7), [&] { benchmark::DoNotOptimize(app::RawJson::parse(body)); },
+            [&] { benchmark::DoNotOptimize(QJsonDocument::fromJson(body)); }, p, a);
+        sbs::reportPairs(state, "json_parse_10000_clients", p, a);
         std::vector<double> pm, am;
         for (int i = 0; i < 3; ++i) {
             pm.push_back(parsePeakMiB("project", file.toStdString()));
             am.push_back(parsePeakMiB("anchor", file.toStdString()));
         }
         const double projectPeak = sbs::median(pm), anchorPeak = sbs::median(am);
-        sbs::report(state, "json_parse_10000_clients", project, anchor,
-                    {{"answer_mb", body.size() / 1e6},
-                     {"project_peak_mib", projectPeak},
-                     {"anchor_peak_mib", anchorPeak},
-                     {"peak_ratio", anchorPeak > 0 ? projectPeak / anchorPeak : 0}});
+        state.counters["answer_mb"] = body.size() / 1e6;
+        state.counters["project_peak_mib"] = projectPeak;
+        state.counters["anchor_peak_mib"] = anchorPeak;
+        state.counters["peak_ratio"] = anchorPeak > 0 ? projectPeak / anchorPeak : 0;
+        std::printf(
+            "ROW json_parse_10000_clients_peak: project %.1f MiB, anchor %.1f MiB, ratio %.2f (answer %.1f MB)\n",
+            projectPeak, anchorPeak, anchorPeak > 0 ? projectPeak / anchorPeak : 0, body.size() / 1e6);
+        std::fflush(stdout);
     }
 }
 BENCHMARK(BM_JsonParse)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -215,12 +229,14 @@ void BM_PdfReceipt(benchmark::State& state) {
     const app::BillPrintData d = benchbill::bill(lines);
     const app::BillPdfRenderer renderer;
     for (auto _ : state) {
-        const int n = sbs::runs(7);
         qsizetype projectBytes = 0, anchorBytes = 0;
-        const double project = medianMs(n, [&] { projectBytes = renderer.build(d).size(); });
-        const double anchor = medianMs(n, [&] { anchorBytes = barePdf(lines).size(); });
-        sbs::report(state, "pdf_receipt_200_lines", project, anchor,
-                    {{"project_kb", projectBytes / 1e3}, {"anchor_kb", anchorBytes / 1e3}});
+        std::vector<double> p, a;
+        timePairs(
+            sbs::runs(7), [&] { projectBytes = renderer.build(d).size(); },
+            [&] { anchorBytes = barePdf(lines).size(); }, p, a);
+        state.counters["project_kb"] = projectBytes / 1e3;
+        state.counters["anchor_kb"] = anchorBytes / 1e3;
+        sbs::reportPairs(state, "pdf_receipt_200_lines", p, a);
     }
 }
 BENCHMARK(BM_PdfReceipt)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -303,12 +319,12 @@ void BM_BillSummary(benchmark::State& state) {
     QNetworkAccessManager nam;
     for (auto _ : state) {
         std::vector<double> p, a;
-        for (int i = 0; i < sbs::runs(); ++i) {
+        for (int i = 0; i < sbs::runs(7); ++i) {
             p.push_back(summaryOnce(kLines));
             a.push_back(bareTableOnce(nam, server.baseUrl() + kSummaryLoad, kLines));
             if (p.back() < 0 || a.back() < 0) return state.SkipWithError("the table did not fill");
         }
-        sbs::report(state, "bill_summary_1000_lines", sbs::median(p), sbs::median(a));
+        sbs::reportPairs(state, "bill_summary_1000_lines", p, a);
     }
 }
 BENCHMARK(BM_BillSummary)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -357,12 +373,12 @@ void BM_BillDetail(benchmark::State& state) {
     QNetworkAccessManager nam;
     for (auto _ : state) {
         std::vector<double> p, a;
-        for (int i = 0; i < sbs::runs(); ++i) {
+        for (int i = 0; i < sbs::runs(7); ++i) {
             p.push_back(detailOnce(kLines));
             a.push_back(bareTableOnce(nam, server.baseUrl() + kDetailLoad, kLines, QStringLiteral("data")));
             if (p.back() < 0 || a.back() < 0) return state.SkipWithError("the table did not fill");
         }
-        sbs::report(state, "bill_detail_1000_lines", sbs::median(p), sbs::median(a));
+        sbs::reportPairs(state, "bill_detail_1000_lines", p, a);
     }
 }
 BENCHMARK(BM_BillDetail)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -478,14 +494,15 @@ void BM_ClientTable(benchmark::State& state) {
     app::ClientTableScreen::setExportDelayForTesting(0);
     for (auto _ : state) {
         std::vector<double> p, a;
-        for (int i = 0; i < sbs::runs(); ++i) {
+        for (int i = 0; i < sbs::runs(7); ++i) {
             testsupport::useServer(QString::fromStdString(url));
             p.push_back(clientTableOnce(kClients));
             testsupport::useServer(scripted.baseUrl());
             a.push_back(clientTableOnce(kClients));
             if (p.back() < 0 || a.back() < 0) return state.SkipWithError("the table did not fill");
         }
-        sbs::report(state, "client_table_10000", sbs::median(p), sbs::median(a), {{"answer_mb", body.size() / 1e6}});
+        state.counters["answer_mb"] = body.size() / 1e6;
+        sbs::reportPairs(state, "client_table_10000", p, a);
     }
 }
 BENCHMARK(BM_ClientTable)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -639,7 +656,7 @@ void BM_ClientTableWork(benchmark::State& state) {
     QNetworkAccessManager nam;
     for (auto _ : state) {
         std::vector<double> pf, af, pk, ak, pe, ae, paints, stalls;
-        for (int i = 0; i < sbs::runs(); ++i) {
+        for (int i = 0; i < sbs::runs(7); ++i) {
             const ClientWork p = clientWorkOnce();
             const ClientWork a = bareClientWork(nam, scripted.baseUrl() + app::ClientTableScreenState::kPath, dir.path());
             if (p.exportMs < 0 || a.exportMs < 0) return state.SkipWithError("a run did not finish");
@@ -648,10 +665,14 @@ void BM_ClientTableWork(benchmark::State& state) {
             pe.push_back(p.exportMs), ae.push_back(a.exportMs);
             paints.push_back(p.exportPaints), stalls.push_back(p.exportStall);
         }
-        sbs::report(state, "client_table_first_page_10000", sbs::median(pf), sbs::median(af));
-        sbs::report(state, "client_table_keystroke_10000", sbs::median(pk), sbs::median(ak));
-        sbs::report(state, "client_table_export_10000", sbs::median(pe), sbs::median(ae),
-                    {{"paints_during_export", sbs::median(paints)}, {"longest_ui_wait_ms", sbs::median(stalls)}});
+        sbs::reportPairs(state, "client_table_first_page_10000", pf, af);
+        sbs::reportPairs(state, "client_table_keystroke_10000", pk, ak);
+        state.counters["paints_during_export"] = sbs::median(paints);
+        state.counters["longest_ui_wait_ms"] = sbs::median(stalls);
+        sbs::reportPairs(state, "client_table_export_10000", pe, ae);
+        std::printf("ROW client_table_export_10000: paints during the export %.0f, longest event-loop wait %.1f ms\n",
+                    sbs::median(paints), sbs::median(stalls));
+        std::fflush(stdout);
     }
 }
 BENCHMARK(BM_ClientTableWork)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -698,12 +719,12 @@ void BM_KeptAliveRequest(benchmark::State& state) {
     if (bareUrl.empty()) return state.SkipWithError("bare server did not start");
     for (auto _ : state) {
         std::vector<double> p, a;
-        for (int i = 0; i < sbs::runs(); ++i) {
-            p.push_back(keptAliveMedianUs(url, path, 200));
-            a.push_back(keptAliveMedianUs(bareUrl, path, 200));
+        for (int i = 0; i < sbs::runs(7); ++i) {
+            p.push_back(keptAliveMedianUs(url, path, 200) / 1e3);
+            a.push_back(keptAliveMedianUs(bareUrl, path, 200) / 1e3);
             if (p.back() < 0 || a.back() < 0) return state.SkipWithError("a request failed");
         }
-        sbs::report(state, "kept_alive_request", sbs::median(p) / 1e3, sbs::median(a) / 1e3);
+        sbs::reportPairs(state, "kept_alive_request", p, a);
     }
 }
 BENCHMARK(BM_KeptAliveRequest)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
