@@ -13,6 +13,7 @@
 // Every row times the project and its anchor in turns, A, B, A, B ..., one pair at a time, and
 // prints the median of the pair ratios with the least and greatest (sbs::reportPairs): a stretch
 // of load then falls on both figures of a pair alike. BENCH_RUNS sets the pairs (7 unless set).
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -73,8 +74,10 @@ const PellomarVersionResource kVersion{"com.quenbys", "pellomar", "1.0.0+7", "co
                                        "pellomar",    "pellomar", "1.0.0+7"};
 std::string gSelf;  // this program, for its child runs
 
-// Milliseconds of one run of `fn`.
+// Milliseconds of one run of `fn`, started on a trimmed heap: what one side
+// left in malloc's free memory would otherwise spare the other side page faults.
 double timeMs(const std::function<void()>& fn) {
+    malloc_trim(0);
     const double t0 = sbs::nowMs();
     fn();
     return sbs::nowMs() - t0;
@@ -234,6 +237,11 @@ void BM_PdfReceipt(benchmark::State& state) {
         timePairs(
             sbs::runs(7), [&] { projectBytes = renderer.build(d).size(); },
             [&] { anchorBytes = barePdf(lines).size(); }, p, a);
+        if (qEnvironmentVariableIsSet("DUMP_PDF")) {
+            QFile f1(qEnvironmentVariable("DUMP_PDF"));
+            f1.open(QIODevice::WriteOnly);
+            f1.write(renderer.build(d));
+        }
         state.counters["project_kb"] = projectBytes / 1e3;
         state.counters["anchor_kb"] = anchorBytes / 1e3;
         sbs::reportPairs(state, "pdf_receipt_200_lines", p, a);
