@@ -1,15 +1,19 @@
 #pragma once
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QPainter;
 class QPaintDevice;
+class QRectF;
+class QTextLayout;
 
 namespace app {
 
@@ -23,6 +27,9 @@ namespace app {
 // smaller, half a point at a time down to 4 points, until it fits whole
 // (Fit::Shrink, for numbers: a cut number reads as another one). The rows of
 // one page are drawn together, column by column, under one clip per column.
+// A cell is shaped once: the layout that measured it is the one drawn, in the
+// place QPainter::drawText would give it; a text met again in the same column
+// on the same page (a rate, a quantity, a heading) is not measured again.
 class CellTable {
 public:
     enum class Fit { Cut, Shrink };
@@ -64,6 +71,9 @@ private:
     struct Placed {
         QString text;
         double size = 0;  // points; the body or heading size unless shrunk
+        // The text laid out on one line in the font it is drawn with; none
+        // for a text QPainter::drawText draws another way (see laidOut).
+        std::shared_ptr<const QTextLayout> layout;
     };
     struct Row {
         std::vector<Placed> cells;
@@ -74,6 +84,8 @@ private:
     void place(const QStringList& texts, bool heading);
     Placed fit(const QString& text, const Column& column, bool heading) const;
     double advance(const QString& text, const QFont& font) const;
+    std::shared_ptr<const QTextLayout> laidOut(const QString& text, const QFont& font) const;
+    void drawLaidOut(const QTextLayout& layout, const QRectF& rect, Qt::Alignment align);
     void drawPart();
 
     QPainter& painter_;
@@ -81,6 +93,8 @@ private:
     double k_;
     QList<Column> columns_;
     QFont body_, heading_;
+    QFont bodyOnDevice_, headingOnDevice_;           // the same at the device's resolution
+    double bodyEllipsis_ = 0, headingEllipsis_ = 0;  // an ellipsis' advance in each, device units
     QStringList headings_;
     double pad_ = 2;
     QColor headingFill_, headingText_;
@@ -91,6 +105,8 @@ private:
     double y_ = 0;
     double partTop_ = 0;
     std::vector<Row> part_;  // the rows of the current page, not drawn yet
+    // The cells of the current page by text, per column and heading or body.
+    std::vector<QHash<QString, Placed>> fitted_;
 };
 
 }  // namespace app

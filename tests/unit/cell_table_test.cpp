@@ -93,7 +93,76 @@ QString longestStartThatFits(const QString& text, double width) {
     return start;
 }
 
+// A page of `rows` under headings, columns of 100 (left, cut), 40 (centred)
+// and 50 points (right), drawn by the table or, with `reference`, by
+// QPainter::drawText cell by cell in the same boxes and fonts.
+QByteArray threeColumnPdf(const QList<QStringList>& rows, bool reference) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageLayout(QPageLayout(QPageSize(QSizeF(200, 300), QPageSize::Point, QString(), QPageSize::ExactMatch),
+                                     QPageLayout::Portrait, QMarginsF()));
+    QPainter painter(&writer);
+    const double k = writer.resolution() / 72.0;
+    const QList<app::CellTable::Column> columns{
+        {100, Qt::AlignLeft, Fit::Cut}, {40, Qt::AlignHCenter, Fit::Shrink}, {50, Qt::AlignRight, Fit::Shrink}};
+    const QStringList headings{QStringLiteral("Name"), QStringLiteral("Qty"), QStringLiteral("Sum")};
+    app::CellTable table(painter, &writer, k, columns);
+    table.setFonts(cellFont(false), cellFont(true));
+    table.setHeadings(headings);
+    if (!reference) {
+        table.begin(10);
+        for (const QStringList& row : rows) table.addRow(row);
+        table.finish();
+    } else {
+        const double h = table.rowHeight(), pad = 2;
+        double top = 10;
+        for (const QStringList& row : QList<QStringList>{headings} + rows) {
+            painter.setFont(cellFont(top == 10));
+            double x = 0;
+            for (qsizetype c = 0; c < columns.size(); ++c) {
+                painter.drawText(
+                    QRectF((x + pad) * k, (top + pad) * k, (columns[c].width - 2 * pad) * k, (h - 2 * pad) * k),
+                    int(columns[c].align | Qt::AlignVCenter | Qt::TextSingleLine), row.value(c));
+                x += columns[c].width;
+            }
+            top += h;
+        }
+    }
+    painter.end();
+    return buffer.data();
+}
+
 }  // namespace
+
+// Each cell is laid out once and drawn from its layout, a text met again in
+// its column from the first one's layout: every word stands exactly where
+// QPainter::drawText puts it in the cell's box.
+TEST(CellTable, CellsStandWhereDrawTextPutsThem) {
+    const QList<QStringList> rows{
+        {QStringLiteral("Shirt"), QStringLiteral("2"), QStringLiteral("450.50")},
+        {QStringLiteral("Shirt"), QStringLiteral("2"), QStringLiteral("450.50")},      // the same texts again
+        {QStringLiteral("2"), QStringLiteral("Shirt"), QStringLiteral("2")},           // in other columns
+        {QStringLiteral("रवि कुमार  "), QStringLiteral("1"), QStringLiteral("90.00")},  // Devanagari, trailing spaces
+        {QStringLiteral("Silk\tSaree"), QStringLiteral("3"), QStringLiteral("1,351.50")},  // a tab drawn as a space
+        {QStringLiteral("Office fluffy"), QString(), QStringLiteral("450.50")},            // ligatures; an empty cell
+        {QStringLiteral("क्षत्रिय"), QStringLiteral("रवि"),
+         QStringLiteral("क्षत्रिय")},  // centred and right, inked past their advance
+    };
+    const QList<Word> drawn = readWords(threeColumnPdf(rows, false));
+    const QList<Word> expected = readWords(threeColumnPdf(rows, true));
+    ASSERT_EQ(drawn.size(), expected.size());
+    ASSERT_GE(drawn.size(), 20);
+    for (qsizetype i = 0; i < drawn.size(); ++i) {
+        SCOPED_TRACE(expected[i].text.toStdString());
+        EXPECT_EQ(drawn[i].text, expected[i].text);
+        EXPECT_EQ(drawn[i].page, expected[i].page);
+        EXPECT_NEAR(drawn[i].left, expected[i].left, 1e-3);
+        EXPECT_NEAR(drawn[i].right, expected[i].right, 1e-3);
+        EXPECT_NEAR(drawn[i].top, expected[i].top, 1e-3);
+        EXPECT_NEAR(drawn[i].bottom, expected[i].bottom, 1e-3);
+    }
+}
 
 TEST(CellTable, CellsAreCutOrShrunkToTheirColumn) {
     const QString longName = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnop");
