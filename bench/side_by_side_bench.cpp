@@ -2,7 +2,7 @@
 //   json_parse_10000_clients   RawJson::parse vs QJsonDocument::fromJson on a 4.8 MB answer
 //                              (time in process; peak memory growth from child runs, and its ratio)
 //   pdf_receipt_200_lines      BillPdfRenderer vs the same rows drawn by a bare QPdfWriter
-//   bill_summary_1000_lines    the summary screen, answer to painted, vs a bare QTableView
+//   bill_summary_1000_lines    the summary screen pushed into one frame, answer to painted, vs a bare QTableView
 //   bill_detail_1000_lines     the bill detail screen, answer to painted, vs the same bare QTableView
 //   client_table_10000         the client table against the stand-in server vs the scripted server
 //   client_table_*_10000       first page, one search keystroke and the export of the screen vs
@@ -27,11 +27,12 @@
 #include <QNetworkReply>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPointer>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTableWidget>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -271,20 +272,22 @@ QByteArray summaryAnswer(int lines) {
 
 bool wait(const std::function<bool()>& done) { return testsupport::waitUntil(done, 120s); }
 
-// Answer to painted: the summary screen opened in a frame until its table is drawn.
-double summaryOnce(int lines) {
+// Answer to painted: the summary screen pushed into the program's frame (built
+// once, as the program builds it once) until its table is drawn; then popped.
+double summaryOnce(app::MyApp& frame, int lines) {
     const double t0 = sbs::nowMs();
     const app::BillSummaryRoute route{QStringLiteral("1001"),       QStringLiteral("BR01"),       QStringLiteral("Owner"),
                                       QStringLiteral("Owner"),      QStringLiteral("512"),        QStringLiteral("BR01/2024-25/0007"),
                                       QStringLiteral("14-12-2026"), QStringLiteral("17-12-2026"), QStringLiteral("Ravi Kumar"),
                                       QStringLiteral("9876543210")};
-    auto frame = std::make_unique<app::MyApp>([route] { return app::makeBillSummary(app::BillKind::DryClean, route); });
-    frame->resize(900, 900);
-    frame->show();
-    auto* s = frame->navigator()->topAs<app::BillSummaryScreen>();
+    frame.navigator()->push(app::makeBillSummary(app::BillKind::DryClean, route));
+    auto* s = frame.navigator()->topAs<app::BillSummaryScreen>();
     if (!s || !wait([s] { return !s->state()->_isLoading; }) || s->itemsTable()->rowCount() != lines) return -1;
-    (void)frame->grab();
-    return sbs::nowMs() - t0;
+    (void)frame.grab();
+    const double ms = sbs::nowMs() - t0;
+    QPointer<QWidget> gone(s);
+    frame.navigator()->pop();
+    return wait([&gone] { return gone.isNull(); }) ? ms : -1;
 }
 
 // The anchor: the same request, QJsonDocument, a QStandardItemModel in a QTableView, drawn.
@@ -325,10 +328,15 @@ void BM_BillSummary(benchmark::State& state) {
     server.on(kSummaryLoad, testsupport::Answer::json(summaryAnswer(kLines)));
     server.on(kShop, testsupport::Answer::json(R"({"status":"success","shop_details":{"user_shopNm":"Quenbys Laundry","user_shop_logo":""}})"));
     QNetworkAccessManager nam;
+    app::MyApp frame([] { return new QWidget; });
+    frame.resize(900, 900);
+    frame.show();
+    if (summaryOnce(frame, kLines) < 0 || bareTableOnce(nam, server.baseUrl() + kSummaryLoad, kLines) < 0)
+        return state.SkipWithError("the table did not fill");  // an untimed open of each first
     for (auto _ : state) {
         std::vector<double> p, a;
         for (int i = 0; i < sbs::runs(7); ++i) {
-            p.push_back(summaryOnce(kLines));
+            p.push_back(summaryOnce(frame, kLines));
             a.push_back(bareTableOnce(nam, server.baseUrl() + kSummaryLoad, kLines));
             if (p.back() < 0 || a.back() < 0) return state.SkipWithError("the table did not fill");
         }
