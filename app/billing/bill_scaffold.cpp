@@ -17,7 +17,14 @@ namespace app {
 
 BillScaffold::BillScaffold(QWidget* body, QString title, QString userId, QString branchCode, QString loginType,
                            QString userType, QWidget* parent)
-    : QWidget(parent), body_(body), ctx_{std::move(userId), std::move(branchCode), std::move(loginType), std::move(userType)} {
+    : BillScaffold(std::move(title), std::move(userId), std::move(branchCode), std::move(loginType),
+                   std::move(userType), parent) {
+    setBody(body);
+}
+
+BillScaffold::BillScaffold(QString title, QString userId, QString branchCode, QString loginType, QString userType,
+                           QWidget* parent)
+    : QWidget(parent), ctx_{std::move(userId), std::move(branchCode), std::move(loginType), std::move(userType)} {
     setObjectName(QStringLiteral("BillScaffold"));
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
@@ -55,8 +62,12 @@ BillScaffold::BillScaffold(QWidget* body, QString title, QString userId, QString
         switches_.append({kind, b});
     }
     col->addWidget(bar);
-    body_->setParent(this);
-    col->addWidget(body_, 1);
+}
+
+void BillScaffold::setBody(QWidget* body) {
+    body_ = body;
+    if (body_->parentWidget() != this) body_->setParent(this);
+    static_cast<QVBoxLayout*>(layout())->addWidget(body_, 1);
 }
 
 QToolButton* BillScaffold::kindSwitch(BillKind kind) const {

@@ -16,13 +16,19 @@ class BillScaffold : public QWidget {
 public:
     BillScaffold(QWidget* body, QString title, QString userId, QString branchCode, QString loginType, QString userType,
                  QWidget* parent = nullptr);
+    // The frame alone; its body follows with setBody. A body built with the
+    // scaffold as its parent is not moved: moving a built tree of widgets
+    // makes Qt restyle every one of them.
+    BillScaffold(QString title, QString userId, QString branchCode, QString loginType, QString userType,
+                 QWidget* parent = nullptr);
+    void setBody(QWidget* body);
 
     QWidget* body() const { return body_; }
     QToolButton* backButton() const { return back_; }
     QToolButton* kindSwitch(BillKind kind) const;
 
 private:
-    QWidget* body_;
+    QWidget* body_ = nullptr;
     UserContext ctx_;
     QToolButton* back_;
     QList<QPair<BillKind, QToolButton*>> switches_;

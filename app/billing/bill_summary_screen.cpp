@@ -468,7 +468,9 @@ BillSummaryScreen::BillSummaryScreen(BillKind kind, BillSummaryRoute route, QWid
     setObjectName(QStringLiteral("BillSummaryScreen"));
     setFocusPolicy(Qt::StrongFocus);
 
-    auto* body = new QWidget;
+    // Every widget is made where it stays: the scaffold first, the body in it.
+    auto* scaffold = new BillScaffold(k.title, route.userId, route.branchCode, route.loginType, route.userType, this);
+    auto* body = new QWidget(scaffold);
     body->setObjectName(QStringLiteral("BillSummaryBody"));
     body->setStyleSheet(theme::css("#BillSummaryBody{background:@detailBack;}"));
     auto* col = new QVBoxLayout(body);
@@ -503,10 +505,13 @@ BillSummaryScreen::BillSummaryScreen(BillKind kind, BillSummaryRoute route, QWid
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     loadedView_ = scroll;
-    auto* content = new QWidget(scroll);
+    auto* content = new QWidget(scroll->viewport());
     content->setObjectName(QStringLiteral("BillSummaryContent"));
     content->setStyleSheet(QStringLiteral("#BillSummaryContent{background:transparent;}"));
     auto* cards = new QVBoxLayout(content);
+    // Given to the scroll area empty: taking a full one, it would measure, and
+    // so style, every card now, and again once the screen is placed.
+    scroll->setWidget(content);
     cards->setSpacing(12);
     QLabel* subtitle = nullptr;
     cards->addWidget(billHeaderCard(kind, k.accent, k.summaryHeading, &subtitle, content));
@@ -515,19 +520,23 @@ BillSummaryScreen::BillSummaryScreen(BillKind kind, BillSummaryRoute route, QWid
     QVBoxLayout* info = nullptr;
     cards->addWidget(sectionCard(SectionCardLook::bordered(accent), QStringLiteral("Bill Info"), QStringLiteral("≣"), content, &info));
     auto* infoRow = new QHBoxLayout;
-    billNo_ = readOnlyField(QStringLiteral("Bill No."), QStringLiteral("#"), accent, route.billNo, content, infoRow);
-    billDate_ = readOnlyField(QStringLiteral("Bill Date"), QStringLiteral("▦"), accent, route.bdate, content, infoRow);
+    QWidget* infoCard = info->parentWidget();
+    billNo_ = readOnlyField(QStringLiteral("Bill No."), QStringLiteral("#"), accent, route.billNo, infoCard, infoRow);
+    billDate_ = readOnlyField(QStringLiteral("Bill Date"), QStringLiteral("▦"), accent, route.bdate, infoCard, infoRow);
     info->addLayout(infoRow);
     auto* deliveryRow = new QHBoxLayout;
-    deliveryDate_ = readOnlyField(QStringLiteral("Delivery Date"), QStringLiteral("➜"), accent, route.delidate, content, deliveryRow);
+    deliveryDate_ = readOnlyField(QStringLiteral("Delivery Date"), QStringLiteral("➜"), accent, route.delidate,
+                                  infoCard, deliveryRow);
     info->addLayout(deliveryRow);
     auto* clientRow = new QHBoxLayout;
-    clientName_ = readOnlyField(QStringLiteral("Client Name"), QStringLiteral("☺"), accent, route.clientName, content, clientRow);
+    clientName_ = readOnlyField(QStringLiteral("Client Name"), QStringLiteral("☺"), accent, route.clientName, infoCard,
+                                clientRow);
     info->addLayout(clientRow);
 
     QVBoxLayout* items = nullptr;
     cards->addWidget(sectionCard(SectionCardLook::bordered(accent), QStringLiteral("Bill Items"), QStringLiteral("☰"), content, &items));
-    empty_ = new QWidget(content);
+    QWidget* itemsCard = items->parentWidget();
+    empty_ = new QWidget(itemsCard);
     auto* emptyCol = new QVBoxLayout(empty_);
     emptyCol->addWidget(glyphLabel(QStringLiteral("📥"), QColor(Qt::gray), 36, empty_), 0, Qt::AlignCenter);
     auto* emptyText = plainLabel(QStringLiteral("No items found"), empty_);
@@ -535,7 +544,7 @@ BillSummaryScreen::BillSummaryScreen(BillKind kind, BillSummaryRoute route, QWid
     emptyText->setStyleSheet(QStringLiteral("color:grey;"));
     emptyCol->addWidget(emptyText, 0, Qt::AlignCenter);
     items->addWidget(empty_);
-    tableBox_ = new QWidget(content);
+    tableBox_ = new QWidget(itemsCard);
     auto* tableCol = new QVBoxLayout(tableBox_);
     tableCol->setContentsMargins(0, 0, 0, 0);
     auto* tips = plainLabel(QStringLiteral("Tip:\n• Scroll horizontally to view all columns\n• Use delete icon to remove an item"),
@@ -574,8 +583,9 @@ BillSummaryScreen::BillSummaryScreen(BillKind kind, BillSummaryRoute route, QWid
 
     QVBoxLayout* totals = nullptr;
     cards->addWidget(sectionCard(SectionCardLook::bordered(accent), QStringLiteral("Summary"), QStringLiteral("∑"), content, &totals));
-    auto named = [content](const char* name) {
-        QLabel* l = plainLabel(QString(), content);
+    QWidget* totalsCard = totals->parentWidget();
+    auto named = [totalsCard](const char* name) {
+        QLabel* l = plainLabel(QString(), totalsCard);
         l->setObjectName(QString::fromLatin1(name));
         return l;
     };
@@ -587,11 +597,10 @@ BillSummaryScreen::BillSummaryScreen(BillKind kind, BillSummaryRoute route, QWid
     QFont grand = grandAmt_->font();
     grand.setPixelSize(17);
     grandAmt_->setFont(grand);
-    totals->addWidget(pillRow(totQty_, billAmt_, content));
-    totals->addWidget(pillRow(gstRate_, gstAmt_, content));
-    totals->addWidget(pillRow(nullptr, grandAmt_, content));
+    totals->addWidget(pillRow(totQty_, billAmt_, totalsCard));
+    totals->addWidget(pillRow(gstRate_, gstAmt_, totalsCard));
+    totals->addWidget(pillRow(nullptr, grandAmt_, totalsCard));
     cards->addStretch();
-    scroll->setWidget(content);
     stack_->addWidget(loadedView_);
     col->addWidget(stack_, 1);
 
@@ -615,7 +624,7 @@ BillSummaryScreen::BillSummaryScreen(BillKind kind, BillSummaryRoute route, QWid
         col->addWidget(advert_, 0, Qt::AlignHCenter);
     }
 
-    auto* scaffold = new BillScaffold(body, k.title, route.userId, route.branchCode, route.loginType, route.userType, this);
+    scaffold->setBody(body);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scaffold);
