@@ -1,7 +1,8 @@
 // The program's figures next to a bare anchor in the same run, one ROW line each:
 //   json_parse_10000_clients   RawJson::parse vs QJsonDocument::fromJson on a 4.8 MB answer
 //                              (time in process; peak memory growth from child runs, and its ratio)
-//   pdf_receipt_200_lines      BillPdfRenderer vs the same rows drawn by a bare QPdfWriter
+//   pdf_receipt_200_lines      BillPdfRenderer vs the same rows drawn by a bare QPdfWriter (each
+//                              pair's two sides in child processes of their own)
 //   bill_summary_1000_lines    the summary screen pushed into one frame, answer to painted, vs a bare QTableView
 //   bill_detail_1000_lines     the bill detail screen, answer to painted, vs the same bare QTableView
 //   client_table_10000         the client table against the stand-in server vs the scripted server
@@ -228,20 +229,43 @@ QByteArray barePdf(const std::vector<Line>& lines) {
     return buffer.data();
 }
 
-void BM_PdfReceipt(benchmark::State& state) {
+// Child run: one side's receipt (`project` or `anchor`) drawn once untimed, then
+// three times; prints the median milliseconds and the PDF's size. In a process of
+// its own, neither side finds Qt's font caches as the other left them: in one
+// process, how fast the anchor drew depended on the project's code.
+int pdfChild(const char* side) {
     const auto lines = benchbill::lines(200);
     const app::BillPrintData d = benchbill::bill(lines);
     const app::BillPdfRenderer renderer;
+    const bool project = std::strcmp(side, "project") == 0;
+    qsizetype bytes = 0;
+    const auto draw = [&] { bytes = project ? renderer.build(d).size() : barePdf(lines).size(); };
+    draw();
+    std::vector<double> t;
+    for (int i = 0; i < 3; ++i) t.push_back(timeMs(draw));
+    std::printf("%.3f %lld\n", sbs::median(t), static_cast<long long>(bytes));
+    return 0;
+}
+
+// The median milliseconds of a child run of one side, and its PDF's size.
+std::pair<double, double> pdfChildRun(const std::string& side) {
+    sbs::Child c({gSelf, "--pdf-child", side});
+    const std::string out = c.readAllStdout();
+    double ms = -1, bytes = 0;
+    if (c.wait() != 0 || std::sscanf(out.c_str(), "%lf %lf", &ms, &bytes) != 2) return {-1, 0};
+    return {ms, bytes};
+}
+
+void BM_PdfReceipt(benchmark::State& state) {
     for (auto _ : state) {
-        qsizetype projectBytes = 0, anchorBytes = 0;
+        double projectBytes = 0, anchorBytes = 0;
         std::vector<double> p, a;
-        timePairs(
-            sbs::runs(7), [&] { projectBytes = renderer.build(d).size(); },
-            [&] { anchorBytes = barePdf(lines).size(); }, p, a);
-        if (qEnvironmentVariableIsSet("DUMP_PDF")) {
-            QFile f1(qEnvironmentVariable("DUMP_PDF"));
-            f1.open(QIODevice::WriteOnly);
-            f1.write(renderer.build(d));
+        for (int i = 0; i < sbs::runs(7); ++i) {
+            const auto project = pdfChildRun("project");
+            const auto anchor = pdfChildRun("anchor");
+            if (project.first < 0 || anchor.first < 0) return state.SkipWithError("a child run failed");
+            p.push_back(project.first), a.push_back(anchor.first);
+            projectBytes = project.second, anchorBytes = anchor.second;
         }
         state.counters["project_kb"] = projectBytes / 1e3;
         state.counters["anchor_kb"] = anchorBytes / 1e3;
@@ -766,6 +790,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("pellomar"));
     QApplication::setOrganizationName(QStringLiteral("Quenbys"));
     app::theme::apply(qapp);  // the screens with the looks the program gives them
+    if (argc == 3 && std::strcmp(argv[1], "--pdf-child") == 0) return pdfChild(argv[2]);
     engine::EngineProject project;
     project.assetsPath = QStringLiteral(PELLOMAR_SOURCE_DIR);  // holds "assets/..."
     engine::Engine eng(project);
