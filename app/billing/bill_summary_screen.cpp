@@ -509,9 +509,10 @@ BillSummaryScreen::BillSummaryScreen(BillKind kind, BillSummaryRoute route, QWid
     content->setObjectName(QStringLiteral("BillSummaryContent"));
     content->setStyleSheet(QStringLiteral("#BillSummaryContent{background:transparent;}"));
     auto* cards = new QVBoxLayout(content);
-    // Given to the scroll area empty: taking a full one, it would measure, and
-    // so style, every card now, and again once the screen is placed.
-    scroll->setWidget(content);
+    // Given to the scroll area when the loaded view is first shown (render):
+    // holding it, the scroll area would measure, and so style, every card
+    // when the screen is placed, before the bill has come.
+    loadedPage_ = content;
     cards->setSpacing(12);
     QLabel* subtitle = nullptr;
     cards->addWidget(billHeaderCard(kind, k.accent, k.summaryHeading, &subtitle, content));
@@ -715,6 +716,8 @@ void BillSummaryScreen::render() {
         errorText_->setText(s._errorMessage.value_or(QString()));
         stack_->setCurrentWidget(errorView_);
     } else {
+        auto* scroll = static_cast<QScrollArea*>(loadedView_);
+        if (!scroll->widget()) scroll->setWidget(loadedPage_);
         stack_->setCurrentWidget(loadedView_);
     }
     if (shownItemsVersion_ != s.itemsVersion()) {

@@ -223,6 +223,7 @@ private:
     QWidget* loadingView_ = nullptr;
     QWidget* errorView_ = nullptr;
     QWidget* loadedView_ = nullptr;
+    QWidget* loadedPage_ = nullptr;  // the loaded view's page, given to its scroll area when first shown
     QLabel* errorText_ = nullptr;
     QPushButton* retry_ = nullptr;
     QLineEdit* billNo_ = nullptr;
