@@ -4,10 +4,14 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <map>
+#include <tuple>
+
 namespace app {
 
-QPixmap serviceIcon(ServiceIcon kind, const QColor& colour, int size) {
-    const qreal dpr = qApp ? qApp->devicePixelRatio() : 1.0;
+namespace {
+
+QPixmap drawServiceIcon(ServiceIcon kind, const QColor& colour, int size, qreal dpr) {
     QPixmap pm(QSize(size, size) * dpr);
     pm.setDevicePixelRatio(dpr);
     pm.fill(Qt::transparent);
@@ -81,6 +85,22 @@ QPixmap serviceIcon(ServiceIcon kind, const QColor& colour, int size) {
         }
     }
     return pm;
+}
+
+}  // namespace
+
+// Drawn once per kind, colour, size and pixel ratio: every bill screen's bar
+// shows the four kinds' icons, and the program asks for a few sizes only.
+QPixmap serviceIcon(ServiceIcon kind, const QColor& colour, int size) {
+    if (!qApp) return drawServiceIcon(kind, colour, size, 1.0);
+    const qreal dpr = qApp->devicePixelRatio();
+    // Emptied with the application: no pixmap outlives it.
+    static std::map<std::tuple<int, quint64, int, qreal>, QPixmap> drawn;
+    if (drawn.empty()) QObject::connect(qApp, &QObject::destroyed, [] { drawn.clear(); });
+    const auto key = std::make_tuple(int(kind), quint64(colour.rgba64()), size, dpr);
+    auto at = drawn.find(key);
+    if (at == drawn.end()) at = drawn.emplace(key, drawServiceIcon(kind, colour, size, dpr)).first;
+    return at->second;
 }
 
 }  // namespace app
