@@ -82,8 +82,10 @@ protected:
 
 private:
     void placePages();
-    // Ends a page turn: the real pages come back at the scroll position reached.
+    // Ends a page turn: the real pages move, unseen, to the scroll position reached.
     void endTurn();
+    // Takes the cover away: the real pages show again (the pages changed or the view moved).
+    void dropCover();
     static QString elideText(const QString& text, const QFont& font, int width);
     QScrollArea* view_;
     QWidget* row_;
@@ -97,7 +99,7 @@ private:
     QPixmap back_;   // the panel's look at its size
     QWidget* cover_;  // laid over the view while a turn moves the pages' picture
     QPixmap strip_;  // the pages as one picture, moved by a turn; kept until the pages change
-    bool coverUp_ = false;  // a turn is under way: the cover shows the picture
+    bool coverUp_ = false;  // the cover shows the pages' picture (from a turn until the pages change)
     int stripX_ = 0; // the strip's scroll position during a turn
     QColor backBehind_;
     int index_ = 0;
