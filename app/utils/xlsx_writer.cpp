@@ -38,6 +38,12 @@ int SheetSpec::lookIndex(const CellLook& look) {
     return int(looks.size() - 1);
 }
 
+QList<SheetCell>& SheetSpec::addRow() {
+    QList<SheetCell>& row = rows.emplaceBack();
+    row.reserve(headers.size());
+    return row;
+}
+
 Outcome<QByteArray> buildWorkbook(const SheetSpec& spec) {
     // libxlsxwriter writes only to a file: build it in a private folder and read it back.
     QTemporaryDir dir;

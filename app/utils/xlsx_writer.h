@@ -40,6 +40,10 @@ struct SheetSpec {
 
     // The index of `look` in `looks`, added when new.
     int lookIndex(const CellLook& look);
+
+    // A new last row with room for a cell under each heading, to fill with <<
+    // before the next row is added (the reference is to that row in `rows`).
+    QList<SheetCell>& addRow();
 };
 
 // The .xlsx bytes of the sheet (libxlsxwriter). Text is always written as a
