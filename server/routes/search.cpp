@@ -156,21 +156,30 @@ Reply allBillsSearch(Context &c) {
         rows.push_back(std::move(f));
     }
     std::stable_sort(rows.begin(), rows.end(), *sort);
-    JsonValue bills = JsonValue::array();
-    for (const Found &f : rows)
-        bills.push(JsonValue{{"bill_no", f.billNo},
-                             {"bill_type", f.billType},
-                             {"work_status", f.workStatus},
-                             {"grand_amt", formatPaise(f.grandPaise)},
-                             {"bill_date", f.billDate},
-                             {"c_name", f.clientName},
-                             {"c_mobileno1", f.mobile},
-                             {"c_houseNo", f.house},
-                             {"c_aptNam", f.apartment},
-                             {"c_stretNam", f.street},
-                             {"c_area", f.area},
-                             {"c_city", f.city}});
-    return jsonReply({{"success", true}, {"data", JsonValue{{"bills", bills}, {"total", static_cast<std::int64_t>(rows.size())}}}});
+    // Written row by row into the answer's text (no tree of values), given its whole room after
+    // the first row.
+    JsonRows out(R"({"success":true,"data":{"bills":[)");
+    for (const Found &f : rows) {
+        out.beginRow();
+        out.field("bill_no", f.billNo);
+        out.field("bill_type", f.billType);
+        out.field("work_status", f.workStatus);
+        out.field("grand_amt", formatPaise(f.grandPaise));
+        out.field("bill_date", f.billDate);
+        out.field("c_name", f.clientName);
+        out.field("c_mobileno1", f.mobile);
+        out.field("c_houseNo", f.house);
+        out.field("c_aptNam", f.apartment);
+        out.field("c_stretNam", f.street);
+        out.field("c_area", f.area);
+        out.field("c_city", f.city);
+        out.endRow();
+        if (&f == &rows.front())
+            out.expectRows(rows.size());
+    }
+    Reply reply;
+    reply.body = std::move(out).finish("],\"total\":" + std::to_string(rows.size()) + "}}");
+    return reply;
 }
 
 // The bill of a kind and a printed number "<branch>/<fiscal year>/<serial>", the serial
