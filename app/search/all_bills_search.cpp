@@ -463,7 +463,6 @@ QList<searchkit::BillCard> cardsOf(const QList<RawJson>& rows, qsizetype from, q
     return cards;
 }
 
-
 QLabel* sectionLabel(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     l->setStyleSheet(theme::css("font-weight:600;color:@ink"));

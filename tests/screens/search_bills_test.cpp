@@ -65,17 +65,20 @@ QByteArray manyBills(int count, int firstSerial) {
     QByteArray rows;
     for (int i = 0; i < count; ++i) {
         const QDate day = today.addDays(-((i * 5) % 7));
-        const QString date = i % 3 == 0   ? day.toString(Qt::ISODate)
-                             : i % 3 == 1 ? day.toString(QStringLiteral("dd/MM/yyyy"))
-                                          : day.toString(Qt::ISODate) + QStringLiteral("T%1:15:00").arg(i % 24, 2, 10, QLatin1Char('0'));
+        const QString date =
+            i % 3 == 0   ? day.toString(Qt::ISODate)
+            : i % 3 == 1 ? day.toString(QStringLiteral("dd/MM/yyyy"))
+                         : day.toString(Qt::ISODate) + QStringLiteral("T%1:15:00").arg(i % 24, 2, 10, QLatin1Char('0'));
         if (i) rows += ',';
-        rows += QStringLiteral(R"({"bill_no":"BR01/2025-26/%1","bill_type":"%2","work_status":"%3","grand_amt":"%4.%5","bill_date":"%6"})")
-                    .arg(firstSerial + i, 4, 10, QLatin1Char('0'))
-                    .arg(QLatin1String(kinds[i % 5]), QLatin1String(statuses[(i / 5) % 6]))
-                    .arg(100 + (i * 37) % 900)
-                    .arg(i % 100, 2, 10, QLatin1Char('0'))
-                    .arg(date)
-                    .toUtf8();
+        rows +=
+            QStringLiteral(
+                R"({"bill_no":"BR01/2025-26/%1","bill_type":"%2","work_status":"%3","grand_amt":"%4.%5","bill_date":"%6"})")
+                .arg(firstSerial + i, 4, 10, QLatin1Char('0'))
+                .arg(QLatin1String(kinds[i % 5]), QLatin1String(statuses[(i / 5) % 6]))
+                .arg(100 + (i * 37) % 900)
+                .arg(i % 100, 2, 10, QLatin1Char('0'))
+                .arg(date)
+                .toUtf8();
     }
     return allBills(rows);
 }
@@ -320,7 +323,8 @@ TEST_F(SearchTabs, AllBillsCardsFollowInSlicesInOrderWhileTypingAndANewerSearchG
     };
     const auto whole = [](app::AllBillSearchScreen* all) {
         return testsupport::waitUntil([all] {
-            return !all->state()->_loading && all->cards()->isVisible() && all->cards()->count() >= all->state()->_shown.size();
+            return !all->state()->_loading && all->cards()->isVisible() &&
+                   all->cards()->count() >= all->state()->_shown.size();
         });
     };
     auto* hub = openHub();
@@ -356,7 +360,8 @@ TEST_F(SearchTabs, AllBillsCardsFollowInSlicesInOrderWhileTypingAndANewerSearchG
     ASSERT_TRUE(waitForRequests(kAll, 3));
     ASSERT_TRUE(whole(all));
     EXPECT_TRUE(midway) << "searched after the last card came";
-    EXPECT_EQ(field(server.formFields(server.requestsTo(kAll).last().body), QStringLiteral("billNo")), QStringLiteral("25-26"));
+    EXPECT_EQ(field(server.formFields(server.requestsTo(kAll).last().body), QStringLiteral("billNo")),
+              QStringLiteral("25-26"));
     // The newer answer's cards alone (an older slice added after them would leave the count past them).
     const QStringList shown = titlesShown(all->cards());
     EXPECT_EQ(shown, titlesOf(newer, all->state()->filters));
