@@ -4,7 +4,7 @@
 // of the first ten rows, painted). Project and anchor run in turns (BENCH_RUNS pairs, 7 unless
 // set); the row gives each side's median with its least and greatest, the median of the pair
 // ratios and the machine's load. The project's "all cards" figure is the time until every
-// card is in the list.
+// card is in the list. BENCH_STANDIN names another build's stand-in program.
 #include <QApplication>
 #include <QDate>
 #include <QDir>
@@ -91,12 +91,19 @@ bool fillBills(const std::string& dbPath, int total) {
     return ok;
 }
 
+// The stand-in server program: BENCH_STANDIN when set (another build's, to time two builds in
+// turns), else this build's.
+std::string standinProgram() {
+    const char* other = std::getenv("BENCH_STANDIN");
+    return other && *other ? other : STANDIN_SERVER;
+}
+
 // The stand-in over the demo shop with `bills` more bills, started as the benches start it.
 struct BillsStandin {
     explicit BillsStandin(int bills) {
         const std::string db = dir.filePath(QStringLiteral("shop.db")).toStdString();
         {
-            sbs::Child seed({STANDIN_SERVER, "--port", "0", "--db", db, "--seed", "demo"});
+            sbs::Child seed({standinProgram(), "--port", "0", "--db", db, "--seed", "demo"});
             if (sbs::startStandin(seed).empty()) {
                 error = "stand-in server did not start";
                 return;
@@ -106,7 +113,7 @@ struct BillsStandin {
             error = "could not add the bills";
             return;
         }
-        server = std::make_unique<sbs::Child>(std::vector<std::string>{STANDIN_SERVER, "--port", "0", "--db", db});
+        server = std::make_unique<sbs::Child>(std::vector<std::string>{standinProgram(), "--port", "0", "--db", db});
         url = sbs::startStandin(*server);
         if (url.empty()) error = "stand-in server did not start";
     }
