@@ -3,6 +3,7 @@
 // the searches' sheet; and the bill PDFs the sheet prints and shares.
 #include <algorithm>
 #include <cctype>
+#include <deque>
 #include <functional>
 
 #include "db.h"
@@ -140,7 +141,8 @@ Reply allBillsSearch(Context &c) {
     }
     const std::string billNo = trimmed(c.form.value("billNo"));
 
-    std::vector<Found> rows;
+    // A deque: the bills read are never moved as it grows.
+    std::deque<Found> rows;
     auto q = c.db.query(
         (std::string(kFoundColumns) +
          "WHERE b.branch_code = ? AND b.bill_date BETWEEN ? AND ? AND (? = '' OR b.bill_no LIKE ? ESCAPE '\\') "
@@ -155,11 +157,18 @@ Reply allBillsSearch(Context &c) {
             continue;
         rows.push_back(std::move(f));
     }
-    std::stable_sort(rows.begin(), rows.end(), *sort);
+    // Sorted as pointers: each bill's texts stay where they were read instead of being moved at
+    // every pass of the sort.
+    std::vector<const Found *> order;
+    order.reserve(rows.size());
+    for (const Found &f : rows)
+        order.push_back(&f);
+    std::stable_sort(order.begin(), order.end(), [&sort](const Found *a, const Found *b) { return (*sort)(*a, *b); });
     // Written row by row into the answer's text (no tree of values), given its whole room after
     // the first row.
     JsonRows out(R"({"success":true,"data":{"bills":[)");
-    for (const Found &f : rows) {
+    for (const Found *bill : order) {
+        const Found &f = *bill;
         out.beginRow();
         out.field("bill_no", f.billNo);
         out.field("bill_type", f.billType);
@@ -174,8 +183,8 @@ Reply allBillsSearch(Context &c) {
         out.field("c_area", f.area);
         out.field("c_city", f.city);
         out.endRow();
-        if (&f == &rows.front())
-            out.expectRows(rows.size());
+        if (bill == order.front())
+            out.expectRows(order.size());
     }
     Reply reply;
     reply.body = std::move(out).finish("],\"total\":" + std::to_string(rows.size()) + "}}");
