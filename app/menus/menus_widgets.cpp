@@ -169,7 +169,9 @@ BroadcastPanel::BroadcastPanel(QWidget* parent)
     top->addWidget(dismiss, 0, Qt::AlignTop);
     lay->addLayout(top);
 
-    move_->setUpdateInterval(33);  // a few frames fewer than the screen's rate: enough for a slide
+    // 25 frames a second: smooth enough for a slide this short, and each frame is a wake-up
+    // of an otherwise idle program (the carousel turns every 6 s all day).
+    move_->setUpdateInterval(40);
     move_->setEasingCurve(QEasingCurve::OutCubic);
     // A turn's frames move one picture of the pages across a cover laid over the
     // view (drawn in eventFilter): the pages' labels are drawn into it once, not

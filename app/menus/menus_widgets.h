@@ -61,7 +61,7 @@ public:
     explicit BroadcastPanel(QWidget* parent = nullptr);
     void setMessages(const QList<BroadcastMessage>& messages, int index);
     void setLoading(bool loading);
-    // Moves to a page in 450 ms (ease-out cubic, about 30 frames a second).
+    // Moves to a page in 450 ms (ease-out cubic, 25 frames a second).
     void animateTo(int index);
     // True while a page turn is moving the pages.
     bool turning() const;
@@ -92,7 +92,7 @@ private:
     QList<QWidget*> pages_;
     QWidget* loadingStrip_;
     QAbstractButton* dismiss_;
-    QTimeLine* move_;  // a turn: 450 ms, about 30 frames a second
+    QTimeLine* move_;  // a turn: 450 ms, 25 frames a second
     int turnFrom_ = 0;
     int turnTo_ = 0;
     QPixmap banner_;
