@@ -362,8 +362,12 @@ std::optional<Usage> idleUsage(const std::string& program, const std::string& se
     {
         sbs::Child child({program}, env);
         long written = 0;
-        const auto count = [&written](const std::string&) {
+        // IDLE_PAINT_FILE keeps the lines written during the measure, to see what was painted.
+        const char* keepPath = std::getenv("IDLE_PAINT_FILE");
+        std::ofstream kept;
+        const auto count = [&written, &kept](const std::string& line) {
             ++written;
+            if (kept.is_open()) kept << line << '\n';
             return false;
         };
         // Reads the child's stderr for `ms`.
@@ -391,6 +395,7 @@ std::optional<Usage> idleUsage(const std::string& program, const std::string& se
             SwitchCount switches(child.pid());
             const double cpuBefore = cpuMsOf(child.pid());
             written = 0;
+            if (keepPath) kept.open(keepPath, std::ios::app);
             const double until = sbs::nowMs() + seconds * 1000;
             for (double left = seconds * 1000; left > 0; left = until - sbs::nowMs()) {
                 drain(std::min(left, 1000.0));
@@ -405,7 +410,8 @@ std::optional<Usage> idleUsage(const std::string& program, const std::string& se
 }
 
 // Idle on the dashboard beside the bare window idle, in turns (IDLE_SECONDS, 60 unless
-// set; BENCH_RUNS pairs, 1 unless set): per cent of a core and context switches.
+// set; BENCH_RUNS pairs, 1 unless set; IDLE_BESIDE, another build of the program in the
+// bare window's place): per cent of a core and context switches.
 void BM_IdleDashboard(benchmark::State& state) {
     sbs::Child server({STANDIN_SERVER, "--port", "0", "--seed", "demo"});
     const std::string url = sbs::startStandin(server);
@@ -430,7 +436,11 @@ void BM_IdleDashboard(benchmark::State& state) {
         for (int i = 0; i < sbs::runs(1); ++i) {
             long pl = 0, al = 0;
             const auto pu = idleUsage(PELLOMAR_PROGRAM, url, "MenusScreen", seconds, &pl);
-            const auto au = idleUsage(BARE_WINDOW, "", "", seconds, &al);
+            // IDLE_BESIDE names another build of the program to run in the bare window's place
+            // (a change beside its base, in turns).
+            const char* beside = std::getenv("IDLE_BESIDE");
+            const auto au = beside ? idleUsage(beside, url, "MenusScreen", seconds, &al)
+                                   : idleUsage(BARE_WINDOW, "", "", seconds, &al);
             if (!pu || !au) {
                 state.SkipWithError("no dashboard seen");
                 return;
