@@ -5,6 +5,8 @@
 #include <QPointer>
 
 #include "engine/engine.h"
+#include "login/splash_screen.h"
+#include "shell/assets.h"
 #include "shell/routes.h"
 #include "session/notification_badge_provider.h"
 #include "session/notification_router.h"
@@ -33,6 +35,9 @@ MyApp* rootFrame() { return gRoot.data(); }
 QCoro::Task<> main() {
     // 1. The toolkit binding is the QApplication the engine's host made.
     Q_ASSERT(qApp);
+    // The splash's banner is decoded on a worker while the style sheet and the
+    // splash are built.
+    Assets::decodeAhead(QLatin1String(SplashScreen::kBannerKey));
 
     // 2. Firebase core with the application's options: nothing on the first
     // screen uses it, so it starts on the turn after the first frame (below)

@@ -12,6 +12,9 @@
 //   One more row puts the real program's start to its first frame (offscreen) beside the
 //   startup benchmark's in-process figure (startup_bench: from its main to the engine's first
 //   frame, with engine, plugins and application in one process and no host window).
+//   Each start-up row first prints the shared objects each child loaded before its frame
+//   (one start of each under the loader's log, not timed). FIRST_FRAME_PROGRAM runs another
+//   build's program (a copy of the base's bin/, to compare in one sitting).
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -24,6 +27,12 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The program under test: this build's, or FIRST_FRAME_PROGRAM.
+std::string programPath() {
+    const char* other = std::getenv("FIRST_FRAME_PROGRAM");
+    return other && *other ? other : PELLOMAR_PROGRAM;
+}
 
 // The splash waits this long before it routes to the login screen.
 constexpr double kRoutingWaitMs = 1000;
@@ -76,8 +85,24 @@ std::string deviceOf(const std::string& line) {
 // `before` has been seen drawn into the window (at once when `before` is empty); -1 on failure.
 // A screen drawn elsewhere (built ahead and drawn once into a picture while hidden) does not
 // count: only a drawing into the device of the window's first frame does.
-double timeToFrame(const std::string& program, const Display& d, const std::string& serverUrl,
-                   const std::string& before) {
+// What one start saw: the milliseconds to the frame (-1 when none came) and, when the
+// loader's log was asked for, the shared objects loaded before that frame.
+struct FrameRun {
+    double ms = -1;
+    std::vector<std::string> libraries;
+};
+
+// The object a line of the loader's log ("PID: file=NAME [0];  generating link map") loaded.
+std::optional<std::string> loadedBy(const std::string& line) {
+    if (line.find("generating link map") == std::string::npos) return std::nullopt;
+    const auto at = line.find("file=");
+    if (at == std::string::npos) return std::nullopt;
+    const auto start = at + 5;
+    return line.substr(start, line.find(' ', start) - start);
+}
+
+FrameRun runToFrame(const std::string& program, const Display& d, const std::string& serverUrl,
+                    const std::string& before, bool countLibraries) {
     const fs::path home = fs::temp_directory_path() / ("first_frame_" + std::to_string(getpid()));
     fs::remove_all(home);
     fs::create_directories(home / "run");
@@ -94,14 +119,22 @@ double timeToFrame(const std::string& program, const Display& d, const std::stri
         {"PELLOMAR_SERVER_URL", serverUrl},
     };
     if (!d.display.empty()) env["DISPLAY"] = d.display;
-    double result = -1;
+    // The loader writes to the same stderr as the painting log, so the objects it loaded
+    // before the frame's flush are the ones logged above that line.
+    if (countLibraries) env["LD_DEBUG"] = "files";
+    FrameRun result;
     {
         const double start = sbs::nowMs();
         sbs::Child child({program}, env);
-        if (!child.started()) return -1;
+        if (!child.started()) return result;
         bool seen = before.empty();
         std::string window;  // the device of the window's first frame
         const auto line = child.waitLine(true, 120000, [&](const std::string& l) {
+            if (countLibraries)
+                if (auto lib = loadedBy(l)) {
+                    result.libraries.push_back(*lib);
+                    return false;
+                }
             if (!seen) {
                 const bool drawing = l.find("|Drawing") != std::string::npos;
                 if (drawing && window.empty()) window = deviceOf(l);
@@ -110,10 +143,32 @@ double timeToFrame(const std::string& program, const Display& d, const std::stri
             }
             return isFlush(l);
         });
-        if (line) result = stampOf(line->first, line->second, start) - start;
+        if (line) result.ms = stampOf(line->first, line->second, start) - start;
     }
     fs::remove_all(home);
     return result;
+}
+
+double timeToFrame(const std::string& program, const Display& d, const std::string& serverUrl,
+                   const std::string& before) {
+    return runToFrame(program, d, serverUrl, before, false).ms;
+}
+
+// "LIBS <name>: project N, anchor M shared objects before the frame", from one start of
+// each under the loader's log (not timed); FIRST_FRAME_LIBS=1 also names the objects the
+// project loads that the anchor does not.
+void reportLibraries(const std::string& name, const Display& d, const std::string& serverUrl,
+                     const std::string& before) {
+    const FrameRun p = runToFrame(programPath(), d, serverUrl, before, true);
+    const FrameRun a = runToFrame(BARE_WINDOW, d, "", "", true);
+    if (p.ms < 0 || a.ms < 0) return;
+    std::printf("LIBS %s: project %zu, anchor %zu shared objects loaded before the frame\n", name.c_str(),
+                p.libraries.size(), a.libraries.size());
+    if (const char* list = std::getenv("FIRST_FRAME_LIBS"); list && std::string(list) == "1")
+        for (const std::string& lib : p.libraries)
+            if (std::find(a.libraries.begin(), a.libraries.end(), lib) == a.libraries.end())
+                std::printf("  %s\n", lib.c_str());
+    std::fflush(stdout);
 }
 
 // The benchmark's argument: 0 offscreen, 1 under the private Xvfb; nothing, with the run
@@ -157,9 +212,10 @@ void BM_FirstFrame(benchmark::State& state) {
     const auto shown = displayOf(state);
     if (!shown) return;
     const Display d = *shown;
+    reportLibraries(nameOf("first_frame", d), d, "http://127.0.0.1:9", "");
     sideBySide(
         state, nameOf("first_frame", d),
-        [&] { return timeToFrame(PELLOMAR_PROGRAM, d, "http://127.0.0.1:9", ""); },
+        [&] { return timeToFrame(programPath(), d, "http://127.0.0.1:9", ""); },
         [&] { return timeToFrame(BARE_WINDOW, d, "", ""); });
 }
 BENCHMARK(BM_FirstFrame)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -176,8 +232,9 @@ void BM_LoginScreen(benchmark::State& state) {
         state.SkipWithError("stand-in server did not start");
         return;
     }
+    reportLibraries(nameOf("login_screen", d), d, url, "LoginScreen(");
     sideBySide(
-        state, nameOf("login_screen", d), [&] { return timeToFrame(PELLOMAR_PROGRAM, d, url, "LoginScreen("); },
+        state, nameOf("login_screen", d), [&] { return timeToFrame(programPath(), d, url, "LoginScreen("); },
         [&] { return timeToFrame(BARE_WINDOW, d, "", ""); }, kRoutingWaitMs);
 }
 BENCHMARK(BM_LoginScreen)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -305,8 +362,12 @@ std::optional<Usage> idleUsage(const std::string& program, const std::string& se
     {
         sbs::Child child({program}, env);
         long written = 0;
-        const auto count = [&written](const std::string&) {
+        // IDLE_PAINT_FILE keeps the lines written during the measure, to see what was painted.
+        const char* keepPath = std::getenv("IDLE_PAINT_FILE");
+        std::ofstream kept;
+        const auto count = [&written, &kept](const std::string& line) {
             ++written;
+            if (kept.is_open()) kept << line << '\n';
             return false;
         };
         // Reads the child's stderr for `ms`.
@@ -334,6 +395,7 @@ std::optional<Usage> idleUsage(const std::string& program, const std::string& se
             SwitchCount switches(child.pid());
             const double cpuBefore = cpuMsOf(child.pid());
             written = 0;
+            if (keepPath) kept.open(keepPath, std::ios::app);
             const double until = sbs::nowMs() + seconds * 1000;
             for (double left = seconds * 1000; left > 0; left = until - sbs::nowMs()) {
                 drain(std::min(left, 1000.0));
@@ -348,7 +410,8 @@ std::optional<Usage> idleUsage(const std::string& program, const std::string& se
 }
 
 // Idle on the dashboard beside the bare window idle, in turns (IDLE_SECONDS, 60 unless
-// set; BENCH_RUNS pairs, 1 unless set): per cent of a core and context switches.
+// set; BENCH_RUNS pairs, 1 unless set; IDLE_BESIDE, another build of the program in the
+// bare window's place): per cent of a core and context switches.
 void BM_IdleDashboard(benchmark::State& state) {
     sbs::Child server({STANDIN_SERVER, "--port", "0", "--seed", "demo"});
     const std::string url = sbs::startStandin(server);
@@ -373,7 +436,11 @@ void BM_IdleDashboard(benchmark::State& state) {
         for (int i = 0; i < sbs::runs(1); ++i) {
             long pl = 0, al = 0;
             const auto pu = idleUsage(PELLOMAR_PROGRAM, url, "MenusScreen", seconds, &pl);
-            const auto au = idleUsage(BARE_WINDOW, "", "", seconds, &al);
+            // IDLE_BESIDE names another build of the program to run in the bare window's place
+            // (a change beside its base, in turns).
+            const char* beside = std::getenv("IDLE_BESIDE");
+            const auto au = beside ? idleUsage(beside, url, "MenusScreen", seconds, &al)
+                                   : idleUsage(BARE_WINDOW, "", "", seconds, &al);
             if (!pu || !au) {
                 state.SkipWithError("no dashboard seen");
                 return;
@@ -418,7 +485,7 @@ void BM_ProgramBesideInProcess(benchmark::State& state) {
     const Display d{"offscreen", ""};
     sideBySide(
         state, "program_beside_in_process_offscreen",
-        [&] { return timeToFrame(PELLOMAR_PROGRAM, d, "http://127.0.0.1:9", ""); }, inProcessFirstFrame);
+        [&] { return timeToFrame(programPath(), d, "http://127.0.0.1:9", ""); }, inProcessFirstFrame);
 }
 BENCHMARK(BM_ProgramBesideInProcess)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

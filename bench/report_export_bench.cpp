@@ -6,6 +6,8 @@
 //   report_export_bench [rows] [kit figure, e.g. details-xlsx]
 // runs the kit and its anchor in turns (BENCH_RUNS pairs, 3 unless set) and prints
 // "ROW name: project X ms, anchor Y ms, ratio Z (pair ratios: median, min, max), project_peak_mb A, ...".
+// Each child builds its input first (the answer's rows parsed, or the anchor's cell
+// texts) and times only the export from it, on both sides alike.
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -82,6 +84,14 @@ bool detailNumeric(int c) { return c == 0 || (c >= 7 && c <= 9); }
 const Table kSummary{headers, cells, summaryNumeric};
 const Table kDetails{detailHeaders, detailCells, detailNumeric};
 
+// The texts of every row, built before the clock starts.
+std::vector<QStringList> texts(const Table& table, int rows) {
+    std::vector<QStringList> all;
+    all.reserve(size_t(rows));
+    for (int i = 0; i < rows; ++i) all.push_back(table.cells(i));
+    return all;
+}
+
 // The Details answer's cloth lines, as the report keeps them, for the "All" filter.
 app::ReportSnapshot detailSnapshot(int rows) {
     QByteArray body = "[";
@@ -110,29 +120,30 @@ app::ReportSnapshot detailSnapshot(int rows) {
     return snap;
 }
 
-qint64 kitDetailsPdf(int rows) {
-    const auto bytes = app::buildReportPdf(app::ReportDetailsScreen::spec().exports.pdf(detailSnapshot(rows)));
+qint64 kitDetailsPdf(const app::ReportSnapshot& snap) {
+    const auto bytes = app::buildReportPdf(app::ReportDetailsScreen::spec().exports.pdf(snap));
     return bytes ? bytes.value().size() : -1;
 }
 
-qint64 kitDetailsXlsx(int rows) {
-    const auto bytes = app::buildWorkbook(app::ReportDetailsScreen::spec().exports.sheet(detailSnapshot(rows)));
+qint64 kitDetailsXlsx(const app::ReportSnapshot& snap) {
+    const auto bytes = app::buildWorkbook(app::ReportDetailsScreen::spec().exports.sheet(snap));
     return bytes ? bytes.value().size() : -1;
 }
 
-qint64 kitPdf(int rows) {
+qint64 kitPdf(const std::vector<QStringList>& rows) {
     app::ReportPdf doc;
     doc.title = QStringLiteral("All Bills Summary Report");
     doc.period = QStringLiteral("Date: 01-05-2024 to 31-05-2024");
     doc.headers = headers();
-    for (int i = 0; i < rows; ++i) doc.rows.append(cells(i));
+    doc.rows.reserve(qsizetype(rows.size()));
+    for (const QStringList& r : rows) doc.rows.append(r);
     doc.totals = {QStringLiteral("Total Quantity: 30000    Total Delivered Qty: 10000    Total Amount: Rs.1180000.00")};
     const auto bytes = app::buildReportPdf(doc);
     return bytes ? bytes.value().size() : -1;
 }
 
 // The same grid drawn by hand: equal columns, no measuring, no clipping.
-qint64 barePdf(const Table& table, int rows) {
+qint64 barePdf(const Table& table, const std::vector<QStringList>& rows) {
     const int kColumns = int(table.headers().size());
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -160,24 +171,25 @@ qint64 barePdf(const Table& table, int rows) {
             y += h;
         };
         row(titles, true);
-        for (int i = 0; i < rows; ++i) {
+        for (const QStringList& texts : rows) {
             if (y + h > bottom) {
                 writer.newPage();
                 y = 0;
                 row(titles, true);
             }
-            row(table.cells(i), false);
+            row(texts, false);
         }
     }
     return buffer.size();
 }
 
-qint64 kitXlsx(int rows) {
+qint64 kitXlsx(const std::vector<QStringList>& rows) {
     app::SheetSpec sheet;
     sheet.headers = headers();
-    for (int i = 0; i < rows; ++i) {
-        const QStringList t = cells(i);
+    sheet.rows.reserve(qsizetype(rows.size()));
+    for (const QStringList& t : rows) {
         QList<app::SheetCell> row;
+        row.reserve(t.size());
         for (int c = 0; c < t.size(); ++c)
             row << (summaryNumeric(c) ? app::SheetCell::numberCell(t[c].toDouble()) : app::SheetCell::textCell(t[c]));
         sheet.rows.append(row);
@@ -186,7 +198,7 @@ qint64 kitXlsx(int rows) {
     return bytes ? bytes.value().size() : -1;
 }
 
-qint64 bareXlsx(const Table& table, int rows) {
+qint64 bareXlsx(const Table& table, const std::vector<QStringList>& rows) {
     const int kColumns = int(table.headers().size());
     QTemporaryDir dir;
     const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("b.xlsx")));
@@ -194,8 +206,8 @@ qint64 bareXlsx(const Table& table, int rows) {
     lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
     const QStringList titles = table.headers();
     for (int c = 0; c < kColumns; ++c) worksheet_write_string(sheet, 0, lxw_col_t(c), titles[c].toUtf8().constData(), nullptr);
-    for (int i = 0; i < rows; ++i) {
-        const QStringList t = table.cells(i);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const QStringList& t = rows[i];
         for (int c = 0; c < kColumns; ++c) {
             if (table.numeric(c))
                 worksheet_write_number(sheet, lxw_row_t(i + 1), lxw_col_t(c), t[c].toDouble(), nullptr);
@@ -237,13 +249,13 @@ app::ReportSnapshot bookings(int rows) {
 }
 
 // The Booking report's landscape PDF and its .xlsx with the totals row, through its own spec.
-qint64 bookingsPdf(int rows) {
-    const auto bytes = app::buildReportPdf(app::ReportBookingsScreen::spec().exports.pdf(bookings(rows)));
+qint64 bookingsPdf(const app::ReportSnapshot& snap) {
+    const auto bytes = app::buildReportPdf(app::ReportBookingsScreen::spec().exports.pdf(snap));
     return bytes ? bytes.value().size() : -1;
 }
 
-qint64 bookingsXlsx(int rows) {
-    const auto bytes = app::buildWorkbook(app::ReportBookingsScreen::spec().exports.sheet(bookings(rows)));
+qint64 bookingsXlsx(const app::ReportSnapshot& snap) {
+    const auto bytes = app::buildWorkbook(app::ReportBookingsScreen::spec().exports.sheet(snap));
     return bytes ? bytes.value().size() : -1;
 }
 
@@ -328,19 +340,25 @@ int main(int argc, char** argv) {
         QGuiApplication app(argc, argv);
         const std::string name = argv[2];
         const int rows = std::atoi(argv[3]);
+        // The input first, outside the clock: the answer parsed, or the rows' texts.
+        app::ReportSnapshot snap;
+        std::vector<QStringList> rowTexts;
+        if (name == "details-pdf" || name == "details-xlsx") snap = detailSnapshot(rows);
+        else if (name.rfind("bookings", 0) == 0) snap = bookings(rows);
+        else if (name != "none") rowTexts = texts(name.rfind("details", 0) == 0 ? kDetails : kSummary, rows);
         QElapsedTimer t;
         t.start();
         qint64 size = 0;
-        if (name == "kit-pdf") size = kitPdf(rows);
-        else if (name == "bare-pdf") size = barePdf(kSummary, rows);
-        else if (name == "kit-xlsx") size = kitXlsx(rows);
-        else if (name == "bare-xlsx") size = bareXlsx(kSummary, rows);
-        else if (name == "details-pdf") size = kitDetailsPdf(rows);
-        else if (name == "details-bare-pdf") size = barePdf(kDetails, rows);
-        else if (name == "details-xlsx") size = kitDetailsXlsx(rows);
-        else if (name == "details-bare-xlsx") size = bareXlsx(kDetails, rows);
-        else if (name == "bookings-pdf") size = bookingsPdf(rows);
-        else if (name == "bookings-xlsx") size = bookingsXlsx(rows);
+        if (name == "kit-pdf") size = kitPdf(rowTexts);
+        else if (name == "bare-pdf") size = barePdf(kSummary, rowTexts);
+        else if (name == "kit-xlsx") size = kitXlsx(rowTexts);
+        else if (name == "bare-xlsx") size = bareXlsx(kSummary, rowTexts);
+        else if (name == "details-pdf") size = kitDetailsPdf(snap);
+        else if (name == "details-bare-pdf") size = barePdf(kDetails, rowTexts);
+        else if (name == "details-xlsx") size = kitDetailsXlsx(snap);
+        else if (name == "details-bare-xlsx") size = bareXlsx(kDetails, rowTexts);
+        else if (name == "bookings-pdf") size = bookingsPdf(snap);
+        else if (name == "bookings-xlsx") size = bookingsXlsx(snap);
         std::printf("%.1f\n", t.nsecsElapsed() / 1e6);
         return size > 0 || name == "none" ? 0 : 1;
     }

@@ -1,5 +1,6 @@
 #include "host_window.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QIcon>
 #include <QImageReader>
@@ -61,7 +62,16 @@ bool HostWindow::windowCreated() {
     QPointer<QWidget> window = nativeWindow();
     controller_->engine()->setNextFrameCallback([this, window] {
         if (!window || window != nativeWindow()) return;
+        const bool drawnBefore = window->windowHandle() && window->windowHandle()->isExposed();
         showNormal();
+        // Showing posts an update for each widget shown (Qt's show_sys); when the window has
+        // not been drawn yet, its first paint draws all of them, and those updates would only
+        // draw the whole screen a second time just after the first frame.
+        if (!drawnBefore) {
+            QCoreApplication::removePostedEvents(window, QEvent::UpdateLater);
+            for (QWidget* shown : window->findChildren<QWidget*>())
+                QCoreApplication::removePostedEvents(shown, QEvent::UpdateLater);
+        }
         const auto setIcon = [this, window] {
             if (window && window == nativeWindow()) setIconFromAssets();
         };

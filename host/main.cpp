@@ -7,7 +7,7 @@
 #include "engine/host_resources.h"
 #include "host_window.h"
 #include "platform/process.h"
-#include "ui_probe.h"
+#include "ui_probe_start.h"
 
 namespace {
 const PellomarVersionResource kVersion{
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     platform::setApplicationIdentity(QStringLiteral(PELLOMAR_ORG_PREFIX ".pellomar"));
     window.setQuitOnDestroy(true);
     // Only for the road test, and only when it names a socket.
-    UiProbe::startFromEnvironment(&qapp);
+    startUiProbeFromEnvironment(&qapp);
     QApplication::exec();
     platform::releaseMainThreadApartment();
     return 0;

@@ -149,3 +149,6 @@ void UiProbe::answer() {
         s->disconnectFromServer();
     }
 }
+
+// The module's entry (pellomar_ui_probe.so, loaded by startUiProbeFromEnvironment).
+extern "C" Q_DECL_EXPORT void pellomar_ui_probe_start(QObject* parent) { UiProbe::startFromEnvironment(parent); }

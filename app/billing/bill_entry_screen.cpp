@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -19,6 +18,7 @@
 #include "billing/bill_items_screen.h"
 #include "billing/bill_scaffold.h"
 #include "shell/detached_task.h"
+#include "shell/net_backend.h"
 #include "shell/safe_net.h"
 #include "shell/api_client.h"
 #include "shell/navigator.h"
@@ -361,9 +361,8 @@ QCoro::Task<> BillEntryScreenState::createBill(QString clientName, QString mobil
         // A time-out, or a connection lost once it was made, may have left
         // the bill created; a refused or unknown host never reached the server.
         const bool mayExist = r.failure == ApiFailure::Timeout ||
-                              (r.failure == ApiFailure::Network &&
-                               r.networkError != QNetworkReply::ConnectionRefusedError &&
-                               r.networkError != QNetworkReply::HostNotFoundError);
+                              (r.failure == ApiFailure::Network && r.networkError != neterror::kConnectionRefused &&
+                               r.networkError != neterror::kHostNotFound);
         if (mayExist) markCreationInDoubt(whatsapp);
         if (r.failure == ApiFailure::Other)
             notice(QStringLiteral("Unable to create bill. Please try again."), NoticeKind::failure);

@@ -91,6 +91,8 @@ QIcon refreshIcon(int size) {
 QCoro::Task<> sleepMs(int ms) {
     QTimer t;
     t.setSingleShot(true);
+    // The waits are fixed: a coarse timer may end a 1 s wait up to 50 ms early or late.
+    t.setTimerType(Qt::PreciseTimer);
     t.start(ms);
     co_await t;
 }
@@ -370,7 +372,7 @@ QWidget* SplashScreen::_buildLoadingSplash() {
     auto* page = new QWidget(this);
     auto* lay = new QVBoxLayout(page);
     lay->addStretch();
-    auto* banner = new ScaledImage(Assets::path(QStringLiteral("assets/images/banner.png")), 0.80, 0.40, page);
+    auto* banner = new ScaledImage(Assets::path(QLatin1String(kBannerKey)), 0.80, 0.40, page);
     lay->addWidget(banner, 0, Qt::AlignHCenter);
     auto* text = new QLabel(QStringLiteral("Loading ..."), page);
     QFont f = text->font();
@@ -398,7 +400,7 @@ QWidget* SplashScreen::_buildOfflineSplash() {
     auto* page = new QWidget(this);
     auto* lay = new QVBoxLayout(page);
     lay->addStretch();
-    auto* banner = new ScaledImage(Assets::path(QStringLiteral("assets/images/banner.png")), 0.85, 0.32, page);
+    auto* banner = new ScaledImage(Assets::path(QLatin1String(kBannerKey)), 0.85, 0.32, page);
     lay->addWidget(banner, 0, Qt::AlignHCenter);
     auto* icon = new QLabel(page);
     icon->setObjectName(QStringLiteral("OfflineIcon"));

@@ -75,6 +75,8 @@ class SplashScreen : public QWidget {
 public:
     explicit SplashScreen(QWidget* parent = nullptr);
     SplashScreenState* state() const { return state_; }
+    // The banner both pages show (an asset key).
+    static constexpr const char* kBannerKey = "assets/images/banner.png";
 
 private:
     QWidget* _buildLoadingSplash();

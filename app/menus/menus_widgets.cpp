@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
+#include <QCoreApplication>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -168,12 +169,15 @@ BroadcastPanel::BroadcastPanel(QWidget* parent)
     top->addWidget(dismiss, 0, Qt::AlignTop);
     lay->addLayout(top);
 
-    move_->setUpdateInterval(33);  // a few frames fewer than the screen's rate: enough for a slide
+    // 25 frames a second: smooth enough for a slide this short, and each frame is a wake-up
+    // of an otherwise idle program (the carousel turns every 6 s all day).
+    move_->setUpdateInterval(40);
     move_->setEasingCurve(QEasingCurve::OutCubic);
     // A turn's frames move one picture of the pages across a cover laid over the
-    // view (drawn in eventFilter): the pages' labels are drawn once per turn, not
-    // once per frame, and the pages themselves stay where they are until it ends.
-    // Between turns the cover has no size: showing or hiding a child of a laid-out
+    // view (drawn in eventFilter): the pages' labels are drawn into it once, not
+    // once per frame or per turn, and the pages themselves stay where they are
+    // until the turn ends. The cover stays up between turns until the pages
+    // change; taken down, it has no size: showing or hiding a child of a laid-out
     // widget would ask the whole screen's layout again.
     cover_ = new QWidget(this);
     cover_->setObjectName(QStringLiteral("BroadcastTurnCover"));
@@ -186,6 +190,13 @@ BroadcastPanel::BroadcastPanel(QWidget* parent)
         cover_->update();
     });
     connect(move_, &QTimeLine::finished, this, [this] { endTurn(); });
+    connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int x) {
+        // The view scrolled by keys or the wheel between turns: the picture follows.
+        if (coverUp_ && !turning() && x != stripX_) {
+            stripX_ = x;
+            cover_->update();
+        }
+    });
     setLoading(false);
 }
 
@@ -220,6 +231,7 @@ void BroadcastPanel::paintEvent(QPaintEvent* e) {
 }
 
 void BroadcastPanel::setLoading(bool loading) {
+    dropCover();  // the view moves or goes: the picture over it would be out of place
     loadingStrip_->setVisible(loading);
     view_->setVisible(!loading);
     dismiss_->setVisible(!loading);
@@ -292,7 +304,7 @@ void BroadcastPanel::placePages() {
     }
     row_->resize(std::max(vw, int(pages_.size()) * pw + (vw - pw)), 72);
     move_->stop();
-    endTurn();
+    dropCover();
     strip_ = QPixmap();  // the pages changed: their picture is made again at the next turn
     view_->horizontalScrollBar()->setValue(index_ * pw);
 }
@@ -324,7 +336,7 @@ void BroadcastPanel::animateTo(int index) {
     move_->stop();
     if (!isVisible() || from == index * pw) {
         // Nothing to see moving: the page is simply there.
-        endTurn();
+        dropCover();
         view_->horizontalScrollBar()->setValue(index * pw);
         return;
     }
@@ -341,6 +353,9 @@ void BroadcastPanel::animateTo(int index) {
         }
         cover_->setGeometry(QRect(view_->viewport()->mapTo(this, QPoint()), view_->viewport()->size()));
         cover_->raise();
+        // The real pages beneath are not drawn while the cover hides them: moving
+        // them to the turn's end would otherwise repaint the screen under the cover.
+        view_->viewport()->setUpdatesEnabled(false);
         coverUp_ = true;
     }
     stripX_ = turnFrom_ = from;
@@ -350,13 +365,23 @@ void BroadcastPanel::animateTo(int index) {
 
 void BroadcastPanel::endTurn() {
     if (!coverUp_) return;
-    coverUp_ = false;
+    // The cover stays over the view with the pages' picture where the turn left
+    // them, so the pages' texts are not drawn again after every turn; the real
+    // pages move there unseen (they take the taps and swipes).
+    if (stripX_ != turnTo_) {
+        stripX_ = turnTo_;
+        cover_->update();
+    }
     view_->horizontalScrollBar()->setValue(turnTo_);
-    const QRect covered = cover_->geometry();
+    // The last frame is drawn as part of the turn: nothing is left for the quiet after it.
+    QCoreApplication::sendPostedEvents(window(), QEvent::UpdateRequest);
+}
+
+void BroadcastPanel::dropCover() {
+    if (!coverUp_) return;
+    coverUp_ = false;
     cover_->setGeometry(QRect());
-    // The pages are drawn where the turn left them now, as part of the turn:
-    // nothing is left to draw in the quiet after it.
-    if (isVisible()) repaint(covered);
+    view_->viewport()->setUpdatesEnabled(true);  // the real pages are drawn again
 }
 
 bool BroadcastPanel::turning() const { return move_->state() == QTimeLine::Running; }

@@ -61,7 +61,7 @@ public:
     explicit BroadcastPanel(QWidget* parent = nullptr);
     void setMessages(const QList<BroadcastMessage>& messages, int index);
     void setLoading(bool loading);
-    // Moves to a page in 450 ms (ease-out cubic, about 30 frames a second).
+    // Moves to a page in 450 ms (ease-out cubic, 25 frames a second).
     void animateTo(int index);
     // True while a page turn is moving the pages.
     bool turning() const;
@@ -82,22 +82,24 @@ protected:
 
 private:
     void placePages();
-    // Ends a page turn: the real pages come back at the scroll position reached.
+    // Ends a page turn: the real pages move, unseen, to the scroll position reached.
     void endTurn();
+    // Takes the cover away: the real pages show again (the pages changed or the view moved).
+    void dropCover();
     static QString elideText(const QString& text, const QFont& font, int width);
     QScrollArea* view_;
     QWidget* row_;
     QList<QWidget*> pages_;
     QWidget* loadingStrip_;
     QAbstractButton* dismiss_;
-    QTimeLine* move_;  // a turn: 450 ms, about 30 frames a second
+    QTimeLine* move_;  // a turn: 450 ms, 25 frames a second
     int turnFrom_ = 0;
     int turnTo_ = 0;
     QPixmap banner_;
     QPixmap back_;   // the panel's look at its size
     QWidget* cover_;  // laid over the view while a turn moves the pages' picture
     QPixmap strip_;  // the pages as one picture, moved by a turn; kept until the pages change
-    bool coverUp_ = false;  // a turn is under way: the cover shows the picture
+    bool coverUp_ = false;  // the cover shows the pages' picture (from a turn until the pages change)
     int stripX_ = 0; // the strip's scroll position during a turn
     QColor backBehind_;
     int index_ = 0;

@@ -59,6 +59,7 @@ SheetSpec remainsSheet(const ReportSnapshot& s) {
     SheetSpec sheet;
     sheet.headers = {QStringLiteral("Updated"), QStringLiteral("Client Code"), QStringLiteral("Client Name"),
                      QStringLiteral("Mobile"), QStringLiteral("Remaining Amt")};
+    sheet.rows.reserve(qsizetype(s.rows.size()));
     for (const RawJson& r : s.rows)
         sheet.rows.append({SheetCell::textCell(updatedCell(r)), SheetCell::textCell(text(r, u"c_code")),
                            SheetCell::textCell(text(r, u"c_name")), SheetCell::textCell(text(r, u"c_mobileno1")),

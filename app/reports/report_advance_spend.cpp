@@ -84,6 +84,7 @@ ReportPdf spendPdf(const ReportSnapshot& s) {
 SheetSpec spendSheet(const ReportSnapshot& s) {
     SheetSpec sheet;
     sheet.headers = headers();
+    sheet.rows.reserve(qsizetype(s.rows.size()));
     for (size_t i = 0; i < s.rows.size(); ++i) {
         const RawJson& r = s.rows[i];
         sheet.rows.append({SheetCell::numberCell(double(i + 1)), SheetCell::textCell(spendDateTime(r)),

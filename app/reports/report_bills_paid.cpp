@@ -136,13 +136,12 @@ SheetSpec paidSheet(const ReportSnapshot& s) {
     sheet.rows.reserve(qsizetype(s.rows.size()));
     for (size_t i = 0; i < s.rows.size(); ++i) {
         const RawJson& r = s.rows[i];
-        QList<SheetCell> cells{
-            SheetCell::textCell(QString::number(i + 1)),   SheetCell::textCell(formatDate(r.value(u"paid_date"))),
-            SheetCell::textCell(text(r, u"paid_time")),    SheetCell::textCell(text(r, u"bill_no")),
-            SheetCell::textCell(text(r, u"c_name")),       SheetCell::numberCell(number(r, u"grand_amt")),
-            SheetCell::numberCell(number(r, u"paid_amt")), SheetCell::textCell(text(r, u"mode_of_payment"))};
+        QList<SheetCell>& cells = sheet.addRow();
+        cells << SheetCell::textCell(QString::number(i + 1)) << SheetCell::textCell(formatDate(r.value(u"paid_date")))
+              << SheetCell::textCell(text(r, u"paid_time")) << SheetCell::textCell(text(r, u"bill_no"))
+              << SheetCell::textCell(text(r, u"c_name")) << SheetCell::numberCell(number(r, u"grand_amt"))
+              << SheetCell::numberCell(number(r, u"paid_amt")) << SheetCell::textCell(text(r, u"mode_of_payment"));
         if (all) cells << SheetCell::textCell(text(r, u"bill_type"));
-        sheet.rows.append(std::move(cells));
     }
     return sheet;
 }

@@ -152,11 +152,11 @@ SheetSpec statusSheet(const ReportSnapshot& s) {
     sheet.rows.reserve(qsizetype(s.rows.size()));
     for (size_t i = 0; i < s.rows.size(); ++i) {
         const RawJson& r = s.rows[i];
-        QList<SheetCell> cells{SheetCell::numberCell(double(i + 1))};
-        for (const QString& t : headTexts(r)) cells << SheetCell::textCell(t);
+        QList<SheetCell>& cells = sheet.addRow();
+        cells << SheetCell::numberCell(double(i + 1));
+        for (QString& t : headTexts(r)) cells << SheetCell::textCell(std::move(t));
         for (const char16_t* k : kNumberKeys) cells << SheetCell::numberCell(number(r, QStringView(k)));
-        for (const QString& t : tailTexts(r, s.query)) cells << SheetCell::textCell(t);
-        sheet.rows.append(std::move(cells));
+        for (QString& t : tailTexts(r, s.query)) cells << SheetCell::textCell(std::move(t));
     }
     return sheet;
 }

@@ -228,32 +228,28 @@ SheetSpec bookingsSheet(const ReportSnapshot& s) {
     sheet.rows.reserve(qsizetype(s.rows.size()) + 1);
     for (size_t i = 0; i < s.rows.size(); ++i) {
         const RawJson& r = s.rows[i];
-        QList<SheetCell> cells{SheetCell::textCell(QString::number(i + 1)),
-                               SheetCell::textCell(text(r, u"booking_no")),
-                               SheetCell::textCell(bookingrows::processType(r)),
-                               SheetCell::textCell(formatDate(r.value(u"pickup_date"))),
-                               SheetCell::textCell(text(r, u"pickup_time")),
-                               SheetCell::textCell(text(r, u"paid_status")),
-                               SheetCell::textCell(bookingrows::clientName(r)),
-                               SheetCell::textCell(bookingrows::mobileNo(r))};
+        QList<SheetCell>& cells = sheet.addRow();
+        cells << SheetCell::textCell(QString::number(i + 1)) << SheetCell::textCell(text(r, u"booking_no"))
+              << SheetCell::textCell(bookingrows::processType(r))
+              << SheetCell::textCell(formatDate(r.value(u"pickup_date")))
+              << SheetCell::textCell(text(r, u"pickup_time")) << SheetCell::textCell(text(r, u"paid_status"))
+              << SheetCell::textCell(bookingrows::clientName(r)) << SheetCell::textCell(bookingrows::mobileNo(r));
         for (const char16_t* k : {u"tot_qty", u"deliv_qty", u"total_amt", u"paid_amt"})
             cells << SheetCell::numberCell(number(r, QStringView(k)));
         cells << SheetCell::textCell(text(r, u"mop")) << SheetCell::textCell(text(r, u"booking_status"));
         if (all) cells << SheetCell::textCell(bookingrows::displayServiceType(r));
-        sheet.rows.append(std::move(cells));
     }
     // The totals row: bold on a light blue across every column, amounts with thousands and two decimals.
     const Totals t(s.rows);
     const int plain = sheet.lookIndex(CellLook{true, theme::kSheetHeadFill.name(), QString()});
     const int amounts = sheet.lookIndex(CellLook{true, theme::kSheetHeadFill.name(), QStringLiteral("#,##0.00")});
-    QList<SheetCell> totals;
+    QList<SheetCell>& totals = sheet.addRow();
     for (qsizetype c = 0; c < sheet.headers.size(); ++c) totals << SheetCell::textCell(QString(), plain);
     totals[0] = SheetCell::textCell(QStringLiteral("TOTAL"), plain);
     totals[8] = SheetCell::numberCell(t.qty, plain);
     totals[9] = SheetCell::numberCell(t.delivered, plain);
     totals[10] = SheetCell::numberCell(t.amount, amounts);
     totals[11] = SheetCell::numberCell(t.paid, amounts);
-    sheet.rows.append(std::move(totals));
     return sheet;
 }
 

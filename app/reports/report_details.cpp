@@ -103,11 +103,11 @@ SheetSpec detailsSheet(const ReportSnapshot& s) {
     sheet.rows.reserve(qsizetype(s.rows.size()));
     for (size_t i = 0; i < s.rows.size(); ++i) {
         const RawJson& r = s.rows[i];
-        QList<SheetCell> cells{SheetCell::numberCell(double(i + 1))};
-        for (const QString& t : lineTexts(r)) cells << SheetCell::textCell(t);
+        QList<SheetCell>& cells = sheet.addRow();
+        cells << SheetCell::numberCell(double(i + 1));
+        for (QString& t : lineTexts(r)) cells << SheetCell::textCell(std::move(t));
         for (const char16_t* k : {u"qty", u"rate", u"amount"}) cells << SheetCell::numberCell(number(r, QStringView(k)));
         if (all) cells << SheetCell::textCell(text(r, u"bill_type"));
-        sheet.rows.append(std::move(cells));
     }
     return sheet;
 }

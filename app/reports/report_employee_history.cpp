@@ -104,9 +104,9 @@ SheetSpec historySheet(const ReportSnapshot& s) {
     sheet.headers = headers();
     sheet.rows.reserve(qsizetype(s.rows.size()));
     for (size_t i = 0; i < s.rows.size(); ++i) {
-        QList<SheetCell> cells{SheetCell::numberCell(double(i + 1))};
-        for (const QString& t : rowTexts(s.rows[i])) cells << SheetCell::textCell(t);
-        sheet.rows.append(std::move(cells));
+        QList<SheetCell>& cells = sheet.addRow();
+        cells << SheetCell::numberCell(double(i + 1));
+        for (QString& t : rowTexts(s.rows[i])) cells << SheetCell::textCell(std::move(t));
     }
     return sheet;
 }

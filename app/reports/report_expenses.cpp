@@ -62,6 +62,7 @@ SheetSpec expenseSheet(const ReportSnapshot& s) {
     sheet.headers = {QStringLiteral("Date"),         QStringLiteral("Time"),                QStringLiteral("User Name"),
                      QStringLiteral("Expense Name"), QStringLiteral("Expense Description"), QStringLiteral("Expense Amt")};
     const int amount = sheet.lookIndex(CellLook{false, QString(), QStringLiteral("#,##0.00")});
+    sheet.rows.reserve(qsizetype(s.rows.size()));
     for (const RawJson& r : s.rows)
         sheet.rows.append({SheetCell::textCell(formatDate(r.value(u"date"))), SheetCell::textCell(text(r, u"time")),
                            SheetCell::textCell(text(r, u"user_name")), SheetCell::textCell(text(r, u"exp_name")),

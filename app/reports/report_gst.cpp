@@ -171,24 +171,22 @@ SheetSpec gstSheet(const ReportSnapshot& s) {
     for (size_t i = 0; i < s.rows.size(); ++i) {
         const RawJson& r = s.rows[i];
         const Figures f(r);
-        QList<SheetCell> cells{SheetCell::textCell(QString::number(i + 1)),
-                               SheetCell::textCell(formatDate(r.value(u"bill_date"))),
-                               SheetCell::textCell(formatDate(r.value(u"deliv_date"))),
-                               SheetCell::textCell(formatDate(r.value(u"delivered_date"))),
-                               SheetCell::textCell(text(r, u"bill_no")),
-                               SheetCell::textCell(text(r, u"c_name"))};
+        QList<SheetCell>& cells = sheet.addRow();
+        cells << SheetCell::textCell(QString::number(i + 1)) << SheetCell::textCell(formatDate(r.value(u"bill_date")))
+              << SheetCell::textCell(formatDate(r.value(u"deliv_date")))
+              << SheetCell::textCell(formatDate(r.value(u"delivered_date"))) << SheetCell::textCell(text(r, u"bill_no"))
+              << SheetCell::textCell(text(r, u"c_name"));
         for (double v : {f.qty, f.bill, f.sgst, f.cgst, f.gst, f.grand}) cells << SheetCell::numberCell(v);
         if (all) cells << SheetCell::textCell(text(r, u"bill_type"));
-        sheet.rows.append(std::move(cells));
     }
     // One empty row, then the totals.
     sheet.rows.append(QList<SheetCell>{});
     const Figures t = totalsOf(s.rows);
-    QList<SheetCell> totals{SheetCell::textCell(QStringLiteral("Totals"))};
+    QList<SheetCell>& totals = sheet.addRow();
+    totals << SheetCell::textCell(QStringLiteral("Totals"));
     for (int i = 0; i < 5; ++i) totals << SheetCell::textCell(QString());
     for (double v : {t.qty, t.bill, t.sgst, t.cgst, t.gst, t.grand}) totals << SheetCell::numberCell(v);
     if (all) totals << SheetCell::textCell(QString());
-    sheet.rows.append(std::move(totals));
     return sheet;
 }
 

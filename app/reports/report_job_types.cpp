@@ -116,10 +116,10 @@ SheetSpec jobTypeSheet(const ReportSnapshot& s) {
     sheet.rows.reserve(qsizetype(s.rows.size()));
     for (size_t i = 0; i < s.rows.size(); ++i) {
         const RawJson& r = s.rows[i];
-        QList<SheetCell> cells{SheetCell::numberCell(double(i + 1))};
-        for (const QString& t : lineTexts(r)) cells << SheetCell::textCell(t);
+        QList<SheetCell>& cells = sheet.addRow();
+        cells << SheetCell::numberCell(double(i + 1));
+        for (QString& t : lineTexts(r)) cells << SheetCell::textCell(std::move(t));
         for (const char16_t* k : {u"qty", u"rate", u"amount"}) cells << SheetCell::numberCell(number(r, QStringView(k)));
-        sheet.rows.append(std::move(cells));
     }
     return sheet;
 }

@@ -88,10 +88,10 @@ ReportPdf profitPdf(const ReportSnapshot& s) {
 SheetSpec profitSheet(const ReportSnapshot& s) {
     SheetSpec sheet;
     sheet.headers = headers();
+    sheet.rows.reserve(qsizetype(s.rows.size()));
     for (const RawJson& r : s.rows) {
-        QList<SheetCell> cells;
-        for (const QString& c : exportCells(r)) cells << SheetCell::textCell(c);
-        sheet.rows.append(std::move(cells));
+        QList<SheetCell>& cells = sheet.addRow();
+        for (QString& c : exportCells(r)) cells << SheetCell::textCell(std::move(c));
     }
     return sheet;
 }

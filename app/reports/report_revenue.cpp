@@ -60,16 +60,17 @@ ReportPdf revenuePdf(const ReportSnapshot& s) {
 SheetSpec revenueSheet(const ReportSnapshot& s) {
     SheetSpec sheet;
     sheet.headers = headers();
+    sheet.rows.reserve(qsizetype(s.rows.size()) + 1);
     for (size_t i = 0; i < s.rows.size(); ++i) {
         const RawJson& r = s.rows[i];
-        QList<SheetCell> cells{SheetCell::numberCell(double(i + 1)), SheetCell::textCell(formatDate(r.value(u"date")))};
+        QList<SheetCell>& cells = sheet.addRow();
+        cells << SheetCell::numberCell(double(i + 1)) << SheetCell::textCell(formatDate(r.value(u"date")));
         for (const char16_t* k : kFigures) cells << SheetCell::numberCell(number(r, QStringView(k)));
-        sheet.rows.append(std::move(cells));
     }
     const RawJson t = totalsOf(s.answer);
-    QList<SheetCell> totals{SheetCell::textCell(QStringLiteral("TOTAL")), SheetCell::textCell(QString())};
+    QList<SheetCell>& totals = sheet.addRow();
+    totals << SheetCell::textCell(QStringLiteral("TOTAL")) << SheetCell::textCell(QString());
     for (const char16_t* k : kFigures) totals << SheetCell::numberCell(number(t, QStringView(k)));
-    sheet.rows.append(std::move(totals));
     return sheet;
 }
 

@@ -137,18 +137,15 @@ SheetSpec summarySheet(const ReportSnapshot& s) {
     sheet.rows.reserve(qsizetype(s.rows.size()));
     for (size_t i = 0; i < s.rows.size(); ++i) {
         const RawJson& r = s.rows[i];
-        QList<SheetCell> cells{SheetCell::numberCell(double(i + 1)),
-                               SheetCell::textCell(text(r, u"booking_no")),
-                               SheetCell::textCell(formatDate(r.value(u"bill_date"))),
-                               SheetCell::textCell(text(r, u"bill_time")),
-                               SheetCell::textCell(formatDate(r.value(u"deliv_date"))),
-                               SheetCell::textCell(text(r, u"bill_no")),
-                               SheetCell::textCell(text(r, u"c_name"))};
+        QList<SheetCell>& cells = sheet.addRow();
+        cells << SheetCell::numberCell(double(i + 1)) << SheetCell::textCell(text(r, u"booking_no"))
+              << SheetCell::textCell(formatDate(r.value(u"bill_date"))) << SheetCell::textCell(text(r, u"bill_time"))
+              << SheetCell::textCell(formatDate(r.value(u"deliv_date"))) << SheetCell::textCell(text(r, u"bill_no"))
+              << SheetCell::textCell(text(r, u"c_name"));
         if (all) cells << SheetCell::textCell(text(r, u"bill_type"));
         for (const char16_t* k : {u"tot_qty", u"deliv_qty", u"bill_amt", u"s_gst_amt", u"c_gst_amt", u"grand_amt"})
             cells << SheetCell::numberCell(number(r, QStringView(k)));
         cells << SheetCell::textCell(text(r, u"work_status")) << SheetCell::textCell(formatDateTime(r.value(u"delivered_date")));
-        sheet.rows.append(std::move(cells));
     }
     return sheet;
 }

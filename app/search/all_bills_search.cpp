@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,7 +14,10 @@
 #include <QStringDecoder>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+
+#include <qcoro/qcorofuture.h>
 
 #include "search/search_kit.h"
 #include "shell/detached_task.h"
@@ -34,6 +38,9 @@ namespace {
 
 std::chrono::milliseconds gLimit{0};
 int gShowButtonMs = 300;
+// More cards than a window shows at once, then slices short enough for input to go on between them.
+constexpr qsizetype kFirstCards = 40, kCardsPerSlice = 250;
+qsizetype gFirstCards = kFirstCards, gCardsPerSlice = kCardsPerSlice;
 
 std::chrono::milliseconds limit(std::chrono::milliseconds usual) { return gLimit.count() > 0 ? gLimit : usual; }
 
@@ -91,6 +98,10 @@ std::optional<QString> noneWhenEmpty(const QString& t) {
 
 void AllBillSearchScreenState::setRequestLimitForTesting(std::chrono::milliseconds l) { gLimit = l; }
 void AllBillSearchScreen::setShowButtonDelayForTesting(int ms) { gShowButtonMs = ms; }
+void AllBillSearchScreen::setCardSlicesForTesting(int first, int perSlice) {
+    gFirstCards = first > 0 ? first : kFirstCards;
+    gCardsPerSlice = perSlice > 0 ? perSlice : kCardsPerSlice;
+}
 
 const QStringList& AllBillSearchScreenState::sortLabels() {
     static const QStringList labels{QStringLiteral("Date (newest)"),        QStringLiteral("Date (oldest)"),
@@ -171,17 +182,54 @@ FormFields AllBillSearchScreenState::requestFields() const {
     return f;
 }
 
-std::optional<QDateTime> AllBillSearchScreenState::tryParseDate(const QString& text) {
+namespace {
+
+// "yyyy-MM-dd" with exactly those digits, as the server writes a day: the day, when it is one.
+std::optional<QDate> plainIsoDay(QStringView t) {
+    if (t.size() != 10 || t[4] != QLatin1Char('-') || t[7] != QLatin1Char('-')) return std::nullopt;
+    int parts[3] = {0, 0, 0};
+    const int at[3][2] = {{0, 4}, {5, 7}, {8, 10}};
+    for (int p = 0; p < 3; ++p)
+        for (int i = at[p][0]; i < at[p][1]; ++i) {
+            const QChar c = t[i];
+            if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
+            parts[p] = parts[p] * 10 + (c.unicode() - '0');
+        }
+    const QDate d(parts[0], parts[1], parts[2]);
+    if (!d.isValid()) return std::nullopt;
+    return d;
+}
+
+// What `tryParseDate` reads, kept as a day where it read a day (its time is midnight).
+struct ReadDate {
+    QDate day;
+    std::optional<QDateTime> at;  // set for an ISO date-time
+};
+
+std::optional<ReadDate> readDate(const QString& text) {
     const QString t = text.trimmed();
     if (t.isEmpty()) return std::nullopt;
+    // What the first matching pattern below gives for this form ("dd-MM-yyyy" cannot read it).
+    if (const auto d = plainIsoDay(t)) return ReadDate{*d, std::nullopt};
     for (const char* pattern : {"dd-MM-yyyy", "yyyy-MM-dd", "dd/MM/yyyy", "MM/dd/yyyy", "yyyy/MM/dd"}) {
         const QDate d = QDate::fromString(t, QString::fromLatin1(pattern));
-        if (d.isValid()) return QDateTime(d, QTime(0, 0));
+        if (d.isValid()) return ReadDate{d, std::nullopt};
     }
     QDateTime dt = QDateTime::fromString(t, Qt::ISODateWithMs);
     if (!dt.isValid()) dt = QDateTime::fromString(t, Qt::ISODate);
-    if (dt.isValid()) return dt.toLocalTime();
+    if (dt.isValid()) {
+        const QDateTime local = dt.toLocalTime();
+        return ReadDate{local.date(), local};
+    }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<QDateTime> AllBillSearchScreenState::tryParseDate(const QString& text) {
+    const auto d = readDate(text);
+    if (!d) return std::nullopt;
+    return d->at ? *d->at : QDateTime(d->day, QTime(0, 0));
 }
 
 QList<RawJson> AllBillSearchScreenState::filterAndSort(const QList<RawJson>& rows, const AllBillsFilters& f) {
@@ -201,19 +249,32 @@ QList<RawJson> AllBillSearchScreenState::filterAndSort(const QList<RawJson>& row
     const int sort = std::max<int>(0, int(sortLabels().indexOf(f.sortLabel)));
     std::vector<Kept> kept;
     kept.reserve(rows.size());
+    // A kind text's key and a day's midnight are worked out once per call, not once per row.
+    QHash<QString, bool> kindWanted;
+    QHash<QDate, qint64> midnight;
+    const auto dateKey = [&midnight](const ReadDate& d) {
+        if (d.at) return d.at->toMSecsSinceEpoch();
+        auto m = midnight.constFind(d.day);
+        if (m == midnight.constEnd()) m = midnight.insert(d.day, QDateTime(d.day, QTime(0, 0)).toMSecsSinceEpoch());
+        return *m;
+    };
     for (const RawJson& row : rows) {
-        if (!kindKeys.contains(searchkit::kindKey(rowText(row, u"bill_type")))) continue;
+        const QString kind = rowText(row, u"bill_type");
+        auto wantedKind = kindWanted.constFind(kind);
+        if (wantedKind == kindWanted.constEnd())
+            wantedKind = kindWanted.insert(kind, kindKeys.contains(searchkit::kindKey(kind)));
+        if (!*wantedKind) continue;
         if (!anyStatus && searchkit::statusGroup(rowText(row, u"work_status")) != wanted) continue;
         if (!fragment.isEmpty() && !rowText(row, u"bill_no").toLower().contains(fragment)) continue;
         const double amount = searchkit::amount(rowText(row, u"grand_amt"));
         if ((lo && amount < *lo) || (hi && amount > *hi)) continue;
-        const auto date = tryParseDate(rowText(row, u"bill_date"));
+        const auto date = readDate(rowText(row, u"bill_date"));
         if (date) {
-            const QDate day = date->date();
+            const QDate day = date->day;
             if (f.useRange ? (day < f.from || day > f.to) : day != f.billDate) continue;
         }
         qint64 key = 0;
-        if (sort <= 1) key = date ? date->toMSecsSinceEpoch() : 0;
+        if (sort <= 1) key = date ? dateKey(*date) : 0;
         else if (sort >= 4) key = billNoKey(rowText(row, u"bill_no"));
         kept.push_back({row, key, amount});
     }
@@ -263,6 +324,63 @@ std::optional<FoundBill> AllBillSearchScreenState::foundBill(const RawJson& row)
     return b;
 }
 
+AllBillsRead AllBillSearchScreenState::readAnswer(const QByteArray& body, const QByteArray& contentType,
+                                                  const AllBillsFilters& filters) {
+    AllBillsRead out;
+    // The body in the character set its content type names: UTF-8 for
+    // JSON without one, ISO-8859-1 for anything else.
+    const QByteArray type = contentType.toLower();
+    QByteArray charset;
+    if (const qsizetype at = type.indexOf("charset="); at >= 0) {
+        charset = type.mid(at + 8);
+        if (const qsizetype semi = charset.indexOf(';'); semi >= 0) charset.truncate(semi);
+        charset = charset.trimmed();
+        if (charset.startsWith('"') && charset.endsWith('"') && charset.size() >= 2)
+            charset = charset.mid(1, charset.size() - 2);
+    } else {
+        charset = type.startsWith("application/json") ? QByteArray("utf-8") : QByteArray("iso-8859-1");
+    }
+    std::optional<RawJson> json;
+    if (QStringConverter::encodingForName(charset.constData()) == QStringConverter::Utf8 &&
+        QUtf8StringView(body).isValidUtf8()) {
+        // Well-formed UTF-8 reads as itself, less a leading byte order mark: no round trip through UTF-16.
+        json = RawJson::parse(body.startsWith("\xEF\xBB\xBF") ? body.sliced(3) : body);
+    } else {
+        QStringDecoder decoder(charset.constData());
+        if (decoder.isValid()) {
+            const QString text = decoder.decode(body);
+            if (!decoder.hasError()) json = RawJson::parse(text.toUtf8());
+        }
+    }
+    if (!json || !json->isObject()) {
+        out.error = SafeNet::kInvalidAnswerText;
+    } else if (!json->value(u"success").isTrue() || json->value(u"data").isNone()) {
+        const QString message = json->value(u"message").text().trimmed();
+        out.error = message.isEmpty() ? kNoData : message;
+    } else {
+        const RawJson data = json->value(u"data");
+        const RawJson bills = data.value(u"bills");
+        bool wellFormed = data.isObject() && (bills.isNone() || bills.isArray());
+        QList<RawJson> rows;
+        if (wellFormed)
+            for (const RawJson& row : bills.elements()) {
+                if (!row.isObject()) {
+                    wellFormed = false;
+                    break;
+                }
+                rows.append(row);
+            }
+        if (!wellFormed) {
+            out.error = SafeNet::kOtherText;
+        } else {
+            out.shown = filterAndSort(rows, filters);
+            out.summary = summarize(out.shown);
+            out.bills = std::move(rows);
+        }
+    }
+    return out;
+}
+
 QCoro::Task<> AllBillSearchScreenState::_search() {
     QPointer<AllBillSearchScreenState> self(this);
     const int generation = ++generation_;
@@ -277,57 +395,24 @@ QCoro::Task<> AllBillSearchScreenState::_search() {
     const ApiResult r = co_await ApiClient::instance().postRead(kPath, fields, limit(30s));
     if (!self || generation != generation_) co_return;
 
-    QString error;
+    AllBillsRead read;
     if (!r.answered() || r.status != 200) {
-        error = searchkit::failureText(r, FailureProfile::standard());
+        read.error = searchkit::failureText(r, FailureProfile::standard());
     } else {
-        // The body in the character set its content type names: UTF-8 for
-        // JSON without one, ISO-8859-1 for anything else.
-        const QByteArray type = r.contentType.toLower();
-        QByteArray charset;
-        if (const qsizetype at = type.indexOf("charset="); at >= 0) {
-            charset = type.mid(at + 8);
-            if (const qsizetype semi = charset.indexOf(';'); semi >= 0) charset.truncate(semi);
-            charset = charset.trimmed();
-            if (charset.startsWith('"') && charset.endsWith('"') && charset.size() >= 2) charset = charset.mid(1, charset.size() - 2);
-        } else {
-            charset = type.startsWith("application/json") ? QByteArray("utf-8") : QByteArray("iso-8859-1");
-        }
-        QStringDecoder decoder(charset.constData());
-        std::optional<RawJson> json;
-        if (decoder.isValid()) {
-            const QString text = decoder.decode(r.body);
-            if (!decoder.hasError()) json = RawJson::parse(text.toUtf8());
-        }
-        if (!json || !json->isObject()) {
-            error = SafeNet::kInvalidAnswerText;
-        } else if (!json->value(u"success").isTrue() || json->value(u"data").isNone()) {
-            const QString message = json->value(u"message").text().trimmed();
-            error = message.isEmpty() ? kNoData : message;
-        } else {
-            const RawJson data = json->value(u"data");
-            const RawJson bills = data.value(u"bills");
-            bool wellFormed = data.isObject() && (bills.isNone() || bills.isArray());
-            QList<RawJson> rows;
-            if (wellFormed)
-                for (const RawJson& row : bills.elements()) {
-                    if (!row.isObject()) {
-                        wellFormed = false;
-                        break;
-                    }
-                    rows.append(row);
-                }
-            if (!wellFormed) {
-                error = SafeNet::kOtherText;
-            } else {
-                _bills = rows;
-                _shown = filterAndSort(rows, filters);
-                ++shownVersion_;
-                _summary = summarize(_shown);
-            }
-        }
+        // Read, filtered, sorted and summed off the UI thread, with the filters as they were when the
+        // answer came; a newer search while it runs drops what it gives.
+        QFuture<AllBillsRead> reading =
+            QtConcurrent::run([body = r.body, type = r.contentType, f = filters] { return readAnswer(body, type, f); });
+        read = co_await reading;
+        if (!self || generation != generation_) co_return;
     }
-    _error = error;
+    if (read.error.isEmpty()) {
+        _bills = std::move(read.bills);
+        _shown = std::move(read.shown);
+        ++shownVersion_;
+        _summary = read.summary;
+    }
+    _error = read.error;
     _loading = false;
     emit changed();
 }
@@ -354,6 +439,28 @@ void lookChip(QPushButton* b, const QColor& colour, bool selected, double alpha)
                                     .arg(colour.name())
                               : QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:14px;padding:5px 12px;font-weight:600}")
                                     .arg(fill.name(QColor::HexArgb), colour.name()));
+}
+
+// The cards of the shown rows from `from`, at most `count`.
+QList<searchkit::BillCard> cardsOf(const QList<RawJson>& rows, qsizetype from, qsizetype count) {
+    QList<searchkit::BillCard> cards;
+    const qsizetype end = std::min(rows.size(), from + count);
+    cards.reserve(std::max<qsizetype>(0, end - from));
+    for (qsizetype i = from; i < end; ++i) {
+        const RawJson& row = rows.at(i);
+        const auto look = searchkit::kindLook(rowText(row, u"bill_type"));
+        const QString status = searchkit::statusText(rowText(row, u"work_status"));
+        searchkit::BillCard c{QStringLiteral("Bill No: ") + rowText(row, u"bill_no"), look.colour, look.glyph, {}, {}};
+        c.chips = {{look.title, look.colour}, {status, statusColour(status)}};
+        c.lines << QStringLiteral("Amount: ") + RupeeFormat().format(searchkit::amount(rowText(row, u"grand_amt")));
+        if (!row.value(u"bill_date").isNone()) {
+            const QString raw = rowText(row, u"bill_date");
+            c.lines << QStringLiteral("Date: ") +
+                           (raw.trimmed().isEmpty() ? QStringLiteral("N/A") : searchkit::isoDayOrAsIs(raw));
+        }
+        cards << c;
+    }
+    return cards;
 }
 
 QLabel* sectionLabel(const QString& text, QWidget* parent) {
@@ -610,22 +717,19 @@ void AllBillSearchScreen::render() {
     // A changed filter leaves the cards as they are until the next search.
     if (cardsVersion_ == s->shownVersion()) return;
     cardsVersion_ = s->shownVersion();
-    QList<searchkit::BillCard> cards;
-    cards.reserve(s->_shown.size());
-    for (const RawJson& row : s->_shown) {
-        const auto look = searchkit::kindLook(rowText(row, u"bill_type"));
-        const QString status = searchkit::statusText(rowText(row, u"work_status"));
-        searchkit::BillCard c{QStringLiteral("Bill No: ") + rowText(row, u"bill_no"), look.colour, look.glyph, {}, {}};
-        c.chips = {{look.title, look.colour}, {status, statusColour(status)}};
-        c.lines << QStringLiteral("Amount: ") + RupeeFormat().format(searchkit::amount(rowText(row, u"grand_amt")));
-        if (!row.value(u"bill_date").isNone()) {
-            const QString raw = rowText(row, u"bill_date");
-            c.lines << QStringLiteral("Date: ") +
-                           (raw.trimmed().isEmpty() ? QStringLiteral("N/A") : searchkit::isoDayOrAsIs(raw));
-        }
-        cards << c;
-    }
-    cards_->setCards(cards);
+    // The first cards at once, the rest in slices from the event loop: typing, clicks and painting
+    // go on between them.
+    cards_->setCards(cardsOf(s->_shown, 0, gFirstCards));
+    if (cards_->count() < s->_shown.size())
+        QTimer::singleShot(0, this, [this, version = cardsVersion_] { fillCards(version); });
+}
+
+void AllBillSearchScreen::fillCards(int version) {
+    // A newer search or answer since: its own render filled the list.
+    if (version != cardsVersion_ || version != state_->shownVersion()) return;
+    const QList<RawJson>& shown = state_->_shown;
+    cards_->appendCards(cardsOf(shown, cards_->count(), gCardsPerSlice));
+    if (cards_->count() < shown.size()) QTimer::singleShot(0, this, [this, version] { fillCards(version); });
 }
 
 QCoro::Task<> AllBillSearchScreen::pickDay(int which) {

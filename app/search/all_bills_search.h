@@ -51,6 +51,14 @@ struct AllBillsSummary {
     bool operator==(const AllBillsSummary&) const = default;
 };
 
+// What an answer gives: a failure text, or its rows with those the filters keep, in the sort's
+// order, and their summary.
+struct AllBillsRead {
+    QString error;
+    QList<RawJson> bills, shown;
+    AllBillsSummary summary;
+};
+
 // The all-bills tab: the filters, the request, the client's own filter,
 // sort and summary over the answer's rows, and the bill a card opens.
 class AllBillSearchScreenState : public QObject {
@@ -85,6 +93,9 @@ public:
     FormFields requestFields() const;
     QCoro::Task<> _search();
 
+    // An answer's body read as the tab reads it (any thread).
+    static AllBillsRead readAnswer(const QByteArray& body, const QByteArray& contentType,
+                                   const AllBillsFilters& filters);
     // The rows the filters keep, in the sort's order.
     static QList<RawJson> filterAndSort(const QList<RawJson>& rows, const AllBillsFilters& f);
     static AllBillsSummary summarize(const QList<RawJson>& rows);
@@ -111,6 +122,8 @@ public:
     AllBillSearchScreenState* state() const { return state_; }
     searchkit::BillCardList* cards() const { return cards_; }
     static void setShowButtonDelayForTesting(int ms);
+    // The cards shown at once and those added per turn of the event loop after them (0: the usual).
+    static void setCardSlicesForTesting(int first, int perSlice);
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -118,6 +131,8 @@ protected:
 private:
     QWidget* buildFilterCard();
     void render();
+    // Adds the next slice of the shown rows' cards, then lets the event loop run before the next.
+    void fillCards(int version);
     QCoro::Task<> pickDay(int which);
     QCoro::Task<> openBill(int row);
 

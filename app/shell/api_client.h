@@ -8,9 +8,9 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "shell/api_result.h"
+
 class QNetworkAccessManager;
-class QNetworkRequest;
-class QNetworkReply;
 
 namespace app {
 
@@ -18,39 +18,6 @@ using namespace std::chrono_literals;
 
 // Form fields in the order they are sent.
 using FormFields = QList<QPair<QString, QString>>;
-
-// What a call's time limit covers: the whole exchange, or sending the
-// request and receiving the answer's status and headers (the body is then
-// read without a limit, as the uploads want).
-enum class LimitCovers { WholeExchange, UntilHeaders };
-
-enum class ApiFailure {
-    None,     // an HTTP answer arrived (any status)
-    Timeout,  // the call's total time limit ran out
-    Network,  // the connection failed (refused, host not found, closed, ...)
-    Other,    // anything else (TLS, protocol, bad address, ...)
-};
-
-// Outcome of one server call. Never throws: every path ends here.
-struct ApiResult {
-    int status = 0;      // HTTP status when failure == None
-    QByteArray body;     // answer body when failure == None
-    QByteArray contentType;
-    ApiFailure failure = ApiFailure::Other;
-    QString errorText;   // the failure's text form (for logs and SafeNet)
-    int networkError = 0;  // QNetworkReply::NetworkError
-    bool tooLarge = false;  // the answer passed the call's size limit (failure Other)
-
-    bool answered() const { return failure == ApiFailure::None; }
-    // A failure of `kind` with its text: for an answer that cannot be used
-    // (one of an unexpected shape is a failure of kind Other).
-    static ApiResult failed(ApiFailure kind, QString text) {
-        ApiResult r;
-        r.failure = kind;
-        r.errorText = std::move(text);
-        return r;
-    }
-};
 
 // A file part of a multipart upload.
 struct UploadFile {
@@ -105,21 +72,14 @@ public:
     // The full address of an API path on the configured server.
     static QString urlFor(const QString& path);
 
+    // The network manager of the network module (shell/net_backend.h), which this loads;
+    // null when it cannot be loaded.
     QNetworkAccessManager* network();
     // Stops the network manager (at the application's end); later requests fail at once.
     void shutDown();
 
 private:
-    ApiClient();
-    QCoro::Task<ApiResult> finish(QNetworkReply* reply, std::chrono::milliseconds limit, qint64 maxAnswer,
-                                  LimitCovers covers = LimitCovers::WholeExchange);
-    // Sends a read (a POST of `postBody`, or a GET without one) and, when its
-    // connection closed before any byte of the answer, once more with the time
-    // left of `limit`.
-    QCoro::Task<ApiResult> read(QNetworkRequest request, std::optional<QByteArray> postBody,
-                                std::chrono::milliseconds limit, qint64 maxAnswer);
-
-    QNetworkAccessManager* nam_ = nullptr;
+    ApiClient() = default;
 };
 
 }  // namespace app

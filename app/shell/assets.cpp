@@ -4,8 +4,13 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImageReader>
 #include <QPixmapCache>
+#include <QThreadPool>
+
+#include <future>
+#include <memory>
 
 #include "engine/engine.h"
 
@@ -24,21 +29,46 @@ QByteArray Assets::read(const QString& key, bool* ok) {
 }
 
 namespace {
+// Decodes an image file; on any thread.
+QImage decodeFile(const QString& file) {
+    // The suffix names the format: without it Qt loads every image plugin
+    // just to ask whether one of them reads PNG better than its own reader.
+    QImageReader reader(file, QFileInfo(file).suffix().toLower().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
+// Files being decoded ahead on a worker (Assets::decodeAhead), by path.
+QHash<QString, std::shared_future<QImage>>& decodingAhead() {
+    static QHash<QString, std::shared_future<QImage>> files;
+    return files;
+}
+
 // An image file decoded once for all the widgets that show it (the splash
 // shows its banner on two pages); kept while the pixmap cache has room.
 QPixmap decodedOnce(const QString& file) {
     const QString key = QStringLiteral("pellomar-asset:") + file;
     QPixmap pm;
     if (QPixmapCache::find(key, &pm)) return pm;
-    // The suffix names the format: without it Qt loads every image plugin
-    // just to ask whether one of them reads PNG better than its own reader.
-    QImageReader reader(file, QFileInfo(file).suffix().toLower().toLatin1());
-    reader.setAutoDetectImageFormat(false);
-    pm = QPixmap::fromImage(reader.read());
+    const auto ahead = decodingAhead().constFind(file);
+    if (ahead != decodingAhead().constEnd()) {
+        pm = QPixmap::fromImage(ahead->get());
+        decodingAhead().remove(file);
+    } else {
+        pm = QPixmap::fromImage(decodeFile(file));
+    }
     if (!pm.isNull()) QPixmapCache::insert(key, pm);
     return pm;
 }
 }  // namespace
+
+void Assets::decodeAhead(const QString& key) {
+    const QString file = path(key);
+    if (decodingAhead().contains(file)) return;
+    auto decode = std::make_shared<std::packaged_task<QImage()>>([file] { return decodeFile(file); });
+    decodingAhead().insert(file, decode->get_future().share());
+    QThreadPool::globalInstance()->start([decode] { (*decode)(); });
+}
 
 ScaledImage::ScaledImage(const QString& file, double widthFraction, double heightFraction, QWidget* parent)
     : QLabel(parent), file_(file), wf_(widthFraction), hf_(heightFraction) {

@@ -11,6 +11,11 @@ public:
     // Absolute path of "assets/..." (the key as packaged).
     static QString path(const QString& key);
     static QByteArray read(const QString& key, bool* ok = nullptr);
+    // Starts decoding the image file `key` on a worker thread; the first ScaledImage
+    // of that file takes the decoded image (waiting for it if need be) instead of
+    // decoding it itself. For the first screen's images, so that the main thread
+    // builds the screen meanwhile. Main thread only.
+    static void decodeAhead(const QString& key);
 };
 
 // An image scaled to fit fractions of the window's width and height, scaled

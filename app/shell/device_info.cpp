@@ -2,12 +2,11 @@
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QHostInfo>
 #include <QMessageAuthenticationCode>
-#include <QNetworkInterface>
 #include <QSysInfo>
 
 #include "shell/host_info.h"
+#include "shell/net_backend.h"
 #include "shell/platform/platform.h"
 
 namespace app {
@@ -37,8 +36,10 @@ QString DeviceInfo::deviceId() {
 }
 
 QString DeviceInfo::deviceName() {
-    QString name = QHostInfo::localHostName();
-    const QString domain = QHostInfo::localDomainName();
+    // Qt Network's host name is the system's (QSysInfo's); the domain comes from the network module.
+    QString name = QSysInfo::machineHostName();
+    NetBackend* backend = netBackend();
+    const QString domain = backend ? backend->localDomainName() : QString();
     if (!name.isEmpty() && !domain.isEmpty()) name += QLatin1Char('.') + domain;
     return name;
 }
@@ -54,10 +55,11 @@ QString DeviceInfo::model() {
 }
 
 QString DeviceInfo::firstIpv4Address() {
-    for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces()) {
-        for (const QNetworkAddressEntry& e : iface.addressEntries()) {
-            const QHostAddress a = e.ip();
-            if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback()) return a.toString();
+    NetBackend* backend = netBackend();
+    if (!backend) return {};
+    for (const QList<InterfaceAddress>& iface : backend->interfaceAddresses()) {
+        for (const InterfaceAddress& a : iface) {
+            if (a.ipv4 && !a.loopback) return a.ip;
         }
     }
     return {};

@@ -1,10 +1,10 @@
 #include "shell/write_check.h"
 
-#include <QNetworkReply>
 #include <QTimer>
 
 #include "engine/await_signal.h"
 #include "shell/json_value.h"
+#include "shell/net_backend.h"
 #include "shell/platform/platform.h"
 
 namespace app {
@@ -27,10 +27,8 @@ bool WriteCheck::lost(const ApiResult& r) {
         case ApiFailure::Timeout: return true;
         case ApiFailure::Network:
             // Nothing left the machine for these.
-            return r.networkError != QNetworkReply::ConnectionRefusedError &&
-                   r.networkError != QNetworkReply::HostNotFoundError &&
-                   r.networkError != QNetworkReply::ProxyConnectionRefusedError &&
-                   r.networkError != QNetworkReply::ProxyNotFoundError;
+            return r.networkError != neterror::kConnectionRefused && r.networkError != neterror::kHostNotFound &&
+                   r.networkError != neterror::kProxyConnectionRefused && r.networkError != neterror::kProxyNotFound;
         case ApiFailure::Other: return r.tooLarge;
         case ApiFailure::None:
             if (r.status < 200 || r.status > 299) return false;

@@ -1,10 +1,10 @@
 #include "signin/registration_form_state.h"
 
 #include <QDateTime>
-#include <QNetworkInterface>
 #include <QRegularExpression>
 
 #include "shell/detached_task.h"
+#include "shell/net_backend.h"
 #include "shell/write_check.h"
 #include "shell/json_text.h"
 #include "shell/platform/platform.h"
@@ -376,10 +376,13 @@ QCoro::Task<QHash<QString, QString>> UserRegistrationFormState::_getDeviceInfo()
     const bool connected = co_await Connectivity::hasNetworkNow();
     if (!connected) co_return facts;
     // The first IPv4 address of the last interface that has one (loopback included).
-    for (const QNetworkInterface& nif : QNetworkInterface::allInterfaces()) {
-        for (const QNetworkAddressEntry& entry : nif.addressEntries()) {
-            if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol) {
-                facts.insert(QStringLiteral("ipAddress"), entry.ip().toString());
+    NetBackend* backend = netBackend();
+    const QList<QList<InterfaceAddress>> interfaces =
+        backend ? backend->interfaceAddresses() : QList<QList<InterfaceAddress>>();
+    for (const QList<InterfaceAddress>& nif : interfaces) {
+        for (const InterfaceAddress& entry : nif) {
+            if (entry.ipv4) {
+                facts.insert(QStringLiteral("ipAddress"), entry.ip);
                 break;
             }
         }

@@ -11,7 +11,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QNetworkInterface>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPropertyAnimation>

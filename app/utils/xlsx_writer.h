@@ -40,12 +40,21 @@ struct SheetSpec {
 
     // The index of `look` in `looks`, added when new.
     int lookIndex(const CellLook& look);
+
+    // A new last row with room for a cell under each heading, to fill with <<
+    // before the next row is added (the reference is to that row in `rows`).
+    QList<SheetCell>& addRow();
 };
 
-// The .xlsx bytes of the sheet (libxlsxwriter). Text is always written as a
+// The .xlsx bytes of the sheet (libxlsxwriter, loaded on first use: a failure
+// says so when it cannot be loaded). Text is always written as a
 // text cell, so a value such as "=HYPERLINK(...)" never becomes a formula;
 // text longer than a cell holds is cut. Uses plain values only: it may run
 // on a worker thread while the window goes on drawing.
 Outcome<QByteArray> buildWorkbook(const SheetSpec& sheet);
+
+// Tests: the file name of the library to load instead of libxlsxwriter.so.4
+// ("" for that one again), to see an export fail where it is missing.
+void setXlsxLibraryForTesting(const QByteArray& soname);
 
 }  // namespace app

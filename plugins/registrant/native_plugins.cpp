@@ -1,7 +1,6 @@
 #include "registrant/native_plugins.h"
 
 #include "bluetooth_printing/bluetooth_printing_plugin.h"
-#include "connectivity/connectivity_plugin.h"
 #include "engine/engine.h"
 #include "file_selector/file_selector_plugin.h"
 #include "firebase_auth/firebase_auth_plugin.h"
@@ -15,19 +14,22 @@
 #include "registrant/on_first_call.h"
 #else
 #include "audio/audio_plugin.h"
+#include "connectivity/connectivity_plugin.h"
 #include "pdf_viewer/pdf_viewer_plugin.h"
 #include "printing/printing_plugin.h"
 #endif
 
 namespace {
 #ifdef PELLOMAR_PLUGINS_ON_FIRST_CALL
-// The program's build: multimedia, PDF and printing come from their modules
-// on first use, not at start.
+// The program's build: multimedia, PDF, printing and the connectivity check
+// (Qt Network) come from their modules on first use, not at start.
 void audio(engine::PluginRegistrar* r) { RegisterOnFirstCall(r, engine::channels::kAudio); }
+void connectivity(engine::PluginRegistrar* r) { RegisterOnFirstCall(r, engine::channels::kConnectivity); }
 void printing(engine::PluginRegistrar* r) { RegisterOnFirstCall(r, engine::channels::kPrinting); }
 void pdfViewer(engine::PluginRegistrar* r) { RegisterOnFirstCall(r, engine::channels::kPdfViewer); }
 #else
 constexpr auto audio = AudioPluginRegister;
+constexpr auto connectivity = ConnectivityPluginRegister;
 constexpr auto printing = PrintingPluginRegister;
 constexpr auto pdfViewer = PdfViewerPluginRegister;
 #endif
@@ -40,7 +42,7 @@ void RegisterNativePlugins(engine::Engine* engine) {
     };
     static constexpr Entry kPlugins[] = {
         {"audio", audio},
-        {"connectivity", ConnectivityPluginRegister},
+        {"connectivity", connectivity},
         {"file_selector", FileSelectorPluginRegister},
         {"firebase_auth", FirebaseAuthPluginRegister},
         {"firebase_core", FirebaseCorePluginRegister},

@@ -3,6 +3,7 @@
 // the searches' sheet; and the bill PDFs the sheet prints and shares.
 #include <algorithm>
 #include <cctype>
+#include <deque>
 #include <functional>
 
 #include "db.h"
@@ -140,7 +141,8 @@ Reply allBillsSearch(Context &c) {
     }
     const std::string billNo = trimmed(c.form.value("billNo"));
 
-    std::vector<Found> rows;
+    // A deque: the bills read are never moved as it grows.
+    std::deque<Found> rows;
     auto q = c.db.query(
         (std::string(kFoundColumns) +
          "WHERE b.branch_code = ? AND b.bill_date BETWEEN ? AND ? AND (? = '' OR b.bill_no LIKE ? ESCAPE '\\') "
@@ -155,22 +157,38 @@ Reply allBillsSearch(Context &c) {
             continue;
         rows.push_back(std::move(f));
     }
-    std::stable_sort(rows.begin(), rows.end(), *sort);
-    JsonValue bills = JsonValue::array();
+    // Sorted as pointers: each bill's texts stay where they were read instead of being moved at
+    // every pass of the sort.
+    std::vector<const Found *> order;
+    order.reserve(rows.size());
     for (const Found &f : rows)
-        bills.push(JsonValue{{"bill_no", f.billNo},
-                             {"bill_type", f.billType},
-                             {"work_status", f.workStatus},
-                             {"grand_amt", formatPaise(f.grandPaise)},
-                             {"bill_date", f.billDate},
-                             {"c_name", f.clientName},
-                             {"c_mobileno1", f.mobile},
-                             {"c_houseNo", f.house},
-                             {"c_aptNam", f.apartment},
-                             {"c_stretNam", f.street},
-                             {"c_area", f.area},
-                             {"c_city", f.city}});
-    return jsonReply({{"success", true}, {"data", JsonValue{{"bills", bills}, {"total", static_cast<std::int64_t>(rows.size())}}}});
+        order.push_back(&f);
+    std::stable_sort(order.begin(), order.end(), [&sort](const Found *a, const Found *b) { return (*sort)(*a, *b); });
+    // Written row by row into the answer's text (no tree of values), given its whole room after
+    // the first row.
+    JsonRows out(R"({"success":true,"data":{"bills":[)");
+    for (const Found *bill : order) {
+        const Found &f = *bill;
+        out.beginRow();
+        out.field("bill_no", f.billNo);
+        out.field("bill_type", f.billType);
+        out.field("work_status", f.workStatus);
+        out.field("grand_amt", formatPaise(f.grandPaise));
+        out.field("bill_date", f.billDate);
+        out.field("c_name", f.clientName);
+        out.field("c_mobileno1", f.mobile);
+        out.field("c_houseNo", f.house);
+        out.field("c_aptNam", f.apartment);
+        out.field("c_stretNam", f.street);
+        out.field("c_area", f.area);
+        out.field("c_city", f.city);
+        out.endRow();
+        if (bill == order.front())
+            out.expectRows(order.size());
+    }
+    Reply reply;
+    reply.body = std::move(out).finish("],\"total\":" + std::to_string(rows.size()) + "}}");
+    return reply;
 }
 
 // The bill of a kind and a printed number "<branch>/<fiscal year>/<serial>", the serial

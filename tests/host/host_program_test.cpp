@@ -71,6 +71,25 @@ private:
 
 }  // namespace
 
+// The program and its application start without the network stack: neither links Qt
+// Network (nor, with it, Kerberos, libproxy and the TLS libraries) or libqrencode; those
+// come with the modules beside the program, loaded on first use.
+TEST(HostProgram, StartsWithoutTheNetworkStackWhoseModulesLieBesideIt) {
+    const QDir bin(QStringLiteral(PELLOMAR_BIN_DIR));
+    const QStringList files = {QStringLiteral(PELLOMAR_PROGRAM), bin.filePath(QStringLiteral("data/app.so")),
+                               bin.filePath(QStringLiteral("libpellomar_engine.so"))};
+    for (const QString& file : files) {
+        QProcess readelf;
+        readelf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), QStringLiteral("-W"), file});
+        ASSERT_TRUE(readelf.waitForFinished(60000)) << file.toStdString();
+        const QString needed = QString::fromUtf8(readelf.readAllStandardOutput());
+        ASSERT_TRUE(needed.contains(QLatin1String("NEEDED"))) << file.toStdString();
+        for (const char* library : {"libQt6Network", "libqrencode"})
+            EXPECT_FALSE(needed.contains(QLatin1String(library))) << file.toStdString() << " needs " << library;
+    }
+    for (const char* module : {"pellomar_net.so", "pellomar_ui_probe.so", "pellomar_plugin_connectivity.so"})
+        EXPECT_TRUE(QFile::exists(bin.filePath(QLatin1String(module)))) << module;
+}
 TEST(HostProgram, ArgumentsReachTheApplicationAndClosingEndsWithZero) {
     ProgramFolder folder;
     struct Case {

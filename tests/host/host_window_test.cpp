@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QIcon>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QTimer>
 
@@ -92,6 +93,40 @@ TEST(HostWindow, StaysHiddenUntilTheApplicationsFirstFrame) {
     // The packaged icon follows the first frame.
     ASSERT_TRUE(waitUntil([&] { return !window.nativeWindow()->windowIcon().isNull(); }));
     EXPECT_TRUE(window.nativeWindow()->windowIcon().availableSizes().contains(QSize(256, 256)));
+}
+
+// Showing the window posts an update for every widget shown; its first paint draws them
+// all already, so the application's root is drawn whole once, not a second time just
+// after the first frame.
+TEST(HostWindow, TheFirstScreenIsDrawnWholeOnce) {
+    struct WholePaints : QObject {
+        int count = 0;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            auto* w = qobject_cast<QWidget*>(o);
+            if (e->type() == QEvent::Paint && w && w->objectName() == QLatin1String("FakeAppRoot") &&
+                static_cast<QPaintEvent*>(e)->rect() == w->rect())
+                ++count;
+            return false;
+        }
+    } paints;
+    qApp->installEventFilter(&paints);
+    HostWindow window(testProject());
+    ASSERT_TRUE(openMain(window));
+    ASSERT_TRUE(waitUntil([&] { return paints.count >= 1; }));
+    // Qt asks for a repaint with a low-priority request: two low-priority turns after the
+    // first paint, any such repaint has been drawn.
+    struct Turns : QObject {
+        int left = 2;
+        bool event(QEvent* e) override {
+            if (e->type() != QEvent::User) return QObject::event(e);
+            if (--left > 0) QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::LowEventPriority);
+            return true;
+        }
+    } turns;
+    QCoreApplication::postEvent(&turns, new QEvent(QEvent::User), Qt::LowEventPriority);
+    ASSERT_TRUE(waitUntil([&] { return turns.left == 0; }));
+    qApp->removeEventFilter(&paints);
+    EXPECT_EQ(paints.count, 1);
 }
 
 TEST(HostWindow, PluginsRegisterOncePerCreationInOrderBeforeTheViewIsAttached) {

@@ -1,6 +1,6 @@
-// The program's set of plugins: audio, printing and the PDF viewer come from
-// their modules beside the program on their first call, so that their Qt
-// libraries are not loaded at start.
+// The program's set of plugins: audio, printing, the PDF viewer and the
+// connectivity check come from their modules beside the program on their first
+// call, so that their Qt libraries are not loaded at start.
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,18 +47,23 @@ TEST(PluginsOnFirstCall, EachModuleLoadsWithItsPluginsFirstCallAndAnswersIt) {
         const char* channel;
         const char* method;
         QVariantMap args;
-        const char* errorCode;  // the real plugin's answer
+        const char* errorCode;  // the real plugin's answer; none for a success
         const char* library;    // loaded with the module
     } cases[] = {
         {ch::kAudio, "play", {{"asset", "no_such.wav"}}, "not_found", "libQt6Multimedia.so"},
         {ch::kPdfViewer, "open", {{"path", assets.filePath("no_such.pdf")}}, "not_found", "libQt6Pdf.so"},
         {ch::kPrinting, "layoutPdf", {{"bytes", QByteArray("not a pdf")}}, "invalid_pdf", "libQt6PrintSupport.so"},
+        {ch::kConnectivity, "check", {}, nullptr, "libQt6Network.so"},
     };
     for (const Case& c : cases) EXPECT_FALSE(loaded(c.library)) << c.library << " loaded at start";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.channel);
         for (int round = 0; round < 2; ++round) {  // the first call through the loader, the second straight on
             const engine::ChannelResult r = call(engine, c.channel, QString::fromLatin1(c.method), c.args);
+            if (!c.errorCode) {
+                EXPECT_EQ(r.kind, engine::ChannelResult::Kind::Success) << r.errorMessage.toStdString();
+                continue;
+            }
             EXPECT_EQ(r.kind, engine::ChannelResult::Kind::Error);
             EXPECT_EQ(r.errorCode, QLatin1String(c.errorCode)) << r.errorMessage.toStdString();
         }

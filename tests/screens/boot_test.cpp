@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QImageReader>
 #include <QLabel>
+#include <QPixmapCache>
 #include <QPushButton>
 
 #include "fake_plugins.h"
@@ -9,6 +11,7 @@
 #include "menus/menus_screen.h"
 #include "scripted_server.h"
 #include "shell/animated_gradient_button.h"
+#include "shell/assets.h"
 #include "shell/build_settings.h"
 #include "shell/my_app.h"
 #include "shell/navigator.h"
@@ -259,6 +262,44 @@ TEST_F(Boot, TheBootStartsAfterTheSplashsFirstFrame) {
     frame->show();
     ASSERT_TRUE(waitFor<app::LoginScreen>());
     EXPECT_EQ(server.count(kVersion), 1);
+}
+
+// The first screens' images: each shows exactly what decoding the whole file and
+// smooth-scaling it into its box shows, also when decoded ahead on a worker (Qt's
+// PNG reader scaling while it reads, in the file's own format, gives other pixels:
+// up to 45 levels at the logo's edges).
+TEST(BootImages, AScaledImageShowsTheWholeImageSmoothScaledIntoItsBox) {
+    struct Case {
+        const char* file;
+        double wf, hf;
+        QSize window;
+        bool ahead;  // Assets::decodeAhead first
+    } cases[] = {
+        {"assets/images/banner.png", 0.80, 0.40, {1280, 720}, false},
+        {"assets/images/banner.png", 0.85, 0.32, {1920, 1080}, false},
+        {"assets/images/banner.png", 0.80, 0.40, {1280, 720}, true},
+        {"assets/images/Kelvo_Logo.png", 0.40, 0.40, {1280, 720}, false},
+        {"assets/images/Kelvo_Logo.png", 0.40, 0.40, {900, 600}, true},
+    };
+    for (const Case& c : cases) {
+        const QString file = QStringLiteral(PELLOMAR_SOURCE_DIR "/") + QLatin1String(c.file);
+        SCOPED_TRACE(std::string(c.file) + (c.ahead ? " decoded ahead" : ""));
+        QPixmapCache::clear();
+        if (c.ahead) app::Assets::decodeAhead(file);
+        QWidget window;
+        window.resize(c.window);
+        auto* image = new app::ScaledImage(file, c.wf, c.hf, &window);
+        window.show();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !image->pixmap().isNull(); }));
+        const QSize box(int(c.window.width() * c.wf), int(c.window.height() * c.hf));
+        const QImage expected = QPixmap::fromImage(QImageReader(file).read())
+                                    .scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                                    .toImage()
+                                    .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage shown = image->pixmap().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        EXPECT_EQ(shown.size(), expected.size());
+        EXPECT_TRUE(shown == expected);
+    }
 }
 
 TEST_F(Boot, TheLoginScreenBuiltDuringTheWaitShowsAfterItOnceAndWaitsItsOwnDelay) {

@@ -266,7 +266,9 @@ TEST_F(DashboardCarousel, APageTurnRepaintsThePanelAloneAndThenAllIsQuiet) {
     QSet<QWidget*> outside;
     for (QWidget* w : tally.painted)
         if (w != panel && !panel->isAncestorOf(w)) outside.insert(w);
-    EXPECT_TRUE(tally.painted.contains(panel));
+    // The turn is seen: the panel, or the cover over its pages, is drawn.
+    EXPECT_TRUE(tally.painted.contains(panel) ||
+                tally.painted.contains(panel->findChild<QWidget*>(QStringLiteral("BroadcastTurnCover"))));
     EXPECT_TRUE(outside.isEmpty()) << namesOf(outside).join(u' ').toStdString();
     // The pages' texts are drawn for the turn and when the pages come back, not in every frame.
     for (QLabel* l : panel->findChildren<QLabel*>(QStringLiteral("BroadcastText")))

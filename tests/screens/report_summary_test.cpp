@@ -35,6 +35,7 @@
 #include "ui/modal_overlay.h"
 #include "ui/row_table.h"
 #include "ui/selector_sheet.h"
+#include "utils/xlsx_writer.h"
 
 namespace TEST_FILE_SCOPE {
 
@@ -424,6 +425,23 @@ TEST_F(Reports, BothExportsAreWrittenAndReadBack) {
     // Saving again replaces the file under the same name.
     EXPECT_EQ(save(s->excelButton(), s).kind, NoticeKind::success);
     EXPECT_EQ(QDir(folder("Excel_Files")).entryList(QDir::Files).size(), 1);
+}
+
+// The spreadsheet library is loaded with the first workbook: a machine without
+// it fails the Excel export as any other failure does, and writes no file.
+TEST_F(Reports, AnExcelExportWithoutItsLibraryFailsAndWritesNothing) {
+    server.on(kPath, Answer::json(bills(3)));
+    ReportSummaryScreen* s = open();
+    ASSERT_NE(s, nullptr);
+    show(s);
+    app::setXlsxLibraryForTesting("libpellomar-absent-xlsxwriter.so.4");
+    const app::Notice failed = save(s->excelButton(), s);
+    app::setXlsxLibraryForTesting({});
+    EXPECT_EQ(failed.kind, NoticeKind::failure);
+    EXPECT_EQ(failed.message, QStringLiteral("Excel export failed. Please try again."));
+    EXPECT_TRUE(QDir(folder("Excel_Files")).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(save(s->excelButton(), s).kind, NoticeKind::success);
+    EXPECT_TRUE(QFileInfo::exists(folder("Excel_Files") + "/All_Bills_Summary_Report.xlsx"));
 }
 
 TEST_F(Reports, ExportsWithoutRowsWarnAndAnExportOutlivesItsScreen) {

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include "fake_plugins.h"
@@ -56,6 +57,48 @@ Answer pdf() {
 
 QByteArray allBills(const QByteArray& rows) { return R"({"success":true,"data":{"bills":[)" + rows + "]}}"; }
 
+// An all-bills answer of `count` bills of the last week: kinds, statuses, amounts and day forms mixed.
+QByteArray manyBills(int count, int firstSerial) {
+    static const char* kinds[] = {"Washing", "Dry Clean", "Press", "Other", "Ironing"};
+    static const char* statuses[] = {"In Process", "pending", "Workdone", "Delivered", "26", "Void"};
+    const QDate today = QDate::currentDate();
+    QByteArray rows;
+    for (int i = 0; i < count; ++i) {
+        const QDate day = today.addDays(-((i * 5) % 7));
+        const QString date =
+            i % 3 == 0   ? day.toString(Qt::ISODate)
+            : i % 3 == 1 ? day.toString(QStringLiteral("dd/MM/yyyy"))
+                         : day.toString(Qt::ISODate) + QStringLiteral("T%1:15:00").arg(i % 24, 2, 10, QLatin1Char('0'));
+        if (i) rows += ',';
+        rows +=
+            QStringLiteral(
+                R"({"bill_no":"BR01/2025-26/%1","bill_type":"%2","work_status":"%3","grand_amt":"%4.%5","bill_date":"%6"})")
+                .arg(firstSerial + i, 4, 10, QLatin1Char('0'))
+                .arg(QLatin1String(kinds[i % 5]), QLatin1String(statuses[(i / 5) % 6]))
+                .arg(100 + (i * 37) % 900)
+                .arg(i % 100, 2, 10, QLatin1Char('0'))
+                .arg(date)
+                .toUtf8();
+    }
+    return allBills(rows);
+}
+
+// The card titles the whole of an answer gives under these filters, in their order.
+QStringList titlesOf(const QByteArray& answer, const app::AllBillsFilters& f) {
+    QList<app::RawJson> rows;
+    for (const app::RawJson& r : app::RawJson::parse(answer)->value(u"data").value(u"bills").elements()) rows << r;
+    QStringList out;
+    for (const app::RawJson& r : app::AllBillSearchScreenState::filterAndSort(rows, f))
+        out << QStringLiteral("Bill No: ") + r.value(u"bill_no").text();
+    return out;
+}
+
+QStringList titlesShown(app::searchkit::BillCardList* list) {
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i) out << list->card(i).title;
+    return out;
+}
+
 class SearchTabs : public billtest::BillFrame {
 protected:
     void SetUp() override {
@@ -73,6 +116,7 @@ protected:
     }
     void TearDown() override {
         app::searchkit::BillCardList::setHoldMsForTesting(500);
+        app::AllBillSearchScreen::setCardSlicesForTesting(0, 0);
         BillFrame::TearDown();
     }
 
@@ -256,6 +300,72 @@ TEST_F(SearchTabs, AllBillsFiltersGoOutInOrderAndCardsOpenTheBill) {
     leaveDetail();
     ASSERT_TRUE(waitForRequests(kAll, 3));
     EXPECT_EQ(server.formFields(server.requestsTo(kAll).last().body), sent);
+}
+
+// A long answer's cards come a slice per turn of the event loop after the first ones. Meanwhile
+// the tab takes input: what is typed stays (and goes out with the next search, not into the
+// cards being added), and a newer search's cards replace the older ones' with none of the
+// older left to follow.
+TEST_F(SearchTabs, AllBillsCardsFollowInSlicesInOrderWhileTypingAndANewerSearchGoOn) {
+    app::AllBillSearchScreen::setCardSlicesForTesting(3, 1);
+    const QByteArray first = manyBills(300, 1), older = manyBills(1000, 2001), newer = manyBills(120, 5001);
+    server.queue(kAll, Answer::json(first));
+    server.queue(kAll, Answer::json(older));
+    server.queue(kAll, Answer::json(newer));
+    frame->resize(1280, 720);
+    // Runs `action` from the event loop once the first slice after the first cards is in.
+    const auto atFirstSlice = [](app::AllBillSearchScreen* all, std::function<void()> action) {
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = QObject::connect(all->cards()->model(), &QAbstractItemModel::rowsInserted, all, [once, action] {
+            QObject::disconnect(*once);
+            QTimer::singleShot(0, action);
+        });
+    };
+    const auto whole = [](app::AllBillSearchScreen* all) {
+        return testsupport::waitUntil([all] {
+            return !all->state()->_loading && all->cards()->isVisible() &&
+                   all->cards()->count() >= all->state()->_shown.size();
+        });
+    };
+    auto* hub = openHub();
+    auto* all = qobject_cast<app::AllBillSearchScreen*>(hub->currentPage());
+    ASSERT_NE(all, nullptr);
+
+    // Typing while the first answer's cards come.
+    bool midway = false;
+    atFirstSlice(all, [&] {
+        midway = all->cards()->count() < all->state()->_shown.size();
+        QTest::mouseClick(child<QPushButton>(all, "MoreFilters"), Qt::LeftButton);
+        auto* billNo = child<QLineEdit>(all, "BillNoField");
+        billNo->setFocus(Qt::OtherFocusReason);
+        QTest::keyClicks(billNo, QStringLiteral("25-26"));
+    });
+    ASSERT_TRUE(whole(all));
+    EXPECT_TRUE(midway) << "typed after the last card came";
+    app::AllBillsFilters asAnswered = all->state()->filters;
+    asAnswered.billNo.clear();
+    EXPECT_EQ(titlesShown(all->cards()), titlesOf(first, asAnswered));
+    EXPECT_EQ(child<QLineEdit>(all, "BillNoField")->text(), QStringLiteral("25-26"));
+    EXPECT_EQ(all->state()->filters.billNo, QStringLiteral("25-26"));
+    EXPECT_EQ(child<QLabel>(all, "Summary_TotalBills")->text(), QString::number(titlesOf(first, asAnswered).size()));
+
+    // Search again, and once more while that answer's cards still come.
+    midway = false;
+    click(child<QPushButton>(all, "SearchButton"));
+    ASSERT_TRUE(waitForRequests(kAll, 2));
+    atFirstSlice(all, [&] {
+        midway = all->cards()->count() < all->state()->_shown.size();
+        QTest::mouseClick(child<QPushButton>(all, "SearchButton"), Qt::LeftButton);
+    });
+    ASSERT_TRUE(waitForRequests(kAll, 3));
+    ASSERT_TRUE(whole(all));
+    EXPECT_TRUE(midway) << "searched after the last card came";
+    EXPECT_EQ(field(server.formFields(server.requestsTo(kAll).last().body), QStringLiteral("billNo")),
+              QStringLiteral("25-26"));
+    // The newer answer's cards alone (an older slice added after them would leave the count past them).
+    const QStringList shown = titlesShown(all->cards());
+    EXPECT_EQ(shown, titlesOf(newer, all->state()->filters));
+    EXPECT_FALSE(shown.isEmpty());
 }
 
 TEST_F(SearchTabs, AllBillsFailuresEndInTheErrorPanel) {

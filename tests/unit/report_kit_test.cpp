@@ -272,6 +272,25 @@ TEST(ReportWorkbook, CellsKeepTheirKindAndLook) {
     EXPECT_FALSE(cell(1, 2)["bold"].toBool());
 }
 
+// libxlsxwriter is loaded with the first workbook: without it the export fails
+// with a reason that names the library and the package to install, and writes
+// again once it can be loaded.
+TEST(ReportWorkbook, WithoutItsLibraryFailsNamingWhatToInstall) {
+    SheetSpec sheet;
+    sheet.headers = {QStringLiteral("S.No")};
+    sheet.addRow() << SheetCell::numberCell(1);
+    setXlsxLibraryForTesting("libpellomar-absent-xlsxwriter.so.4");
+    const auto missing = buildWorkbook(sheet);
+    setXlsxLibraryForTesting({});
+    ASSERT_FALSE(missing);
+    EXPECT_TRUE(missing.error().contains(QStringLiteral("libpellomar-absent-xlsxwriter.so.4")))
+        << missing.error().toStdString();
+    EXPECT_TRUE(missing.error().contains(QStringLiteral("libxlsxwriter4 package"))) << missing.error().toStdString();
+    const auto bytes = buildWorkbook(sheet);
+    ASSERT_TRUE(bytes) << bytes.error().toStdString();
+    EXPECT_TRUE(bytes.value().startsWith("PK"));
+}
+
 }  // namespace
 
 }  // namespace TEST_FILE_SCOPE

@@ -124,10 +124,14 @@ TEST(AllBillsClient, DatesRequestAndTheBillACardOpens) {
         const char* text;
         QDate day;
     } dates[] = {{"05/06/2025", QDate(2025, 6, 5)},  {"05/13/2025", QDate(2025, 5, 13)}, {"2025/01/02", QDate(2025, 1, 2)},
-                 {"2025-06-06T18:30:00", QDate(2025, 6, 6)}, {"", QDate()}, {"soon", QDate()}};
+                 {"2025-06-06T18:30:00", QDate(2025, 6, 6)}, {"", QDate()}, {"soon", QDate()},
+                 // The server's own day form, read without the patterns, and its near misses.
+                 {" 2024-02-29 ", QDate(2024, 2, 29)}, {"0001-01-01", QDate(1, 1, 1)}, {"2023-02-29", QDate()},
+                 {"2025-13-01", QDate()}, {"0000-01-01", QDate()}, {"2025-6-05", QDate()}, {"2025-06-05x", QDate()}};
     for (const auto& d : dates) {
         const auto parsed = AllBillSearchScreenState::tryParseDate(QString::fromUtf8(d.text));
         EXPECT_EQ(parsed ? parsed->date() : QDate(), d.day) << d.text;
+        if (parsed && !QByteArray(d.text).contains('T')) EXPECT_EQ(parsed->time(), QTime(0, 0)) << d.text;
     }
 
     AllBillSearchScreenState state({QStringLiteral("1001"), QStringLiteral("BR01"), QStringLiteral("Owner"), QStringLiteral("Owner")});

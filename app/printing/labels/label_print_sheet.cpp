@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
+#include <QLibrary>
 #include <QPixmap>
 #include <QPointer>
 #include <QScrollArea>
@@ -34,6 +35,26 @@
 namespace app {
 
 namespace {
+
+// libqrencode, loaded with the first label PDF (only its types come from the
+// header): the program starts without it. Null functions when it cannot be loaded.
+struct QrEncode {
+    decltype(&QRcode_encodeString) encodeString = nullptr;
+    decltype(&QRcode_free) free = nullptr;
+};
+
+const QrEncode& qrEncode() {
+    static const QrEncode functions = [] {
+        QrEncode f;
+        QLibrary library(QStringLiteral("qrencode"), 4);  // stays loaded
+        if (!library.load()) return f;
+        f.encodeString = reinterpret_cast<decltype(&QRcode_encodeString)>(library.resolve("QRcode_encodeString"));
+        f.free = reinterpret_cast<decltype(&QRcode_free)>(library.resolve("QRcode_free"));
+        if (!f.encodeString || !f.free) f = QrEncode();
+        return f;
+    }();
+    return functions;
+}
 
 const QString kModeKey = QStringLiteral("lbl_mode");
 const QString kDpiKey = QStringLiteral("lbl_dpi");
@@ -530,7 +551,9 @@ QByteArray LabelPrintSheet::_buildPdfLabels(const LabelPrintJob& job, int count,
         if (n > 1 && !writer.newPage()) return failed(QStringLiteral("The label PDF could not be made"));
         const QString serial = _labelSerial(n, count);
         const QByteArray payload = _payload(job, serial).toUtf8();
-        QRcode* qr = QRcode_encodeString(payload.constData(), 0, QR_ECLEVEL_L, QR_MODE_8, 1);
+        const QrEncode& encoder = qrEncode();
+        QRcode* qr =
+            encoder.encodeString ? encoder.encodeString(payload.constData(), 0, QR_ECLEVEL_L, QR_MODE_8, 1) : nullptr;
         if (!qr) {
             p.end();
             return failed(QStringLiteral("The QR code could not be made"));
@@ -544,7 +567,7 @@ QByteArray LabelPrintSheet::_buildPdfLabels(const LabelPrintJob& job, int count,
             for (int x = 0; x < qr->width; ++x)
                 if (qr->data[y * qr->width + x] & 1)
                     path.addRect(QRectF((left + x * module) * k, y * module * k, module * k, module * k));
-        QRcode_free(qr);
+        encoder.free(qr);
         path.setFillRule(Qt::WindingFill);
         p.fillPath(path.simplified(), Qt::black);
 

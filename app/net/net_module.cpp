@@ -1,0 +1,354 @@
+// The network module (pellomar_net.so): the program's whole use of Qt Network
+// behind shell/net_backend.h, loaded on the first request.
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QHostInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkInterface>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <cstring>
+
+#include <qcoro/qcorosignal.h>
+
+#include "engine/await_signal.h"
+#include "net/socket_wake.h"
+#include "shell/net_backend.h"
+
+namespace app {
+
+static_assert(neterror::kConnectionRefused == QNetworkReply::ConnectionRefusedError);
+static_assert(neterror::kHostNotFound == QNetworkReply::HostNotFoundError);
+static_assert(neterror::kProxyConnectionRefused == QNetworkReply::ProxyConnectionRefusedError);
+static_assert(neterror::kProxyNotFound == QNetworkReply::ProxyNotFoundError);
+
+namespace {
+
+bool isNetworkError(QNetworkReply::NetworkError e) {
+    switch (e) {
+        case QNetworkReply::ConnectionRefusedError:
+        case QNetworkReply::RemoteHostClosedError:
+        case QNetworkReply::ContentReSendError:  // dropped before an answer; see OneShotBody and readTwice
+        case QNetworkReply::HostNotFoundError:
+        case QNetworkReply::TimeoutError:  // the socket's own connect time-out
+        case QNetworkReply::TemporaryNetworkFailureError:
+        case QNetworkReply::NetworkSessionFailedError:
+        case QNetworkReply::UnknownNetworkError:
+        case QNetworkReply::ProxyConnectionRefusedError:
+        case QNetworkReply::ProxyConnectionClosedError:
+        case QNetworkReply::ProxyNotFoundError:
+        case QNetworkReply::ProxyTimeoutError:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The errors of a connection that closed under a request: on a kept-alive
+// connection the server closed while idle, as the request went out. Qt reports
+// RemoteHostClosedError, or ContentReSendError when it wanted to send the
+// one-shot body again.
+bool isClosedConnection(QNetworkReply::NetworkError e) {
+    return e == QNetworkReply::RemoteHostClosedError || e == QNetworkReply::ContentReSendError ||
+           e == QNetworkReply::ProxyConnectionClosedError;
+}
+
+ApiResult shutDownFailure() {
+    ApiResult r;
+    r.failure = ApiFailure::Other;
+    r.errorText = QStringLiteral("The program is closing");
+    return r;
+}
+
+QNetworkRequest makeRequest(const QUrl& url) {
+    QNetworkRequest req(url);
+    req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    return req;
+}
+
+// A request body that can be read only once. Qt silently sends a request
+// again when the server drops the connection before answering; for a POST
+// that creates a bill or takes a payment that would book it twice. Qt must
+// rewind the body to resend it, so refusing the rewind turns the resend into
+// an error that the caller sees as a network failure. A read is sent again by
+// readTwice instead, once, with a body of its own.
+class OneShotBody : public QIODevice {
+public:
+    explicit OneShotBody(QByteArray bytes, QObject* parent) : QIODevice(parent), bytes_(std::move(bytes)) {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    qint64 size() const override { return bytes_.size(); }
+    bool seek(qint64 pos) override {
+        if (started_ && pos != pos_) return false;
+        if (pos < 0 || pos > bytes_.size() || !QIODevice::seek(pos)) return false;
+        pos_ = pos;
+        return true;
+    }
+    bool reset() override { return seek(0); }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        const qint64 n = std::min<qint64>(maxSize, bytes_.size() - pos_);
+        if (n <= 0) return 0;
+        std::memcpy(data, bytes_.constData() + pos_, size_t(n));
+        pos_ += n;
+        started_ = true;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray bytes_;
+    qint64 pos_ = 0;
+    bool started_ = false;  // once bytes went out, the body cannot be rewound
+};
+
+QNetworkReply* postOnce(QNetworkAccessManager* nam, QNetworkRequest req, const QByteArray& body) {
+    req.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    auto* device = new OneShotBody(body, nullptr);
+    QNetworkReply* reply = nam->post(req, device);
+    device->setParent(reply);
+    return reply;
+}
+
+// Waits for `reply` within the limit and the answer's size cap; the one end of every call.
+// `closedBeforeAnswer`, when given, says whether the connection closed before any byte of
+// the answer (its status line included) arrived.
+QCoro::Task<ApiResult> finishReply(QNetworkReply* reply, std::chrono::milliseconds limit, qint64 maxAnswer,
+                                   LimitCovers covers, bool* closedBeforeAnswer = nullptr) {
+    bool deadlinePassed = false;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
+    if (limit.count() > 0) {
+        QObject::connect(&deadline, &QTimer::timeout, reply, [&deadlinePassed, reply] {
+            deadlinePassed = true;
+            reply->abort();
+        });
+        deadline.start(limit);
+    }
+    // The body is taken as it arrives, so that Qt buffers little and an
+    // answer past the limit is cut off before it is all read. The handlers
+    // live as long as `watch`, a part of this call.
+    QByteArray body;
+    bool tooLarge = false;
+    QObject watch;
+    // Whether any of the answer arrived: its status and headers, or a byte of its body.
+    bool answerBegan = false;
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &watch, [&answerBegan] { answerBegan = true; });
+    QObject::connect(reply, &QIODevice::readyRead, &watch, [&answerBegan] { answerBegan = true; });
+    const auto cutOff = [&tooLarge, reply] {
+        if (tooLarge) return;
+        tooLarge = true;
+        // Aborting finishes the reply, which resumes this call; not from
+        // inside the reply's own signal.
+        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &watch, [reply, maxAnswer, cutOff, covers, &deadline] {
+        // The status and headers have arrived: a limit that ends here is met.
+        if (covers == LimitCovers::UntilHeaders &&
+            reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+            deadline.stop();
+        bool ok = false;
+        const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+        if (ok && declared > maxAnswer) cutOff();
+    });
+    QObject::connect(reply, &QIODevice::readyRead, &watch, [reply, maxAnswer, &body, &tooLarge, cutOff] {
+        if (tooLarge) {
+            reply->skip(reply->bytesAvailable());
+            return;
+        }
+        if (body.size() + reply->bytesAvailable() > maxAnswer) {
+            cutOff();
+            return;
+        }
+        body += reply->readAll();
+    });
+    if (!reply->isFinished()) co_await engine::nextSignal(reply, &QNetworkReply::finished);
+    deadline.stop();
+
+    ApiResult r;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (tooLarge) {
+        r.failure = ApiFailure::Other;
+        r.tooLarge = true;
+        r.errorText = QStringLiteral("Answer larger than %1 bytes").arg(maxAnswer);
+    } else if (deadlinePassed) {
+        r.failure = ApiFailure::Timeout;
+        r.errorText = QStringLiteral("Request timed out after %1 ms").arg(limit.count());
+    } else if (status.isValid() && status.toInt() > 0 && reply->error() != QNetworkReply::RemoteHostClosedError &&
+               reply->error() != QNetworkReply::ContentReSendError) {
+        body += reply->readAll();
+        if (body.size() > maxAnswer) {
+            r.failure = ApiFailure::Other;
+            r.tooLarge = true;
+            r.errorText = QStringLiteral("Answer larger than %1 bytes").arg(maxAnswer);
+        } else {
+            r.failure = ApiFailure::None;
+            r.status = status.toInt();
+            r.body = std::move(body);
+            r.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+        }
+    } else {
+        r.networkError = reply->error();
+        r.errorText = reply->errorString();
+        r.failure = isNetworkError(reply->error()) ? ApiFailure::Network : ApiFailure::Other;
+        if (closedBeforeAnswer)
+            *closedBeforeAnswer =
+                isClosedConnection(reply->error()) && !answerBegan && !status.isValid() && body.isEmpty();
+    }
+    reply->deleteLater();
+    co_return r;
+}
+
+std::chrono::milliseconds remaining(const QDeadlineTimer& deadline) {
+    return std::chrono::milliseconds(std::max<qint64>(1, deadline.remainingTime()));
+}
+
+class QtNetBackend;
+QtNetBackend* gBackend = nullptr;
+
+// The network manager runs a thread of its own; it must stop while the
+// application object still exists, or that thread's last events arrive at a
+// half-destroyed application and the program crashes on its way out.
+void releaseNetwork();
+
+class QtNetBackend final : public NetBackend {
+public:
+    QtNetBackend() : nam_(new QNetworkAccessManager) {
+        // TLS stays verified on every path; redirects are not followed silently
+        // across schemes.
+        nam_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+        gBackend = this;
+        qAddPostRoutine(releaseNetwork);
+    }
+
+    QCoro::Task<ApiResult> send(NetRequest r) override {
+        if (!nam_) co_return shutDownFailure();
+        QNetworkRequest req = makeRequest(r.url);
+        if (!r.followRedirects)
+            req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        if (!r.contentType.isEmpty()) req.setHeader(QNetworkRequest::ContentTypeHeader, r.contentType);
+        for (const auto& header : r.headers) req.setRawHeader(header.first, header.second);
+        if (r.read) {
+            std::optional<QByteArray> body;
+            if (r.post) body = r.body;
+            co_return co_await readTwice(req, body, r.limit, r.maxAnswer);
+        }
+        QNetworkReply* reply = r.post ? postOnce(nam_, req, r.body) : nam_->get(req);
+        co_return co_await finishReply(reply, r.limit, r.maxAnswer, r.covers);
+    }
+
+    QCoro::Task<std::optional<QString>> sendRawTcp(QString host, quint16 port, QList<QByteArray> chunks,
+                                                   std::chrono::milliseconds connectLimit,
+                                                   std::chrono::milliseconds sendLimit, QString what) override {
+        QTcpSocket socket;
+        SocketWake wake;
+        QObject::connect(&socket, &QAbstractSocket::stateChanged, &wake, &SocketWake::woke);
+        QObject::connect(&socket, &QAbstractSocket::errorOccurred, &wake, &SocketWake::woke);
+        QObject::connect(&socket, &QIODevice::bytesWritten, &wake, &SocketWake::woke);
+        auto fail = [&socket](const QString& text) -> std::optional<QString> {
+            socket.abort();
+            return text;
+        };
+
+        // Connect, within the connect limit.
+        QDeadlineTimer deadline(connectLimit);
+        socket.connectToHost(host, port);
+        while (socket.state() != QAbstractSocket::ConnectedState &&
+               socket.state() != QAbstractSocket::UnconnectedState && !deadline.hasExpired())
+            co_await qCoro(&wake, &SocketWake::woke, remaining(deadline));
+        if (socket.state() != QAbstractSocket::ConnectedState) {
+            if (socket.state() != QAbstractSocket::UnconnectedState)
+                co_return fail(QStringLiteral("Connection timed out after %1 ms").arg(connectLimit.count()));
+            co_return fail(socket.errorString());
+        }
+
+        // Every chunk in order on this one connection, then wait until all has left.
+        deadline = QDeadlineTimer(sendLimit);
+        for (const QByteArray& chunk : chunks)
+            if (socket.write(chunk) != chunk.size()) co_return fail(socket.errorString());
+        while (socket.bytesToWrite() > 0 && socket.state() == QAbstractSocket::ConnectedState &&
+               !deadline.hasExpired())
+            co_await qCoro(&wake, &SocketWake::woke, remaining(deadline));
+        if (socket.bytesToWrite() > 0) {
+            const bool gone = socket.state() != QAbstractSocket::ConnectedState;
+            co_return fail(gone ? socket.errorString()
+                                : QStringLiteral("The printer did not take the %1 in time").arg(what));
+        }
+
+        // Close, and wait for the close to complete.
+        socket.disconnectFromHost();
+        while (socket.state() != QAbstractSocket::UnconnectedState && !deadline.hasExpired())
+            co_await qCoro(&wake, &SocketWake::woke, remaining(deadline));
+        if (socket.state() != QAbstractSocket::UnconnectedState)
+            co_return fail(QStringLiteral("The connection did not close in time"));
+        co_return std::nullopt;
+    }
+
+    QList<QList<InterfaceAddress>> interfaceAddresses() override {
+        QList<QList<InterfaceAddress>> out;
+        for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces()) {
+            QList<InterfaceAddress> addresses;
+            for (const QNetworkAddressEntry& e : iface.addressEntries()) {
+                const QHostAddress a = e.ip();
+                addresses.append({a.toString(), a.protocol() == QAbstractSocket::IPv4Protocol, a.isLoopback()});
+            }
+            out.append(addresses);
+        }
+        return out;
+    }
+
+    QString localDomainName() override { return QHostInfo::localDomainName(); }
+
+    QObject* manager() override { return nam_; }
+
+    void shutDown() override {
+        delete nam_;
+        nam_ = nullptr;
+    }
+
+private:
+    // Sends a read (a POST of `postBody`, or a GET without one) and, when its
+    // connection closed before any byte of the answer, once more with the time
+    // left of `limit`.
+    QCoro::Task<ApiResult> readTwice(QNetworkRequest request, std::optional<QByteArray> postBody,
+                                     std::chrono::milliseconds limit, qint64 maxAnswer) {
+        QElapsedTimer clock;
+        clock.start();
+        // The body stays one-shot: Qt's own resend would come on top of this one.
+        const auto sendOnce = [&] { return postBody ? postOnce(nam_, request, *postBody) : nam_->get(request); };
+        bool closedBeforeAnswer = false;
+        ApiResult r =
+            co_await finishReply(sendOnce(), limit, maxAnswer, LimitCovers::WholeExchange, &closedBeforeAnswer);
+        if (!closedBeforeAnswer || !nam_) co_return r;
+        std::chrono::milliseconds left = limit;
+        if (limit.count() > 0) {
+            left = limit - std::chrono::milliseconds(clock.elapsed());
+            if (left.count() <= 0) co_return r;
+        }
+        // Once more only: a second close is the server's answer, not a stale connection.
+        co_return co_await finishReply(sendOnce(), left, maxAnswer, LimitCovers::WholeExchange);
+    }
+
+    QNetworkAccessManager* nam_ = nullptr;
+};
+
+void releaseNetwork() {
+    if (gBackend) gBackend->shutDown();
+}
+
+}  // namespace
+
+}  // namespace app
+
+// The module's entry: one backend for the process's life.
+extern "C" Q_DECL_EXPORT app::NetBackend* pellomar_net_backend() {
+    static app::QtNetBackend* backend = new app::QtNetBackend;
+    return backend;
+}
