@@ -446,15 +446,16 @@ QByteArray summaryAnswer(int lines) {
 
 bool wait(const std::function<bool()>& done) { return testsupport::waitUntil(done, 120s); }
 
-// Answer to painted: the summary screen pushed into the program's frame (built
-// once, as the program builds it once) until its table is drawn; then popped.
+// Answer to painted: the summary screen built in the program's frame's screen
+// container and pushed, as the bill items screen opens it, until its table is
+// drawn; then popped.
 double summaryOnce(app::MyApp& frame, int lines) {
     const double t0 = sbs::nowMs();
     const app::BillSummaryRoute route{QStringLiteral("1001"),       QStringLiteral("BR01"),       QStringLiteral("Owner"),
                                       QStringLiteral("Owner"),      QStringLiteral("512"),        QStringLiteral("BR01/2024-25/0007"),
                                       QStringLiteral("14-12-2026"), QStringLiteral("17-12-2026"), QStringLiteral("Ravi Kumar"),
                                       QStringLiteral("9876543210")};
-    frame.navigator()->push(app::makeBillSummary(app::BillKind::DryClean, route));
+    frame.navigator()->push(app::makeBillSummary(app::BillKind::DryClean, route, frame.navigator()->container()));
     auto* s = frame.navigator()->topAs<app::BillSummaryScreen>();
     if (!s || !wait([s] { return !s->state()->_isLoading; }) || s->itemsTable()->rowCount() != lines) return -1;
     (void)frame.grab();
