@@ -293,7 +293,8 @@ QByteArray barePdf(const app::BillPrintData& d, const std::vector<Line>& lines) 
         box({{QStringLiteral("Bill No: ") + d.billNo, 9, true, Qt::AlignLeft},
              {QStringLiteral("Name: ") + d.clientName, 8, false, Qt::AlignLeft},
              {QStringLiteral("Mobile: ") + d.clientMobile, 8, false, Qt::AlignLeft},
-             {QStringLiteral("Bill Date: ") + d.billDate.toString(QStringLiteral("dd/MM/yyyy")), 8, false, Qt::AlignLeft}},
+             {QStringLiteral("Bill Date: ") + d.billDate.toString(QStringLiteral("dd/MM/yyyy")), 8, false,
+              Qt::AlignLeft}},
             4, 4);
         y += 4;
         divider();
@@ -355,7 +356,8 @@ QByteArray barePdf(const app::BillPrintData& d, const std::vector<Line>& lines) 
         y += 4;
         labeledBox(QStringLiteral("GST Amount:"), QStringLiteral("Rs ") + money(d.gstAmt));
         y += 4;
-        const QList<BoxLine> grand{{QStringLiteral("Grand Total: Rs. ") + money(d.grandAmt), 9, true, Qt::AlignHCenter}};
+        const QList<BoxLine> grand{
+            {QStringLiteral("Grand Total: Rs. ") + money(d.grandAmt), 9, true, Qt::AlignHCenter}};
         ensure(2 * (4 + lineHeight(font(6, false))) + 4 + boxHeight(grand, 4, 4));
         divider();
         y += 2;
@@ -367,9 +369,9 @@ QByteArray barePdf(const app::BillPrintData& d, const std::vector<Line>& lines) 
         y += 6;
         paragraph(QStringLiteral("Thank You! Visit Again"), 9, true, Qt::AlignHCenter);
         y += 4;
-        for (const char* term : {"* Conditions Apply *", "1) No delivery without receipt.", "2) Lost/torn items - Half cost paid.",
-                                 "3) Unclaimed items discarded after 1 month.", "4) No color/print guarantee.",
-                                 "5) Stains removal not guaranteed."})
+        for (const char* term : {"* Conditions Apply *", "1) No delivery without receipt.",
+                                 "2) Lost/torn items - Half cost paid.", "3) Unclaimed items discarded after 1 month.",
+                                 "4) No color/print guarantee.", "5) Stains removal not guaranteed."})
             paragraph(QLatin1String(term), 7, false, Qt::AlignLeft);
     }
     return buffer.data();
