@@ -1,8 +1,8 @@
 // The program's figures next to a bare anchor in the same run, one ROW line each:
 //   json_parse_10000_clients   RawJson::parse vs QJsonDocument::fromJson on a 4.8 MB answer
 //                              (time in process; peak memory growth from child runs, and its ratio)
-//   pdf_receipt_200_lines      BillPdfRenderer vs the same rows drawn by a bare QPdfWriter (each
-//                              pair's two sides in child processes of their own)
+//   pdf_receipt_200_lines      BillPdfRenderer vs the same receipt drawn by hand on a bare
+//                              QPdfWriter (each pair's two sides in child processes of their own)
 //   bill_summary_1000_lines    the summary screen pushed into one frame, answer to painted, vs a bare QTableView
 //   bill_detail_1000_lines     the bill detail screen, answer to painted, vs the same bare QTableView
 //   client_table_10000         the client table against the stand-in server vs the scripted server
