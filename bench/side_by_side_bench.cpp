@@ -1,8 +1,8 @@
 // The program's figures next to a bare anchor in the same run, one ROW line each:
 //   json_parse_10000_clients   RawJson::parse vs QJsonDocument::fromJson on a 4.8 MB answer
 //                              (time in process; peak memory growth from child runs, and its ratio)
-//   pdf_receipt_200_lines      BillPdfRenderer vs the same rows drawn by a bare QPdfWriter (each
-//                              pair's two sides in child processes of their own)
+//   pdf_receipt_200_lines      BillPdfRenderer vs the same receipt drawn by hand on a bare
+//                              QPdfWriter (each pair's two sides in child processes of their own)
 //   bill_summary_1000_lines    the summary screen pushed into one frame, answer to painted, vs a bare QTableView
 //   bill_detail_1000_lines     the bill detail screen, answer to painted, vs the same bare QTableView
 //   client_table_10000         the client table against the stand-in server vs the scripted server
@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -192,8 +193,12 @@ BENCHMARK(BM_JsonParse)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillis
 
 using benchbill::Line;
 
-// The same rows on the same page size, drawn directly: a title, one line per row, totals.
-QByteArray barePdf(const std::vector<Line>& lines) {
+// The same receipt drawn by hand on a bare QPdfWriter: the same texts in the
+// same fonts (bold where the receipt is bold), lines, boxes, row heights and
+// page breaks, with plain QFontMetricsF and QPainter::drawText calls. A name
+// too wide for its column is cut where QFontMetricsF::elidedText cuts it (the
+// ellipsis left off, as on the receipt) and drawn whole otherwise.
+QByteArray barePdf(const app::BillPrintData& d, const std::vector<Line>& lines) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     {
@@ -201,30 +206,173 @@ QByteArray barePdf(const std::vector<Line>& lines) {
         writer.setPageLayout(QPageLayout(QPageSize(app::BillPdfRenderer::kPageMm, QPageSize::Millimeter, QString(),
                                                    QPageSize::ExactMatch),
                                          QPageLayout::Portrait, app::BillPdfRenderer::kMarginsMm, QPageLayout::Millimeter));
+        writer.setTitle(d.billNo);
+        writer.setCreator(QStringLiteral("pellomar"));
         QPainter p(&writer);
         const double k = writer.resolution() / 72.0;
         const QRectF page = writer.pageLayout().paintRect(QPageLayout::Point);
-        QFont f(QStringLiteral("DejaVu Sans"));
-        f.setPointSizeF(8);
-        p.setFont(f);
+        const double width = page.width(), bottom = page.height();
+        p.setClipRect(QRectF(0, 0, width * k, bottom * k));
+        QPen pen(Qt::black);
+        pen.setWidthF(0.5 * k);
+        p.setPen(pen);
         double y = 0;
-        const double h = 11;
-        auto row = [&](const QString& a, const QString& b, const QString& c, const QString& d) {
-            if (y + h > page.height()) {
-                writer.newPage();
-                y = 0;
-            }
-            const double w = page.width();
-            p.drawText(QRectF(0, y * k, w * 0.55 * k, h * k), Qt::AlignLeft, a);
-            p.drawText(QRectF(w * 0.55 * k, y * k, w * 0.1 * k, h * k), Qt::AlignRight, b);
-            p.drawText(QRectF(w * 0.65 * k, y * k, w * 0.17 * k, h * k), Qt::AlignRight, c);
-            p.drawText(QRectF(w * 0.82 * k, y * k, w * 0.18 * k, h * k), Qt::AlignRight, d);
+        const auto font = [](double size, bool bold) {
+            QFont f(QStringLiteral("DejaVu Sans"));
+            f.setStyleHint(QFont::SansSerif);
+            f.setPointSizeF(size);
+            f.setBold(bold);
+            return f;
+        };
+        const auto lineHeight = [&](const QFont& f) { return QFontMetricsF(f, &writer).height() / k; };
+        const auto measure = [&](const QString& text, const QFont& f, double w) {
+            const QRectF r = QFontMetricsF(f, &writer).boundingRect(QRectF(0, 0, w * k, 1e9), Qt::TextWordWrap, text);
+            return std::max(r.height() / k, lineHeight(f));
+        };
+        const auto ensure = [&](double h) {
+            if (y > 0 && y + h > bottom) writer.newPage(), y = 0;
+        };
+        const auto paragraph = [&](const QString& text, double size, bool bold, Qt::Alignment align) {
+            const QFont f = font(size, bold);
+            const double h = measure(text, f, width);
+            ensure(h);
+            p.setFont(f);
+            p.drawText(QRectF(0, y * k, width * k, h * k), int(align | Qt::AlignTop | Qt::TextWordWrap), text);
             y += h;
         };
-        row(QStringLiteral("Quenbys Laundry"), {}, {}, {});
-        row(QStringLiteral("Item"), QStringLiteral("Qty"), QStringLiteral("Rate"), QStringLiteral("Amount"));
-        for (const Line& l : lines) row(l.name, l.qty, l.rate, l.amount);
-        row(QStringLiteral("Grand total"), {}, {}, QStringLiteral("946.05"));
+        const auto divider = [&] {
+            y += 2;
+            paragraph(QString(40, QLatin1Char('-')), 6, false, Qt::AlignHCenter);
+            y += 2;
+        };
+        struct BoxLine {
+            QString text;
+            double size;
+            bool bold;
+            Qt::Alignment align;
+        };
+        const auto boxHeight = [&](const QList<BoxLine>& ls, double padX, double padY) {
+            double h = 2 * padY;
+            for (const BoxLine& l : ls) h += measure(l.text, font(l.size, l.bold), width - 2 * padX);
+            return h;
+        };
+        const auto box = [&](const QList<BoxLine>& ls, double padX, double padY) {
+            ensure(boxHeight(ls, padX, padY));
+            const double top = y;
+            double at = top + padY;
+            for (const BoxLine& l : ls) {
+                const QFont f = font(l.size, l.bold);
+                const double h = measure(l.text, f, width - 2 * padX);
+                p.setFont(f);
+                p.drawText(QRectF(padX * k, at * k, (width - 2 * padX) * k, h * k),
+                           int(l.align | Qt::AlignTop | Qt::TextWordWrap), l.text);
+                at += h;
+            }
+            p.drawRect(QRectF(0, top * k, width * k, (at + padY - top) * k));
+            y = at + padY;
+        };
+        const auto money = [](double v) { return QString::number(v, 'f', 2); };
+        const auto labeledBox = [&](const QString& label, const QString& value) {
+            const QList<BoxLine> ls{{value, 8, false, Qt::AlignRight}};
+            ensure(lineHeight(font(8, true)) + boxHeight(ls, 4, 3));
+            paragraph(label, 8, true, Qt::AlignLeft);
+            box(ls, 4, 3);
+        };
+
+        paragraph(d.shopName, 12, true, Qt::AlignHCenter);
+        divider();
+        paragraph(d.shopAddress, 8, false, Qt::AlignHCenter);
+        paragraph(d.shopArea + QStringLiteral(", ") + d.shopCity, 8, false, Qt::AlignHCenter);
+        paragraph(QStringLiteral("Contact: ") + d.shopContact, 8, false, Qt::AlignHCenter);
+        paragraph(QStringLiteral("GSTIN: ") + d.shopGstNo, 8, false, Qt::AlignHCenter);
+        y += 4;
+        paragraph(d.billTitle, 10, true, Qt::AlignHCenter);
+        y += 2;
+        divider();
+        y += 4;
+        box({{QStringLiteral("Bill No: ") + d.billNo, 9, true, Qt::AlignLeft},
+             {QStringLiteral("Name: ") + d.clientName, 8, false, Qt::AlignLeft},
+             {QStringLiteral("Mobile: ") + d.clientMobile, 8, false, Qt::AlignLeft},
+             {QStringLiteral("Bill Date: ") + d.billDate.toString(QStringLiteral("dd/MM/yyyy")), 8, false,
+              Qt::AlignLeft}},
+            4, 4);
+        y += 4;
+        divider();
+        y += 4;
+
+        // The items: a heading row on each page, one row per line, borders.
+        const QFont body = font(8, false), heading = font(8, true);
+        const QFontMetricsF bodyMetrics(body, &writer);
+        const double pad = 2, h = lineHeight(heading) + 2 * pad;
+        const double cols[] = {width * 2.4 / 5.0, width * 0.6 / 5.0, width * 1.0 / 5.0, width * 1.0 / 5.0};
+        const Qt::Alignment aligns[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight, Qt::AlignRight};
+        const double ellipsis = bodyMetrics.horizontalAdvance(QString(QChar(0x2026)));
+        double partTop = 0;
+        const auto row = [&](const QStringList& texts, bool isHeading) {
+            p.setFont(isHeading ? heading : body);
+            double x = 0;
+            for (int c = 0; c < 4; ++c) {
+                const double inner = cols[c] - 2 * pad;
+                QString text = texts[c];
+                if (c == 0 && !isHeading) {
+                    text = bodyMetrics.elidedText(text, Qt::ElideRight, inner * k + ellipsis);
+                    if (text.endsWith(QChar(0x2026))) text.chop(1);
+                }
+                p.drawText(QRectF((x + pad) * k, (y + pad) * k, inner * k, (h - 2 * pad) * k),
+                           int(aligns[c] | Qt::AlignVCenter | Qt::TextSingleLine), text);
+                x += cols[c];
+            }
+            y += h;
+            p.drawLine(QPointF(0, y * k), QPointF(width * k, y * k));
+        };
+        const auto frame = [&] {
+            p.drawRect(QRectF(0, partTop * k, width * k, (y - partTop) * k));
+            double rule = 0;
+            for (int c = 0; c < 3; ++c) {
+                rule += cols[c];
+                p.drawLine(QPointF(rule * k, partTop * k), QPointF(rule * k, y * k));
+            }
+        };
+        const QStringList headings{QStringLiteral("Particulars"), QStringLiteral("Qty"), QStringLiteral("Rate"),
+                                   QStringLiteral("Amount")};
+        ensure(2 * h);
+        partTop = y;
+        row(headings, true);
+        for (const Line& l : lines) {
+            if (y + h > bottom) {
+                frame();
+                writer.newPage();
+                y = partTop = 0;
+                row(headings, true);
+            }
+            row({l.name, l.qty, l.rate, l.amount}, false);
+        }
+        frame();
+        y += 6;
+
+        labeledBox(QStringLiteral("Billing Amount:"), QStringLiteral("Rs ") + money(d.billAmt));
+        y += 4;
+        labeledBox(QStringLiteral("GST Rate:"), money(d.gstRate) + QLatin1Char('%'));
+        y += 4;
+        labeledBox(QStringLiteral("GST Amount:"), QStringLiteral("Rs ") + money(d.gstAmt));
+        y += 4;
+        const QList<BoxLine> grand{
+            {QStringLiteral("Grand Total: Rs. ") + money(d.grandAmt), 9, true, Qt::AlignHCenter}};
+        ensure(2 * (4 + lineHeight(font(6, false))) + 4 + boxHeight(grand, 4, 4));
+        divider();
+        y += 2;
+        box(grand, 4, 4);
+        y += 2;
+        divider();
+        y += 4;
+        labeledBox(QStringLiteral("Previous Pending:"), QStringLiteral("Rs ") + money(d.pendingAmt));
+        y += 6;
+        paragraph(QStringLiteral("Thank You! Visit Again"), 9, true, Qt::AlignHCenter);
+        y += 4;
+        for (const char* term : {"* Conditions Apply *", "1) No delivery without receipt.",
+                                 "2) Lost/torn items - Half cost paid.", "3) Unclaimed items discarded after 1 month.",
+                                 "4) No color/print guarantee.", "5) Stains removal not guaranteed."})
+            paragraph(QLatin1String(term), 7, false, Qt::AlignLeft);
     }
     return buffer.data();
 }
@@ -238,12 +386,16 @@ int pdfChild(const char* side) {
     const app::BillPrintData d = benchbill::bill(lines);
     const app::BillPdfRenderer renderer;
     const bool project = std::strcmp(side, "project") == 0;
-    qsizetype bytes = 0;
-    const auto draw = [&] { bytes = project ? renderer.build(d).size() : barePdf(lines).size(); };
+    QByteArray pdf;
+    const auto draw = [&] { pdf = project ? renderer.build(d) : barePdf(d, lines); };
     draw();
+    if (const QByteArray keep = qgetenv("BENCH_PDF_KEEP"); !keep.isEmpty()) {  // to compare both sides' pages
+        QFile out(QString::fromLocal8Bit(keep) + QLatin1Char('-') + QLatin1String(side) + QStringLiteral(".pdf"));
+        if (out.open(QIODevice::WriteOnly)) out.write(pdf);
+    }
     std::vector<double> t;
     for (int i = 0; i < 3; ++i) t.push_back(timeMs(draw));
-    std::printf("%.3f %lld\n", sbs::median(t), static_cast<long long>(bytes));
+    std::printf("%.3f %lld\n", sbs::median(t), static_cast<long long>(pdf.size()));
     return 0;
 }
 
@@ -296,15 +448,16 @@ QByteArray summaryAnswer(int lines) {
 
 bool wait(const std::function<bool()>& done) { return testsupport::waitUntil(done, 120s); }
 
-// Answer to painted: the summary screen pushed into the program's frame (built
-// once, as the program builds it once) until its table is drawn; then popped.
+// Answer to painted: the summary screen built in the program's frame's screen
+// container and pushed, as the bill items screen opens it, until its table is
+// drawn; then popped.
 double summaryOnce(app::MyApp& frame, int lines) {
     const double t0 = sbs::nowMs();
     const app::BillSummaryRoute route{QStringLiteral("1001"),       QStringLiteral("BR01"),       QStringLiteral("Owner"),
                                       QStringLiteral("Owner"),      QStringLiteral("512"),        QStringLiteral("BR01/2024-25/0007"),
                                       QStringLiteral("14-12-2026"), QStringLiteral("17-12-2026"), QStringLiteral("Ravi Kumar"),
                                       QStringLiteral("9876543210")};
-    frame.navigator()->push(app::makeBillSummary(app::BillKind::DryClean, route));
+    frame.navigator()->push(app::makeBillSummary(app::BillKind::DryClean, route, frame.navigator()->container()));
     auto* s = frame.navigator()->topAs<app::BillSummaryScreen>();
     if (!s || !wait([s] { return !s->state()->_isLoading; }) || s->itemsTable()->rowCount() != lines) return -1;
     (void)frame.grab();

@@ -722,7 +722,7 @@ BillItemsScreen::BillItemsScreen(BillKind kind, BillRoute route, QWidget* parent
     connect(state_, &BillItemsScreenState::changed, this, &BillItemsScreen::render);
     connect(state_, &BillItemsScreenState::focusRequested, this, &BillItemsScreen::moveFocus);
     connect(state_, &BillItemsScreenState::summaryWanted, this, [this](const BillSummaryRoute& r) {
-        if (Navigator* nav = Navigator::of(this)) nav->push(makeBillSummary(state_->kind().kind, r));
+        if (Navigator* nav = Navigator::of(this)) nav->push(makeBillSummary(state_->kind().kind, r, nav->container()));
     });
     setFocus();
     state_->initState();

@@ -642,7 +642,10 @@ BillSummaryScreen::BillSummaryScreen(BillKind kind, BillSummaryRoute route, QWid
 
     // Ctrl+B, Ctrl+S and Ctrl+P wherever the focus is inside the screen.
     qApp->installEventFilter(this);
-    setFocus();
+    // Built in its navigator's container (hidden until pushed), the screen
+    // leaves the focus where it is: the navigator gives it the focus when it
+    // shows it.
+    if (!parentWidget()) setFocus();
     state_->initState();
     render();
 }
@@ -742,12 +745,12 @@ void BillSummaryScreen::render() {
     print_->setText(s._isPrinting ? QStringLiteral("Printing...") : QStringLiteral("Print"));
 }
 
-BillSummaryScreen* makeBillSummary(BillKind kind, BillSummaryRoute v) {
+BillSummaryScreen* makeBillSummary(BillKind kind, BillSummaryRoute v, QWidget* parent) {
     switch (kind) {
-        case BillKind::DryClean: return new DryCleanBillingSummaryScreen(std::move(v));
-        case BillKind::Press: return new PressBillingSummaryScreen(std::move(v));
-        case BillKind::Washing: return new WashingBillingSummaryScreen(std::move(v));
-        case BillKind::Other: return new OtherBillingSummaryScreen(std::move(v));
+        case BillKind::DryClean: return new DryCleanBillingSummaryScreen(std::move(v), parent);
+        case BillKind::Press: return new PressBillingSummaryScreen(std::move(v), parent);
+        case BillKind::Washing: return new WashingBillingSummaryScreen(std::move(v), parent);
+        case BillKind::Other: return new OtherBillingSummaryScreen(std::move(v), parent);
     }
     return nullptr;
 }

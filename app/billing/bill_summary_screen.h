@@ -277,7 +277,8 @@ using PressBillingSummaryScreenState = BillSummaryScreenState;
 using WashingBillingSummaryScreenState = BillSummaryScreenState;
 using OtherBillingSummaryScreenState = BillSummaryScreenState;
 
-// The named summary screen of a kind.
-BillSummaryScreen* makeBillSummary(BillKind kind, BillSummaryRoute route);
+// The named summary screen of a kind; built with its navigator's container as
+// `parent`, it is styled once, where it stays (Navigator::container).
+BillSummaryScreen* makeBillSummary(BillKind kind, BillSummaryRoute route, QWidget* parent = nullptr);
 
 }  // namespace app

@@ -40,6 +40,10 @@ public:
     void popUntil(const std::function<bool(QWidget*)>& keep);
 
     QWidget* top() const;
+    // Where the screens are placed. A screen built with it as its parent is
+    // styled once, where it stays: one built without a parent is styled again
+    // when pushed (Qt polishes its whole tree afresh under the new parent).
+    QWidget* container() const { return container_; }
     int depth() const { return stack_.size(); }
     QList<QWidget*> screens() const;
     template <typename T>
