@@ -62,6 +62,10 @@ bool HostWindow::windowCreated() {
     QPointer<QWidget> window = nativeWindow();
     controller_->engine()->setNextFrameCallback([this, window] {
         if (!window || window != nativeWindow()) return;
+        // The icon is decoded on a worker while the first frame is drawn: after that
+        // frame the main thread only sets it, and goes on without decoding.
+        if (!iconAhead_.valid())
+            iconAhead_ = std::async(std::launch::async, [path = iconPath()] { return readIcon(path); });
         const bool drawnBefore = window->windowHandle() && window->windowHandle()->isExposed();
         showNormal();
         // Showing posts an update for each widget shown (Qt's show_sys); when the window has
@@ -87,14 +91,21 @@ bool HostWindow::windowCreated() {
     return true;
 }
 
-void HostWindow::setIconFromAssets() {
+QString HostWindow::iconPath() const {
+    return engine::EngineProject::resolve(project_.assetsPath) + QLatin1Char('/') + QLatin1String(kIconAsset);
+}
+
+QImage HostWindow::readIcon(const QString& path) {
     // The suffix names the format: no other image reader is asked.
-    QImageReader reader(
-        engine::EngineProject::resolve(project_.assetsPath) + QLatin1Char('/') + QLatin1String(kIconAsset), "png");
+    QImageReader reader(path, "png");
     // With detection on, a named format still loads every image plugin to ask each whether it
     // reads PNG (a dozen libraries, webp, tiff and svg among them) before Qt's own reader runs.
     reader.setAutoDetectImageFormat(false);
-    const QImage image = reader.read();
+    return reader.read();
+}
+
+void HostWindow::setIconFromAssets() {
+    const QImage image = iconAhead_.valid() ? iconAhead_.get() : readIcon(iconPath());
     if (image.isNull()) return;  // the window keeps the window system's default icon
     nativeWindow()->setWindowIcon(QIcon(QPixmap::fromImage(image)));
 }

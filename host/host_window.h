@@ -1,5 +1,8 @@
 #pragma once
+#include <QImage>
+#include <QString>
 #include <functional>
+#include <future>
 #include <memory>
 
 #include "engine/engine.h"
@@ -32,8 +35,12 @@ protected:
 
 private:
     void setIconFromAssets();
+    QString iconPath() const;
+    static QImage readIcon(const QString& path);
 
     engine::EngineProject project_;
     PluginRegistration registerPlugins_;
     std::unique_ptr<engine::ViewController> controller_;
+    // The window icon being decoded on a worker (see windowCreated).
+    std::future<QImage> iconAhead_;
 };
