@@ -2,10 +2,13 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFuture>
 #include <QIcon>
 #include <QImageReader>
 #include <QPixmap>
 #include <QPointer>
+#include <QPromise>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWindow>
 
@@ -62,10 +65,6 @@ bool HostWindow::windowCreated() {
     QPointer<QWidget> window = nativeWindow();
     controller_->engine()->setNextFrameCallback([this, window] {
         if (!window || window != nativeWindow()) return;
-        // The icon is decoded on a worker while the first frame is drawn: after that
-        // frame the main thread only sets it, and goes on without decoding.
-        if (!iconAhead_.valid())
-            iconAhead_ = std::async(std::launch::async, [path = iconPath()] { return readIcon(path); });
         const bool drawnBefore = window->windowHandle() && window->windowHandle()->isExposed();
         showNormal();
         // Showing posts an update for each widget shown (Qt's show_sys); when the window has
@@ -77,7 +76,7 @@ bool HostWindow::windowCreated() {
                 QCoreApplication::removePostedEvents(shown, QEvent::UpdateLater);
         }
         const auto setIcon = [this, window] {
-            if (window && window == nativeWindow()) setIconFromAssets();
+            if (window && window == nativeWindow()) setIconFromAssets(window);
         };
         QWindow* handle = window->windowHandle();
         // The first expose may already have come (the window was mapped and drawn before this
@@ -104,10 +103,21 @@ QImage HostWindow::readIcon(const QString& path) {
     return reader.read();
 }
 
-void HostWindow::setIconFromAssets() {
-    const QImage image = iconAhead_.valid() ? iconAhead_.get() : readIcon(iconPath());
-    if (image.isNull()) return;  // the window keeps the window system's default icon
-    nativeWindow()->setWindowIcon(QIcon(QPixmap::fromImage(image)));
+void HostWindow::setIconFromAssets(QWidget* window) {
+    // Decoded on a worker, set on this thread once decoded: the turns after the first
+    // frame go to the application meanwhile. Nothing is set once the window is gone.
+    auto promise = std::make_shared<QPromise<QImage>>();
+    QFuture<QImage> decoded = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, path = iconPath()] {
+        promise->addResult(readIcon(path));
+        promise->finish();
+    });
+    decoded.then(window, [this, window = QPointer<QWidget>(window)](const QImage& image) {
+        if (!window || window != nativeWindow()) return;
+        if (image.isNull()) return;  // the window keeps the window system's default icon
+        window->setWindowIcon(QIcon(QPixmap::fromImage(image)));
+    });
 }
 
 bool HostWindow::handleEvent(QEvent* event) {

@@ -2,7 +2,6 @@
 #include <QImage>
 #include <QString>
 #include <functional>
-#include <future>
 #include <memory>
 
 #include "engine/engine.h"
@@ -34,13 +33,11 @@ protected:
     void windowDestroyed() override;
 
 private:
-    void setIconFromAssets();
+    void setIconFromAssets(QWidget* window);
     QString iconPath() const;
     static QImage readIcon(const QString& path);
 
     engine::EngineProject project_;
     PluginRegistration registerPlugins_;
     std::unique_ptr<engine::ViewController> controller_;
-    // The window icon being decoded on a worker (see windowCreated).
-    std::future<QImage> iconAhead_;
 };
