@@ -2,10 +2,13 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFuture>
 #include <QIcon>
 #include <QImageReader>
 #include <QPixmap>
 #include <QPointer>
+#include <QPromise>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWindow>
 
@@ -73,7 +76,7 @@ bool HostWindow::windowCreated() {
                 QCoreApplication::removePostedEvents(shown, QEvent::UpdateLater);
         }
         const auto setIcon = [this, window] {
-            if (window && window == nativeWindow()) setIconFromAssets();
+            if (window && window == nativeWindow()) setIconFromAssets(window);
         };
         QWindow* handle = window->windowHandle();
         // The first expose may already have come (the window was mapped and drawn before this
@@ -87,16 +90,34 @@ bool HostWindow::windowCreated() {
     return true;
 }
 
-void HostWindow::setIconFromAssets() {
+QString HostWindow::iconPath() const {
+    return engine::EngineProject::resolve(project_.assetsPath) + QLatin1Char('/') + QLatin1String(kIconAsset);
+}
+
+QImage HostWindow::readIcon(const QString& path) {
     // The suffix names the format: no other image reader is asked.
-    QImageReader reader(
-        engine::EngineProject::resolve(project_.assetsPath) + QLatin1Char('/') + QLatin1String(kIconAsset), "png");
+    QImageReader reader(path, "png");
     // With detection on, a named format still loads every image plugin to ask each whether it
     // reads PNG (a dozen libraries, webp, tiff and svg among them) before Qt's own reader runs.
     reader.setAutoDetectImageFormat(false);
-    const QImage image = reader.read();
-    if (image.isNull()) return;  // the window keeps the window system's default icon
-    nativeWindow()->setWindowIcon(QIcon(QPixmap::fromImage(image)));
+    return reader.read();
+}
+
+void HostWindow::setIconFromAssets(QWidget* window) {
+    // Decoded on a worker, set on this thread once decoded: the turns after the first
+    // frame go to the application meanwhile. Nothing is set once the window is gone.
+    auto promise = std::make_shared<QPromise<QImage>>();
+    QFuture<QImage> decoded = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, path = iconPath()] {
+        promise->addResult(readIcon(path));
+        promise->finish();
+    });
+    decoded.then(window, [this, window = QPointer<QWidget>(window)](const QImage& image) {
+        if (!window || window != nativeWindow()) return;
+        if (image.isNull()) return;  // the window keeps the window system's default icon
+        window->setWindowIcon(QIcon(QPixmap::fromImage(image)));
+    });
 }
 
 bool HostWindow::handleEvent(QEvent* event) {

@@ -1,4 +1,6 @@
 #pragma once
+#include <QImage>
+#include <QString>
 #include <functional>
 #include <memory>
 
@@ -31,7 +33,9 @@ protected:
     void windowDestroyed() override;
 
 private:
-    void setIconFromAssets();
+    void setIconFromAssets(QWidget* window);
+    QString iconPath() const;
+    static QImage readIcon(const QString& path);
 
     engine::EngineProject project_;
     PluginRegistration registerPlugins_;
