@@ -1,17 +1,15 @@
 #include "ui_probe_start.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QLibrary>
+#include "engine/module_beside_program.h"
 
 void startUiProbeFromEnvironment(QObject* parent) {
     if (qEnvironmentVariable("PELLOMAR_UI_PROBE").isEmpty()) return;
-    // The module stays loaded for the program's life.
-    QLibrary module(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("pellomar_ui_probe.so")));
+    QString why;
     using Entry = void (*)(QObject*);
-    const auto entry = module.load() ? reinterpret_cast<Entry>(module.resolve("pellomar_ui_probe_start")) : nullptr;
+    const auto entry = reinterpret_cast<Entry>(
+        engine::moduleBesideProgram(QStringLiteral("pellomar_ui_probe.so"), "pellomar_ui_probe_start", &why));
     if (!entry) {
-        qWarning("UI probe: cannot load its module: %s", qPrintable(module.errorString()));
+        qWarning("UI probe: cannot load its module: %s", qPrintable(why));
         return;
     }
     entry(parent);

@@ -1,8 +1,6 @@
 #include "shell/net_backend.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QLibrary>
+#include "engine/module_beside_program.h"
 
 namespace app {
 
@@ -12,12 +10,12 @@ NetBackend* gBackend = nullptr;
 
 NetBackend* netBackend(QString* why) {
     if (gBackend) return gBackend;
-    // The module stays loaded: its objects live as long as the program.
-    QLibrary module(QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(kNetModuleFile)));
+    QString reason;
     using Entry = NetBackend* (*)();
-    const auto entry = module.load() ? reinterpret_cast<Entry>(module.resolve(kNetModuleEntry)) : nullptr;
+    const auto entry = reinterpret_cast<Entry>(
+        engine::moduleBesideProgram(QString::fromLatin1(kNetModuleFile), kNetModuleEntry, &reason));
     if (entry) gBackend = entry();
-    if (!gBackend && why) *why = QStringLiteral("The network module could not be loaded: ") + module.errorString();
+    if (!gBackend && why) *why = QStringLiteral("The network module could not be loaded: ") + reason;
     return gBackend;
 }
 

@@ -1,10 +1,7 @@
 #include "registrant/on_first_call.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QLibrary>
-
 #include "engine/engine.h"
+#include "engine/module_beside_program.h"
 
 using engine::ChannelResult;
 
@@ -13,14 +10,13 @@ void RegisterOnFirstCall(engine::PluginRegistrar* registrar, const char* channel
     registrar->messenger()->setMethodHandler(
         channel, [registrar, channel](const QString& method, const QVariant& arguments, const engine::ReplyFn& reply) {
             const QString file = QStringLiteral("pellomar_plugin_%1.so").arg(registrar->pluginName());
-            // The module stays loaded: its handler and objects live as long as the engine.
-            QLibrary module(QDir(QCoreApplication::applicationDirPath()).filePath(file));
+            QString why;
             using Entry = void (*)(engine::PluginRegistrar*);
-            const auto entry = module.load() ? reinterpret_cast<Entry>(module.resolve(kPluginModuleEntry)) : nullptr;
+            const auto entry = reinterpret_cast<Entry>(engine::moduleBesideProgram(file, kPluginModuleEntry, &why));
             if (!entry) {
                 reply(ChannelResult::error(QStringLiteral("unavailable"),
                                            QStringLiteral("The plugin %1 could not be loaded: %2")
-                                               .arg(registrar->pluginName(), module.errorString())));
+                                               .arg(registrar->pluginName(), why)));
                 return;
             }
             entry(registrar);  // replaces this handler; the registry runs a copy of it
