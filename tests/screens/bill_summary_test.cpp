@@ -681,9 +681,11 @@ TEST_F(BillSummary, ShareAndPrintOnlyWhenReady) {
 
 TEST_F(BillSummary, BackOpensAFreshItemsScreenForTheSameBill) {
     app::BillSummaryScreenState::setShowButtonsDelayForTesting(60000);
-    auto* items = new app::DryCleanBillingDetailScreen(app::BillRoute{"1001", "BR01", "Owner", "Owner", "512", kBillNo,
-                                                                      "14-12-2026", "17-12-2026", "Ravi Kumar",
-                                                                      "9876543210", QStringLiteral("BK-77")});
+    // Held by a guard: once it is gone a fresh screen may take its address.
+    QPointer<app::DryCleanBillingDetailScreen> items =
+        new app::DryCleanBillingDetailScreen(app::BillRoute{"1001", "BR01", "Owner", "Owner", "512", kBillNo,
+                                                            "14-12-2026", "17-12-2026", "Ravi Kumar", "9876543210",
+                                                            QStringLiteral("BK-77")});
     nav()->push(items);
     items->state()->viewSummary();
     auto* s = top<app::BillSummaryScreen>();
@@ -700,7 +702,7 @@ TEST_F(BillSummary, BackOpensAFreshItemsScreenForTheSameBill) {
     testsupport::keyClick(s->clientNameField(), Qt::Key_B, Qt::ControlModifier);
     auto* again = top<app::BillItemsScreen>();
     ASSERT_NE(again, nullptr);
-    ASSERT_NE(again, items);
+    ASSERT_NE(again, items.data());
     EXPECT_STREQ(again->metaObject()->className(), "app::DryCleanBillingDetailScreen");
     const app::BillRoute& back = again->state()->route();
     EXPECT_EQ((QStringList{back.userId, back.branchCode, back.loginType, back.userType, back.billId, back.billNo, back.bdate,

@@ -364,7 +364,8 @@ TEST_F(DashboardRating, AQuestionNeverTakesATileClickMadeRightAfterComingBack) {
         auto* s = open();
         ASSERT_TRUE(settled(s));
         click(tile(s, QStringLiteral("Manage Clients")));
-        auto* area = waitTop<app::ManageClientsScreen>();
+        // Held by a guard: once the area is gone a new one may take its address.
+        QPointer<app::ManageClientsScreen> area = waitTop<app::ManageClientsScreen>();
         ASSERT_NE(area, nullptr);
 
         const auto wait = 50ms;
@@ -396,7 +397,7 @@ TEST_F(DashboardRating, AQuestionNeverTakesATileClickMadeRightAfterComingBack) {
         testsupport::inLoop([&] { QTest::mouseRelease(pressed, Qt::LeftButton, {}, pressed->rect().center()); });
         auto* again = waitTop<app::ManageClientsScreen>();
         ASSERT_NE(again, nullptr) << "the click did not open the area";
-        EXPECT_NE(again, area);
+        EXPECT_NE(again, area.data()) << "the first area is still on top";
         EXPECT_TRUE(questions.shown.isEmpty()) << "asked over the area";
         if (c.rating) EXPECT_FALSE(promptShownStored());
 

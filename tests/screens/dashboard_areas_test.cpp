@@ -65,7 +65,7 @@ TEST_F(AreaFrames, TilesOpenTheirAreasAndTheBackArrowLeavesOneNewDashboard) {
         click(area->backButton());
         auto* back = waitTop<app::MenusScreen>();
         ASSERT_NE(back, nullptr);
-        EXPECT_NE(back, s);
+        EXPECT_NE(back, before.data());  // a new dashboard may reuse a deleted one's address
         EXPECT_EQ(nav()->depth(), 1) << c.tile;
         EXPECT_TRUE(testsupport::waitUntil([&] { return before.isNull(); })) << c.tile << ": the old dashboard stays";
         EXPECT_EQ(frame->findChildren<app::MenusScreen*>().size(), 1) << c.tile;
@@ -164,7 +164,7 @@ TEST_F(AreaFrames, ContactUsRunsInAFrameOfItsOwn) {
     click(contact->backButton());
     auto* next = waitTop<app::MenusScreen>();
     ASSERT_NE(next, nullptr);
-    EXPECT_NE(next, s);
+    EXPECT_NE(next, opener.data());  // a new dashboard may reuse a deleted one's address
     EXPECT_EQ(nav()->depth(), 1);
     EXPECT_EQ(next->context().userId, QStringLiteral("1001"));
     EXPECT_FALSE(next->state()->covered());
