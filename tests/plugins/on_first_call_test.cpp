@@ -53,7 +53,7 @@ TEST(PluginsOnFirstCall, EachModuleLoadsWithItsPluginsFirstCallAndAnswersIt) {
         {ch::kAudio, "play", {{"asset", "no_such.wav"}}, "not_found", "libQt6Multimedia.so"},
         {ch::kPdfViewer, "open", {{"path", assets.filePath("no_such.pdf")}}, "not_found", "libQt6Pdf.so"},
         {ch::kPrinting, "layoutPdf", {{"bytes", QByteArray("not a pdf")}}, "invalid_pdf", "libQt6PrintSupport.so"},
-        {ch::kConnectivity, "check", {}, nullptr, "libQt6Network.so"},
+        {ch::kConnectivity, "check", {}, nullptr, "pellomar_plugin_connectivity.so"},
     };
     for (const Case& c : cases) EXPECT_FALSE(loaded(c.library)) << c.library << " loaded at start";
     for (const Case& c : cases) {
