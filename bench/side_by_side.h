@@ -94,6 +94,10 @@ inline PairRatios pairRatios(const std::vector<double>& project, const std::vect
 inline void reportPairs(benchmark::State& state, const std::string& name, const std::vector<double>& project,
                         const std::vector<double>& anchor) {
     const PairRatios r = pairRatios(project, anchor);
+    // BENCH_PAIRS=1 prints each pair, to see a spread's shape (two clusters, one outlier).
+    if (const char* each = std::getenv("BENCH_PAIRS"); each && std::string(each) == "1")
+        for (size_t i = 0; i < project.size() && i < anchor.size(); ++i)
+            std::printf("PAIR %s %zu: project %.2f ms, anchor %.2f ms\n", name.c_str(), i + 1, project[i], anchor[i]);
     state.counters["project_ms"] = r.projectMs;
     state.counters["anchor_ms"] = r.anchorMs;
     state.counters["ratio"] = r.median;

@@ -21,6 +21,7 @@
 #include "shell/detached_task.h"
 #include "shell/host_info.h"
 #include "shell/navigator.h"
+#include "shell/net_backend.h"
 #include "shell/notices.h"
 #include "shell/platform/platform.h"
 #include "shell/preferences.h"
@@ -334,11 +335,12 @@ SplashScreen::SplashScreen(QWidget* parent) : QWidget(parent), state_(new Splash
         if (Navigator* nav = Navigator::of(this)) nav->replace(makeDashboard(ctx));
     });
     render();
-    // The boot starts on the turn after the splash's first frame: its first
-    // connectivity check loads the network-information module, which the
-    // splash does not need to be drawn. The loading splash shows meanwhile.
+    // The boot starts on the turn after the splash's first frame: its version
+    // check loads the network module, which the splash does not need to be
+    // drawn. A worker maps that module while the boot checks the connection.
     QPointer<SplashScreenState> state(state_);
     afterFirstPaint(this, [state] {
+        mapNetModuleAhead();
         if (state) state->start();
     });
 }

@@ -1,5 +1,10 @@
 #include "shell/net_backend.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QLibrary>
+#include <QThreadPool>
+
 #include "engine/module_beside_program.h"
 
 namespace app {
@@ -20,5 +25,14 @@ NetBackend* netBackend(QString* why) {
 }
 
 bool netBackendLoaded() { return gBackend != nullptr; }
+
+void mapNetModuleAhead() {
+    static bool started = false;
+    if (started || gBackend) return;
+    started = true;
+    // Only mapped here: a failure is reported by the first request, which loads it again.
+    const QString file = QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(kNetModuleFile));
+    QThreadPool::globalInstance()->start([file] { QLibrary(file).load(); });
+}
 
 }  // namespace app

@@ -70,6 +70,11 @@ public:
 NetBackend* netBackend(QString* why = nullptr);
 // Whether the module is loaded (nothing is loaded by asking).
 bool netBackendLoaded();
+// Maps the module and its libraries (Qt Network and what it needs) on a worker
+// thread, once, so that the first request finds them loaded; the backend
+// itself is still made by the first netBackend() call, on the main thread.
+// For the boot, after its first frame: nothing else loads a library then.
+void mapNetModuleAhead();
 
 // The entry the module exports.
 inline constexpr const char* kNetModuleEntry = "pellomar_net_backend";

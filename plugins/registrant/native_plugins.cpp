@@ -8,28 +8,26 @@
 #include "permissions/permissions_plugin.h"
 #include "share/share_plugin.h"
 #include "url_launcher/url_launcher_plugin.h"
+#include "connectivity/connectivity_plugin.h"
 
 #ifdef PELLOMAR_PLUGINS_ON_FIRST_CALL
 #include "engine/plugin_channels.h"
 #include "registrant/on_first_call.h"
 #else
 #include "audio/audio_plugin.h"
-#include "connectivity/connectivity_plugin.h"
 #include "pdf_viewer/pdf_viewer_plugin.h"
 #include "printing/printing_plugin.h"
 #endif
 
 namespace {
 #ifdef PELLOMAR_PLUGINS_ON_FIRST_CALL
-// The program's build: multimedia, PDF, printing and the connectivity check
-// (Qt Network) come from their modules on first use, not at start.
+// The program's build: multimedia, PDF and printing come from their modules
+// on first use, not at start.
 void audio(engine::PluginRegistrar* r) { RegisterOnFirstCall(r, engine::channels::kAudio); }
-void connectivity(engine::PluginRegistrar* r) { RegisterOnFirstCall(r, engine::channels::kConnectivity); }
 void printing(engine::PluginRegistrar* r) { RegisterOnFirstCall(r, engine::channels::kPrinting); }
 void pdfViewer(engine::PluginRegistrar* r) { RegisterOnFirstCall(r, engine::channels::kPdfViewer); }
 #else
 constexpr auto audio = AudioPluginRegister;
-constexpr auto connectivity = ConnectivityPluginRegister;
 constexpr auto printing = PrintingPluginRegister;
 constexpr auto pdfViewer = PdfViewerPluginRegister;
 #endif
@@ -42,7 +40,7 @@ void RegisterNativePlugins(engine::Engine* engine) {
     };
     static constexpr Entry kPlugins[] = {
         {"audio", audio},
-        {"connectivity", connectivity},
+        {"connectivity", ConnectivityPluginRegister},
         {"file_selector", FileSelectorPluginRegister},
         {"firebase_auth", FirebaseAuthPluginRegister},
         {"firebase_core", FirebaseCorePluginRegister},

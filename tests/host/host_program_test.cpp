@@ -87,7 +87,7 @@ TEST(HostProgram, StartsWithoutTheNetworkStackWhoseModulesLieBesideIt) {
         for (const char* library : {"libQt6Network", "libqrencode"})
             EXPECT_FALSE(needed.contains(QLatin1String(library))) << file.toStdString() << " needs " << library;
     }
-    for (const char* module : {"pellomar_net.so", "pellomar_ui_probe.so", "pellomar_plugin_connectivity.so"})
+    for (const char* module : {"pellomar_net.so", "pellomar_ui_probe.so"})
         EXPECT_TRUE(QFile::exists(bin.filePath(QLatin1String(module)))) << module;
 }
 TEST(HostProgram, ArgumentsReachTheApplicationAndClosingEndsWithZero) {

@@ -1,6 +1,6 @@
-// The program's set of plugins: audio, printing, the PDF viewer and the
-// connectivity check come from their modules beside the program on their first
-// call, so that their Qt libraries are not loaded at start.
+// The program's set of plugins: audio, printing and the PDF viewer come from
+// their modules beside the program on their first call, so that their Qt
+// libraries are not loaded at start.
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -53,7 +53,6 @@ TEST(PluginsOnFirstCall, EachModuleLoadsWithItsPluginsFirstCallAndAnswersIt) {
         {ch::kAudio, "play", {{"asset", "no_such.wav"}}, "not_found", "libQt6Multimedia.so"},
         {ch::kPdfViewer, "open", {{"path", assets.filePath("no_such.pdf")}}, "not_found", "libQt6Pdf.so"},
         {ch::kPrinting, "layoutPdf", {{"bytes", QByteArray("not a pdf")}}, "invalid_pdf", "libQt6PrintSupport.so"},
-        {ch::kConnectivity, "check", {}, nullptr, "pellomar_plugin_connectivity.so"},
     };
     for (const Case& c : cases) EXPECT_FALSE(loaded(c.library)) << c.library << " loaded at start";
     for (const Case& c : cases) {
