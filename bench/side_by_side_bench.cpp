@@ -448,9 +448,27 @@ QByteArray summaryAnswer(int lines) {
 
 bool wait(const std::function<bool()>& done) { return testsupport::waitUntil(done, 120s); }
 
+// Counts the paints a widget gets from the event loop while `counts` says so.
+class PaintWatch : public QObject {
+public:
+    PaintWatch(QWidget* widget, std::function<bool()> counts) : QObject(widget), counts_(std::move(counts)) {
+        widget->installEventFilter(this);
+    }
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint && counts_()) ++paints;
+        return false;
+    }
+
+private:
+    std::function<bool()> counts_;
+};
+
 // Answer to painted: the summary screen built in the program's frame's screen
-// container and pushed, as the bill items screen opens it, until its table is
-// drawn; then popped.
+// container and pushed, as the bill items screen opens it, until the event loop
+// has painted its table with the rows on screen; then popped. (Both sides stop at
+// their table's first paint on screen: a grab on top of that paint would draw the
+// project's screen twice and the anchor's once.)
 double summaryOnce(app::MyApp& frame, int lines) {
     const double t0 = sbs::nowMs();
     const app::BillSummaryRoute route{QStringLiteral("1001"),       QStringLiteral("BR01"),       QStringLiteral("Owner"),
@@ -459,8 +477,12 @@ double summaryOnce(app::MyApp& frame, int lines) {
                                       QStringLiteral("9876543210")};
     frame.navigator()->push(app::makeBillSummary(app::BillKind::DryClean, route, frame.navigator()->container()));
     auto* s = frame.navigator()->topAs<app::BillSummaryScreen>();
-    if (!s || !wait([s] { return !s->state()->_isLoading; }) || s->itemsTable()->rowCount() != lines) return -1;
-    (void)frame.grab();
+    if (!s) return -1;
+    auto* table = s->itemsTable();
+    const auto* watch = new PaintWatch(table->viewport(), [s, table, lines] {
+        return !s->state()->_isLoading && table->rowCount() == lines;
+    });
+    if (!wait([watch] { return watch->paints > 0; })) return -1;
     const double ms = sbs::nowMs() - t0;
     QPointer<QWidget> gone(s);
     frame.navigator()->pop();
@@ -468,7 +490,10 @@ double summaryOnce(app::MyApp& frame, int lines) {
 }
 
 // The anchor: the same request, QJsonDocument, a QStandardItemModel in a QTableView, drawn.
-double bareTableOnce(QNetworkAccessManager& nam, const QString& url, int lines, const QString& key = QStringLiteral("items")) {
+// The view is a child of `host` when one is given (a window shown once, as the project's
+// frame), else a window of its own.
+double bareTableOnce(QNetworkAccessManager& nam, const QString& url, int lines, const QString& key = QStringLiteral("items"),
+                     QWidget* host = nullptr) {
     const double t0 = sbs::nowMs();
     QNetworkRequest req{QUrl(url)};
     req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
@@ -487,12 +512,23 @@ double bareTableOnce(QNetworkAccessManager& nam, const QString& url, int lines, 
             row << new QStandardItem(o.value(QLatin1String(key)).toVariant().toString());
         model.appendRow(row);
     }
-    QTableView view;
+    QTableView view(host);
     view.setModel(&model);
     view.resize(900, 900);
+    const auto* watch = new PaintWatch(view.viewport(), [] { return true; });
     view.show();
-    (void)view.grab();
+    if (!wait([watch] { return watch->paints > 0; })) return -1;
     return model.rowCount() == lines ? sbs::nowMs() - t0 : -1;
+}
+
+// The anchor's window took the activation and gave it up as it went; the window system
+// tells of both later. Untimed, the frame is made the active window again and those
+// events are taken, or they arrive during the project's next timed open and make it
+// repaint its whole screen for a focus that went and came back.
+void backToFrame(QWidget& frame) {
+    frame.activateWindow();
+    (void)wait([&frame] { return QApplication::activeWindow() == &frame; });
+    QCoreApplication::processEvents();
 }
 
 void BM_BillSummary(benchmark::State& state) {
@@ -508,14 +544,20 @@ void BM_BillSummary(benchmark::State& state) {
     app::MyApp frame([] { return new QWidget; });
     frame.resize(900, 900);
     frame.show();
-    if (summaryOnce(frame, kLines) < 0 || bareTableOnce(nam, server.baseUrl() + kSummaryLoad, kLines) < 0)
+    QWidget host;  // the anchor's window, shown once as the frame is
+    host.resize(900, 900);
+    host.show();
+    const auto bare = [&] { return bareTableOnce(nam, server.baseUrl() + kSummaryLoad, kLines, QStringLiteral("items"), &host); };
+    if (summaryOnce(frame, kLines) < 0 || bare() < 0)
         return state.SkipWithError("the table did not fill");  // an untimed open of each first
+    backToFrame(frame);
     for (auto _ : state) {
         std::vector<double> p, a;
         for (int i = 0; i < sbs::runs(7); ++i) {
             p.push_back(summaryOnce(frame, kLines));
-            a.push_back(bareTableOnce(nam, server.baseUrl() + kSummaryLoad, kLines));
+            a.push_back(bare());
             if (p.back() < 0 || a.back() < 0) return state.SkipWithError("the table did not fill");
+            backToFrame(frame);
         }
         sbs::reportPairs(state, "bill_summary_1000_lines", p, a);
     }
@@ -549,9 +591,10 @@ double detailOnce(int lines) {
     frame->resize(900, 900);
     frame->show();
     auto* s = frame->navigator()->topAs<app::BillingDetailScreen>();
-    if (!s || !wait([s] { return !s->state()->_loading; }) || !s->itemsTable() || s->itemsTable()->rowCount() != lines)
-        return -1;
-    (void)frame->grab();
+    if (!s || !wait([s] { return !s->state()->_loading && s->itemsTable(); })) return -1;
+    auto* table = s->itemsTable();
+    const auto* watch = new PaintWatch(table->viewport(), [table, lines] { return table->rowCount() == lines; });
+    if (!wait([watch] { return watch->paints > 0; })) return -1;
     return sbs::nowMs() - t0;
 }
 
@@ -928,7 +971,9 @@ BENCHMARK(BM_KeptAliveRequest)->Iterations(1)->UseManualTime()->Unit(benchmark::
 extern "C" Q_DECL_EXPORT const PellomarVersionResource* pellomar_version_resource() { return &kVersion; }
 
 int main(int argc, char** argv) {
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});  // the screens' chatter
+    // The screens' chatter is dropped; BENCH_LOG=1 keeps Qt's messages (a logging rule's lines, say).
+    if (qEnvironmentVariableIsEmpty("BENCH_LOG"))
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     gSelf = std::filesystem::canonical("/proc/self/exe").string();
     if (argc == 4 && std::strcmp(argv[1], "--json-child") == 0) return jsonChild(argv[2], argv[3]);
     if (argc == 3 && std::strcmp(argv[1], "--fixed-server") == 0) return fixedServer(argv[2]);
