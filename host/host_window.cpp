@@ -1,6 +1,7 @@
 #include "host_window.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFuture>
 #include <QIcon>
@@ -104,8 +105,15 @@ QImage HostWindow::readIcon(const QString& path) {
 }
 
 void HostWindow::setIconFromAssets(QWidget* window) {
-    // Decoded on a worker, set on this thread once decoded: the turns after the first
-    // frame go to the application meanwhile. Nothing is set once the window is gone.
+    // Decoded on a worker, set on this thread once decoded and no sooner than
+    // kIconDelayMs after the first frame. Setting it is not free: under X the
+    // window system converts the 256-pixel image and sends it to the server
+    // (about 25 ms on a busy two-core machine, the X server's share included),
+    // and just after the first frame that would delay the application's first
+    // requests; half a second later the start-up is waiting (the splash's wait).
+    // Nothing is set once the window is gone.
+    QElapsedTimer sinceFrame;
+    sinceFrame.start();
     auto promise = std::make_shared<QPromise<QImage>>();
     QFuture<QImage> decoded = promise->future();
     promise->start();
@@ -113,10 +121,17 @@ void HostWindow::setIconFromAssets(QWidget* window) {
         promise->addResult(readIcon(path));
         promise->finish();
     });
-    decoded.then(window, [this, window = QPointer<QWidget>(window)](const QImage& image) {
+    decoded.then(window, [this, window = QPointer<QWidget>(window), sinceFrame](const QImage& image) {
         if (!window || window != nativeWindow()) return;
         if (image.isNull()) return;  // the window keeps the window system's default icon
-        window->setWindowIcon(QIcon(QPixmap::fromImage(image)));
+        const auto apply = [this, window, image] {
+            if (window && window == nativeWindow()) window->setWindowIcon(QIcon(QPixmap::fromImage(image)));
+        };
+        const qint64 left = kIconDelayMs - sinceFrame.elapsed();
+        if (left > 0)
+            QTimer::singleShot(int(left), window, apply);
+        else
+            apply();
     });
 }
 
