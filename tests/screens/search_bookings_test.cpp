@@ -20,6 +20,7 @@
 #include "search/search_kit.h"
 #include "search/search_screen.h"
 #include "tracking/booking_detail_screen.h"
+#include "ui/busy_action.h"
 #include "ui/date_picker.h"
 
 namespace TEST_FILE_SCOPE {
@@ -383,7 +384,9 @@ TEST_F(BookingsTab, ExportWritesTheServersBytesOncePerDoubleClick) {
                                                   "sort_dir", "max_rows", "billing_required", "service_type"}));
     EXPECT_EQ(field(sent, "max_rows"), QStringLiteral("5000"));
     server.on(kExport, Answer::json("{}", 500));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return button->isEnabled(); }));
+    // The button stays enabled while it is busy (a press then does nothing): the next
+    // press waits for the first export to end, as a user waits for its busy look to go.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return button->isEnabled() && !app::BusyAction::isBusy(button); }));
     click(button);
     ASSERT_TRUE(testsupport::waitUntil([&] { return lastNotice().message == QStringLiteral("Export failed. Please try again."); }));
 }
