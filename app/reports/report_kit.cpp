@@ -1,6 +1,7 @@
 #include "reports/report_kit.h"
 
 #include <QHash>
+#include <charconv>
 #include <cstdlib>
 #include <string>
 
@@ -86,8 +87,32 @@ void playExcelSound() {
 
 QString text(const RawJson& row, QStringView key) { return row.value(key).text(); }
 
+namespace {
+// Digits with an optional minus and fraction ("-12.50"), nothing else: the form
+// nearly every amount and quantity comes in.
+bool isPlainDecimal(QByteArrayView b) {
+    qsizetype i = b.startsWith('-') ? 1 : 0;
+    const qsizetype whole = i;
+    while (i < b.size() && b[i] >= '0' && b[i] <= '9') ++i;
+    if (i == whole) return false;
+    if (i == b.size()) return true;
+    if (b[i] != '.') return false;
+    const qsizetype fraction = ++i;
+    while (i < b.size() && b[i] >= '0' && b[i] <= '9') ++i;
+    return i > fraction && i == b.size();
+}
+}  // namespace
+
 double number(const RawJson& value) {
     if (value.isNone()) return 0;
+    // The plain form is read from the answer's bytes, which gives the same
+    // double as the text road below (both round correctly) without building
+    // texts per cell; a zero goes that road for its sign.
+    if (const auto raw = value.plainBytes(); raw && isPlainDecimal(*raw)) {
+        double v = 0;
+        const auto [end, error] = std::from_chars(raw->data(), raw->data() + raw->size(), v);
+        if (error == std::errc() && end == raw->data() + raw->size() && v != 0) return v;
+    }
     const auto d = JsonText::Decimal::read(value.text());
     if (!d) return 0;
     QString t = d->digits;

@@ -50,6 +50,10 @@ public:
     // The same, but nothing for an absent or null value.
     std::optional<QString> textIfAny() const { return isNone() ? std::nullopt : std::optional(value_.textForm()); }
 
+    // The answer's bytes of a number as written or of a string without escapes;
+    // nothing for other values, absent or null.
+    std::optional<QByteArrayView> plainBytes() const { return isNone() ? std::nullopt : value_.plainBytes(); }
+
     // The value of `key` in an object (the last one when a key repeats);
     // Missing when there is no such key or this is no object.
     RawJson value(QStringView key) const;

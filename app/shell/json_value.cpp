@@ -3,6 +3,7 @@
 #include "shell/json_text.h"
 
 #include <QStringDecoder>
+#include <QVarLengthArray>
 #include <QUtf8StringView>
 #include <charconv>
 #include <cstring>
@@ -649,14 +650,47 @@ std::vector<JsonValue::Member> JsonValue::members() const {
     return out;
 }
 
+namespace {
+uint unitOf(QChar c) { return c.unicode(); }
+uint unitOf(QLatin1Char c) { return uchar(c.toLatin1()); }
+uint unitOf(char c) { return uchar(c); }
+uint unitOf(char8_t c) { return c; }
+
+// `key`'s bytes when all its characters are ASCII (then they are its UTF-8 too).
+bool asciiBytes(QAnyStringView key, QVarLengthArray<char, 64>& out) {
+    return key.visit([&out](auto view) {
+        out.reserve(view.size());
+        for (auto ch : view) {
+            const uint code = unitOf(ch);
+            if (code >= 0x80) return false;
+            out.append(char(code));
+        }
+        return true;
+    });
+}
+}  // namespace
+
 std::optional<JsonValue> JsonValue::find(QAnyStringView key) const {
     if (!isObject()) return std::nullopt;
+    // Keys are nearly always ASCII, and a member name written without escapes
+    // then matches only byte for byte: compared so, no name is decoded.
+    QVarLengthArray<char, 64> ascii;
+    const bool byBytes = asciiBytes(key, ascii);
+    const QByteArrayView keyBytes(ascii.constData(), ascii.size());
     std::optional<quint32> found;
     quint32 c = firstChild();
-    for (quint32 k = 0; k < count(); ++k, c = nextSibling(c + 1))
-        if (tree_->stringEquals(c, key)) found = c + 1;  // the last one counts
+    for (quint32 k = 0; k < count(); ++k, c = nextSibling(c + 1)) {
+        const bool equal = byBytes && (tree_->at(c).flags & kPlain) ? tree_->bytes(c) == keyBytes
+                                                                      : tree_->stringEquals(c, key);
+        if (equal) found = c + 1;  // the last one counts
+    }
     if (!found) return std::nullopt;
     return JsonValue(tree_, *found);
+}
+
+std::optional<QByteArrayView> JsonValue::plainBytes() const {
+    if (isNumber() || (isString() && (tree_->at(node_).flags & kPlain))) return tree_->bytes(node_);
+    return std::nullopt;
 }
 
 void JsonValue::insert(const QString& key, const JsonValue& value) {

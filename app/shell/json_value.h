@@ -1,6 +1,7 @@
 #pragma once
 #include <QAnyStringView>
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -75,6 +76,9 @@ public:
     std::vector<Member> members() const;
     // The value of `key` (the last one when the key repeats), or nothing.
     std::optional<JsonValue> find(QAnyStringView key) const;
+    // The answer's bytes of a number as written, or of a string written without
+    // escapes; nothing for other values.
+    std::optional<QByteArrayView> plainBytes() const;
     // Replaces the value of `key` where it stands, or appends it.
     void insert(const QString& key, const JsonValue& value);
     // Removes every member named `key`.

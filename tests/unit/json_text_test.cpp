@@ -258,6 +258,17 @@ TEST(JsonReader, StringsAndKeysReadOnDemand) {
     EXPECT_EQ(v->find(QLatin1String("kAy"))->textForm(), QStringLiteral("2"));
     EXPECT_EQ(v->members().front().first, QStringLiteral("kAy"));
     EXPECT_FALSE(v->find(u"kay"));
+    EXPECT_FALSE(v->find(u"kA"));  // a key's start is not the key
+    // Keys outside ASCII, written plain or escaped, found through every kind of view.
+    const auto w = app::JsonValue::parse("{\"cl\xc3\xa9\":1,\"r\\u00e9f\":2,\"\xe0\xa4\x95\":3,\"x\":4}");
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->find(u"cl\u00e9")->textForm(), QStringLiteral("1"));
+    EXPECT_EQ(w->find(QLatin1String("cl\xe9"))->textForm(), QStringLiteral("1"));
+    EXPECT_EQ(w->find(QUtf8StringView("cl\xc3\xa9"))->textForm(), QStringLiteral("1"));
+    EXPECT_EQ(w->find(u"r\u00e9f")->textForm(), QStringLiteral("2"));
+    EXPECT_EQ(w->find(u"\u0915")->textForm(), QStringLiteral("3"));
+    EXPECT_EQ(w->find(QUtf8StringView("x"))->textForm(), QStringLiteral("4"));
+    EXPECT_FALSE(w->find(u"cle"));
     EXPECT_EQ(v->find(u"e")->stringValue(), QStringLiteral("\ufeffx"));  // U+FEFF is a character of the value
     EXPECT_TRUE(v->find(u"e")->isText(u"\ufeffx"));
     const auto l = *v->find(u"l");

@@ -2,6 +2,7 @@
 // report PDF read back with poppler and the workbook read back with openpyxl.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ctime>
 
 #include <QFile>
@@ -48,6 +49,26 @@ TEST(ReportKit, ValuesReadAsTheReportsShowThem) {
     EXPECT_EQ(reportkit::number(r, u"bad"), 0);
     EXPECT_EQ(reportkit::number(r, u"nul"), 0);
     EXPECT_EQ(reportkit::number(r, u"missing"), 0);
+
+    // Amounts written as plain digits (read straight from the answer's bytes) and in
+    // every other form agree to the bit, the sign of a zero included.
+    const struct {
+        const char* json;  // the value as the server writes it
+        double expected;
+    } amounts[] = {
+        {"450.50", 450.5},           {"\"450.50\"", 450.5},     {"-12.345", -12.345},
+        {"\"007.50\"", 7.5},         {"\"-0.00\"", -0.0},        {"-0", 0.0},
+        {"0", 0.0},                  {"\"12.\"", 12},            {"\".5\"", 0.5},
+        {"1e3", 1000},               {"\" 12 \"", 12},           {"\"1.0000000000000001\"", 1.0000000000000001},
+        {"123456789012345678901234567890", 123456789012345678901234567890.0},
+        {"\"0.1\"", 0.1},            {"\"12\\u002e5\"", 12.5},
+    };
+    for (const auto& a : amounts) {
+        const RawJson one = row(QByteArray("{\"v\":") + a.json + "}");
+        const double v = reportkit::number(one, u"v");
+        EXPECT_EQ(v, a.expected) << a.json;
+        EXPECT_EQ(std::signbit(v), std::signbit(a.expected)) << a.json;
+    }
 
     const struct {
         const char16_t* key;
