@@ -1,7 +1,5 @@
 #include "utils/xlsx_writer.h"
 
-#include <dlfcn.h>
-
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -9,8 +7,9 @@
 
 #include <map>
 #include <mutex>
-#include <type_traits>
 #include <vector>
+
+#include "utils/system_library.h"
 
 namespace app {
 
@@ -42,18 +41,16 @@ struct XlsxLibrary {
 
 XlsxLibrary load(const QByteArray& soname) {
     XlsxLibrary lib;
-    // Never closed: its functions stay in use for the rest of the run.
-    void* handle = dlopen(soname.constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
+    const SystemLibrary library(soname);
+    if (!library.isLoaded()) {
         lib.error = QStringLiteral(
                         "Could not load %1, the library that writes Excel files (%2). Install the "
                         "libxlsxwriter4 package and save again.")
-                        .arg(QString::fromUtf8(soname), QString::fromLocal8Bit(dlerror()));
+                        .arg(QString::fromUtf8(soname), library.loadError());
         return lib;
     }
     auto resolve = [&](auto& fn, const char* name) {
-        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(handle, name));
-        if (!fn && lib.error.isEmpty())
+        if (!library.resolve(fn, name) && lib.error.isEmpty())
             lib.error = QStringLiteral("%1 has no %2: install a newer libxlsxwriter4 package to save Excel files.")
                             .arg(QString::fromUtf8(soname), QString::fromLatin1(name));
     };

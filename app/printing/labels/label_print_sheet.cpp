@@ -12,7 +12,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
-#include <QLibrary>
 #include <QPixmap>
 #include <QPointer>
 #include <QScrollArea>
@@ -31,6 +30,7 @@
 #include "shell/platform/platform.h"
 #include "shell/preferences.h"
 #include "ui/focus_mark.h"
+#include "utils/system_library.h"
 
 namespace app {
 
@@ -46,11 +46,9 @@ struct QrEncode {
 const QrEncode& qrEncode() {
     static const QrEncode functions = [] {
         QrEncode f;
-        QLibrary library(QStringLiteral("qrencode"), 4);  // stays loaded
-        if (!library.load()) return f;
-        f.encodeString = reinterpret_cast<decltype(&QRcode_encodeString)>(library.resolve("QRcode_encodeString"));
-        f.free = reinterpret_cast<decltype(&QRcode_free)>(library.resolve("QRcode_free"));
-        if (!f.encodeString || !f.free) f = QrEncode();
+        const SystemLibrary library("libqrencode.so.4");
+        if (!library.resolve(f.encodeString, "QRcode_encodeString") || !library.resolve(f.free, "QRcode_free"))
+            f = QrEncode();
         return f;
     }();
     return functions;
