@@ -1,8 +1,5 @@
 #include "shell/net_backend.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QLibrary>
 #include <QThreadPool>
 
 #include "engine/module_beside_program.h"
@@ -30,9 +27,10 @@ void mapNetModuleAhead() {
     static bool started = false;
     if (started || gBackend) return;
     started = true;
-    // Only mapped here: a failure is reported by the first request, which loads it again.
-    const QString file = QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(kNetModuleFile));
-    QThreadPool::globalInstance()->start([file] { QLibrary(file).load(); });
+    // Only mapped here, its entry not called: a failure is reported by the first
+    // request, which loads it again.
+    QThreadPool::globalInstance()->start(
+        [] { engine::moduleBesideProgram(QString::fromLatin1(kNetModuleFile), kNetModuleEntry); });
 }
 
 }  // namespace app
