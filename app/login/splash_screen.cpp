@@ -351,6 +351,8 @@ void SplashScreen::prepareLogin() {
     // version check's notice and the splash's frame come first.
     QTimer::singleShot(0, this, [this] {
         if (preparedLogin_ || routed_ || !isVisible()) return;
+        // The style sheet (left for now by the program's start) is parsed here, inside the wait.
+        theme::ensureStyleSheet();
         QWidget* login = makeLogin();
         login->setParent(this);  // hidden; goes with the splash unless it is shown
         login->resize(size());
@@ -430,6 +432,7 @@ QWidget* SplashScreen::_buildOfflineSplash() {
 
 void SplashScreen::render() {
     if (state_->offline() && !offlinePage_) {
+        theme::ensureStyleSheet();
         offlinePage_ = _buildOfflineSplash();
         pages_->addWidget(offlinePage_);
     }

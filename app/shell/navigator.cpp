@@ -9,6 +9,8 @@
 
 #include <engine/await_signal.h>
 
+#include "shell/theme.h"
+
 namespace app {
 
 namespace {
@@ -253,6 +255,8 @@ void Navigator::showTop() {
     stack_.removeAll(QPointer<QWidget>());
     QWidget* t = top();
     if (t) {
+        // The first screen is the program's splash, drawn before the style sheet is parsed.
+        if (std::exchange(shownOne_, true)) theme::ensureStyleSheet();
         layout_->setCurrentWidget(t);
         t->setFocus();
     }

@@ -64,6 +64,7 @@ private:
 
     QWidget* container_;
     QStackedLayout* layout_;
+    bool shownOne_ = false;
     QList<QPointer<QWidget>> stack_;
 };
 

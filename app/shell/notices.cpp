@@ -172,6 +172,7 @@ void NoticeHost::showNext() {
         return;
     }
     current_ = queue_.takeFirst();
+    theme::ensureStyleSheet();
     if (current_->plain)
         card_ = new PlainNoticeCard(*current_, this);
     else

@@ -246,6 +246,11 @@ QString css(const char* sheet) { return css(QString::fromUtf8(sheet)); }
 QString styleSheet() { return css(kSheet); }
 
 void apply(QApplication& application) {
+    applyFont(application);
+    applyStyleSheet(application);
+}
+
+void applyFont(QApplication& application) {
     // Named, so that installing another font with a wider script range never
     // changes the screens' measures.
     QFont font = application.font();
@@ -255,7 +260,20 @@ void apply(QApplication& application) {
     // event: delivered now, they pass the font down before the first screen is
     // built, instead of after its first frame (a second layout and frame).
     QCoreApplication::sendPostedEvents(nullptr, QEvent::ApplicationFontChange);
-    application.setStyleSheet(styleSheet());
+}
+
+void applyStyleSheet(QApplication& application) { application.setStyleSheet(styleSheet()); }
+
+namespace {
+bool gStyleSheetDeferred = false;
+}
+
+void deferStyleSheet() { gStyleSheetDeferred = true; }
+
+void ensureStyleSheet() {
+    if (!gStyleSheetDeferred || !qApp) return;
+    gStyleSheetDeferred = false;
+    applyStyleSheet(*qApp);
 }
 
 }  // namespace app::theme

@@ -163,7 +163,15 @@ QString css(const QString& sheet);
 // The one application style sheet: the looks of widgets named by their
 // object name (or a dynamic property), in the named colours.
 QString styleSheet();
-// Sets styleSheet() on the application; once, where it starts.
+// Sets the application's font and styleSheet(); once, where it starts.
 void apply(QApplication& application);
+// The two halves of apply(): the font before any widget is made, then the sheet.
+void applyFont(QApplication& application);
+void applyStyleSheet(QApplication& application);
+// The program's start draws its splash before the style sheet is parsed (no rule touches the
+// splash): deferStyleSheet() leaves the sheet for ensureStyleSheet(), which the navigator, the
+// notices and the splash call before they show anything else. Without a deferral it does nothing.
+void deferStyleSheet();
+void ensureStyleSheet();
 
 }  // namespace app::theme

@@ -3,7 +3,10 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QPixmapCache>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QStyle>
 
 #include "fake_plugins.h"
 #include "login/login_screen.h"
@@ -17,6 +20,7 @@
 #include "shell/navigator.h"
 #include "shell/notices.h"
 #include "shell/preferences.h"
+#include "shell/theme.h"
 #include "test_env.h"
 
 namespace TEST_FILE_SCOPE {
@@ -300,6 +304,87 @@ TEST(BootImages, AScaledImageShowsTheWholeImageSmoothScaledIntoItsBox) {
         EXPECT_EQ(shown.size(), expected.size());
         EXPECT_TRUE(shown == expected);
     }
+}
+
+// The largest difference of one colour channel between two drawings of one size.
+int largestChannelDifference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return 255;
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+    int largest = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col)
+            largest = std::max({largest, std::abs(qRed(p[col]) - qRed(q[col])), std::abs(qGreen(p[col]) - qGreen(q[col])),
+                                std::abs(qBlue(p[col]) - qBlue(q[col])), std::abs(qAlpha(p[col]) - qAlpha(q[col]))});
+    }
+    return largest;
+}
+
+// The program draws the splash's first frame before it sets the application's style sheet:
+// no rule may change the splash, or its look would change right after that frame.
+TEST_F(Boot, TheSplashLooksTheSameWithAndWithoutTheStyleSheet) {
+    // Drawn hidden, with nothing run on the event loop between the drawings, so that no boot
+    // starts; the busy bar is made still, so that its animation does not tell them apart.
+    const auto draw = [](const QString& sheet) {
+        qApp->setStyleSheet(sheet);
+        auto splash = std::make_unique<app::SplashScreen>();
+        splash->resize(900, 600);
+        for (auto* image : splash->findChildren<app::ScaledImage*>()) image->prepare();
+        for (auto* bar : splash->findChildren<QProgressBar*>()) bar->setRange(0, 1);
+        return splash->grab().toImage();
+    };
+    const QString sheet = app::theme::styleSheet();
+    const QImage plain = draw(QString());
+    const QImage styled = draw(sheet);
+    // The comparison sees a rule that reaches the splash.
+    const QImage touched = draw(sheet + QStringLiteral("QProgressBar{border:2px solid red;}"));
+    app::theme::applyStyleSheet(*qApp);
+    ASSERT_FALSE(plain.isNull());
+    // Under the sheet the busy bar's outline comes out up to 3 levels lighter or darker in a
+    // channel (the style sheet style's palette); nothing else may differ.
+    EXPECT_LE(largestChannelDifference(styled, plain), 3);
+    EXPECT_GT(largestChannelDifference(touched, plain), 100);
+}
+
+// The program's start leaves the style sheet for later: the splash comes without it, and the
+// login screen (built during the routing wait) or a notice on the splash comes with it.
+TEST_F(Boot, AStyleSheetLeftForLaterComesWithTheFirstScreenOrNoticeAfterTheSplash) {
+    const auto restore = qScopeGuard([] {
+        app::theme::ensureStyleSheet();
+        app::theme::applyStyleSheet(*qApp);
+    });
+    const auto leaveForLater = [] {
+        qApp->setStyleSheet(QString());
+        app::theme::deferStyleSheet();
+    };
+    const auto styled = [](const QWidget* w) {
+        return qstrcmp(w->style()->metaObject()->className(), "QStyleSheetStyle") == 0;
+    };
+
+    // To the login screen.
+    leaveForLater();
+    server.on(kVersion, Answer::json(R"({"status":"success"})"));
+    start();
+    EXPECT_TRUE(qApp->styleSheet().isEmpty());
+    ASSERT_TRUE(waitFor<app::LoginScreen>());
+    EXPECT_EQ(qApp->styleSheet(), app::theme::styleSheet());
+    EXPECT_TRUE(styled(top()));
+    frame.reset();
+
+    // A notice on the splash, which stays.
+    leaveForLater();
+    store(Session{});
+    testsupport::useServer(QStringLiteral("no-scheme-here"));
+    start();
+    bool setAtNotice = false;
+    QObject::connect(frame->notices(), &app::NoticeHost::noticeShown, frame.get(),
+                     [&] { setAtNotice = !qApp->styleSheet().isEmpty(); });
+    ASSERT_TRUE(waitStopped());
+    ASSERT_TRUE(qobject_cast<app::SplashScreen*>(top()));
+    EXPECT_TRUE(setAtNotice);
+    testsupport::useServer(server.baseUrl());
 }
 
 TEST_F(Boot, TheLoginScreenBuiltDuringTheWaitShowsAfterItOnceAndWaitsItsOwnDelay) {
