@@ -332,6 +332,8 @@ SplashScreen::SplashScreen(QWidget* parent) : QWidget(parent), state_(new Splash
         if (Navigator* nav = Navigator::of(this)) nav->replace(takeLogin());
     });
     connect(state_, &SplashScreenState::sessionConfirmed, this, [this](const UserContext& ctx) {
+        // Before the dashboard is built: its widgets are measured under the sheet's rules.
+        theme::ensureStyleSheet();
         if (Navigator* nav = Navigator::of(this)) nav->replace(makeDashboard(ctx));
     });
     render();
@@ -366,6 +368,7 @@ void SplashScreen::prepareLogin() {
 
 QWidget* SplashScreen::takeLogin() {
     routed_ = true;
+    theme::ensureStyleSheet();
     QWidget* login = preparedLogin_.data();
     preparedLogin_ = nullptr;
     if (login && login->size() != size()) login->resize(size());

@@ -348,42 +348,94 @@ TEST_F(Boot, TheSplashLooksTheSameWithAndWithoutTheStyleSheet) {
     EXPECT_GT(largestChannelDifference(touched, plain), 100);
 }
 
+// Names the widgets outside the splash that are polished while the application has no style
+// sheet: each would be styled and measured without its rules (a size taken from a size hint
+// then stays wrong).
+class UnstyledPolishes : public QObject {
+public:
+    UnstyledPolishes() { qApp->installEventFilter(this); }
+    ~UnstyledPolishes() override { qApp->removeEventFilter(this); }
+    QStringList seen;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Polish && watched->isWidgetType() && qApp->styleSheet().isEmpty()) {
+            // The splash's own pages; a login screen built ahead is the splash's child too.
+            bool inSplash = false;
+            for (QObject* o = watched; o && !qobject_cast<app::LoginScreen*>(o); o = o->parent())
+                if (qobject_cast<app::SplashScreen*>(o)) {
+                    inSplash = true;
+                    break;
+                }
+            if (!inSplash) seen << QString::fromLatin1(watched->metaObject()->className());
+        }
+        return false;
+    }
+};
+
 // The program's start leaves the style sheet for later: the splash comes without it, and the
-// login screen (built during the routing wait) or a notice on the splash comes with it.
-TEST_F(Boot, AStyleSheetLeftForLaterComesWithTheFirstScreenOrNoticeAfterTheSplash) {
+// login screen (built during the routing wait, or after it when the wait ended first), the
+// dashboard or a notice on the splash comes with it, polished and measured under its rules.
+TEST_F(Boot, AStyleSheetLeftForLaterComesBeforeAnythingButTheSplash) {
     const auto restore = qScopeGuard([] {
         app::theme::ensureStyleSheet();
         app::theme::applyStyleSheet(*qApp);
     });
-    const auto leaveForLater = [] {
-        qApp->setStyleSheet(QString());
-        app::theme::deferStyleSheet();
-    };
     const auto styled = [](const QWidget* w) {
         return qstrcmp(w->style()->metaObject()->className(), "QStyleSheetStyle") == 0;
     };
-
-    // To the login screen.
-    leaveForLater();
-    server.on(kVersion, Answer::json(R"({"status":"success"})"));
-    start();
-    EXPECT_TRUE(qApp->styleSheet().isEmpty());
-    ASSERT_TRUE(waitFor<app::LoginScreen>());
-    EXPECT_EQ(qApp->styleSheet(), app::theme::styleSheet());
-    EXPECT_TRUE(styled(top()));
+    enum class To { login, dashboard, notice };
+    struct Case {
+        const char* name;
+        To to;
+        int routingWaitMs;
+    } cases[] = {
+        {"login, built during the wait", To::login, 300},
+        {"login, the wait over first", To::login, 0},
+        {"dashboard", To::dashboard, 0},
+        {"a notice on the splash", To::notice, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame.reset();
+        testsupport::resetAppState();
+        server.clear();
+        testsupport::useServer(server.baseUrl());
+        app::SplashScreenState::setDelaysForTesting(c.routingWaitMs, 100);
+        qApp->setStyleSheet(QString());
+        app::theme::deferStyleSheet();
+        server.on(kVersion, Answer::json(R"({"status":"success"})"));
+        if (c.to == To::dashboard) {
+            store(Session{});
+            server.on(kReauth, Answer::json(R"({"status":"success","branchCode":"BR01"})"));
+        }
+        if (c.to == To::notice) {
+            // An address without a scheme: both requests fail, each with a notice, and the
+            // splash stays.
+            store(Session{});
+            testsupport::useServer(QStringLiteral("no-scheme-here"));
+        }
+        start();
+        EXPECT_TRUE(qApp->styleSheet().isEmpty());
+        UnstyledPolishes polishes;
+        bool setAtNotice = true;
+        QObject::connect(frame->notices(), &app::NoticeHost::noticeShown, frame.get(),
+                         [&] { setAtNotice = setAtNotice && !qApp->styleSheet().isEmpty(); });
+        switch (c.to) {
+        case To::login: ASSERT_TRUE(waitFor<app::LoginScreen>()); break;
+        case To::dashboard: ASSERT_TRUE(waitFor<app::MenusScreen>()); break;
+        case To::notice:
+            ASSERT_TRUE(waitStopped());
+            ASSERT_TRUE(qobject_cast<app::SplashScreen*>(top()));
+            EXPECT_FALSE(frame->notices()->history().isEmpty());
+            break;
+        }
+        EXPECT_EQ(qApp->styleSheet(), app::theme::styleSheet());
+        if (c.to != To::notice) EXPECT_TRUE(styled(top()));
+        EXPECT_TRUE(setAtNotice);
+        EXPECT_TRUE(polishes.seen.isEmpty()) << polishes.seen.join(QLatin1Char(' ')).toStdString();
+    }
     frame.reset();
-
-    // A notice on the splash, which stays.
-    leaveForLater();
-    store(Session{});
-    testsupport::useServer(QStringLiteral("no-scheme-here"));
-    start();
-    bool setAtNotice = false;
-    QObject::connect(frame->notices(), &app::NoticeHost::noticeShown, frame.get(),
-                     [&] { setAtNotice = !qApp->styleSheet().isEmpty(); });
-    ASSERT_TRUE(waitStopped());
-    ASSERT_TRUE(qobject_cast<app::SplashScreen*>(top()));
-    EXPECT_TRUE(setAtNotice);
     testsupport::useServer(server.baseUrl());
 }
 
