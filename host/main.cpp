@@ -1,8 +1,15 @@
 // The pellomar program: opens the main window, starts the engine on the
 // application in "data" beside the program, and runs until the window closes.
 #include <QApplication>
+#include <QFontDatabase>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStringList>
+
+#include <future>
+#include <thread>
+
+#include <dlfcn.h>
 
 #include "engine/host_resources.h"
 #include "host_window.h"
@@ -29,12 +36,25 @@ int main(int argc, char** argv) {
     // Taken before QApplication removes the options it reads itself.
     QStringList arguments = platform::commandLineArguments(argc, argv);
 
+    // Qt reads the system's fonts (fontconfig's set-up, then its font list) on the first use of
+    // a font, on the main thread. A worker starts fontconfig now and reads the list once the
+    // application exists, while the main thread loads the application; a font used sooner
+    // waits for it on the font database's lock.
+    std::promise<void> appReady;
+    std::thread fontsAhead([ready = appReady.get_future()]() mutable {
+        using FcInitFn = int (*)();
+        if (auto fcInit = reinterpret_cast<FcInitFn>(dlsym(RTLD_DEFAULT, "FcInit"))) fcInit();
+        ready.get();
+        QFontDatabase::families();
+    });
     QApplication qapp(argc, argv);
+    const auto joinFonts = qScopeGuard([&] { fontsAhead.join(); });
     QApplication::setApplicationName(QStringLiteral("pellomar"));
     QApplication::setOrganizationName(QStringLiteral("Quenbys"));
     QApplication::setOrganizationDomain(QStringLiteral(PELLOMAR_ORG_PREFIX));
     QApplication::setApplicationVersion(QStringLiteral(PELLOMAR_PRODUCT_VERSION));
     platform::initialiseMainThreadApartment();
+    appReady.set_value();
 
     engine::EngineProject project = engine::EngineProject::fromDataFolder(QStringLiteral("data"));
     // The application's entry point takes no arguments; they reach it all the same.

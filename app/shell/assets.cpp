@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "engine/engine.h"
+#include "utils/png_image.h"
 
 namespace app {
 
@@ -31,6 +32,8 @@ QByteArray Assets::read(const QString& key, bool* ok) {
 namespace {
 // Decodes an image file; on any thread.
 QImage decodeFile(const QString& file) {
+    if (file.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
+        if (auto image = pngimage::readPlain(file)) return *std::move(image);
     // The suffix names the format: without it Qt loads every image plugin
     // just to ask whether one of them reads PNG better than its own reader.
     QImageReader reader(file, QFileInfo(file).suffix().toLower().toLatin1());
