@@ -56,8 +56,11 @@ QCoro::Task<> main() {
         // none on this desktop build
     }
 
-    // The one application style sheet, before the first widget is made.
-    theme::apply(*qApp);
+    // The font before the first widget is made; the style sheet (no rule of it
+    // touches the splash) is parsed after the splash's first frame, before the
+    // first other screen or notice is built (theme::ensureStyleSheet).
+    theme::applyFont(*qApp);
+    theme::deferStyleSheet();
 
     // 6. The one badge provider above everything, then the root frame.
     (void)notificationBadgeProvider();
