@@ -1,7 +1,6 @@
 #include "host_window.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QFuture>
 #include <QIcon>
@@ -105,33 +104,27 @@ QImage HostWindow::readIcon(const QString& path) {
 }
 
 void HostWindow::setIconFromAssets(QWidget* window) {
-    // Decoded on a worker, set on this thread once decoded and no sooner than
-    // kIconDelayMs after the first frame. Setting it is not free: under X the
-    // window system converts the 256-pixel image and sends it to the server
-    // (about 25 ms on a busy two-core machine, the X server's share included),
-    // and just after the first frame that would delay the application's first
-    // requests; half a second later the start-up is waiting (the splash's wait).
-    // Nothing is set once the window is gone.
-    QElapsedTimer sinceFrame;
-    sinceFrame.start();
-    auto promise = std::make_shared<QPromise<QImage>>();
-    QFuture<QImage> decoded = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, path = iconPath()] {
-        promise->addResult(readIcon(path));
-        promise->finish();
-    });
-    decoded.then(window, [this, window = QPointer<QWidget>(window), sinceFrame](const QImage& image) {
+    // Decoded on a worker kIconDelayMs after the first frame and set on this
+    // thread once decoded. Neither is free: the decoding competes with the
+    // network module's loading on the way to the first request, and under X
+    // setting it makes the window system convert the 256-pixel image and send
+    // it to the server (about 25 ms on a busy two-core machine, the X server's
+    // share included). Half a second after the first frame the start-up is
+    // waiting (the splash's wait). Nothing is set once the window is gone.
+    QTimer::singleShot(kIconDelayMs, window, [this, window = QPointer<QWidget>(window)] {
         if (!window || window != nativeWindow()) return;
-        if (image.isNull()) return;  // the window keeps the window system's default icon
-        const auto apply = [this, window, image] {
-            if (window && window == nativeWindow()) window->setWindowIcon(QIcon(QPixmap::fromImage(image)));
-        };
-        const qint64 left = kIconDelayMs - sinceFrame.elapsed();
-        if (left > 0)
-            QTimer::singleShot(int(left), window, apply);
-        else
-            apply();
+        auto promise = std::make_shared<QPromise<QImage>>();
+        QFuture<QImage> decoded = promise->future();
+        promise->start();
+        QThreadPool::globalInstance()->start([promise, path = iconPath()] {
+            promise->addResult(readIcon(path));
+            promise->finish();
+        });
+        decoded.then(window, [this, window](const QImage& image) {
+            if (!window || window != nativeWindow()) return;
+            if (image.isNull()) return;  // the window keeps the window system's default icon
+            window->setWindowIcon(QIcon(QPixmap::fromImage(image)));
+        });
     });
 }
 

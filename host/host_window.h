@@ -26,7 +26,7 @@ public:
 
     // The packaged window icon, relative to the engine's asset folder.
     static constexpr const char* kIconAsset = "assets/icons/app_icon.png";
-    // The icon is set this long after the window's first frame, or once decoded if later.
+    // The icon is read and set this long after the window's first frame.
     static constexpr int kIconDelayMs = 500;
 
 protected:
