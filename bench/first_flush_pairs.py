@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """Exec to the first flushed frame of two builds' programs, started in turns.
 
-usage: first_flush_pairs.py RUNS BIN_DIR_A BIN_DIR_B
+usage: first_flush_pairs.py RUNS BIN_DIR_A BIN_DIR_B [SERVER_URL]
 
 Each run starts BIN_DIR/pellomar offscreen on cores 6 and 7 (`taskset`) with a fresh home and
 Qt's painting log on, and takes the time from before the spawn to the first "Flushing top"
 line (stamped with the boot clock). No anchor: the two builds are compared with each other,
 pair by pair, for changes too small for the anchored ratios of first_frame_bench to resolve.
+With SERVER_URL (a running stand-in's address) it times the login screen's frame instead: the
+first flush after the login screen is drawn into the window, less the splash's 1 s wait.
+FLUSH_DISPLAY=:N runs both under that X server instead of offscreen.
 Prints each build's median (least-greatest) and the median of the paired differences (A - B).
 """
 import os
@@ -18,35 +21,51 @@ import tempfile
 import time
 
 
-def first_flush_ms(bin_dir, home):
+def device_of(line):
+    key = "into paint device "
+    at = line.find(key)
+    return line[at + len(key):].split(" ")[0] if at >= 0 else None
+
+
+def first_flush_ms(bin_dir, home, server_url=None):
     shutil.rmtree(home, ignore_errors=True)
     os.makedirs(os.path.join(home, "run"), mode=0o700)
     env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=home + "/.config", XDG_DATA_HOME=home + "/.local",
                XDG_CACHE_HOME=home + "/.cache", XDG_RUNTIME_DIR=home + "/run", QT_QPA_PLATFORM="offscreen",
                QT_LOGGING_RULES="qt.widgets.painting=true", QT_MESSAGE_PATTERN="%{time boot}|%{message}",
-               PELLOMAR_SERVER_URL="http://127.0.0.1:1")
+               PELLOMAR_SERVER_URL=server_url or "http://127.0.0.1:1")
+    if os.environ.get("FLUSH_DISPLAY"):
+        env.update(QT_QPA_PLATFORM="xcb", DISPLAY=os.environ["FLUSH_DISPLAY"])
     start = time.clock_gettime(time.CLOCK_BOOTTIME)
     child = subprocess.Popen(["taskset", "-c", "6,7", os.path.join(bin_dir, "pellomar")], env=env,
                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     flushed = None
+    window = None  # the device of the window's first frame
+    seen = server_url is None
     for line in child.stderr:
+        if not seen:
+            if "|Drawing" in line:
+                window = window or device_of(line)
+                seen = "LoginScreen(" in line and device_of(line) == window
+            continue
         if "|Flushing top" in line:
             flushed = float(line.split("|")[0])
             break
     child.kill()
     child.wait()
-    return None if flushed is None else (flushed - start) * 1e3
+    return None if flushed is None else (flushed - start) * 1e3 - (1000 if server_url else 0)
 
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) not in (4, 5):
         sys.exit(__doc__)
     runs, a, b = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+    server_url = sys.argv[4] if len(sys.argv) == 5 else None
     home = os.path.join(tempfile.gettempdir(), "first_flush_pairs_%d" % os.getpid())
     times = {a: [], b: []}
     for _ in range(runs):
         for side in (a, b):
-            ms = first_flush_ms(side, home)
+            ms = first_flush_ms(side, home, server_url)
             if ms is None:
                 sys.exit("%s drew no frame" % side)
             times[side].append(ms)
