@@ -4,7 +4,6 @@
 #include <QEvent>
 #include <QFuture>
 #include <QIcon>
-#include <QImageReader>
 #include <QPixmap>
 #include <QPointer>
 #include <QPromise>
@@ -12,6 +11,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "engine/image_file.h"
 #include "registrant/native_plugins.h"
 
 namespace {
@@ -94,15 +94,6 @@ QString HostWindow::iconPath() const {
     return engine::EngineProject::resolve(project_.assetsPath) + QLatin1Char('/') + QLatin1String(kIconAsset);
 }
 
-QImage HostWindow::readIcon(const QString& path) {
-    // The suffix names the format: no other image reader is asked.
-    QImageReader reader(path, "png");
-    // With detection on, a named format still loads every image plugin to ask each whether it
-    // reads PNG (a dozen libraries, webp, tiff and svg among them) before Qt's own reader runs.
-    reader.setAutoDetectImageFormat(false);
-    return reader.read();
-}
-
 void HostWindow::setIconFromAssets(QWidget* window) {
     // Decoded on a worker kIconDelayMs after the first frame and set on this
     // thread once decoded. Neither is free: the decoding competes with the
@@ -117,7 +108,7 @@ void HostWindow::setIconFromAssets(QWidget* window) {
         QFuture<QImage> decoded = promise->future();
         promise->start();
         QThreadPool::globalInstance()->start([promise, path = iconPath()] {
-            promise->addResult(readIcon(path));
+            promise->addResult(engine::readImageFile(path));
             promise->finish();
         });
         decoded.then(window, [this, window](const QImage& image) {

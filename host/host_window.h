@@ -37,7 +37,6 @@ protected:
 private:
     void setIconFromAssets(QWidget* window);
     QString iconPath() const;
-    static QImage readIcon(const QString& path);
 
     engine::EngineProject project_;
     PluginRegistration registerPlugins_;

@@ -3,7 +3,6 @@
 #include <QEasingCurve>
 #include <QHash>
 #include <QEnterEvent>
-#include <QImageReader>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -18,6 +17,7 @@
 
 #include <qcoro/qcorotimer.h>
 
+#include "engine/image_file.h"
 #include "menus/menus_screen_state.h"
 #include "shell/assets.h"
 #include "shell/detached_task.h"
@@ -127,10 +127,7 @@ BroadcastPanel::BroadcastPanel(QWidget* parent)
     : QFrame(parent), view_(new QScrollArea(this)), row_(new QWidget), move_(new QTimeLine(450, this)) {
     setObjectName(QStringLiteral("BroadcastPanel"));
     setAttribute(Qt::WA_OpaquePaintEvent);
-    // The suffix names the format: no other image reader is asked.
-    QImageReader bannerReader(Assets::path(QStringLiteral("assets/images/banner.png")), "png");
-    bannerReader.setAutoDetectImageFormat(false);
-    banner_ = QPixmap::fromImage(bannerReader.read());
+    banner_ = QPixmap::fromImage(engine::readImageFile(Assets::path(QStringLiteral("assets/images/banner.png"))));
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(8, 6, 8, 6);
 

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QImageReader>
 #include <QPixmapCache>
 #include <QThreadPool>
 
@@ -13,7 +12,7 @@
 #include <memory>
 
 #include "engine/engine.h"
-#include "utils/png_image.h"
+#include "engine/image_file.h"
 
 namespace app {
 
@@ -31,15 +30,7 @@ QByteArray Assets::read(const QString& key, bool* ok) {
 
 namespace {
 // Decodes an image file; on any thread.
-QImage decodeFile(const QString& file) {
-    if (file.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
-        if (auto image = pngimage::readPlain(file)) return *std::move(image);
-    // The suffix names the format: without it Qt loads every image plugin
-    // just to ask whether one of them reads PNG better than its own reader.
-    QImageReader reader(file, QFileInfo(file).suffix().toLower().toLatin1());
-    reader.setAutoDetectImageFormat(false);
-    return reader.read();
-}
+QImage decodeFile(const QString& file) { return engine::readImageFile(file); }
 
 // Files being decoded ahead on a worker (Assets::decodeAhead), by path.
 QHash<QString, std::shared_future<QImage>>& decodingAhead() {

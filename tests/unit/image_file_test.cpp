@@ -7,7 +7,7 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 
-#include "utils/png_image.h"
+#include "engine/image_file.h"
 
 namespace TEST_FILE_SCOPE {
 
@@ -21,8 +21,8 @@ QImage qtReads(const QString& path) {
 
 }  // namespace
 
-// Every PNG the program ships: the plain ones read as Qt reads them, to the pixel, format and
-// resolution; the splash's banner among them.
+// Every PNG the program ships reads as Qt reads it, to the pixel, format and resolution; at least
+// twenty of them, the splash's banner among them, are plain and read with libpng itself.
 TEST(PngImage, ThePlainAssetsReadExactlyAsQtReadsThem) {
     int plain = 0;
     bool banner = false;
@@ -31,7 +31,8 @@ TEST(PngImage, ThePlainAssetsReadExactlyAsQtReadsThem) {
     while (it.hasNext()) {
         const QString path = it.next();
         SCOPED_TRACE(path.toStdString());
-        const auto ours = pngimage::readPlain(path);
+        EXPECT_TRUE(engine::readImageFile(path) == qtReads(path));
+        const auto ours = engine::readPlainPng(path);
         if (!ours) continue;
         ++plain;
         banner = banner || path.endsWith(QLatin1String("images/banner.png"));
@@ -46,15 +47,15 @@ TEST(PngImage, ThePlainAssetsReadExactlyAsQtReadsThem) {
     EXPECT_TRUE(banner);
 }
 
-// Any other kind of PNG, a cut or damaged file and a missing one give nothing (the caller then
-// asks QImageReader), and never a wrong image.
-TEST(PngImage, OtherKindsAndDamagedFilesGiveNothing) {
+// Any other kind of PNG, a cut or damaged file and a missing one give libpng's reading nothing,
+// never a wrong image; the program's reader then gives Qt's reading of them.
+TEST(PngImage, OtherKindsAndDamagedFilesGiveNothingAndQtReadsThem) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     QFile bannerFile(QStringLiteral(PELLOMAR_SOURCE_DIR "/assets/images/banner.png"));
     ASSERT_TRUE(bannerFile.open(QIODevice::ReadOnly));
     const QByteArray banner = bannerFile.readAll();
-    ASSERT_TRUE(pngimage::readPlain(bannerFile.fileName()));
+    ASSERT_TRUE(engine::readPlainPng(bannerFile.fileName()));
 
     QImage colours(7, 5, QImage::Format_RGB32);
     colours.fill(QColor(10, 200, 30));
@@ -87,9 +88,13 @@ TEST(PngImage, OtherKindsAndDamagedFilesGiveNothing) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(c.bytes);
         f.close();
-        EXPECT_FALSE(pngimage::readPlain(path).has_value());
+        EXPECT_FALSE(engine::readPlainPng(path).has_value());
+        // The reader every caller uses then gives what Qt's reader gives.
+        EXPECT_TRUE(engine::readImageFile(path) == qtReads(path));
     }
-    EXPECT_FALSE(pngimage::readPlain(dir.filePath(QStringLiteral("missing.png"))).has_value());
+    const QString missing = dir.filePath(QStringLiteral("missing.png"));
+    EXPECT_FALSE(engine::readPlainPng(missing).has_value());
+    EXPECT_TRUE(engine::readImageFile(missing).isNull());
 }
 
 }  // namespace TEST_FILE_SCOPE

@@ -1,6 +1,8 @@
-#include "utils/png_image.h"
+#include "engine/image_file.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QSysInfo>
 
 #include <cstdio>
@@ -9,7 +11,7 @@
 
 #include <png.h>
 
-namespace pngimage {
+namespace engine {
 
 namespace {
 
@@ -71,7 +73,7 @@ bool readRows(png_structp png, png_bytepp rows) {
 
 }  // namespace
 
-std::optional<QImage> readPlain(const QString& path) {
+std::optional<QImage> readPlainPng(const QString& path) {
     if constexpr (QSysInfo::ByteOrder != QSysInfo::LittleEndian) return std::nullopt;
     std::unique_ptr<FILE, FileCloser> file(std::fopen(QFile::encodeName(path).constData(), "rb"));
     if (!file) return std::nullopt;
@@ -95,4 +97,13 @@ std::optional<QImage> readPlain(const QString& path) {
     return image;
 }
 
-}  // namespace pngimage
+QImage readImageFile(const QString& path) {
+    const QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
+    if (format == "png")
+        if (auto image = readPlainPng(path)) return *std::move(image);
+    QImageReader reader(path, format);
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
+}  // namespace engine
