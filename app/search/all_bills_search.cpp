@@ -359,23 +359,14 @@ AllBillsRead AllBillSearchScreenState::readAnswer(const QByteArray& body, const 
         out.error = message.isEmpty() ? kNoData : message;
     } else {
         const RawJson data = json->value(u"data");
-        const RawJson bills = data.value(u"bills");
-        bool wellFormed = data.isObject() && (bills.isNone() || bills.isArray());
-        QList<RawJson> rows;
-        if (wellFormed)
-            for (const RawJson& row : bills.elements()) {
-                if (!row.isObject()) {
-                    wellFormed = false;
-                    break;
-                }
-                rows.append(row);
-            }
-        if (!wellFormed) {
+        const std::optional<QList<RawJson>> found =
+            data.isObject() ? data.value(u"bills").objectList() : std::nullopt;
+        if (!found) {
             out.error = SafeNet::kOtherText;
         } else {
-            out.shown = filterAndSort(rows, filters);
+            out.shown = filterAndSort(*found, filters);
             out.summary = summarize(out.shown);
-            out.bills = std::move(rows);
+            out.bills = *found;
         }
     }
     return out;

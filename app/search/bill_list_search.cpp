@@ -197,21 +197,13 @@ QCoro::Task<> BillListSearchState::search() {
     if (data.isObject()) list = data.value(u"bills");
     else if (mobile && data.isArray()) list = data;
     else wellFormed = false;
-    QList<RawJson> found;
-    if (wellFormed && !list.isNone() && !list.isArray()) wellFormed = false;
-    for (const RawJson& bill : list.elements()) {
-        if (!bill.isObject()) {
-            wellFormed = false;
-            break;
-        }
-        found.append(bill);
-    }
-    if (!wellFormed) {
+    const std::optional<QList<RawJson>> found = wellFormed ? list.objectList() : std::nullopt;
+    if (!found) {
         _error = SafeNet::kOtherText;
         finish();
         co_return;
     }
-    bills = found;
+    bills = *found;
     for (const RawJson& bill : bills) {
         const auto d = JsonText::Decimal::read(bill.value(u"grand_amt").text());
         if (d) totalPaise += d->scaled(2).value_or(0);
@@ -259,10 +251,9 @@ QCoro::Task<bool> BillListSearchState::_loadBillDetails(QString billNo) {
     else if (variant_ == Variant::Mobile && data.isObject() && data.value(u"items").isArray()) lines = data.value(u"items");
     else if (variant_ == Variant::Date) co_return false;
     Sheet s;
-    for (const RawJson& line : lines.elements()) {
-        if (!line.isObject()) co_return false;
-        s.lines.append(line);
-    }
+    std::optional<QList<RawJson>> found = lines.objectList();
+    if (!found) co_return false;
+    s.lines = std::move(*found);
     const auto header = [&](const char16_t* key) {
         const RawJson top = json->value(key);
         if (variant_ == Variant::Mobile && top.isMissing() && data.isObject()) return data.value(key);

@@ -131,24 +131,15 @@ QCoro::Task<> BillWiseScreenState::_fetchBillDetails() {
         emit noticed(message.isMissing() ? QStringLiteral("Bill not found") : message.text(), NoticeKind::failure);
         co_return;
     } else {
-        const RawJson data = json->value(u"data");
-        QList<RawJson> lines;
-        bool wellFormed = data.isNone() || data.isArray();
-        for (const RawJson& line : data.elements()) {
-            if (!line.isObject()) {
-                wellFormed = false;
-                break;
-            }
-            lines.append(line);
-        }
-        if (!wellFormed) {
+        const std::optional<QList<RawJson>> found = json->value(u"data").objectList();
+        if (!found) {
             _error = SafeNet::kOtherText;
         } else {
             const RawJson& a = *json;
             const QString billNo = a.value(u"bill_no").text();
             resultBillType = type;
             resultBillNo = billNo.isEmpty() ? printed : billNo;
-            items = lines;
+            items = *found;
             billDate = searchkit::dayForm(a.value(u"bill_date").text());
             delivDate = searchkit::dayForm(a.value(u"deliv_date").text());
             clientName = a.value(u"client_name").text();

@@ -246,15 +246,9 @@ QCoro::Task<> BookingWiseScreenState::_fetch(bool reset) {
     } else if (!success::kTrueOrSuccessAnyCase(json->value(u"status"))) {
         fail(_sanitizeServerMessage(json->value(u"message").text()), std::nullopt);
     } else {
-        const RawJson list = json->value(u"items");
+        const std::optional<QList<RawJson>> found = json->value(u"items").objectList();
         const RawJson counts = json->value(u"status_counts");
-        bool wellFormed = (list.isNone() || list.isArray()) && (counts.isNone() || counts.isObject());
-        QList<RawJson> rows;
-        for (const RawJson& item : list.elements()) {
-            if (!item.isObject()) wellFormed = false;
-            rows.append(item);
-        }
-        if (!wellFormed) {
+        if (!found || !(counts.isNone() || counts.isObject())) {
             fail(SafeNet::kOtherText, NoticeKind::failure);
         } else {
             statusCounts.clear();
@@ -263,7 +257,7 @@ QCoro::Task<> BookingWiseScreenState::_fetch(bool reset) {
                 const int n = m.value.text().trimmed().toInt(&ok);
                 statusCounts.append({m.key, ok ? n : 0});
             }
-            items.append(rows);
+            items.append(*found);
             hasMore = json->value(u"has_more").isTrue();
         }
     }

@@ -82,6 +82,20 @@ QString roundedDigits(const QString& digits, int scale, int decimals) {
 
 }  // namespace
 
+std::optional<QList<RawJson>> RawJson::objectList() const {
+    QList<RawJson> out;
+    if (isNone()) return out;
+    if (!isArray()) return std::nullopt;
+    out.reserve(value_.size());
+    bool objects = true;
+    value_.forEachElement([&](const JsonValue& v) {
+        objects = objects && v.isObject();
+        if (objects) out.append(RawJson(v));
+    });
+    if (!objects) return std::nullopt;
+    return out;
+}
+
 namespace JsonText {
 
 std::optional<Decimal> Decimal::read(QStringView in) {

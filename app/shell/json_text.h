@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringView>
 #include <memory>
@@ -62,6 +63,9 @@ public:
     bool contains(QAnyStringView key) const { return isObject() && value_.find(key).has_value(); }
     std::vector<Member> members() const;
     std::vector<RawJson> elements() const;
+    // The elements of a list of objects, none for an absent or null value; nothing when this
+    // is another kind of value or an element is no object (a malformed answer).
+    std::optional<QList<RawJson>> objectList() const;
     // An array's element at `index`; Missing past its end or when this is no array.
     RawJson at(qsizetype index) const;
     // How many elements or members; 0 for other kinds.

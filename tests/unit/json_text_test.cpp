@@ -75,6 +75,35 @@ TEST(JsonTextRaw, RefusesWhatIsNotJson) {
     EXPECT_EQ(RawJson::parse("[1]")->value(u"x").kind(), RawJson::Kind::Missing);
 }
 
+// A list the screens read row by row: every element an object, or the answer is malformed;
+// an absent or null list is an empty one.
+TEST(JsonTextRaw, AListOfObjectsOrNothing) {
+    struct Case {
+        const char* answer;
+        int rows;  // -1: malformed
+    } cases[] = {
+        {R"({"data":[{"a":1},{"b":2}]})", 2},
+        {R"({"data":[]})", 0},
+        {R"({"data":null})", 0},
+        {R"({})", 0},
+        {R"({"data":[{"a":1},2]})", -1},
+        {R"({"data":[{"a":1},null]})", -1},
+        {R"({"data":[[{"a":1}]]})", -1},
+        {R"({"data":{"a":1}})", -1},
+        {R"({"data":"[]"})", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const auto list = RawJson::parse(QByteArray(c.answer))->value(u"data").objectList();
+        ASSERT_EQ(list.has_value(), c.rows >= 0);
+        if (list) EXPECT_EQ(list->size(), c.rows);
+    }
+    const auto rows = RawJson::parse(R"([{"n":"1.50"},{"n":2}])")->objectList();
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->at(0).value(u"n").text(), QStringLiteral("1.50"));
+    EXPECT_EQ(rows->at(1).value(u"n").text(), QStringLiteral("2"));
+}
+
 TEST(JsonTextFixed, RoundsExactHalvesAwayFromZero) {
     struct Case {
         const char* text;
