@@ -17,7 +17,6 @@
 
 #include <qcoro/qcorotimer.h>
 
-#include "engine/image_file.h"
 #include "menus/menus_screen_state.h"
 #include "shell/assets.h"
 #include "shell/detached_task.h"
@@ -127,7 +126,8 @@ BroadcastPanel::BroadcastPanel(QWidget* parent)
     : QFrame(parent), view_(new QScrollArea(this)), row_(new QWidget), move_(new QTimeLine(450, this)) {
     setObjectName(QStringLiteral("BroadcastPanel"));
     setAttribute(Qt::WA_OpaquePaintEvent);
-    banner_ = QPixmap::fromImage(engine::readImageFile(Assets::path(QStringLiteral("assets/images/banner.png"))));
+    // The splash's banner: decoded once for both.
+    banner_ = Assets::pixmap(QStringLiteral("assets/images/banner.png"));
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(8, 6, 8, 6);
 

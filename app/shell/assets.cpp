@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QPixmapCache>
 #include <QThreadPool>
@@ -29,9 +28,6 @@ QByteArray Assets::read(const QString& key, bool* ok) {
 }
 
 namespace {
-// Decodes an image file; on any thread.
-QImage decodeFile(const QString& file) { return engine::readImageFile(file); }
-
 // Files being decoded ahead on a worker (Assets::decodeAhead), by path.
 QHash<QString, std::shared_future<QImage>>& decodingAhead() {
     static QHash<QString, std::shared_future<QImage>> files;
@@ -49,17 +45,19 @@ QPixmap decodedOnce(const QString& file) {
         pm = QPixmap::fromImage(ahead->get());
         decodingAhead().remove(file);
     } else {
-        pm = QPixmap::fromImage(decodeFile(file));
+        pm = QPixmap::fromImage(engine::readImageFile(file));
     }
     if (!pm.isNull()) QPixmapCache::insert(key, pm);
     return pm;
 }
 }  // namespace
 
+QPixmap Assets::pixmap(const QString& key) { return decodedOnce(path(key)); }
+
 void Assets::decodeAhead(const QString& key) {
     const QString file = path(key);
     if (decodingAhead().contains(file)) return;
-    auto decode = std::make_shared<std::packaged_task<QImage()>>([file] { return decodeFile(file); });
+    auto decode = std::make_shared<std::packaged_task<QImage()>>([file] { return engine::readImageFile(file); });
     decodingAhead().insert(file, decode->get_future().share());
     QThreadPool::globalInstance()->start([decode] { (*decode)(); });
 }

@@ -11,6 +11,9 @@ public:
     // Absolute path of "assets/..." (the key as packaged).
     static QString path(const QString& key);
     static QByteArray read(const QString& key, bool* ok = nullptr);
+    // The image file `key`, decoded once for every widget that shows it (and taken from
+    // decodeAhead when started there); kept while Qt's pixmap cache has room. Main thread only.
+    static QPixmap pixmap(const QString& key);
     // Starts decoding the image file `key` on a worker thread; the first ScaledImage
     // of that file takes the decoded image (waiting for it if need be) instead of
     // decoding it itself. For the first screen's images, so that the main thread
