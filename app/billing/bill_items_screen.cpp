@@ -340,12 +340,16 @@ QCoro::Task<> BillItemsScreenState::_getClothRate() {
            NoticeKind::warning);
 }
 
-QCoro::Task<std::optional<BillItemsScreenState::SeenLines>> BillItemsScreenState::fetchStoredLines() {
-    const FormFields fields{{QStringLiteral("userId"), route_.userId},
-                            {QStringLiteral("bill_id"), route_.billId},
-                            {QStringLiteral("billNo"), route_.billNo},
-                            {QStringLiteral("branch_code"), route_.branchCode}};
-    const ApiResult r = co_await ApiClient::instance().postRead(kind_.viewItemsPath(), fields, limit());
+FormFields BillItemsScreenState::linesFields() const {
+    return {{QStringLiteral("userId"), route_.userId},
+            {QStringLiteral("bill_id"), route_.billId},
+            {QStringLiteral("billNo"), route_.billNo},
+            {QStringLiteral("branch_code"), route_.branchCode}};
+}
+
+QCoro::Task<std::optional<BillItemsScreenState::SeenLines>> BillItemsScreenState::fetchStoredLines(QString path,
+                                                                                                     FormFields fields) {
+    const ApiResult r = co_await ApiClient::instance().postRead(path, fields, limit());
     if (!r.answered() || r.status != 200) co_return std::nullopt;
     const auto json = RawJson::parseObject(r.body);
     if (!json || !SafeNet::statusOrSuccessFlag(*json)) co_return std::nullopt;
@@ -364,21 +368,21 @@ QCoro::Task<std::optional<BillItemsScreenState::SeenLines>> BillItemsScreenState
 QCoro::Task<> BillItemsScreenState::noteStoredLines() {
     QPointer<BillItemsScreenState> self(this);
     if (notedTopItemNo_) co_return;
-    const auto seen = co_await fetchStoredLines();
+    const auto seen = co_await fetchStoredLines(kind_.viewItemsPath(), linesFields());
     if (!self || !seen || notedTopItemNo_) co_return;
     notedTopItemNo_ = seen->topItemNo;
     storedSinceNoted_.clear();
 }
 
-QCoro::Task<std::optional<bool>> BillItemsScreenState::lineWasStored(LineKey key) {
-    const auto seen = co_await fetchStoredLines();
+QCoro::Task<std::optional<bool>> BillItemsScreenState::lineWasStored(QString path, FormFields fields, LineKey key,
+                                                                     qint64 after, qsizetype known) {
+    const auto seen = co_await fetchStoredLines(path, fields);
     if (!seen) co_return std::nullopt;
-    // Lines like this one that came after the noted ones, beyond those this screen knows it stored.
-    const qint64 after = notedTopItemNo_.value_or(0);
+    // Lines like this one that came after the noted ones, beyond those this screen knew it stored.
     qsizetype found = 0;
     for (const auto& [no, line] : seen->lines)
         if (no > after && line == key) ++found;
-    co_return found > storedSinceNoted_.count(key);
+    co_return found > known;
 }
 
 QCoro::Task<> BillItemsScreenState::_addCloth() {
@@ -405,15 +409,21 @@ QCoro::Task<> BillItemsScreenState::_addCloth() {
         {QStringLiteral("clthrat"), rate_},               {QStringLiteral("clthtotamt"), amount_},
     };
     // The line may be on the bill when its answer is lost: the gate looks
-    // before it may be sent again. Built before the co_await: GCC 12
-    // mishandles such temporaries inside one.
+    // before anything is sent to this bill again, from here or another screen.
+    // The look compares with the lines noted before the send; without them
+    // nothing could tell this line from an older one alike.
     const QPointer<QObject> owner(this);
     const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
-    const WriteCheck::Probe probe = [this, key]() { return lineWasStored(key); };
-    const WriteGate::Send send = [this, fields] {
-        return ApiClient::instance().postForm(kind_.addLinePath(), fields, limit());
-    };
-    const WriteGate::Outcome sent = co_await addGate_.send(owner, post, WriteGate::keyOf(fields), probe, send);
+    WriteGate::Write write;
+    write.target = WriteGate::targetOf(QStringLiteral("bill"), {route_.branchCode, route_.billNo});
+    write.key = WriteGate::keyOf(fields);
+    write.limit = limit();
+    if (notedTopItemNo_) {
+        write.probe = [path = kind_.viewItemsPath(), lines = linesFields(), key, after = *notedTopItemNo_,
+                       known = storedSinceNoted_.count(key)]() { return lineWasStored(path, lines, key, after, known); };
+    }
+    write.send = [path = kind_.addLinePath(), fields] { return ApiClient::instance().postForm(path, fields, limit()); };
+    const WriteGate::Outcome sent = co_await WriteGate::send(owner, post, write);
     if (!self) co_return;
     const ApiResult& r = sent.result;
     const auto stored = [this, &key] {
@@ -426,6 +436,10 @@ QCoro::Task<> BillItemsScreenState::_addCloth() {
         if (found == WriteFound::Saved) {
             setOffline(false);
             stored();
+            // A line found by a check may already be among the noted ones of a
+            // screen opened meanwhile: note the bill afresh before the next line.
+            notedTopItemNo_.reset();
+            storedSinceNoted_.clear();
         } else if (found == WriteFound::NotSaved) {
             setOffline(false);
         }

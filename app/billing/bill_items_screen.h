@@ -107,12 +107,15 @@ private:
         qint64 topItemNo = 0;  // the highest line number on the bill
         QList<QPair<qint64, LineKey>> lines;
     };
+    FormFields linesFields() const;
     // The bill's lines as the server has them now; none when no usable answer came.
-    QCoro::Task<std::optional<SeenLines>> fetchStoredLines();
+    static QCoro::Task<std::optional<SeenLines>> fetchStoredLines(QString path, FormFields fields);
     // Notes the bill's lines once, so that a line whose answer is lost can be looked for later.
     QCoro::Task<> noteStoredLines();
-    // After a lost answer: whether the line `key` was stored.
-    QCoro::Task<std::optional<bool>> lineWasStored(LineKey key);
+    // After a lost answer: whether a line `key` came after line `after`, beyond the `known` ones
+    // this screen stored. Holds nothing of the screen: it may run after the screen has closed.
+    static QCoro::Task<std::optional<bool>> lineWasStored(QString path, FormFields fields, LineKey key, qint64 after,
+                                                          qsizetype known);
 
     const BillKindInfo& kind_;
     BillRoute route_;
@@ -121,7 +124,6 @@ private:
     // The bill's highest line number when it was noted, and the lines this screen stored since.
     std::optional<qint64> notedTopItemNo_;
     QList<LineKey> storedSinceNoted_;
-    WriteGate addGate_;
 };
 
 // The items screen of one kind, framed by the bill scaffold.

@@ -1,6 +1,9 @@
 #include "shell/write_check.h"
 
+#include <QHash>
 #include <QTimer>
+
+#include "shell/detached_task.h"
 
 #include "engine/await_signal.h"
 #include "shell/json_value.h"
@@ -10,7 +13,9 @@
 namespace app {
 
 namespace {
+using Clock = std::chrono::steady_clock;
 std::chrono::milliseconds gSpacing{2500};
+std::optional<std::chrono::milliseconds> gWindow;
 
 QCoro::Task<> pause(std::chrono::milliseconds ms) {
     QTimer timer;
@@ -21,6 +26,7 @@ QCoro::Task<> pause(std::chrono::milliseconds ms) {
 }  // namespace
 
 void WriteCheck::setSpacingForTesting(std::chrono::milliseconds spacing) { gSpacing = spacing; }
+void WriteCheck::setUnsettledWindowForTesting(std::optional<std::chrono::milliseconds> window) { gWindow = window; }
 
 bool WriteCheck::lost(const ApiResult& r) {
     switch (r.failure) {
@@ -124,4 +130,266 @@ QCoro::Task<WriteGate::Outcome> WriteGate::send(QPointer<QObject> owner, WriteCh
     co_return out;
 }
 
+// ---------------------------------------------------------------------------
+// Unsettled writes, by what they change. They outlive the screens that sent
+// them: a write the server may still be finishing holds back every later
+// write to the same thing, wherever it is pressed.
+
+namespace {
+
+// How an unsettled write ended, for the presses that waited for it.
+enum class Ended {
+    Found,     // a check found it: Saved
+    Absent,    // checks found it absent after its time
+    Unknown,   // checks got no answer
+    Answered,  // its own answer came: whatever it said, the write is no longer in doubt
+};
+
+class Unsettled : public QObject {
+    Q_OBJECT
+public:
+    QString target;
+    QString key;
+    WriteCheck::Probe probe;  // none: nothing shows this write
+    Clock::time_point sentAt;
+    std::chrono::milliseconds limit{0};
+    std::chrono::milliseconds spacing{0};
+    // Sent and not answered yet, or being checked: a press meanwhile waits.
+    bool busy = true;
+    // Once not busy: how its last check ended (Absent or Unknown).
+    Ended last = Ended::Unknown;
+    // Where the running check's notices go while that screen lives.
+    QPointer<QObject> owner;
+    WriteCheck::Post post;
+
+    // Until then a slow server may still finish it.
+    Clock::time_point deadline() const { return sentAt + (gWindow ? *gWindow : 2 * limit); }
+
+    void say(const QString& text, NoticeKind kind) {
+        if (owner && post) post(Notice{QString(), text, kind});
+    }
+
+signals:
+    void ended(int how);
+};
+
+// Never destroyed, as the detached tasks: a check still running at exit is left as it is.
+QHash<QString, Unsettled*>& unsettled() {
+    static auto* all = new QHash<QString, Unsettled*>;
+    return *all;
+}
+
+// Ends `e`, dropped from the list unless it stays unsettled (Absent, Unknown).
+void finish(Unsettled* e, Ended how) {
+    e->busy = false;
+    e->last = how;
+    if (how == Ended::Found || how == Ended::Answered) {
+        auto& all = unsettled();
+        const auto it = all.constFind(e->target);
+        if (it != all.cend() && it.value() == e) all.erase(it);
+        e->deleteLater();
+    }
+    emit e->ended(int(how));
+}
+
+void drop(Unsettled* e) {
+    auto& all = unsettled();
+    const auto it = all.constFind(e->target);
+    if (it != all.cend() && it.value() == e) all.erase(it);
+    if (e->busy) finish(e, Ended::Unknown);
+    e->deleteLater();
+}
+
+// Reads a spacing apart until the write is found or, once its time is past,
+// found absent by agreeing reads; reads that get no answer are quiet, and
+// past its time a few of them leave it unknown.
+QCoro::Task<> runCheck(QPointer<Unsettled> e) {
+    int absent = 0;
+    int pastReads = 0;
+    bool saidStill = false;
+    for (int read = 0;; ++read) {
+        if (read > 0) {
+            co_await pause(e->spacing);
+            if (!e) co_return;
+        }
+        const bool past = Clock::now() >= e->deadline();
+        const WriteCheck::Probe probe = e->probe;
+        const std::optional<bool> found = co_await probe();
+        if (!e) co_return;
+        if (found && *found) {
+            finish(e, Ended::Found);
+            co_return;
+        }
+        if (found) ++absent;
+        if (past) {
+            const bool notSaved = found && absent >= WriteCheck::kAgreeingReads;
+            if (notSaved || ++pastReads >= WriteCheck::kAgreeingReads) {
+                if (notSaved)
+                    e->say(WriteCheck::kNotSavedText, NoticeKind::warning);
+                else
+                    e->say(WriteCheck::kStillUnknownText, NoticeKind::failure);
+                finish(e, notSaved ? Ended::Absent : Ended::Unknown);
+                co_return;
+            }
+        } else if (found && !saidStill) {
+            // The server may still be finishing it: no "not saved" before its time.
+            saidStill = true;
+            e->say(WriteCheck::kStillCheckingText, NoticeKind::warning);
+        }
+    }
+}
+
+// Waits for `e` to end (Unknown when it was dropped unsettled).
+QCoro::Task<Ended> waitFor(QPointer<Unsettled> e) {
+    if (!e) co_return Ended::Unknown;
+    if (!e->busy) co_return e->last;
+    const auto r = co_await engine::nextSignal(e.data(), &Unsettled::ended);
+    co_return r ? Ended(r.first()) : Ended::Unknown;
+}
+
+// Checks `e` (again), its notices to `owner`.
+void startCheck(Unsettled* e, QPointer<QObject> owner, WriteCheck::Post post) {
+    e->owner = owner;
+    e->post = std::move(post);
+    e->busy = true;
+    startDetached(runCheck(QPointer<Unsettled>(e)));
+}
+
+WriteGate::Outcome saved(bool earlier) {
+    WriteGate::Outcome o;
+    o.found = WriteFound::Saved;
+    o.earlier = earlier;
+    return o;
+}
+
+WriteGate::Outcome unsettledOutcome(WriteFound found) {
+    WriteGate::Outcome o;
+    o.found = found;
+    return o;
+}
+
+}  // namespace
+
+QString WriteGate::targetOf(const QString& what, const QStringList& ids) {
+    FormFields parts{{QString(), what}};
+    for (const QString& id : ids) parts.append({QString(), id.trimmed().toLower().remove(QLatin1Char(' '))});
+    return keyOf(parts);
+}
+
+bool WriteGate::pending(const QString& target) { return unsettled().contains(target); }
+
+void WriteGate::forget(const QString& target) {
+    if (Unsettled* e = unsettled().value(target)) drop(e);
+}
+
+void WriteGate::clearForTesting() {
+    const auto all = unsettled().values();
+    unsettled().clear();
+    for (Unsettled* e : all) delete e;  // a press waiting on one ends as Unknown
+}
+
+QCoro::Task<WriteGate::Outcome> WriteGate::send(QPointer<QObject> owner, WriteCheck::Post post, Write write) {
+    if (Unsettled* e = unsettled().value(write.target)) {
+        // An earlier write to the same thing is in doubt: it decides first.
+        const QPointer<Unsettled> earlier(e);
+        const bool other = e->key != write.key;
+        // Kept apart: an entry that ends is deleted soon after.
+        const WriteCheck::Probe earlierProbe = e->probe;
+        const QPointer<QObject> earlierOwner = e->owner;
+        if (e->busy) {
+            post(Notice{QString(), WriteCheck::kStillCheckingText, NoticeKind::warning});
+            const Ended how = co_await waitFor(earlier);
+            if (!owner) co_return Outcome{};
+            switch (how) {
+                case Ended::Found: co_return saved(other);
+                case Ended::Unknown:
+                    // Its check said so where it was pressed; said here too when that was another screen.
+                    if (earlierOwner != owner)
+                        post(Notice{QString(), WriteCheck::kStillUnknownText, NoticeKind::failure});
+                    co_return unsettledOutcome(WriteFound::Unknown);
+                case Ended::Absent: break;
+                case Ended::Answered: {
+                    // Its answer came (and was shown where it was sent): a look at
+                    // what it changed tells whether this one is still to be sent.
+                    if (!earlierProbe) break;
+                    const std::optional<bool> seen = co_await earlierProbe();
+                    if (!owner) co_return Outcome{};
+                    if (!seen) {
+                        post(Notice{QString(), WriteCheck::kStillUnknownText, NoticeKind::failure});
+                        co_return unsettledOutcome(WriteFound::Unknown);
+                    }
+                    if (*seen) co_return saved(other);
+                    co_return co_await WriteGate::send(owner, post, write);  // nothing of it stored: send this one
+                }
+            }
+        } else if (e->last == Ended::Absent) {
+            // Found absent after its time: one more read, since it may have come since.
+            const std::optional<bool> seen = co_await earlierProbe();
+            if (!owner) co_return Outcome{};
+            if (!seen) {
+                post(Notice{QString(), WriteCheck::kStillUnknownText, NoticeKind::failure});
+                co_return unsettledOutcome(WriteFound::Unknown);
+            }
+            if (*seen) {
+                if (earlier) finish(earlier, Ended::Found);
+                co_return saved(other);
+            }
+        } else {
+            // Left unknown: the whole check again; nothing is sent on this press.
+            const bool network = co_await Connectivity::hasNetworkNow();
+            if (!owner) co_return Outcome{};
+            if (earlier && !earlier->busy) {
+                post(Notice{QString(), network ? WriteCheck::kCheckingText : WriteCheck::kNoInternetText,
+                            NoticeKind::warning});
+                startCheck(earlier, owner, post);
+            }
+            const Ended how = co_await waitFor(earlier);
+            if (!owner) co_return Outcome{};
+            if (how == Ended::Found) co_return saved(other);
+            co_return unsettledOutcome(how == Ended::Absent ? WriteFound::NotSaved : WriteFound::Unknown);
+        }
+        if (earlier) drop(earlier);  // absent: this write goes out
+    }
+
+    // In doubt from the send on: a press elsewhere meanwhile waits for this write.
+    auto* e = new Unsettled;
+    e->target = write.target;
+    e->key = write.key;
+    e->probe = write.probe;
+    e->sentAt = Clock::now();
+    e->limit = write.limit;
+    e->spacing = std::max(gSpacing, write.limit / 10);
+    e->owner = owner;
+    e->post = post;
+    if (Unsettled* old = unsettled().value(write.target)) drop(old);
+    unsettled().insert(write.target, e);
+    const QPointer<Unsettled> entry(e);
+
+    Outcome out;
+    out.sent = true;
+    const Send send = write.send;
+    out.result = co_await send();
+    if (!WriteCheck::lost(out.result) || !write.probe) {
+        if (entry) finish(entry, Ended::Answered);
+        if (!WriteCheck::lost(out.result) || !owner) co_return out;
+        // Nothing shows this write: it cannot be settled.
+        out.found = co_await WriteCheck::settle(owner, post);
+        co_return out;
+    }
+    // The outcome is unknown: the check belongs to the target from now on,
+    // whether or not the screen stays.
+    const bool network = co_await Connectivity::hasNetworkNow();
+    if (!entry) co_return out;
+    if (owner)
+        post(Notice{QString(), network ? WriteCheck::kCheckingText : WriteCheck::kNoInternetText,
+                    NoticeKind::warning});
+    startCheck(entry, owner, post);
+    if (!owner) co_return out;
+    const Ended how = co_await waitFor(entry);
+    out.found = how == Ended::Found ? WriteFound::Saved : how == Ended::Absent ? WriteFound::NotSaved : WriteFound::Unknown;
+    co_return out;
+}
+
 }  // namespace app
+
+#include "write_check.moc"

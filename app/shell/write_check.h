@@ -34,6 +34,7 @@ public:
     static inline const QString kNotSavedText = QStringLiteral("It was not saved. You can send it again.");
     static inline const QString kStillUnknownText =
         QStringLiteral("Could not find out whether it was saved. Look before sending it again.");
+    static inline const QString kStillCheckingText = QStringLiteral("Still checking whether it was saved…");
 
     // A write's result whose outcome is unknown: no readable answer came
     // (time limit, connection closed after the request left, an answer cut
@@ -68,6 +69,9 @@ public:
 
     // The time between two checks (2.5 s: three agreeing reads span five seconds).
     static void setSpacingForTesting(std::chrono::milliseconds spacing);
+    // How long after its send a write of WriteGate::Write stays unsettled
+    // (none: twice its time limit, as in use).
+    static void setUnsettledWindowForTesting(std::optional<std::chrono::milliseconds> window);
 };
 
 // One action's writes across presses. A write whose outcome was left unknown
@@ -88,7 +92,53 @@ public:
         std::optional<WriteFound> found;
         // Whether the write went out at all on this press.
         bool sent = false;
+        // Saved, but it was an earlier write to the same thing with other
+        // values that was found: this press's own write was not sent.
+        bool earlier = false;
     };
+
+    // A write to one thing on the server. A write whose answer is lost stays
+    // unsettled until twice its time limit has passed since it was sent (a
+    // slow server may still finish it), and belongs to what it changes, not
+    // to the screen: a later write to the same `target`, from this screen or
+    // a new one, with the same or other values, waits for it to settle and is
+    // sent only when it is absent.
+    struct Write {
+        // What it changes: the bill, the booking, the day's expenses, the ticket, ...
+        QString target;
+        // The write itself: keyOf its fields.
+        QString key;
+        // The request's own time limit.
+        std::chrono::milliseconds limit{0};
+        // Reads what would show the write. It holds what it compares with
+        // (taken from a read that succeeded before the send) and must not
+        // reach into a screen: it may run after its screen has closed.
+        WriteCheck::Probe probe;
+        Send send;
+    };
+
+    // Sends `write` unless an unsettled earlier write to its target decides otherwise:
+    //  - still being checked: says "Still checking whether it was saved…" and
+    //    waits for that check; found, this press is Saved (`earlier` when its
+    //    values differ) and nothing is sent; absent, this write is sent;
+    //    unknown, "could not find out" and nothing is sent;
+    //  - found absent after its time: one read first; found, Saved and
+    //    nothing is sent; absent, sent; no answer, "could not find out";
+    //  - left unknown: the whole check runs again, and nothing is sent.
+    // A lost answer starts the check of this write, which goes on after the
+    // screen has closed; the press waits for it while `owner` lives. A write
+    // without a probe (nothing shows it) says at once that it could not find out.
+    static QCoro::Task<Outcome> send(QPointer<QObject> owner, WriteCheck::Post post, Write write);
+    // A target: what a write changes, named the same on every screen that
+    // writes to it (ids trimmed, case and spaces ignored: "Dry Clean" is "dryclean").
+    // A bill is targetOf("bill", {branch, its full number as the server gives it, "BR01/2026-27/0123"}).
+    static QString targetOf(const QString& what, const QStringList& ids);
+    // Whether a write to `target` is unsettled (checking, unknown or found absent).
+    static bool pending(const QString& target);
+    // The user's word: the unsettled write to `target` is dropped unchecked.
+    static void forget(const QString& target);
+    // Drops every unsettled write (between tests).
+    static void clearForTesting();
 
     // Sends the write named `key` through `send`, unless an unsettled earlier
     // send of the same key must be settled first:

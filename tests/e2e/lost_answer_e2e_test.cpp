@@ -107,26 +107,36 @@ constexpr int kLateMs = 9000;
 constexpr auto kLimit = 3000ms;
 constexpr auto kPlainLimit = 60s;
 
-// How the answer is lost. The last three settle an outcome before anything is
-// sent again: the write reaches the server only after the time limit (its
-// first checks find nothing), the answer and every check are lost until the
-// network comes back and the user presses again, or the answer is JSON but
-// not the object a write is answered with.
-enum class Loss { Late, CutAfterStored, CutBeforeServer, LateRequest, Dark, NotAnObject };
+// How the answer is lost. The others settle an outcome before anything is
+// sent again: a slow server handles the write 12 or 20 s after a 25 s limit
+// (in proportion to the rows' limit: its first checks find nothing), the same
+// while the user leaves for a new screen of the area and sends it there, the
+// answer and every check are lost until the network comes back and the user
+// presses again, or the answer is JSON but not the object a write is answered with.
+enum class Loss { Late, CutAfterStored, CutBeforeServer, Slow12, Slow20, NewScreen, Dark, NotAnObject };
 
 const char* lossName(Loss l) {
     switch (l) {
         case Loss::Late: return "Late";
         case Loss::CutAfterStored: return "CutAfterStored";
         case Loss::CutBeforeServer: return "CutBeforeServer";
-        case Loss::LateRequest: return "LateRequest";
+        case Loss::Slow12: return "Slow12";
+        case Loss::Slow20: return "Slow20";
+        case Loss::NewScreen: return "NewScreen";
         case Loss::Dark: return "Dark";
         case Loss::NotAnObject: return "NotAnObject";
     }
     return "";
 }
 
-bool lateLimit(Loss l) { return l == Loss::Late || l == Loss::LateRequest; }
+bool slow(Loss l) { return l == Loss::Slow12 || l == Loss::Slow20 || l == Loss::NewScreen; }
+bool lateLimit(Loss l) { return l == Loss::Late || slow(l); }
+
+// When a slow server handles the write after the rows' limit: 12 or 20 s after a 25 s limit, in proportion.
+int slowMs(Loss l) {
+    const auto limit = int(kLimit.count());
+    return limit + limit * (l == Loss::Slow20 ? 20 : 12) / 25;
+}
 
 class LostAnswerE2E;
 
@@ -153,6 +163,9 @@ struct Write {
     // network is back. The payment and expense tabs go offline when their own
     // reads fail and offer the action again only after a new look-up.
     bool darkRow = true;
+    // Leaves the screen while the write is checked and opens a new screen of
+    // the area on the same thing, with the same write typed (none: no such row).
+    std::function<void(LostAnswerE2E&)> reopen;
 };
 
 class LostAnswerE2E : public e2e::StandinFixture, public ::testing::WithParamInterface<std::tuple<int, Loss>> {
@@ -184,6 +197,8 @@ public:
         testsupport::FakePlugins::instance().reset();
         app::NoticeHost::setDisplayMsForTesting(1);
         app::WriteCheck::setSpacingForTesting(50ms);
+        // A write stays unsettled for twice the late rows' limit, whatever the screen's own limit.
+        app::WriteCheck::setUnsettledWindowForTesting(2 * kLimit);
         app::BillEntryScreenState::setShowContentDelayForTesting(0);
         app::BillEntryScreenState::setRequestLimitForTesting(limit);
         app::BillItemsScreenState::setShowContentDelayForTesting(0);
@@ -314,6 +329,11 @@ void openLine(LostAnswerE2E& t, BillKind kind, const QString& rate) {
     ASSERT_NE(t.entry, nullptr);
     t.items = t.openBill(t.entry, kMeera, QStringLiteral("Meera Iyer"));
     ASSERT_NE(t.items, nullptr);
+    typeShirts(t, rate);
+}
+
+// Picks Shirt on the items screen and types 2 of it at `rate`.
+void typeShirts(LostAnswerE2E& t, const QString& rate) {
     LostAnswerE2E::click(t.items->clothTile());
     auto* picker = t.overlay<app::ClothPicker>();
     ASSERT_NE(picker, nullptr);
@@ -322,6 +342,17 @@ void openLine(LostAnswerE2E& t, BillKind kind, const QString& rate) {
     LostAnswerE2E::click(picker->row(int(picker->shownNames().indexOf(QStringLiteral("Shirt")))));
     ASSERT_TRUE(testsupport::waitUntil([&] { return t.items->rateField()->text() == rate; }, 10s));
     LostAnswerE2E::type(t.items->quantityField(), QStringLiteral("2"));
+}
+
+// The program started afresh on a new items screen of the same bill, with the same line typed.
+void reopenLine(LostAnswerE2E& t, BillKind kind, const QString& rate) {
+    const app::BillRoute route = t.items->state()->route();
+    t.items = nullptr;
+    t.start([kind, route] { return new app::BillItemsScreen(kind, route); });
+    t.items = t.waitFor<app::BillItemsScreen>();
+    ASSERT_NE(t.items, nullptr);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return t.items->clothTile()->isVisible() && t.items->clothTile()->isEnabled(); }));
+    typeShirts(t, rate);
 }
 
 int storedLines(LostAnswerE2E& t) {
@@ -335,7 +366,7 @@ int storedLines(LostAnswerE2E& t) {
 }
 
 Write lineWrite(const char* name, BillKind kind, const char* rate) {
-    return {name,
+    Write w{name,
             app::BillKinds::of(kind).addLinePath(),
             [kind, rate](LostAnswerE2E& t) { openLine(t, kind, QString::fromLatin1(rate)); },
             [](LostAnswerE2E& t) { LostAnswerE2E::click(t.items->addButton()); },
@@ -343,6 +374,8 @@ Write lineWrite(const char* name, BillKind kind, const char* rate) {
             QStringLiteral("Cloth Added successfully!"),
             // The line starts afresh.
             [](LostAnswerE2E& t) { return t.items->quantityField()->text().isEmpty(); }};
+    w.reopen = [kind, rate](LostAnswerE2E& t) { reopenLine(t, kind, QString::fromLatin1(rate)); };
+    return w;
 }
 
 int clientBills(LostAnswerE2E& t) {
@@ -1808,8 +1841,10 @@ TEST_P(LostAnswerE2E, IsStoredOnceAndTheScreenSaysWhatHappened) {
         case Loss::Late: loseAnswer(w.path, QStringLiteral("late"), kLateMs); break;
         case Loss::CutAfterStored: loseAnswer(w.path, QStringLiteral("cut")); break;
         case Loss::CutBeforeServer: loseAnswer(w.path, QStringLiteral("cut_before")); break;
-        // Stored two seconds after the program gave up on it.
-        case Loss::LateRequest: loseAnswer(w.path, QStringLiteral("late_request"), int(kLimit.count()) + 2000); break;
+        // Handled by a slow server after the program stopped waiting, within twice the limit.
+        case Loss::Slow12:
+        case Loss::Slow20:
+        case Loss::NewScreen: loseAnswer(w.path, QStringLiteral("late_request"), slowMs(loss)); break;
         case Loss::Dark: loseAnswer(w.path, QStringLiteral("dark")); break;
         case Loss::NotAnObject: loseAnswer(w.path, QStringLiteral("not_object")); break;
     }
@@ -1819,7 +1854,18 @@ TEST_P(LostAnswerE2E, IsStoredOnceAndTheScreenSaysWhatHappened) {
     // A second press while it checks sends nothing: made the moment the
     // checking notice is posted (or, where nothing can be checked, the notice
     // that says so), when the check has surely not ended.
-    if (w.quiet) {
+    if (loss == Loss::NewScreen) {
+        // The user leaves while it is checked and sends it again from a new
+        // screen of the area: that press waits for the first write and sends nothing.
+        const int checksBefore = int(since().count(WriteCheck::kStillCheckingText));
+        w.press(*this);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return since().contains(WriteCheck::kCheckingText); }, 15s)) << shown();
+        w.reopen(*this);
+        if (HasFatalFailure()) return;
+        w.press(*this);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return since().count(WriteCheck::kStillCheckingText) > checksBefore; }, 15s))
+            << shown();
+    } else if (w.quiet) {
         bool pressedAgain = false;
         const QMetaObject::Connection again = w.whileChecking(*this, [&] {
             if (pressedAgain) return;
@@ -1867,20 +1913,13 @@ TEST_P(LostAnswerE2E, IsStoredOnceAndTheScreenSaysWhatHappened) {
         ASSERT_TRUE(testsupport::waitUntil([&] { return w.shownDone(*this); }, 15s)) << shown();
         EXPECT_EQ(w.stored(*this), before + (storedFirst ? 1 : 0));
         EXPECT_FALSE(since().contains(WriteCheck::kNotSavedText));
-    } else if (loss == Loss::LateRequest) {
-        // The first checks may find nothing yet: then "not saved", and the
-        // press the screen offers reads once more and finds it, sending nothing.
-        ASSERT_TRUE(testsupport::waitUntil([&] {
-            return since().contains(WriteCheck::kNotSavedText) || billOffered() ||
-                   (w.doneText.isEmpty() ? !createsBill && w.shownDone(*this) : since().contains(w.doneText));
-        }, 30s)) << shown();
-        if (since().contains(WriteCheck::kNotSavedText)) {
-            ASSERT_TRUE(testsupport::waitUntil([&] { return w.stored(*this) == before + 1; }, 30s));
-            pressAgain();
-        }
+    } else if (slow(loss)) {
+        // The first checks find nothing yet; the check goes on until twice the
+        // limit, finds the write and says it is done: never "not saved".
         seeDone();
         if (HasFatalFailure()) return;
         EXPECT_EQ(w.stored(*this), before + 1);
+        EXPECT_FALSE(since().contains(WriteCheck::kNotSavedText));
     } else if (loss == Loss::Dark) {
         // Every check is lost too: it cannot say, and keeps the write unsent.
         ASSERT_TRUE(testsupport::waitUntil([&] { return since().contains(WriteCheck::kStillUnknownText); }, 60s)) << shown();
@@ -1940,7 +1979,9 @@ std::vector<std::tuple<int, Loss>> cases() {
         for (Loss l : {Loss::Late, Loss::CutAfterStored, Loss::CutBeforeServer, Loss::NotAnObject}) out.emplace_back(i, l);
         const Write& w = writes()[size_t(i)];
         if (w.unknowable || w.quiet) continue;
-        out.emplace_back(i, Loss::LateRequest);
+        out.emplace_back(i, Loss::Slow12);
+        out.emplace_back(i, Loss::Slow20);
+        if (w.reopen) out.emplace_back(i, Loss::NewScreen);
         if (w.darkRow) out.emplace_back(i, Loss::Dark);
     }
     return out;

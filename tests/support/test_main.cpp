@@ -16,6 +16,7 @@
 #include "engine/host_resources.h"
 #include "fake_plugins.h"
 #include "shell/theme.h"
+#include "shell/write_check.h"
 #include "test_env.h"
 
 namespace {
@@ -52,6 +53,15 @@ void printCrash(int sig) {
     raise(sig);
 }
 
+// A write left unsettled by one test belongs to that test's server and data:
+// the next test starts with none.
+class ClearUnsettledWrites : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        app::WriteGate::clearForTesting();
+        app::WriteCheck::setUnsettledWindowForTesting(std::nullopt);
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -82,6 +92,7 @@ int main(int argc, char** argv) {
     gEngine = &eng;
     testsupport::FakePlugins::instance().install(&eng);
 
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ClearUnsettledWrites);
     const int rc = RUN_ALL_TESTS();
     // A wait whose overlay or dialog went with its screen at a test's end
     // resumes on a posted turn: give it that turn, so that its coroutine ends

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QObject>
+#include <QTimer>
 #include <deque>
 #include <memory>
 #include <optional>
 
 #include <QNetworkReply>
 
+#include "engine/await_signal.h"
 #include "shell/write_check.h"
 #include "test_env.h"
 
@@ -193,6 +195,200 @@ TEST_F(WriteGateTest, AWriteWithoutACheckIsNotHeldBack) {
     EXPECT_EQ(*o.found, WriteFound::Unknown);
     EXPECT_FALSE(gate.pending());
     EXPECT_TRUE(s.said.contains(WriteCheck::kStillUnknownText));
+}
+
+// A write to one thing on a slow server: the check goes on until the write's
+// time is past (the window), whatever the screen that sent it does.
+class UnsettledWriteTest : public ::testing::Test {
+protected:
+    void SetUp() override { WriteCheck::setSpacingForTesting(1ms); }
+    void TearDown() override {
+        WriteCheck::setSpacingForTesting(2500ms);
+        WriteCheck::setUnsettledWindowForTesting(std::nullopt);
+        WriteGate::clearForTesting();
+    }
+
+    // The server behind one target: each send counts, each read sees `stored`.
+    struct Target {
+        int sent = 0;
+        int reads = 0;
+        bool stored = false;
+        bool answering = true;           // false: every read gets no answer
+        std::function<void()> onRead;    // runs before each read is answered
+        std::deque<ApiResult> answers;   // the sends' answers (none left: success)
+    };
+
+    static WriteGate::Write write(Target& t, const QString& key) {
+        WriteGate::Write w;
+        w.target = QStringLiteral("bill/BR01/7");
+        w.key = key;
+        w.limit = 10ms;
+        w.probe = [&t]() -> QCoro::Task<std::optional<bool>> {
+            ++t.reads;
+            if (t.onRead) t.onRead();
+            return read(t.answering ? std::optional<bool>(t.stored) : std::nullopt);
+        };
+        w.send = [&t] {
+            ++t.sent;
+            ApiResult r = answer(200, "{\"status\":\"success\"}");
+            if (!t.answers.empty()) {
+                r = t.answers.front();
+                t.answers.pop_front();
+            }
+            return give(r);
+        };
+        return w;
+    }
+    static WriteCheck::Post to(QStringList& said) {
+        return [&said](const app::Notice& n) { said << n.message; };
+    }
+};
+
+// Absent reads before the write's time is past never say "not saved": a write
+// the server finishes late is found, and the user is told it is still checked.
+TEST_F(UnsettledWriteTest, AbsentReadsBeforeItsTimeKeepCheckingUntilFoundOrPast) {
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds window;
+        int landsAtRead;  // 0: never
+        bool answering;
+        WriteFound found;
+        bool stillChecking;
+    } const cases[] = {
+        {"lands at the twelfth read", 60s, 12, true, WriteFound::Saved, true},
+        {"absent, past its time", 0ms, 0, true, WriteFound::NotSaved, false},
+        {"reads unanswered past its time", 0ms, 0, false, WriteFound::Unknown, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteCheck::setUnsettledWindowForTesting(c.window);
+        Target t;
+        t.answers = {timedOut()};
+        t.answering = c.answering;
+        t.onRead = [&t, &c] { t.stored = c.landsAtRead && t.reads >= c.landsAtRead; };
+        QObject owner;
+        QStringList said;
+        const auto o = testsupport::run(WriteGate::send(QPointer<QObject>(&owner), to(said), write(t, "a")));
+        ASSERT_TRUE(o.found.has_value());
+        EXPECT_EQ(*o.found, c.found);
+        EXPECT_EQ(t.sent, 1);
+        if (c.landsAtRead) EXPECT_EQ(t.reads, c.landsAtRead);
+        EXPECT_EQ(said.contains(WriteCheck::kStillCheckingText), c.stillChecking);
+        EXPECT_EQ(said.contains(WriteCheck::kNotSavedText), c.found == WriteFound::NotSaved);
+        EXPECT_EQ(said.contains(WriteCheck::kStillUnknownText), c.found == WriteFound::Unknown);
+        // Failed reads are quiet: nothing says the network is down.
+        EXPECT_FALSE(said.contains(WriteCheck::kNoInternetText));
+        EXPECT_EQ(WriteGate::pending(QStringLiteral("bill/BR01/7")), c.found != WriteFound::Saved);
+        WriteGate::clearForTesting();
+    }
+}
+
+// The check belongs to what the write changes: the screen that sent it may
+// close, and a press on a new screen, with the same or other values, waits for
+// it and sends only when the first is absent after its time.
+TEST_F(UnsettledWriteTest, APressOnANewScreenWaitsForTheWriteBeforeIt) {
+    struct Case {
+        const char* name;
+        QString secondKey;
+        bool lands;  // the first write lands while the second press waits
+        int sent;
+        std::optional<WriteFound> second;  // none: the second press sent its write
+        bool earlier;
+    } const cases[] = {
+        {"same write, lands", "a", true, 1, WriteFound::Saved, false},
+        {"other values, lands", "b", true, 1, WriteFound::Saved, true},
+        {"other values, absent", "b", false, 2, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteCheck::setUnsettledWindowForTesting(60s);
+        Target t;
+        t.answers = {timedOut()};
+        QStringList said1, said2;
+        auto first = std::make_unique<QObject>();
+        QCoro::Task<WriteGate::Outcome> pressed =
+            WriteGate::send(QPointer<QObject>(first.get()), to(said1), write(t, "a"));
+        testsupport::waitUntil([&] { return t.reads > 0; });
+        first.reset();  // the user leaves that screen; the check goes on
+        const int readsThen = t.reads;
+        testsupport::waitUntil([&] { return t.reads > readsThen + 2; });
+        // The press on a new screen says it waits; then the first write lands or its time passes.
+        QObject second;
+        const WriteCheck::Post post2 = [&](const app::Notice& n) {
+            said2 << n.message;
+            if (n.message != WriteCheck::kStillCheckingText) return;
+            if (c.lands)
+                t.stored = true;
+            else
+                WriteCheck::setUnsettledWindowForTesting(0ms);  // its time passes: absent after it
+        };
+        const auto o = testsupport::run(WriteGate::send(QPointer<QObject>(&second), post2, write(t, c.secondKey)));
+        // The first press, its screen gone, ends with the check.
+        const auto o1 = testsupport::run(std::move(pressed));
+        ASSERT_TRUE(o1.found.has_value());
+        EXPECT_EQ(*o1.found, c.lands ? WriteFound::Saved : WriteFound::NotSaved);
+        EXPECT_TRUE(said2.contains(WriteCheck::kStillCheckingText));
+        EXPECT_EQ(t.sent, c.sent);
+        if (c.second) {
+            ASSERT_TRUE(o.found.has_value());
+            EXPECT_EQ(*o.found, *c.second);
+            EXPECT_EQ(o.earlier, c.earlier);
+            EXPECT_FALSE(o.sent);
+        } else {
+            EXPECT_TRUE(o.sent);
+            EXPECT_FALSE(o.found.has_value());
+        }
+        EXPECT_FALSE(WriteGate::pending(QStringLiteral("bill/BR01/7")));
+        // Nothing reached the screen that had closed.
+        EXPECT_TRUE(said1.contains(WriteCheck::kCheckingText));
+        EXPECT_FALSE(said1.contains(WriteCheck::kNotSavedText));
+        WriteGate::clearForTesting();
+    }
+}
+
+// A write still on its way holds back a press elsewhere too: once its answer
+// comes, a look at the target says whether the second is still to be sent.
+TEST_F(UnsettledWriteTest, APressWhileTheWriteBeforeItIsOnItsWayWaitsForItsAnswer) {
+    struct Case {
+        const char* name;
+        bool stored;  // what the look after the first answer finds
+        int sent;
+    } const cases[] = {
+        {"stored", true, 1},
+        {"refused", false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Target t;
+        QTimer answerNow;  // the first write's answer comes when it fires
+        answerNow.setSingleShot(true);
+        WriteGate::Write first = write(t, "a");
+        first.send = [&t, &answerNow]() -> QCoro::Task<ApiResult> {
+            ++t.sent;
+            co_await engine::nextSignal(&answerNow, &QTimer::timeout);
+            co_return answer(200, "{\"status\":\"success\"}");
+        };
+        QObject owner1, owner2;
+        QStringList said1, said2;
+        QCoro::Task<WriteGate::Outcome> pressed = WriteGate::send(QPointer<QObject>(&owner1), to(said1), first);
+        ASSERT_EQ(t.sent, 1);
+        const WriteCheck::Post post2 = [&](const app::Notice& n) {
+            said2 << n.message;
+            if (n.message != WriteCheck::kStillCheckingText) return;
+            t.stored = c.stored;
+            answerNow.start(0);
+        };
+        const auto o = testsupport::run(WriteGate::send(QPointer<QObject>(&owner2), post2, write(t, "a")));
+        EXPECT_TRUE(testsupport::run(std::move(pressed)).result.answered());
+        EXPECT_EQ(t.sent, c.sent);
+        EXPECT_EQ(o.sent, !c.stored);
+        if (c.stored) {
+            ASSERT_TRUE(o.found.has_value());
+            EXPECT_EQ(*o.found, WriteFound::Saved);
+        }
+        EXPECT_FALSE(WriteGate::pending(QStringLiteral("bill/BR01/7")));
+        WriteGate::clearForTesting();
+    }
 }
 
 TEST(WriteGateKey, LeavesOutTheFieldsThatDifferBetweenSends) {
