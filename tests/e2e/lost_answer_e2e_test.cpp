@@ -321,17 +321,6 @@ public:
 
 // ---- The rows -----------------------------------------------------------------
 
-// A Washing bill for Meera, opened on its items screen; a Shirt, 2 at the shop's 30.00, ready to add.
-void openLine(LostAnswerE2E& t, BillKind kind, const QString& rate) {
-    t.start([] { return new QWidget; });
-    t.frame->navigator()->push(app::makeBillEntryScreen(kind, kOwner));
-    t.entry = t.waitFor<app::BillEntryScreen>();
-    ASSERT_NE(t.entry, nullptr);
-    t.items = t.openBill(t.entry, kMeera, QStringLiteral("Meera Iyer"));
-    ASSERT_NE(t.items, nullptr);
-    typeShirts(t, rate);
-}
-
 // Picks Shirt on the items screen and types 2 of it at `rate`.
 void typeShirts(LostAnswerE2E& t, const QString& rate) {
     LostAnswerE2E::click(t.items->clothTile());
@@ -342,6 +331,17 @@ void typeShirts(LostAnswerE2E& t, const QString& rate) {
     LostAnswerE2E::click(picker->row(int(picker->shownNames().indexOf(QStringLiteral("Shirt")))));
     ASSERT_TRUE(testsupport::waitUntil([&] { return t.items->rateField()->text() == rate; }, 10s));
     LostAnswerE2E::type(t.items->quantityField(), QStringLiteral("2"));
+}
+
+// A Washing bill for Meera, opened on its items screen; a Shirt, 2 at the shop's 30.00, ready to add.
+void openLine(LostAnswerE2E& t, BillKind kind, const QString& rate) {
+    t.start([] { return new QWidget; });
+    t.frame->navigator()->push(app::makeBillEntryScreen(kind, kOwner));
+    t.entry = t.waitFor<app::BillEntryScreen>();
+    ASSERT_NE(t.entry, nullptr);
+    t.items = t.openBill(t.entry, kMeera, QStringLiteral("Meera Iyer"));
+    ASSERT_NE(t.items, nullptr);
+    typeShirts(t, rate);
 }
 
 // The program started afresh on a new items screen of the same bill, with the same line typed.
