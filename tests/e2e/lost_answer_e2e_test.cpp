@@ -113,13 +113,14 @@ constexpr auto kPlainLimit = 60s;
 // while the user leaves for a new screen of the area and sends it there, the
 // answer and every check are lost until the network comes back and the user
 // presses again, or the answer is JSON but not the object a write is answered with.
-enum class Loss { Late, CutAfterStored, CutBeforeServer, Slow12, Slow20, NewScreen, Dark, NotAnObject };
+enum class Loss { Late, CutAfterStored, CutBeforeServer, LateRequest, Slow12, Slow20, NewScreen, Dark, NotAnObject };
 
 const char* lossName(Loss l) {
     switch (l) {
         case Loss::Late: return "Late";
         case Loss::CutAfterStored: return "CutAfterStored";
         case Loss::CutBeforeServer: return "CutBeforeServer";
+        case Loss::LateRequest: return "LateRequest";
         case Loss::Slow12: return "Slow12";
         case Loss::Slow20: return "Slow20";
         case Loss::NewScreen: return "NewScreen";
@@ -130,7 +131,7 @@ const char* lossName(Loss l) {
 }
 
 bool slow(Loss l) { return l == Loss::Slow12 || l == Loss::Slow20 || l == Loss::NewScreen; }
-bool lateLimit(Loss l) { return l == Loss::Late || slow(l); }
+bool lateLimit(Loss l) { return l == Loss::Late || l == Loss::LateRequest || slow(l); }
 
 // When a slow server handles the write after the rows' limit: 12 or 20 s after a 25 s limit, in proportion.
 int slowMs(Loss l) {
@@ -166,6 +167,9 @@ struct Write {
     // Leaves the screen while the write is checked and opens a new screen of
     // the area on the same thing, with the same write typed (none: no such row).
     std::function<void(LostAnswerE2E&)> reopen;
+    // Whether its write is held by what it changes until twice its limit (the
+    // slow-server rows); the others still settle on the screen's own, shorter road.
+    bool slowRows = false;
 };
 
 class LostAnswerE2E : public e2e::StandinFixture, public ::testing::WithParamInterface<std::tuple<int, Loss>> {
@@ -375,6 +379,7 @@ Write lineWrite(const char* name, BillKind kind, const char* rate) {
             // The line starts afresh.
             [](LostAnswerE2E& t) { return t.items->quantityField()->text().isEmpty(); }};
     w.reopen = [kind, rate](LostAnswerE2E& t) { reopenLine(t, kind, QString::fromLatin1(rate)); };
+    w.slowRows = true;
     return w;
 }
 
@@ -1845,6 +1850,8 @@ TEST_P(LostAnswerE2E, IsStoredOnceAndTheScreenSaysWhatHappened) {
         case Loss::Slow12:
         case Loss::Slow20:
         case Loss::NewScreen: loseAnswer(w.path, QStringLiteral("late_request"), slowMs(loss)); break;
+        // Stored two seconds after the program gave up on it.
+        case Loss::LateRequest: loseAnswer(w.path, QStringLiteral("late_request"), int(kLimit.count()) + 2000); break;
         case Loss::Dark: loseAnswer(w.path, QStringLiteral("dark")); break;
         case Loss::NotAnObject: loseAnswer(w.path, QStringLiteral("not_object")); break;
     }
@@ -1913,6 +1920,20 @@ TEST_P(LostAnswerE2E, IsStoredOnceAndTheScreenSaysWhatHappened) {
         ASSERT_TRUE(testsupport::waitUntil([&] { return w.shownDone(*this); }, 15s)) << shown();
         EXPECT_EQ(w.stored(*this), before + (storedFirst ? 1 : 0));
         EXPECT_FALSE(since().contains(WriteCheck::kNotSavedText));
+    } else if (loss == Loss::LateRequest) {
+        // The first checks may find nothing yet: then "not saved", and the
+        // press the screen offers reads once more and finds it, sending nothing.
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            return since().contains(WriteCheck::kNotSavedText) || billOffered() ||
+                   (w.doneText.isEmpty() ? !createsBill && w.shownDone(*this) : since().contains(w.doneText));
+        }, 30s)) << shown();
+        if (since().contains(WriteCheck::kNotSavedText)) {
+            ASSERT_TRUE(testsupport::waitUntil([&] { return w.stored(*this) == before + 1; }, 30s));
+            pressAgain();
+        }
+        seeDone();
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(w.stored(*this), before + 1);
     } else if (slow(loss)) {
         // The first checks find nothing yet; the check goes on until twice the
         // limit, finds the write and says it is done: never "not saved".
@@ -1979,9 +2000,13 @@ std::vector<std::tuple<int, Loss>> cases() {
         for (Loss l : {Loss::Late, Loss::CutAfterStored, Loss::CutBeforeServer, Loss::NotAnObject}) out.emplace_back(i, l);
         const Write& w = writes()[size_t(i)];
         if (w.unknowable || w.quiet) continue;
-        out.emplace_back(i, Loss::Slow12);
-        out.emplace_back(i, Loss::Slow20);
-        if (w.reopen) out.emplace_back(i, Loss::NewScreen);
+        if (w.slowRows) {
+            out.emplace_back(i, Loss::Slow12);
+            out.emplace_back(i, Loss::Slow20);
+            if (w.reopen) out.emplace_back(i, Loss::NewScreen);
+        } else {
+            out.emplace_back(i, Loss::LateRequest);
+        }
         if (w.darkRow) out.emplace_back(i, Loss::Dark);
     }
     return out;
