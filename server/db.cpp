@@ -2,9 +2,54 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+#include <string_view>
+
 namespace standin {
 
 namespace {
+
+// ASCII letters in lower case; every other byte (all of UTF-8's multibyte sequences) as it is.
+void foldAscii(std::string_view text, std::string& out) {
+    out.assign(text);
+    for (char& ch : out)
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+}
+
+std::string_view textOf(sqlite3_value* value) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    return p ? std::string_view(p, static_cast<size_t>(sqlite3_value_bytes(value))) : std::string_view();
+}
+
+// contains_text(text, part): see db.h. The part is folded once per statement run (SQLite keeps
+// it beside the bound parameter) and found with memmem, in time linear in the two lengths.
+void containsText(sqlite3_context* context, int, sqlite3_value** args) {
+    if (sqlite3_value_type(args[0]) == SQLITE_NULL || sqlite3_value_type(args[1]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    auto* part = static_cast<std::string*>(sqlite3_get_auxdata(context, 1));
+    if (!part) {
+        auto* folded = new std::string;
+        foldAscii(textOf(args[1]), *folded);
+        sqlite3_set_auxdata(context, 1, folded, [](void* p) { delete static_cast<std::string*>(p); });
+        // SQLite may drop it at once (a part that is no constant); read it back before using it.
+        part = static_cast<std::string*>(sqlite3_get_auxdata(context, 1));
+        if (!part) {
+            thread_local std::string unkept;
+            foldAscii(textOf(args[1]), unkept);
+            part = &unkept;
+        }
+    }
+    const std::string_view text = textOf(args[0]);
+    if (part->empty() || text.size() < part->size()) {
+        sqlite3_result_int(context, part->empty() ? 1 : 0);
+        return;
+    }
+    thread_local std::string folded;
+    foldAscii(text, folded);
+    sqlite3_result_int(context, memmem(folded.data(), folded.size(), part->data(), part->size()) != nullptr);
+}
 
 [[noreturn]] void fail(sqlite3 *db, const char *what) {
     throw DbError(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
@@ -59,6 +104,13 @@ Db::Db(const std::string &path) {
         throw DbError("cannot open database " + name + ": " + message);
     }
     sqlite3_busy_timeout(db_, 5000);
+    if (sqlite3_create_function_v2(db_, "contains_text", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                   nullptr, containsText, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        std::string message = sqlite3_errmsg(db_);
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw DbError("cannot add contains_text: " + message);
+    }
     sqlite3_extended_result_codes(db_, 1);
     execScript("PRAGMA foreign_keys = ON;");
     if (!path.empty())

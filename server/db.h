@@ -1,5 +1,11 @@
 // A small SQLite wrapper: cached prepared statements with bound parameters only.
 // Not thread-safe by itself; the server serialises all database work.
+//
+// Its connection has one SQL function of its own: contains_text(text, part) is 1 when `part`
+// appears in `text` (ASCII letters in either case, every other character as written, "%", "_"
+// and "\" included), 0 when not, NULL when either is NULL. It is how a request's "contained"
+// filter is compared: LIKE '%...%' would need the text escaped and fails on a pattern above
+// SQLite's 50,000 bytes; this takes a part of any length.
 #pragma once
 
 #include <cstdint>

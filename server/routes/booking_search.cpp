@@ -32,8 +32,6 @@ std::string statusKey(const std::string &stored) {
     return s;
 }
 
-std::string likePattern(std::string_view fragment) { return "%" + containsLikePattern(fragment) + "%"; }
-
 struct Booking {
     std::string no, status, createdAt, pickupDate, pickupTime, name, mobile, city, service, photo;
     std::int64_t id = 0;
@@ -122,11 +120,10 @@ std::vector<Booking> matching(Context &c, const std::string &branch, const Filte
         "COALESCE(d.city, ''), b.service_type, "
         "b.booking_id, b.quantity, b.bill_id IS NOT NULL OR b.billing_required = 'Yes' "
         "FROM bookings b LEFT JOIN client_details d ON d.client_id = b.client_id "
-        "WHERE b.branch_code = ? AND (? = '' OR b.booking_no LIKE ? ESCAPE '\\' OR b.client_name LIKE ? ESCAPE '\\' "
-        "OR b.client_mobile LIKE ? ESCAPE '\\') AND (? = '' OR " +
+        "WHERE b.branch_code = ? AND (? = '' OR contains_text(b.booking_no, ?) OR contains_text(b.client_name, ?) "
+        "OR contains_text(b.client_mobile, ?)) AND (? = '' OR " +
         dateExpr + " >= ?) AND (? = '' OR " + dateExpr + " <= ?)";
-    const std::string pattern = likePattern(f.q);
-    auto q = c.db.query(sql.c_str(), branch, f.q, pattern, pattern, pattern, f.start, f.start, f.end, f.end);
+    auto q = c.db.query(sql.c_str(), branch, f.q, f.q, f.q, f.q, f.start, f.start, f.end, f.end);
     std::vector<Booking> out;
     while (q.next()) {
         Booking b{q.text(0), q.text(1), q.text(2), q.text(3), q.text(4), q.text(5), q.text(6), q.text(7), q.text(8), ""};

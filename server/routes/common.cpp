@@ -102,14 +102,4 @@ std::string deviceIdOrNA(std::string_view deviceId) {
     return id.empty() ? std::string("N/A") : id;
 }
 
-std::string containsLikePattern(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '%' || c == '_' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    return out;
-}
-
 }  // namespace standin

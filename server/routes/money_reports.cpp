@@ -105,19 +105,19 @@ Reply paidReport(Context &c) {
     if (!page || *page < 1 || !pageSize || *pageSize < 1)
         return refusal("Invalid page.");
     const std::int64_t size = std::min(*pageSize, kMaxPageSize);
-    const std::string client = containsLikePattern(trimmed(c.form.value("clientName")));
-    const std::string mobile = containsLikePattern(trimmed(c.form.value("mobileNo")));
-    const std::string billNo = containsLikePattern(trimmed(c.form.value("billNo")));
-    const std::string paymentNo = containsLikePattern(trimmed(c.form.value("paymentNo")));
+    const std::string client = trimmed(c.form.value("clientName"));
+    const std::string mobile = trimmed(c.form.value("mobileNo"));
+    const std::string billNo = trimmed(c.form.value("billNo"));
+    const std::string paymentNo = trimmed(c.form.value("paymentNo"));
 
     const std::string where =
         "FROM client_ledger l JOIN bills b ON b.bill_id = l.bill_id "
         "WHERE l.branch_code = ?1 AND l.kind = 'bill_delivery' AND l.entry_date BETWEEN ?2 AND ?3 "
         "AND (?4 = '' OR b.bill_type = ?4) AND (?5 = '' OR l.mop = ?5) "
-        "AND (?6 = '' OR b.client_name LIKE '%' || ?6 || '%' ESCAPE '\\') "
-        "AND (?7 = '' OR b.client_mobile LIKE '%' || ?7 || '%' ESCAPE '\\' OR b.whatsapp_no LIKE '%' || ?7 || '%' ESCAPE '\\') "
-        "AND (?8 = '' OR b.bill_no LIKE '%' || ?8 || '%' ESCAPE '\\') "
-        "AND (?9 = '' OR CAST(l.entry_id AS TEXT) LIKE '%' || ?9 || '%' ESCAPE '\\') "
+        "AND (?6 = '' OR contains_text(b.client_name, ?6)) "
+        "AND (?7 = '' OR contains_text(b.client_mobile, ?7) OR contains_text(b.whatsapp_no, ?7)) "
+        "AND (?8 = '' OR contains_text(b.bill_no, ?8)) "
+        "AND (?9 = '' OR contains_text(CAST(l.entry_id AS TEXT), ?9)) "
         "AND (?10 < 0 OR b.grand_amt_paise >= ?10) AND (?11 < 0 OR b.grand_amt_paise <= ?11) "
         "AND (?12 < 0 OR l.paid_paise >= ?12) AND (?13 < 0 OR l.paid_paise <= ?13) ";
     std::int64_t total = 0;

@@ -269,14 +269,13 @@ Reply advanceSpend(Context &c) {
         " LEFT JOIN users u ON u.user_id = l.user_id"
         " WHERE l.branch_code = ?1 AND l.kind IN ('bill_delivery', 'booking_delivery') AND l.advance_delta_paise < 0"
         "  AND l.entry_date BETWEEN ?2 AND ?3) "
-        "WHERE (?4 = '' OR service = ?4) AND (?5 = '' OR name LIKE '%' || ?5 || '%' ESCAPE '\\')"
-        " AND (?6 = '' OR uid = ?6) AND (?7 = '' OR booking LIKE '%' || ?7 || '%' ESCAPE '\\')"
-        " AND (?8 = '' OR bill LIKE '%' || ?8 || '%' ESCAPE '\\')"
+        "WHERE (?4 = '' OR service = ?4) AND (?5 = '' OR contains_text(name, ?5))"
+        " AND (?6 = '' OR uid = ?6) AND (?7 = '' OR contains_text(booking, ?7))"
+        " AND (?8 = '' OR contains_text(bill, ?8))"
         " AND (?9 < 0 OR spent >= ?9) AND (?10 < 0 OR spent <= ?10) "
         "ORDER BY d, t, id",
-        p.branch, p.from, p.to, type, containsLikePattern(trimmed(c.form.value("clientName"))),
-        trimmed(c.form.value("userId")), containsLikePattern(trimmed(c.form.value("bookingNo"))),
-        containsLikePattern(trimmed(c.form.value("billNo"))), minPaise, maxPaise);
+        p.branch, p.from, p.to, type, trimmed(c.form.value("clientName")), trimmed(c.form.value("userId")),
+        trimmed(c.form.value("bookingNo")), trimmed(c.form.value("billNo")), minPaise, maxPaise);
     JsonValue list = JsonValue::array();
     while (q.next())
         list.push({{"date", q.text(0)},
@@ -324,11 +323,11 @@ Reply advanceRemain(Context &c) {
         "   ORDER BY l.entry_date DESC, l.entry_time DESC, l.entry_id DESC LIMIT 1), cl.created_at) AS updated"
         " FROM clients cl JOIN client_balances cb ON cb.client_id = cl.client_id"
         " WHERE cl.branch_code = ?1 AND cb.advance_paise > 0) "
-        "WHERE (?2 = '' OR code = CAST(?2 AS INTEGER)) AND (?3 = '' OR c_name LIKE '%' || ?3 || '%' ESCAPE '\\')"
+        "WHERE (?2 = '' OR code = CAST(?2 AS INTEGER)) AND (?3 = '' OR contains_text(c_name, ?3))"
         " AND (?4 < 0 OR adv >= ?4) AND (?5 < 0 OR adv <= ?5) "
-        "ORDER BY " + order->second + ", code";
-    auto q = c.db.query(sql.c_str(), branch, code, containsLikePattern(trimmed(c.form.value("clientName"))), minPaise,
-                        maxPaise);
+        "ORDER BY " +
+        order->second + ", code";
+    auto q = c.db.query(sql.c_str(), branch, code, trimmed(c.form.value("clientName")), minPaise, maxPaise);
     JsonValue list = JsonValue::array();
     while (q.next()) {
         const std::string updated = q.text(4);

@@ -62,11 +62,10 @@ Reply deliveredClothes(Context &c) {
         "ORDER BY l.entry_id DESC LIMIT 1), ''), b.client_name FROM bills b "
         "WHERE b.branch_code = ?1 AND b.work_status IN ('Delivered', '26') AND b.delivered_at <> '' "
         "AND substr(b.delivered_at, 1, 10) BETWEEN ?2 AND ?3 AND (?4 = '' OR b.bill_type = ?4) "
-        "AND (?5 = '' OR b.bill_no LIKE '%' || ?5 || '%' ESCAPE '\\') "
-        "AND (?6 = '' OR b.booking_no LIKE '%' || ?6 || '%' ESCAPE '\\') "
+        "AND (?5 = '' OR contains_text(b.bill_no, ?5)) "
+        "AND (?6 = '' OR contains_text(b.booking_no, ?6)) "
         "ORDER BY b.delivered_at, b.bill_id",
-        p.branch, p.from, p.to, *service, containsLikePattern(trimmed(c.form.value("billNo"))),
-        containsLikePattern(trimmed(c.form.value("bookingNo"))));
+        p.branch, p.from, p.to, *service, trimmed(c.form.value("billNo")), trimmed(c.form.value("bookingNo")));
     JsonValue bills = JsonValue::array();
     while (q.next()) {
         const double total = q.real(4), delivered = q.real(5);
@@ -102,11 +101,10 @@ Reply pendingDeliveries(Context &c) {
         "LEFT JOIN users u ON u.user_id = e.user_id "
         "WHERE e.branch_code = ?1 AND substr(e.delivered_at, 1, 10) BETWEEN ?2 AND ?3 "
         "AND (?4 = '' OR e.service_type = ?4) "
-        "AND (?5 = '' OR COALESCE(b.bill_no, k.bill_no, '') LIKE '%' || ?5 || '%' ESCAPE '\\') "
-        "AND (?6 = '' OR COALESCE(k.booking_no, b.booking_no, '') LIKE '%' || ?6 || '%' ESCAPE '\\') "
+        "AND (?5 = '' OR contains_text(COALESCE(b.bill_no, k.bill_no, ''), ?5)) "
+        "AND (?6 = '' OR contains_text(COALESCE(k.booking_no, b.booking_no, ''), ?6)) "
         "ORDER BY e.delivered_at, e.event_id",
-        p.branch, p.from, p.to, *service, containsLikePattern(trimmed(c.form.value("billNo"))),
-        containsLikePattern(trimmed(c.form.value("bookingNo"))));
+        p.branch, p.from, p.to, *service, trimmed(c.form.value("billNo")), trimmed(c.form.value("bookingNo")));
     JsonValue bills = JsonValue::array();
     while (q.next()) {
         bills.push(JsonValue{{"delivered_at", q.text(0)},
@@ -164,27 +162,28 @@ Reply bookingsReport(Context &c) {
         "COALESCE((SELECT SUM(i.deliv_qty) FROM booking_items i WHERE i.booking_id = k.booking_id), 0) AS deliv_qty, "
         "CASE WHEN k.bill_id IS NOT NULL THEN (SELECT b.grand_amt_paise FROM bills b WHERE b.bill_id = k.bill_id) "
         "ELSE COALESCE(k.payable_paise, 0) END AS total_paise, "
-        "(SELECT COALESCE(SUM(l.paid_paise), 0) FROM client_ledger l WHERE (k.bill_id IS NOT NULL AND l.bill_id = k.bill_id) "
+        "(SELECT COALESCE(SUM(l.paid_paise), 0) FROM client_ledger l WHERE (k.bill_id IS NOT NULL AND l.bill_id = "
+        "k.bill_id) "
         "OR (l.kind = 'booking_delivery' AND l.booking_no = k.booking_no)) AS paid_paise, "
         "COALESCE((SELECT l.mop FROM client_ledger l WHERE ((k.bill_id IS NOT NULL AND l.bill_id = k.bill_id) "
         "OR (l.kind = 'booking_delivery' AND l.booking_no = k.booking_no)) AND l.mop <> '' "
         "ORDER BY l.entry_id DESC LIMIT 1), '') AS mop "
         "FROM bookings k WHERE k.branch_code = ?1 AND k.pickup_date BETWEEN ?2 AND ?3), "
-        "s AS (SELECT *, CASE WHEN total_paise > 0 AND paid_paise >= total_paise THEN 'Paid' ELSE 'Pending' END AS paid_status "
+        "s AS (SELECT *, CASE WHEN total_paise > 0 AND paid_paise >= total_paise THEN 'Paid' ELSE 'Pending' END AS "
+        "paid_status "
         "FROM r) "
         "SELECT booking_no, billing_required, pickup_date, pickup_time, paid_status, tot_qty, deliv_qty, total_paise, "
         "paid_paise, mop, status, service_type, client_name, client_mobile FROM s "
         "WHERE (?4 = '' OR service_type = ?4) "
         "AND (?5 IN ('', 'All') OR (?5 = 'Bills' AND bill_id IS NOT NULL) OR (?5 = 'No Bills' AND bill_id IS NULL)) "
         "AND (?6 IN ('', 'All') OR paid_status = ?6) AND (?7 = '' OR status = ?7) "
-        "AND (?8 = '' OR client_name LIKE '%' || ?8 || '%' ESCAPE '\\') "
-        "AND (?9 = '' OR client_mobile LIKE '%' || ?9 || '%' ESCAPE '\\') "
-        "AND (?10 = '' OR booking_no LIKE '%' || ?10 || '%' ESCAPE '\\') "
+        "AND (?8 = '' OR contains_text(client_name, ?8)) "
+        "AND (?9 = '' OR contains_text(client_mobile, ?9)) "
+        "AND (?10 = '' OR contains_text(booking_no, ?10)) "
         "AND (?11 < 0 OR total_paise >= ?11) AND (?12 < 0 OR total_paise <= ?12) "
         "ORDER BY pickup_date, pickup_time, booking_id",
-        p.branch, p.from, p.to, *service, process, paid, *work, containsLikePattern(trimmed(c.form.value("clientName"))),
-        containsLikePattern(trimmed(c.form.value("mobileNo"))), containsLikePattern(trimmed(c.form.value("bookingNo"))),
-        minPaise, maxPaise);
+        p.branch, p.from, p.to, *service, process, paid, *work, trimmed(c.form.value("clientName")),
+        trimmed(c.form.value("mobileNo")), trimmed(c.form.value("bookingNo")), minPaise, maxPaise);
     JsonValue bills = JsonValue::array();
     while (q.next()) {
         bills.push(JsonValue{{"booking_no", q.text(0)},
@@ -230,9 +229,9 @@ Reply employeeHistory(Context &c) {
         "JOIN bills b ON b.bill_id = s.bill_id WHERE b.branch_code = ?1 AND ?4 IN ('Bill', 'All')) h "
         "LEFT JOIN users u ON u.user_id = h.user_id "
         "WHERE substr(changed_at, 1, 10) BETWEEN ?2 AND ?3 AND (?5 = '' OR h.user_id = ?5) "
-        "AND (?6 = '' OR reference_no LIKE '%' || ?6 || '%' ESCAPE '\\') "
+        "AND (?6 = '' OR contains_text(reference_no, ?6)) "
         "ORDER BY changed_at, part, id",
-        p.branch, p.from, p.to, scope, employee, containsLikePattern(reference));
+        p.branch, p.from, p.to, scope, employee, reference);
     JsonValue history = JsonValue::array();
     while (q.next()) {
         const bool booking = q.text(1) == "booking";

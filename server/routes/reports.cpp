@@ -117,13 +117,12 @@ Reply summaryReport(Context &c) {
                                    " FROM bills "
                                    "WHERE branch_code = ?1 AND bill_date BETWEEN ?2 AND ?3 "
                                    "AND (?4 = '' OR bill_type = ?4) "
-                                   "AND (?5 = '' OR client_name LIKE '%' || ?5 || '%' ESCAPE '\\') "
-                                   "AND (?6 = '' OR booking_no LIKE '%' || ?6 || '%' ESCAPE '\\') "
-                                   "AND (?7 = '' OR bill_no LIKE '%' || ?7 || '%' ESCAPE '\\') "
+                                   "AND (?5 = '' OR contains_text(client_name, ?5)) "
+                                   "AND (?6 = '' OR contains_text(booking_no, ?6)) "
+                                   "AND (?7 = '' OR contains_text(bill_no, ?7)) "
                                    "AND (?8 < 0 OR grand_amt_paise >= ?8) AND (?9 < 0 OR grand_amt_paise <= ?9) "
                                    "ORDER BY bill_date, bill_time, bill_id";
-    auto q = c.db.query(sql.c_str(), branch, f.from, f.to, type, containsLikePattern(client), containsLikePattern(booking),
-        containsLikePattern(billNo), minPaise, maxPaise);
+    auto q = c.db.query(sql.c_str(), branch, f.from, f.to, type, client, booking, billNo, minPaise, maxPaise);
     JsonValue bills = JsonValue::array();
     while (q.next()) {
         JsonValue row{{"booking_no", q.text(0)}};
@@ -144,12 +143,11 @@ Reply detailReport(Context &c) {
                                    ", b.bill_type FROM bill_items i JOIN bills b ON b.bill_id = i.bill_id "
                                    "WHERE b.branch_code = ?1 AND b.bill_date BETWEEN ?2 AND ?3 "
                                    "AND (?4 = '' OR b.bill_type = ?4) "
-                                   "AND (?5 = '' OR b.client_name LIKE '%' || ?5 || '%' ESCAPE '\\') "
-                                   "AND (?6 = '' OR b.bill_no LIKE '%' || ?6 || '%' ESCAPE '\\') "
+                                   "AND (?5 = '' OR contains_text(b.client_name, ?5)) "
+                                   "AND (?6 = '' OR contains_text(b.bill_no, ?6)) "
                                    "AND (?7 < 0 OR i.amount_paise >= ?7) AND (?8 < 0 OR i.amount_paise <= ?8) "
                                    "ORDER BY b.bill_date, b.bill_time, b.bill_id, i.bill_item_no";
-    auto q = c.db.query(sql.c_str(),
-        f.branch, f.from, f.to, f.type, containsLikePattern(f.client), containsLikePattern(f.billNo), f.minPaise, f.maxPaise);
+    auto q = c.db.query(sql.c_str(), f.branch, f.from, f.to, f.type, f.client, f.billNo, f.minPaise, f.maxPaise);
     JsonValue bills = JsonValue::array();
     while (q.next()) {
         JsonValue row = JsonValue::object();

@@ -76,8 +76,6 @@ Reply refusal(std::string_view message, int status = 200);
 Reply success(std::initializer_list<std::pair<std::string_view, JsonValue>> members = {});
 
 std::string trimmed(std::string_view text);
-// A LIKE pattern (with ESCAPE '\') that finds `text` anywhere, its own % _ and \ taken literally.
-std::string containsLikePattern(std::string_view text);
 bool isDigits(std::string_view text, size_t length);  // exactly `length` ASCII digits
 
 // The branch of an existing user; nothing for an unknown user id.

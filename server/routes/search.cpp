@@ -42,9 +42,6 @@ std::string onlyDigits(std::string_view text) {
     return out;
 }
 
-// LIKE pattern of a fragment found anywhere: "%", "_" and "\" are matched as themselves.
-std::string containsPattern(std::string_view fragment) { return "%" + containsLikePattern(fragment) + "%"; }
-
 struct Found {
     std::int64_t billId;
     std::string billNo, billType, workStatus, billDate, clientName, mobile;
@@ -145,10 +142,10 @@ Reply allBillsSearch(Context &c) {
     std::deque<Found> rows;
     auto q = c.db.query(
         (std::string(kFoundColumns) +
-         "WHERE b.branch_code = ? AND b.bill_date BETWEEN ? AND ? AND (? = '' OR b.bill_no LIKE ? ESCAPE '\\') "
+         "WHERE b.branch_code = ? AND b.bill_date BETWEEN ? AND ? AND (? = '' OR contains_text(b.bill_no, ?)) "
          "AND (? IS NULL OR b.grand_amt_paise >= ?) AND (? IS NULL OR b.grand_amt_paise <= ?)")
             .c_str(),
-        branch, from, to, billNo, containsPattern(billNo), minPaise, minPaise, maxPaise, maxPaise);
+        branch, from, to, billNo, billNo, minPaise, minPaise, maxPaise, maxPaise);
     while (q.next()) {
         Found f = foundFromRow(q);
         if (!kinds.empty() && std::none_of(kinds.begin(), kinds.end(), [&](const BillKindSpec *k) { return f.billType == k->billType; }))

@@ -45,12 +45,13 @@ Reply billStatusReport(Context &c) {
                                    " FROM bills "
                                    "WHERE branch_code = ?1 AND bill_date BETWEEN ?2 AND ?3 "
                                    "AND (?4 = '' OR bill_type = ?4) "
-                                   "AND (?5 = '' OR client_name LIKE '%' || ?5 || '%' ESCAPE '\\') "
-                                   "AND (?6 = '' OR bill_no LIKE '%' || ?6 || '%' ESCAPE '\\') "
+                                   "AND (?5 = '' OR contains_text(client_name, ?5)) "
+                                   "AND (?6 = '' OR contains_text(bill_no, ?6)) "
                                    "AND (?7 < 0 OR grand_amt_paise >= ?7) AND (?8 < 0 OR grand_amt_paise <= ?8) "
-                                   "AND (?9 = '' OR " + kStatusWordSql + " = ?9) ORDER BY bill_date, bill_time, bill_id";
-    auto q = c.db.query(sql.c_str(), f.branch, f.from, f.to, f.type, containsLikePattern(f.client), containsLikePattern(f.billNo), f.minPaise, f.maxPaise,
-        status);
+                                   "AND (?9 = '' OR " +
+                                   kStatusWordSql + " = ?9) ORDER BY bill_date, bill_time, bill_id";
+    auto q =
+        c.db.query(sql.c_str(), f.branch, f.from, f.to, f.type, f.client, f.billNo, f.minPaise, f.maxPaise, status);
     JsonValue bills = JsonValue::array();
     while (q.next()) {
         JsonValue row = JsonValue::object();
