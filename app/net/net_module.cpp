@@ -65,17 +65,30 @@ ApiResult shutDownFailure() {
     return r;
 }
 
+// How long the program keeps a connection it has left idle, in whole seconds (the attribute's
+// unit). A server closes an idle kept-alive connection after a few seconds of its own (the
+// stand-in after 2 s, many servers after 5 s); a request sent just as it does finds the
+// connection closed under it, and a write then has an unknown outcome. Dropping the idle
+// connection first, after 1 s, means the program never sends on one a server of 2 s or more
+// is closing; 0 would close every connection after its request and give up the reuse a
+// screen's burst of loads (and a write and its reload) gets, with a new TCP and TLS
+// handshake for each request.
+constexpr int kIdleConnectionSeconds = 1;
+
 QNetworkRequest makeRequest(const QUrl& url) {
     QNetworkRequest req(url);
     req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    req.setAttribute(QNetworkRequest::ConnectionCacheExpiryTimeoutSecondsAttribute, kIdleConnectionSeconds);
     return req;
 }
 
-// A request body that can be read only once. Qt silently sends a request
-// again when the server drops the connection before answering; for a POST
-// that creates a bill or takes a payment that would book it twice. Qt must
-// rewind the body to resend it, so refusing the rewind turns the resend into
-// an error that the caller sees as a network failure. A read is sent again by
+// A request body that Qt reads once and can never rewind. Qt sends a request
+// again by itself (up to three times) when the connection closes before the
+// answer; for a POST that creates a bill or takes a payment that would book
+// it twice. Qt must rewind the body to send it again, so refusing every rewind
+// turns the resend into ContentReSendError, which the caller sees as a
+// network failure. Every rewind, not only one after bytes were read: Qt never
+// reads an empty body, and resent an empty POST. A read is sent again by
 // readTwice instead, once, with a body of its own.
 class OneShotBody : public QIODevice {
 public:
@@ -83,13 +96,9 @@ public:
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
     qint64 size() const override { return bytes_.size(); }
-    bool seek(qint64 pos) override {
-        if (started_ && pos != pos_) return false;
-        if (pos < 0 || pos > bytes_.size() || !QIODevice::seek(pos)) return false;
-        pos_ = pos;
-        return true;
-    }
-    bool reset() override { return seek(0); }
+    // Forward only: a seek to where the body already stands is no rewind.
+    bool seek(qint64 pos) override { return pos == pos_ && QIODevice::seek(pos); }
+    bool reset() override { return false; }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override {
@@ -97,7 +106,6 @@ protected:
         if (n <= 0) return 0;
         std::memcpy(data, bytes_.constData() + pos_, size_t(n));
         pos_ += n;
-        started_ = true;
         return n;
     }
     qint64 writeData(const char*, qint64) override { return -1; }
@@ -105,7 +113,6 @@ protected:
 private:
     QByteArray bytes_;
     qint64 pos_ = 0;
-    bool started_ = false;  // once bytes went out, the body cannot be rewound
 };
 
 QNetworkReply* postOnce(QNetworkAccessManager* nam, QNetworkRequest req, const QByteArray& body) {

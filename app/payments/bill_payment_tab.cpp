@@ -486,10 +486,20 @@ QCoro::Task<> BillPaymentTab::runShortcut(int key) {
             if (self && !state_->hasError() && state_->loaded() && !state_->deliveredOrVoid())
                 form_->moveFocus(PaymentFocus::PaidFieldSelected);
             co_return;
-        case Qt::Key_D:
+        case Qt::Key_D: {
             if (state_->loaded()) state_->deliveredQty = form_->field(BillPaymentForm::Field::DeliveredQty)->text();
-            co_await state_->deliverBill();
+            // The task runs at once, up to its request or its refusal.
+            QCoro::Task<> delivery = state_->deliverBill();
+            // A delivery on its way makes Delivered the busy action: it holds the focus while the
+            // delivery and its check run, and keeps it after the outcome, so that Return presses it
+            // again (a check after a lost answer), not the serial's look-up. A delivered bill, read
+            // again, puts the focus in the serial itself.
+            const bool sending = state_->delivering;
+            if (sending) form_->moveFocus(PaymentFocus::DeliverButton);
+            co_await std::move(delivery);
+            if (sending) co_return;
             break;
+        }
         case Qt::Key_S: co_await state_->shareBill(); break;
         case Qt::Key_P: co_await state_->printBill(); break;
         default: co_return;

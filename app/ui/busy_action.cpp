@@ -170,9 +170,14 @@ bool BusyAction::eventFilter(QObject* obj, QEvent* ev) {
                 return true;
             }
             break;
+        case QEvent::MouseButtonDblClick:
+            // A double click's second press (Qt gives it to the widget as this event, in place of
+            // a press) is the same action as its first, busy or not: a first request answered
+            // before it came has left the button idle, and it would send again.
+            ev->accept();
+            return true;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
         case QEvent::Shortcut:
             if (busy_) {
                 ev->accept();

@@ -17,7 +17,10 @@ namespace app {
 // its shortcut and clicks without acting on them. Should the button still be
 // hidden meanwhile (its form behind a spinner), the focus waits on a stand-in
 // that does nothing with Return, and comes back to the button once the
-// request has ended, unless the user has put it somewhere since.
+// request has ended, unless the user has put it somewhere since. A double
+// click is one press: its second press does nothing, also when the first
+// press's request has already ended (a quick answer), so a double click never
+// sends twice.
 class BusyAction : public QObject {
     Q_OBJECT
 public:

@@ -104,24 +104,44 @@ TEST(ApiClient, BadAddressIsAFailureNotACrash) {
     EXPECT_NE(r.failure, ApiFailure::None);
 }
 
-// A POST that changes data is sent once even when the server drops the
-// connection without answering, on a fresh and on a reused connection.
-TEST(ApiClient, DroppedConnectionNeverResendsAPost) {
-    ScriptedServer server;
-    testsupport::useServer(server.baseUrl());
-    server.on(kPath, Answer::closed());
-    const app::FormFields bill{{QStringLiteral("bill_no"), QStringLiteral("17")}};
-    ApiResult r = testsupport::run(ApiClient::instance().postForm(kPath, bill, 5s));
-    EXPECT_EQ(r.failure, ApiFailure::Network);
-    EXPECT_EQ(server.count(kPath), 1);
+// A request that changes data goes out once even when the server closes the connection as the
+// request arrives, on a fresh and on a kept-alive connection, whatever its body: fields, none at
+// all (Qt never reads an empty body, and used to send it again by itself) or an upload.
+TEST(ApiClient, AWriteIsNeverSentAgainByTheNetworkLayer) {
+    enum class Write { Fields, NoFields, Upload };
+    const struct {
+        const char* what;
+        Write write;
+    } cases[] = {{"form with fields", Write::Fields}, {"form without fields", Write::NoFields}, {"upload", Write::Upload}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedServer server;
+        testsupport::useServer(server.baseUrl());
+        const auto send = [&](const QString& path) {
+            ApiClient& api = ApiClient::instance();
+            const app::FormFields bill{{QStringLiteral("bill_no"), QStringLiteral("17")}};
+            switch (c.write) {
+                case Write::Fields: return testsupport::run(api.postForm(path, bill, 5s));
+                case Write::NoFields: return testsupport::run(api.postForm(path, {}, 5s));
+                case Write::Upload: {
+                    const QList<app::UploadFile> files{{QStringLiteral("logo"), QStringLiteral("logo.png"), "PNG"}};
+                    return testsupport::run(api.postMultipart(path, bill, files, 5s));
+                }
+            }
+            return ApiResult{};
+        };
+        // Every request to kPath finds its connection closed, Qt's own resends too.
+        server.on(kPath, Answer::closed());
+        EXPECT_EQ(send(kPath).failure, ApiFailure::Network);
+        EXPECT_EQ(server.count(kPath), 1);
 
-    const QString other = QStringLiteral("/other.php");
-    server.on(other, Answer::json(R"({"ok":true})"));
-    r = testsupport::run(ApiClient::instance().postForm(other, {}, 5s));
-    EXPECT_EQ(r.failure, ApiFailure::None);
-    r = testsupport::run(ApiClient::instance().postForm(kPath, bill, 5s));
-    EXPECT_EQ(r.failure, ApiFailure::Network);
-    EXPECT_EQ(server.count(kPath), 2);
+        // On a kept-alive connection: one write answered, then the closed one.
+        const QString other = QStringLiteral("/other.php");
+        server.on(other, Answer::json(R"({"ok":true})"));
+        ASSERT_EQ(send(other).failure, ApiFailure::None);
+        EXPECT_EQ(send(kPath).failure, ApiFailure::Network);
+        EXPECT_EQ(server.count(kPath), 2);
+    }
 }
 
 // A kept-alive connection that closes before any byte of the answer, as when the server closes it
@@ -129,7 +149,7 @@ TEST(ApiClient, DroppedConnectionNeverResendsAPost) {
 // download) is sent once more and answered; a write is sent once, and its failure leaves the
 // outcome to its caller. A read is not sent a third time, nor again once its answer had begun.
 TEST(ApiClient, AConnectionClosedBeforeTheAnswerResendsOnlyReadsAndOnce) {
-    enum class Call { Write, FormRead, Get, Download };
+    enum class Call { Write, EmptyWrite, FormRead, EmptyRead, Get, Download };
     const QByteArray ok = R"({"status":"success"})";
     const struct {
         const char* what;
@@ -142,6 +162,10 @@ TEST(ApiClient, AConnectionClosedBeforeTheAnswerResendsOnlyReadsAndOnce) {
         {"GET", Call::Get, {Answer::closed()}, 2, ApiFailure::None},
         {"download", Call::Download, {Answer::closed()}, 2, ApiFailure::None},
         {"write", Call::Write, {Answer::closed()}, 1, ApiFailure::Network},
+        {"write without fields", Call::EmptyWrite, {Answer::closed()}, 1, ApiFailure::Network},
+        {"form read without fields", Call::EmptyRead, {Answer::closed()}, 2, ApiFailure::None},
+        {"form read without fields closed twice", Call::EmptyRead, {Answer::closed(), Answer::closed()}, 2,
+         ApiFailure::Network},
         {"form read closed twice", Call::FormRead, {Answer::closed(), Answer::closed()}, 2, ApiFailure::Network},
         {"form read whose answer began", Call::FormRead, {Answer::cut(ok, 5)}, 1, ApiFailure::Network},
     };
@@ -155,7 +179,9 @@ TEST(ApiClient, AConnectionClosedBeforeTheAnswerResendsOnlyReadsAndOnce) {
             ApiClient& api = ApiClient::instance();
             switch (c.call) {
                 case Call::Write: return testsupport::run(api.postForm(kPath, fields, 5s));
+                case Call::EmptyWrite: return testsupport::run(api.postForm(kPath, {}, 5s));
                 case Call::FormRead: return testsupport::run(api.postRead(kPath, fields, 5s));
+                case Call::EmptyRead: return testsupport::run(api.postRead(kPath, {}, 5s));
                 case Call::Get: return testsupport::run(api.get(kPath, fields, 5s));
                 case Call::Download: return testsupport::run(api.download(server.baseUrl() + kPath, 5s));
             }
@@ -168,9 +194,34 @@ TEST(ApiClient, AConnectionClosedBeforeTheAnswerResendsOnlyReadsAndOnce) {
         EXPECT_EQ(r.failure, c.failure) << r.errorText.toStdString();
         EXPECT_EQ(server.count(kPath), 1 + c.requests);
         if (c.failure == ApiFailure::None) EXPECT_EQ(r.body, ok);
-        if (c.call != Call::Get && c.call != Call::Download)
+        if (c.call == Call::Write || c.call == Call::FormRead)
             for (const auto& req : server.requests()) EXPECT_EQ(ScriptedServer::formFields(req.body), fields);
     }
+}
+
+// The program drops a connection it left idle before a server closes it (the stand-in after 2 s,
+// many servers after 5 s), so a write after a longer pause goes out on a new connection and is
+// answered instead of meeting the server's close as it arrives: the server here closes every
+// connection idle for 2 s when the next request comes on it.
+TEST(ApiClient, AWriteAfterAPauseLongerThanTheServersIdleCloseIsAnswered) {
+    ScriptedServer server;
+    testsupport::useServer(server.baseUrl());
+    server.closeIdleAfter(2s);
+    server.on(kPath, Answer::json(R"({"status":"success"})"));
+    const app::FormFields fields{{QStringLiteral("bill_no"), QStringLiteral("17")}};
+    ASSERT_EQ(testsupport::run(ApiClient::instance().postForm(kPath, fields, 5s)).failure, ApiFailure::None);
+    for (const app::FormFields& sent : {fields, app::FormFields{}}) {
+        // A pause longer than the server's idle close, which the program's own close of its idle
+        // connection ends within.
+        QElapsedTimer pause;
+        pause.start();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return server.openConnections() == 0 && pause.elapsed() > 2200; }));
+        const ApiResult r = testsupport::run(ApiClient::instance().postForm(kPath, sent, 5s));
+        EXPECT_EQ(r.failure, ApiFailure::None) << r.errorText.toStdString();
+        EXPECT_EQ(r.body, R"({"status":"success"})");
+    }
+    EXPECT_EQ(server.closedOnArrival(), 0);
+    EXPECT_EQ(server.count(kPath), 3);
 }
 
 // A POST without fields carries no body and no content type, and says so

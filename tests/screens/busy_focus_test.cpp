@@ -804,4 +804,61 @@ TEST_F(BusyFocus, AfterNotSavedTheFocusIsOnTheActionAndReturnSendsAgain) {
         QStringLiteral("Blue River"));
 }
 
+// A delivery pressed with Ctrl+D (here from the serial field) whose answer is lost and whose
+// check gets no answer either ("Could not find out whether it was saved."): Delivered holds the
+// focus while it runs, a Return meanwhile does nothing, and after the outcome the focus stays on
+// Delivered, so that the next Return runs the check again (which finds the bill delivered and
+// sends nothing) instead of looking the bill up again from the serial field.
+TEST_F(BusyFocus, AfterALostDeliveryTheFocusStaysOnDeliveredAndReturnChecksAgain) {
+    const QString deliverPath = app::BillPaymentTabState::kDeliverPath;
+    const QString lookUpPath = app::BillPaymentTabState::kLookupPath;
+    open(dashtest::Ctx{}, QSize(1280, 900));
+    ASSERT_TRUE(testsupport::showActive(frame.get()));
+    scriptLoads();
+    nav()->push(app::makePayments(kOwner));
+    auto* tab = page<app::BillPaymentTab>();
+    ASSERT_NE(tab, nullptr);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return tab->loadButton()->isVisible(); }));
+    enter(tab->typeButton());
+    pick(QStringLiteral("Dry Clean"));
+    type(tab->serialField(), QStringLiteral("7"));
+    testsupport::keyClick(tab->serialField(), Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return tab->state()->loaded() && !tab->state()->loading; }));
+    type(tab->form()->field(app::BillPaymentForm::Field::CurrentPaid), QStringLiteral("400"));
+    enter(tab->form()->modeButton());
+    pick(QStringLiteral("Cash"));
+
+    // The answer is lost, and so is every read of the check; the check's first read waits.
+    server.on(deliverPath, Answer::closed());
+    server.on(lookUpPath, Answer::closed());
+    server.queue(lookUpPath, Answer::closed().heldBack());
+    const int lookUps = server.count(lookUpPath);
+    QAbstractButton* deliver = tab->form()->deliverButton();
+    testsupport::inLoop([&] { tab->serialField()->setFocus(Qt::OtherFocusReason); });
+    testsupport::keyClick(tab->serialField(), Qt::Key_D, Qt::ControlModifier);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(lookUpPath) == lookUps + 1; }));
+    EXPECT_EQ(server.count(deliverPath), 1);
+    EXPECT_TRUE(testsupport::focusedIn(deliver));
+    EXPECT_TRUE(app::BusyAction::isBusy(deliver));
+    pressReturn();
+    EXPECT_TRUE(tab->state()->loaded()) << "Return looked the bill up again";
+    EXPECT_EQ(server.release(lookUpPath), 1);
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return notices().contains(app::WriteCheck::kStillUnknownText) && !app::BusyAction::isBusy(deliver); }))
+        << notices().join(QStringLiteral(" | ")).toStdString();
+    ASSERT_TRUE(testsupport::focusedIn(deliver))
+        << "focus on "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+
+    // The bill reads delivered now: Return checks first, finds it, and sends nothing more.
+    server.on(lookUpPath, Answer::json(R"({"success":true,"bill_id":41,"bill_no":"BR01/2025-26/0007",
+ "fy_year":"2025-26","bill_date":"2025-04-03","deliv_date":"3/4/25","client_name":"Asha Rao","work_status":"Delivered",
+ "tot_qty":"12","deliv_qty":"12","bill_amt":"423.73","gst_amt":"76.27","grand_amt":"500","pend_amt":"0","adv_amt":"0"})"));
+    pressReturn();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return notices().contains(QStringLiteral("Bill Delivered Successfully!")); }))
+        << notices().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(server.count(deliverPath), 1);
+    EXPECT_EQ(notices().count(app::WriteCheck::kCheckingText), 2);
+}
+
 }  // namespace TEST_FILE_SCOPE

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QWindow>
 
 #include "shell/write_check.h"
 #include "fake_plugins.h"
@@ -508,6 +509,49 @@ TEST(GstDetails, RefusalsShowTheirTexts) {
         EXPECT_EQ(h.notices(), QStringList{c.notice});
         EXPECT_TRUE(FakePlugins::instance().sounds.isEmpty());
     }
+}
+
+// A double click on Save Changes saves once, also when the first save's answer is in before the
+// double click's second press (a server that answers within a few milliseconds): the window
+// system's own events, as QTest makes them, with a clock of the test's own so that the second
+// press falls within the double-click interval whenever the machine lets it arrive. A click of
+// its own, later, saves again.
+TEST(GstDetails, ADoubleClickSavesOnceAlsoWhenTheFirstAnswerComesBetweenItsPresses) {
+    Harness<app::GSTScreen> h([](ScriptedServer& s) {
+        s.on(kGetGst, Answer::json(kGst));
+        s.on(kUpdateGst, Answer::json(R"({"status":"success"})"));
+    });
+    h.open(new app::GSTScreen(QStringLiteral("BR01"), QStringLiteral("Standard")));
+    QPushButton* save = h.screen->saveButton();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !h.screen->loading() && save->isVisible() && save->isEnabled(); }));
+    QWindow* window = save->window()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    const QPointF at = save->mapTo(save->window(), save->rect().center());
+    int clock = QTest::lastMouseTimestamp + 1000;
+    const auto mouse = [&](QEvent::Type type) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+        const int time = ++clock;
+        testsupport::inLoop([&] {
+            qt_handleMouseEvent(window, at, window->mapToGlobal(at), held, Qt::LeftButton, type, Qt::NoModifier, time);
+        });
+    };
+    const auto saved = [&](int n) { return h.server.count(kUpdateGst) == n && !h.screen->saving(); };
+    mouse(QEvent::MouseButtonPress);
+    mouse(QEvent::MouseButtonRelease);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return saved(1); }));
+    // The second press, a millisecond later on the events' clock: Qt makes the pair a double click.
+    mouse(QEvent::MouseButtonPress);
+    mouse(QEvent::MouseButtonRelease);
+    // A save it started would run now; the one request, and one notice.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !h.screen->saving(); }));
+    EXPECT_EQ(h.server.count(kUpdateGst), 1);
+    EXPECT_EQ(h.notices(), QStringList{kindText(NoticeKind::success, "GST details updated successfully!")});
+
+    clock += QTest::mouseDoubleClickInterval;
+    mouse(QEvent::MouseButtonPress);
+    mouse(QEvent::MouseButtonRelease);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return saved(2); }));
+    QTest::lastMouseTimestamp = clock + QTest::mouseDoubleClickInterval;
 }
 
 // ---- Cloth rates -------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 namespace testsupport {
 
 ScriptedServer::ScriptedServer() : server_(new QTcpServer(this)) {
+    clock_.start();
     server_->listen(QHostAddress::LocalHost, 0);
     connect(server_, &QTcpServer::newConnection, this, &ScriptedServer::onConnection);
 }
@@ -51,9 +52,12 @@ QList<QPair<QString, QString>> ScriptedServer::formFields(const QByteArray& body
 
 void ScriptedServer::onConnection() {
     while (QTcpSocket* s = server_->nextPendingConnection()) {
+        open_.insert(s);
         connect(s, &QTcpSocket::readyRead, this, [this, s] { onData(s); });
         connect(s, &QTcpSocket::disconnected, this, [this, s] {
             buffers_.remove(s);
+            lastAnswerAt_.remove(s);
+            open_.remove(s);
             s->deleteLater();
         });
     }
@@ -84,6 +88,15 @@ void ScriptedServer::onData(QTcpSocket* s) {
         buf.remove(0, end + 4 + length);
         requests_.append(req);
         emit requestReceived(req.path);
+        if (idleClose_.count() > 0 && lastAnswerAt_.contains(s) &&
+            clock_.elapsed() - lastAnswerAt_.value(s) >= idleClose_.count()) {
+            ++closedOnArrival_;
+            buffers_.remove(s);
+            lastAnswerAt_.remove(s);
+            open_.remove(s);
+            s->abort();
+            return;
+        }
         respond(s, req);
     }
 }
@@ -100,10 +113,11 @@ void ScriptedServer::respond(QTcpSocket* s, const RecordedRequest& req) {
         a = Answer::json(R"({"status":"error","message":"not scripted"})", 404);
 
     QPointer<QTcpSocket> sock(s);
-    auto send = [sock, a] {
+    auto send = [this, sock, a] {
         if (!sock) return;
         if (a.never) return;
         if (a.close) {
+            open_.remove(sock);
             sock->abort();
             return;
         }
@@ -111,6 +125,7 @@ void ScriptedServer::respond(QTcpSocket* s, const RecordedRequest& req) {
         head += a.noLength ? QByteArray("\r\nConnection: close\r\n\r\n")
                            : "\r\nContent-Length: " + QByteArray::number(a.body.size()) + "\r\nConnection: keep-alive\r\n\r\n";
         sock->write(head);
+        lastAnswerAt_.insert(sock, clock_.elapsed());
         if (a.cutAfter >= 0) {
             sock->write(a.body.left(a.cutAfter));
             sock->disconnectFromHost();  // after what was written

@@ -1,8 +1,10 @@
 #pragma once
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <chrono>
 #include <functional>
@@ -81,6 +83,13 @@ public:
     bool scriptsSilence() const;
     // Sends the held answers of `path` (see Answer::held); gives how many were sent.
     int release(const QString& path);
+    // A server that closes a kept-alive connection idle for `idle` since its last answer, met at
+    // its worst: a request that arrives on such a connection finds it closed as it arrives (it is
+    // recorded, and counted in closedOnArrival, but not answered). Off (0) by default.
+    void closeIdleAfter(std::chrono::milliseconds idle) { idleClose_ = idle; }
+    int closedOnArrival() const { return closedOnArrival_; }
+    // The connections open now (a client that closes one is seen when its close arrives).
+    int openConnections() const { return int(open_.size()); }
 
 signals:
     void requestReceived(const QString& path);
@@ -97,6 +106,11 @@ private:
     QList<RecordedRequest> requests_;
     QHash<QTcpSocket*, QByteArray> buffers_;
     QHash<QString, QList<std::function<void()>>> held_;
+    std::chrono::milliseconds idleClose_{0};
+    QHash<QTcpSocket*, qint64> lastAnswerAt_;  // on `clock_`, per kept-alive connection
+    QElapsedTimer clock_;
+    int closedOnArrival_ = 0;
+    QSet<QTcpSocket*> open_;
 };
 
 }  // namespace testsupport
