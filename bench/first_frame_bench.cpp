@@ -42,13 +42,14 @@ struct Display {
     std::string display;   // ":N" under Xvfb
 };
 
-// A private Xvfb for the whole run.
+// A private Xvfb for the whole run; never reset between the children (a reset as one child
+// leaves would refuse the next one's connection).
 class Xvfb {
 public:
     Xvfb() {
         if (access("/usr/bin/Xvfb", X_OK) != 0) return;
         proc_ = std::make_unique<sbs::Child>(std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0",
-                                                                      "1920x1080x24", "-nolisten", "tcp"});
+                                                                      "1920x1080x24", "-nolisten", "tcp", "-noreset"});
         const auto line = proc_->waitLine(false, 30000, [](const std::string& l) { return !l.empty(); });
         if (line) display_ = ":" + line->first;
     }

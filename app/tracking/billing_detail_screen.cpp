@@ -793,13 +793,16 @@ QWidget* BillingDetailScreen::controls(QWidget* parent) {
         b->setAccessibleName(label);
         b->setCursor(Qt::PointingHandCursor);
         auto* inner = new QHBoxLayout(b);
+        // The button is never smaller than its label (the glyph's fallback font is taller at a
+        // larger text scale), nor lower than 40.
+        inner->setSizeConstraint(QLayout::SetMinimumSize);
         inner->setContentsMargins(14, 6, 14, 6);
+        inner->addStrut(40 - 12);
         auto* text = new QLabel(glyph + QStringLiteral("  <b><u>") + label.left(1) + QStringLiteral("</u></b>") + label.mid(1), b);
         text->setTextFormat(Qt::RichText);  // our own fixed label, never server text
         text->setStyleSheet(QStringLiteral("color:white;"));
         text->setAttribute(Qt::WA_TransparentForMouseEvents);
         inner->addWidget(text, 0, Qt::AlignCenter);
-        b->setMinimumHeight(40);
         b->setStyleSheet(theme::css("QPushButton{border-radius:20px;border:2px solid transparent;background:"
                                         "qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 @primary,stop:1 @accent);}"
                                         "QPushButton:hover{border-color:@tealFill;}QPushButton:focus{border-color:@navy;}"

@@ -6,8 +6,12 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <chrono>
 #include <memory>
 
@@ -179,27 +183,33 @@ protected:
     void loseAnswer(const QString& path, const QString& mode, int delayMs = 0) {
         app::FormFields fields{{QStringLiteral("path"), path}, {QStringLiteral("mode"), mode}};
         if (delayMs > 0) fields.append({QStringLiteral("delay_ms"), QString::number(delayMs)});
-        const app::ApiResult r = testsupport::run(
-            app::ApiClient::instance().postForm(QStringLiteral("/__test/lose_answer"), fields, std::chrono::seconds(60)));
-        ASSERT_EQ(r.status, 200) << r.body.toStdString();
+        control(QStringLiteral("/__test/lose_answer"), fields);
     }
 
-    // Ends the "dark" loss: the server takes requests again. Asked until it answers, since the
-    // connection the request goes on may be one the dark server closed.
-    void light() {
-        app::ApiResult r;
-        for (int attempt = 0; attempt < 5 && !(r.answered() && r.status == 200); ++attempt)
-            r = testsupport::run(
-                app::ApiClient::instance().postForm(QStringLiteral("/__test/light"), {}, std::chrono::seconds(60)));
-        ASSERT_EQ(r.status, 200) << r.errorText.toStdString();
-    }
+    // Ends the "dark" loss: the server takes requests again (test controls are never cut).
+    void light() { control(QStringLiteral("/__test/light"), {}); }
 
     // The next request to `path` finds its kept-alive connection closed as it arrives (the server's
     // test control): nothing of it is read, stored or answered.
     void closeKeptAlive(const QString& path) {
-        const app::ApiResult r = testsupport::run(app::ApiClient::instance().postForm(
-            QStringLiteral("/__test/close_kept_alive"), {{QStringLiteral("path"), path}}, std::chrono::seconds(60)));
-        ASSERT_EQ(r.status, 200) << r.body.toStdString();
+        control(QStringLiteral("/__test/close_kept_alive"), {{QStringLiteral("path"), path}});
+    }
+
+    // Posts a test control on a connection of its own, opened for it, and expects 200. Never on
+    // the program's connections: the stand-in closes a kept-alive one after 2 s idle, and a post
+    // that goes out on it as it closes is lost (a post is not sent again), while a fresh
+    // connection is one the server has just accepted.
+    void control(const QString& path, const app::FormFields& fields) {
+        QByteArray body;
+        for (const auto& [key, value] : fields)
+            body += (body.isEmpty() ? "" : "&") + QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
+        QNetworkAccessManager own;  // its own connections, none kept from an earlier request
+        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server->port()).arg(path)));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+        const std::unique_ptr<QNetworkReply> reply(own.post(request, body));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return reply->isFinished(); })) << path.toStdString();
+        ASSERT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200)
+            << path.toStdString() << ": " << reply->errorString().toStdString() << " " << reply->readAll().toStdString();
     }
 
     QTemporaryDir dataDir;  // the demo's data folder

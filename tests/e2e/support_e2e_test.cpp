@@ -116,11 +116,9 @@ TEST_F(SupportE2E, ATicketIsRaisedAnsweredRepliedToAndClosed) {
     EXPECT_EQ(tab->counter("New")->text(), QStringLiteral("1"));
 
     // The support side answers (the test control), and F5 shows it in progress.
-    const app::ApiResult answered = testsupport::run(app::ApiClient::instance().postForm(
-        QStringLiteral("/__test/support_answer"),
-        {{QStringLiteral("ticket_id"), QString::number(raised.ticketId)}, {QStringLiteral("note"), QStringLiteral("Cleaning the head helps")}},
-        5s));
-    ASSERT_EQ(answered.status, 200);
+    control(QStringLiteral("/__test/support_answer"),
+            {{QStringLiteral("ticket_id"), QString::number(raised.ticketId)}, {QStringLiteral("note"), QStringLiteral("Cleaning the head helps")}});
+    ASSERT_FALSE(HasFatalFailure());
     testsupport::keyClick(tab, Qt::Key_F5);
     ASSERT_TRUE(testsupport::waitUntil([&] { return tab->counter("Open")->text() == "1" && tab->state()->_countProgress() == 1; }, 10s));
 

@@ -26,7 +26,9 @@ WAIT = 60  # a deadline for what never comes; every wait ends on its event
 
 def start_xvfb(screen="2560x1440x24"):
     r, w = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", screen, "-nolisten", "tcp"],
+    # -noreset: an X server resets when its last client leaves (each case's program as it closes),
+    # and the next case's program, connecting meanwhile, is refused ("could not connect to display").
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", screen, "-nolisten", "tcp", "-noreset"],
                             pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                             preexec_fn=road._die_with_parent)
     os.close(w)

@@ -285,7 +285,9 @@ class Road:
 
     def _start_xvfb_once(self):
         r, w = os.pipe()
-        self._spawn("xvfb", ["Xvfb", "-displayfd", str(w), "-screen", "0", SCREEN, "-nolisten", "tcp"],
+        # -noreset: an X server resets when its last client leaves (here the xdpyinfo that finds
+        # it up), and a client that connects meanwhile is refused ("could not connect to display").
+        self._spawn("xvfb", ["Xvfb", "-displayfd", str(w), "-screen", "0", SCREEN, "-nolisten", "tcp", "-noreset"],
                     pass_fds=(w,))
         os.close(w)
         self.waiting = "Xvfb to name its display"

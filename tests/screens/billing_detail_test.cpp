@@ -17,6 +17,7 @@
 #include "loopback_printer.h"
 #include "payments/bill_payment_link_screen.h"
 #include "peer_readers.h"
+#include "press_again.h"
 #include "printing/services/bill_print_data_service.h"
 #include "printing/services/printer_config_repository.h"
 #include "printing/ui/bill_print_handover.h"
@@ -154,7 +155,6 @@ TEST_F(BillingDetail, LoadSendsItsFieldsAndShowsEverySection) {
 }
 
 TEST_F(BillingDetail, EveryLoadFailureShowsItsTextAndF5Retries) {
-    app::BillingDetailScreenState::setRequestLimitForTesting(300ms);
     struct Case {
         const char* name;
         Answer answer;
@@ -173,8 +173,11 @@ TEST_F(BillingDetail, EveryLoadFailureShowsItsTextAndF5Retries) {
     for (const Case& c : cases) {
         server.queueRead(kLoad, c.answer);
         const int before = server.count(kLoad);
+        // A short limit only for the load whose answer never comes; the retry's answer comes.
+        app::BillingDetailScreenState::setRequestLimitForTesting(c.answer.never ? testsupport::kSilenceLimit : 0ms);
         auto* s = open(bill(QStringLiteral("Workdone")));
         ASSERT_TRUE(testsupport::waitUntil([s] { return s->errorView()->isVisible(); })) << c.name;
+        app::BillingDetailScreenState::setRequestLimitForTesting(0ms);
         EXPECT_EQ(server.count(kLoad), before + testsupport::ScriptedServer::sendsOfRead(c.answer));
         if (c.partial)
             EXPECT_TRUE(s->errorText()->text().contains(QString::fromUtf8(c.expected))) << c.name << ": " << s->errorText()->text().toStdString();
@@ -373,7 +376,6 @@ TEST_F(BillingDetail, QuantityDialogPrefillsWarnsOncePerSpellAndUpdates) {
 }
 
 TEST_F(BillingDetail, QuantityUpdateOutcomesEachHaveTheirNotice) {
-    app::BillingDetailScreenState::setRequestLimitForTesting(300ms);
     struct Case {
         Answer answer;
         const char* notice;
@@ -391,6 +393,11 @@ TEST_F(BillingDetail, QuantityUpdateOutcomesEachHaveTheirNotice) {
     auto* s = open(bill(QStringLiteral("26")));  // "26" counts as delivered for this update alone
     for (const Case& c : cases) {
         server.queue(kQty, c.answer);
+        // Only the silent write gets a short limit; the bill's reload that
+        // checks it answers, so it gets the usual one back when the check begins.
+        app::BillingDetailScreenState::setRequestLimitForTesting(c.answer.never ? testsupport::kSilenceLimit : 0ms);
+        const testsupport::PressAgainOn usualLimit(frame->notices(),
+                                                   [] { app::BillingDetailScreenState::setRequestLimitForTesting(0ms); });
         // The last case's reload builds the screen's buttons anew.
         QPushButton* update = nullptr;
         ASSERT_TRUE(testsupport::waitUntil([&] { return (update = button(s, "UpdateDeliveredQty")) != nullptr; }))

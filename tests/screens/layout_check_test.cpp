@@ -83,6 +83,7 @@ protected:
         app::ReportState::setShowDelayForTesting(0);
         app::BillSummaryScreenState::setShowButtonsDelayForTesting(0);
         app::BillPaymentLinkScreenState::setButtonsDelayForTesting(0);
+        app::BillingDetailScreenState::setShowControlsDelayForTesting(0);
         app::ClothRateScreen::setDelaysForTesting(0, 0);
         server.on(app::BillPaymentLinkScreenState::kLookupPath, testsupport::Answer::json(billAnswer()));
         scriptLoads();
@@ -389,10 +390,16 @@ TEST_P(LayoutCheck, EveryScreenOfTheRouteTableFits) {
     checkScreen(QStringLiteral("Notifications"), app::makeNotificationsList(c), {{}, kClient});
     checkScreen(QStringLiteral("BookingDetail"), app::makeBookingDetail(c, QStringLiteral("BK-17")), {{}, kClient});
     checkScreen(QStringLiteral("PrinterSettings"), app::makePrinterSettings());
+    // Looked at with its Share, Pdf and Print shown (they come a moment after the screen).
     checkScreen(QStringLiteral("BillDetail"),
                 app::makeBillDetail(c, kBillNo, QStringLiteral("Dry Clean"), QStringLiteral("Pending"), kClient,
                                     QStringLiteral("9876543210"), QStringLiteral("12, गांधी नगर, पुणे")),
-                {{}, QStringLiteral("कुर्ता पायजामा")});
+                {[&] {
+                     auto* top = nav()->top();
+                     auto* controls = top ? top->findChild<QWidget*>(QStringLiteral("DetailControls")) : nullptr;
+                     return controls && controls->isVisible();
+                 },
+                 QStringLiteral("कुर्ता पायजामा")});
     QWidget* link = app::makeBillPaymentLink(c.userId, c.branchCode, c.loginType, kBillNo, QStringLiteral("Dry Clean"));
     const QPointer<QWidget> linkScreen(link);
     checkScreen(QStringLiteral("BillPaymentLink"), link,

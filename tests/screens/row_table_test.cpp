@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -287,9 +288,25 @@ TEST(RowTable, ColumnsSharingTheRoomSpanTheViewAndTheHeadingStaysOverTheRows) {
 
     QHeaderView* top = view->horizontalHeader();
     QScrollBar* sideways = view->horizontalScrollBar();
+    // A cell's left edge in the view's own coordinates, from the rows and from the heading.
+    const auto rowEdge = [&](int c) {
+        return view->viewport()->geometry().left() + view->visualRect(view->rows()->index(0, c)).left();
+    };
+    const auto headingEdge = [&](int c) { return top->geometry().left() + top->sectionViewportPosition(c); };
+    // After a resize or new rows the view lays out its bars, columns and heading
+    // over later turns of the loop: each look waits until that has come, then checks.
+    const auto headingOverRows = [&] {
+        if (top->geometry().left() != view->viewport()->geometry().left() || top->width() != view->viewport()->width() ||
+            top->offset() != sideways->value())
+            return false;
+        for (int c = 0; c < 3; ++c)
+            if (view->columnWidth(c) < least[c] || top->sectionSize(c) != view->columnWidth(c) || rowEdge(c) != headingEdge(c))
+                return false;
+        return true;
+    };
     const auto expectHeadingOverRows = [&](const char* when) {
         SCOPED_TRACE(when);
-        testsupport::pump(20);
+        testsupport::waitUntil(headingOverRows);
         // The heading stands over the viewport, as wide, scrolled as far as the rows.
         EXPECT_EQ(top->geometry().left(), view->viewport()->geometry().left());
         EXPECT_EQ(top->width(), view->viewport()->width());
@@ -298,19 +315,20 @@ TEST(RowTable, ColumnsSharingTheRoomSpanTheViewAndTheHeadingStaysOverTheRows) {
             SCOPED_TRACE(c);
             EXPECT_GE(view->columnWidth(c), least[c]);
             EXPECT_EQ(top->sectionSize(c), view->columnWidth(c));
-            // A cell's left edge in the view's own coordinates, from the rows and from the heading.
-            const int row = view->viewport()->geometry().left() + view->visualRect(view->rows()->index(0, c)).left();
-            const int heading = top->geometry().left() + top->sectionViewportPosition(c);
-            EXPECT_EQ(row, heading);
+            EXPECT_EQ(rowEdge(c), headingEdge(c));
         }
     };
+    // In proportion: Name, the widest, takes the largest part of the room.
+    const auto nameRoom = [&] { return (view->viewport()->width() - 336) * 160 / 336; };
     const auto expectSpansView = [&](const char* when) {
         SCOPED_TRACE(when);
+        testsupport::waitUntil([&] {
+            return top->length() == view->viewport()->width() && sideways->maximum() == 0 &&
+                   std::abs(view->columnWidth(1) - 160 - nameRoom()) <= 1;
+        });
         EXPECT_EQ(top->length(), view->viewport()->width());
         EXPECT_EQ(sideways->maximum(), 0);
-        // In proportion: Name, the widest, takes the largest part of the room.
-        const int room = view->viewport()->width() - 336;
-        EXPECT_NEAR(view->columnWidth(1) - 160, room * 160 / 336, 1);
+        EXPECT_NEAR(view->columnWidth(1) - 160, nameRoom(), 1);
     };
 
     expectHeadingOverRows("wide");
@@ -318,18 +336,23 @@ TEST(RowTable, ColumnsSharingTheRoomSpanTheViewAndTheHeadingStaysOverTheRows) {
 
     // Narrower than the columns: their own widths, scrolled sideways to the last column.
     window.resize(260, 400);
-    testsupport::pump(20);
+    const auto atTheirOwnWidths = [&] {
+        for (int c = 0; c < 3; ++c)
+            if (view->columnWidth(c) != least[c]) return false;
+        return sideways->maximum() > 0;
+    };
+    testsupport::waitUntil(atTheirOwnWidths);
     for (int c = 0; c < 3; ++c) EXPECT_EQ(view->columnWidth(c), least[c]) << c;
     EXPECT_GT(sideways->maximum(), 0);
     view->setFocus();
     testsupport::keyClick(view, Qt::Key_End, Qt::ControlModifier);
-    testsupport::pump(20);
+    testsupport::waitUntil([&] { return sideways->value() == sideways->maximum(); });
     EXPECT_EQ(sideways->value(), sideways->maximum());
     expectHeadingOverRows("narrow, after Ctrl+End");
 
     // Wide again while scrolled to the end: nothing left to scroll, heading and rows at 0.
     window.resize(900, 400);
-    testsupport::pump(20);
+    testsupport::waitUntil([&] { return sideways->maximum() == 0 && sideways->value() == 0; });
     EXPECT_EQ(sideways->value(), 0);
     expectHeadingOverRows("widened after Ctrl+End");
     expectSpansView("widened after Ctrl+End");
@@ -337,8 +360,8 @@ TEST(RowTable, ColumnsSharingTheRoomSpanTheViewAndTheHeadingStaysOverTheRows) {
     // Rows enough for the upright bar: the viewport narrows and the columns with it.
     const int before = view->viewport()->width();
     view->setRows(someRows(60));
-    testsupport::pump(20);
-    ASSERT_TRUE(view->verticalScrollBar()->isVisible());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return view->verticalScrollBar()->isVisible(); }));
+    testsupport::waitUntil([&] { return view->viewport()->width() < before; });
     EXPECT_LT(view->viewport()->width(), before);
     expectHeadingOverRows("with the upright bar");
     expectSpansView("with the upright bar");
@@ -348,8 +371,7 @@ TEST(RowTable, ColumnsSharingTheRoomSpanTheViewAndTheHeadingStaysOverTheRows) {
 
     // And without it again.
     view->setRows(someRows(2));
-    testsupport::pump(20);
-    EXPECT_FALSE(view->verticalScrollBar()->isVisible());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !view->verticalScrollBar()->isVisible(); }));
     expectHeadingOverRows("the upright bar gone");
     expectSpansView("the upright bar gone");
 }
@@ -361,12 +383,13 @@ TEST(RowTable, AFillColumnTakesTheRoomBeyondTheColumns) {
     view.setRows(someRows(3));
     view.resize(700, 300);
     ASSERT_TRUE(testsupport::showActive(&view));
-    testsupport::pump(20);
+    // The view lays out its heading and columns over later turns of the loop.
+    testsupport::waitUntil([&] { return view.horizontalHeader()->length() == view.viewport()->width(); });
     EXPECT_EQ(view.columnWidth(0), 86);
     EXPECT_EQ(view.columnWidth(2), 90);
     EXPECT_EQ(view.horizontalHeader()->length(), view.viewport()->width());
     view.resize(200, 300);
-    testsupport::pump(20);
+    testsupport::waitUntil([&] { return view.columnWidth(1) == 160; });
     EXPECT_EQ(view.columnWidth(1), 160);
 }
 
@@ -387,7 +410,8 @@ TEST(RowTable, RowsOfWrappedCellsFollowTheirColumnsWidths) {
                   {QStringLiteral("Tea"), QStringLiteral("BR01"), QStringLiteral("3")}});
     view.resize(200, 400);
     ASSERT_TRUE(testsupport::showActive(&view));
-    testsupport::pump(20);
+    // Each resize reaches the columns, and the rows' heights, over later turns of the loop.
+    testsupport::waitUntil([&] { return view.cellLines(0, 0).size() == 2; });
     const int one = view.verticalHeader()->defaultSectionSize();
     const int lineSpacing = view.fontMetrics().lineSpacing();
     const auto expectHeights = [&](const char* when) {
@@ -402,12 +426,12 @@ TEST(RowTable, RowsOfWrappedCellsFollowTheirColumnsWidths) {
     ASSERT_EQ(view.cellLines(0, 0).size(), 2);
     expectHeights("narrow");
     view.resize(1400, 400);
-    testsupport::pump(20);
+    testsupport::waitUntil([&] { return view.cellLines(0, 0).size() == 1; });
     ASSERT_EQ(view.cellLines(0, 0).size(), 1);
     EXPECT_EQ(view.rowHeight(0), one);
     expectHeights("wide");
     view.resize(200, 400);
-    testsupport::pump(20);
+    testsupport::waitUntil([&] { return view.cellLines(0, 0).size() == 2; });
     expectHeights("narrow again");
     EXPECT_EQ(view.cellLines(1, 1).size(), 4);
 }
