@@ -248,10 +248,25 @@ protected:
     };
     Counts settled() {
         testsupport::pump(50);
+        // On a loaded machine the last dashboard may stay on top long enough
+        // for its rating prompt (shown once) to come up while the rounds are
+        // measured: it is answered as a user does and counted once gone, so
+        // its own widgets are never taken for what a screen kept.
+        for (QPointer<app::StarRatingDialog> prompt; (prompt = visiblePrompt());) {
+            click(prompt->notNowButton());
+            EXPECT_TRUE(testsupport::waitUntil([&] { return prompt.isNull(); })) << "the rating prompt stayed";
+            testsupport::pump(50);
+        }
         if (emptyPixmapCache_) QPixmapCache::clear();
         const qint64 resident = residentBytes();
         return {ObjectCounter::live(), qint64(QApplication::allWidgets().size()), resident, allocatedBytes(),
                 ObjectCounter::byClass(), residentByMapping()};
+    }
+
+    app::StarRatingDialog* visiblePrompt() const {
+        for (auto* d : frame->findChildren<app::StarRatingDialog*>())
+            if (d->isVisible()) return d;
+        return nullptr;
     }
 
     // Boots the program and signs the owner in.
