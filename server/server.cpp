@@ -23,6 +23,7 @@
 
 #include "db.h"
 #include "form.h"
+#include "http_server.h"
 #include "routes/routes.h"
 #include "seed.h"
 #include "test_controls.h"
@@ -109,7 +110,7 @@ struct StandinServer::Impl {
     FaultTable faults;
     FaultTable arrivalCloses;  // requests met by a closed connection before they are read
     RequestLog log;
-    httplib::Server http;
+    HttpServer http;
     std::thread thread;
     int port = -1;
     bool started = false;
@@ -275,8 +276,10 @@ struct StandinServer::Impl {
             setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
             setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
         });
-        http.new_task_queue = [] { return new httplib::ThreadPool(16); };
-        http.set_keep_alive_timeout(2);
+        // An idle kept-alive connection waits for its next request without a thread (see
+        // HttpServer) and is closed after this long; the program's own idle connections are
+        // expected to expire sooner.
+        http.set_keep_alive_timeout(options.keepAliveSeconds);
         // A body beyond the largest the shop sends (a 2 MB picture with its form) is refused from its
         // Content-Length, before any of it is read into memory.
         http.set_payload_max_length(kMaxBodyBytes);

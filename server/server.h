@@ -16,6 +16,8 @@ struct ServerOptions {
     // The folder of served files (user_photos/, user_logos/). Empty: "<dbPath>.files" for a
     // database file; for an in-memory database a private temporary folder, removed at stop.
     std::string filesDir;
+    // How long an idle kept-alive connection stays open. The program is written for 2 s.
+    int keepAliveSeconds = 2;
 };
 
 // The stand-in as the demo runs it (`standin-server --demo DIR`, started by scripts/demo): a free
