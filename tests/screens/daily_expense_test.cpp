@@ -369,6 +369,8 @@ TEST_F(DailyExpenses, ALostSaveIsLookedForInTheDaysList) {
     const QByteArray storedEarlier = R"({"status":"success","dailyexp":[
  {"exp_no":"30","date":"2025-06-01","time":"10:00:00","exp_nam":"Transport","exp_descrp":"Auto","exp_amt":"65.00","user_name":"Asha"}]})";
     app::WriteCheck::setSpacingForTesting(10ms);
+    // A lost save is found absent as soon as its checks agree.
+    app::WriteCheck::setUnsettledWindowForTesting(0ms);
     const struct {
         const char* name;
         Answer answer;
