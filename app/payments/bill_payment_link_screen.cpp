@@ -97,11 +97,7 @@ QCoro::Task<> BillPaymentLinkScreenState::fetchBillDetails() {
     loading = true;
     errorText.clear();
     emit changed();
-    const FormFields fields{{QStringLiteral("branch_code"), branchSent()},
-                            {QStringLiteral("billType"), *billType},
-                            {QStringLiteral("serial"), serial},
-                            {QStringLiteral("bill_no"), args.billNo},
-                            {QStringLiteral("fy_year"), fyYear}};
+    const FormFields fields = lookupFields();
     const ApiResult r = co_await ApiClient::instance().postRead(kLookupPath, fields, limit(25s));
     if (!self || generation != generation_) co_return;
 
@@ -193,15 +189,16 @@ QCoro::Task<> BillPaymentLinkScreenState::delivBill() {
     const qint64 micros =
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(micros / 1000);
-    // A delivery sent again after its answer was lost goes with the first request id.
-    const QString what = QStringList{*billType, serial, billId.value_or(QString()), d.paidAmt, d.pendingAmt,
-                                     d.advanceAmt, d.mop, QString::number(qty)}
-                             .join(QLatin1Char('|'));
-    const QString requestId = lostDelivery_ && lostDelivery_->first == what
-                                  ? lostDelivery_->second
-                                  : QString::number(micros) + QLatin1Char('_') + args.userId + QLatin1Char('_') +
-                                        billId.value_or(serial);
-    lostDelivery_.reset();
+    // The bill by its full number, as every screen that writes to it names it.
+    const QString target = WriteGate::targetOf(QStringLiteral("bill"), {args.branchCode, billNumber});
+    const QString key =
+        QStringList{billNumber, d.paidAmt, d.pendingAmt, d.advanceAmt, d.mop, QString::number(qty)}.join(
+            QLatin1Char('|'));
+    // A delivery sent again while its first send's outcome is not known goes with the first request id.
+    const QString requestId = delivery::requestIdFor(
+        target, key,
+        QString::number(micros) + QLatin1Char('_') + args.userId + QLatin1Char('_') + billId.value_or(serial));
+    delivery::keepRequestId(target, key, requestId);
     const FormFields fields{
         {QStringLiteral("request_id"), requestId},
         {QStringLiteral("billType"), *billType},
@@ -220,13 +217,19 @@ QCoro::Task<> BillPaymentLinkScreenState::delivBill() {
         {QStringLiteral("deliv_qty"), QString::number(qty)},
     };
     // When the answer is lost the bill, looked up again, shows whether it was
-    // delivered, before the delivery may be sent again. Built before the
-    // co_await: GCC 12 mishandles such temporaries inside one.
+    // delivered before anything is sent to it again, from here or another
+    // screen. The loaded bill (not delivered, as checked above) is what the
+    // look compares with. Built before the co_await: GCC 12 mishandles such
+    // temporaries inside one.
     const QPointer<QObject> owner(this);
     const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
-    const WriteCheck::Probe probe = [this] { return deliveryWasStored(); };
-    const WriteGate::Send send = [this, fields] { return ApiClient::instance().postForm(kDeliverPath, fields, limit(25s)); };
-    const WriteGate::Outcome outcome = co_await deliverGate_.send(owner, post, what, probe, send);
+    WriteGate::Write write;
+    write.target = target;
+    write.key = key;
+    write.limit = limit(25s);
+    write.probe = [lookup = lookupFields()] { return deliveryWasStored(lookup); };
+    write.send = [fields] { return ApiClient::instance().postForm(kDeliverPath, fields, limit(25s)); };
+    const WriteGate::Outcome outcome = co_await WriteGate::send(owner, post, write);
     if (!self) co_return;
     const ApiResult& r = outcome.result;
     const std::optional<RawJson> json = r.answered() ? RawJson::parse(r.body) : std::nullopt;
@@ -235,10 +238,13 @@ QCoro::Task<> BillPaymentLinkScreenState::delivBill() {
     if (outcome.found) {
         const WriteFound found = *outcome.found;
         if (found == WriteFound::Saved) {
-            notice(QStringLiteral("Bill Delivered Successfully!"), NoticeKind::success);
+            delivery::forgetRequestId(target);
+            // Found delivered by an earlier delivery with other figures: this one was not sent.
+            if (outcome.earlier)
+                notice(QStringLiteral("Already delivered (no changes)."), NoticeKind::help);
+            else
+                notice(QStringLiteral("Bill Delivered Successfully!"), NoticeKind::success);
             reload = true;
-        } else {
-            lostDelivery_ = qMakePair(what, requestId);
         }
     } else if (!r.answered() || (r.status == 200 && !json)) {
         notice(QStringLiteral("Network error. Please try again."), NoticeKind::failure);
@@ -257,6 +263,7 @@ QCoro::Task<> BillPaymentLinkScreenState::delivBill() {
     } else {
         notice(QStringLiteral("Bill Delivery Failed: ") + json->value(u"message").text(), NoticeKind::failure);
     }
+    if (!outcome.found && r.answered()) delivery::forgetRequestId(target);
     if (reload) {
         co_await fetchBillDetails();
         if (!self) co_return;
@@ -265,19 +272,22 @@ QCoro::Task<> BillPaymentLinkScreenState::delivBill() {
     emit changed();
 }
 
-QCoro::Task<std::optional<bool>> BillPaymentLinkScreenState::deliveryWasStored() {
-    const FormFields fields{{QStringLiteral("branch_code"), branchSent()},
-                            {QStringLiteral("billType"), billType.value_or(QString())},
-                            {QStringLiteral("serial"), serial},
-                            {QStringLiteral("bill_no"), args.billNo},
-                            {QStringLiteral("fy_year"), fyYear}};
+FormFields BillPaymentLinkScreenState::lookupFields() const {
+    return {{QStringLiteral("branch_code"), branchSent()},
+            {QStringLiteral("billType"), billType.value_or(QString())},
+            {QStringLiteral("serial"), serial},
+            {QStringLiteral("bill_no"), args.billNo},
+            {QStringLiteral("fy_year"), fyYear}};
+}
+
+QCoro::Task<std::optional<bool>> BillPaymentLinkScreenState::deliveryWasStored(FormFields lookup) {
     const delivery::StatusOf statusOf = [](const RawJson& answer) -> std::optional<QString> {
         if (!answer.value(u"success").isTrue()) return std::nullopt;
         const auto figures = BillFigures::read(answer);
         if (!figures) return std::nullopt;
         return figures->workStatus;
     };
-    co_return co_await delivery::deliveredOnServer(kLookupPath, fields, limit(25s), statusOf);
+    co_return co_await delivery::deliveredOnServer(kLookupPath, lookup, limit(25s), statusOf);
 }
 
 QCoro::Task<> BillPaymentLinkScreenState::billPrint() {

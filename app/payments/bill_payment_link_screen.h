@@ -75,14 +75,14 @@ signals:
 
 private:
     void notice(const QString& text, NoticeKind kind);
+    // The look-up of the given bill.
+    FormFields lookupFields() const;
     // After a lost answer: whether the bill, looked up again, reads delivered; none without a usable answer.
-    QCoro::Task<std::optional<bool>> deliveryWasStored();
+    // Holds nothing of the screen: it may run after the screen has closed.
+    static QCoro::Task<std::optional<bool>> deliveryWasStored(FormFields lookup);
 
     QPointer<QWidget> screen_;
     int generation_ = 0;
-    // The delivery whose answer was lost and not found stored, with its request id (sent again with it).
-    std::optional<QPair<QString, QString>> lostDelivery_;
-    WriteGate deliverGate_;
 };
 
 // Opened on top of the screen that delivers the bill; hands nothing back.

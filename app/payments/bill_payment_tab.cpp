@@ -124,10 +124,7 @@ QCoro::Task<> BillPaymentTabState::fetchBillDetails() {
     const QString type = *billType;
     emit changed();
 
-    const FormFields fields{{QStringLiteral("branch_code"), branchCode},
-                            {QStringLiteral("billType"), type},
-                            {QStringLiteral("serial"), typed},
-                            {QStringLiteral("fy_year"), _fyYearLabel}};
+    const FormFields fields = lookupFields(branchCode, type, typed, _fyYearLabel);
     const ApiResult r = co_await ApiClient::instance().postRead(kLookupPath, fields, limit(25s));
     if (!self || generation != generation_) co_return;
     loading = false;
@@ -212,15 +209,16 @@ QCoro::Task<> BillPaymentTabState::deliverBill() {
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(micros / 1000);
     const QString deliveredType = *loadedType, deliveredSerial = loadedSerial;
-    // A delivery sent again after its answer was lost goes with the first request id.
-    const QString what = QStringList{deliveredType, loadedSerial, billId.value_or(QString()), d.paidAmt, d.pendingAmt,
-                                     d.advanceAmt, d.mop, QString::number(qty)}
-                             .join(QLatin1Char('|'));
-    const QString requestId = lostDelivery_ && lostDelivery_->first == what
-                                  ? lostDelivery_->second
-                                  : QString::number(micros) + QLatin1Char('_') + userId + QLatin1Char('_') +
-                                        billId.value_or(loadedSerial);
-    lostDelivery_.reset();
+    // The bill by its full number, as every screen that writes to it names it.
+    const QString number = billNo.value_or(printedBillNo());
+    const QString target = WriteGate::targetOf(QStringLiteral("bill"), {branchCode, number});
+    const QString key =
+        QStringList{number, d.paidAmt, d.pendingAmt, d.advanceAmt, d.mop, QString::number(qty)}.join(QLatin1Char('|'));
+    // A delivery sent again while its first send's outcome is not known goes with the first request id.
+    const QString requestId = delivery::requestIdFor(
+        target, key,
+        QString::number(micros) + QLatin1Char('_') + userId + QLatin1Char('_') + billId.value_or(loadedSerial));
+    delivery::keepRequestId(target, key, requestId);
     const FormFields fields{
         {QStringLiteral("request_id"), requestId},
         {QStringLiteral("billType"), deliveredType},
@@ -239,13 +237,21 @@ QCoro::Task<> BillPaymentTabState::deliverBill() {
         {QStringLiteral("deliv_qty"), QString::number(qty)},
     };
     // When the answer is lost the bill, looked up again, shows whether it was
-    // delivered, before the delivery may be sent again. Built before the
-    // co_await: GCC 12 mishandles such temporaries inside one.
+    // delivered before anything is sent to it again, from here or another
+    // screen. The loaded bill (not delivered, as checked above) is what the
+    // look compares with. Built before the co_await: GCC 12 mishandles such
+    // temporaries inside one.
     const QPointer<QObject> owner(this);
     const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
-    const WriteCheck::Probe probe = [this, deliveredType, deliveredSerial] { return deliveryWasStored(deliveredType, deliveredSerial); };
-    const WriteGate::Send send = [this, fields] { return ApiClient::instance().postForm(kDeliverPath, fields, limit(25s)); };
-    const WriteGate::Outcome outcome = co_await deliverGate_.send(owner, post, what, probe, send);
+    WriteGate::Write write;
+    write.target = target;
+    write.key = key;
+    write.limit = limit(25s);
+    write.probe = [lookup = lookupFields(branchCode, deliveredType, deliveredSerial, _fyYearLabel)] {
+        return deliveryWasStored(lookup);
+    };
+    write.send = [fields] { return ApiClient::instance().postForm(kDeliverPath, fields, limit(25s)); };
+    const WriteGate::Outcome outcome = co_await WriteGate::send(owner, post, write);
     if (!self) co_return;
     const ApiResult& r = outcome.result;
     const std::optional<RawJson> answer = r.answered() ? RawJson::parseObject(r.body) : std::nullopt;
@@ -254,10 +260,13 @@ QCoro::Task<> BillPaymentTabState::deliverBill() {
     if (outcome.found) {
         const WriteFound found = *outcome.found;
         if (found == WriteFound::Saved) {
-            notice(QStringLiteral("Bill Delivered Successfully!"), NoticeKind::success);
+            delivery::forgetRequestId(target);
+            // Found delivered by an earlier delivery with other figures: this one was not sent.
+            if (outcome.earlier)
+                notice(QStringLiteral("Already delivered (no changes)."), NoticeKind::help);
+            else
+                notice(QStringLiteral("Bill Delivered Successfully!"), NoticeKind::success);
             reload = true;
-        } else {
-            lostDelivery_ = qMakePair(what, requestId);
         }
     } else if (!r.answered()) {
         if (r.failure == ApiFailure::Timeout)
@@ -283,6 +292,7 @@ QCoro::Task<> BillPaymentTabState::deliverBill() {
     } else {
         notice(QStringLiteral("Bill Delivery Failed: ") + SafeNet::sanitizeServerMessage(refusal, profile()));
     }
+    if (!outcome.found && r.answered()) delivery::forgetRequestId(target);
     delivering = false;
     emit changed();
     // The form shows the server's new state of the bill delivered (unless
@@ -296,18 +306,22 @@ QCoro::Task<> BillPaymentTabState::deliverBill() {
     }
 }
 
-QCoro::Task<std::optional<bool>> BillPaymentTabState::deliveryWasStored(QString type, QString serial) {
-    const FormFields fields{{QStringLiteral("branch_code"), branchCode},
-                            {QStringLiteral("billType"), type},
-                            {QStringLiteral("serial"), serial},
-                            {QStringLiteral("fy_year"), _fyYearLabel}};
+FormFields BillPaymentTabState::lookupFields(const QString& branch, const QString& type, const QString& serial,
+                                             const QString& fyYear) {
+    return {{QStringLiteral("branch_code"), branch},
+            {QStringLiteral("billType"), type},
+            {QStringLiteral("serial"), serial},
+            {QStringLiteral("fy_year"), fyYear}};
+}
+
+QCoro::Task<std::optional<bool>> BillPaymentTabState::deliveryWasStored(FormFields lookup) {
     const delivery::StatusOf statusOf = [](const RawJson& answer) -> std::optional<QString> {
         if (!kLookupSuccess(answer.value(u"success"))) return std::nullopt;
         const auto figures = BillFigures::read(answer);
         if (!figures) return std::nullopt;
         return figures->workStatus;
     };
-    co_return co_await delivery::deliveredOnServer(kLookupPath, fields, limit(25s), statusOf);
+    co_return co_await delivery::deliveredOnServer(kLookupPath, lookup, limit(25s), statusOf);
 }
 
 QCoro::Task<> BillPaymentTabState::pdf(BillPdfAction action) {

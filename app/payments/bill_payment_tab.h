@@ -89,17 +89,17 @@ private:
     void notice(const QString& text, NoticeKind kind = NoticeKind::failure);
     void setError(const QString& text);
     QCoro::Task<> pdf(BillPdfAction action);
+    // The look-up of a bill of this year by kind and serial.
+    static FormFields lookupFields(const QString& branch, const QString& type, const QString& serial,
+                                   const QString& fyYear);
     // After a lost answer: whether the bill, looked up again, reads delivered; none without a usable answer.
-    QCoro::Task<std::optional<bool>> deliveryWasStored(QString type, QString serial);
+    // Holds nothing of the tab: it may run after the tab has closed.
+    static QCoro::Task<std::optional<bool>> deliveryWasStored(FormFields lookup);
 
     QPointer<QWidget> screen_;
     int generation_ = 0;
     // The bill just delivered is being read again (a delivery pressed meanwhile does nothing).
     bool reloadingDelivered_ = false;
-    // The delivery whose answer was lost and not found stored: what it sent and its request id,
-    // sent again with the same delivery so that the server takes it once.
-    std::optional<QPair<QString, QString>> lostDelivery_;
-    WriteGate deliverGate_;
 };
 
 class BillPaymentTab : public QWidget {

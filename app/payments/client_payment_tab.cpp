@@ -210,18 +210,26 @@ QCoro::Task<> ClientPaymentState::pay() {
     emit changed();
     const FormFields fields = spec.fields(userId, branchCode, *clientCode, paid, derived, *mode);
     const QString whatsApp = number.trimmed();
-    const qint64 before = decimalPaise(current).value_or(0);
     // When the answer is lost, the payment may be stored: the client's figure,
-    // looked up again, says whether it is, before it may be sent again.
-    // Built before the co_await: GCC 12 mishandles such temporaries inside one.
+    // looked up again, says whether it is before anything is paid for this
+    // client again, from here or another screen. It compares with the figure
+    // this tab's look-up showed. Built before the co_await: GCC 12 mishandles
+    // such temporaries inside one.
+    const qint64 before = decimalPaise(current).value_or(0);
     const qint64 after = *derivedPaise;
     const QPointer<QObject> owner(this);
     const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
-    const WriteCheck::Probe probe = [this, whatsApp, before, after] { return paymentWasStored(whatsApp, before, after); };
-    const WriteGate::Send send = [this, fields] { return ApiClient::instance().postForm(spec.payPath, fields, limit(25s)); };
+    WriteGate::Write write;
+    write.target = WriteGate::targetOf(QStringLiteral("client"), {branchCode, whatsApp});
     // Sent again, the same payment carries another time: the earlier one is what the check looks for.
-    const QString key = WriteGate::keyOf(fields, {QStringLiteral("date"), QStringLiteral("time")});
-    const WriteGate::Outcome outcome = co_await payGate_.send(owner, post, key, probe, send);
+    write.key = WriteGate::keyOf(fields, {QStringLiteral("date"), QStringLiteral("time")});
+    write.limit = limit(25s);
+    write.probe =
+        [path = spec.lookupPath, amountKey = spec.amountKey,
+         lookup = FormFields{{QStringLiteral("branch_code"), branchCode}, {QStringLiteral("whatsAppNo"), whatsApp}},
+         before, after] { return paymentWasStored(path, lookup, amountKey, before, after); };
+    write.send = [path = spec.payPath, fields] { return ApiClient::instance().postForm(path, fields, limit(25s)); };
+    const WriteGate::Outcome outcome = co_await WriteGate::send(owner, post, write);
     if (!self) co_return;
     const ApiResult& r = outcome.result;
     const std::optional<RawJson> json = r.answered() ? RawJson::parse(r.body) : std::nullopt;
@@ -237,6 +245,20 @@ QCoro::Task<> ClientPaymentState::pay() {
     if (outcome.found) {
         const WriteFound found = *outcome.found;
         paying = false;
+        if (found == WriteFound::Saved && outcome.earlier) {
+            // An earlier payment with other figures was stored; this one was not
+            // sent. The client is looked up again to show it, the payment kept as typed.
+            const QString typedPaid = paid;
+            const std::optional<QString> typedMode = mode;
+            co_await lookUp();
+            if (!self) co_return;
+            if (loaded && number.trimmed() == whatsApp) {
+                setPaid(typedPaid);
+                mode = typedMode;
+                emit changed();
+            }
+            co_return;
+        }
         if (found == WriteFound::Saved) {
             stored();
             co_return;
@@ -268,16 +290,16 @@ QCoro::Task<> ClientPaymentState::pay() {
     emit changed();
 }
 
-QCoro::Task<std::optional<bool>> ClientPaymentState::paymentWasStored(QString whatsApp, qint64 before, qint64 after) {
-    const FormFields fields{{QStringLiteral("branch_code"), branchCode}, {QStringLiteral("whatsAppNo"), whatsApp}};
-    const ApiResult r = co_await ApiClient::instance().postRead(spec.lookupPath, fields, limit(25s));
+QCoro::Task<std::optional<bool>> ClientPaymentState::paymentWasStored(QString path, FormFields lookup,
+                                                                      QString amountKey, qint64 before, qint64 after) {
+    const ApiResult r = co_await ApiClient::instance().postRead(path, lookup, limit(25s));
     if (!r.answered() || r.status != 200) co_return std::nullopt;
     const auto answer = RawJson::parseObject(r.body);
     if (!answer) co_return std::nullopt;
     const RawJson data = answer->value(u"data");
     qint64 now = 0;  // a refusal ("No pending amount found.", no advance yet) reads as none
     if (kSuccess(answer->value(u"success")) && data.isObject() && data.size() > 0) {
-        const auto read = decimalPaise(data.value(spec.amountKey).text());
+        const auto read = decimalPaise(data.value(amountKey).text());
         if (!read) co_return std::nullopt;
         now = *read;
     }

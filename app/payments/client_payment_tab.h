@@ -79,10 +79,11 @@ signals:
 private:
     void notice(const QString& text, NoticeKind kind);
     void noticeLater(const QString& text, NoticeKind kind);
-    // After a lost answer: whether the client's dues or advance, looked up again, now read `after`
-    // (they read `before` when the payment was sent); none without a usable answer.
-    QCoro::Task<std::optional<bool>> paymentWasStored(QString whatsApp, qint64 before, qint64 after);
-    WriteGate payGate_;
+    // After a lost answer: whether the client's dues or advance (`amountKey` of the look-up at
+    // `path`), looked up again, now read `after` (they read `before` when the payment was sent);
+    // none without a usable answer. Holds nothing of the tab: it may run after the tab has closed.
+    static QCoro::Task<std::optional<bool>> paymentWasStored(QString path, FormFields lookup, QString amountKey,
+                                                             qint64 before, qint64 after);
 
     QPointer<QWidget> screen_;
     int generation_ = 0;

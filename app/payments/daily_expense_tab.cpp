@@ -195,8 +195,8 @@ QCoro::Task<> DailyExpenseTabState::fetchDay() {
     ++readsUnderWay_;
     loading = true;
     emit changed();
-    const FormFields fields{{QStringLiteral("branch_code"), branchCode},
-                            {QStringLiteral("date"), now().date().toString(QStringLiteral("yyyy-MM-dd"))}};
+    const QString day = now().date().toString(QStringLiteral("yyyy-MM-dd"));
+    const FormFields fields = dayFields(branchCode, day);
     const ApiResult r = co_await ApiClient::instance().postRead(kDayPath, fields, limit(25s));
     if (!self || !screen_) co_return;
     if (!r.answered()) {
@@ -210,8 +210,8 @@ QCoro::Task<> DailyExpenseTabState::fetchDay() {
             errorText = SafeNet::kInvalidAnswerText;
         } else if (isSuccessText(a->value(u"status"))) {
             if (auto read = readEntries(a->value(u"dailyexp"))) {
-                ++dayReads_;
                 entries = std::move(*read);
+                shownDay_ = ShownDay{day, expNosOf(entries)};
                 emit entriesChanged();
             } else {
                 loadFailed(SafeNet::unexpectedAnswer());
@@ -219,8 +219,8 @@ QCoro::Task<> DailyExpenseTabState::fetchDay() {
         } else {
             const RawJson message = a->value(u"message");
             entries.clear();
+            shownDay_ = ShownDay{day, {}};
             emit entriesChanged();
-            ++dayReads_;
             notice(SafeNet::sanitizeServerMessage(message.isNone() ? QStringLiteral("No records found.") : message.text(),
                                                   expensesProfile()),
                    NoticeKind::warning);
@@ -266,32 +266,60 @@ QCoro::Task<> DailyExpenseTabState::addDailyExpense() {
     saving = true;
     emit changed();
     const QDateTime moment = now();
-    const FormFields fields{{QStringLiteral("userid"), userId},
-                            {QStringLiteral("branch_code"), branchCode},
-                            {QStringLiteral("date"), moment.toString(QStringLiteral("yyyy-MM-dd"))},
-                            {QStringLiteral("time"), moment.toString(QStringLiteral("HH:mm:ss"))},
-                            {QStringLiteral("expname"), selected},
-                            {QStringLiteral("expdesp"), description},
-                            {QStringLiteral("expamt"), amount}};
-    // When the answer is lost, the entry may be stored: the day's list, reloaded, says whether it is.
-    // Built before the co_await: GCC 12 mishandles such temporaries inside one.
+    const QString day = moment.toString(QStringLiteral("yyyy-MM-dd"));
     const QString time = moment.toString(QStringLiteral("HH:mm:ss"));
-    const QString name = selected;
-    const qint64 paise = Money::parsePaise(amount.trimmed()).value_or(-1);
+    const FormFields fields{{QStringLiteral("userid"), userId},    {QStringLiteral("branch_code"), branchCode},
+                            {QStringLiteral("date"), day},         {QStringLiteral("time"), time},
+                            {QStringLiteral("expname"), selected}, {QStringLiteral("expdesp"), description},
+                            {QStringLiteral("expamt"), amount}};
+    // When the answer is lost, the entry may be stored: the day's list, read
+    // again, says whether it is, before anything is written to the day's
+    // expenses again. The read compares with the entries a read that succeeded
+    // showed before the send (without one it reads them first): an older
+    // entry alike is never taken for this one.
+    std::optional<QSet<QString>> known;
+    if (shownDay_ && shownDay_->day == day) known = shownDay_->expNos;
+    if (!known) {
+        const std::optional<QList<DailyExpense>> read = co_await readDay(branchCode, day);
+        if (!self || !screen_) co_return;
+        if (read) known = expNosOf(*read);
+    }
+    // Built before the co_await: GCC 12 mishandles such temporaries inside one.
     const QPointer<QObject> owner(this);
     const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
-    const WriteCheck::Probe probe = [this, time, name, paise] { return entryWasStored(time, name, paise); };
-    const WriteGate::Send send = [this, fields] { return ApiClient::instance().postForm(kSavePath, fields, limit(25s)); };
+    WriteGate::Write write;
+    write.target = WriteGate::targetOf(QStringLiteral("expenses"), {branchCode, day});
     // Sent again, the same entry carries another time: the earlier one is what the check looks for.
-    const QString key = WriteGate::keyOf(fields, {QStringLiteral("date"), QStringLiteral("time")});
-    const WriteGate::Outcome outcome = co_await saveGate_.send(owner, post, key, probe, send);
+    write.key = WriteGate::keyOf(fields, {QStringLiteral("date"), QStringLiteral("time")});
+    write.limit = limit(25s);
+    if (known) {
+        write.probe = [branch = branchCode, day, known = *known,
+                       entry = DailyExpense{QString(), day, time, selected, description, amount, std::nullopt}] {
+            return entryWasStored(branch, day, known, entry);
+        };
+    }
+    write.send = [fields] { return ApiClient::instance().postForm(kSavePath, fields, limit(25s)); };
+    const WriteGate::Outcome outcome = co_await WriteGate::send(owner, post, write);
     if (!self || !screen_) co_return;
     const ApiResult& r = outcome.result;
     if (outcome.found) {
         const WriteFound found = *outcome.found;
         if (found == WriteFound::Saved) {
-            notice(QStringLiteral("Expense Saved Successfully!"), NoticeKind::success);
-            resetFields();
+            // Shown as after a save: both lists read again, then the outcome. An
+            // earlier entry with other figures found instead of this one: the list
+            // shows it, and this entry stays as typed, not sent.
+            co_await fetchNames();
+            if (!self || !screen_) co_return;
+            co_await fetchDay();
+            if (!self || !screen_) co_return;
+            if (!outcome.earlier) {
+                notice(QStringLiteral("Expense Saved Successfully!"), NoticeKind::success);
+                resetFields();
+            }
+        } else if (found == WriteFound::NotSaved) {
+            // The day as the server has it now, the entry kept as typed for another try.
+            co_await fetchDay();
+            if (!self || !screen_) co_return;
         }
     } else if (!r.answered()) {
         failed(r);
@@ -323,17 +351,48 @@ QCoro::Task<> DailyExpenseTabState::addDailyExpense() {
     emit changed();
 }
 
-QCoro::Task<std::optional<bool>> DailyExpenseTabState::entryWasStored(QString time, QString name, qint64 amountPaise) {
-    QPointer<DailyExpenseTabState> self(this);
-    const int before = dayReads_;
-    co_await fetchDay();
-    if (!self || dayReads_ == before) co_return std::nullopt;
-    // Saved entries carry the moment the save was sent: one with that time, name and amount is this one.
-    for (const DailyExpense& e : entries)
-        if (e.time.value_or(QString()).trimmed() == time && e.name.value_or(QString()).trimmed() == name.trimmed() &&
-            Money::parsePaise(e.amount.value_or(QString()).trimmed()).value_or(-2) == amountPaise)
+FormFields DailyExpenseTabState::dayFields(const QString& branch, const QString& day) {
+    return {{QStringLiteral("branch_code"), branch}, {QStringLiteral("date"), day}};
+}
+
+QSet<QString> DailyExpenseTabState::expNosOf(const QList<DailyExpense>& list) {
+    QSet<QString> out;
+    for (const DailyExpense& e : list) out.insert(e.expNo);
+    return out;
+}
+
+QCoro::Task<std::optional<QList<DailyExpense>>> DailyExpenseTabState::readDay(QString branch, QString day) {
+    const ApiResult r = co_await ApiClient::instance().postRead(kDayPath, dayFields(branch, day), limit(25s));
+    if (!r.answered() || r.status != 200) co_return std::nullopt;
+    const auto a = RawJson::parseObject(r.body);
+    if (!a) co_return std::nullopt;
+    // A day without entries is refused with its message, as the tab reads it.
+    if (!isSuccessText(a->value(u"status"))) co_return QList<DailyExpense>();
+    co_return readEntries(a->value(u"dailyexp"));
+}
+
+QCoro::Task<std::optional<bool>> DailyExpenseTabState::entryWasStored(QString branch, QString day, QSet<QString> known,
+                                                                      DailyExpense entry) {
+    const std::optional<QList<DailyExpense>> read = co_await readDay(branch, day);
+    if (!read) co_return std::nullopt;
+    const auto same = [](const std::optional<QString>& a, const std::optional<QString>& b) {
+        return a.value_or(QString()).trimmed() == b.value_or(QString()).trimmed();
+    };
+    const qint64 paise = Money::parsePaise(entry.amount.value_or(QString()).trimmed()).value_or(-1);
+    // Saved entries carry the moment the save was sent: a new one with that
+    // time, name, description and amount is this one.
+    for (const DailyExpense& e : *read)
+        if (!known.contains(e.expNo) && same(e.time, entry.time) && same(e.name, entry.name) &&
+            same(e.description, entry.description) &&
+            Money::parsePaise(e.amount.value_or(QString()).trimmed()).value_or(-2) == paise)
             co_return true;
     co_return false;
+}
+
+QCoro::Task<std::optional<bool>> DailyExpenseTabState::entryGone(QString branch, QString day, QString expNo) {
+    const std::optional<QList<DailyExpense>> read = co_await readDay(branch, day);
+    if (!read) co_return std::nullopt;
+    co_return std::none_of(read->begin(), read->end(), [&expNo](const DailyExpense& e) { return e.expNo == expNo; });
 }
 
 QCoro::Task<> DailyExpenseTabState::removeDailyExpense(QString expNo) {
@@ -341,20 +400,39 @@ QCoro::Task<> DailyExpenseTabState::removeDailyExpense(QString expNo) {
     if (removing_.contains(expNo)) co_return;  // the removal under way is the only one
     const FormFields fields{{QStringLiteral("expno"), expNo}, {QStringLiteral("branch_code"), branchCode}};
     removing_.insert(expNo);
-    // The day's list, reloaded, shows whether it is gone.
-    // Built before the co_await: GCC 12 mishandles such temporaries inside one.
+    // The day's list, read again, shows whether it is gone, before anything
+    // is written to the day's expenses again. The entry was on the list a
+    // read that succeeded showed. Built before the co_await: GCC 12 mishandles
+    // such temporaries inside one.
+    const QString day = shownDay_ ? shownDay_->day : now().date().toString(QStringLiteral("yyyy-MM-dd"));
     const QPointer<QObject> owner(this);
     const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
-    const WriteCheck::Probe probe = [this, expNo] { return entryGone(expNo); };
-    const WriteGate::Send send = [this, fields] { return ApiClient::instance().postForm(kRemovePath, fields, limit(25s)); };
-    const WriteGate::Outcome outcome =
-        co_await removeGates_[expNo].send(owner, post, WriteGate::keyOf(fields), probe, send);
+    WriteGate::Write write;
+    write.target = WriteGate::targetOf(QStringLiteral("expenses"), {branchCode, day});
+    write.key = WriteGate::keyOf(fields);
+    write.limit = limit(25s);
+    write.probe = [branch = branchCode, day, expNo] { return entryGone(branch, day, expNo); };
+    write.send = [fields] { return ApiClient::instance().postForm(kRemovePath, fields, limit(25s)); };
+    const WriteGate::Outcome outcome = co_await WriteGate::send(owner, post, write);
     if (!self || !screen_) co_return;
     const ApiResult& r = outcome.result;
     if (outcome.found) {
         const WriteFound found = *outcome.found;
         removing_.remove(expNo);
-        if (found == WriteFound::Saved) notice(QStringLiteral("Expense removed"), NoticeKind::success);
+        if (found == WriteFound::Saved) {
+            // Shown as after a removal: the day read again, then the outcome. An
+            // earlier write found instead of this removal: the list shows it.
+            if (!outcome.earlier) {
+                const qsizetype before = entries.size();
+                entries.removeIf([&expNo](const DailyExpense& e) { return e.expNo == expNo; });
+                if (entries.size() != before) emit entriesChanged();
+            }
+            emit changed();
+            co_await fetchDay();
+            if (!self || !screen_) co_return;
+            if (!outcome.earlier) notice(QStringLiteral("Expense removed"), NoticeKind::success);
+            co_return;
+        }
         emit changed();
         co_return;
     }
@@ -388,14 +466,6 @@ QCoro::Task<> DailyExpenseTabState::removeDailyExpense(QString expNo) {
     co_await fetchDay();
     if (!self || !screen_) co_return;
     notice(QStringLiteral("Expense removed"), NoticeKind::success);
-}
-
-QCoro::Task<std::optional<bool>> DailyExpenseTabState::entryGone(QString expNo) {
-    QPointer<DailyExpenseTabState> self(this);
-    const int before = dayReads_;
-    co_await fetchDay();
-    if (!self || dayReads_ == before) co_return std::nullopt;
-    co_return std::none_of(entries.begin(), entries.end(), [&expNo](const DailyExpense& e) { return e.expNo == expNo; });
 }
 
 // ===========================================================================

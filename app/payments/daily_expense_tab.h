@@ -103,17 +103,28 @@ private:
     void setOffline(bool value);
     void loadFailed(const ApiResult& r);
 
-    // After a lost answer to a save: whether the day's list, reloaded, holds the entry.
-    QCoro::Task<std::optional<bool>> entryWasStored(QString time, QString name, qint64 amountPaise);
-    // After a lost answer to a removal: the day's list, reloaded, no longer holds `expNo`.
-    QCoro::Task<std::optional<bool>> entryGone(QString expNo);
+    static FormFields dayFields(const QString& branch, const QString& day);
+    static QSet<QString> expNosOf(const QList<DailyExpense>& list);
+    // The entries of `day` ("yyyy-MM-dd") as the server has them now; none without a usable
+    // answer. Quiet: it touches nothing of the tab (a lost write's check reads so).
+    static QCoro::Task<std::optional<QList<DailyExpense>>> readDay(QString branch, QString day);
+    // After a lost answer to a save: whether the day's list holds `entry` (its time, name,
+    // description and amount) among entries other than the `known` ones shown before the send.
+    static QCoro::Task<std::optional<bool>> entryWasStored(QString branch, QString day, QSet<QString> known,
+                                                           DailyExpense entry);
+    // After a lost answer to a removal: the day's list no longer holds `expNo`.
+    static QCoro::Task<std::optional<bool>> entryGone(QString branch, QString day, QString expNo);
+
+    // The day the list shows and its entries' numbers, as the last read that succeeded gave them.
+    struct ShownDay {
+        QString day;
+        QSet<QString> expNos;
+    };
+    std::optional<ShownDay> shownDay_;
 
     QPointer<QWidget> screen_;
     int loads_ = 0;
-    int dayReads_ = 0;  // day lists read so far
     QSet<QString> removing_;  // entries whose removal is under way or being checked
-    WriteGate saveGate_;
-    std::map<QString, WriteGate> removeGates_;  // by entry: a map keeps each gate in place while it runs
 };
 
 // "Daily Expenses" of the payments hub.

@@ -1,5 +1,8 @@
 #include "payments/delivery_check.h"
 
+#include <QHash>
+#include <QPair>
+
 namespace app::delivery {
 
 bool isDeliveredStatus(const QString& status) {
@@ -21,5 +24,24 @@ QCoro::Task<std::optional<bool>> deliveredOnServer(QString path, FormFields fiel
     if (!status) co_return std::nullopt;
     co_return isDeliveredStatus(*status);
 }
+
+namespace {
+// By target: the delivery's key and its request id.
+QHash<QString, QPair<QString, QString>>& keptIds() {
+    static QHash<QString, QPair<QString, QString>> ids;
+    return ids;
+}
+}  // namespace
+
+QString requestIdFor(const QString& target, const QString& key, const QString& fresh) {
+    const auto it = keptIds().constFind(target);
+    return it != keptIds().cend() && it->first == key ? it->second : fresh;
+}
+
+void keepRequestId(const QString& target, const QString& key, const QString& requestId) {
+    keptIds().insert(target, qMakePair(key, requestId));
+}
+
+void forgetRequestId(const QString& target) { keptIds().remove(target); }
 
 }  // namespace app::delivery

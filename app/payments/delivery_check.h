@@ -28,5 +28,14 @@ using StatusOf = std::function<std::optional<QString>(const RawJson&)>;
 QCoro::Task<std::optional<bool>> deliveredOnServer(QString path, FormFields fields, std::chrono::milliseconds limit,
                                                    StatusOf statusOf);
 
+// The request id a delivery to `target` goes with: that of the same delivery (`key`) sent
+// before, from whichever screen, while its outcome is not known, else `fresh`. It is kept
+// from the send on, so that the server, which takes a delivery once per request id, never
+// takes a resend as a second delivery.
+QString requestIdFor(const QString& target, const QString& key, const QString& fresh);
+void keepRequestId(const QString& target, const QString& key, const QString& requestId);
+// The delivery to `target` is settled (stored, or answered): the next one goes with a new id.
+void forgetRequestId(const QString& target);
+
 }  // namespace delivery
 }  // namespace app

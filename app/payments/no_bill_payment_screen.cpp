@@ -239,13 +239,21 @@ QCoro::Task<> NoBillPaymentScreenState::deliverNoBill() {
     const RequestHeaders headers{{"Content-Type", "application/x-www-form-urlencoded; charset=UTF-8"},
                                  {"Accept", "application/json"}};
     // When the answer is lost the booking, read again, shows whether it was
-    // delivered, before the delivery may be sent again. Built before the
-    // co_await: GCC 12 mishandles such temporaries inside one.
+    // delivered before anything is sent to it again, from here or another
+    // screen. The loaded booking (not delivered, as checked above) is what the
+    // read compares with. Built before the co_await: GCC 12 mishandles such
+    // temporaries inside one.
     const QPointer<QObject> owner(this);
     const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
-    const WriteCheck::Probe probe = [this] { return deliveryWasStored(); };
-    const WriteGate::Send send = [this, fields, headers] { return postFormWithHeaders(kDeliverPath, fields, limit(25s), headers); };
-    const WriteGate::Outcome outcome = co_await deliverGate_.send(owner, post, WriteGate::keyOf(fields), probe, send);
+    WriteGate::Write write;
+    write.target = WriteGate::targetOf(QStringLiteral("booking"), {args.branchCode, args.bookingNo});
+    write.key = WriteGate::keyOf(fields);
+    write.limit = limit(25s);
+    write.probe = [branch = args.branchCode, bookingNo = args.bookingNo] {
+        return deliveryWasStored(branch, bookingNo);
+    };
+    write.send = [fields, headers] { return postFormWithHeaders(kDeliverPath, fields, limit(25s), headers); };
+    const WriteGate::Outcome outcome = co_await WriteGate::send(owner, post, write);
     if (!self || !screen_) co_return;
     const ApiResult& r = outcome.result;
     const std::optional<RawJson> json = r.answered() && r.status == 200 ? RawJson::parse(r.body) : std::nullopt;
@@ -264,6 +272,12 @@ QCoro::Task<> NoBillPaymentScreenState::deliverNoBill() {
     };
     if (outcome.found) {
         const WriteFound found = *outcome.found;
+        if (found == WriteFound::Saved && outcome.earlier) {
+            // Delivered by an earlier delivery with other figures; this one was not sent.
+            notice(QStringLiteral("This Booking No. is already Delivered."), NoticeKind::help);
+            emit delivered(QVariantMap{{QStringLiteral("confirm"), true}});
+            co_return;
+        }
         if (found == WriteFound::Saved) {
             done();
             co_return;
@@ -290,8 +304,8 @@ QCoro::Task<> NoBillPaymentScreenState::deliverNoBill() {
     emit changed();
 }
 
-QCoro::Task<std::optional<bool>> NoBillPaymentScreenState::deliveryWasStored() {
-    const FormFields fields{{QStringLiteral("branch_code"), args.branchCode}, {QStringLiteral("booking_no"), args.bookingNo}};
+QCoro::Task<std::optional<bool>> NoBillPaymentScreenState::deliveryWasStored(QString branch, QString bookingNo) {
+    const FormFields fields{{QStringLiteral("branch_code"), branch}, {QStringLiteral("booking_no"), bookingNo}};
     const delivery::StatusOf statusOf = [](const RawJson& answer) -> std::optional<QString> {
         if (!loadSucceeded(answer.value(u"success"))) return std::nullopt;
         return answer.value(u"status").text();

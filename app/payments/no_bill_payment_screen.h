@@ -85,8 +85,8 @@ private:
     void notices(const QList<PaymentNotice>& list);
     void snack(const QString& text, bool red);
     // After a lost answer: whether the booking, loaded again, reads delivered; none without a usable answer.
-    QCoro::Task<std::optional<bool>> deliveryWasStored();
-    WriteGate deliverGate_;
+    // Holds nothing of the screen: it may run after the screen has closed.
+    static QCoro::Task<std::optional<bool>> deliveryWasStored(QString branch, QString bookingNo);
 
     QPointer<QWidget> screen_;
     int generation_ = 0;

@@ -33,6 +33,7 @@
 #include "billing/bill_kind.h"
 #include "fake_plugins.h"
 #include "payments/bill_payment_form.h"
+#include "payments/bill_payment_link_screen.h"
 #include "payments/bill_payment_tab.h"
 #include "payments/client_payment_tab.h"
 #include "payments/daily_expense_tab.h"
@@ -134,10 +135,17 @@ bool slow(Loss l) { return l == Loss::Slow12 || l == Loss::Slow20 || l == Loss::
 bool lateLimit(Loss l) { return l == Loss::Late || l == Loss::LateRequest || slow(l); }
 
 // When a slow server handles the write after the rows' limit: 12 or 20 s after a 25 s limit, in proportion.
+// A new-screen row's write is handled later, within a longer window, so that the new screen is
+// open and pressed while the write is still unsettled, however busy the machine is.
 int slowMs(Loss l) {
     const auto limit = int(kLimit.count());
+    if (l == Loss::NewScreen) return 4 * limit;
     return limit + limit * (l == Loss::Slow20 ? 20 : 12) / 25;
 }
+
+// How long after its send a write stays unsettled: twice the late rows' limit, whatever the
+// screen's own limit (a new-screen row's: the longer window its write is handled in).
+std::chrono::milliseconds unsettledWindow(Loss l) { return l == Loss::NewScreen ? 6 * kLimit : 2 * kLimit; }
 
 class LostAnswerE2E;
 
@@ -170,6 +178,9 @@ struct Write {
     // Whether its write is held by what it changes until twice its limit (the
     // slow-server rows); the others still settle on the screen's own, shorter road.
     bool slowRows = false;
+    // The screen as it stands while every read of the check fails: no offline
+    // look, the write as typed and its action offered (none: not looked at).
+    std::function<bool(LostAnswerE2E&)> usable;
 };
 
 class LostAnswerE2E : public e2e::StandinFixture, public ::testing::WithParamInterface<std::tuple<int, Loss>> {
@@ -201,8 +212,7 @@ public:
         testsupport::FakePlugins::instance().reset();
         app::NoticeHost::setDisplayMsForTesting(1);
         app::WriteCheck::setSpacingForTesting(50ms);
-        // A write stays unsettled for twice the late rows' limit, whatever the screen's own limit.
-        app::WriteCheck::setUnsettledWindowForTesting(2 * kLimit);
+        app::WriteCheck::setUnsettledWindowForTesting(unsettledWindow(std::get<1>(GetParam())));
         app::BillEntryScreenState::setShowContentDelayForTesting(0);
         app::BillEntryScreenState::setRequestLimitForTesting(limit);
         app::BillItemsScreenState::setShowContentDelayForTesting(0);
@@ -211,10 +221,13 @@ public:
         app::DailyExpenseTab::setReadyDelayForTesting(0);
         app::DailyExpenseTab::setFocusDelayForTesting(0);
         app::DailyExpenseTabState::setRequestLimitForTesting(limit);
+        app::DailyExpenseTabState::setClockForTesting({});
         app::ClientPaymentTab::setReadyDelayForTesting(0);
         app::ClientPaymentState::setRequestLimitForTesting(limit);
         app::BillPaymentTabState::setReadyDelayForTesting(0);
         app::BillPaymentTabState::setRequestLimitForTesting(limit);
+        app::BillPaymentLinkScreenState::setRequestLimitForTesting(limit);
+        app::BillPaymentLinkScreenState::setButtonsDelayForTesting(0);
         app::NoBillPaymentScreenState::setRequestLimitForTesting(limit);
         app::SettingsFormFrame::setVisibleDelayForTesting(0);
         app::setSettingsRequestLimitForTesting(limit);
@@ -428,32 +441,50 @@ int storedExpenses(LostAnswerE2E& t) {
     return n;
 }
 
+// Payments opened on Daily Expenses, once both of its lists have come.
+void openExpenses(LostAnswerE2E& t) {
+    t.start([] { return app::makePayments(kOwner); });
+    t.expenses = t.paymentsTab<app::DailyExpenseTab>(3);
+    ASSERT_NE(t.expenses, nullptr);
+    auto* x = t.expenses;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !x->state()->loading && !x->state()->names.isEmpty(); }, 10s));
+}
+
+// Transport, "Auto to the market", 65 typed on the open Daily Expenses.
+void typeExpense(LostAnswerE2E& t) {
+    auto* x = t.expenses;
+    testsupport::inLoop([x] { x->expenseTile()->setFocus(Qt::OtherFocusReason); });
+    testsupport::keyClick(x->expenseTile(), Qt::Key_Return);
+    app::SearchableListDialog* d = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        for (auto* w : x->findChildren<app::SearchableListDialog*>())
+            if (w->isVisible()) d = w;
+        return d != nullptr;
+    }));
+    QTest::keyClicks(d->searchField(), QStringLiteral("transp"));
+    testsupport::keyClick(d->searchField(), Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !d->isVisible(); }));
+    ASSERT_TRUE(testsupport::showActive(t.frame.get()));
+    LostAnswerE2E::type(x->descriptionField(), QStringLiteral("Auto to the market"));
+    LostAnswerE2E::type(x->amountField(), QStringLiteral("65"));
+}
+
+// While a check's reads fail, Daily Expenses stays as it was: no offline look,
+// no failure panel, the entry as typed and Save offered.
+bool expensesUsable(LostAnswerE2E& t) {
+    auto* x = t.expenses;
+    return !x->banner()->isOffline() && !x->retryButton()->isVisible() && x->amountField()->isVisible() &&
+           x->amountField()->text() == QStringLiteral("65") && x->saveButton()->isEnabled();
+}
+
 Write expenseWrite() {
-    Write w{"DailyExpense",
-            app::DailyExpenseTabState::kSavePath,
+    Write w{"DailyExpense", app::DailyExpenseTabState::kSavePath,
             [](LostAnswerE2E& t) {
-                t.start([] { return app::makePayments(kOwner); });
-                t.expenses = t.paymentsTab<app::DailyExpenseTab>(3);
-                ASSERT_NE(t.expenses, nullptr);
-                auto* x = t.expenses;
-                ASSERT_TRUE(testsupport::waitUntil([&] { return !x->state()->loading && !x->state()->names.isEmpty(); }, 10s));
-                testsupport::inLoop([x] { x->expenseTile()->setFocus(Qt::OtherFocusReason); });
-                testsupport::keyClick(x->expenseTile(), Qt::Key_Return);
-                app::SearchableListDialog* d = nullptr;
-                ASSERT_TRUE(testsupport::waitUntil([&] {
-                    for (auto* w : x->findChildren<app::SearchableListDialog*>())
-                        if (w->isVisible()) d = w;
-                    return d != nullptr;
-                }));
-                QTest::keyClicks(d->searchField(), QStringLiteral("transp"));
-                testsupport::keyClick(d->searchField(), Qt::Key_Return);
-                ASSERT_TRUE(testsupport::waitUntil([&] { return !d->isVisible(); }));
-                ASSERT_TRUE(testsupport::showActive(t.frame.get()));
-                LostAnswerE2E::type(x->descriptionField(), QStringLiteral("Auto to the market"));
-                LostAnswerE2E::type(x->amountField(), QStringLiteral("65"));
+                openExpenses(t);
+                if (t.HasFatalFailure()) return;
+                typeExpense(t);
             },
-            [](LostAnswerE2E& t) { LostAnswerE2E::click(t.expenses->saveButton()); },
-            storedExpenses,
+            [](LostAnswerE2E& t) { LostAnswerE2E::click(t.expenses->saveButton()); }, storedExpenses,
             QStringLiteral("Expense Saved Successfully!"),
             // The form is cleared and the day's list shows the entry once.
             [](LostAnswerE2E& t) {
@@ -462,7 +493,53 @@ Write expenseWrite() {
                     if (t.expenses->table()->text(r, 4) == QStringLiteral("Auto to the market")) ++rows;
                 return rows == 1 && t.expenses->amountField()->text().isEmpty() && !t.expenses->banner()->isOffline();
             }};
-    w.darkRow = false;
+    w.usable = expensesUsable;
+    w.reopen = [](LostAnswerE2E& t) {
+        t.expenses = nullptr;
+        openExpenses(t);
+        if (t.HasFatalFailure()) return;
+        typeExpense(t);
+    };
+    w.slowRows = true;
+    return w;
+}
+
+// The same entry while the day's list never loaded: the shop already holds one
+// alike, sent at the same moment, so only what the day held before the send
+// tells the new one from it (the program reads the day first).
+Write expenseUnloadedDayWrite() {
+    Write w = expenseWrite();
+    w.name = "DailyExpenseDayNotLoaded";
+    w.open = [](LostAnswerE2E& t) {
+        const QDateTime moment(QDate::currentDate(), QTime(10, 0, 0));
+        app::DailyExpenseTabState::setClockForTesting([moment] { return moment; });
+        t.ask(app::DailyExpenseTabState::kSavePath,
+              {{QStringLiteral("userid"), QStringLiteral("1001")},
+               {QStringLiteral("branch_code"), QStringLiteral("BR01")},
+               {QStringLiteral("date"), moment.date().toString(QStringLiteral("yyyy-MM-dd"))},
+               {QStringLiteral("time"), QStringLiteral("10:00:00")},
+               {QStringLiteral("expname"), QStringLiteral("Transport")},
+               {QStringLiteral("expdesp"), QStringLiteral("Auto to the market")},
+               {QStringLiteral("expamt"), QStringLiteral("65")}});
+        // The day's list fails once, as the tab opens: the form is offered without it.
+        t.ask(QStringLiteral("/__test/fault"), {{QStringLiteral("path"), app::DailyExpenseTabState::kDayPath},
+                                                {QStringLiteral("status"), QStringLiteral("500")},
+                                                {QStringLiteral("times"), QStringLiteral("1")}});
+        openExpenses(t);
+        if (t.HasFatalFailure()) return;
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return t.requestsTo(app::DailyExpenseTabState::kDayPath.toStdString()) >= 1; }));
+        ASSERT_EQ(t.expenses->table()->rowCount(), 0);
+        typeExpense(t);
+    };
+    // Both entries shown, the form cleared.
+    w.shownDone = [](LostAnswerE2E& t) {
+        int rows = 0;
+        for (int r = 0; r < t.expenses->table()->rowCount(); ++r)
+            if (t.expenses->table()->text(r, 4) == QStringLiteral("Auto to the market")) ++rows;
+        return rows == 2 && t.expenses->amountField()->text().isEmpty() && !t.expenses->banner()->isOffline();
+    };
+    w.reopen = nullptr;
     return w;
 }
 
@@ -484,27 +561,43 @@ int advanceSaved(LostAnswerE2E& t) {
     return int(now / 10000);
 }
 
+// Payments opened on Pay Pending (Arjun's dues, 50 paid) or Advance Payment
+// (Meera's advance, 100 paid), in cash.
+void openClientPayment(LostAnswerE2E& t, bool dues) {
+    t.start([] { return app::makePayments(kOwner); });
+    t.client = dues ? static_cast<app::ClientPaymentTab*>(t.paymentsTab<app::PayPendingTab>(1))
+                    : static_cast<app::ClientPaymentTab*>(t.paymentsTab<app::AdvaceAmountTab>(2));
+    ASSERT_NE(t.client, nullptr);
+    auto* c = t.client;
+    LostAnswerE2E::type(c->numberField(), dues ? kArjun : kMeera);
+    testsupport::keyClick(c->numberField(), Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return c->state()->loaded && !c->state()->loading; }, 10s));
+    LostAnswerE2E::type(c->paidField(), dues ? QStringLiteral("50") : QStringLiteral("100"));
+    LostAnswerE2E::click(c->modeTile());
+    LostAnswerE2E::pick(c, QStringLiteral("Cash"));
+}
+
 Write clientWrite(const char* name, bool dues) {
     Write w{name,
             dues ? app::ClientPaymentSpec::pendingDues().payPath : app::ClientPaymentSpec::advance().payPath,
-            [dues](LostAnswerE2E& t) {
-                t.start([] { return app::makePayments(kOwner); });
-                t.client = dues ? static_cast<app::ClientPaymentTab*>(t.paymentsTab<app::PayPendingTab>(1))
-                                : static_cast<app::ClientPaymentTab*>(t.paymentsTab<app::AdvaceAmountTab>(2));
-                ASSERT_NE(t.client, nullptr);
-                auto* c = t.client;
-                LostAnswerE2E::type(c->numberField(), dues ? kArjun : kMeera);
-                testsupport::keyClick(c->numberField(), Qt::Key_Return);
-                ASSERT_TRUE(testsupport::waitUntil([&] { return c->state()->loaded && !c->state()->loading; }, 10s));
-                LostAnswerE2E::type(c->paidField(), dues ? QStringLiteral("50") : QStringLiteral("100"));
-                LostAnswerE2E::click(c->modeTile());
-                LostAnswerE2E::pick(c, QStringLiteral("Cash"));
-            },
+            [dues](LostAnswerE2E& t) { openClientPayment(t, dues); },
             [](LostAnswerE2E& t) { testsupport::keyClick(t.client->paidButton(), Qt::Key_P, Qt::ControlModifier); },
             dues ? duesPaid : advanceSaved,
-            dues ? QStringLiteral("Pending Amount Paid Successfully!") : QStringLiteral("Advance Amount Saved Successfully!"),
+            dues ? QStringLiteral("Pending Amount Paid Successfully!")
+                 : QStringLiteral("Advance Amount Saved Successfully!"),
             [](LostAnswerE2E& t) { return t.client->paidField()->text().isEmpty(); }};
-    w.darkRow = false;
+    w.reopen = [dues](LostAnswerE2E& t) {
+        t.client = nullptr;
+        openClientPayment(t, dues);
+    };
+    // While the check's reads fail the card stays, with the payment as typed.
+    w.usable = [dues](LostAnswerE2E& t) {
+        auto* c = t.client;
+        return c->paidField()->isVisible() &&
+               c->paidField()->text() == (dues ? QStringLiteral("50") : QStringLiteral("100")) &&
+               c->paidButton()->isEnabled() && !app::BusyAction::isBusy(c->paidButton());
+    };
+    w.slowRows = true;
     return w;
 }
 
@@ -514,36 +607,94 @@ int billDelivered(LostAnswerE2E& t) {
                                  {{QStringLiteral("branch_code"), QStringLiteral("BR01")},
                                   {QStringLiteral("billType"), QStringLiteral("Press")},
                                   {QStringLiteral("serial"), QStringLiteral("3")},
-                                  {QStringLiteral("fy_year"), t.bills->state()->_fyYearLabel}});
+                                  {QStringLiteral("fy_year"), app::BillNumber::fiscalYearLabel(QDate::currentDate())}});
     const QString status = a.value(u"work_status").text().toLower();
     return status == QStringLiteral("delivered") || status == QStringLiteral("26") ? 1 : 0;
 }
 
+// Payments opened on Bill Payment with Meera's press bill 3 loaded, 47.20 paid in cash.
+void openBillDelivery(LostAnswerE2E& t) {
+    t.start([] { return app::makePayments(kOwner); });
+    t.bills = t.paymentsTab<app::BillPaymentTab>(0);
+    ASSERT_NE(t.bills, nullptr);
+    auto* b = t.bills;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return b->loadButton()->isVisible(); }));
+    LostAnswerE2E::click(b->typeButton());
+    LostAnswerE2E::pick(b, QStringLiteral("Press"));
+    LostAnswerE2E::type(b->serialField(), QStringLiteral("3"));
+    testsupport::keyClick(b->serialField(), Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return b->state()->loaded(); }, 10s));
+    auto* form = b->form();
+    LostAnswerE2E::type(form->field(Field::CurrentPaid), QStringLiteral("47.20"));
+    testsupport::keyClick(form->field(Field::CurrentPaid), Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return form->modeButton()->hasFocus(); }));
+    testsupport::keyClick(form->modeButton(), Qt::Key_Return);
+    LostAnswerE2E::pick(form, QStringLiteral("Cash"));
+}
+
 Write billDeliveryWrite() {
-    return {"BillDeliveryWithPayment",
+    Write w{"BillDeliveryWithPayment",
             app::BillPaymentTabState::kDeliverPath,
+            openBillDelivery,
             [](LostAnswerE2E& t) {
-                t.start([] { return app::makePayments(kOwner); });
-                t.bills = t.paymentsTab<app::BillPaymentTab>(0);
-                ASSERT_NE(t.bills, nullptr);
-                auto* b = t.bills;
-                ASSERT_TRUE(testsupport::waitUntil([&] { return b->loadButton()->isVisible(); }));
-                LostAnswerE2E::click(b->typeButton());
-                LostAnswerE2E::pick(b, QStringLiteral("Press"));
-                LostAnswerE2E::type(b->serialField(), QStringLiteral("3"));
-                testsupport::keyClick(b->serialField(), Qt::Key_Return);
-                ASSERT_TRUE(testsupport::waitUntil([&] { return b->state()->loaded(); }, 10s));
-                auto* form = b->form();
-                LostAnswerE2E::type(form->field(Field::CurrentPaid), QStringLiteral("47.20"));
-                testsupport::keyClick(form->field(Field::CurrentPaid), Qt::Key_Return);
-                ASSERT_TRUE(testsupport::waitUntil([&] { return form->modeButton()->hasFocus(); }));
-                testsupport::keyClick(form->modeButton(), Qt::Key_Return);
-                LostAnswerE2E::pick(form, QStringLiteral("Cash"));
+                testsupport::keyClick(t.bills->form()->deliverButton(), Qt::Key_D, Qt::ControlModifier);
             },
-            [](LostAnswerE2E& t) { testsupport::keyClick(t.bills->form()->deliverButton(), Qt::Key_D, Qt::ControlModifier); },
             billDelivered,
             QStringLiteral("Bill Delivered Successfully!"),
             [](LostAnswerE2E& t) { return t.bills->state()->loaded() && t.bills->state()->deliveredOrVoid(); }};
+    w.reopen = [](LostAnswerE2E& t) {
+        t.bills = nullptr;
+        openBillDelivery(t);
+    };
+    w.slowRows = true;
+    return w;
+}
+
+// The delivery screen of one given bill (as the bill and booking screens open it).
+app::BillPaymentLinkScreen* linkScreen(LostAnswerE2E& t) {
+    return t.frame ? t.frame->findChild<app::BillPaymentLinkScreen*>() : nullptr;
+}
+
+// The program opened on the delivery screen of Meera's press bill 3, by its full number, 47.20 paid in cash.
+void openBillLink(LostAnswerE2E& t) {
+    const QString number = t.ask(app::BillPaymentTabState::kLookupPath,
+                                 {{QStringLiteral("branch_code"), QStringLiteral("BR01")},
+                                  {QStringLiteral("billType"), QStringLiteral("Press")},
+                                  {QStringLiteral("serial"), QStringLiteral("3")},
+                                  {QStringLiteral("fy_year"), app::BillNumber::fiscalYearLabel(QDate::currentDate())}})
+                               .value(u"bill_no")
+                               .text();
+    ASSERT_FALSE(number.isEmpty());
+    t.start([number] {
+        return app::makeBillPaymentLink(QStringLiteral("1001"), QStringLiteral("BR01"), QStringLiteral("Owner"), number,
+                                        QStringLiteral("Press"));
+    });
+    app::BillPaymentLinkScreen* s = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (s = linkScreen(t)) && s->state()->loaded(); }, 10s));
+    auto* form = s->form();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return form->deliverButton()->isVisible(); }));
+    LostAnswerE2E::type(form->field(Field::CurrentPaid), QStringLiteral("47.20"));
+    testsupport::keyClick(form->field(Field::CurrentPaid), Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return form->modeButton()->hasFocus(); }));
+    testsupport::keyClick(form->modeButton(), Qt::Key_Return);
+    LostAnswerE2E::pick(form, QStringLiteral("Cash"));
+}
+
+Write billLinkDeliveryWrite() {
+    Write w{"BillLinkDelivery",
+            app::BillPaymentLinkScreenState::kDeliverPath,
+            openBillLink,
+            [](LostAnswerE2E& t) { LostAnswerE2E::click(linkScreen(t)->form()->deliverButton()); },
+            billDelivered,
+            QStringLiteral("Bill Delivered Successfully!"),
+            [](LostAnswerE2E& t) {
+                auto* s = linkScreen(t);
+                return s && s->state()->loaded() && s->state()->deliveredOrVoid();
+            }};
+    // The program started afresh on the same bill's delivery screen, the same payment typed.
+    w.reopen = openBillLink;
+    w.slowRows = true;
+    return w;
 }
 
 // Meera's booking BK0011 without a bill: 1 once the server has it delivered.
@@ -554,41 +705,51 @@ int bookingDelivered(LostAnswerE2E& t) {
     return a.value(u"status").text().toLower() == QStringLiteral("delivered") ? 1 : 0;
 }
 
+// Meera's booking BK0011 opened, Delivered tapped, and 350 paid in cash on its no-bill payment.
+void openNoBill(LostAnswerE2E& t) {
+    t.start([] { return app::makeBookingDetail(kOwner, QStringLiteral("BK0011")); });
+    t.booking = t.waitFor<app::BookingDetailScreen>();
+    ASSERT_NE(t.booking, nullptr);
+    auto* d = t.booking;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return d->loadedView()->isVisible() && !d->state()->_busy; }, 10s));
+    auto* step = d->findChild<QPushButton*>(QStringLiteral("StepDelivered"));
+    ASSERT_TRUE(step && step->isEnabled());
+    LostAnswerE2E::click(step);
+    t.noBill = t.waitFor<app::NoBillPaymentScreen>();
+    ASSERT_NE(t.noBill, nullptr);
+    auto* pay = t.noBill;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return pay->amountField(Amount::CurrentPaid)->hasFocus(); }, 10s));
+    LostAnswerE2E::type(pay->amountField(Amount::CurrentPaid), QStringLiteral("350"));
+    testsupport::keyClick(pay->amountField(Amount::CurrentPaid), Qt::Key_Return);
+    testsupport::keyClick(pay->modeButton(), Qt::Key_Return);
+    LostAnswerE2E::pick(pay, QStringLiteral("Cash"));
+}
+
 Write noBillWrite() {
-    Write w{"NoBillDelivery",
-            app::NoBillPaymentScreenState::kDeliverPath,
-            [](LostAnswerE2E& t) {
-                t.start([] { return app::makeBookingDetail(kOwner, QStringLiteral("BK0011")); });
-                t.booking = t.waitFor<app::BookingDetailScreen>();
-                ASSERT_NE(t.booking, nullptr);
-                auto* d = t.booking;
-                ASSERT_TRUE(testsupport::waitUntil([&] { return d->loadedView()->isVisible() && !d->state()->_busy; }, 10s));
-                auto* step = d->findChild<QPushButton*>(QStringLiteral("StepDelivered"));
-                ASSERT_TRUE(step && step->isEnabled());
-                LostAnswerE2E::click(step);
-                t.noBill = t.waitFor<app::NoBillPaymentScreen>();
-                ASSERT_NE(t.noBill, nullptr);
-                auto* pay = t.noBill;
-                ASSERT_TRUE(testsupport::waitUntil([&] { return pay->amountField(Amount::CurrentPaid)->hasFocus(); }, 10s));
-                LostAnswerE2E::type(pay->amountField(Amount::CurrentPaid), QStringLiteral("350"));
-                testsupport::keyClick(pay->amountField(Amount::CurrentPaid), Qt::Key_Return);
-                testsupport::keyClick(pay->modeButton(), Qt::Key_Return);
-                LostAnswerE2E::pick(pay, QStringLiteral("Cash"));
-            },
+    Write w{"NoBillDelivery", app::NoBillPaymentScreenState::kDeliverPath, openNoBill,
             [](LostAnswerE2E& t) {
                 if (t.nav()->top() == t.noBill)
                     testsupport::keyClick(t.noBill->deliverButton(), Qt::Key_D, Qt::ControlModifier);
             },
-            bookingDelivered,
-            QStringLiteral("Delivered updated successfully"),
+            bookingDelivered, QStringLiteral("Delivered updated successfully"),
             // Back on the booking, which reloads delivered.
             [](LostAnswerE2E& t) {
                 auto* chip = t.booking->findChild<QLabel*>(QStringLiteral("BookingStatusChip"));
                 return t.nav()->top() == t.booking && chip && chip->text() == QStringLiteral("DELIVERED");
             }};
-    // The check leaves its screen on a failed reload that a reload (F5) of
-    // the booking does not replace: its dark row is not the user's road yet.
-    w.darkRow = false;
+    w.reopen = [](LostAnswerE2E& t) {
+        t.booking = nullptr;
+        t.noBill = nullptr;
+        openNoBill(t);
+    };
+    // While the check's reads fail the payment stays open, as typed, its Delivered offered.
+    w.usable = [](LostAnswerE2E& t) {
+        auto* pay = t.noBill;
+        return t.nav()->top() == pay && pay->amountField(Amount::CurrentPaid)->isVisible() &&
+               pay->amountField(Amount::CurrentPaid)->text() == QStringLiteral("350") &&
+               pay->deliverButton()->isEnabled() && !app::BusyAction::isBusy(pay->deliverButton());
+    };
+    w.slowRows = true;
     return w;
 }
 
@@ -948,8 +1109,7 @@ Write lineRemovalWrite() {
 const QString kMarketTrip = QStringLiteral("Auto to the market");
 
 Write expenseRemovalWrite() {
-    return {"ExpenseRemoval",
-            app::DailyExpenseTabState::kRemovePath,
+    Write w{"ExpenseRemoval", app::DailyExpenseTabState::kRemovePath,
             [](LostAnswerE2E& t) {
                 expenseWrite().open(t);
                 if (t.HasFatalFailure()) return;
@@ -975,13 +1135,34 @@ Write expenseRemovalWrite() {
                 }
             },
             // 1 once it is gone.
-            [](LostAnswerE2E& t) { return 1 - storedExpenses(t); },
-            QStringLiteral("Expense removed"),
+            [](LostAnswerE2E& t) { return 1 - storedExpenses(t); }, QStringLiteral("Expense removed"),
             [](LostAnswerE2E& t) {
                 for (int r = 0; r < t.expenses->table()->rowCount(); ++r)
                     if (t.expenses->table()->text(r, 4) == kMarketTrip) return false;
                 return true;
             }};
+    // A new Daily Expenses, which lists the entry still.
+    w.reopen = [](LostAnswerE2E& t) {
+        t.expenses = nullptr;
+        openExpenses(t);
+        if (t.HasFatalFailure()) return;
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] {
+                for (int r = 0; r < t.expenses->table()->rowCount(); ++r)
+                    if (t.expenses->table()->text(r, 4) == kMarketTrip) return true;
+                return false;
+            },
+            10s));
+    };
+    // While the check's reads fail the list stays, the entry on it, no offline look.
+    w.usable = [](LostAnswerE2E& t) {
+        auto* x = t.expenses;
+        bool listed = false;
+        for (int r = 0; r < x->table()->rowCount(); ++r) listed = listed || x->table()->text(r, 4) == kMarketTrip;
+        return listed && !x->banner()->isOffline() && !x->retryButton()->isVisible() && x->table()->isVisible();
+    };
+    w.slowRows = true;
+    return w;
 }
 
 // ---- Records and settings ---------------------------------------------------------------
@@ -1787,9 +1968,11 @@ const std::vector<Write>& writes() {
         lineWrite("OtherLine", BillKind::Other, "20.00"),
         billWrite(),
         expenseWrite(),
+        expenseUnloadedDayWrite(),
         clientWrite("DuesPayment", true),
         clientWrite("AdvancePayment", false),
         billDeliveryWrite(),
+        billLinkDeliveryWrite(),
         noBillWrite(),
         daysWrite(),
         broadcastAddWrite(),
@@ -1855,8 +2038,10 @@ TEST_P(LostAnswerE2E, IsStoredOnceAndTheScreenSaysWhatHappened) {
         case Loss::Dark: loseAnswer(w.path, QStringLiteral("dark")); break;
         case Loss::NotAnObject: loseAnswer(w.path, QStringLiteral("not_object")); break;
     }
-    const int noticesBefore = int(host()->history().size());
-    const auto since = [&] { return said().mid(noticesBefore); };
+    int noticesBefore = int(host()->history().size());
+    // What a program window the row left for a new one had said since the write.
+    QStringList saidInLeftWindow;
+    const auto since = [&] { return saidInLeftWindow + said().mid(noticesBefore); };
     const auto shown = [&] { return since().join(QStringLiteral(" | ")).toStdString(); };
     // A second press while it checks sends nothing: made the moment the
     // checking notice is posted (or, where nothing can be checked, the notice
@@ -1867,8 +2052,15 @@ TEST_P(LostAnswerE2E, IsStoredOnceAndTheScreenSaysWhatHappened) {
         const int checksBefore = int(since().count(WriteCheck::kStillCheckingText));
         w.press(*this);
         ASSERT_TRUE(testsupport::waitUntil([&] { return since().contains(WriteCheck::kCheckingText); }, 15s)) << shown();
+        const QPointer<app::NoticeHost> left = host();
+        const QStringList sofar = since();
         w.reopen(*this);
         if (HasFatalFailure()) return;
+        if (host() != left) {
+            // A new program window: its notices count from its start.
+            saidInLeftWindow = sofar;
+            noticesBefore = 0;
+        }
         w.press(*this);
         ASSERT_TRUE(testsupport::waitUntil([&] { return since().count(WriteCheck::kStillCheckingText) > checksBefore; }, 15s))
             << shown();
@@ -1944,9 +2136,14 @@ TEST_P(LostAnswerE2E, IsStoredOnceAndTheScreenSaysWhatHappened) {
     } else if (loss == Loss::Dark) {
         // Every check is lost too: it cannot say, and keeps the write unsent.
         ASSERT_TRUE(testsupport::waitUntil([&] { return since().contains(WriteCheck::kStillUnknownText); }, 60s)) << shown();
+        if (w.usable) {
+            // The check's failed reads were quiet: the screen is as the user left it.
+            EXPECT_TRUE(testsupport::waitUntil([&] { return w.usable(*this); }, 15s)) << shown();
+            EXPECT_FALSE(since().contains(app::SafeNet::kNetworkText)) << shown();
+        }
         light();
         EXPECT_EQ(w.stored(*this), before + 1);
-        if (booking || bill) {
+        if ((booking && nav()->top() == booking) || (bill && nav()->top() == bill)) {
             // A detail screen whose reload failed shows the failure, not its
             // steps: the user reloads it (F5) and sees the status the write set.
             testsupport::keyClick(nav()->top(), Qt::Key_F5);

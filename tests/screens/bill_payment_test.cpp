@@ -295,6 +295,8 @@ TEST_F(BillPayment, APressWhileTheDeliveredBillIsReadAgainSaysNothing) {
 }
 
 TEST_F(BillPayment, DeliveryChecksAndOutcomes) {
+    // A lost delivery is found absent as soon as its checks agree.
+    app::WriteCheck::setUnsettledWindowForTesting(0ms);
     auto* tab = openTab();
     // Before a kind or a bill.
     testsupport::keyClick(tab->serialField(), Qt::Key_D, Qt::ControlModifier);
@@ -428,6 +430,7 @@ TEST(BillPaymentLinkParts, NumberPartsAndComparison) {
 }
 
 TEST_F(BillPayment, LinkScreenLooksUpDeliversAndKeepsItsMode) {
+    app::WriteCheck::setUnsettledWindowForTesting(0ms);
     server.on(kLookup, Answer::json(billAnswer(QStringLiteral("Workdone"), QStringLiteral(R"(,"deliv_qty":"5")"))));
     nav()->push(new app::BillPaymentLinkScreen(QStringLiteral("1001"), QStringLiteral("BR01"), QStringLiteral("Owner"),
                                                QStringLiteral("BR01/2025-2026/7"), QStringLiteral("Dry Clean")));

@@ -812,6 +812,8 @@ TEST_F(BusyFocus, AfterNotSavedTheFocusIsOnTheActionAndReturnSendsAgain) {
 TEST_F(BusyFocus, AfterALostDeliveryTheFocusStaysOnDeliveredAndReturnChecksAgain) {
     const QString deliverPath = app::BillPaymentTabState::kDeliverPath;
     const QString lookUpPath = app::BillPaymentTabState::kLookupPath;
+    // The lost delivery is left unknown as soon as its checks agree, not after twice its limit.
+    app::WriteCheck::setUnsettledWindowForTesting(0ms);
     open(dashtest::Ctx{}, QSize(1280, 900));
     ASSERT_TRUE(testsupport::showActive(frame.get()));
     scriptLoads();
@@ -844,7 +846,8 @@ TEST_F(BusyFocus, AfterALostDeliveryTheFocusStaysOnDeliveredAndReturnChecksAgain
     EXPECT_TRUE(tab->state()->loaded()) << "Return looked the bill up again";
     EXPECT_EQ(server.release(lookUpPath), 1);
     ASSERT_TRUE(testsupport::waitUntil(
-        [&] { return notices().contains(app::WriteCheck::kStillUnknownText) && !app::BusyAction::isBusy(deliver); }))
+        [&] { return notices().contains(app::WriteCheck::kStillUnknownText) && !app::BusyAction::isBusy(deliver); },
+        30s))
         << notices().join(QStringLiteral(" | ")).toStdString();
     ASSERT_TRUE(testsupport::focusedIn(deliver))
         << "focus on "

@@ -150,6 +150,8 @@ TEST_F(ClientPayments, BothTabsLookUpDeriveAndPay) {
 }
 
 TEST_F(ClientPayments, RefusalsAndFailuresLeaveNothingToPay) {
+    // A lost payment is found absent as soon as its checks agree.
+    app::WriteCheck::setUnsettledWindowForTesting(0ms);
     auto* tab = open(1);
     const QString look = app::ClientPaymentSpec::pendingDues().lookupPath;
     const QString pay = app::ClientPaymentSpec::pendingDues().payPath;

@@ -369,6 +369,8 @@ TEST_F(DailyExpenses, ALostSaveIsLookedForInTheDaysList) {
     const QByteArray storedEarlier = R"({"status":"success","dailyexp":[
  {"exp_no":"30","date":"2025-06-01","time":"10:00:00","exp_nam":"Transport","exp_descrp":"Auto","exp_amt":"65.00","user_name":"Asha"}]})";
     app::WriteCheck::setSpacingForTesting(10ms);
+    // A lost save is found absent as soon as its checks agree.
+    app::WriteCheck::setUnsettledWindowForTesting(0ms);
     const struct {
         const char* name;
         Answer answer;
@@ -413,6 +415,34 @@ TEST_F(DailyExpenses, ALostSaveIsLookedForInTheDaysList) {
 }
 
 // An offline spell ends by itself: F5 reloads both lists, and their answer leaves it.
+// The day's list never loaded and its read before the send fails too: nothing
+// to compare with, so a lost save says at once that it cannot tell (never a
+// "saved" from an older entry alike), quietly, the entry kept as typed.
+TEST_F(DailyExpenses, ALostSaveWithNoReadOfTheDaySaysItCannotTell) {
+    server.on(kNames, Answer::json(kNamesAnswer));
+    server.on(kDay, Answer::json("{}", 500));
+    auto* tab = open();
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return server.count(kDay) >= 1 && !tab->state()->loading && !tab->state()->names.isEmpty(); }));
+    pick(tab, QStringLiteral("transp"));
+    typeInto(tab->descriptionField(), QStringLiteral("Auto"));
+    typeInto(tab->amountField(), QStringLiteral("65"));
+    server.on(kDay, Answer::closed());
+    server.on(kSave, Answer::closed());
+    const int days = server.count(kDay);
+    const int first = noticeCount();
+    click(tab->saveButton());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !tab->state()->saving; }, 5s));
+    EXPECT_EQ(server.count(kSave), 1);
+    // The read before the send (a read that meets a closed connection is sent twice), and no check after it.
+    EXPECT_EQ(server.count(kDay), days + testsupport::ScriptedServer::sendsOfRead(Answer::closed()));
+    const QStringList said = noticeTexts().mid(first);
+    EXPECT_EQ(said, QStringList{app::WriteCheck::kStillUnknownText});
+    EXPECT_EQ(tab->amountField()->text(), QStringLiteral("65"));
+    EXPECT_FALSE(tab->banner()->isOffline());
+    EXPECT_TRUE(tab->saveButton()->isEnabled());
+}
+
 TEST_F(DailyExpenses, F5LeavesAnOfflineSpell) {
     auto* tab = loaded();
     server.on(kDay, Answer::closed());

@@ -288,6 +288,8 @@ TEST_F(NoBillPayment, DeliveryChecksInOrder) {
 }
 
 TEST_F(NoBillPayment, DeliveryAnswersAndTheResultMap) {
+    // A lost delivery is found absent as soon as its checks agree.
+    app::WriteCheck::setUnsettledWindowForTesting(0ms);
     struct Case {
         const char* name;
         Answer answer;
