@@ -274,28 +274,30 @@ QCoro::Task<> EditClientScreenState::updateClient() {
         {QStringLiteral("user_id"), userId_},
         {QStringLiteral("branch_code"), branchCode_},
     };
-    // The client's record, read again, shows whether it holds what was sent; Update stays busy meanwhile,
-    // and an earlier update of the same values left unsettled is settled before it is sent again.
+    // The client's record, read again, shows whether it holds what was sent. Update stays busy while
+    // a lost update is checked; an update of this client pressed here or on a new screen meanwhile
+    // waits for it. The form was filled by a search that found the client, so the record exists.
     const QPointer<QObject> owner(this);
-    // Built before the co_await: GCC 12 mishandles such temporaries inside one.
     const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
-    const std::array<QString, kFieldCount> sentTexts = texts_;
     const QString number = search_.trimmed();
-    const QString gender = gender_;
-    const WriteCheck::Probe probe = [this, number, sentTexts, gender] {
-        return recordHolds(number, sentTexts, gender);
+    WriteGate::Write write;
+    write.target = WriteGate::targetOf(QStringLiteral("client"), {branchCode_, number});
+    write.key = WriteGate::keyOf(fields);
+    write.limit = gRequestLimit;
+    write.probe = [number, branch = branchCode_, sent = texts_, gender = gender_] {
+        return recordHolds(number, branch, sent, gender);
     };
-    const WriteGate::Send send = [fields] {
-        return ApiClient::instance().postForm(kUpdatePath, fields, gRequestLimit);
-    };
-    const WriteGate::Outcome sent = co_await saveGate_.send(owner, post, WriteGate::keyOf(fields), probe, send);
+    write.send = [fields] { return ApiClient::instance().postForm(kUpdatePath, fields, gRequestLimit); };
+    const WriteGate::Outcome sent = co_await WriteGate::send(owner, post, write);
     if (!self) co_return;
     const ApiResult& r = sent.result;
     if (sent.found) {
         const WriteFound found = *sent.found;
-        if (found == WriteFound::Saved) {
+        // `earlier`: an update with other values, sent before, was found and this one was not
+        // sent; the form keeps what was typed, to be sent once more if still wanted.
+        if (found == WriteFound::Saved && !sent.earlier) {
             notice(QStringLiteral("Client updated successfully!"), NoticeKind::success);
-            Sounds::play(kUpdateSound);
+            startDetached(Sounds::play(kUpdateSound));
             resetForm();
         }
         _saving = false;
@@ -328,9 +330,10 @@ QCoro::Task<> EditClientScreenState::updateClient() {
     emit changed();
 }
 
-QCoro::Task<std::optional<bool>> EditClientScreenState::recordHolds(QString number, std::array<QString, kFieldCount> sent,
-                                                                     QString gender) {
-    const FormFields fields{{QStringLiteral("whatsapp_no"), number}, {QStringLiteral("branch_code"), branchCode_}};
+QCoro::Task<std::optional<bool>> EditClientScreenState::recordHolds(QString number, QString branch,
+                                                                    std::array<QString, kFieldCount> sent,
+                                                                    QString gender) {
+    const FormFields fields{{QStringLiteral("whatsapp_no"), number}, {QStringLiteral("branch_code"), branch}};
     const ApiResult r = co_await ApiClient::instance().postRead(kFetchPath, fields, gRequestLimit);
     if (!r.answered() || r.status != 200) co_return std::nullopt;
     const std::optional<RawJson> answer = RawJson::parse(r.body);

@@ -131,10 +131,10 @@ private:
     bool _loadingLocations = true;
     bool _searching = false;
     bool _saving = false;
-    // The update's writes across presses: an unsettled one is settled before it is sent again.
-    WriteGate saveGate_;
-    // After a lost answer to an update: the record read again holds what was sent.
-    QCoro::Task<std::optional<bool>> recordHolds(QString number, std::array<QString, kFieldCount> sent, QString gender);
+    // After a lost answer to an update: the record read again holds what was sent (none when
+    // it could not be read). Holds nothing of the screen: it may run after the screen has closed.
+    static QCoro::Task<std::optional<bool>> recordHolds(QString number, QString branch,
+                                                        std::array<QString, kFieldCount> sent, QString gender);
     OfflineSpell spell_;
     std::optional<QString> _error;
 };

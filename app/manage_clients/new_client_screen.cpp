@@ -258,25 +258,36 @@ QCoro::Task<> NewClientScreenState::saveClient() {
     QPointer<NewClientScreenState> self(this);
     const FormFields record = clientRecord();
     // The client may be stored when the answer is lost: the shop's client of this number says whether it
-    // is. An earlier save of the same client left unsettled is settled before it is sent again.
+    // is, a client that was not there before the send (a number already taken is refused). That is
+    // read first, quietly; when it cannot be read, a lost answer is left unknown. Save stays busy while
+    // a lost save is checked; a write to this client pressed here or on another screen waits for it.
     const QString whatsApp = text(ClientField::WhatsApp).trimmed();
     const QString name = text(ClientField::Name).trimmed();
+    const std::optional<ClientSeen> before = co_await clientOfNumber(whatsApp, branchCode_, requestLimit);
+    if (!self || !form_) co_return;
     const QPointer<QObject> owner(this);
-    // Built before the co_await: GCC 12 mishandles such temporaries inside one.
     const WriteCheck::Post post = [this](const Notice& n) { notify(n.message, n.kind); };
-    const WriteCheck::Probe probe = [this, whatsApp, name] { return clientWasStored(whatsApp, name); };
-    const WriteGate::Send send = [record, limit = requestLimit] {
-        return ApiClient::instance().postForm(kSavePath, record, limit);
-    };
-    const WriteGate::Outcome sent = co_await saveGate_.send(owner, post, WriteGate::keyOf(record), probe, send);
+    WriteGate::Write write;
+    write.target = WriteGate::targetOf(QStringLiteral("client"), {branchCode_, whatsApp});
+    write.key = WriteGate::keyOf(record);
+    write.limit = requestLimit;
+    if (before) {
+        write.probe = [whatsApp, branch = branchCode_, name, code = before->code, limit = requestLimit] {
+            return clientWasStored(whatsApp, branch, name, code, limit);
+        };
+    }
+    write.send = [record, limit = requestLimit] { return ApiClient::instance().postForm(kSavePath, record, limit); };
+    const WriteGate::Outcome sent = co_await WriteGate::send(owner, post, write);
     if (!self || !form_) co_return;
     const ApiResult& r = sent.result;
     if (sent.found) {
         const WriteFound found = *sent.found;
         if (found != WriteFound::Unknown) _setOffline(false);
-        if (found == WriteFound::Saved) {
+        // `earlier`: a write to this client with other values, sent before, was found and this
+        // one was not sent; the form keeps what was typed.
+        if (found == WriteFound::Saved && !sent.earlier) {
             notify(QStringLiteral("Client added successfully!"), NoticeKind::success);
-            Sounds::play(kAddedSound);
+            startDetached(Sounds::play(kAddedSound));
             reset();
         }
     } else if (!r.answered()) {
@@ -307,14 +318,25 @@ QCoro::Task<> NewClientScreenState::saveClient() {
     emit changed();
 }
 
-QCoro::Task<std::optional<bool>> NewClientScreenState::clientWasStored(QString whatsApp, QString name) {
-    const FormFields fields{{QStringLiteral("whatsapp_no"), whatsApp}, {QStringLiteral("branch_code"), branchCode_}};
-    const ApiResult r = co_await ApiClient::instance().postRead(kFetchPath, fields, requestLimit);
+QCoro::Task<std::optional<NewClientScreenState::ClientSeen>> NewClientScreenState::clientOfNumber(
+    QString whatsApp, QString branch, std::chrono::milliseconds limit) {
+    const FormFields fields{{QStringLiteral("whatsapp_no"), whatsApp}, {QStringLiteral("branch_code"), branch}};
+    const ApiResult r = co_await ApiClient::instance().postRead(kFetchPath, fields, limit);
     if (!r.answered() || r.status != 200) co_return std::nullopt;
     const auto answer = RawJson::parseObject(r.body);
     if (!answer) co_return std::nullopt;
-    if (!SafeNet::statusOrSuccessFlag(*answer)) co_return false;  // "Client not found"
-    co_return answer->value(u"client_data").value(u"c_name").text().trimmed().compare(name, Qt::CaseInsensitive) == 0;
+    if (!SafeNet::statusOrSuccessFlag(*answer)) co_return ClientSeen{};  // "Client not found"
+    const RawJson client = answer->value(u"client_data");
+    if (!client.isObject()) co_return std::nullopt;
+    co_return ClientSeen{client.value(u"c_code").text().trimmed(), client.value(u"c_name").text().trimmed()};
+}
+
+QCoro::Task<std::optional<bool>> NewClientScreenState::clientWasStored(QString whatsApp, QString branch, QString name,
+                                                                       QString codeBefore,
+                                                                       std::chrono::milliseconds limit) {
+    const std::optional<ClientSeen> seen = co_await clientOfNumber(whatsApp, branch, limit);
+    if (!seen) co_return std::nullopt;
+    co_return !seen->code.isEmpty() && seen->code != codeBefore && seen->name.compare(name, Qt::CaseInsensitive) == 0;
 }
 
 void NewClientScreenState::reset() {

@@ -109,9 +109,18 @@ signals:
     void resetDone();
 
 private:
-    // After a lost answer: whether the shop now has a client of this number and name; none
-    // without a usable answer.
-    QCoro::Task<std::optional<bool>> clientWasStored(QString whatsApp, QString name);
+    // The shop's client of a number as the server has it now (an empty code: none); none
+    // without a usable answer. Quiet, and holds nothing of the screen.
+    struct ClientSeen {
+        QString code;
+        QString name;
+    };
+    static QCoro::Task<std::optional<ClientSeen>> clientOfNumber(QString whatsApp, QString branch,
+                                                                 std::chrono::milliseconds limit);
+    // After a lost answer: whether the shop now has a client of this number and name other than
+    // the one it had before the send (`codeBefore`, empty for none); none without a usable answer.
+    static QCoro::Task<std::optional<bool>> clientWasStored(QString whatsApp, QString branch, QString name,
+                                                            QString codeBefore, std::chrono::milliseconds limit);
 
     void notify(const QString& message, NoticeKind kind);
     void reset();
@@ -129,8 +138,6 @@ private:
     bool loadingLocations_ = true;
     std::optional<QString> error_;
     bool saving_ = false;
-    // The save's writes across presses: an unsettled one is settled before it is sent again.
-    WriteGate saveGate_;
     bool checkingMobile_ = false;
     QString lastCheckedMobile_;
     OfflineSpell spell_;

@@ -182,9 +182,8 @@ QCoro::Task<> NotificationsScreenState::fetchNotifications() {
     const int generation = ++generation_;
     loading_ = true;
     emit changed();
-    const FormFields fields{{QStringLiteral("receiver_type"), QStringLiteral("shop")},
-                           {QStringLiteral("receiver_id"), ctx_.branchCode},
-                           {QStringLiteral("mark_read"), QStringLiteral("0")}};
+    // Built before the co_await: GCC 12 mishandles such temporaries inside one.
+    const FormFields fields = listFields(ctx_.branchCode);
     const ApiResult r = co_await ApiClient::instance().postRead(kListPath, fields, gListLimit);
     if (!self || generation != generation_) co_return;  // closed, or a newer load decides
     QString failure;
@@ -219,23 +218,43 @@ QCoro::Task<> NotificationsScreenState::fetchNotifications() {
     emit changed();
 }
 
-QCoro::Task<std::optional<bool>> NotificationsScreenState::_markNotificationRead(QString notifId) {
-    const FormFields fields{{QStringLiteral("receiver_type"), QStringLiteral("shop")},
-                           {QStringLiteral("receiver_id"), ctx_.branchCode},
-                           {QStringLiteral("notif_id"), notifId}};
-    const ApiResult r = co_await ApiClient::instance().postForm(kMarkReadPath, fields, gMarkLimit);
-    if (WriteCheck::lost(r)) co_return std::nullopt;
+FormFields NotificationsScreenState::listFields(const QString& branchCode) {
+    return {{QStringLiteral("receiver_type"), QStringLiteral("shop")},
+            {QStringLiteral("receiver_id"), branchCode},
+            {QStringLiteral("mark_read"), QStringLiteral("0")}};
+}
+
+namespace {
+
+// Whether a mark-read's answer says it is marked.
+bool markedIn(const ApiResult& r) {
     if (!r.answered()) {
         qDebug().noquote() << QStringLiteral("Mark read error: ") + r.errorText;
-        co_return false;
+        return false;
     }
-    if (r.status != 200) co_return false;
+    if (r.status != 200) return false;
     const auto doc = JsonValue::parse(r.body);
     if (!doc || !doc->isObject()) {
         qDebug().noquote() << QStringLiteral("Mark read error: the answer is not a JSON object");
-        co_return false;
+        return false;
     }
-    co_return isSuccess(RawJson(*doc).value(u"status"), true);
+    return isSuccess(RawJson(*doc).value(u"status"), true);
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<bool>> NotificationsScreenState::markedRead(FormFields listFields, QString notifId) {
+    const ApiResult r = co_await ApiClient::instance().postRead(kListPath, listFields, gListLimit);
+    if (!r.answered() || r.status != 200) co_return std::nullopt;
+    const auto doc = JsonValue::parse(r.body);
+    const RawJson answer = doc ? RawJson(*doc) : RawJson();
+    if (!answer.isObject() || !isSuccess(answer.value(u"status"), false)) co_return std::nullopt;
+    const RawJson list = answer.value(u"notifications");
+    if (list.isNone()) co_return true;
+    if (!list.isArray()) co_return std::nullopt;
+    for (const RawJson& n : list.elements())
+        if (textOf(n, u"notif_id") == notifId) co_return false;
+    co_return true;
 }
 
 QCoro::Task<> NotificationsScreenState::openNotification(RawJson n) {
@@ -246,27 +265,42 @@ QCoro::Task<> NotificationsScreenState::openNotification(RawJson n) {
         if (marking_.contains(id)) co_return;  // one mark-read per row at a time
         marking_.insert(id);
         emit changed();
-        const std::optional<bool> ok = co_await _markNotificationRead(id);
+        const FormFields fields{{QStringLiteral("receiver_type"), QStringLiteral("shop")},
+                                {QStringLiteral("receiver_id"), ctx_.branchCode},
+                                {QStringLiteral("notif_id"), id}};
+        // The list says a mark by dropping the row, and nothing else: a lost answer is checked
+        // quietly by reading the unread list again (a read that listed the row showed it unread),
+        // and a tap on the same notification here or on a new list meanwhile waits for it.
+        const QPointer<QObject> owner(this);
+        const WriteCheck::Post quiet = [](const Notice&) {};
+        WriteGate::Write write;
+        write.target = WriteGate::targetOf(QStringLiteral("notification"), {ctx_.branchCode, id});
+        write.key = WriteGate::keyOf(fields);
+        write.limit = gMarkLimit;
+        write.probe = [list = listFields(ctx_.branchCode), id] { return markedRead(list, id); };
+        write.send = [fields] { return ApiClient::instance().postForm(kMarkReadPath, fields, gMarkLimit); };
+        const WriteGate::Outcome sent = co_await WriteGate::send(owner, quiet, write);
         if (!self || !screen_) co_return;  // closed meanwhile: nothing opens
-        if (!ok) {
-            // The answer was lost: the list and the badge, read again, show whether it is marked.
-            co_await fetchNotifications();
-            if (!self || !screen_) co_return;
-            co_await notificationBadgeProvider().refreshUnreadFromServer();
-            if (!self || !screen_) co_return;
-        }
         marking_.remove(id);
-        if (ok && *ok) {
+        const bool marked = sent.found ? *sent.found == WriteFound::Saved : markedIn(sent.result);
+        if (marked) {
             for (int i = 0; i < notifications_.size(); ++i)
                 if (textOf(notifications_[i], u"notif_id") == id) {
                     notifications_.removeAt(i);
                     break;
                 }
             emit changed();
-            co_await notificationBadgeProvider().refreshUnreadFromServer();
+        } else if (sent.found) {
+            // Not marked, or could not tell: the list read again shows it as the server has it.
+            emit changed();
+            co_await fetchNotifications();
             if (!self || !screen_) co_return;
         } else {
             emit changed();
+        }
+        if (marked || sent.found) {
+            co_await notificationBadgeProvider().refreshUnreadFromServer();
+            if (!self || !screen_) co_return;
         }
     }
     if (bookingNo.isEmpty()) co_return;

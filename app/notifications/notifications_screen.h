@@ -11,6 +11,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "shell/api_client.h"
 #include "shell/json_text.h"
 #include "shell/user_context.h"
 
@@ -37,8 +38,6 @@ public:
     bool isMarking(const QString& id) const { return marking_.contains(id); }
 
     QCoro::Task<> fetchNotifications();
-    // Whether the server marked it; none when its answer was lost.
-    QCoro::Task<std::optional<bool>> _markNotificationRead(QString notifId);
     // A tap on a row: marks it read (when it has an id), then opens its booking.
     QCoro::Task<> openNotification(RawJson notification);
 
@@ -64,6 +63,11 @@ signals:
     void bookingOpened(QString bookingNo);
 
 private:
+    static FormFields listFields(const QString& branchCode);
+    // After a lost mark-read: the unread list, read again, no longer holds the notification
+    // (none when it could not be read). Holds nothing of the screen.
+    static QCoro::Task<std::optional<bool>> markedRead(FormFields listFields, QString notifId);
+
     UserContext ctx_;
     QPointer<NotificationsScreen> screen_;
     bool loading_ = true;

@@ -42,12 +42,13 @@ QString pillSheet(const QColor& colour) {
 
 }  // namespace
 
-TicketDetailPage::TicketDetailPage(SupportTicket ticket, QString sourceType, QString sourceId, QString displayName,
-                                   QString detailPath, QString addNotePath, QString closePath, QWidget* parent)
+TicketDetailPage::TicketDetailPage(SupportTicket ticket, QString sourceType, QString sourceId, QString branchCode,
+                                   QString displayName, QString detailPath, QString addNotePath, QString closePath,
+                                   QWidget* parent)
     : QWidget(parent),
       state_(new TicketDetailPageState(std::move(ticket), std::move(sourceType), std::move(sourceId),
-                                       std::move(displayName), std::move(detailPath), std::move(addNotePath),
-                                       std::move(closePath), this)) {
+                                       std::move(branchCode), std::move(displayName), std::move(detailPath),
+                                       std::move(addNotePath), std::move(closePath), this)) {
     setObjectName(QStringLiteral("TicketDetailPage"));
     // F5 comes here from anywhere on the screen, the tab bar above included.
     setProperty("reloadsOnF5", true);

@@ -21,8 +21,9 @@ class TicketDetailPageState;
 class TicketDetailPage : public QWidget {
     Q_OBJECT
 public:
-    TicketDetailPage(SupportTicket ticket, QString sourceType, QString sourceId, QString displayName, QString detailPath,
-                     QString addNotePath, QString closePath, QWidget* parent = nullptr);
+    TicketDetailPage(SupportTicket ticket, QString sourceType, QString sourceId, QString branchCode,
+                     QString displayName, QString detailPath, QString addNotePath, QString closePath,
+                     QWidget* parent = nullptr);
 
     TicketDetailPageState* state() const { return state_; }
     QToolButton* backButton() const { return back_; }

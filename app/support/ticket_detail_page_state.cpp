@@ -8,12 +8,13 @@
 namespace app {
 
 TicketDetailPageState::TicketDetailPageState(SupportTicket ticket, QString sourceType, QString sourceId,
-                                             QString displayName, QString detailPath, QString addNotePath,
-                                             QString closePath, QWidget* page)
+                                             QString branchCode, QString displayName, QString detailPath,
+                                             QString addNotePath, QString closePath, QWidget* page)
     : QObject(page),
       given_(std::move(ticket)),
       sourceType_(std::move(sourceType)),
       sourceId_(std::move(sourceId)),
+      branchCode_(std::move(branchCode)),
       displayName_(std::move(displayName)),
       detailPath_(std::move(detailPath)),
       addNotePath_(std::move(addNotePath)),
@@ -41,12 +42,38 @@ bool TicketDetailPageState::fromSupport(const SupportTicketNote& note) const {
            author == QLatin1String("support");
 }
 
+QString TicketDetailPageState::target() const {
+    return WriteGate::targetOf(QStringLiteral("ticket"), {branchCode_, QString::number(given_.ticketId)});
+}
+
+namespace {
+
+// The ticket and the notes a shop sees (internal ones dropped) of a detail answer; none
+// unless it is a success with a ticket and a list of notes (or none).
+std::optional<std::pair<SupportTicket, QList<SupportTicketNote>>> detailOf(const RawJson& answer) {
+    const RawJson ticket = answer.value(u"ticket");
+    const RawJson notes = answer.value(u"notes");
+    if (!ticket.isObject() || !(notes.isArray() || notes.isNone())) return std::nullopt;
+    QList<SupportTicketNote> read;
+    for (const RawJson& entry : notes.elements()) {
+        if (!entry.isObject()) continue;
+        const SupportTicketNote note = SupportTicketNote::fromJson(entry);
+        // Internal notes are the support team's own and never shown to a shop.
+        if (!note.internal()) read << note;
+    }
+    return std::pair{SupportTicket::fromJson(ticket), read};
+}
+
+}  // namespace
+
 QCoro::Task<> TicketDetailPageState::_loadDetail() { return loadDetail(false); }
 
 QCoro::Task<> TicketDetailPageState::loadDetail(bool quiet) {
     QPointer<TicketDetailPageState> self(this);
     loading_ = true;
     emit changed();
+    // A reply stored meanwhile may be missing from this read: then it is no baseline.
+    const int made = repliesMade_;
     const ApiResult r = co_await ApiClient::instance().postRead(detailPath_, ticketFields(), support::limit(25s));
     if (!self) co_return;
     bool isJson = false;
@@ -62,24 +89,27 @@ QCoro::Task<> TicketDetailPageState::loadDetail(bool quiet) {
         emit changed();
         co_return;
     }
-    const RawJson ticket = answer->value(u"ticket");
-    const RawJson notes = answer->value(u"notes");
-    if (!ticket.isObject() || !(notes.isArray() || notes.isNone())) {
+    const auto detail = detailOf(*answer);
+    if (!detail) {
         if (!quiet) notice(kNetworkError, NoticeKind::failure);
         emit changed();
         co_return;
     }
-    QList<SupportTicketNote> read;
-    for (const RawJson& entry : notes.elements()) {
-        if (!entry.isObject()) continue;
-        const SupportTicketNote note = SupportTicketNote::fromJson(entry);
-        // Internal notes are the support team's own and never shown to a shop.
-        if (!note.internal()) read << note;
-    }
-    loaded_ = SupportTicket::fromJson(ticket);
-    notes_ = read;
-    ++detailReads_;
+    loaded_ = detail->first;
+    notes_ = detail->second;
+    if (made == repliesMade_) readNotes_ = notes_;
     emit changed();
+}
+
+QCoro::Task<std::optional<TicketDetailPageState::Seen>> TicketDetailPageState::readDetail(QString path,
+                                                                                          FormFields fields) {
+    const ApiResult r = co_await ApiClient::instance().postRead(path, fields, support::limit(25s));
+    if (!r.answered() || r.status != 200) co_return std::nullopt;
+    const std::optional<RawJson> answer = support::objectOf(r);
+    if (!answer || !answer->value(u"status").isText(u"success")) co_return std::nullopt;
+    const auto detail = detailOf(*answer);
+    if (!detail) co_return std::nullopt;
+    co_return Seen{detail->first, detail->second};
 }
 
 QCoro::Task<> TicketDetailPageState::_sendReply() {
@@ -95,30 +125,54 @@ QCoro::Task<> TicketDetailPageState::_sendReply() {
     FormFields fields = ticketFields();
     fields << qMakePair(QStringLiteral("note"), text) << qMakePair(QStringLiteral("is_internal"), QStringLiteral("0"))
            << qMakePair(QStringLiteral("created_by"), tickets::sentName(displayName_));
-    const int before = notesSaying(text);
-    // The ticket, reloaded, shows whether the reply reached it; Send stays busy meanwhile, and an
-    // earlier send of the same reply left unsettled is settled before it is sent again.
+    // A lost reply is found as one note more saying its text than a read in full showed
+    // before it; without such a read the ticket is read first, quietly. Without that either,
+    // an older note alike could pass for it, and a lost answer is left unknown.
+    if (!readNotes_) {
+        // Built before the co_await: GCC 12 mishandles such temporaries inside one.
+        const FormFields read = ticketFields();
+        const std::optional<Seen> seen = co_await readDetail(detailPath_, read);
+        if (!self) co_return;
+        if (seen && !readNotes_) readNotes_ = seen->notes;
+    }
+    // Send stays busy while a lost write to this ticket is checked; a reply or close pressed
+    // here or on a new page meanwhile waits for it.
     const QPointer<QObject> owner(this);
-    // Built before the co_await: GCC 12 mishandles such temporaries inside one.
     const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
-    const WriteCheck::Probe probe = [this, text, before] {
-        return reloaded([this, text, before] { return notesSaying(text) > before; });
-    };
-    const WriteGate::Send send = [path = addNotePath_, fields] {
+    WriteGate::Write write;
+    write.target = target();
+    write.key = WriteGate::keyOf(fields);
+    write.limit = support::limit(25s);
+    if (readNotes_) {
+        write.probe = [path = detailPath_, read = ticketFields(), text, before = notesSaying(*readNotes_, text)] {
+            return replyWasAdded(path, read, text, before);
+        };
+    }
+    write.send = [path = addNotePath_, fields] {
         return ApiClient::instance().postForm(path, fields, support::limit(25s));
     };
-    const WriteGate::Outcome sent = co_await replyGate_.send(owner, post, WriteGate::keyOf(fields), probe, send);
+    const WriteGate::Outcome sent = co_await WriteGate::send(owner, post, write);
     if (!self) co_return;
     const ApiResult& r = sent.result;
     if (sent.found) {
-        const WriteFound found = *sent.found;
         replying_ = false;
-        if (found == WriteFound::Saved) {
+        const bool saved = *sent.found == WriteFound::Saved;
+        // Found by a check: this reply, or (`earlier`) a write to the ticket before it, whose
+        // ticket is read again while this reply stays in the composer.
+        const bool replied = saved && !sent.earlier;
+        if (saved) {
+            ++repliesMade_;
+            readNotes_.reset();
+        }
+        if (replied) {
             reply_.clear();
             emit replySent();
-            notice(QStringLiteral("Sent."), NoticeKind::success);
         }
         emit changed();
+        if (!saved) co_return;
+        co_await loadDetail(true);
+        if (!self) co_return;
+        if (replied) notice(QStringLiteral("Sent."), NoticeKind::success);
         co_return;
     }
     replying_ = false;
@@ -131,6 +185,8 @@ QCoro::Task<> TicketDetailPageState::_sendReply() {
     }
     const RawJson message = answer ? answer->value(u"message") : RawJson();
     if (r.status == 200 && answer && answer->value(u"status").isText(u"success")) {
+        ++repliesMade_;
+        readNotes_.reset();
         reply_.clear();
         emit replySent();
         co_await _loadDetail();
@@ -149,21 +205,32 @@ QCoro::Task<> TicketDetailPageState::_closeTicket() {
     emit changed();
     FormFields fields = ticketFields();
     fields << qMakePair(QStringLiteral("closed_by"), tickets::sentName(displayName_));
-    // The ticket, reloaded, shows whether it is closed; CLOSE TICKET stays busy meanwhile, and an
-    // earlier close left unsettled is settled before it is sent again.
+    // A closed ticket stays closed: the ticket read again says whether the close was done.
+    // CLOSE TICKET stays busy while a lost write to this ticket is checked.
     const QPointer<QObject> owner(this);
     const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
-    const WriteCheck::Probe probe = [this] { return reloaded([this] { return closed(); }); };
-    const WriteGate::Send send = [path = closePath_, fields] {
+    WriteGate::Write write;
+    write.target = target();
+    write.key = WriteGate::keyOf(fields);
+    write.limit = support::limit(25s);
+    write.probe = [path = detailPath_, read = ticketFields()] { return ticketWasClosed(path, read); };
+    write.send = [path = closePath_, fields] {
         return ApiClient::instance().postForm(path, fields, support::limit(25s));
     };
-    const WriteGate::Outcome sent = co_await closeGate_.send(owner, post, WriteGate::keyOf(fields), probe, send);
+    const WriteGate::Outcome sent = co_await WriteGate::send(owner, post, write);
     if (!self) co_return;
     const ApiResult& r = sent.result;
     if (sent.found) {
         closing_ = false;
-        if (*sent.found == WriteFound::Saved) notice(QStringLiteral("Closed."), NoticeKind::success);
+        const bool saved = *sent.found == WriteFound::Saved;
+        if (saved && !sent.earlier) {
+            const QString closedText = QStringLiteral("Closed.");
+            co_await showClosed(closedText, true);
+            co_return;
+        }
         emit changed();
+        // An earlier write to the ticket was found (a reply): the page reads it again.
+        if (saved) co_await loadDetail(true);
         co_return;
     }
     closing_ = false;
@@ -179,37 +246,48 @@ QCoro::Task<> TicketDetailPageState::_closeTicket() {
     // A refusal that says the ticket is closed already is a close that is done (an earlier send, or
     // another hand): the page shows it closed, as after its own close.
     if (done || saysClosedAlready(message.text())) {
-        co_await _loadDetail();
-        if (!self) co_return;
-        if (!closed()) {
-            loaded_ = ticket();
-            loaded_->status = tickets::kClosed;
-            emit changed();
-        }
-        notice(done && !message.isNone() ? message.text() : QStringLiteral("Closed."), NoticeKind::success);
+        QString closedText = QStringLiteral("Closed.");
+        if (done && !message.isNone()) closedText = message.text();
+        co_await showClosed(closedText, false);
         co_return;
     }
     notice(message.isNone() ? QStringLiteral("Unable to close ticket.") : message.text(), NoticeKind::failure);
     emit changed();
 }
 
+QCoro::Task<> TicketDetailPageState::showClosed(QString text, bool quiet) {
+    QPointer<TicketDetailPageState> self(this);
+    co_await loadDetail(quiet);
+    if (!self) co_return;
+    if (!closed()) {
+        loaded_ = ticket();
+        loaded_->status = tickets::kClosed;
+        emit changed();
+    }
+    notice(text, NoticeKind::success);
+}
+
 bool TicketDetailPageState::saysClosedAlready(const QString& message) {
     return message.contains(QStringLiteral("already closed"), Qt::CaseInsensitive);
 }
 
-int TicketDetailPageState::notesSaying(const QString& text) const {
+int TicketDetailPageState::notesSaying(const QList<SupportTicketNote>& notes, const QString& text) {
     int n = 0;
-    for (const SupportTicketNote& note : notes_) n += note.note.trimmed() == text;
+    for (const SupportTicketNote& note : notes) n += note.note.trimmed() == text;
     return n;
 }
 
-QCoro::Task<std::optional<bool>> TicketDetailPageState::reloaded(std::function<bool()> shows) {
-    QPointer<TicketDetailPageState> self(this);
-    const int reads = detailReads_;
-    // The check says what it found; a failed reload here is not the user's failure.
-    co_await loadDetail(true);
-    if (!self || detailReads_ == reads) co_return std::nullopt;
-    co_return shows();
+QCoro::Task<std::optional<bool>> TicketDetailPageState::replyWasAdded(QString path, FormFields fields, QString text,
+                                                                      int before) {
+    const std::optional<Seen> seen = co_await readDetail(path, fields);
+    if (!seen) co_return std::nullopt;
+    co_return notesSaying(seen->notes, text) > before;
+}
+
+QCoro::Task<std::optional<bool>> TicketDetailPageState::ticketWasClosed(QString path, FormFields fields) {
+    const std::optional<Seen> seen = co_await readDetail(path, fields);
+    if (!seen) co_return std::nullopt;
+    co_return seen->ticket.isClosed();
 }
 
 }  // namespace app

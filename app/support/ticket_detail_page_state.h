@@ -3,8 +3,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <functional>
 #include <optional>
+#include <utility>
 
 #include <qcoro/qcorotask.h>
 
@@ -25,8 +25,9 @@ class TicketDetailPageState : public QObject {
 public:
     static inline const QString kNetworkError = QStringLiteral("Network error. Please try again.");
 
-    TicketDetailPageState(SupportTicket ticket, QString sourceType, QString sourceId, QString displayName,
-                          QString detailPath, QString addNotePath, QString closePath, QWidget* page);
+    TicketDetailPageState(SupportTicket ticket, QString sourceType, QString sourceId, QString branchCode,
+                          QString displayName, QString detailPath, QString addNotePath, QString closePath,
+                          QWidget* page);
 
     QCoro::Task<> _loadDetail();
     QCoro::Task<> _sendReply();
@@ -58,19 +59,32 @@ signals:
 
 private:
     FormFields ticketFields() const;
-    // The detail's load; a quiet one (a check's reload) posts no failure notice.
+    // The detail's load; a quiet one (after a check found the write) posts no failure notice.
     QCoro::Task<> loadDetail(bool quiet);
     void notice(const QString& text, NoticeKind kind);
-    // The conversation's notes with this text.
-    int notesSaying(const QString& text) const;
-    // After a lost answer: reloads the ticket and says what `shows` finds in it
-    // (none when the reload failed).
-    QCoro::Task<std::optional<bool>> reloaded(std::function<bool()> shows);
+    // What the writes to this ticket change: it, by its id (unique on the server).
+    QString target() const;
+    // The ticket and its notes as the server has them now; none when no usable answer
+    // came. Quiet: it touches no page, so a check may run it after the page has closed.
+    struct Seen {
+        SupportTicket ticket;
+        QList<SupportTicketNote> notes;
+    };
+    static QCoro::Task<std::optional<Seen>> readDetail(QString path, FormFields fields);
+    static int notesSaying(const QList<SupportTicketNote>& notes, const QString& text);
+    // After a lost answer: the ticket, read again, holds more notes saying `text` than
+    // `before` (none when it could not be read).
+    static QCoro::Task<std::optional<bool>> replyWasAdded(QString path, FormFields fields, QString text, int before);
+    // After a lost answer: the ticket, read again, is closed.
+    static QCoro::Task<std::optional<bool>> ticketWasClosed(QString path, FormFields fields);
+    // Shows the ticket closed (a close done here, found by a check, or refused as done already).
+    QCoro::Task<> showClosed(QString text, bool quiet);
 
     SupportTicket given_;
     std::optional<SupportTicket> loaded_;
     QString sourceType_;
     QString sourceId_;
+    QString branchCode_;  // the shop's branch: part of what its writes change
     QString displayName_;
     QString detailPath_;
     QString addNotePath_;
@@ -81,10 +95,11 @@ private:
     bool loading_ = true;
     bool replying_ = false;
     bool closing_ = false;
-    int detailReads_ = 0;  // details read in full
-    // Each action's writes across presses: an unsettled one is settled before it is sent again.
-    WriteGate replyGate_;
-    WriteGate closeGate_;
+    // The notes as last read in full, since no reply went out from here: what a lost reply is
+    // compared with. Cleared when a reply may have been stored; a read started before that is
+    // no baseline (`repliesMade_`).
+    std::optional<QList<SupportTicketNote>> readNotes_;
+    int repliesMade_ = 0;
 };
 
 }  // namespace app

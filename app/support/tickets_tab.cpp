@@ -499,8 +499,9 @@ QCoro::Task<> TicketsTab::_openTicketDetail(SupportTicket ticket) {
     if (!nav) co_return;
     QPointer<TicketsTab> self(this);
     detailOpen_ = true;
-    auto* page = new TicketDetailPage(ticket, TicketsTabState::_ticketSourceType, state_->userId(), state_->displayName(),
-                                      support::kDetailTicketPath, support::kAddNotePath, support::kCloseTicketPath);
+    auto* page = new TicketDetailPage(ticket, TicketsTabState::_ticketSourceType, state_->userId(),
+                                      state_->branchCode(), state_->displayName(), support::kDetailTicketPath,
+                                      support::kAddNotePath, support::kCloseTicketPath);
     co_await nav->pushForResult(page);
     if (!self) co_return;
     detailOpen_ = false;

@@ -90,16 +90,43 @@ QCoro::Task<> TicketsTabState::_fetchUserName() {
     emit changed();
 }
 
+FormFields TicketsTabState::listFields() const {
+    return {{QStringLiteral("ticket_source_type"), _ticketSourceType},
+            {QStringLiteral("ticket_source_id"), userId_},
+            {QStringLiteral("user_branch_code"), branchCode_},
+            {QStringLiteral("limit"), QStringLiteral("50")},
+            {QStringLiteral("offset"), QStringLiteral("0")}};
+}
+
+namespace {
+
+// The tickets of a list answer; none unless it is a success with a list.
+std::optional<QList<SupportTicket>> ticketsOf(const std::optional<RawJson>& answer) {
+    if (!answer || !answer->value(u"status").isText(u"success") || !answer->value(u"tickets").isArray())
+        return std::nullopt;
+    QList<SupportTicket> list;
+    for (const RawJson& entry : answer->value(u"tickets").elements())
+        if (entry.isObject()) list << SupportTicket::fromJson(entry);
+    return list;
+}
+
+QSet<qint64> idsOf(const QList<SupportTicket>& tickets) {
+    QSet<qint64> ids;
+    for (const SupportTicket& t : tickets) ids.insert(t.ticketId);
+    return ids;
+}
+
+}  // namespace
+
 QCoro::Task<> TicketsTabState::_fetchTickets() {
     if (loading_) co_return;
     QPointer<TicketsTabState> self(this);
     loading_ = true;
     emit changed();
-    const FormFields fields{{QStringLiteral("ticket_source_type"), _ticketSourceType},
-                            {QStringLiteral("ticket_source_id"), userId_},
-                            {QStringLiteral("user_branch_code"), branchCode_},
-                            {QStringLiteral("limit"), QStringLiteral("50")},
-                            {QStringLiteral("offset"), QStringLiteral("0")}};
+    // A ticket made meanwhile may be missing from this read: then it is no baseline.
+    const int made = ticketsMade_;
+    // Built before the co_await: GCC 12 mishandles such temporaries inside one.
+    const FormFields fields = listFields();
     const ApiResult r = co_await ApiClient::instance().postRead(support::kListTicketsPath, fields, support::limit(25s));
     if (!self) co_return;
     loading_ = false;
@@ -112,17 +139,19 @@ QCoro::Task<> TicketsTabState::_fetchTickets() {
     _setOffline(false);
     if (r.status != 200) {
         notice(QStringLiteral("Server error. Please try again."), NoticeKind::failure);
-    } else if (answer && answer->value(u"status").isText(u"success") && answer->value(u"tickets").isArray()) {
-        QList<SupportTicket> list;
-        for (const RawJson& entry : answer->value(u"tickets").elements())
-            if (entry.isObject()) list << SupportTicket::fromJson(entry);
-        tickets_ = list;
-        ++listReads_;
+    } else if (const std::optional<QList<SupportTicket>> list = ticketsOf(answer)) {
+        tickets_ = *list;
+        if (made == ticketsMade_) listedIds_ = idsOf(tickets_);
     } else {
         const QString message = answer ? answer->value(u"message").text() : QString();
         notice(message.trimmed().isEmpty() ? QStringLiteral("Unable to load tickets.") : message, NoticeKind::failure);
     }
     emit changed();
+}
+
+void TicketsTabState::ticketMade() {
+    ++ticketsMade_;
+    listedIds_.reset();
 }
 
 QCoro::Task<bool> TicketsTabState::_createTicket() {
@@ -147,28 +176,43 @@ QCoro::Task<bool> TicketsTabState::_createTicket() {
                             {QStringLiteral("subject"), subject},
                             {QStringLiteral("message"), message},
                             {QStringLiteral("priority"), priority_}};
-    // The tickets listed before the send: a new ticket is one with this subject and message whose id
-    // is not among them (a list cut at 50 drops its oldest, so counting them would not do).
-    QSet<qint64> listedBefore;
-    for (const SupportTicket& t : tickets_) listedBefore.insert(t.ticketId);
-    // The list, reloaded, shows whether the ticket was made; SUBMIT stays busy meanwhile, and an
-    // earlier send of the same ticket left unsettled is settled before it is sent again.
+    // A lost create is told from the tickets listed before it by id (a list cut at 50 drops its
+    // oldest, so counting would not do), and only a list read in full says which those are: without
+    // one the list is read first, quietly. Without that either, nothing could tell the new ticket
+    // from an older one alike, and a lost answer is left unknown.
+    if (!listedIds_) {
+        const FormFields read = listFields();
+        const std::optional<QList<SupportTicket>> listed = co_await readTickets(read);
+        if (!self) co_return false;
+        if (listed && !listedIds_) listedIds_ = idsOf(*listed);
+    }
+    // SUBMIT stays busy while a lost create is checked; a create pressed here or on a new tab
+    // meanwhile waits for it.
     const QPointer<QObject> owner(this);
-    // Built before the co_await: GCC 12 mishandles such temporaries inside one.
     const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
-    const WriteCheck::Probe probe = [this, subject, message, listedBefore] {
-        return ticketWasCreated(subject, message, listedBefore);
-    };
-    const WriteGate::Send send = [fields] {
+    WriteGate::Write write;
+    write.target = WriteGate::targetOf(QStringLiteral("tickets"), {branchCode_});
+    write.key = WriteGate::keyOf(fields);
+    write.limit = support::limit(30s);
+    if (listedIds_) {
+        write.probe = [list = listFields(), subject, message, before = *listedIds_] {
+            return ticketWasCreated(list, subject, message, before);
+        };
+    }
+    write.send = [fields] {
         return ApiClient::instance().postForm(support::kCreateTicketPath, fields, support::limit(30s));
     };
-    const WriteGate::Outcome sent = co_await createGate_.send(owner, post, WriteGate::keyOf(fields), probe, send);
+    const WriteGate::Outcome sent = co_await WriteGate::send(owner, post, write);
     if (!self) co_return false;
     const ApiResult& r = sent.result;
     if (sent.found) {
-        const WriteFound found = *sent.found;
         creating_ = false;
-        if (found == WriteFound::Saved) {
+        const bool saved = *sent.found == WriteFound::Saved;
+        // Found by a check: this ticket, or (`earlier`) one sent before it with other text, whose
+        // list is read again while this text stays in the sheet.
+        const bool created = saved && !sent.earlier;
+        if (saved) ticketMade();
+        if (created) {
             notice(QStringLiteral("Ticket created."), NoticeKind::success);
             subject_.clear();
             message_.clear();
@@ -176,7 +220,8 @@ QCoro::Task<bool> TicketsTabState::_createTicket() {
             if (!self) co_return true;
         }
         emit changed();
-        co_return found == WriteFound::Saved;
+        if (saved) co_await _fetchTickets();
+        co_return created;
     }
     creating_ = false;
     bool isJson = false;
@@ -187,6 +232,7 @@ QCoro::Task<bool> TicketsTabState::_createTicket() {
     }
     _setOffline(false);
     if (r.status == 200 && answer && answer->value(u"status").isText(u"success")) {
+        ticketMade();
         const RawJson shown = answer->value(u"message");
         notice(shown.isNone() ? QStringLiteral("Ticket created.") : shown.text(), NoticeKind::success);
         subject_.clear();
@@ -203,21 +249,20 @@ QCoro::Task<bool> TicketsTabState::_createTicket() {
     co_return false;
 }
 
-bool TicketsTabState::newTicketListed(const QString& subject, const QString& message,
-                                      const QSet<qint64>& listedBefore) const {
-    for (const SupportTicket& t : tickets_)
-        if (!listedBefore.contains(t.ticketId) && t.subject.trimmed() == subject && t.message.trimmed() == message)
-            return true;
-    return false;
+QCoro::Task<std::optional<QList<SupportTicket>>> TicketsTabState::readTickets(FormFields fields) {
+    const ApiResult r = co_await ApiClient::instance().postRead(support::kListTicketsPath, fields, support::limit(25s));
+    if (!r.answered() || r.status != 200) co_return std::nullopt;
+    co_return ticketsOf(support::objectOf(r));
 }
 
-QCoro::Task<std::optional<bool>> TicketsTabState::ticketWasCreated(QString subject, QString message,
+QCoro::Task<std::optional<bool>> TicketsTabState::ticketWasCreated(FormFields fields, QString subject, QString message,
                                                                    QSet<qint64> listedBefore) {
-    QPointer<TicketsTabState> self(this);
-    const int reads = listReads_;
-    co_await _fetchTickets();
-    if (!self || listReads_ == reads) co_return std::nullopt;
-    co_return newTicketListed(subject, message, listedBefore);
+    const std::optional<QList<SupportTicket>> listed = co_await readTickets(fields);
+    if (!listed) co_return std::nullopt;
+    for (const SupportTicket& t : *listed)
+        if (!listedBefore.contains(t.ticketId) && t.subject.trimmed() == subject && t.message.trimmed() == message)
+            co_return true;
+    co_return false;
 }
 
 }  // namespace app

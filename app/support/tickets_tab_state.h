@@ -40,6 +40,7 @@ public:
     QCoro::Task<bool> _createTicket();
 
     QString userId() const { return userId_; }
+    QString branchCode() const { return branchCode_; }
     QString displayName() const { return displayName_; }
     // "Hi, <name>", with "User" for "Loading..." and "Offline".
     QString greeting() const;
@@ -74,10 +75,14 @@ private:
     void _handleNetworkError(const ApiResult& failure);
     void _setOffline(bool offline);
     void notice(const QString& text, NoticeKind kind);
-    // A listed ticket with this subject and message whose id is not among `listedBefore`.
-    bool newTicketListed(const QString& subject, const QString& message, const QSet<qint64>& listedBefore) const;
-    // After a lost answer: the list reloaded holds such a ticket (none when the list could not be read).
-    QCoro::Task<std::optional<bool>> ticketWasCreated(QString subject, QString message, QSet<qint64> listedBefore);
+    FormFields listFields() const;
+    // The list as the server has it now; none when no usable answer came. Quiet: it
+    // touches no screen, so a check may run it after the tab has closed.
+    static QCoro::Task<std::optional<QList<SupportTicket>>> readTickets(FormFields fields);
+    // After a lost answer: the list, read again, holds a ticket with this subject and
+    // message whose id is not among `listedBefore` (none when the list could not be read).
+    static QCoro::Task<std::optional<bool>> ticketWasCreated(FormFields fields, QString subject, QString message,
+                                                             QSet<qint64> listedBefore);
 
     QString userId_;
     QString branchCode_;
@@ -91,9 +96,12 @@ private:
     QString priority_ = QStringLiteral("Medium");
     QString filter_ = QStringLiteral("All");
     QList<SupportTicket> tickets_;
-    int listReads_ = 0;  // lists read in full
-    // The create's writes across presses: an unsettled one is settled before it is sent again.
-    WriteGate createGate_;
+    // The ids of the list as last read in full, since no ticket was made from here: what a
+    // lost create is compared with. None until such a read.
+    std::optional<QSet<qint64>> listedIds_;
+    int ticketsMade_ = 0;
+    // A ticket was made (or found made): the list must be read again before it is a baseline.
+    void ticketMade();
 };
 
 }  // namespace app

@@ -31,7 +31,12 @@
 #include "billing/bill_entry_screen.h"
 #include "billing/bill_items_screen.h"
 #include "billing/bill_kind.h"
+#include "billing/bill_summary_screen.h"
 #include "fake_plugins.h"
+#include "manage_clients/edit_client_screen.h"
+#include "manage_clients/edit_client_state.h"
+#include "manage_clients/new_client_screen.h"
+#include "notifications/notifications_screen.h"
 #include "payments/bill_payment_form.h"
 #include "payments/bill_payment_link_screen.h"
 #include "payments/bill_payment_tab.h"
@@ -39,32 +44,27 @@
 #include "payments/daily_expense_tab.h"
 #include "payments/no_bill_payment_screen.h"
 #include "payments/payments_page.h"
-#include "manage_clients/edit_client_screen.h"
-#include "notifications/notifications_screen.h"
+#include "press_again.h"
+#include "settings/broadcast_message_screen.h"
 #include "settings/business_profile_screen.h"
+#include "settings/cloth_rate_screen.h"
+#include "settings/delivery_days_screen.h"
 #include "settings/employee_access_screen.h"
 #include "settings/password_screen.h"
 #include "settings/personal_profile_screen.h"
 #include "settings/picture_upload.h"
-#include "settings/shop_timing_screen.h"
-#include "settings/time_picker_overlay.h"
-#include "ui/date_picker.h"
-#include "signin/registration_form_state.h"
-#include "signin/user_registration_form.h"
-#include "ui/picker_tile.h"
-#include "manage_clients/edit_client_state.h"
-#include "settings/broadcast_message_screen.h"
-#include "settings/cloth_rate_screen.h"
-#include "settings/delivery_days_screen.h"
 #include "settings/settings_form_frame.h"
 #include "settings/settings_kit.h"
 #include "settings/settings_request.h"
+#include "settings/shop_timing_screen.h"
+#include "settings/time_picker_overlay.h"
 #include "shell/json_text.h"
 #include "shell/money.h"
 #include "shell/routes.h"
 #include "shell/user_context.h"
 #include "shell/write_check.h"
-#include "press_again.h"
+#include "signin/registration_form_state.h"
+#include "signin/user_registration_form.h"
 #include "standin_fixture.h"
 #include "support/contact_us_page.h"
 #include "support/suggestion_tab.h"
@@ -74,16 +74,17 @@
 #include "support/ticket_detail_page_state.h"
 #include "support/tickets_tab.h"
 #include "support/tickets_tab_state.h"
-#include "tracking/billing_detail_screen.h"
-#include "billing/bill_summary_screen.h"
-#include "ui/row_table.h"
 #include "test_env.h"
+#include "tracking/billing_detail_screen.h"
 #include "tracking/booking_detail_screen.h"
+#include "ui/busy_action.h"
 #include "ui/cloth_picker.h"
+#include "ui/date_picker.h"
 #include "ui/modal_overlay.h"
+#include "ui/picker_tile.h"
+#include "ui/row_table.h"
 #include "ui/searchable_list_dialog.h"
 #include "ui/selector_sheet.h"
-#include "ui/busy_action.h"
 
 namespace TEST_FILE_SCOPE {
 
@@ -114,7 +115,23 @@ constexpr auto kPlainLimit = 60s;
 // while the user leaves for a new screen of the area and sends it there, the
 // answer and every check are lost until the network comes back and the user
 // presses again, or the answer is JSON but not the object a write is answered with.
-enum class Loss { Late, CutAfterStored, CutBeforeServer, LateRequest, Slow12, Slow20, NewScreen, Dark, NotAnObject };
+// Two more meet a check that has little to go on: the view that shows the write
+// never loaded before the send (an older entry alike stands there, and the
+// write never reached the server), or the answer is cut after the write was
+// stored and the check's first reads are cut too.
+enum class Loss {
+    Late,
+    CutAfterStored,
+    CutBeforeServer,
+    LateRequest,
+    Slow12,
+    Slow20,
+    NewScreen,
+    Dark,
+    NotAnObject,
+    Unloaded,
+    ChecksFail
+};
 
 const char* lossName(Loss l) {
     switch (l) {
@@ -127,6 +144,8 @@ const char* lossName(Loss l) {
         case Loss::NewScreen: return "NewScreen";
         case Loss::Dark: return "Dark";
         case Loss::NotAnObject: return "NotAnObject";
+        case Loss::Unloaded: return "Unloaded";
+        case Loss::ChecksFail: return "ChecksFail";
     }
     return "";
 }
@@ -181,6 +200,11 @@ struct Write {
     // The screen as it stands while every read of the check fails: no offline
     // look, the write as typed and its action offered (none: not looked at).
     std::function<bool(LostAnswerE2E&)> usable;
+    // The read a check of this write makes (none: no ChecksFail row).
+    QString viewPath;
+    // Opens the screen with an older entry alike on the server and its view
+    // failing to load, the write typed (none: no Unloaded row).
+    std::function<void(LostAnswerE2E&)> openUnloaded;
 };
 
 class LostAnswerE2E : public e2e::StandinFixture, public ::testing::WithParamInterface<std::tuple<int, Loss>> {
@@ -237,6 +261,21 @@ public:
         app::ShopTimingScreen::setButtonDelayForTesting(0);
         // The list keeps its own limit: its answers come.
         app::NotificationsScreenState::setLimitsForTesting(15s, limit);
+    }
+
+    // The next `times` requests to `path` meet the stand-in's fault: `how` as /__test/fault takes it.
+    void fault(const QString& path, int times, const app::FormFields& how) {
+        app::FormFields fields{{QStringLiteral("path"), path}, {QStringLiteral("times"), QString::number(times)}};
+        fields << how;
+        const app::ApiResult r =
+            testsupport::run(app::ApiClient::instance().postForm(QStringLiteral("/__test/fault"), fields, 60s));
+        ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    }
+    // The next read of `path` is refused by a busy server.
+    void failRead(const QString& path) {
+        fault(path, 1,
+              {{QStringLiteral("status"), QStringLiteral("500")},
+               {QStringLiteral("body"), QStringLiteral(R"({"status":"error","message":"Server busy"})")}});
     }
 
     // The server's answer to a read of the test's own, as an object.
@@ -321,6 +360,7 @@ public:
     app::BillingDetailScreen* bill = nullptr;
     app::BillSummaryScreen* summary = nullptr;
     app::EditClientScreen* editClient = nullptr;
+    app::NewClientScreen* newClient = nullptr;
     app::ClothRateScreen* rates = nullptr;
     app::UserRegistrationForm* registration = nullptr;
     app::PasswordScreen* password = nullptr;
@@ -860,7 +900,14 @@ void openContact(LostAnswerE2E& t, int tab) {
     if (tab == 1) {
         testsupport::mouseClick(screen->tabBar(), Qt::LeftButton, {}, screen->tabBar()->tabRect(1).center());
         ASSERT_TRUE(testsupport::waitUntil([&] { return (t.tickets = qobject_cast<app::TicketsTab*>(screen->currentPage())) != nullptr; }));
-        ASSERT_TRUE(testsupport::waitUntil([&] { return t.requestsTo("list_tickets.php") >= 1 && !t.tickets->state()->loading(); }, 10s));
+        // The name is read first, then the list.
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] {
+                auto* s = t.tickets->state();
+                return t.requestsTo("list_tickets.php") >= 1 && s->displayName() != app::TicketsTabState::kLoading &&
+                       !s->loading();
+            },
+            10s));
     } else {
         t.suggestion = qobject_cast<app::SuggestionTab*>(screen->currentPage());
         ASSERT_NE(t.suggestion, nullptr);
@@ -869,82 +916,153 @@ void openContact(LostAnswerE2E& t, int tab) {
 }
 
 const QString kTicketSubject = QStringLiteral("Printer jams");
+const QString kTicketMessage = QStringLiteral("Every third bill");
+const QString kTicketReply = QStringLiteral("Thanks, that works");
+
+// A ticket of the shop's owner made beforehand, as the program would send it; gives its id.
+QString makeTicket(LostAnswerE2E& t) {
+    return t
+        .ask(app::support::kCreateTicketPath, {{QStringLiteral("ticket_source_type"), QStringLiteral("shop")},
+                                               {QStringLiteral("ticket_source_id"), QStringLiteral("1001")},
+                                               {QStringLiteral("ticket_source_name"), QStringLiteral("Asha Quenby")},
+                                               {QStringLiteral("user_branch_code"), QStringLiteral("BR01")},
+                                               {QStringLiteral("subject"), kTicketSubject},
+                                               {QStringLiteral("message"), kTicketMessage},
+                                               {QStringLiteral("priority"), QStringLiteral("Low")}})
+        .value(u"ticket_id")
+        .text();
+}
+
+// The create sheet opened on the tickets tab, with the ticket typed.
+void typeTicket(LostAnswerE2E& t) {
+    LostAnswerE2E::click(t.tickets->createButton());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return t.tickets->sheet() && t.tickets->sheet()->isVisible(); }));
+    auto* sheet = t.tickets->sheet();
+    testsupport::inLoop([&] {
+        sheet->subjectField()->setFocus(Qt::OtherFocusReason);
+        QTest::keyClicks(sheet->subjectField(), kTicketSubject);
+        sheet->messageField()->setFocus(Qt::OtherFocusReason);
+        QTest::keyClicks(sheet->messageField(), kTicketMessage);
+    });
+}
+
+int storedTickets(LostAnswerE2E& t) {
+    return t.count("SELECT COUNT(*) FROM support_tickets WHERE subject = 'Printer jams'");
+}
 
 Write ticketWrite() {
-    return {"TicketCreate",
-            app::support::kCreateTicketPath,
+    Write w{"TicketCreate", app::support::kCreateTicketPath,
             [](LostAnswerE2E& t) {
                 openContact(t, 1);
                 if (t.HasFatalFailure()) return;
-                LostAnswerE2E::click(t.tickets->createButton());
-                ASSERT_TRUE(testsupport::waitUntil([&] { return t.tickets->sheet() && t.tickets->sheet()->isVisible(); }));
-                auto* sheet = t.tickets->sheet();
-                testsupport::inLoop([&] {
-                    sheet->subjectField()->setFocus(Qt::OtherFocusReason);
-                    QTest::keyClicks(sheet->subjectField(), kTicketSubject);
-                    sheet->messageField()->setFocus(Qt::OtherFocusReason);
-                    QTest::keyClicks(sheet->messageField(), QStringLiteral("Every third bill"));
-                });
+                typeTicket(t);
             },
             [](LostAnswerE2E& t) {
                 if (auto* sheet = t.tickets->sheet()) LostAnswerE2E::click(sheet->submitButton());
             },
-            [](LostAnswerE2E& t) { return t.count("SELECT COUNT(*) FROM support_tickets WHERE subject = 'Printer jams'"); },
-            QString(),
-            // The sheet has closed and the list shows the ticket once.
+            storedTickets, QString(),
+            // The sheet has closed and the list shows each such ticket the server has, once.
             [](LostAnswerE2E& t) {
                 int listed = 0;
                 for (const app::SupportTicket& k : t.tickets->state()->tickets()) listed += k.subject == kTicketSubject;
-                return !t.tickets->sheet() && listed == 1 && !t.tickets->state()->creating();
+                return !t.tickets->sheet() && listed == storedTickets(t) && !t.tickets->state()->creating();
             }};
+    // A new contact page (the program started afresh), its tickets tab and the same ticket typed.
+    w.reopen = [](LostAnswerE2E& t) {
+        t.tickets = nullptr;
+        openContact(t, 1);
+        if (t.HasFatalFailure()) return;
+        typeTicket(t);
+    };
+    w.viewPath = app::support::kListTicketsPath;
+    // An older ticket alike, and the list that would show it failed to load.
+    w.openUnloaded = [](LostAnswerE2E& t) {
+        makeTicket(t);
+        t.failRead(app::support::kListTicketsPath);
+        openContact(t, 1);
+        if (t.HasFatalFailure()) return;
+        ASSERT_TRUE(t.tickets->state()->tickets().isEmpty());
+        typeTicket(t);
+    };
+    w.slowRows = true;
+    return w;
 }
 
-// A ticket of the shop's owner made beforehand, opened from the list.
-void openTicket(LostAnswerE2E& t) {
-    openContact(t, 1);
-    if (t.HasFatalFailure()) return;
-    t.ask(app::support::kCreateTicketPath,
-          {{QStringLiteral("ticket_source_type"), QStringLiteral("shop")},
-           {QStringLiteral("ticket_source_id"), QStringLiteral("1001")},
-           {QStringLiteral("ticket_source_name"), QStringLiteral("Asha Quenby")},
-           {QStringLiteral("user_branch_code"), QStringLiteral("BR01")},
-           {QStringLiteral("subject"), kTicketSubject},
-           {QStringLiteral("message"), QStringLiteral("Every third bill")},
-           {QStringLiteral("priority"), QStringLiteral("Low")}});
-    testsupport::keyClick(t.tickets, Qt::Key_F5);
+// The shop's one ticket, opened from the list of a tickets tab; `replyTyped` types the reply.
+void openListedTicket(LostAnswerE2E& t, bool replyTyped, bool closeShown) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return t.tickets->state()->tickets().size() == 1 && !t.tickets->state()->loading(); }, 10s));
     QListView* list = t.tickets->list();
     testsupport::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
     ASSERT_TRUE(testsupport::waitUntil([&] { return (t.ticket = t.contact->frame()->navigator()->topAs<app::TicketDetailPage>()) != nullptr; }));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !t.ticket->state()->loading() && t.ticket->closeTicketButton()->isVisible(); }, 10s));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return !t.ticket->state()->loading() && (!closeShown || t.ticket->closeTicketButton()->isVisible()); },
+        10s));
+    if (!replyTyped) return;
+    testsupport::inLoop([&] {
+        t.ticket->replyField()->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(t.ticket->replyField(), kTicketReply);
+    });
+}
+
+// A ticket of the shop's owner made beforehand, opened from the list.
+void openTicket(LostAnswerE2E& t, bool replyTyped) {
+    openContact(t, 1);
+    if (t.HasFatalFailure()) return;
+    makeTicket(t);
+    testsupport::keyClick(t.tickets, Qt::Key_F5);
+    openListedTicket(t, replyTyped, true);
+}
+
+// The same ticket on a new contact page (the program started afresh); the close
+// may have been stored by then, and the page then shows the ticket closed.
+void reopenTicket(LostAnswerE2E& t, bool replyTyped) {
+    t.ticket = nullptr;
+    openContact(t, 1);
+    if (t.HasFatalFailure()) return;
+    openListedTicket(t, replyTyped, replyTyped);
+}
+
+int storedReplies(LostAnswerE2E& t) {
+    return t.count("SELECT COUNT(*) FROM support_ticket_notes WHERE note = 'Thanks, that works'");
 }
 
 Write ticketNoteWrite() {
-    return {"TicketReply",
-            app::support::kAddNotePath,
-            [](LostAnswerE2E& t) {
-                openTicket(t);
-                if (t.HasFatalFailure()) return;
-                testsupport::inLoop([&] {
-                    t.ticket->replyField()->setFocus(Qt::TabFocusReason);
-                    QTest::keyClicks(t.ticket->replyField(), QStringLiteral("Thanks, that works"));
-                });
-            },
-            [](LostAnswerE2E& t) { testsupport::keyClick(t.ticket->replyField(), Qt::Key_Return, Qt::ControlModifier); },
-            [](LostAnswerE2E& t) { return t.count("SELECT COUNT(*) FROM support_ticket_notes WHERE note = 'Thanks, that works'"); },
-            QString(),
-            // The composer is empty and the conversation shows the reply once.
-            [](LostAnswerE2E& t) {
-                int shown = 0;
-                for (const app::SupportTicketNote& n : t.ticket->state()->notes()) shown += n.note == QStringLiteral("Thanks, that works");
-                return shown == 1 && t.ticket->replyField()->toPlainText().isEmpty() && !t.ticket->state()->replying();
-            }};
+    Write w{
+        "TicketReply", app::support::kAddNotePath, [](LostAnswerE2E& t) { openTicket(t, true); },
+        [](LostAnswerE2E& t) { testsupport::keyClick(t.ticket->replyField(), Qt::Key_Return, Qt::ControlModifier); },
+        storedReplies, QString(),
+        // The composer is empty and the conversation shows each such note the server has, once.
+        [](LostAnswerE2E& t) {
+            int shown = 0;
+            for (const app::SupportTicketNote& n : t.ticket->state()->notes()) shown += n.note == kTicketReply;
+            return shown == storedReplies(t) && t.ticket->replyField()->toPlainText().isEmpty() &&
+                   !t.ticket->state()->replying();
+        }};
+    w.reopen = [](LostAnswerE2E& t) { reopenTicket(t, true); };
+    w.viewPath = app::support::kDetailTicketPath;
+    // An older note alike on the ticket, and the ticket failed to load.
+    w.openUnloaded = [](LostAnswerE2E& t) {
+        openContact(t, 1);
+        if (t.HasFatalFailure()) return;
+        const QString id = makeTicket(t);
+        t.ask(QStringLiteral("/__test/support_answer"),
+              {{QStringLiteral("ticket_id"), id},
+               {QStringLiteral("note"), kTicketReply},
+               {QStringLiteral("created_by"), QStringLiteral("Asha Quenby")}});
+        testsupport::keyClick(t.tickets, Qt::Key_F5);
+        t.failRead(app::support::kDetailTicketPath);
+        openListedTicket(t, true, true);
+        if (t.HasFatalFailure()) return;
+        ASSERT_TRUE(t.ticket->state()->notes().isEmpty());
+    };
+    w.slowRows = true;
+    return w;
 }
 
 Write ticketCloseWrite() {
-    return {"TicketClose",
+    Write w{"TicketClose",
             app::support::kCloseTicketPath,
-            openTicket,
+            [](LostAnswerE2E& t) { openTicket(t, false); },
             [](LostAnswerE2E& t) {
                 if (t.ticket->closeTicketButton()->isVisible() && t.ticket->closeTicketButton()->isEnabled())
                     LostAnswerE2E::click(t.ticket->closeTicketButton());
@@ -952,6 +1070,10 @@ Write ticketCloseWrite() {
             [](LostAnswerE2E& t) { return t.count("SELECT COUNT(*) FROM support_tickets WHERE status = 'Closed'"); },
             QString(),
             [](LostAnswerE2E& t) { return t.ticket->lockBar()->isVisible() && !t.ticket->state()->closing(); }};
+    w.reopen = [](LostAnswerE2E& t) { reopenTicket(t, false); };
+    w.viewPath = app::support::kDetailTicketPath;
+    w.slowRows = true;
+    return w;
 }
 
 Write suggestionWrite() {
@@ -1167,23 +1289,30 @@ Write expenseRemovalWrite() {
 
 // ---- Records and settings ---------------------------------------------------------------
 
+// The edit-client screen with Meera found by her number and a new email typed.
+void openClientEdit(LostAnswerE2E& t) {
+    t.editClient = nullptr;
+    t.start([] {
+        return new app::EditClientScreen(QStringLiteral("1001"), QStringLiteral("BR01"), QStringLiteral("Premium"));
+    });
+    t.editClient = t.waitFor<app::EditClientScreen>();
+    ASSERT_NE(t.editClient, nullptr);
+    QLineEdit* search = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            return (search = t.editClient->findChild<QLineEdit*>(QStringLiteral("SearchField"))) && search->isVisible();
+        },
+        10s));
+    LostAnswerE2E::type(search, kMeera);
+    testsupport::keyClick(search, Qt::Key_Return);
+    auto* name = t.editClient->findChild<QLineEdit*>(QStringLiteral("ClientNameField"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return name->text() == QStringLiteral("Meera Iyer"); }, 10s));
+    LostAnswerE2E::type(t.editClient->findChild<QLineEdit*>(QStringLiteral("EmailField")),
+                        QStringLiteral("meera@iyer.in"));
+}
+
 Write clientEditWrite() {
-    return {"ClientEdit",
-            app::EditClientScreenState::kUpdatePath,
-            [](LostAnswerE2E& t) {
-                t.start([] { return new app::EditClientScreen(QStringLiteral("1001"), QStringLiteral("BR01"), QStringLiteral("Premium")); });
-                t.editClient = t.waitFor<app::EditClientScreen>();
-                ASSERT_NE(t.editClient, nullptr);
-                QLineEdit* search = nullptr;
-                ASSERT_TRUE(testsupport::waitUntil([&] {
-                    return (search = t.editClient->findChild<QLineEdit*>(QStringLiteral("SearchField"))) && search->isVisible();
-                }, 10s));
-                LostAnswerE2E::type(search, kMeera);
-                testsupport::keyClick(search, Qt::Key_Return);
-                auto* name = t.editClient->findChild<QLineEdit*>(QStringLiteral("ClientNameField"));
-                ASSERT_TRUE(testsupport::waitUntil([&] { return name->text() == QStringLiteral("Meera Iyer"); }, 10s));
-                LostAnswerE2E::type(t.editClient->findChild<QLineEdit*>(QStringLiteral("EmailField")), QStringLiteral("meera@iyer.in"));
-            },
+    Write w{"ClientEdit", app::EditClientScreenState::kUpdatePath, openClientEdit,
             [](LostAnswerE2E& t) {
                 auto* update = t.editClient->findChild<QPushButton*>(QStringLiteral("UpdateButton"));
                 if (update && update->isEnabled()) LostAnswerE2E::click(update);
@@ -1198,6 +1327,42 @@ Write clientEditWrite() {
                 auto* name = t.editClient->findChild<QLineEdit*>(QStringLiteral("ClientNameField"));
                 return name && name->text().isEmpty();
             }};
+    // A new edit-client screen (the program started afresh), Meera found again and the same email typed.
+    w.reopen = openClientEdit;
+    w.viewPath = app::EditClientScreenState::kFetchPath;
+    w.slowRows = true;
+    return w;
+}
+
+const QString kNewNumber = QStringLiteral("9000012345");
+
+// The new-client form with a name and a number no client has typed.
+void openNewClient(LostAnswerE2E& t) {
+    t.newClient = nullptr;
+    t.start([] {
+        return new app::NewClientScreen(QStringLiteral("1001"), QStringLiteral("BR01"), QStringLiteral("Premium"));
+    });
+    t.newClient = t.waitFor<app::NewClientScreen>();
+    ASSERT_NE(t.newClient, nullptr);
+    t.newClient->state()->requestLimit = lateLimit(std::get<1>(LostAnswerE2E::GetParam())) ? kLimit : kPlainLimit;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !t.newClient->state()->loadingLocations(); }, 10s));
+    LostAnswerE2E::type(t.newClient->field(app::ClientField::Name), QStringLiteral("Ravi Kumar"));
+    LostAnswerE2E::type(t.newClient->field(app::ClientField::WhatsApp), kNewNumber);
+}
+
+Write newClientWrite() {
+    Write w{"NewClient", app::NewClientScreenState::kSavePath, openNewClient,
+            [](LostAnswerE2E& t) { LostAnswerE2E::click(t.newClient->saveButton()); },
+            [](LostAnswerE2E& t) { return t.count("SELECT COUNT(*) FROM clients WHERE mobile = '9000012345'"); },
+            QStringLiteral("Client added successfully!"),
+            // The form starts afresh for the next client.
+            [](LostAnswerE2E& t) {
+                return t.newClient->field(app::ClientField::Name)->text().isEmpty() && !t.newClient->state()->saving();
+            }};
+    // A new form (the program started afresh) with the same client typed.
+    w.reopen = openNewClient;
+    w.slowRows = true;
+    return w;
 }
 
 Write clothRateWrite() {
@@ -1612,19 +1777,24 @@ bool notificationListed(LostAnswerE2E& t) {
     return false;
 }
 
+// The notification list; with `listed`, once it shows the payment notice.
+void openNotifications(LostAnswerE2E& t, bool listed) {
+    t.notifications = nullptr;
+    t.start([] {
+        return new app::NotificationsScreen(QStringLiteral("1001"), QStringLiteral("BR01"), QStringLiteral("Standard"),
+                                            QStringLiteral("Owner"));
+    });
+    t.notifications = qobject_cast<app::NotificationsScreen*>(t.nav()->top());
+    ASSERT_NE(t.notifications, nullptr);
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return !t.notifications->state()->loading() && (!listed || notificationRow(t)); }, 10s));
+}
+
 // Marked read by a tap on its row; the list says it by dropping the row, with no notice.
 Write notificationWrite() {
     Write w{"NotificationRead",
             app::NotificationsScreenState::kMarkReadPath,
-            [](LostAnswerE2E& t) {
-                t.start([] {
-                    return new app::NotificationsScreen(QStringLiteral("1001"), QStringLiteral("BR01"), QStringLiteral("Standard"),
-                                                        QStringLiteral("Owner"));
-                });
-                t.notifications = qobject_cast<app::NotificationsScreen*>(t.nav()->top());
-                ASSERT_NE(t.notifications, nullptr);
-                ASSERT_TRUE(testsupport::waitUntil([&] { return !t.notifications->state()->loading() && notificationRow(t); }, 10s));
-            },
+            [](LostAnswerE2E& t) { openNotifications(t, true); },
             [](LostAnswerE2E& t) {
                 if (QWidget* row = notificationRow(t)) LostAnswerE2E::click(row);
             },
@@ -1637,20 +1807,21 @@ Write notificationWrite() {
                 return !s->loading() && !s->isMarking(kPaymentNotice) && !notificationListed(t) && !notificationRow(t);
             }};
     w.quiet = true;
-    // The check is the list read again: the second tap comes once it is in, while the row is still being marked.
+    // The second tap comes while the row is being marked (its mark-read on its way or checked).
     w.whileChecking = [](LostAnswerE2E& t, std::function<void()> pressAgain) {
-        auto reloading = std::make_shared<bool>(false);
         auto* s = t.notifications->state();
-        return QObject::connect(s, &app::NotificationsScreenState::changed, s, [s, reloading, pressAgain] {
-            if (!s->isMarking(kPaymentNotice)) return;
-            if (s->loading()) *reloading = true;
-            else if (*reloading) pressAgain();
+        return QObject::connect(s, &app::NotificationsScreenState::changed, s, [s, pressAgain] {
+            if (s->isMarking(kPaymentNotice) && !s->loading()) pressAgain();
         });
     };
     w.shownNotSaved = [](LostAnswerE2E& t) {
         auto* s = t.notifications->state();
         return !s->loading() && !s->isMarking(kPaymentNotice) && notificationListed(t) && notificationRow(t);
     };
+    // A new list (the program started afresh): the notice is listed there unless marked by then.
+    w.reopen = [](LostAnswerE2E& t) { openNotifications(t, false); };
+    w.viewPath = app::NotificationsScreenState::kListPath;
+    w.slowRows = true;
     return w;
 }
 
@@ -1987,6 +2158,7 @@ const std::vector<Write>& writes() {
         lineRemovalWrite(),
         expenseRemovalWrite(),
         clientEditWrite(),
+        newClientWrite(),
         clothRateWrite(),
         bookingAcceptWrite(),
         registrationWrite(),
@@ -2020,7 +2192,10 @@ const std::vector<Write>& writes() {
 TEST_P(LostAnswerE2E, IsStoredOnceAndTheScreenSaysWhatHappened) {
     const Write& w = writes()[size_t(std::get<0>(GetParam()))];
     const Loss loss = std::get<1>(GetParam());
-    w.open(*this);
+    if (loss == Loss::Unloaded)
+        w.openUnloaded(*this);
+    else
+        w.open(*this);
     if (HasFatalFailure()) return;
     const int before = w.stored(*this);
     const std::string path = w.path.toStdString();
@@ -2028,7 +2203,13 @@ TEST_P(LostAnswerE2E, IsStoredOnceAndTheScreenSaysWhatHappened) {
     switch (loss) {
         case Loss::Late: loseAnswer(w.path, QStringLiteral("late"), kLateMs); break;
         case Loss::CutAfterStored: loseAnswer(w.path, QStringLiteral("cut")); break;
-        case Loss::CutBeforeServer: loseAnswer(w.path, QStringLiteral("cut_before")); break;
+        case Loss::CutBeforeServer:
+        case Loss::Unloaded: loseAnswer(w.path, QStringLiteral("cut_before")); break;
+        // The check's first two reads are cut too (each read is sent once more when cut before its answer).
+        case Loss::ChecksFail:
+            loseAnswer(w.path, QStringLiteral("cut"));
+            fault(w.viewPath, 4, {{QStringLiteral("close"), QStringLiteral("1")}});
+            break;
         // Handled by a slow server after the program stopped waiting, within twice the limit.
         case Loss::Slow12:
         case Loss::Slow20:
@@ -2049,9 +2230,16 @@ TEST_P(LostAnswerE2E, IsStoredOnceAndTheScreenSaysWhatHappened) {
     if (loss == Loss::NewScreen) {
         // The user leaves while it is checked and sends it again from a new
         // screen of the area: that press waits for the first write and sends nothing.
+        // A quiet write's check shows as its first read.
         const int checksBefore = int(since().count(WriteCheck::kStillCheckingText));
+        const int readsBefore = w.quiet ? requestsTo(w.viewPath.toStdString()) : 0;
         w.press(*this);
-        ASSERT_TRUE(testsupport::waitUntil([&] { return since().contains(WriteCheck::kCheckingText); }, 15s)) << shown();
+        if (w.quiet)
+            ASSERT_TRUE(
+                testsupport::waitUntil([&] { return requestsTo(w.viewPath.toStdString()) > readsBefore; }, 15s));
+        else
+            ASSERT_TRUE(testsupport::waitUntil([&] { return since().contains(WriteCheck::kCheckingText); }, 15s))
+                << shown();
         const QPointer<app::NoticeHost> left = host();
         const QStringList sofar = since();
         w.reopen(*this);
@@ -2062,8 +2250,10 @@ TEST_P(LostAnswerE2E, IsStoredOnceAndTheScreenSaysWhatHappened) {
             noticesBefore = 0;
         }
         w.press(*this);
-        ASSERT_TRUE(testsupport::waitUntil([&] { return since().count(WriteCheck::kStillCheckingText) > checksBefore; }, 15s))
-            << shown();
+        if (!w.quiet)
+            ASSERT_TRUE(testsupport::waitUntil(
+                [&] { return since().count(WriteCheck::kStillCheckingText) > checksBefore; }, 15s))
+                << shown();
     } else if (w.quiet) {
         bool pressedAgain = false;
         const QMetaObject::Connection again = w.whileChecking(*this, [&] {
@@ -2081,7 +2271,7 @@ TEST_P(LostAnswerE2E, IsStoredOnceAndTheScreenSaysWhatHappened) {
         // The program says it is checking, never that the network is down.
         ASSERT_TRUE(testsupport::waitUntil([&] { return again.pressed(); }, 15s)) << shown();
     }
-    const bool storedFirst = loss != Loss::CutBeforeServer;
+    const bool storedFirst = loss != Loss::CutBeforeServer && loss != Loss::Unloaded;
     // Presses the action once more, as a user told to look or to send again would.
     const auto pressAgain = [&] {
         testsupport::pump(50);
@@ -2190,21 +2380,24 @@ TEST_P(LostAnswerE2E, IsStoredOnceAndTheScreenSaysWhatHappened) {
 
 // Every write meets the first four losses; the checks that settle an outcome
 // before a send (a request stored late, every check lost) need a write that
-// has a check of its own and says what happened.
+// has a check of its own, and the dark row one that says what happened; the
+// last two need the read a check makes, or a view that can fail to load.
 std::vector<std::tuple<int, Loss>> cases() {
     std::vector<std::tuple<int, Loss>> out;
     for (int i = 0; i < int(writes().size()); ++i) {
         for (Loss l : {Loss::Late, Loss::CutAfterStored, Loss::CutBeforeServer, Loss::NotAnObject}) out.emplace_back(i, l);
         const Write& w = writes()[size_t(i)];
-        if (w.unknowable || w.quiet) continue;
+        if (w.unknowable) continue;
         if (w.slowRows) {
             out.emplace_back(i, Loss::Slow12);
             out.emplace_back(i, Loss::Slow20);
             if (w.reopen) out.emplace_back(i, Loss::NewScreen);
-        } else {
+        } else if (!w.quiet) {
             out.emplace_back(i, Loss::LateRequest);
         }
-        if (w.darkRow) out.emplace_back(i, Loss::Dark);
+        if (w.darkRow && !w.quiet) out.emplace_back(i, Loss::Dark);
+        if (!w.viewPath.isEmpty()) out.emplace_back(i, Loss::ChecksFail);
+        if (w.openUnloaded) out.emplace_back(i, Loss::Unloaded);
     }
     return out;
 }

@@ -195,9 +195,9 @@ TEST_F(SupportE2E, AnotherShopsTicketIsRefused) {
     ASSERT_EQ(created.status, 200);
     app::SupportTicket foreign;
     foreign.ticketId = 1;
-    auto* detail = new app::TicketDetailPage(foreign, QStringLiteral("shop"), QStringLiteral("1002"), QStringLiteral("Ravi Kumar"),
-                                             app::support::kDetailTicketPath, app::support::kAddNotePath,
-                                             app::support::kCloseTicketPath);
+    auto* detail = new app::TicketDetailPage(
+        foreign, QStringLiteral("shop"), QStringLiteral("1002"), QStringLiteral("BR01"), QStringLiteral("Ravi Kumar"),
+        app::support::kDetailTicketPath, app::support::kAddNotePath, app::support::kCloseTicketPath);
     page->frame()->navigator()->push(detail);
     ASSERT_TRUE(waitNotices(page, 1));
     EXPECT_EQ(lastNotice(page), QStringLiteral("Unable to load ticket detail."));

@@ -192,6 +192,8 @@ TEST(EditClient, FailedSearchesShowTheirTextAndDropTheLoadedClient) {
 }
 
 TEST(EditClient, UpdateOutcomesAndTheOfflineSpell) {
+    // "Not saved" once three reads found it absent, with no wait for a slow server.
+    app::WriteCheck::setUnsettledWindowForTesting(std::chrono::milliseconds(0));
     struct Case {
         const char* what;
         Answer answer;
@@ -216,6 +218,8 @@ TEST(EditClient, UpdateOutcomesAndTheOfflineSpell) {
         EXPECT_TRUE(FakePlugins::instance().sounds.isEmpty());
         EXPECT_EQ(h.state()->clientCode(), 7);
         EXPECT_EQ(h.find("ClientNameField")->text(), "Meera Iyer");
+        // Each case is a screen of its own: what one left unsettled is not the next one's.
+        app::WriteGate::clearForTesting();
     }
 
     // A connection cut after sending is no offline spell: the update may be stored. Then a
@@ -227,12 +231,15 @@ TEST(EditClient, UpdateOutcomesAndTheOfflineSpell) {
     EXPECT_EQ(h.notices().count(Harness::kind(NoticeKind::warning, kNetwork)), 0);
     EXPECT_FALSE(h.state()->offline());
     EXPECT_TRUE(h.find<QPushButton>("UpdateButton")->isEnabled());
-    // Pressed again, the update left unknown is checked first: the record, read again, does not hold it,
-    // so it is sent.
+    // Pressed again, the update left unknown is checked first and nothing is sent: the record, read
+    // again, does not hold it. Pressed once more, it is read once more first (still absent) and sent.
     QByteArray other = kRecord;
     other.replace("Meera Iyer", "Someone Else");
-    for (int i = 0; i < app::WriteCheck::kAgreeingReads; ++i) h.server.queue(kFetch, Answer::json(other));
+    for (int i = 0; i < app::WriteCheck::kAgreeingReads + 1; ++i) h.server.queue(kFetch, Answer::json(other));
     h.server.queue(kUpdate, Answer::json(R"({"status":"success"})"));
+    h.update();
+    EXPECT_EQ(h.lastNotice(), Harness::kind(NoticeKind::warning, app::WriteCheck::kNotSavedText));
+    EXPECT_EQ(h.server.count(kUpdate), 1);
     h.update();
     EXPECT_EQ(h.server.count(kUpdate), 2);
     EXPECT_FALSE(h.state()->offline());

@@ -232,6 +232,8 @@ TEST(NewClientForm, FailedSavesKeepTheFormAndSayWhy) {
     // After a lost answer the shop's client of the number is looked up: none, so it was not saved.
     h.server.on(app::NewClientScreenState::kFetchPath, Answer::json(R"({"status":"error","message":"Client not found"})"));
     app::WriteCheck::setSpacingForTesting(std::chrono::milliseconds(10));
+    // "Not saved" once three reads found it absent, with no wait for a slow server.
+    app::WriteCheck::setUnsettledWindowForTesting(std::chrono::milliseconds(0));
     struct Case {
         const char* what;
         Answer answer;

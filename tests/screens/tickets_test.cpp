@@ -41,10 +41,15 @@ QByteArray listJson(const QList<QByteArray>& tickets) {
     return R"({"status":"success","tickets":[)" + tickets.join(',') + "]}";
 }
 
+// Scripts the server further before the screen opens.
+using Script = std::function<void(testsupport::ScriptedServer&)>;
+
 struct TicketsHarness : Harness {
     QPointer<app::TicketsTab> tab;
-    explicit TicketsHarness(QByteArray list = listJson({}), QByteArray detail = userDetail()) : Harness(std::move(detail)) {
+    explicit TicketsHarness(QByteArray list = listJson({}), QByteArray detail = userDetail(), const Script& script = {})
+        : Harness(std::move(detail)) {
         if (!list.isEmpty()) server.on(paths::kListTicketsPath, Answer::json(list));
+        if (script) script(server);
         tab = push(new app::TicketsTab(QStringLiteral("1001"), QStringLiteral("BR01"), QStringLiteral("Standard"),
                                        QStringLiteral("Owner")));
     }
@@ -75,11 +80,13 @@ QByteArray detailJson(const QByteArray& status, const QByteArray& notes) {
 struct DetailHarness : Harness {
     QPointer<app::TicketDetailPage> page;
     explicit DetailHarness(QByteArray detail, const QString& name = QStringLiteral("Asha Quenby"),
-                           SupportTicket given = ticket(7)) {
+                           SupportTicket given = ticket(7), const Script& script = {}) {
         server.on(paths::kDetailTicketPath, Answer::json(detail));
+        if (script) script(server);
         push(new QWidget);  // the contact screen below
-        page = push(new app::TicketDetailPage(given, QStringLiteral("shop"), QStringLiteral("1001"), name,
-                                              paths::kDetailTicketPath, paths::kAddNotePath, paths::kCloseTicketPath));
+        page = push(new app::TicketDetailPage(given, QStringLiteral("shop"), QStringLiteral("1001"),
+                                              QStringLiteral("BR01"), name, paths::kDetailTicketPath,
+                                              paths::kAddNotePath, paths::kCloseTicketPath));
         EXPECT_TRUE(loaded());
     }
     app::TicketDetailPageState* state() const { return page->state(); }
@@ -318,6 +325,87 @@ TEST(TicketsTab, ALostCreateIsFoundByANewIdInAListCutAtFifty) {
     EXPECT_EQ(h.server.count(paths::kCreateTicketPath), 1);
 }
 
+// A lost create is compared only with a list read in full before it. Here the list failed to load and an
+// older ticket alike stands on the server: the list is read before the send, and the older ticket is never
+// taken for the new one ("not saved" once its time is past); when that read fails too, nothing could tell
+// them apart and it says it could not find out. Either way the sheet keeps the text.
+TEST(TicketsTab, ALostCreateIsComparedOnlyWithAListReadInFull) {
+    QByteArray older = ticketJson(5, "New", "Login slow");
+    older.replace(R"("message":"Details")", R"("message":"Takes a minute")");
+    struct Case {
+        const char* name;
+        bool readBefore;  // the read before the send gets the list
+        QString said;
+        int listSends;  // the load (cut: sent twice), the read before the send, the check's reads
+    } const cases[] = {
+        {"read before the send", true, app::WriteCheck::kNotSavedText, 2 + 1 + app::WriteCheck::kAgreeingReads},
+        {"every read fails", false, app::WriteCheck::kStillUnknownText, 2 + 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app::WriteCheck::setUnsettledWindowForTesting(0ms);
+        TicketsHarness h(c.readBefore ? listJson({older}) : QByteArray(), userDetail(),
+                         [&c](testsupport::ScriptedServer& server) {
+                             if (c.readBefore)
+                                 server.queueRead(paths::kListTicketsPath, Answer::closed());
+                             else
+                                 server.on(paths::kListTicketsPath, Answer::closed());
+                             server.on(paths::kCreateTicketPath, Answer::closed());
+                         });
+        ASSERT_TRUE(h.settled());
+        ASSERT_TRUE(h.state()->tickets().isEmpty());
+        auto* sheet = h.openSheet();
+        testsupport::inLoop([&] {
+            sheet->subjectField()->setText(QStringLiteral("Login slow"));
+            sheet->messageField()->setPlainText(QStringLiteral("Takes a minute"));
+        });
+        Harness::click(sheet->submitButton());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return h.noticeTexts().contains(c.said); }));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !h.state()->creating(); }));
+        EXPECT_FALSE(h.noticeTexts().contains(QStringLiteral("Ticket created.")));
+        EXPECT_EQ(h.tab->sheet(), sheet);
+        EXPECT_EQ(sheet->subjectField()->text(), QStringLiteral("Login slow"));
+        EXPECT_EQ(h.server.count(paths::kCreateTicketPath), 1);
+        EXPECT_EQ(h.server.count(paths::kListTicketsPath), c.listSends);
+        app::WriteGate::clearForTesting();
+    }
+}
+
+// The reads of a check are its own: while they fail the tab neither goes offline nor reloads, says
+// nothing of the network and keeps the sheet as typed; the read that gets through finds the ticket.
+TEST(TicketsTab, ACheckSaysNothingOfItsFailedReads) {
+    TicketsHarness h(listJson({ticketJson(5, "New", "Other")}));
+    ASSERT_TRUE(h.settled());
+    h.server.on(paths::kCreateTicketPath, Answer::closed());
+    for (int i = 0; i < 2; ++i) h.server.queueRead(paths::kListTicketsPath, Answer::closed());
+    QByteArray made = ticketJson(6, "New", "Login slow");
+    made.replace(R"("message":"Details")", R"("message":"Takes a minute")");
+    h.server.on(paths::kListTicketsPath, Answer::json(listJson({made, ticketJson(5, "New", "Other")})));
+    QPointer<app::CreateTicketSheet> sheet = h.openSheet();
+    testsupport::inLoop([&] {
+        sheet->subjectField()->setText(QStringLiteral("Login slow"));
+        sheet->messageField()->setPlainText(QStringLiteral("Takes a minute"));
+    });
+    // How the tab looks at each change and notice while the create runs.
+    bool looked = false;
+    const auto look = [&] {
+        if (!h.state()->creating()) return;
+        looked = looked || h.state()->offline() || h.state()->loading() || h.tab->offlineBanner()->isVisible() ||
+                 !sheet || sheet->subjectField()->text().isEmpty();
+    };
+    QObject::connect(h.state(), &app::TicketsTabState::changed, h.tab, look);
+    QObject::connect(h.frame.notices(), &app::NoticeHost::posted, h.tab, look);
+    Harness::click(sheet->submitButton());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return h.noticeTexts().contains(QStringLiteral("Ticket created.")); }));
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return !sheet && !h.state()->creating() && h.state()->tickets().size() == 2; }));
+    EXPECT_FALSE(looked);
+    EXPECT_FALSE(h.state()->offline());
+    EXPECT_FALSE(h.noticeTexts().contains(app::SafeNet::kNetworkText));
+    EXPECT_FALSE(h.noticeTexts().contains(app::WriteCheck::kNoInternetText));
+    EXPECT_EQ(h.server.count(paths::kCreateTicketPath), 1);
+}
+
 TEST(TicketsTab, OneSubmitAtATime) {
     TicketsHarness h;
     ASSERT_TRUE(h.settled());
@@ -425,6 +513,8 @@ TEST(TicketDetailPage, LoadFailuresKeepWhatWasShown) {
 }
 
 TEST(TicketDetailPage, ReplySendsTrimmedTextReloadsThenTellsSuccess) {
+    // "Not saved" once three reads found it absent, with no wait for a slow server.
+    app::WriteCheck::setUnsettledWindowForTesting(0ms);
     DetailHarness h(detailJson("New", "[]"), QStringLiteral("Offline"));
     testsupport::inLoop([&] { h.page->replyField()->setPlainText(QStringLiteral("   ")); });
     Harness::click(h.page->sendButton());
@@ -525,6 +615,70 @@ TEST(TicketDetailPage, ACloseLeftUnknownIsCheckedBeforeItIsSentAgain) {
     EXPECT_EQ(h.server.count(paths::kCloseTicketPath), 1);
     EXPECT_TRUE(h.page->lockBar()->isVisible());
     EXPECT_FALSE(h.noticeTexts().contains(app::TicketDetailPageState::kNetworkError));
+}
+
+// A lost reply is compared only with the ticket read in full before it. Here the ticket failed to load
+// and an older note alike stands on it: the ticket is read before the send, and the older note is never
+// taken for the reply; when that read fails too, it says it could not find out. The reply stays typed.
+TEST(TicketDetailPage, ALostReplyIsComparedOnlyWithATicketReadInFull) {
+    struct Case {
+        const char* name;
+        bool readBefore;  // the read before the send gets the ticket
+        QString said;
+        int detailSends;  // the load (cut: sent twice), the read before the send, the check's reads
+    } const cases[] = {
+        {"read before the send", true, app::WriteCheck::kNotSavedText, 2 + 1 + app::WriteCheck::kAgreeingReads},
+        {"every read fails", false, app::WriteCheck::kStillUnknownText, 2 + 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app::WriteCheck::setUnsettledWindowForTesting(0ms);
+        DetailHarness h(detailJson("New", R"([{"note":"Still broken","created_by":"Asha Quenby"}])"),
+                        QStringLiteral("Asha Quenby"), ticket(7), [&c](testsupport::ScriptedServer& server) {
+                            if (c.readBefore)
+                                server.queueRead(paths::kDetailTicketPath, Answer::closed());
+                            else
+                                server.on(paths::kDetailTicketPath, Answer::closed());
+                            server.on(paths::kAddNotePath, Answer::closed());
+                        });
+        ASSERT_TRUE(h.state()->notes().isEmpty());
+        testsupport::inLoop([&] { h.page->replyField()->setPlainText(QStringLiteral("Still broken")); });
+        Harness::click(h.page->sendButton());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return h.noticeTexts().contains(c.said); }));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !h.state()->replying(); }));
+        EXPECT_FALSE(h.noticeTexts().contains(QStringLiteral("Sent.")));
+        EXPECT_EQ(h.page->replyField()->toPlainText(), QStringLiteral("Still broken"));
+        EXPECT_EQ(h.server.count(paths::kAddNotePath), 1);
+        EXPECT_EQ(h.server.count(paths::kDetailTicketPath), c.detailSends);
+        app::WriteGate::clearForTesting();
+    }
+}
+
+// While a check's reads of the ticket fail, the page shows the ticket as it was: no loading look, the
+// close button and the typed reply stay; the read that gets through finds the reply.
+TEST(TicketDetailPage, ACheckSaysNothingOfItsFailedReads) {
+    DetailHarness h(detailJson("New", "[]"));
+    h.server.on(paths::kAddNotePath, Answer::closed());
+    for (int i = 0; i < 2; ++i) h.server.queueRead(paths::kDetailTicketPath, Answer::closed());
+    h.server.on(paths::kDetailTicketPath,
+                Answer::json(detailJson("New", R"([{"note":"Still broken","created_by":"Asha Quenby"}])")));
+    testsupport::inLoop([&] { h.page->replyField()->setPlainText(QStringLiteral("Still broken")); });
+    bool looked = false;
+    const auto look = [&] {
+        if (!h.state()->replying()) return;
+        looked = looked || h.state()->loading() || !h.page->closeTicketButton()->isVisible() ||
+                 h.page->replyField()->toPlainText().isEmpty();
+    };
+    QObject::connect(h.state(), &app::TicketDetailPageState::changed, h.page, look);
+    QObject::connect(h.frame.notices(), &app::NoticeHost::posted, h.page, look);
+    Harness::click(h.page->sendButton());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return h.noticeTexts().contains(QStringLiteral("Sent.")); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !h.state()->replying() && !h.state()->loading(); }));
+    EXPECT_FALSE(looked);
+    EXPECT_FALSE(h.noticeTexts().contains(app::TicketDetailPageState::kNetworkError));
+    EXPECT_EQ(h.server.count(paths::kAddNotePath), 1);
+    EXPECT_EQ(h.page->bubbles().size(), 1);
+    EXPECT_TRUE(h.page->replyField()->toPlainText().isEmpty());
 }
 
 TEST(TicketDetailPage, OneCloseAndOneReplyAtATime) {
