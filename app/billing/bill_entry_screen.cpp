@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCalendarWidget>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -318,25 +319,37 @@ QCoro::Task<> BillEntryScreenState::createBill(QString clientName, QString mobil
         fields.append({QStringLiteral("client_mobile"), _normalizeMobile(clientMobile_->trimmed())});
 
     // The bill may have been made when the answer is lost: the client's newest
-    // bill says whether it was, before anything is sent again. Built before
-    // the co_await: GCC 12 mishandles such temporaries inside one.
-    const BillRoute sent{ctx_.userId, ctx_.branchCode, ctx_.loginType, ctx_.userType, QString(), QString(), billDate,
-                         delivDate, clientName, whatsapp, bookingNo_};
-    const QString billTime = now.toString(QStringLiteral("HH:mm:ss"));
+    // bill says whether it was, before anything is sent again for this client
+    // and kind, from this screen or a new one. Built before the co_await: GCC
+    // 12 mishandles such temporaries inside one.
+    CreationLook look;
+    look.target = creationTarget(whatsapp);
+    look.branch = ctx_.branchCode;
+    look.billType = kind_.billType;
+    look.headerPath = kind_.billHeaderPath();
+    look.sent = BillRoute{ctx_.userId, ctx_.branchCode, ctx_.loginType, ctx_.userType, QString(), QString(),
+                          billDate,    delivDate,       clientName,     whatsapp,      bookingNo_};
+    look.billTime = now.toString(QStringLiteral("HH:mm:ss"));
     const QPointer<QObject> owner(this);
     const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
-    const WriteCheck::Probe probe = [this, sent, billTime] { return findCreatedBill(sent, billTime); };
-    const WriteGate::Send send = [this, fields] {
-        return ApiClient::instance().postForm(kind_.createBillPath(), fields, limit(25s));
-    };
+    WriteGate::Write write;
+    write.target = look.target;
     // Sent again, the same bill carries another time: the earlier one is what the check looks for.
-    const QString key = WriteGate::keyOf(fields, {QStringLiteral("bill_date"), QStringLiteral("bill_time")});
+    write.key = WriteGate::keyOf(fields, {QStringLiteral("bill_date"), QStringLiteral("bill_time")});
+    write.limit = limit(25s);
+    write.probe = [look] { return findCreatedBill(look); };
+    write.send = [path = kind_.createBillPath(), fields] {
+        return ApiClient::instance().postForm(path, fields, limit(25s));
+    };
     foundBill_.reset();
-    const WriteGate::Outcome outcome = co_await createGate_.send(owner, post, key, probe, send);
+    // A bill found for an earlier creation nobody took is not this one's.
+    if (!WriteGate::pending(write.target)) takeFoundBill(write.target);
+    const WriteGate::Outcome outcome = co_await WriteGate::send(owner, post, write);
     if (!self) co_return;
     const ApiResult& r = outcome.result;
     if (outcome.found) {
         const WriteFound found = *outcome.found;
+        if (found == WriteFound::Saved) foundBill_ = takeFoundBill(write.target);
         if (found == WriteFound::Saved && foundBill_) {
             setOffline(false);
             doubtFor_ = whatsapp;
@@ -406,13 +419,33 @@ QCoro::Task<> BillEntryScreenState::createBill(QString clientName, QString mobil
                               delivDate, clientName, whatsapp, bookingNo_});
 }
 
-QCoro::Task<std::optional<bool>> BillEntryScreenState::findCreatedBill(BillRoute sent, QString billTime) {
-    QPointer<BillEntryScreenState> self(this);
-    const FormFields search{{QStringLiteral("branch_code"), ctx_.branchCode},
-                            {QStringLiteral("mobNo"), sent.whatsappNo},
-                            {QStringLiteral("billType"), kind_.billType}};
+namespace {
+// Bills that checks found made by creations whose answers were lost, by the
+// creation's target, until the screen that goes on takes them.
+QHash<QString, BillRoute>& foundBills() {
+    static QHash<QString, BillRoute> all;
+    return all;
+}
+}  // namespace
+
+QString BillEntryScreenState::creationTarget(const QString& whatsapp) const {
+    return WriteGate::targetOf(QStringLiteral("newbill"), {ctx_.branchCode, kind_.billType, whatsapp});
+}
+
+std::optional<BillRoute> BillEntryScreenState::takeFoundBill(const QString& target) {
+    const auto it = foundBills().constFind(target);
+    if (it == foundBills().cend()) return std::nullopt;
+    const BillRoute route = *it;
+    foundBills().erase(it);
+    return route;
+}
+
+QCoro::Task<std::optional<bool>> BillEntryScreenState::findCreatedBill(CreationLook look) {
+    const FormFields search{{QStringLiteral("branch_code"), look.branch},
+                            {QStringLiteral("mobNo"), look.sent.whatsappNo},
+                            {QStringLiteral("billType"), look.billType}};
     const ApiResult found = co_await ApiClient::instance().postRead(kClientBillsPath, search, limit(15s));
-    if (!self || !found.answered() || found.status != 200) co_return std::nullopt;
+    if (!found.answered() || found.status != 200) co_return std::nullopt;
     const auto list = RawJson::parseObject(found.body);
     if (!list || !list->value(u"success").isTrue()) co_return std::nullopt;
     const RawJson bills = list->value(u"data").value(u"bills");
@@ -421,21 +454,27 @@ QCoro::Task<std::optional<bool>> BillEntryScreenState::findCreatedBill(BillRoute
     // Newest first: the bill this creation made, if any, is the first.
     const QString billNo = bills.at(0).value(u"bill_no").text();
     if (billNo.isEmpty()) co_return std::nullopt;
-    const FormFields fields{{QStringLiteral("billNo"), billNo}, {QStringLiteral("branch_code"), ctx_.branchCode}};
-    const ApiResult r = co_await ApiClient::instance().postRead(kind_.billHeaderPath(), fields, limit(15s));
-    if (!self || !r.answered() || r.status != 200) co_return std::nullopt;
+    const FormFields fields{{QStringLiteral("billNo"), billNo}, {QStringLiteral("branch_code"), look.branch}};
+    const ApiResult r = co_await ApiClient::instance().postRead(look.headerPath, fields, limit(15s));
+    if (!r.answered() || r.status != 200) co_return std::nullopt;
     const auto o = RawJson::parseObject(r.body);
     if (!o || !SafeNet::statusOrSuccessFlag(*o)) co_return std::nullopt;
     RawJson header = o->value(u"data");
     if (header.isArray() && header.size() > 0) header = header.at(0);
     if (!header.isObject()) co_return std::nullopt;
-    // Made by this creation: the time it was sent with.
-    if (header.value(u"bill_time").text().trimmed() != billTime) co_return false;
+    // Made by this creation: the time it was sent with, on the day it was sent
+    // (where the header's date can be read), never an older bill of the client.
+    if (header.value(u"bill_time").text().trimmed() != look.billTime) co_return false;
+    const QString dayText = header.value(u"bill_date").text().trimmed();
+    QDate day = QDate::fromString(dayText.left(10), Qt::ISODate);
+    if (!day.isValid()) day = QDate::fromString(dayText, kDateFormat);
+    if (day.isValid() && day != QDate::fromString(look.sent.bdate, kDateFormat)) co_return false;
     const QString id = header.value(u"bill_id").text();
     if (id.isEmpty()) co_return std::nullopt;
-    sent.billId = id;
-    sent.billNo = billNo;
-    foundBill_ = sent;
+    BillRoute made = look.sent;
+    made.billId = id;
+    made.billNo = billNo;
+    foundBills().insert(look.target, made);
     co_return true;
 }
 
@@ -495,7 +534,7 @@ void BillEntryScreenState::startCreation() {
     // A creation whose check got no answer is checked again first (the gate
     // does that before any send); one the check could not settle otherwise
     // is sent again only on the user's word.
-    if (creationInDoubt() && !createGate_.pending()) {
+    if (creationInDoubt() && !WriteGate::pending(creationTarget(*doubtFor_))) {
         askingRepeat_ = true;
         rebuild();
         emit repeatCreationAsked();
@@ -540,9 +579,10 @@ void BillEntryScreenState::answerRepeat(bool goOn) {
     if (!askingRepeat_) return;
     askingRepeat_ = false;
     if (goOn && creationInDoubt() && startBillingEnabled()) {
+        // "Create Anyway": the user's word, no check first.
+        WriteGate::forget(creationTarget(*doubtFor_));
         doubtFor_.reset();
         foundBill_.reset();
-        createGate_.forget();  // "Create Anyway": the user's word, no check first
         startDetached(runCreation(name_.trimmed(), mobile_.trimmed()));
         return;
     }

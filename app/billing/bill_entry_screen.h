@@ -119,9 +119,21 @@ private:
     // Starts the creation unless the doubt of an earlier one asks first.
     void startCreation();
     void markCreationInDoubt(const QString& whatsapp);
-    // After a lost answer: whether the client's newest bill is the one sent at `billTime`
-    // (then kept in foundBill_); none when the look-up got no usable answer.
-    QCoro::Task<std::optional<bool>> findCreatedBill(BillRoute sent, QString billTime);
+    // What a creation changes: the client's new bill of this kind, not made yet.
+    QString creationTarget(const QString& whatsapp) const;
+    struct CreationLook {
+        QString target;  // the creation's target: what it found is kept under it
+        QString branch, billType, headerPath;
+        BillRoute sent;    // the bill as sent, without its number and id
+        QString billTime;  // the time it was sent with
+    };
+    // After a lost answer: whether the client's newest bill of the kind is the
+    // one `look` sent (its date and time); then it is kept under the target for
+    // the screen that goes on (takeFoundBill). None when the look-up got no usable
+    // answer. Holds nothing of the screen: it may run after the screen has closed.
+    static QCoro::Task<std::optional<bool>> findCreatedBill(CreationLook look);
+    // The bill a check found made for `target`, taken once.
+    static std::optional<BillRoute> takeFoundBill(const QString& target);
 
     const BillKindInfo& kind_;
     UserContext ctx_;
@@ -133,7 +145,6 @@ private:
     bool deliveryPicked_ = false;
     std::optional<QString> doubtFor_;  // the number whose last creation may have made a bill
     std::optional<BillRoute> foundBill_;  // the bill it did make, when the look-up found it
-    WriteGate createGate_;
     bool askingRepeat_ = false;
 };
 

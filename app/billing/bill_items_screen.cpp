@@ -435,7 +435,9 @@ QCoro::Task<> BillItemsScreenState::_addCloth() {
         const WriteFound found = *sent.found;
         if (found == WriteFound::Saved) {
             setOffline(false);
-            stored();
+            // Another write to the bill found first: this line was not sent and
+            // stays typed, for the user to add or leave.
+            if (!sent.earlier) stored();
             // A line found by a check may already be among the noted ones of a
             // screen opened meanwhile: note the bill afresh before the next line.
             notedTopItemNo_.reset();

@@ -200,7 +200,6 @@ QCoro::Task<> BillSummaryScreenState::fetchBillItems() {
             } else {
                 _billItems = lines;
                 ++itemsVersion_;
-                ++itemsReads_;
                 // A whole number written with a point ("5.0") still counts.
                 _totQty = JsonText::whole(header.value(u"tot_qty").text()).value_or(0);
                 _billAmt = decimalOrZero(header.value(u"bill_amt"));
@@ -247,6 +246,13 @@ void BillSummaryScreenState::dropLine(int index, const QString& lineId) {
     rebuild();
 }
 
+FormFields BillSummaryScreenState::linesFields() const {
+    return {{QStringLiteral("userId"), route_.userId},
+            {QStringLiteral("bill_id"), route_.billId},
+            {QStringLiteral("billNo"), route_.billNo},
+            {QStringLiteral("branch_code"), route_.branchCode}};
+}
+
 QCoro::Task<> BillSummaryScreenState::removeConfirmed(int index, QString lineId) {
     QPointer<BillSummaryScreenState> self(this);
     if (removing_.contains(lineId)) co_return;
@@ -255,27 +261,39 @@ QCoro::Task<> BillSummaryScreenState::removeConfirmed(int index, QString lineId)
                             {QStringLiteral("billno"), route_.billNo},
                             {QStringLiteral("bilitmno"), lineId},
                             {QStringLiteral("branch_code"), route_.branchCode}};
-    // The bill's lines, reloaded, show whether it is gone when the answer is
-    // lost; a second removal of it sends nothing meanwhile. Built before the
-    // co_await: GCC 12 mishandles such temporaries inside one.
+    // The removal changes the bill: a write to it in doubt, from here or
+    // another screen, decides first. The bill's lines, read again, show
+    // whether the line is gone when the answer is lost; a second removal of
+    // it sends nothing meanwhile. Built before the co_await: GCC 12
+    // mishandles such temporaries inside one.
     const QPointer<QObject> owner(this);
     const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
-    const WriteCheck::Probe probe = [this, lineId] { return lineGone(lineId); };
-    const WriteGate::Send send = [this, fields] {
-        return ApiClient::instance().postForm(kind_.removeItemPath(), fields, limit(25s));
+    WriteGate::Write write;
+    write.target = WriteGate::targetOf(QStringLiteral("bill"), {route_.branchCode, route_.billNo});
+    write.key = WriteGate::keyOf(fields);
+    write.limit = limit(25s);
+    write.probe = [path = kind_.viewItemsPath(), lines = linesFields(), lineId] {
+        return lineGone(path, lines, lineId);
     };
-    // One gate per line: removals of several lines may run side by side.
-    const WriteGate::Outcome sent =
-        co_await removeGates_[lineId].send(owner, post, WriteGate::keyOf(fields), probe, send);
+    write.send = [path = kind_.removeItemPath(), fields] {
+        return ApiClient::instance().postForm(path, fields, limit(25s));
+    };
+    WriteGate::Outcome sent = co_await WriteGate::send(owner, post, write);
+    // Another write to the bill was found first (another line's removal, a
+    // line added): this line's removal was not sent, and nothing else stands
+    // for it, so it goes now.
+    for (int again = 0; self && again < 2 && sent.earlier && !sent.sent; ++again)
+        sent = co_await WriteGate::send(owner, post, write);
     if (!self) co_return;
     const ApiResult& r = sent.result;
     if (sent.found) {
         const WriteFound found = *sent.found;
-        if (!self) co_return;
         removing_.remove(lineId);
         if (found == WriteFound::Saved) {
             notice(QStringLiteral("Item removed"), NoticeKind::success);
-            Sounds::play(kDeleteSound);
+            startDetached(Sounds::play(kDeleteSound));
+            co_await fetchBillItems();
+            if (!self) co_return;
         }
         rebuild();
         co_return;
@@ -311,13 +329,16 @@ QCoro::Task<> BillSummaryScreenState::removeConfirmed(int index, QString lineId)
     startDetached(Sounds::play(kDeleteSound));
 }
 
-QCoro::Task<std::optional<bool>> BillSummaryScreenState::lineGone(QString lineId) {
-    QPointer<BillSummaryScreenState> self(this);
-    const int reads = itemsReads_;
-    co_await fetchBillItems();
-    if (!self || itemsReads_ == reads) co_return std::nullopt;
-    co_return std::none_of(_billItems.begin(), _billItems.end(),
-                           [&lineId](const BillItem& line) { return line.value(u"bill_item_no").text() == lineId; });
+QCoro::Task<std::optional<bool>> BillSummaryScreenState::lineGone(QString path, FormFields fields, QString lineId) {
+    const ApiResult r = co_await ApiClient::instance().postRead(path, fields, limit(25s));
+    if (!r.answered() || r.status != 200) co_return std::nullopt;
+    const auto json = decodeMap(r.body);
+    if (!json || !succeeded(*json)) co_return std::nullopt;
+    const RawJson items = json->value(u"items");
+    if (!items.isArray()) co_return std::nullopt;
+    for (const RawJson& line : items.elements())
+        if (line.value(u"bill_item_no").text() == lineId) co_return false;
+    co_return true;
 }
 
 // ---- Sharing the bill PDF ------------------------------------------------------

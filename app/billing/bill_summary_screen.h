@@ -1,5 +1,4 @@
 #pragma once
-#include <map>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -153,17 +152,18 @@ private:
     void _clearError();
     void clearBill();
     void dropLine(int index, const QString& lineId);
-    // After a lost answer to a removal: the bill's lines, reloaded, no longer
-    // hold the line (none when the reload failed).
-    QCoro::Task<std::optional<bool>> lineGone(QString lineId);
+    FormFields linesFields() const;
+    // After a lost answer to a removal: whether the bill's lines, read at
+    // `path` with `fields`, no longer hold the line (none when the read got no
+    // usable answer). Holds nothing of the screen and shows nothing: it may
+    // run after the screen has closed.
+    static QCoro::Task<std::optional<bool>> lineGone(QString path, FormFields fields, QString lineId);
 
     const BillKindInfo& kind_;
     BillSummaryRoute route_;
     int generation_ = 0;
     int itemsVersion_ = 0;
-    int itemsReads_ = 0;  // lines read in full from the server
     QSet<QString> removing_;
-    std::map<QString, WriteGate> removeGates_;  // by line: a map keeps each gate in place while it runs
     std::unique_ptr<PrinterConfigRepository> printerRepo_;
     std::unique_ptr<BillPrintDataService> printDataService_;
 };

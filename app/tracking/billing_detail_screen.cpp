@@ -276,7 +276,6 @@ QCoro::Task<> BillingDetailScreenState::_fetchBill() {
             _grandAmt = decimalOrZero(a.value(u"grand_amt"));
             _items = lines;
             ++itemsVersion_;
-            ++billReads_;
             // Values from the opener, or from an earlier load, stay.
             if (!_clientName) {
                 const RawJson n = a.value(u"client_name").isMissing() ? a.value(u"c_name") : a.value(u"client_name");
@@ -302,6 +301,45 @@ QCoro::Task<> BillingDetailScreenState::_fetchBill() {
 
 // ---- Work status -------------------------------------------------------------
 
+namespace {
+
+// The bill as the server holds it now, read apart from any screen (a check
+// may run after its screen has closed): none when no usable answer came.
+// Its failures are quiet: they show nowhere.
+QCoro::Task<std::optional<RawJson>> readBill(FormFields fields) {
+    const ApiResult r =
+        co_await ApiClient::instance().postRead(BillingDetailScreenState::kLoadPath, fields, limit(20s));
+    std::optional<RawJson> json;
+    if (answerFailure(r, json, QString(), true)) co_return std::nullopt;
+    co_return json;
+}
+
+// Whether the bill holds the status `wanted` (none when it could not be read).
+QCoro::Task<std::optional<bool>> billHolds(FormFields fields, QString wanted) {
+    const std::optional<RawJson> bill = co_await readBill(fields);
+    if (!bill) co_return std::nullopt;
+    co_return BillWorkStatus::normalize(bill->value(u"work_status").text()) == BillWorkStatus::normalize(wanted);
+}
+
+// Whether at least `wanted` pieces of the bill are handed over (none when it could not be read).
+QCoro::Task<std::optional<bool>> billHandedOver(FormFields fields, qint64 wanted) {
+    const std::optional<RawJson> bill = co_await readBill(fields);
+    if (!bill) co_return std::nullopt;
+    co_return BillingDetailScreenState::_safeInt(bill->value(u"deliv_qty")) >= wanted;
+}
+
+}  // namespace
+
+QString BillingDetailScreenState::billTarget() const {
+    return WriteGate::targetOf(QStringLiteral("bill"), {args_.branchCode, args_.billNo});
+}
+
+FormFields BillingDetailScreenState::readFields() const {
+    return {{QStringLiteral("branch_code"), args_.branchCode},
+            {QStringLiteral("billNo"), args_.billNo},
+            {QStringLiteral("billType"), args_.billType}};
+}
+
 QCoro::Task<> BillingDetailScreenState::sendStatus(QString path, QString newStatus, std::optional<QString> reason) {
     QPointer<BillingDetailScreenState> self(this);
     _busy = true;
@@ -312,22 +350,31 @@ QCoro::Task<> BillingDetailScreenState::sendStatus(QString path, QString newStat
                       {QStringLiteral("new_status"), newStatus}};
     if (reason) fields.append({QStringLiteral("void_reason"), *reason});
     fields.append({QStringLiteral("user_id"), args_.userId});
-    // The bill, reloaded, shows whether its status moved; the chips stay busy meanwhile.
-    // Built before the co_await: GCC 12 mishandles such temporaries inside one.
+    // The bill, read again, shows whether its status moved; the chips stay
+    // busy meanwhile. The step is the write: a void retyped with its reason
+    // is the same void. Built before the co_await: GCC 12 mishandles such
+    // temporaries inside one.
     const QPointer<QObject> owner(this);
     const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
-    const WriteCheck::Probe probe = [this, newStatus] {
-        return reloaded([this, newStatus] { return _status == BillWorkStatus::normalize(newStatus); });
-    };
-    const WriteGate::Send send = [this, path, fields] { return ApiClient::instance().postForm(path, fields, limit(20s)); };
-    const WriteGate::Outcome outcome =
-        co_await statusGate_.send(owner, post, WriteGate::keyOf(fields), probe, send);
+    WriteGate::Write write;
+    write.target = billTarget();
+    write.key = WriteGate::keyOf(fields, {QStringLiteral("void_reason")});
+    write.limit = limit(20s);
+    write.probe = [read = readFields(), newStatus] { return billHolds(read, newStatus); };
+    write.send = [path, fields] { return ApiClient::instance().postForm(path, fields, limit(20s)); };
+    const WriteGate::Outcome outcome = co_await WriteGate::send(owner, post, write);
     if (!self) co_return;
     const ApiResult& r = outcome.result;
+    const QString done = QStringLiteral("Bill ") + newStatus.toUpper();
+    const NoticeKind doneKind = reason ? NoticeKind::warning : NoticeKind::success;
     if (outcome.found) {
-        const WriteFound found = *outcome.found;
-        if (found == WriteFound::Saved)
-            notice(QStringLiteral("Bill ") + newStatus.toUpper(), reason ? NoticeKind::warning : NoticeKind::success);
+        // Found on the server: said as done, and the bill shown as it is now. An
+        // earlier step found instead of this one is shown by the reload alone.
+        if (*outcome.found == WriteFound::Saved) {
+            if (!outcome.earlier) notice(done, doneKind);
+            co_await _fetchBill();
+            if (!self) co_return;
+        }
         _busy = false;
         emit changed();
         co_return;
@@ -335,12 +382,22 @@ QCoro::Task<> BillingDetailScreenState::sendStatus(QString path, QString newStat
     const QString refused = reason ? QStringLiteral("Void failed") : QStringLiteral("Update failed");
     std::optional<RawJson> json;
     const std::optional<QString> failure = answerFailure(r, json, refused);
-    if (failure) {
+    // A refused void may say the bill is void already (a void sent again that
+    // an earlier one beat): the bill tells.
+    bool doneBefore = false;
+    if (failure && reason && r.answered() && json) {
+        const FormFields read = readFields();
+        doneBefore = (co_await billHolds(read, newStatus)).value_or(false);
+        if (!self) co_return;
+    }
+    if (failure && !doneBefore) {
         notice(*failure, NoticeKind::failure);
     } else {
-        _status = newStatus;
-        if (reason) _voidReason = *reason;
-        notice(QStringLiteral("Bill ") + newStatus.toUpper(), reason ? NoticeKind::warning : NoticeKind::success);
+        if (!doneBefore) {
+            _status = newStatus;
+            if (reason) _voidReason = *reason;
+        }
+        notice(done, doneKind);
         // The chips stay still until the reload has shown the new status.
         co_await _fetchBill();
         if (!self) co_return;
@@ -371,21 +428,29 @@ QCoro::Task<> BillingDetailScreenState::_updatePendingDeliveredQty(qint64 quanti
                             {QStringLiteral("billType"), args_.billType},
                             {QStringLiteral("add_qty"), QString::number(quantity)},
                             {QStringLiteral("user_id"), args_.userId}};
-    const qint64 before = _delivQty;
-    // The bill, reloaded, shows whether the pieces were added; Update stays busy meanwhile.
-    // Built before the co_await: GCC 12 mishandles such temporaries inside one.
+    // The pieces handed over as the last load showed them: the bill, read
+    // again, shows whether these were added to them. Update stays busy
+    // meanwhile. Built before the co_await: GCC 12 mishandles such
+    // temporaries inside one.
+    const qint64 wanted = _delivQty + quantity;
     const QPointer<QObject> owner(this);
     const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
-    const qint64 wanted = std::min(before + quantity, _totQty > 0 ? _totQty : before + quantity);
-    const WriteCheck::Probe probe = [this, wanted] { return reloaded([this, wanted] { return _delivQty >= wanted; }); };
-    const WriteGate::Send send = [this, fields] { return ApiClient::instance().postForm(kDeliveredQtyPath, fields, limit(25s)); };
-    const WriteGate::Outcome outcome =
-        co_await qtyGate_.send(owner, post, WriteGate::keyOf(fields), probe, send);
+    WriteGate::Write write;
+    write.target = billTarget();
+    write.key = WriteGate::keyOf(fields);
+    write.limit = limit(25s);
+    write.probe = [read = readFields(), wanted] { return billHandedOver(read, wanted); };
+    write.send = [fields] { return ApiClient::instance().postForm(kDeliveredQtyPath, fields, limit(25s)); };
+    const WriteGate::Outcome outcome = co_await WriteGate::send(owner, post, write);
     if (!self) co_return;
     const ApiResult& r = outcome.result;
     if (outcome.found) {
-        const WriteFound found = *outcome.found;
-        if (found == WriteFound::Saved) notice(QStringLiteral("Delivered quantity updated successfully."), NoticeKind::success);
+        if (*outcome.found == WriteFound::Saved) {
+            if (!outcome.earlier)
+                notice(QStringLiteral("Delivered quantity updated successfully."), NoticeKind::success);
+            co_await _fetchBill();
+            if (!self) co_return;
+        }
         _qtyUpdating = false;
         emit changed();
         co_return;
@@ -413,14 +478,6 @@ QCoro::Task<> BillingDetailScreenState::_updatePendingDeliveredQty(qint64 quanti
     }
     _qtyUpdating = false;
     emit changed();
-}
-
-QCoro::Task<std::optional<bool>> BillingDetailScreenState::reloaded(std::function<bool()> shows) {
-    QPointer<BillingDetailScreenState> self(this);
-    const int reads = billReads_;
-    co_await _fetchBill();
-    if (!self || billReads_ == reads) co_return std::nullopt;
-    co_return shows();
 }
 
 // ---- PDF and share ---------------------------------------------------------------

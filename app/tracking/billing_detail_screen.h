@@ -120,16 +120,15 @@ private:
     void notice(const QString& text, NoticeKind kind);
     void plainNotice(const QString& text, NoticeKind kind);
     QCoro::Task<> sendStatus(QString path, QString newStatus, std::optional<QString> reason);
-    // One gate per action: a write left unsettled is settled before it is sent again.
-    WriteGate statusGate_, qtyGate_;
-    // After a lost answer: reloads the bill and says what `shows` finds (none when the reload failed).
-    QCoro::Task<std::optional<bool>> reloaded(std::function<bool()> shows);
+    // What every write of this screen changes: the bill, by its full number.
+    QString billTarget() const;
+    // The fields that read this bill.
+    FormFields readFields() const;
 
     QPointer<QWidget> screen_;
     Args args_;
     int generation_ = 0;
     int itemsVersion_ = 0;
-    int billReads_ = 0;  // bills read in full
     std::unique_ptr<PrinterConfigRepository> printerRepo_;
     std::unique_ptr<BillPrintDataService> printDataService_;
 };

@@ -155,19 +155,20 @@ signals:
 
 private:
     QCoro::Task<std::optional<bool>> tryFetchBillOnce(QString billNo, QString variant, std::optional<QString>& failure);
-    // After a lost answer: reloads the booking and says what `shows` finds (none when the reload failed).
-    QCoro::Task<std::optional<bool>> reloaded(std::function<bool()> shows);
-    // After a lost answer to a bill status: the bill read again shows that status (its label, lower case).
-    QCoro::Task<std::optional<bool>> billShows(QString wantedLabel);
-    // One gate per action: a write left unsettled is settled before it is sent again.
-    WriteGate statusGate_, stepGate_, billStatusGate_, qtyGate_;
+    // The fields that read this booking.
+    FormFields readFields() const;
+    // What the booking's own writes change: the booking.
+    QString bookingTarget() const;
+    // What a write to the booking's bill changes: that bill, by its full number.
+    QString billTarget() const;
     // The pieces of all items handed over, as last loaded.
     qint64 deliveredPieces() const;
+    // The last status step was sent and its outcome is still unsettled (not saved or unknown).
+    bool stepUnsettled_ = false;
 
     QPointer<QWidget> screen_;
     Args args_;
     int generation_ = 0;
-    int bookingReads_ = 0;  // bookings read in full
 };
 
 // One customer booking, opened from the notification list or the booking

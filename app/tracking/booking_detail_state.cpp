@@ -431,7 +431,6 @@ QCoro::Task<> BookingDetailScreenState::_fetchBooking() {
             _items = _listOfMaps(json->value(u"items"));
             _client = _mapOrFirst(json->value(u"client"));
             _billing = _mapOrFirst(json->value(u"billing"));
-            ++bookingReads_;
         }
     }
     _loading = false;
@@ -462,6 +461,76 @@ StatusOutcome readStatusAnswer(const ApiResult& r, const QString& refused) {
 }
 }  // namespace
 
+namespace {
+
+// The booking as the server holds it now, read apart from any screen (a check
+// may run after its screen has closed): none when no usable answer came. Its
+// failures are quiet: they show nowhere.
+QCoro::Task<std::optional<RawJson>> readBooking(FormFields fields) {
+    const ApiResult r =
+        co_await ApiClient::instance().postRead(BookingDetailScreenState::kLoadPath, fields, limit(20s));
+    std::optional<RawJson> json;
+    const detailkit::AnswerLadder ladder{BookingDetailScreenState::_safeStatusOk, loadRefusal, false};
+    if (detailkit::answerFailure(r, json, ladder)) co_return std::nullopt;
+    co_return json;
+}
+
+// Whether the booking's status is `status` (with `other`: is no longer `status`); none when it could not be read.
+QCoro::Task<std::optional<bool>> bookingStatusIs(FormFields fields, QString status, bool other) {
+    const std::optional<RawJson> answer = co_await readBooking(fields);
+    if (!answer) co_return std::nullopt;
+    const bool same = rawStatus(BookingDetailScreenState::_mapOrFirst(answer->value(u"booking"))) == status;
+    co_return other ? !same : same;
+}
+
+// Whether at least `wanted` pieces of the booking's items are handed over; none when it could not be read.
+QCoro::Task<std::optional<bool>> bookingHandedOver(FormFields fields, qint64 wanted) {
+    const std::optional<RawJson> answer = co_await readBooking(fields);
+    if (!answer) co_return std::nullopt;
+    qint64 pieces = 0;
+    for (const BookingRecord& item : BookingDetailScreenState::_listOfMaps(answer->value(u"items")))
+        pieces += BookingDetailScreenState::_toInt(item.contains(QStringLiteral("deliv_qty"))
+                                                       ? std::optional(item.value(QStringLiteral("deliv_qty")))
+                                                       : std::nullopt);
+    co_return pieces >= wanted;
+}
+
+// Whether the bill `billNo` holds the status `wantedLabel` (lower case), asked under each of the
+// bill types `variants` until one finds it; none when no read could tell.
+QCoro::Task<std::optional<bool>> billHolds(QString branch, QString billNo, QStringList variants, QString wantedLabel) {
+    for (const QString& variant : variants) {
+        const FormFields fields{{QStringLiteral("branch_code"), branch},
+                                {QStringLiteral("billNo"), billNo},
+                                {QStringLiteral("billType"), variant}};
+        const ApiResult r =
+            co_await ApiClient::instance().postRead(BookingDetailScreenState::kBillPath, fields, limit(20s));
+        if (!r.answered() || r.status != 200) co_return std::nullopt;
+        const auto json = RawJson::parse(r.body);
+        if (!json || !json->isObject()) co_return std::nullopt;
+        if (!json->value(u"success").isTrue() || json->value(u"data").isNone()) continue;  // not of this type
+        co_return BookingDetailScreenState::billStatusLabel(json->value(u"work_status").text()).toLower() ==
+            wantedLabel;
+    }
+    co_return std::nullopt;
+}
+
+}  // namespace
+
+FormFields BookingDetailScreenState::readFields() const {
+    return {{QStringLiteral("booking_no"), args_.bookingNo}, {QStringLiteral("branch_code"), args_.branchCode}};
+}
+
+QString BookingDetailScreenState::bookingTarget() const {
+    return WriteGate::targetOf(QStringLiteral("booking"), {args_.branchCode, args_.bookingNo});
+}
+
+QString BookingDetailScreenState::billTarget() const {
+    // The bill's full number where the booking names it; else its id, the only name the booking gives it.
+    const QString billNo = _billNo().value_or(QString()).trimmed();
+    if (!billNo.isEmpty()) return WriteGate::targetOf(QStringLiteral("bill"), {args_.branchCode, billNo});
+    return WriteGate::targetOf(QStringLiteral("billid"), {args_.branchCode, _billId().value_or(QString())});
+}
+
 QCoro::Task<> BookingDetailScreenState::_updateStatus(QString action) {
     QPointer<BookingDetailScreenState> self(this);
     if (_busy) co_return;
@@ -477,20 +546,30 @@ QCoro::Task<> BookingDetailScreenState::_updateStatus(QString action) {
                             {QStringLiteral("branch_code"), args_.branchCode},
                             {QStringLiteral("action"), sent},
                             {QStringLiteral("user_id"), args_.userId}};
+    // The status the last load showed: the booking, read again, shows whether
+    // it moved on from it. Its buttons stay busy meanwhile. Built before the
+    // co_await: GCC 12 mishandles such temporaries inside one.
     const QString before = rawStatus(_booking);
-    // The booking, reloaded, shows whether it moved on; its buttons stay busy meanwhile.
-    // Built before the co_await: GCC 12 mishandles such temporaries inside one.
     const QPointer<QObject> owner(this);
     const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
-    const WriteCheck::Probe probe = [this, before] { return reloaded([this, before] { return rawStatus(_booking) != before; }); };
-    const WriteGate::Send send = [this, fields] { return ApiClient::instance().postForm(kStatusPath, fields, limit(20s)); };
-    const WriteGate::Outcome outcome =
-        co_await statusGate_.send(owner, post, WriteGate::keyOf(fields), probe, send);
+    WriteGate::Write write;
+    write.target = bookingTarget();
+    write.key = WriteGate::keyOf(fields);
+    write.limit = limit(20s);
+    write.probe = [read = readFields(), before] { return bookingStatusIs(read, before, true); };
+    write.send = [fields] { return ApiClient::instance().postForm(kStatusPath, fields, limit(20s)); };
+    const WriteGate::Outcome outcome = co_await WriteGate::send(owner, post, write);
     if (!self) co_return;
     const ApiResult& r = outcome.result;
     if (outcome.found) {
-        const WriteFound found = *outcome.found;
-        if (found == WriteFound::Saved) notice(QStringLiteral("Booking ") + rawStatus(_booking).toUpper(), NoticeKind::success);
+        // Found on the server: the booking shown as it is now, and said as done
+        // (an earlier step found instead of this one is shown by the reload alone).
+        if (*outcome.found == WriteFound::Saved) {
+            co_await _fetchBooking();
+            if (!self) co_return;
+            if (!outcome.earlier)
+                notice(QStringLiteral("Booking ") + rawStatus(_booking).toUpper(), NoticeKind::success);
+        }
         _busy = false;
         emit changed();
         co_return;
@@ -517,6 +596,7 @@ QCoro::Task<bool> BookingDetailScreenState::_updateProgressStatus(QString newSta
                                                                   Progress extra) {
     QPointer<BookingDetailScreenState> self(this);
     if (_busy && !extra.force) co_return false;
+    stepUnsettled_ = false;
     // A forced call runs inside a step that holds the flag until its own end.
     if (!extra.force) {
         _busy = true;
@@ -543,27 +623,55 @@ QCoro::Task<bool> BookingDetailScreenState::_updateProgressStatus(QString newSta
     if (isVoid && !reason.isEmpty()) fields.append({QStringLiteral("void_reason"), reason});
     const QString mobile = clientMobile.value_or(QString()).trimmed();
     if (!mobile.isEmpty()) fields.append({QStringLiteral("client_mobile"), mobile});
-    // The booking, reloaded, shows whether it holds the new status; the step stays busy meanwhile.
-    // Built before the co_await: GCC 12 mishandles such temporaries inside one.
+    // The booking, read again, shows whether it holds the new status; the step
+    // stays busy meanwhile. The step is the write: a void retyped with its
+    // reason is the same void. Built before the co_await: GCC 12 mishandles
+    // such temporaries inside one.
     const QPointer<QObject> owner(this);
     const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
-    const QString wanted = newStatus.toLower();
-    const WriteCheck::Probe probe = [this, wanted] { return reloaded([this, wanted] { return rawStatus(_booking) == wanted; }); };
-    const WriteGate::Send send = [this, fields] { return ApiClient::instance().postForm(kStatusPath, fields, limit(20s)); };
-    const WriteGate::Outcome outcome =
-        co_await stepGate_.send(owner, post, WriteGate::keyOf(fields), probe, send);
+    WriteGate::Write write;
+    write.target = bookingTarget();
+    write.key = WriteGate::keyOf(fields, {QStringLiteral("void_reason")});
+    write.limit = limit(20s);
+    write.probe = [read = readFields(), wanted = newStatus.toLower()] { return bookingStatusIs(read, wanted, false); };
+    write.send = [fields] { return ApiClient::instance().postForm(kStatusPath, fields, limit(20s)); };
+    const WriteGate::Outcome outcome = co_await WriteGate::send(owner, post, write);
     if (!self) co_return false;
     const ApiResult& r = outcome.result;
     if (outcome.found) {
-        const WriteFound found = *outcome.found;
-        if (found == WriteFound::Saved) notice(QStringLiteral("Status updated to ") + newStatus.toUpper(), NoticeKind::success);
+        // Found on the server: said as done, and the booking shown as it is now
+        // (a forced step's caller loads it at its end). An earlier step found
+        // instead of this one is shown by the reload alone, and this step did not happen.
+        const bool saved = *outcome.found == WriteFound::Saved;
+        stepUnsettled_ = !saved;
+        if (saved && !outcome.earlier)
+            notice(QStringLiteral("Status updated to ") + newStatus.toUpper(), NoticeKind::success);
+        if (saved && !extra.force) {
+            co_await _fetchBooking();
+            if (!self) co_return false;
+        }
         if (!extra.force) _busy = false;
         emit changed();
-        co_return found == WriteFound::Saved;
+        co_return saved && !outcome.earlier;
     }
     const StatusOutcome out = readStatusAnswer(r, QStringLiteral("Update failed"));
+    // A refused void may say the booking is void already (a void sent again
+    // that an earlier one beat): the booking tells.
+    bool doneBefore = false;
+    if (out.failure && out.answer && isVoid) {
+        const FormFields read = readFields();
+        doneBefore = (co_await bookingStatusIs(read, newStatus.toLower(), false)).value_or(false);
+        if (!self) co_return false;
+    }
     bool ok = false;
-    if (out.failure) {
+    if (doneBefore) {
+        ok = true;
+        notice(QStringLiteral("Status updated to ") + newStatus.toUpper(), NoticeKind::success);
+        if (!extra.force) {
+            co_await _fetchBooking();
+            if (!self) co_return false;
+        }
+    } else if (out.failure) {
         notice(*out.failure, out.kind);
     } else {
         ok = true;
@@ -599,21 +707,33 @@ QCoro::Task<bool> BookingDetailScreenState::_updateBillStatus(QString billId, QS
     const QString reason = voidReason.value_or(QString()).trimmed();
     if (newStatus.toLower() == QLatin1String("void") && !reason.isEmpty())
         fields.append({QStringLiteral("void_reason"), reason});
-    // The bill, read again, shows whether it holds the new status; the step stays busy meanwhile.
-    // Built before the co_await: GCC 12 mishandles such temporaries inside one.
+    // The bill, read again by the number the booking names (whether or not its
+    // sheet was opened), shows whether it holds the new status; the step stays
+    // busy meanwhile. Without that number nothing can tell. Built before the
+    // co_await: GCC 12 mishandles such temporaries inside one.
     const QPointer<QObject> owner(this);
     const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
-    const QString wanted = billStatusLabel(newStatus).toLower();
-    const WriteCheck::Probe probe = [this, wanted] { return billShows(wanted); };
-    const WriteGate::Send send = [this, fields] { return ApiClient::instance().postForm(kBillStatusPath, fields, limit(20s)); };
-    const WriteGate::Outcome outcome =
-        co_await billStatusGate_.send(owner, post, WriteGate::keyOf(fields), probe, send);
+    const QString billNo = _billNo().value_or(QString()).trimmed();
+    WriteGate::Write write;
+    write.target = billTarget();
+    write.key = WriteGate::keyOf(fields, {QStringLiteral("void_reason")});
+    write.limit = limit(20s);
+    if (!billNo.isEmpty()) {
+        write.probe = [branch = args_.branchCode, billNo, variants = _candidateBillTypesForApi(),
+                       wanted = billStatusLabel(newStatus).toLower()] {
+            return billHolds(branch, billNo, variants, wanted);
+        };
+    }
+    write.send = [fields] { return ApiClient::instance().postForm(kBillStatusPath, fields, limit(20s)); };
+    const WriteGate::Outcome outcome = co_await WriteGate::send(owner, post, write);
     if (!self) co_return false;
     const ApiResult& r = outcome.result;
     if (outcome.found) {
-        const WriteFound found = *outcome.found;
-        if (found == WriteFound::Saved) notice(QStringLiteral("Bill updated to ") + newStatus, NoticeKind::success);
-        co_return found == WriteFound::Saved;
+        // An earlier write found instead of this one: the step stops, and its
+        // caller's reload shows the bill's booking as it is.
+        const bool saved = *outcome.found == WriteFound::Saved && !outcome.earlier;
+        if (saved) notice(QStringLiteral("Bill updated to ") + newStatus, NoticeKind::success);
+        co_return saved;
     }
     if (r.failure == ApiFailure::Timeout) {
         notice(QStringLiteral("Bill update timed out. Please try again."), NoticeKind::warning);
@@ -623,8 +743,18 @@ QCoro::Task<bool> BookingDetailScreenState::_updateBillStatus(QString billId, QS
     const detailkit::AnswerLadder ladder{
         _safeStatusOk, [](const RawJson& a) { return messageOr(a, QStringLiteral("Bill status update failed")); }, false};
     if (const auto failure = detailkit::answerFailure(r, json, ladder)) {
-        notice(*failure, NoticeKind::failure);
-        co_return false;
+        // A refused void may say the bill is void already (a void sent again
+        // that an earlier one beat): the bill tells.
+        bool doneBefore = false;
+        if (json && write.probe && newStatus.toLower() == QLatin1String("void")) {
+            const WriteCheck::Probe look = write.probe;
+            doneBefore = (co_await look()).value_or(false);
+            if (!self) co_return false;
+        }
+        if (!doneBefore) {
+            notice(*failure, NoticeKind::failure);
+            co_return false;
+        }
     }
     notice(QStringLiteral("Bill updated to ") + newStatus, NoticeKind::success);
     co_return true;
@@ -657,8 +787,12 @@ QCoro::Task<> BookingDetailScreenState::_handleWorkdoneTap() {
         const Progress forced{std::nullopt, true};
         co_await _updateProgressStatus(BookingStatus::kWorkdone, mobile, forced);
         if (!self) co_return;
-        co_await _fetchBooking();
-        if (!self) co_return;
+        // A step left in doubt keeps the booking as shown: a reload now may fail
+        // as its check did and would put a failure panel in its place.
+        if (!stepUnsettled_) {
+            co_await _fetchBooking();
+            if (!self) co_return;
+        }
     }
     _busy = false;
     emit changed();
@@ -683,8 +817,11 @@ QCoro::Task<> BookingDetailScreenState::runVoid(QString reason) {
     const Progress forced{reason, true};  // a local: GCC 12 miscompiles a braced temporary in a co_await
     co_await _updateProgressStatus(BookingStatus::kVoid, mobile, forced);
     if (!self) co_return;
-    co_await _fetchBooking();
-    if (!self) co_return;
+    // A void left in doubt keeps the booking as shown (see the Workdone step).
+    if (!stepUnsettled_) {
+        co_await _fetchBooking();
+        if (!self) co_return;
+    }
     _busy = false;
     emit changed();
 }
@@ -787,20 +924,29 @@ QCoro::Task<> BookingDetailScreenState::_updatePendingDeliveredQtyForItem(qint64
     fields.append({QStringLiteral("service_type"), serviceType.trimmed()});
     fields.append({QStringLiteral("add_qty"), QString::number(quantity)});
     fields.append({QStringLiteral("user_id"), args_.userId});
-    const qint64 before = deliveredPieces();
-    // The booking, reloaded, shows whether the pieces were added; Update stays busy meanwhile.
-    // Built before the co_await: GCC 12 mishandles such temporaries inside one.
+    // The pieces handed over as the last load showed them: the booking, read
+    // again, shows whether these were added to them. Update stays busy
+    // meanwhile. Built before the co_await: GCC 12 mishandles such
+    // temporaries inside one.
+    const qint64 wanted = deliveredPieces() + quantity;
     const QPointer<QObject> owner(this);
     const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
-    const WriteCheck::Probe probe = [this, before] { return reloaded([this, before] { return deliveredPieces() > before; }); };
-    const WriteGate::Send send = [this, fields] { return ApiClient::instance().postForm(kDeliveredQtyPath, fields, limit(25s)); };
-    const WriteGate::Outcome outcome =
-        co_await qtyGate_.send(owner, post, WriteGate::keyOf(fields), probe, send);
+    WriteGate::Write write;
+    write.target = bookingTarget();
+    write.key = WriteGate::keyOf(fields);
+    write.limit = limit(25s);
+    write.probe = [read = readFields(), wanted] { return bookingHandedOver(read, wanted); };
+    write.send = [fields] { return ApiClient::instance().postForm(kDeliveredQtyPath, fields, limit(25s)); };
+    const WriteGate::Outcome outcome = co_await WriteGate::send(owner, post, write);
     if (!self) co_return;
     const ApiResult& r = outcome.result;
     if (outcome.found) {
-        const WriteFound found = *outcome.found;
-        if (found == WriteFound::Saved) notice(QStringLiteral("Delivered quantity updated successfully."), NoticeKind::success);
+        if (*outcome.found == WriteFound::Saved) {
+            if (!outcome.earlier)
+                notice(QStringLiteral("Delivered quantity updated successfully."), NoticeKind::success);
+            co_await _fetchBooking();
+            if (!self) co_return;
+        }
         _qtyUpdating = false;
         emit changed();
         co_return;
@@ -823,31 +969,6 @@ QCoro::Task<> BookingDetailScreenState::_updatePendingDeliveredQtyForItem(qint64
     }
     _qtyUpdating = false;
     emit changed();
-}
-
-// ---- After a lost answer -----------------------------------------------------------------
-
-QCoro::Task<std::optional<bool>> BookingDetailScreenState::reloaded(std::function<bool()> shows) {
-    QPointer<BookingDetailScreenState> self(this);
-    const int reads = bookingReads_;
-    co_await _fetchBooking();
-    if (!self || bookingReads_ == reads) co_return std::nullopt;
-    co_return shows();
-}
-
-QCoro::Task<std::optional<bool>> BookingDetailScreenState::billShows(QString wantedLabel) {
-    QPointer<BookingDetailScreenState> self(this);
-    // The booking's own bill number: the sheet has one only once it was opened.
-    const QString billNo = _billNo().value_or(QString()).trimmed();
-    if (billNo.isEmpty()) co_return std::nullopt;
-    for (const QString& variant : _candidateBillTypesForApi()) {
-        std::optional<QString> failure;
-        const std::optional<bool> found = co_await tryFetchBillOnce(billNo, variant, failure);
-        if (!self || !found) co_return std::nullopt;
-        if (*found) co_return sheet.status.toLower() == wantedLabel;
-        if (failure) co_return std::nullopt;
-    }
-    co_return std::nullopt;
 }
 
 qint64 BookingDetailScreenState::deliveredPieces() const {

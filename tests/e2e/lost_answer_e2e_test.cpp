@@ -413,12 +413,14 @@ void reopenLine(LostAnswerE2E& t, BillKind kind, const QString& rate) {
 }
 
 int storedLines(LostAnswerE2E& t) {
-    const auto& route = t.items->state()->route();
-    const app::RawJson a = t.ask(t.items->state()->kind().viewItemsPath(),
-                                 {{QStringLiteral("userId"), QStringLiteral("1001")},
-                                  {QStringLiteral("bill_id"), route.billId},
-                                  {QStringLiteral("billNo"), route.billNo},
-                                  {QStringLiteral("branch_code"), QStringLiteral("BR01")}});
+    // The bill of the items screen, or of the summary once a new window holds only that.
+    const app::BillRoute route = t.items ? t.items->state()->route() : t.summary->state()->route().items();
+    const QString path =
+        t.items ? t.items->state()->kind().viewItemsPath() : t.summary->state()->kind().viewItemsPath();
+    const app::RawJson a = t.ask(path, {{QStringLiteral("userId"), QStringLiteral("1001")},
+                                        {QStringLiteral("bill_id"), route.billId},
+                                        {QStringLiteral("billNo"), route.billNo},
+                                        {QStringLiteral("branch_code"), QStringLiteral("BR01")}});
     return int(a.value(u"items").size());
 }
 
@@ -433,6 +435,9 @@ Write lineWrite(const char* name, BillKind kind, const char* rate) {
             [](LostAnswerE2E& t) { return t.items->quantityField()->text().isEmpty(); }};
     w.reopen = [kind, rate](LostAnswerE2E& t) { reopenLine(t, kind, QString::fromLatin1(rate)); };
     w.slowRows = true;
+    w.usable = [](LostAnswerE2E& t) {
+        return !t.items->offlineBanner()->isOffline() && t.items->quantityField()->text() == QStringLiteral("2");
+    };
     return w;
 }
 
@@ -451,24 +456,30 @@ bool busyPressed(QAbstractButton* b) {
     return true;
 }
 
+// A new program window on a Washing entry screen with Meera's number looked up.
+void openEntry(LostAnswerE2E& t) {
+    t.entry = nullptr;
+    t.start([] { return new QWidget; });
+    t.frame->navigator()->push(app::makeBillEntryScreen(BillKind::Washing, kOwner));
+    t.entry = t.waitFor<app::BillEntryScreen>();
+    ASSERT_NE(t.entry, nullptr);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !t.entry->deliveryDateValue()->text().isEmpty(); }));
+    LostAnswerE2E::type(t.entry->mobileField(), kMeera);
+    LostAnswerE2E::click(t.entry->okButton());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return t.entry->nameField()->text() == QStringLiteral("Meera Iyer"); }));
+}
+
 Write billWrite() {
-    return {"CreateBill",
-            app::BillKinds::of(BillKind::Washing).createBillPath(),
-            [](LostAnswerE2E& t) {
-                t.start([] { return new QWidget; });
-                t.frame->navigator()->push(app::makeBillEntryScreen(BillKind::Washing, kOwner));
-                t.entry = t.waitFor<app::BillEntryScreen>();
-                ASSERT_NE(t.entry, nullptr);
-                ASSERT_TRUE(testsupport::waitUntil([&] { return !t.entry->deliveryDateValue()->text().isEmpty(); }));
-                LostAnswerE2E::type(t.entry->mobileField(), kMeera);
-                LostAnswerE2E::click(t.entry->okButton());
-                ASSERT_TRUE(testsupport::waitUntil([&] { return t.entry->nameField()->text() == QStringLiteral("Meera Iyer"); }));
-            },
-            [](LostAnswerE2E& t) { LostAnswerE2E::click(t.entry->startBillingButton()); },
-            clientBills,
-            QString(),
+    Write w{"CreateBill", app::BillKinds::of(BillKind::Washing).createBillPath(), openEntry,
+            [](LostAnswerE2E& t) { LostAnswerE2E::click(t.entry->startBillingButton()); }, clientBills, QString(),
             // The bill's items screen is open.
             [](LostAnswerE2E& t) { return qobject_cast<app::BillItemsScreen*>(t.nav()->top()) != nullptr; }};
+    w.reopen = openEntry;
+    w.slowRows = true;
+    w.usable = [](LostAnswerE2E& t) {
+        return !t.entry->offlineBanner()->isOffline() && t.entry->nameField()->text() == QStringLiteral("Meera Iyer");
+    };
+    return w;
 }
 
 int storedExpenses(LostAnswerE2E& t) {
@@ -1101,6 +1112,7 @@ Write suggestionWrite() {
 // ---- A bill's detail: Workdone, Void, pieces handed over ---------------------------------
 
 void openBillDetail(LostAnswerE2E& t, const QString& billNo, const QString& type) {
+    t.bill = nullptr;
     t.start([billNo, type] { return app::makeBillDetail(kOwner, billNo, type); });
     t.bill = t.waitFor<app::BillingDetailScreen>();
     ASSERT_NE(t.bill, nullptr);
@@ -1126,22 +1138,37 @@ app::ModalOverlay* overlayNamed(LostAnswerE2E& t, const char* name) {
     return o && o->objectName() == QLatin1String(name) ? o : nullptr;
 }
 
+// The bill's detail as it stands, not turned into a failure panel.
+bool billShown(LostAnswerE2E& t) { return t.bill->loadedView()->isVisible(); }
+
 Write workdoneWrite() {
-    return {"BillWorkdone",
+    const auto open = [](LostAnswerE2E& t) {
+        openBillDetail(t, QStringLiteral("BR01/2022-23/0001"), QStringLiteral("Dry Clean"));
+    };
+    Write w{"BillWorkdone",
             app::BillingDetailScreenState::kWorkdonePath,
-            [](LostAnswerE2E& t) { openBillDetail(t, QStringLiteral("BR01/2022-23/0001"), QStringLiteral("Dry Clean")); },
+            open,
             [](LostAnswerE2E& t) { pressStep(t, "StepWorkdone"); },
             [](LostAnswerE2E& t) {
                 return t.count("SELECT COUNT(*) FROM bills WHERE bill_no = 'BR01/2022-23/0001' AND lower(work_status) = 'workdone'");
             },
             QStringLiteral("Bill WORKDONE"),
-            [](LostAnswerE2E& t) { return billHeaderText(t, "HeaderStatusChip") == QStringLiteral("WORKDONE") && !t.bill->state()->_busy; }};
+            [](LostAnswerE2E& t) {
+                return billHeaderText(t, "HeaderStatusChip") == QStringLiteral("WORKDONE") && !t.bill->state()->_busy;
+            }};
+    w.reopen = open;
+    w.slowRows = true;
+    w.usable = billShown;
+    return w;
 }
 
 Write voidWrite() {
-    return {"BillVoid",
+    const auto open = [](LostAnswerE2E& t) {
+        openBillDetail(t, QStringLiteral("BR01/2022-23/0006"), QStringLiteral("Dry Clean"));
+    };
+    Write w{"BillVoid",
             app::BillingDetailScreenState::kVoidPath,
-            [](LostAnswerE2E& t) { openBillDetail(t, QStringLiteral("BR01/2022-23/0006"), QStringLiteral("Dry Clean")); },
+            open,
             [](LostAnswerE2E& t) {
                 auto* chip = t.bill->findChild<QPushButton*>(QStringLiteral("StepVoid"));
                 if (busyPressed(chip) || !chip || !chip->isVisible() || !chip->isEnabled()) return;
@@ -1164,12 +1191,17 @@ Write voidWrite() {
                 auto* chip = t.bill->findChild<QLabel*>(QStringLiteral("FinalStatusChip"));
                 return chip && chip->text() == QStringLiteral("VOID") && !t.bill->state()->_busy;
             }};
+    w.reopen = open;
+    w.slowRows = true;
+    w.usable = billShown;
+    return w;
 }
 
 Write billPiecesWrite() {
-    return {"BillDeliveredPieces",
-            app::BillingDetailScreenState::kDeliveredQtyPath,
-            [](LostAnswerE2E& t) { openBillDetail(t, QStringLiteral("BR01/2022-23/0003"), QStringLiteral("Press")); },
+    const auto open = [](LostAnswerE2E& t) {
+        openBillDetail(t, QStringLiteral("BR01/2022-23/0003"), QStringLiteral("Press"));
+    };
+    Write w{"BillDeliveredPieces", app::BillingDetailScreenState::kDeliveredQtyPath, open,
             [](LostAnswerE2E& t) {
                 auto* update = t.bill->findChild<QPushButton*>(QStringLiteral("UpdateDeliveredQty"));
                 if (!update || !update->isVisible() || !update->isEnabled()) return;
@@ -1188,6 +1220,10 @@ Write billPiecesWrite() {
             [](LostAnswerE2E& t) {
                 return billHeaderText(t, "HeaderDeliveredQty") == QStringLiteral("Delivered Qty: 5") && !t.bill->state()->_qtyUpdating;
             }};
+    w.reopen = open;
+    w.slowRows = true;
+    w.usable = billShown;
+    return w;
 }
 
 // ---- Removals ---------------------------------------------------------------------------
@@ -1204,28 +1240,46 @@ void openSummary(LostAnswerE2E& t) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return t.summary->loadedView()->isVisible() && t.summary->itemsTable()->rowCount() == 1; }, 10s));
 }
 
+// A new program window on a new summary of the same bill, its line shown.
+void reopenSummary(LostAnswerE2E& t) {
+    const app::BillSummaryRoute route = t.summary->state()->route();
+    t.summary = nullptr;
+    t.items = nullptr;
+    t.start([route] { return app::makeBillSummary(BillKind::Washing, route); });
+    t.summary = t.waitFor<app::BillSummaryScreen>();
+    ASSERT_NE(t.summary, nullptr);
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return t.summary->loadedView()->isVisible() && t.summary->itemsTable()->rowCount() == 1; }, 10s));
+}
+
 Write lineRemovalWrite() {
-    return {"LineRemoval",
-            app::BillKinds::of(BillKind::Washing).removeItemPath(),
-            openSummary,
-            [](LostAnswerE2E& t) {
-                app::RowTableView* lines = t.summary->itemsTable();
-                if (lines->rowCount() < 1 || t.summary->state()->_isLoading) return;
-                const QString id = t.summary->state()->_billItems.value(0).value(u"bill_item_no").text();
-                if (t.summary->state()->removing(id)) {
-                    // Its bin asks nothing while the removal is checked.
-                    testsupport::mouseClick(lines->viewport(), Qt::LeftButton, {}, lines->actionRect(0).center());
-                    return;
-                }
+    Write w{
+        "LineRemoval", app::BillKinds::of(BillKind::Washing).removeItemPath(), openSummary,
+        [](LostAnswerE2E& t) {
+            app::RowTableView* lines = t.summary->itemsTable();
+            if (lines->rowCount() < 1 || t.summary->state()->_isLoading) return;
+            const QString id = t.summary->state()->_billItems.value(0).value(u"bill_item_no").text();
+            if (t.summary->state()->removing(id)) {
+                // Its bin asks nothing while the removal is checked.
                 testsupport::mouseClick(lines->viewport(), Qt::LeftButton, {}, lines->actionRect(0).center());
-                auto* dialog = overlayNamed(t, "RemoveItemDialog");
-                ASSERT_NE(dialog, nullptr);
-                LostAnswerE2E::click(dialog->findChild<QAbstractButton*>(QStringLiteral("RemoveConfirm")));
-            },
-            // 1 once the line is gone.
-            [](LostAnswerE2E& t) { return 1 - storedLines(t); },
-            QString(),
-            [](LostAnswerE2E& t) { return t.summary->itemsTable()->rowCount() == 0 && !t.summary->state()->_isLoading; }};
+                return;
+            }
+            testsupport::mouseClick(lines->viewport(), Qt::LeftButton, {}, lines->actionRect(0).center());
+            auto* dialog = overlayNamed(t, "RemoveItemDialog");
+            ASSERT_NE(dialog, nullptr);
+            LostAnswerE2E::click(dialog->findChild<QAbstractButton*>(QStringLiteral("RemoveConfirm")));
+        },
+        // 1 once the line is gone.
+        [](LostAnswerE2E& t) { return 1 - storedLines(t); }, QString(),
+        [](LostAnswerE2E& t) { return t.summary->itemsTable()->rowCount() == 0 && !t.summary->state()->_isLoading; }};
+    w.reopen = reopenSummary;
+    w.slowRows = true;
+    // The bill stays as it was shown: no offline banner, no failure panel, its line still listed.
+    w.usable = [](LostAnswerE2E& t) {
+        return t.summary->loadedView()->isVisible() && !t.summary->offlineBanner()->isOffline() &&
+               t.summary->itemsTable()->rowCount() == 1;
+    };
+    return w;
 }
 
 const QString kMarketTrip = QStringLiteral("Auto to the market");
@@ -1396,26 +1450,32 @@ Write clothRateWrite() {
 
 // ---- A booking's status ------------------------------------------------------------------
 
+void openBooking(LostAnswerE2E& t, const QString& bookingNo);
+
+// The booking's detail as it stands, not turned into a failure panel.
+bool bookingShown(LostAnswerE2E& t) { return t.booking->loadedView()->isVisible(); }
+
 Write bookingAcceptWrite() {
-    return {"BookingAccept",
+    const auto open = [](LostAnswerE2E& t) { openBooking(t, QStringLiteral("BK0001")); };
+    Write w{"BookingAccept",
             app::BookingDetailScreenState::kStatusPath,
-            [](LostAnswerE2E& t) {
-                t.start([] { return app::makeBookingDetail(kOwner, QStringLiteral("BK0001")); });
-                t.booking = t.waitFor<app::BookingDetailScreen>();
-                ASSERT_NE(t.booking, nullptr);
-                auto* d = t.booking;
-                ASSERT_TRUE(testsupport::waitUntil([&] { return d->loadedView()->isVisible() && !d->state()->_busy && !d->state()->_loading; }, 10s));
-            },
+            open,
             [](LostAnswerE2E& t) {
                 auto* accept = t.booking->findChild<QPushButton*>(QStringLiteral("BookingAccept"));
                 if (accept && accept->isVisible() && accept->isEnabled()) LostAnswerE2E::click(accept);
             },
-            [](LostAnswerE2E& t) { return t.count("SELECT COUNT(*) FROM bookings WHERE booking_no = 'BK0001' AND status = 'Approved'"); },
+            [](LostAnswerE2E& t) {
+                return t.count("SELECT COUNT(*) FROM bookings WHERE booking_no = 'BK0001' AND status = 'Approved'");
+            },
             QString(),
             [](LostAnswerE2E& t) {
                 auto* chip = t.booking->findChild<QLabel*>(QStringLiteral("BookingStatusChip"));
                 return chip && chip->text() == QStringLiteral("APPROVED") && !t.booking->state()->_busy;
             }};
+    w.reopen = open;
+    w.slowRows = true;
+    w.usable = bookingShown;
+    return w;
 }
 
 // ---- Writes no read of the program shows --------------------------------------------------
@@ -1828,6 +1888,7 @@ Write notificationWrite() {
 // ---- A booking's other steps, its pieces and its bill ---------------------------------------
 
 void openBooking(LostAnswerE2E& t, const QString& bookingNo) {
+    t.booking = nullptr;
     t.start([bookingNo] { return app::makeBookingDetail(kOwner, bookingNo); });
     t.booking = t.waitFor<app::BookingDetailScreen>();
     ASSERT_NE(t.booking, nullptr);
@@ -1855,9 +1916,10 @@ int bookingStatusIs(LostAnswerE2E& t, const char* bookingNo, const char* status)
 
 // A step of the booking's "Update Status" with no question in between.
 Write bookingStepWrite(const char* name, const char* bookingNo, const char* button, const char* stored, const char* chip) {
-    return {name,
+    const auto open = [bookingNo](LostAnswerE2E& t) { openBooking(t, QString::fromLatin1(bookingNo)); };
+    Write w{name,
             app::BookingDetailScreenState::kStatusPath,
-            [bookingNo](LostAnswerE2E& t) { openBooking(t, QString::fromLatin1(bookingNo)); },
+            open,
             [button](LostAnswerE2E& t) {
                 if (QPushButton* b = bookingButton(t, button)) LostAnswerE2E::click(b);
             },
@@ -1867,6 +1929,10 @@ Write bookingStepWrite(const char* name, const char* bookingNo, const char* butt
                 return !t.booking->state()->_busy && !t.booking->state()->_loading &&
                        (bookingChip(t) == QLatin1String(chip) || bookingChip(t, "FinalStatusChip") == QLatin1String(chip));
             }};
+    w.reopen = open;
+    w.slowRows = true;
+    w.usable = bookingShown;
+    return w;
 }
 
 // In Process from a picked booking, by the sheet's choice.
@@ -1880,9 +1946,10 @@ void pressInProcess(LostAnswerE2E& t, const char* choice) {
 }
 
 Write bookingNoBillWrite() {
-    return {"BookingInProcessNoBill",
+    const auto open = [](LostAnswerE2E& t) { openBooking(t, QStringLiteral("BK0003")); };
+    Write w{"BookingInProcessNoBill",
             app::BookingDetailScreenState::kStatusPath,
-            [](LostAnswerE2E& t) { openBooking(t, QStringLiteral("BK0003")); },
+            open,
             [](LostAnswerE2E& t) {
                 if (!bookingButton(t, "StepInProcess")) return;
                 pressInProcess(t, "SheetNoBill");
@@ -1898,13 +1965,18 @@ Write bookingNoBillWrite() {
                                "billing_required = 'No'");
             },
             QStringLiteral("Status updated to IN PROCESS"),
-            [](LostAnswerE2E& t) { return !t.booking->state()->_busy && bookingChip(t) == QStringLiteral("IN PROCESS"); }};
+            [](LostAnswerE2E& t) {
+                return !t.booking->state()->_busy && bookingChip(t) == QStringLiteral("IN PROCESS");
+            }};
+    w.reopen = open;
+    w.slowRows = true;
+    w.usable = bookingShown;
+    return w;
 }
 
 Write bookingBillWrite() {
-    Write w{"BookingInProcessBill",
-            app::BookingDetailScreenState::kStatusPath,
-            [](LostAnswerE2E& t) { openBooking(t, QStringLiteral("BK0010")); },
+    const auto open = [](LostAnswerE2E& t) { openBooking(t, QStringLiteral("BK0010")); };
+    Write w{"BookingInProcessBill", app::BookingDetailScreenState::kStatusPath, open,
             [](LostAnswerE2E& t) {
                 if (t.nav()->top() == t.booking) pressInProcess(t, "SheetBill");
             },
@@ -1915,13 +1987,16 @@ Write bookingBillWrite() {
     // The check leaves its screen on a failed reload that a reload (F5) of
     // the booking does not replace: its dark row is not the user's road yet.
     w.darkRow = false;
+    w.reopen = open;
+    w.slowRows = true;
     return w;
 }
 
 Write bookingVoidWrite() {
-    return {"BookingVoid",
+    const auto open = [](LostAnswerE2E& t) { openBooking(t, QStringLiteral("BK0004")); };
+    Write w{"BookingVoid",
             app::BookingDetailScreenState::kStatusPath,
-            [](LostAnswerE2E& t) { openBooking(t, QStringLiteral("BK0004")); },
+            open,
             [](LostAnswerE2E& t) {
                 QPushButton* step = bookingButton(t, "StepVoid");
                 if (!step) return;
@@ -1938,14 +2013,21 @@ Write bookingVoidWrite() {
             },
             [](LostAnswerE2E& t) { return bookingStatusIs(t, "BK0004", "Void"); },
             QStringLiteral("Status updated to VOID"),
-            [](LostAnswerE2E& t) { return !t.booking->state()->_busy && bookingChip(t, "FinalStatusChip") == QStringLiteral("VOID"); }};
+            [](LostAnswerE2E& t) {
+                return !t.booking->state()->_busy && bookingChip(t, "FinalStatusChip") == QStringLiteral("VOID");
+            }};
+    w.reopen = open;
+    w.slowRows = true;
+    w.usable = bookingShown;
+    return w;
 }
 
 // Workdone of a booking with a bill: the bill's status is the write; the server moves the booking with it.
 Write bookingBillStatusWrite() {
-    return {"BookingBillStatus",
+    const auto open = [](LostAnswerE2E& t) { openBooking(t, QStringLiteral("BK0005")); };
+    Write w{"BookingBillStatus",
             app::BookingDetailScreenState::kBillStatusPath,
-            [](LostAnswerE2E& t) { openBooking(t, QStringLiteral("BK0005")); },
+            open,
             [](LostAnswerE2E& t) {
                 if (QPushButton* b = bookingButton(t, "StepWorkdone")) LostAnswerE2E::click(b);
             },
@@ -1953,14 +2035,21 @@ Write bookingBillStatusWrite() {
                 return t.count("SELECT COUNT(*) FROM bills WHERE bill_no = 'BR01/2022-23/0007' AND lower(work_status) = 'workdone'");
             },
             QStringLiteral("Bill updated to Workdone"),
-            [](LostAnswerE2E& t) { return !t.booking->state()->_busy && bookingChip(t) == QStringLiteral("WORKDONE"); }};
+            [](LostAnswerE2E& t) {
+                return !t.booking->state()->_busy && bookingChip(t) == QStringLiteral("WORKDONE");
+            }};
+    w.reopen = open;
+    w.slowRows = true;
+    w.usable = bookingShown;
+    return w;
 }
 
 // Two more of a delivered booking's washing pieces handed over (2 of 4 before).
 Write bookingPiecesWrite() {
-    return {"BookingDeliveredPieces",
+    const auto open = [](LostAnswerE2E& t) { openBooking(t, QStringLiteral("BK0007")); };
+    Write w{"BookingDeliveredPieces",
             app::BookingDetailScreenState::kDeliveredQtyPath,
-            [](LostAnswerE2E& t) { openBooking(t, QStringLiteral("BK0007")); },
+            open,
             [](LostAnswerE2E& t) {
                 if (t.booking->state()->_qtyUpdating) return;
                 QPushButton* update = bookingButton(t, "ItemUpdate0");
@@ -1982,6 +2071,10 @@ Write bookingPiecesWrite() {
                 return !t.booking->state()->_qtyUpdating && !t.booking->state()->_loading && delivered &&
                        delivered->text() == QStringLiteral("Delivered: 4");
             }};
+    w.reopen = open;
+    w.slowRows = true;
+    w.usable = bookingShown;
+    return w;
 }
 
 // ---- Adds to the shop's lists and the two profiles --------------------------------------------

@@ -470,6 +470,8 @@ TEST_F(BillSummary, RemovalOutcomes) {
         {Answer::json(R"({"status":"error","message":"SQL Exception near x"})"), "Unable to complete the request. Please try again.",
          NoticeKind::failure, false},
     };
+    // "Not saved" as soon as the reads agree: no slow server to wait for here.
+    app::WriteCheck::setUnsettledWindowForTesting(0ms);
     auto* s = open();
     for (const auto& c : cases) {
         FakePlugins::instance().sounds.clear();

@@ -323,6 +323,48 @@ TEST_F(BillingDetail, VoidAsksReasonAndConfirmationBeforeSending) {
     EXPECT_TRUE(noticeTexts().contains(QStringLiteral("Bill VOID")));
 }
 
+// A refused void whose bill is void already (a void sent again that an
+// earlier one beat) is shown as done, with the bill reloaded; a bill that is
+// not void keeps the refusal.
+TEST_F(BillingDetail, AVoidRefusedForABillVoidAlreadyIsShownAsDone) {
+    const struct {
+        const char* name;
+        const char* onServer;  // the bill's status when the refusal comes
+        const char* notice;
+        NoticeKind kind;
+        const char* status;
+    } cases[] = {
+        {"void already", "Void", "Bill VOID", NoticeKind::warning, "Void"},
+        {"delivered", "Delivered", "Exception: Only a bill in process can be voided.", NoticeKind::failure,
+         "In Process"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clear();
+        server.on(kVoid, Answer::json(R"({"success":false,"message":"Only a bill in process can be voided."})"));
+        auto* s = open(bill(QStringLiteral("In Process")));
+        server.on(kLoad, Answer::json(bill(QString::fromLatin1(c.onServer))));
+        click(button(s, "StepVoid"));
+        auto* ask = waitForOverlay(QStringLiteral("VoidReasonDialog"));
+        ASSERT_NE(ask, nullptr);
+        testsupport::inLoop([ask] {
+            QTest::keyClicks(ask->findChild<QPlainTextEdit*>(QStringLiteral("VoidReason")), QStringLiteral("torn"));
+        });
+        click(button(ask, "VoidSubmit"));
+        auto* confirm = waitForOverlay(QStringLiteral("ConfirmVoidDialog"));
+        ASSERT_NE(confirm, nullptr);
+        click(button(confirm, "ConfirmVoidYes"));
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            return lastNotice().message == QString::fromUtf8(c.notice) && !s->state()->_busy;
+        })) << lastNotice().message.toStdString();
+        EXPECT_EQ(lastNotice().kind, c.kind);
+        EXPECT_EQ(server.count(kVoid), 1);
+        EXPECT_EQ(s->state()->_status, QString::fromLatin1(c.status));
+        testsupport::inLoop([this] { nav()->pop(); });
+        testsupport::pump(10);
+    }
+}
+
 TEST_F(BillingDetail, QuantityDialogPrefillsWarnsOncePerSpellAndUpdates) {
     server.on(kQty, Answer::json(R"({"success":true})"));
     auto* s = open(bill(QStringLiteral("Delivered")));
