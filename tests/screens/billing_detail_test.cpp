@@ -432,6 +432,8 @@ TEST_F(BillingDetail, QuantityUpdateOutcomesEachHaveTheirNotice) {
         // JSON, but not the object a write is answered with: as unreadable.
         {Answer::json("[1]"), "It was not saved. You can send it again.", NoticeKind::warning},
     };
+    // "Not saved" as soon as the reads agree: no slow server to wait for here.
+    app::WriteCheck::setUnsettledWindowForTesting(0ms);
     auto* s = open(bill(QStringLiteral("26")));  // "26" counts as delivered for this update alone
     for (const Case& c : cases) {
         server.queue(kQty, c.answer);
