@@ -429,6 +429,38 @@ TEST(BillPaymentLinkParts, NumberPartsAndComparison) {
     EXPECT_EQ(empty.branchSent(), QStringLiteral("OWN"));
 }
 
+// A delivery lost on the link screen belongs to its bill: the Bill Payment tab,
+// delivering the same bill with other figures while it is checked, waits for
+// it, sends nothing, and says the bill was delivered already once it is found.
+TEST_F(BillPayment, ALostDeliveryOfTheLinkScreenHoldsTheTabsDeliveryOfTheSameBill) {
+    app::WriteCheck::setUnsettledWindowForTesting(60s);  // still in doubt when the tab presses
+    server.on(kLookup, Answer::json(billAnswer()));
+    nav()->push(new app::BillPaymentLinkScreen(QStringLiteral("1001"), QStringLiteral("BR01"), QStringLiteral("Owner"),
+                                               QStringLiteral("BR01/2025-2026/7"), QStringLiteral("Dry Clean")));
+    auto* link = top<app::BillPaymentLinkScreen>();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return link->state()->loaded(); }));
+    pay(link->form(), QStringLiteral("250"), QStringLiteral("Card"));
+    server.on(kDeliver, Answer::closed());
+    click(link->form()->deliverButton());
+    ASSERT_TRUE(noticeSeen(app::WriteCheck::kCheckingText));
+
+    auto* tab = openTab();
+    load(tab, billAnswer());
+    pay(tab->form(), QStringLiteral("400"), QStringLiteral("Cash"));
+    const int before = noticeCount();
+    testsupport::keyClick(tab->serialField(), Qt::Key_D, Qt::ControlModifier);
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return noticeTexts().mid(before).contains(app::WriteCheck::kStillCheckingText); }));
+    // The link screen's delivery reaches the bill.
+    server.on(kLookup, Answer::json(billAnswer(QStringLiteral("Delivered"))));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return noticeTexts().mid(before).contains(QStringLiteral("Already delivered (no changes).")); }, 15s))
+        << noticeTexts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(noticeSeen(QStringLiteral("Bill Delivered Successfully!")));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return tab->state()->loaded() && tab->state()->deliveredOrVoid(); }));
+    EXPECT_EQ(server.count(kDeliver), 1);
+}
+
 TEST_F(BillPayment, LinkScreenLooksUpDeliversAndKeepsItsMode) {
     app::WriteCheck::setUnsettledWindowForTesting(0ms);
     server.on(kLookup, Answer::json(billAnswer(QStringLiteral("Workdone"), QStringLiteral(R"(,"deliv_qty":"5")"))));
