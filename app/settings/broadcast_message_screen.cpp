@@ -130,6 +130,7 @@ QCoro::Task<> BroadcastMessageSettingsScreenState::fetchBroadcasts() {
     const auto fail = [this](const QString& text) {
         listError_ = text;
         items_.clear();
+        listRead_ = false;
     };
     const auto otherFailure = [&](const ApiResult& r) {
         if (SafeNet::isNetworkIssue(r, broadcastProfile())) {
@@ -164,9 +165,10 @@ QCoro::Task<> BroadcastMessageSettingsScreenState::fetchBroadcasts() {
                 if (!v.isObject()) ok = false;
                 list << v.toObject();
             }
-            if (ok)
+            if (ok) {
                 items_ = list;
-            else
+                listRead_ = true;
+            } else
                 otherFailure(SafeNet::unexpectedAnswer());
         }
     }
@@ -193,28 +195,51 @@ QCoro::Task<> BroadcastMessageSettingsScreenState::saveOrUpdateBroadcast() {
     fields.append({QStringLiteral("is_active"), active ? QStringLiteral("1") : QStringLiteral("0")});
     fields.append({QStringLiteral("created_by"), userId_});
     if (editing) fields.append({QStringLiteral("id"), editingId});
-    const int before = matchingBroadcasts(fields);
-    // The list, reloaded, shows whether it was stored; Save stays busy meanwhile, and an earlier send of
-    // the same broadcast left unsettled is settled before it is sent again.
+    // A new broadcast's check counts the entries like it against a list a read showed before the send;
+    // with no such list shown, the list is read first, and without either a lost answer can only be
+    // called unknown (an older entry alike would pass for this one). An edit is checked by its entry.
+    std::optional<int> before;
+    if (editing || listRead_) {
+        before = matchingBroadcasts(items_, fields);
+    } else {
+        const std::optional<QList<QJsonObject>> listed = co_await readBroadcasts(branchCode_);
+        if (!self) co_return;
+        if (listed) before = matchingBroadcasts(*listed, fields);
+    }
+    // Save stays busy while a lost answer is checked. A new broadcast waits for one left in doubt, an
+    // edit or a delete for one of the same entry left in doubt, here or on a screen closed since.
     const QPointer<QObject> owner(this);
     // Built before the co_await: GCC 12 mishandles such temporaries inside one.
     const WriteCheck::Post post = [this](const Notice& n) { emit noticeWanted(n); };
-    const WriteCheck::Probe probe = [this, fields, before] { return broadcastStored(fields, before); };
-    const WriteGate::Send send = [fields] {
+    WriteGate::Write write;
+    write.target = editing ? WriteGate::targetOf(QStringLiteral("broadcast"), {branchCode_, editingId})
+                           : WriteGate::targetOf(QStringLiteral("broadcasts"), {branchCode_});
+    write.key = WriteGate::keyOf(fields);
+    write.limit = settingsRequestLimit();
+    if (before)
+        write.probe = [branch = branchCode_, fields, n = *before] { return broadcastStored(branch, fields, n); };
+    write.send = [fields] {
         return ApiClient::instance().postForm(settings_api::kBroadcastSave.path, fields, settingsRequestLimit());
     };
-    const WriteGate::Outcome sent = co_await saveGate_.send(owner, post, WriteGate::keyOf(fields), probe, send);
+    const WriteGate::Outcome sent = co_await WriteGate::send(owner, post, write);
     if (!self) co_return;
     const SettingsAnswer a = classifySettingsAnswer(sent.result);
     if (sent.found) {
+        // The check said what it found, and the list then shows what is stored. A check whose reads
+        // got no answer leaves the screen as it was: no reload to fail, no offline look.
         const WriteFound found = *sent.found;
         saving_ = false;
-        if (found == WriteFound::Saved) {
+        // An earlier write with other values was found: the list shows it, and the form keeps this one.
+        if (found == WriteFound::Saved && !sent.earlier) {
             notify(editing ? QStringLiteral("Updated successfully") : QStringLiteral("Saved successfully"),
                    NoticeKind::success);
             clearEditingAndResetForm();
         }
         emit changed();
+        if (found != WriteFound::Unknown) {
+            co_await fetchBroadcasts();
+            if (!self) co_return;
+        }
         co_return;
     }
     saving_ = false;
@@ -250,7 +275,7 @@ QCoro::Task<> BroadcastMessageSettingsScreenState::saveOrUpdateBroadcast() {
     emit changed();
 }
 
-int BroadcastMessageSettingsScreenState::matchingBroadcasts(const FormFields& sent) const {
+int BroadcastMessageSettingsScreenState::matchingBroadcasts(const QList<QJsonObject>& items, const FormFields& sent) {
     const auto field = [&sent](const char* key) {
         for (const auto& [k, v] : sent)
             if (k == QLatin1String(key)) return v;
@@ -262,7 +287,7 @@ int BroadcastMessageSettingsScreenState::matchingBroadcasts(const FormFields& se
     };
     const QString id = field("id");
     int n = 0;
-    for (const QJsonObject& item : items_) {
+    for (const QJsonObject& item : items) {
         if (!id.isEmpty() && textOf(item, "id").trimmed() != id) continue;
         if (textOf(item, "message").trimmed() == field("message") && textOf(item, "title").trimmed() == field("title") &&
             sameMoment(textOf(item, "start_at"), field("start_at")) && sameMoment(textOf(item, "end_at"), field("end_at")))
@@ -271,21 +296,34 @@ int BroadcastMessageSettingsScreenState::matchingBroadcasts(const FormFields& se
     return n;
 }
 
-QCoro::Task<std::optional<bool>> BroadcastMessageSettingsScreenState::broadcastStored(FormFields sent, int before) {
-    QPointer<BroadcastMessageSettingsScreenState> self(this);
-    co_await fetchBroadcasts();
-    if (!self || hasListError()) co_return std::nullopt;
+QCoro::Task<std::optional<QList<QJsonObject>>> BroadcastMessageSettingsScreenState::readBroadcasts(QString branchCode) {
+    const SettingsAnswer a = co_await settingsGet(settings_api::kBroadcastList, branchCode);
+    // As the list reads it: a missing status is success, a missing list is none.
+    if (a.failed() || a.result.status != 200 || !a.object ||
+        statusOf(*a.object, QStringLiteral("success")) != QLatin1String("success"))
+        co_return std::nullopt;
+    QList<QJsonObject> items;
+    for (const QJsonValue& v : a.object->value(QStringLiteral("data")).toArray()) {
+        if (!v.isObject()) co_return std::nullopt;
+        items << v.toObject();
+    }
+    co_return items;
+}
+
+QCoro::Task<std::optional<bool>> BroadcastMessageSettingsScreenState::broadcastStored(QString branchCode,
+                                                                                      FormFields sent, int before) {
+    const std::optional<QList<QJsonObject>> items = co_await readBroadcasts(branchCode);
+    if (!items) co_return std::nullopt;
     // An edit shows as the entry holding what was sent; a new one as one more such entry.
-    const int now = matchingBroadcasts(sent);
+    const int now = matchingBroadcasts(*items, sent);
     const bool editing = std::any_of(sent.begin(), sent.end(), [](const auto& f) { return f.first == QLatin1String("id"); });
     co_return editing ? now > 0 : now > before;
 }
 
-QCoro::Task<std::optional<bool>> BroadcastMessageSettingsScreenState::broadcastGone(QString id) {
-    QPointer<BroadcastMessageSettingsScreenState> self(this);
-    co_await fetchBroadcasts();
-    if (!self || hasListError()) co_return std::nullopt;
-    co_return std::none_of(items_.begin(), items_.end(),
+QCoro::Task<std::optional<bool>> BroadcastMessageSettingsScreenState::broadcastGone(QString branchCode, QString id) {
+    const std::optional<QList<QJsonObject>> items = co_await readBroadcasts(branchCode);
+    if (!items) co_return std::nullopt;
+    co_return std::none_of(items->begin(), items->end(),
                            [&id](const QJsonObject& item) { return textOf(item, "id").trimmed() == id; });
 }
 
@@ -297,27 +335,37 @@ QCoro::Task<> BroadcastMessageSettingsScreenState::deleteBroadcast(QString id) {
     fields.append({QStringLiteral("id"), id});
     deleting_.insert(id);
     emit changed();
-    // The list, reloaded, shows whether it is gone; a second delete of it sends nothing meanwhile, and an
-    // earlier delete of it left unsettled is settled before it is sent again.
+    // The list, read again, shows whether it is gone; a second delete of it sends nothing meanwhile. A
+    // write to this entry left in doubt, here or on a screen closed since, is settled before it is sent.
     const QPointer<QObject> owner(this);
+    // Built before the co_await: GCC 12 mishandles such temporaries inside one.
     const WriteCheck::Post post = [this](const Notice& n) { emit noticeWanted(n); };
-    const WriteCheck::Probe probe = [this, id] { return broadcastGone(id); };
-    const WriteGate::Send send = [fields] {
+    WriteGate::Write write;
+    write.target = WriteGate::targetOf(QStringLiteral("broadcast"), {branchCode_, id});
+    write.key = WriteGate::keyOf(fields);
+    write.limit = settingsRequestLimit();
+    write.probe = [branch = branchCode_, id] { return broadcastGone(branch, id); };
+    write.send = [fields] {
         return ApiClient::instance().postForm(settings_api::kBroadcastDelete.path, fields, settingsRequestLimit());
     };
-    // One gate per entry: deletes of two entries may run at once.
-    WriteGate& gate = deleteGates_[id];
-    const WriteGate::Outcome sent = co_await gate.send(owner, post, WriteGate::keyOf(fields), probe, send);
+    const WriteGate::Outcome sent = co_await WriteGate::send(owner, post, write);
     if (!self) co_return;
     const SettingsAnswer a = classifySettingsAnswer(sent.result);
     if (sent.found) {
+        // The check said what it found, and the list then shows what is stored. A check whose reads
+        // got no answer leaves the screen as it was: no reload to fail, no offline look.
         const WriteFound found = *sent.found;
         deleting_.remove(id);
-        if (found == WriteFound::Saved) {
+        // An earlier edit of it was found instead: the list shows the entry as it is now.
+        if (found == WriteFound::Saved && !sent.earlier) {
             if (id == editingId) clearEditingAndResetForm();
             notify(QStringLiteral("Deleted"), NoticeKind::success);
         }
         emit changed();
+        if (found != WriteFound::Unknown) {
+            co_await fetchBroadcasts();
+            if (!self) co_return;
+        }
         co_return;
     }
     deleting_.remove(id);

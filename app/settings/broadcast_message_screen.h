@@ -8,7 +8,6 @@
 #include <QString>
 #include <QTime>
 #include <QWidget>
-#include <map>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -85,22 +84,25 @@ signals:
 
 private:
     void notify(const QString& text, NoticeKind kind) { emit noticeWanted({QString(), text, kind}); }
-    // How many listed entries hold what `sent` holds (the one it edits, when it has an id).
-    int matchingBroadcasts(const FormFields& sent) const;
-    // After a lost answer: the list reloaded shows the save (none when it could not be read).
-    QCoro::Task<std::optional<bool>> broadcastStored(FormFields sent, int before);
-    // After a lost answer to a delete: the list reloaded no longer holds `id`.
-    QCoro::Task<std::optional<bool>> broadcastGone(QString id);
+    // How many of `items` hold what `sent` holds (the one it edits, when it has an id).
+    static int matchingBroadcasts(const QList<QJsonObject>& items, const FormFields& sent);
+    // The checks of a lost answer hold their own data and touch no state: they may run after the
+    // screen has closed, and their failed reads stay quiet.
+    // The broadcasts as the server lists them now; none without a usable answer.
+    static QCoro::Task<std::optional<QList<QJsonObject>>> readBroadcasts(QString branchCode);
+    // After a lost answer: the list read again shows the save (none when it could not be read).
+    static QCoro::Task<std::optional<bool>> broadcastStored(QString branchCode, FormFields sent, int before);
+    // After a lost answer to a delete: the list read again no longer holds `id`.
+    static QCoro::Task<std::optional<bool>> broadcastGone(QString branchCode, QString id);
 
     QString userId_;
     QString branchCode_;
     QList<QJsonObject> items_;
+    // The list shown came from a read that succeeded (a new broadcast's check compares with it).
+    bool listRead_ = false;
     bool listLoading_ = false;
     bool saving_ = false;
     QSet<QString> deleting_;  // entries whose delete is under way or being checked
-    // Each action's writes across presses: an unsettled one is settled before it is sent again.
-    WriteGate saveGate_;
-    std::map<QString, WriteGate> deleteGates_;  // by entry; a node stays put while its delete runs
     QString listError_;
     OfflineSpell spell_;
 };

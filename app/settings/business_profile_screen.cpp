@@ -74,6 +74,7 @@ BusinessProfileScreen::BusinessProfileScreen(QString userId, QString branchCode,
     s.saveCoversForm = true;
     s.saveBadStatusText = QStringLiteral("Server is not responding. Try again.");
     s.requiredHint = false;
+    s.record = QStringLiteral("businessprofile");
     build(s);
 
     QWidget* form = fieldsLayout()->parentWidget();

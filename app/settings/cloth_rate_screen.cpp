@@ -424,10 +424,10 @@ QCoro::Task<> ClothRateScreen::getClothRate() {
     refresh();
 }
 
-QCoro::Task<std::optional<bool>> ClothRateScreen::ratesStored(QString cloth, QStringList sent) {
+QCoro::Task<std::optional<bool>> ClothRateScreen::ratesStored(QString branchCode, QString cloth, QStringList sent) {
     FormFields fields;
     fields.append({QStringLiteral("cloth_name"), cloth});
-    fields.append({QStringLiteral("branch_code"), branchCode_});
+    fields.append({QStringLiteral("branch_code"), branchCode});
     const SettingsAnswer a = co_await settingsPost(settings_api::kClothRate, fields);
     if (a.failed() || a.outcome != SettingsOutcome::Object) co_return std::nullopt;
     const QJsonValue bills = a.object->value(QStringLiteral("bills"));
@@ -452,30 +452,40 @@ QCoro::Task<> ClothRateScreen::addClothRate() {
     fields.append({QStringLiteral("branch_code"), branchCode_});
     fields.append({QStringLiteral("clthname"), selected_});
     for (int i = 0; i < 4; ++i) fields.append({kSaveKeys[i], rates_[i]->text().trimmed()});
-    // The cloth's rates, read again, show whether they hold what was sent; Save stays busy meanwhile, and
-    // an earlier save of the same rates left unsettled is settled before it is sent again.
+    // The cloth's rates, read again, show whether they hold what was sent; Save stays busy meanwhile. A
+    // save of this cloth's rates left in doubt, here or on a screen closed since, is settled before this
+    // one is sent.
     const QPointer<QObject> owner(this);
     // Built before the co_await: GCC 12 mishandles such temporaries inside one.
     const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, int(n.kind)); };
     QStringList sentRates;
     for (int i = 0; i < 4; ++i) sentRates << rates_[i]->text().trimmed();
     const QString cloth = selected_;
-    const WriteCheck::Probe probe = [this, cloth, sentRates] { return ratesStored(cloth, sentRates); };
-    const WriteGate::Send send = [fields] {
+    WriteGate::Write write;
+    write.target = WriteGate::targetOf(QStringLiteral("clothrate"), {branchCode_, cloth});
+    write.key = WriteGate::keyOf(fields);
+    write.limit = settingsRequestLimit();
+    write.probe = [branch = branchCode_, cloth, sentRates] { return ratesStored(branch, cloth, sentRates); };
+    write.send = [fields] {
         return ApiClient::instance().postForm(settings_api::kUpdateClothRate.path, fields, settingsRequestLimit());
     };
-    const WriteGate::Outcome sent = co_await saveGate_.send(owner, post, WriteGate::keyOf(fields), probe, send);
+    const WriteGate::Outcome sent = co_await WriteGate::send(owner, post, write);
     if (!self) co_return;
     const SettingsAnswer a = classifySettingsAnswer(sent.result);
     if (sent.found) {
+        // The check said what it found; its reads that failed left the screen as it was.
         const WriteFound found = *sent.found;
         if (found != WriteFound::Unknown) spell_.setOffline(false);
-        if (found == WriteFound::Saved) {
+        if (found == WriteFound::Saved && sent.earlier) {
+            // Earlier rates of this cloth were found instead: the table shows them, the form keeps these.
+            co_await fetchClothRates();
+            if (!self) co_return;
+        } else if (found == WriteFound::Saved) {
             resetFields();
             co_await fetchClothRates();
             if (!self) co_return;
             notice(QStringLiteral("Cloth Rate Saved Successfully!"), int(NoticeKind::success));
-            Sounds::play(kSaveSound);
+            startDetached(Sounds::play(kSaveSound));
         }
     } else if (a.failed()) {
         if (a.outcome == SettingsOutcome::Other) {

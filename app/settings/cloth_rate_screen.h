@@ -80,8 +80,9 @@ private:
     void setOffline(bool offline);
     void handleNetworkError(const ApiResult& failure);
     void notice(const QString& text, int kind);
-    // After a lost answer to a save: the cloth's rates, read again, are the ones sent.
-    QCoro::Task<std::optional<bool>> ratesStored(QString cloth, QStringList sent);
+    // After a lost answer to a save: the cloth's rates, read again, are the ones sent. It holds its own
+    // data and touches no state: it may run after the screen has closed.
+    static QCoro::Task<std::optional<bool>> ratesStored(QString branchCode, QString cloth, QStringList sent);
     void clearRateFields();
     void activateSave();
 
@@ -94,8 +95,6 @@ private:
     std::optional<QString> error_;
     QString emptyMessage_;
     bool saving_ = false;
-    // The save's writes across presses: an unsettled one is settled before it is sent again.
-    WriteGate saveGate_;
     bool pickerReady_ = false;
     OfflineSpell spell_;
     int lookupGeneration_ = 0;

@@ -10,15 +10,18 @@ namespace app {
 DeliveryDaysScreen::DeliveryDaysScreen(QString branchCode, QString loginType, QWidget* parent)
     : SettingsFormFrame(std::move(branchCode), std::move(loginType), parent) {
     setObjectName(QStringLiteral("DeliveryDaysScreen"));
-    build({settings_api::kGetDeliveryDays,
-           settings_api::kUpdateDeliveryDays,
-           QStringLiteral("🚚"),
-           QStringLiteral("Set delivery days for each service. These values will be used for delivery date calculation."),
-           QStringLiteral("Delivery Days"),
-           QStringLiteral("📅"),
-           {QStringLiteral("Enter only numbers (example: 2, 3, 5)"), QStringLiteral("Fill all fields to enable Save"),
-            QStringLiteral("Use 0 if a service is not available"),
-            QStringLiteral("Values update your app settings immediately after Save")}});
+    Slots s{
+        settings_api::kGetDeliveryDays,
+        settings_api::kUpdateDeliveryDays,
+        QStringLiteral("🚚"),
+        QStringLiteral("Set delivery days for each service. These values will be used for delivery date calculation."),
+        QStringLiteral("Delivery Days"),
+        QStringLiteral("📅"),
+        {QStringLiteral("Enter only numbers (example: 2, 3, 5)"), QStringLiteral("Fill all fields to enable Save"),
+         QStringLiteral("Use 0 if a service is not available"),
+         QStringLiteral("Values update your app settings immediately after Save")}};
+    s.record = QStringLiteral("deliverydays");
+    build(s);
     static const QRegularExpression digit(QStringLiteral("[0-9]"));
     for (int i = 0; i < 4; ++i)
         days_[i] = addTextField(kLabels[i], serviceLook(i).symbol, serviceLook(i).colour, digit);

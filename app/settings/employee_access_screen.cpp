@@ -221,18 +221,23 @@ QCoro::Task<> EmployeeAccessScreenState::saveEmployee(int index) {
     const std::array<int, 6> sent = entries_[index].flags;
     for (int i = 0; i < 6; ++i)
         fields.append({EmployeeAccessEntry::kFlagKeys[i], sent[i] == 1 ? QStringLiteral("1") : QStringLiteral("0")});
-    // The list, read again, shows whether the employee holds the flags sent; the card stays busy meanwhile,
-    // and an earlier save of the same flags left unsettled is settled before it is sent again.
+    // The list, read again, shows whether the employee holds the flags sent; the card stays busy meanwhile.
+    // A save of this employee's access left in doubt, here or on a screen closed since, is settled before
+    // this one is sent; two employees' saves run side by side.
     const QPointer<QObject> owner(this);
     // Built before the co_await: GCC 12 mishandles such temporaries inside one.
     const WriteCheck::Post post = [this](const Notice& n) { notify(n.message, n.kind); };
-    const WriteCheck::Probe probe = [this, userId, sent] { return flagsStored(userId, sent); };
-    const WriteGate::Send send = [fields] {
+    WriteGate::Write write;
+    write.target = WriteGate::targetOf(QStringLiteral("employeeaccess"), {branchCode_, userId});
+    write.key = WriteGate::keyOf(fields);
+    write.limit = gLimit;
+    write.probe = [ownerId = owner_, branch = branchCode_, userId, sent] {
+        return flagsStored(ownerId, branch, userId, sent);
+    };
+    write.send = [fields] {
         return ApiClient::instance().postForm(settings_api::kEmployeeAccessUpdate.path, fields, gLimit);
     };
-    // One gate per employee: two cards may save at once.
-    WriteGate& gate = saveGates_[userId];
-    const WriteGate::Outcome out = co_await gate.send(owner, post, WriteGate::keyOf(fields), probe, send);
+    const WriteGate::Outcome out = co_await WriteGate::send(owner, post, write);
     if (!self) co_return;
     const ApiResult& r = out.result;
     const SettingsAnswer a = classifySettingsAnswer(r);
@@ -242,8 +247,13 @@ QCoro::Task<> EmployeeAccessScreenState::saveEmployee(int index) {
         return nullptr;
     };
     if (out.found) {
+        // The check said what it found; its reads that failed left the screen as it was.
         const WriteFound found = *out.found;
-        if (found == WriteFound::Saved) {
+        if (found == WriteFound::Saved && out.earlier) {
+            // Earlier flags of this employee were found instead: the card keeps these, still to be saved.
+            co_await fetchEmployees(true);
+            if (!self) co_return;
+        } else if (found == WriteFound::Saved) {
             notify(QStringLiteral("Updated"), NoticeKind::success);
             if (EmployeeAccessEntry* e = entryOf(); e && e->flags == sent) e->edited = false;
             co_await fetchEmployees(true);
@@ -271,10 +281,11 @@ QCoro::Task<> EmployeeAccessScreenState::saveEmployee(int index) {
     emit changed();
 }
 
-QCoro::Task<std::optional<bool>> EmployeeAccessScreenState::flagsStored(QString userId, std::array<int, 6> sent) {
+QCoro::Task<std::optional<bool>> EmployeeAccessScreenState::flagsStored(QString owner, QString branchCode,
+                                                                        QString userId, std::array<int, 6> sent) {
     FormFields fields;
-    fields.append({QStringLiteral("owner_user_id"), owner_});
-    fields.append({QStringLiteral("branch_code"), branchCode_});
+    fields.append({QStringLiteral("owner_user_id"), owner});
+    fields.append({QStringLiteral("branch_code"), branchCode});
     const ApiResult r = co_await ApiClient::instance().postRead(settings_api::kEmployeeAccessList.path, fields, gLimit);
     const SettingsAnswer a = classifySettingsAnswer(r);
     if (a.failed() || !a.object || r.status != 200 || !a.succeeded(settings_api::kEmployeeAccessList)) co_return std::nullopt;

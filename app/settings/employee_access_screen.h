@@ -6,9 +6,8 @@
 #include <QString>
 #include <QWidget>
 #include <array>
-#include <map>
-#include <optional>
 #include <chrono>
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
@@ -91,8 +90,10 @@ private:
     void notify(const QString& text, NoticeKind kind);
     void handleFailure(const ApiResult& failure, const QString& offlineText);
     // After a lost answer to a save: the list, read again, gives the employee the flags sent
-    // (none when it could not be read).
-    QCoro::Task<std::optional<bool>> flagsStored(QString userId, std::array<int, 6> sent);
+    // (none when it could not be read). It holds its own data and touches no state: it may run
+    // after the screen has closed.
+    static QCoro::Task<std::optional<bool>> flagsStored(QString owner, QString branchCode, QString userId,
+                                                        std::array<int, 6> sent);
 
     QString owner_;
     QString branchCode_;
@@ -100,8 +101,6 @@ private:
     QString search_;
     bool loading_ = false;
     OfflineSpell spell_;
-    // Each employee's saves across presses: an unsettled one is settled before it is sent again.
-    std::map<QString, WriteGate> saveGates_;  // a node stays put while its save runs
 };
 
 // The "Employees" tab: search, count, one card per employee with its six

@@ -18,16 +18,19 @@ const QColor kBlue = QColor::fromRgba(settings_look::kBrandBlue);
 GSTScreen::GSTScreen(QString branchCode, QString loginType, QWidget* parent)
     : SettingsFormFrame(std::move(branchCode), std::move(loginType), parent) {
     setObjectName(QStringLiteral("GSTScreen"));
-    build({settings_api::kGetGst,
-           settings_api::kUpdateGst,
-           QStringLiteral("🧾"),
-           QStringLiteral("Manage GST settings for billing. Set status and rates carefully."),
-           QStringLiteral("GST Details"),
-           QStringLiteral("🧾"),
-           {QStringLiteral("If GST is Not Applicable, rates can be left empty"),
-            QStringLiteral("Rates can be numbers like 2.5, 5, 9"),
-            QStringLiteral("Enter correct GST Number to avoid invoice issues"),
-            QStringLiteral("After Save, changes apply to billing settings")}});
+    Slots s{settings_api::kGetGst,
+            settings_api::kUpdateGst,
+            QStringLiteral("🧾"),
+            QStringLiteral("Manage GST settings for billing. Set status and rates carefully."),
+            QStringLiteral("GST Details"),
+            QStringLiteral("🧾"),
+            {QStringLiteral("If GST is Not Applicable, rates can be left empty"),
+             QStringLiteral("Rates can be numbers like 2.5, 5, 9"),
+             QStringLiteral("Enter correct GST Number to avoid invoice issues"),
+             QStringLiteral("After Save, changes apply to billing settings")}};
+    s.record = QStringLiteral("gst");
+    s.holdsSaved = &GSTScreen::holdsSaved;
+    build(s);
     company_ = addTextField(QStringLiteral("Company Name"), QStringLiteral("🏪"), kBlue);
 
     auto* box = new QWidget;
@@ -103,7 +106,7 @@ Notice GSTScreen::refusalNotice(const SettingsAnswer& answer) const {
 
 QString GSTScreen::missingFieldsText() const { return QStringLiteral("Please fill required fields."); }
 
-std::optional<bool> GSTScreen::holdsSaved(const SettingsAnswer& fetched, const FormFields& sent) const {
+std::optional<bool> GSTScreen::holdsSaved(const SettingsAnswer& fetched, const FormFields& sent) {
     if (!fetched.object) return std::nullopt;
     const QJsonValue data = fetched.object->value(QStringLiteral("user_data"));
     if (!data.isObject()) return std::nullopt;

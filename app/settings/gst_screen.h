@@ -19,6 +19,8 @@ public:
     // A stored status, trimmed and in any case; anything else is "Applicable".
     static QString readStatus(const QString& stored);
     QString status() const;
+    // After a lost answer: whether the GST record fetched again holds what was sent (under its own keys).
+    static std::optional<bool> holdsSaved(const SettingsAnswer& fetched, const FormFields& sent);
 
 protected:
     bool fill(const SettingsAnswer& answer) override;
@@ -28,7 +30,6 @@ protected:
     Notice successNotice(const SettingsAnswer& answer) const override;
     Notice refusalNotice(const SettingsAnswer& answer) const override;
     QString missingFieldsText() const override;
-    std::optional<bool> holdsSaved(const SettingsAnswer& fetched, const FormFields& sent) const override;
 
 private:
     QLineEdit* company_ = nullptr;

@@ -51,6 +51,7 @@ PersonalProfileScreen::PersonalProfileScreen(QString userId, QString branchCode,
     s.saveCoversForm = true;
     s.saveBadStatusText = QStringLiteral("Server is not responding. Try again.");
     s.requiredHint = false;
+    s.record = QStringLiteral("personalprofile");
     build(s);
     QWidget* form = fieldsLayout()->parentWidget();
 

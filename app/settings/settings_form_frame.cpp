@@ -174,23 +174,32 @@ QCoro::Task<> SettingsFormFrame::save() {
     const FormFields fields = saveFields();
     saving_ = true;
     refresh();
-    // An earlier save of the same fields left unsettled is settled first; a lost answer is checked by
-    // fetching the record again. Built before the co_await: GCC 12 mishandles such temporaries inside one.
+    // The record's writes from every screen are one: a save of it left in doubt, here or on a screen
+    // closed since, is settled before this one is sent. A lost answer is checked by fetching the record
+    // again, quietly: the form stays as typed. Built before the co_await: GCC 12 mishandles such
+    // temporaries inside one.
     const QPointer<QObject> owner(this);
     const WriteCheck::Post post = [this](const Notice& n) { notice(n); };
-    const WriteCheck::Probe probe = [this, fields] { return savedOnServer(fields); };
-    const WriteGate::Send send = [path = slots_.save.path, fields] {
+    WriteGate::Write write;
+    write.target = WriteGate::targetOf(slots_.record, {branchCode_});
+    write.key = WriteGate::keyOf(fields);
+    write.limit = settingsRequestLimit();
+    write.probe = [fetch = slots_.fetch, read = fetchFields(), holds = slots_.holdsSaved, fields] {
+        return savedOnServer(fetch, read, holds, fields);
+    };
+    write.send = [path = slots_.save.path, fields] {
         return ApiClient::instance().postForm(path, fields, settingsRequestLimit());
     };
-    const WriteGate::Outcome sent = co_await saveGate_.send(owner, post, WriteGate::keyOf(fields), probe, send);
+    const WriteGate::Outcome sent = co_await WriteGate::send(owner, post, write);
     if (!self) co_return;
     const SettingsAnswer a = classifySettingsAnswer(sent.result);
     if (sent.found) {
         const WriteFound found = *sent.found;
         if (found != WriteFound::Unknown) spell_.setOffline(false);
-        if (found == WriteFound::Saved) {
+        // An earlier save with other values was found: this one was not sent, and the form keeps it.
+        if (found == WriteFound::Saved && !sent.earlier) {
             notice(successNotice(SettingsAnswer{}));
-            Sounds::play(kSaveSound);
+            startDetached(Sounds::play(kSaveSound));
         }
     } else if (a.failed()) {
         handleNetworkError(a.result);
@@ -214,13 +223,14 @@ QCoro::Task<> SettingsFormFrame::save() {
     refresh();
 }
 
-QCoro::Task<std::optional<bool>> SettingsFormFrame::savedOnServer(FormFields sent) {
-    const SettingsAnswer a = co_await settingsPost(slots_.fetch, fetchFields());
-    if (a.failed() || a.outcome != SettingsOutcome::Object || !a.succeeded(slots_.fetch)) co_return std::nullopt;
-    co_return holdsSaved(a, sent);
+QCoro::Task<std::optional<bool>> SettingsFormFrame::savedOnServer(SettingsEndpoint fetch, FormFields fetchFields,
+                                                                  HoldsSaved holds, FormFields sent) {
+    const SettingsAnswer a = co_await settingsPost(fetch, fetchFields);
+    if (a.failed() || a.outcome != SettingsOutcome::Object || !a.succeeded(fetch)) co_return std::nullopt;
+    co_return holds(a, sent);
 }
 
-std::optional<bool> SettingsFormFrame::holdsSaved(const SettingsAnswer& fetched, const FormFields& sent) const {
+std::optional<bool> SettingsFormFrame::holdsSentFields(const SettingsAnswer& fetched, const FormFields& sent) {
     if (!fetched.object) return std::nullopt;
     const QJsonValue data = fetched.object->value(QStringLiteral("data"));
     if (data.isObject()) return recordHolds(data.toObject(), sent);

@@ -32,6 +32,9 @@ class SettingsSaveButton;
 class SettingsFormFrame : public QWidget {
     Q_OBJECT
 public:
+    // Whether a fetched record holds the sent values; none when it cannot tell.
+    using HoldsSaved = std::optional<bool> (*)(const SettingsAnswer& fetched, const FormFields& sent);
+
     // What a screen puts into the frame.
     struct Slots {
         SettingsEndpoint fetch;
@@ -51,6 +54,10 @@ public:
         bool requiredHint = true;
         // With no section title the frame builds no card: the screen adds its own cards to
         // fieldsLayout() (the form's column) and no tips box is shown.
+        // The record the save changes, named the same wherever it is written ("deliverydays", "gst").
+        QString record;
+        // After a save's answer was lost: whether the record fetched again holds what was sent.
+        HoldsSaved holdsSaved = &SettingsFormFrame::holdsSentFields;
     };
 
     static inline const QString kSaveSound = QStringLiteral("quenbys_dhwani/Zovo done.wav");
@@ -109,18 +116,20 @@ protected:
     virtual Notice successNotice(const SettingsAnswer& answer) const = 0;
     virtual Notice refusalNotice(const SettingsAnswer& answer) const = 0;
     virtual QString missingFieldsText() const = 0;
-    // After a save's answer was lost: whether the record fetched again holds what was sent. By
-    // default each sent field is looked for under its own name in the answer's `data`, else in the
-    // answer itself and the objects directly inside it; none when no sent field is found there.
-    virtual std::optional<bool> holdsSaved(const SettingsAnswer& fetched, const FormFields& sent) const;
+    // The default test of a record fetched after a lost answer: each sent field is looked for under
+    // its own name in the answer's `data`, else in the answer itself and the objects directly inside
+    // it; none when no sent field is found there.
+    static std::optional<bool> holdsSentFields(const SettingsAnswer& fetched, const FormFields& sent);
     // Whether `record` holds the sent values, each under the key `keyOf` gives (its own name when
     // not given): texts compared trimmed and in any case, numbers as numbers; none when no key is there.
     static std::optional<bool> recordHolds(const QJsonObject& record, const FormFields& sent,
                                            const QHash<QString, QString>& keyOf = {});
 
 private:
-    // Fetches the record again and asks holdsSaved; none without a usable answer.
-    QCoro::Task<std::optional<bool>> savedOnServer(FormFields sent);
+    // Fetches the record again and asks `holds`; none without a usable answer. It holds its own data:
+    // the check may run after the screen has closed.
+    static QCoro::Task<std::optional<bool>> savedOnServer(SettingsEndpoint fetch, FormFields fetchFields,
+                                                          HoldsSaved holds, FormFields sent);
 
     void setError(const QString& text);
     void clearError();
@@ -136,8 +145,6 @@ private:
     OfflineSpell spell_;
     bool visible_ = false;
     bool saving_ = false;
-    // The save's writes across presses: an unsettled one is settled before it is sent again.
-    WriteGate saveGate_;
 
     OfflineBanner* banner_ = nullptr;
     QStackedWidget* body_ = nullptr;

@@ -23,6 +23,13 @@ QJsonValue eitherKey(const QJsonObject& entry, const QString& first, const QStri
     return v.isUndefined() || v.isNull() ? entry.value(second) : v;
 }
 
+// The day a listed or sent date falls on, yyyy-MM-dd (the text's own first ten characters when it is no date).
+QString dayOf(const QJsonValue& value) {
+    const QString text = jsonAsText(value).trimmed();
+    const std::optional<QDateTime> dt = readIsoLocal(text);
+    return dt ? dt->date().toString(QStringLiteral("yyyy-MM-dd")) : text.left(10);
+}
+
 QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
 QString deleteKey(const QString& list, const FormFields& fields) {
@@ -47,7 +54,7 @@ struct ShopTimingScreenState::ListSpec {
     QString addRefusedFallback;
     QString addedText;
     void (ShopTimingScreenState::*clearForm)();
-    WriteGate ShopTimingScreenState::*addGate;
+    bool ShopTimingScreenState::*read;
 };
 
 const ShopTimingScreenState::ListSpec ShopTimingScreenState::kHolidayList{
@@ -65,7 +72,7 @@ const ShopTimingScreenState::ListSpec ShopTimingScreenState::kHolidayList{
     QStringLiteral("Unable to save holiday"),
     QStringLiteral("Holiday added successfully"),
     &ShopTimingScreenState::clearHolidayForm,
-    &ShopTimingScreenState::holidayGate_};
+    &ShopTimingScreenState::holidaysRead_};
 
 const ShopTimingScreenState::ListSpec ShopTimingScreenState::kClosureList{
     TempCloseTab,
@@ -82,7 +89,7 @@ const ShopTimingScreenState::ListSpec ShopTimingScreenState::kClosureList{
     QStringLiteral("Unable to save"),
     QStringLiteral("Temporary close saved successfully"),
     &ShopTimingScreenState::clearClosureForm,
-    &ShopTimingScreenState::closureGate_};
+    &ShopTimingScreenState::closuresRead_};
 
 ShopTimingScreenState::ShopTimingScreenState(QString branchCode, QObject* parent)
     : QObject(parent), branchCode_(std::move(branchCode)) {}
@@ -146,6 +153,7 @@ TimingListRow ShopTimingScreenState::holidayRow(const QJsonObject& entry) {
     row.title = name.trimmed().isEmpty() ? QStringLiteral("Holiday") : name;
     const QJsonValue date = eitherKey(entry, QStringLiteral("holiday_date"), QStringLiteral("date"));
     row.dates << formatDateForUi(date);
+    row.day = dayOf(date);
     // The delete names the entry by the keys the row is shown with.
     const QString id = jsonAsText(eitherKey(entry, QStringLiteral("id"), QStringLiteral("holiday_id"))).trimmed();
     const QString dateText = jsonAsText(date);
@@ -163,6 +171,7 @@ TimingListRow ShopTimingScreenState::closureRow(const QJsonObject& entry) {
     const QJsonValue start = eitherKey(entry, QStringLiteral("close_start"), QStringLiteral("start"));
     const QJsonValue end = eitherKey(entry, QStringLiteral("close_end"), QStringLiteral("end"));
     row.dates << formatDateForUi(start) << formatDateForUi(end);
+    row.day = dayOf(start);
     const QString id = jsonAsText(eitherKey(entry, QStringLiteral("id"), QStringLiteral("temp_close_id"))).trimmed();
     const QString startText = jsonAsText(start);
     const QString endText = jsonAsText(end);
@@ -381,6 +390,7 @@ QCoro::Task<> ShopTimingScreenState::fetchList(const ListSpec& spec) {
     if (!self || generation != this->*spec.generation) co_return;
     QList<QJsonObject>& entries = this->*spec.entries;
     entries.clear();
+    this->*spec.read = false;
     if (a.failed()) {
         failRequest(spec.tab, a.result);
     } else {
@@ -400,9 +410,10 @@ QCoro::Task<> ShopTimingScreenState::fetchList(const ListSpec& spec) {
                 }
                 rows << v.toObject();
             }
-            if (allObjects)
+            if (allObjects) {
                 entries = rows;
-            else
+                this->*spec.read = true;
+            } else
                 failRequest(spec.tab, SafeNet::unexpectedAnswer());
         }
         // Any other answer: an empty list, without a text or a notice.
@@ -446,26 +457,31 @@ QCoro::Task<> ShopTimingScreenState::saveTiming(const SettingsEndpoint& endpoint
     fields.append({QStringLiteral("lunch_start"), formatTime(times_[LunchFrom])});
     fields.append({QStringLiteral("lunch_end"), formatTime(times_[LunchTo])});
     fields.append({QStringLiteral("working_days"), workingDays_.join(QLatin1Char(','))});
-    // The timing, fetched again, says whether it holds what was sent; Save stays busy meanwhile. An
-    // earlier save of the same times left unsettled is settled before this one is sent.
+    // The timing, fetched again, says whether it holds what was sent; Save stays busy meanwhile. A save
+    // of the timing left in doubt, here or on a screen closed since, is settled before this one is sent.
     const QPointer<QObject> owner(this);
     // Built before the co_await: GCC 12 mishandles such temporaries inside one.
     const WriteCheck::Post post = [this](const Notice& n) { notify(n.message, n.kind); };
-    const WriteCheck::Probe probe = [this, fields] { return timingStored(fields); };
-    const WriteGate::Send send = [path = endpoint.path, fields] {
+    WriteGate::Write write;
+    write.target = WriteGate::targetOf(QStringLiteral("shoptiming"), {branchCode_});
+    write.key = WriteGate::keyOf(fields);
+    write.limit = settingsRequestLimit();
+    write.probe = [branch = branchCode_, fields] { return timingStored(branch, fields); };
+    write.send = [path = endpoint.path, fields] {
         return ApiClient::instance().postForm(path, fields, settingsRequestLimit());
     };
-    const WriteGate::Outcome sent = co_await timingGate_.send(owner, post, WriteGate::keyOf(fields), probe, send);
+    const WriteGate::Outcome sent = co_await WriteGate::send(owner, post, write);
     if (!self) co_return;
     const SettingsAnswer a = classifySettingsAnswer(sent.result);
     if (sent.found) {
         const WriteFound found = *sent.found;
         if (found != WriteFound::Unknown) spell_.setOffline(false);
-        if (found == WriteFound::Saved) {
-            timingLoaded_ = true;
-            notify(update ? QStringLiteral("Shop timing updated successfully") : QStringLiteral("Shop timing saved successfully"),
+        // An earlier save with other times was found: this one was not sent, and the form keeps it.
+        if (found == WriteFound::Saved) timingLoaded_ = true;
+        if (found == WriteFound::Saved && !sent.earlier)
+            notify(update ? QStringLiteral("Shop timing updated successfully")
+                          : QStringLiteral("Shop timing saved successfully"),
                    NoticeKind::success);
-        }
         emit changed();
         co_return;
     }
@@ -488,8 +504,8 @@ QCoro::Task<> ShopTimingScreenState::saveTiming(const SettingsEndpoint& endpoint
     emit changed();
 }
 
-QCoro::Task<std::optional<bool>> ShopTimingScreenState::timingStored(FormFields sent) {
-    const SettingsAnswer a = co_await settingsGet(settings_api::kGetShopTiming, branchCode_);
+QCoro::Task<std::optional<bool>> ShopTimingScreenState::timingStored(QString branchCode, FormFields sent) {
+    const SettingsAnswer a = co_await settingsGet(settings_api::kGetShopTiming, branchCode);
     if (a.failed() || !a.object) co_return std::nullopt;
     const QJsonValue data = a.object->value(QStringLiteral("data"));
     // No timing stored at all: the first save did not arrive.
@@ -541,30 +557,54 @@ QCoro::Task<> ShopTimingScreenState::addEntry(const ListSpec& spec, FormFields f
     errors_[spec.tab].reset();
     saving_[spec.tab] = true;
     emit changed();
-    const int before = rowsLike(spec, this->*spec.entries, fields);
-    // The list, fetched again, says whether the entry is stored; an earlier add of the same entry
-    // left unsettled is settled before this one is sent.
+    // The check counts the entries like this one against a list a read showed before the send; with
+    // no such list shown (its load failed or was refused), the list is read first. Without either, a
+    // lost answer can only be called unknown: an older entry alike would pass for this one.
+    std::optional<int> before;
+    if (this->*spec.read) {
+        before = rowsLike(spec.row, this->*spec.entries, fields);
+    } else {
+        const std::optional<QList<QJsonObject>> listed = co_await readEntries(*spec.list, branchCode_);
+        if (!self) co_return;
+        if (listed) before = rowsLike(spec.row, *listed, fields);
+    }
+    // A write to the same day (an add or a delete of its entry) left in doubt, here or on a screen closed
+    // since, is settled before this one is sent.
     const QPointer<QObject> owner(this);
     // Built before the co_await: GCC 12 mishandles such temporaries inside one.
     const WriteCheck::Post post = [this](const Notice& n) { notify(n.message, n.kind); };
-    const WriteCheck::Probe probe = [this, &spec, fields, before] { return entryWasStored(spec, fields, before); };
-    const WriteGate::Send send = [path = spec.add->path, fields] {
+    QJsonObject asListed;
+    for (const auto& [key, value] : fields) asListed.insert(key, value);
+    WriteGate::Write write;
+    write.target = WriteGate::targetOf(spec.key, {branchCode_, spec.row(asListed).day});
+    write.key = WriteGate::keyOf(fields);
+    write.limit = settingsRequestLimit();
+    if (before) {
+        write.probe = [list = *spec.list, row = spec.row, branch = branchCode_, fields, n = *before] {
+            return entryWasStored(list, row, branch, fields, n);
+        };
+    }
+    write.send = [path = spec.add->path, fields] {
         return ApiClient::instance().postForm(path, fields, settingsRequestLimit());
     };
-    const WriteGate::Outcome sent =
-        co_await (this->*spec.addGate).send(owner, post, WriteGate::keyOf(fields), probe, send);
+    const WriteGate::Outcome sent = co_await WriteGate::send(owner, post, write);
     if (!self) co_return;
     const SettingsAnswer a = classifySettingsAnswer(sent.result);
     if (sent.found) {
+        // The check said what it found, and the list then shows what is stored. A check whose reads
+        // got no answer leaves the tab as it was: no reload to fail, no offline look.
         const WriteFound found = *sent.found;
-        if (found != WriteFound::Unknown) spell_.setOffline(false);
-        if (found == WriteFound::Saved) {
+        if (found == WriteFound::Saved && !sent.earlier) {
             notify(spec.addedText, NoticeKind::success);
             (this->*spec.clearForm)();
-            emit changed();
         }
-        co_await fetchList(spec);
-        if (!self) co_return;
+        // An earlier add with other values was found: the list shows it, and the form keeps this one.
+        if (found != WriteFound::Unknown) {
+            spell_.setOffline(false);
+            emit changed();
+            co_await fetchList(spec);
+            if (!self) co_return;
+        }
     } else if (a.failed()) {
         failRequest(spec.tab, a.result);
     } else {
@@ -581,37 +621,48 @@ QCoro::Task<> ShopTimingScreenState::addEntry(const ListSpec& spec, FormFields f
     emit changed();
 }
 
-int ShopTimingScreenState::rowsLike(const ListSpec& spec, const QList<QJsonObject>& rows, const FormFields& sent) {
+int ShopTimingScreenState::rowsLike(RowOf rowOf, const QList<QJsonObject>& rows, const FormFields& sent) {
     // The sent entry as a listed row would show it: a row holds no branch, and a closure listed
     // ends at its last day's end while it is sent as that day's midnight.
     QJsonObject asListed;
     for (const auto& [key, value] : sent) asListed.insert(key, value);
-    const TimingListRow wanted = spec.row(asListed);
+    const TimingListRow wanted = rowOf(asListed);
     int n = 0;
     for (const QJsonObject& entry : rows) {
-        const TimingListRow row = spec.row(entry);
+        const TimingListRow row = rowOf(entry);
         n += row.title.trimmed().compare(wanted.title.trimmed(), Qt::CaseInsensitive) == 0 && row.dates == wanted.dates;
     }
     return n;
 }
 
-QCoro::Task<std::optional<bool>> ShopTimingScreenState::entryWasStored(const ListSpec& spec, FormFields sent, int before) {
-    const SettingsAnswer a = co_await settingsGet(*spec.list, branchCode_);
-    if (a.failed() || !a.object || !a.succeeded(*spec.list)) co_return std::nullopt;
+QCoro::Task<std::optional<QList<QJsonObject>>> ShopTimingScreenState::readEntries(SettingsEndpoint list,
+                                                                                  QString branchCode) {
+    const SettingsAnswer a = co_await settingsGet(list, branchCode);
+    if (a.failed() || !a.object || !a.succeeded(list)) co_return std::nullopt;
     const QJsonValue data = a.object->value(QStringLiteral("data"));
     if (!data.isArray()) co_return std::nullopt;
     QList<QJsonObject> rows;
-    for (const QJsonValue& v : data.toArray()) rows << v.toObject();
-    co_return rowsLike(spec, rows, sent) > before;
+    for (const QJsonValue& v : data.toArray()) {
+        if (!v.isObject()) co_return std::nullopt;
+        rows << v.toObject();
+    }
+    co_return rows;
 }
 
-QCoro::Task<std::optional<bool>> ShopTimingScreenState::entryGone(const ListSpec& spec, FormFields named) {
-    const SettingsAnswer a = co_await settingsGet(*spec.list, branchCode_);
-    if (a.failed() || !a.object || !a.succeeded(*spec.list)) co_return std::nullopt;
-    const QJsonValue data = a.object->value(QStringLiteral("data"));
-    if (!data.isArray()) co_return std::nullopt;
-    for (const QJsonValue& v : data.toArray()) {
-        const TimingListRow row = spec.row(v.toObject());
+QCoro::Task<std::optional<bool>> ShopTimingScreenState::entryWasStored(SettingsEndpoint list, RowOf row,
+                                                                       QString branchCode, FormFields sent,
+                                                                       int before) {
+    const std::optional<QList<QJsonObject>> rows = co_await readEntries(list, branchCode);
+    if (!rows) co_return std::nullopt;
+    co_return rowsLike(row, *rows, sent) > before;
+}
+
+QCoro::Task<std::optional<bool>> ShopTimingScreenState::entryGone(SettingsEndpoint list, RowOf rowOf,
+                                                                  QString branchCode, FormFields named) {
+    const std::optional<QList<QJsonObject>> rows = co_await readEntries(list, branchCode);
+    if (!rows) co_return std::nullopt;
+    for (const QJsonObject& entry : *rows) {
+        const TimingListRow row = rowOf(entry);
         if (row.deleteFields && *row.deleteFields == named) co_return false;
     }
     co_return true;
@@ -668,27 +719,42 @@ QCoro::Task<> ShopTimingScreenState::deleteEntry(const ListSpec& spec, TimingLis
     emit changed();
     FormFields fields = withBranch();
     fields.append(*row.deleteFields);
-    // The list, fetched again, says whether the entry is gone; its delete stays busy meanwhile, and an
-    // earlier delete of it left unsettled is settled before it is sent again.
+    // The list, fetched again, says whether the entry is gone; its delete stays busy meanwhile. A delete
+    // of this entry left in doubt, here or on a screen closed since, is settled before it is sent again;
+    // deletes of two entries run side by side.
     const QPointer<QObject> owner(this);
     // Built before the co_await: GCC 12 mishandles such temporaries inside one.
     const WriteCheck::Post post = [this](const Notice& n) { notify(n.message, n.kind); };
     const FormFields named = *row.deleteFields;
-    const WriteCheck::Probe probe = [this, &spec, named] { return entryGone(spec, named); };
-    const WriteGate::Send send = [path = spec.remove->path, fields] {
+    // The entry's day, as its add targets it; an entry listed without a date by what its delete names.
+    QStringList ids{branchCode_};
+    if (!row.day.isEmpty())
+        ids << row.day;
+    else
+        for (const auto& [name, value] : named) ids << value;
+    WriteGate::Write write;
+    write.target = WriteGate::targetOf(spec.key, ids);
+    write.key = WriteGate::keyOf(fields);
+    write.limit = settingsRequestLimit();
+    write.probe = [list = *spec.list, rowOf = spec.row, branch = branchCode_, named] {
+        return entryGone(list, rowOf, branch, named);
+    };
+    write.send = [path = spec.remove->path, fields] {
         return ApiClient::instance().postForm(path, fields, settingsRequestLimit());
     };
-    // One gate per entry: deletes of two entries may run at once.
-    WriteGate& gate = deleteGates_[key];
-    const WriteGate::Outcome sent = co_await gate.send(owner, post, WriteGate::keyOf(fields), probe, send);
+    const WriteGate::Outcome sent = co_await WriteGate::send(owner, post, write);
     if (!self) co_return;
     const SettingsAnswer a = classifySettingsAnswer(sent.result);
     if (sent.found) {
+        // The check said what it found, and the list then shows what is stored. A check whose reads
+        // got no answer leaves the tab as it was: no reload to fail, no offline look.
         const WriteFound found = *sent.found;
-        if (found != WriteFound::Unknown) spell_.setOffline(false);
-        if (found == WriteFound::Saved) notify(spec.deletedText, NoticeKind::success);
-        co_await fetchList(spec);
-        if (!self) co_return;
+        if (found == WriteFound::Saved && !sent.earlier) notify(spec.deletedText, NoticeKind::success);
+        if (found != WriteFound::Unknown) {
+            spell_.setOffline(false);
+            co_await fetchList(spec);
+            if (!self) co_return;
+        }
     } else if (a.failed()) {
         failRequest(spec.tab, a.result);
     } else {

@@ -7,7 +7,6 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <map>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -34,6 +33,8 @@ struct TimingListRow {
     QString title;
     QStringList dates;  // one line per date, already written for the screen
     std::optional<FormFields> deleteFields;
+    // The day it is on (a closure: its first day), yyyy-MM-dd: its add and its delete change that day.
+    QString day;
 };
 
 // The state of the shop-timing tab: the weekly timing, the holidays and the
@@ -150,15 +151,23 @@ private:
     QCoro::Task<> saveTiming(const SettingsEndpoint& endpoint, bool update);
     QCoro::Task<> deleteEntry(const ListSpec& spec, TimingListRow row);
     QCoro::Task<> addEntry(const ListSpec& spec, FormFields fields);
+    // A list's row as the screen shows it.
+    using RowOf = TimingListRow (*)(const QJsonObject&);
+    // The checks of a lost answer hold their own data and touch no state: they may run after the
+    // screen has closed, and their failed reads stay quiet.
+    // The list's entries as the server has them now; none without a usable answer.
+    static QCoro::Task<std::optional<QList<QJsonObject>>> readEntries(SettingsEndpoint list, QString branchCode);
     // After an add's answer was lost: whether the list, fetched again, holds more entries like
     // the one sent than `before`; none without a usable answer.
-    QCoro::Task<std::optional<bool>> entryWasStored(const ListSpec& spec, FormFields sent, int before);
+    static QCoro::Task<std::optional<bool>> entryWasStored(SettingsEndpoint list, RowOf row, QString branchCode,
+                                                           FormFields sent, int before);
     // After a lost answer to a delete: the list, fetched again, holds no entry named by `named`.
-    QCoro::Task<std::optional<bool>> entryGone(const ListSpec& spec, FormFields named);
+    static QCoro::Task<std::optional<bool>> entryGone(SettingsEndpoint list, RowOf row, QString branchCode,
+                                                      FormFields named);
     // After a lost answer to a timing save: the timing fetched again holds what was sent.
-    QCoro::Task<std::optional<bool>> timingStored(FormFields sent);
+    static QCoro::Task<std::optional<bool>> timingStored(QString branchCode, FormFields sent);
     // The rows that show the entry sent as a row of the list shows it: its name and its dates.
-    static int rowsLike(const ListSpec& spec, const QList<QJsonObject>& rows, const FormFields& sent);
+    static int rowsLike(RowOf row, const QList<QJsonObject>& rows, const FormFields& sent);
     void clearHolidayForm();
     void clearClosureForm();
     // A write's answer: the notice it gives and whether it succeeded.
@@ -188,6 +197,8 @@ private:
     std::optional<QDate> holidayDate_;
     bool holidaysLoading_ = false;
     QList<QJsonObject> holidays_;
+    // The list shown came from a read that succeeded (an add's check compares with it).
+    bool holidaysRead_ = false;
     int holidayGeneration_ = 0;
 
     QString reason_;
@@ -195,16 +206,11 @@ private:
     std::optional<QDate> closeEnd_;
     bool closuresLoading_ = false;
     QList<QJsonObject> closures_;
+    bool closuresRead_ = false;
     int closureGeneration_ = 0;
 
     // The deletes under way, by the fields they sent: each runs once at a time.
     QSet<QString> deleting_;
-
-    // Each action's writes across presses: an unsettled one is settled before it is sent again.
-    WriteGate timingGate_;
-    WriteGate holidayGate_;
-    WriteGate closureGate_;
-    std::map<QString, WriteGate> deleteGates_;  // by entry; a node stays put while its delete runs
 };
 
 }  // namespace app

@@ -53,6 +53,17 @@
 #include "settings/password_screen.h"
 #include "settings/personal_profile_screen.h"
 #include "settings/picture_upload.h"
+#include "settings/shop_timing_screen.h"
+#include "settings/time_picker_overlay.h"
+#include "ui/date_picker.h"
+#include "signin/registration_form_state.h"
+#include "signin/user_registration_form.h"
+#include "ui/picker_tile.h"
+#include "manage_clients/edit_client_state.h"
+#include "settings/broadcast_message_screen.h"
+#include "settings/cloth_rate_screen.h"
+#include "settings/delivery_days_screen.h"
+#include "settings/gst_screen.h"
 #include "settings/settings_form_frame.h"
 #include "settings/settings_kit.h"
 #include "settings/settings_request.h"
@@ -205,6 +216,10 @@ struct Write {
     // Opens the screen with an older entry alike on the server and its view
     // failing to load, the write typed (none: no Unloaded row).
     std::function<void(LostAnswerE2E&)> openUnloaded;
+    // Whether the screen looks offline or has lost its form: the offline banner,
+    // an error panel in its place, the action greyed. A check whose reads fail
+    // shows none of it (none: not looked at).
+    std::function<bool(LostAnswerE2E&)> offline;
 };
 
 class LostAnswerE2E : public e2e::StandinFixture, public ::testing::WithParamInterface<std::tuple<int, Loss>> {
@@ -324,6 +339,19 @@ public:
         EXPECT_TRUE(n.has_value()) << sql;
         return n ? n->toInt() : -1;
     }
+    // Runs `sql` on the server's database, as another device's write would have stored it.
+    void exec(const char* sql) const {
+        sqlite3* db = nullptr;
+        const QByteArray file = (dataDir.path() + QStringLiteral("/demo.db")).toUtf8();
+        ASSERT_EQ(sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        sqlite3_busy_timeout(db, 5000);
+        char* error = nullptr;
+        const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &error);
+        const std::string said = error ? error : "";
+        sqlite3_free(error);
+        sqlite3_close(db);
+        ASSERT_EQ(rc, SQLITE_OK) << said << ": " << sql;
+    }
     // The one value the server's database gives for `sql`, as text; none when there is no row.
     std::optional<QString> value(const char* sql) const {
         sqlite3* db = nullptr;
@@ -352,6 +380,7 @@ public:
     app::NoBillPaymentScreen* noBill = nullptr;
     app::BookingDetailScreen* booking = nullptr;
     app::DeliveryDaysScreen* days = nullptr;
+    app::GSTScreen* gst = nullptr;
     app::BroadcastMessageSettingsScreen* broadcasts = nullptr;
     app::ContactUsPage* contact = nullptr;
     app::TicketsTab* tickets = nullptr;
@@ -374,6 +403,14 @@ public:
     QString expenseTime;
     // What the server held before the row's write, where it shows as a change.
     QString heldBefore;
+    // Entries like the row's write stored before it (an Unloaded row's older one).
+    int alike = 0;
+
+    // The next read of `path` is answered with `body` (status 200) in place of the server's answer.
+    void refuseNextRead(const QString& path, const QString& body) {
+        ask(QStringLiteral("/__test/fault"),
+            {{QStringLiteral("path"), path}, {QStringLiteral("body"), body}, {QStringLiteral("times"), QStringLiteral("1")}});
+    }
 };
 
 // ---- The rows -----------------------------------------------------------------
@@ -811,8 +848,13 @@ int daysSaved(LostAnswerE2E& t) {
     return a.value(u"data").value(u"washing").text() == QStringLiteral("9") ? 1 : 0;
 }
 
+// The frame's form is gone, its offline banner up, or Save greyed.
+bool frameOffline(app::SettingsFormFrame* form) {
+    return form->isOffline() || form->hasError() || !form->saveButton()->isEnabled();
+}
+
 Write daysWrite() {
-    return {"DeliveryDaysSetting",
+    Write w{"DeliveryDaysSetting",
             app::settings_api::kUpdateDeliveryDays.path,
             [](LostAnswerE2E& t) {
                 t.start([] { return new app::DeliveryDaysScreen(QStringLiteral("BR01"), QStringLiteral("Owner")); });
@@ -830,6 +872,38 @@ Write daysWrite() {
                 return !t.days->saving() && !said.isEmpty() && said.last().kind == app::NoticeKind::success &&
                        t.days->field(0)->text() == QStringLiteral("9");
             }};
+    w.reopen = w.open;
+    w.slowRows = true;
+    w.offline = [](LostAnswerE2E& t) { return frameOffline(t.days); };
+    return w;
+}
+
+const QString kGstNo = QStringLiteral("27QUENB1234F1Z9");
+
+QLineEdit* gstNoField(LostAnswerE2E& t) { return t.gst->findChild<QLineEdit*>(QStringLiteral("GST Number")); }
+
+// The shop's GST number changed: its record is read back under its own keys.
+Write gstWrite() {
+    Write w{"GstSetting",
+            app::settings_api::kUpdateGst.path,
+            [](LostAnswerE2E& t) {
+                t.start([] { return new app::GSTScreen(QStringLiteral("BR01"), QStringLiteral("Owner")); });
+                t.gst = qobject_cast<app::GSTScreen*>(t.nav()->top());
+                ASSERT_NE(t.gst, nullptr);
+                ASSERT_NE(gstNoField(t), nullptr);
+                ASSERT_TRUE(testsupport::waitUntil([&] { return !t.gst->loading() && !gstNoField(t)->text().isEmpty(); }, 10s));
+                LostAnswerE2E::type(gstNoField(t), kGstNo);
+            },
+            [](LostAnswerE2E& t) { LostAnswerE2E::click(t.gst->saveButton()); },
+            [](LostAnswerE2E& t) {
+                return t.count("SELECT COUNT(*) FROM shops WHERE branch_code = 'BR01' AND gst_no = '27QUENB1234F1Z9'");
+            },
+            QStringLiteral("GST details updated successfully!"),
+            [](LostAnswerE2E& t) { return !t.gst->saving() && gstNoField(t)->text() == kGstNo; }};
+    w.reopen = w.open;
+    w.slowRows = true;
+    w.offline = [](LostAnswerE2E& t) { return frameOffline(t.gst); };
+    return w;
 }
 
 // The shop's broadcasts holding `message`.
@@ -850,26 +924,85 @@ void openBroadcasts(LostAnswerE2E& t) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return t.broadcasts->entry(QStringLiteral("6")) != nullptr; }, 10s));
 }
 
+// A start or end picked as a user does: `days` after the day its picker opens on, at 10:00 AM.
+void pickMoment(LostAnswerE2E& t, QPushButton* button, int days) {
+    LostAnswerE2E::click(button);
+    auto* dates = t.overlay<app::DatePickerOverlay>();
+    ASSERT_NE(dates, nullptr);
+    auto* grid = dates->calendar()->findChild<QAbstractItemView*>();  // the calendar's grid of days
+    ASSERT_NE(grid, nullptr);
+    testsupport::inLoop([grid] { grid->setFocus(Qt::OtherFocusReason); });
+    for (int i = 0; i < days; ++i) testsupport::keyClick(grid, Qt::Key_Right);
+    testsupport::keyClick(grid, Qt::Key_Return);
+    auto* time = t.overlay<app::TimePickerOverlay>();
+    ASSERT_NE(time, nullptr);
+    QTimeEdit* edit = time->timeEdit();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::focusedIn(edit); }));
+    testsupport::inLoop([edit] { QTest::keyClicks(edit, QStringLiteral("1000a")); });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return edit->time() == QTime(10, 0); })) << edit->text().toStdString();
+    testsupport::keyClick(edit, Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return app::ModalOverlay::openIn(t.frame.get()) == nullptr; }));
+}
+
+// The message typed, shown from the day after tomorrow at 10:00 AM for a day: the same write on any screen.
+void typeBroadcast(LostAnswerE2E& t) {
+    testsupport::inLoop([&] {
+        t.broadcasts->messageField()->setFocus(Qt::OtherFocusReason);
+        QTest::keyClicks(t.broadcasts->messageField(), kBroadcastText);
+    });
+    pickMoment(t, t.broadcasts->startButton(), 2);
+    if (t.HasFatalFailure()) return;
+    pickMoment(t, t.broadcasts->endButton(), 2);
+}
+
+bool broadcastOffline(LostAnswerE2E& t) {
+    const auto* s = t.broadcasts->state();
+    return s->isOffline() || s->hasListError() || !t.broadcasts->saveButton()->isEnabled();
+}
+
 Write broadcastAddWrite() {
-    return {"BroadcastAdd",
+    Write w{"BroadcastAdd",
             app::settings_api::kBroadcastSave.path,
             [](LostAnswerE2E& t) {
                 openBroadcasts(t);
-                testsupport::inLoop([&] {
-                    t.broadcasts->messageField()->setFocus(Qt::OtherFocusReason);
-                    QTest::keyClicks(t.broadcasts->messageField(), kBroadcastText);
-                });
+                if (t.HasFatalFailure()) return;
+                typeBroadcast(t);
             },
             [](LostAnswerE2E& t) { LostAnswerE2E::click(t.broadcasts->saveButton()); },
             [](LostAnswerE2E& t) { return broadcastsSaying(t, kBroadcastText); },
             QString(),
-            // The form starts afresh and the list shows the message once.
+            // The form starts afresh and the list shows the message as often as it is stored.
             [](LostAnswerE2E& t) {
                 int listed = 0;
                 for (const QJsonObject& b : t.broadcasts->state()->items())
                     listed += b.value(QStringLiteral("message")).toString() == kBroadcastText;
-                return !t.broadcasts->state()->saving() && t.broadcasts->messageField()->toPlainText().isEmpty() && listed == 1;
+                return !t.broadcasts->state()->saving() && t.broadcasts->messageField()->toPlainText().isEmpty() &&
+                       listed == t.alike + 1;
             }};
+    w.reopen = w.open;
+    w.slowRows = true;
+    w.offline = broadcastOffline;
+    // The list refused when the screen opens, and the same broadcast stored since (as from another device).
+    w.openUnloaded = [](LostAnswerE2E& t) {
+        t.refuseNextRead(app::settings_api::kBroadcastList.path, QStringLiteral(R"({"status":"error","message":"Try later"})"));
+        t.start([] { return new app::BroadcastMessageSettingsScreen(QStringLiteral("1001"), QStringLiteral("BR01"), QStringLiteral("Owner")); });
+        t.broadcasts = qobject_cast<app::BroadcastMessageSettingsScreen*>(t.nav()->top());
+        ASSERT_NE(t.broadcasts, nullptr);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !t.broadcasts->state()->listLoading() && t.broadcasts->state()->hasListError(); }, 10s));
+        typeBroadcast(t);
+        if (t.HasFatalFailure()) return;
+        const auto* s = t.broadcasts->state();
+        using State = app::BroadcastMessageSettingsScreenState;
+        // Stored as the server stores a save of it.
+        const QString alike = QStringLiteral(
+            "INSERT INTO broadcasts (target_scope, to_user_branch_code, title, message, start_at, end_at, is_active, "
+            "created_by, created_at) VALUES ('customers', 'BR01', '', '%1', '%2', '%3', 1, '1001', '2026-01-01 09:00:00')")
+            .arg(kBroadcastText, State::fmtDtApi(*s->start), State::fmtDtApi(*s->end));
+        t.exec(alike.toUtf8().constData());
+        if (t.HasFatalFailure()) return;
+        t.alike = 1;
+    };
+    return w;
 }
 
 Write broadcastDeleteWrite() {
@@ -891,9 +1024,14 @@ Write broadcastDeleteWrite() {
             [](LostAnswerE2E& t) { return 1 - broadcastsSaying(t, kSeededBroadcast); },
             QString(),
             [](LostAnswerE2E& t) { return t.broadcasts->entry(QStringLiteral("6")) == nullptr && !t.broadcasts->state()->listLoading(); }};
-    // Its list goes offline when the checks fail and takes the action again
-    // only after a reload: its dark row is not the user's road yet.
-    w.darkRow = false;
+    w.reopen = openBroadcasts;
+    w.slowRows = true;
+    // The list stays, its entry's bin ready.
+    w.offline = [](LostAnswerE2E& t) {
+        QWidget* entry = t.broadcasts->entry(QStringLiteral("6"));
+        auto* del = entry ? entry->findChild<QToolButton*>(QStringLiteral("DeleteEntry")) : nullptr;
+        return broadcastOffline(t) || !del || !del->isEnabled() || app::BusyAction::isBusy(del);
+    };
     return w;
 }
 
@@ -1420,7 +1558,7 @@ Write newClientWrite() {
 }
 
 Write clothRateWrite() {
-    return {"ClothRate",
+    Write w{"ClothRate",
             app::settings_api::kUpdateClothRate.path,
             [](LostAnswerE2E& t) {
                 t.start([] { return new app::ClothRateScreen(QStringLiteral("1001"), QStringLiteral("BR01"), QStringLiteral("Standard")); });
@@ -1446,6 +1584,10 @@ Write clothRateWrite() {
             },
             QStringLiteral("Cloth Rate Saved Successfully!"),
             [](LostAnswerE2E& t) { return !t.rates->saving(); }};
+    w.reopen = w.open;
+    w.slowRows = true;
+    w.offline = [](LostAnswerE2E& t) { return t.rates->isOffline() || t.rates->hasError() || !t.rates->saveButton()->isEnabled(); };
+    return w;
 }
 
 // ---- A booking's status ------------------------------------------------------------------
@@ -1631,7 +1773,7 @@ const app::EmployeeAccessEntry* staffEntry(LostAnswerE2E& t) {
 
 // The demo's employee (1002) given every permission.
 Write employeeAccessWrite() {
-    return {"EmployeeAccess",
+    Write w{"EmployeeAccess",
             app::settings_api::kEmployeeAccessUpdate.path,
             [](LostAnswerE2E& t) {
                 t.start([] { return new app::EmployeeAccessScreen(QStringLiteral("1001"), QStringLiteral("BR01")); });
@@ -1661,6 +1803,15 @@ Write employeeAccessWrite() {
                 return e && !e->saving && !e->edited && e->flags == std::array<int, 6>{1, 1, 1, 1, 1, 1} && !said.isEmpty() &&
                        said.last().kind == app::NoticeKind::success;
             }};
+    w.reopen = w.open;
+    w.slowRows = true;
+    // The card keeps its changes and its Save.
+    w.offline = [](LostAnswerE2E& t) {
+        QWidget* card = accessCard(t);
+        auto* save = card ? card->findChild<QPushButton*>(QStringLiteral("SaveChanges")) : nullptr;
+        return t.access->state()->isOffline() || !save || !save->isVisible() || !save->isEnabled();
+    };
+    return w;
 }
 
 void openTiming(LostAnswerE2E& t, int tab) {
@@ -1689,9 +1840,15 @@ void setTime(LostAnswerE2E& t, app::ShopTimingScreenState::TimeField field, cons
     ASSERT_TRUE(testsupport::waitUntil([&] { return t.timing->state()->time(field) == typed; }));
 }
 
+// The tab's form is gone (an error panel in its list's place), the offline banner is up, or its button greyed.
+bool timingOffline(LostAnswerE2E& t, int tab) {
+    const auto* s = t.timing->state();
+    return s->isOffline() || s->hasError(tab) || !t.timing->bottomButton()->isEnabled();
+}
+
 Write timingWrite() {
     using State = app::ShopTimingScreenState;
-    return {"ShopTiming",
+    Write w{"ShopTiming",
             app::settings_api::kSaveShopTiming.path,
             [](LostAnswerE2E& t) {
                 openTiming(t, State::TimingTab);
@@ -1718,6 +1875,10 @@ Write timingWrite() {
                 return !t.timing->state()->saving(State::TimingTab) && t.timing->bottomButton()->text() == QStringLiteral("Update Timing") &&
                        !said.isEmpty() && said.last().kind == app::NoticeKind::success;
             }};
+    w.reopen = w.open;
+    w.slowRows = true;
+    w.offline = [](LostAnswerE2E& t) { return timingOffline(t, State::TimingTab); };
+    return w;
 }
 
 int rowNamed(app::RowTableView* table, const QString& name) {
@@ -1736,15 +1897,27 @@ void binOf(app::RowTableView* table, const QString& name) {
     testsupport::mouseClick(table->viewport(), Qt::LeftButton, {}, table->actionRect(r).center());
 }
 
+// The timing screen on the tab of `table`, with the entry named `name` listed.
+void openListed(LostAnswerE2E& t, int tab, app::RowTableView* (app::ShopTimingScreen::*table)() const, const QString& name) {
+    openTiming(t, tab);
+    if (t.HasFatalFailure()) return;
+    ASSERT_GE(rowNamed((t.timing->*table)(), name), 0);
+}
+
+// The list stays, the entry's bin ready.
+bool deleteOffline(LostAnswerE2E& t, int tab, app::RowTableView* (app::ShopTimingScreen::*table)() const, const QString& name) {
+    const auto* s = t.timing->state();
+    const int row = rowNamed((t.timing->*table)(), name);
+    const bool ready = tab == app::ShopTimingScreenState::HolidayTab ? s->holidayDeleteEnabled(row) : s->closureDeleteEnabled(row);
+    return s->isOffline() || s->hasError(tab) || !ready;
+}
+
 Write holidayDeleteWrite() {
     using State = app::ShopTimingScreenState;
+    using Screen = app::ShopTimingScreen;
     Write w{"HolidayDelete",
             app::settings_api::kDeleteHoliday.path,
-            [](LostAnswerE2E& t) {
-                openTiming(t, State::HolidayTab);
-                if (t.HasFatalFailure()) return;
-                ASSERT_GE(rowNamed(t.timing->holidayTable(), kRepublicDay), 0);
-            },
+            [](LostAnswerE2E& t) { openListed(t, State::HolidayTab, &Screen::holidayTable, kRepublicDay); },
             [](LostAnswerE2E& t) { binOf(t.timing->holidayTable(), kRepublicDay); },
             // 1 once it is gone.
             [](LostAnswerE2E& t) {
@@ -1754,14 +1927,15 @@ Write holidayDeleteWrite() {
             [](LostAnswerE2E& t) {
                 return rowNamed(t.timing->holidayTable(), kRepublicDay) < 0 && !t.timing->state()->holidaysLoading();
             }};
-    // Its list goes offline when the checks fail and takes the action again
-    // only after a reload: its dark row is not the user's road yet.
-    w.darkRow = false;
+    w.reopen = w.open;
+    w.slowRows = true;
+    w.offline = [](LostAnswerE2E& t) { return deleteOffline(t, State::HolidayTab, &Screen::holidayTable, kRepublicDay); };
     return w;
 }
 
 Write closureDeleteWrite() {
     using State = app::ShopTimingScreenState;
+    using Screen = app::ShopTimingScreen;
     Write w{"ClosureDelete",
             app::settings_api::kDeleteTempClosure.path,
             [](LostAnswerE2E& t) {
@@ -1782,16 +1956,16 @@ Write closureDeleteWrite() {
             [](LostAnswerE2E& t) {
                 return rowNamed(t.timing->closureTable(), kRenovation) < 0 && !t.timing->state()->closuresLoading();
             }};
-    // Its list goes offline when the checks fail and takes the action again
-    // only after a reload: its dark row is not the user's road yet.
-    w.darkRow = false;
+    w.reopen = [](LostAnswerE2E& t) { openListed(t, State::TempCloseTab, &Screen::closureTable, kRenovation); };
+    w.slowRows = true;
+    w.offline = [](LostAnswerE2E& t) { return deleteOffline(t, State::TempCloseTab, &Screen::closureTable, kRenovation); };
     return w;
 }
 
 const QString kEditedBroadcast = QStringLiteral("We are open this Sunday from 10 to 4.");
 
 Write broadcastEditWrite() {
-    return {"BroadcastEdit",
+    Write w{"BroadcastEdit",
             app::settings_api::kBroadcastSave.path,
             [](LostAnswerE2E& t) {
                 openBroadcasts(t);
@@ -1819,6 +1993,10 @@ Write broadcastEditWrite() {
                 return !t.broadcasts->state()->saving() && !t.broadcasts->state()->isEditing() &&
                        t.broadcasts->messageField()->toPlainText().isEmpty() && listed == 1 && old == 0;
             }};
+    w.reopen = w.open;
+    w.slowRows = true;
+    w.offline = broadcastOffline;
+    return w;
 }
 
 // ---- Notifications ---------------------------------------------------------------------
@@ -2127,9 +2305,15 @@ Write holidayAddWrite() {
                 for (int r = 0; r < t.timing->holidayTable()->rowCount(); ++r) listed += t.timing->holidayTable()->text(r, 0) == kDiwali;
                 return listed == 1 && !t.timing->state()->saving(State::HolidayTab) && t.timing->holidayNameField()->text().isEmpty();
             }};
-    // Its list goes offline when the checks fail and takes the action again
-    // only after a reload: its dark row is not the user's road yet.
-    w.darkRow = false;
+    w.reopen = w.open;
+    w.slowRows = true;
+    w.offline = [](LostAnswerE2E& t) { return timingOffline(t, State::HolidayTab); };
+    // The list refused when the screen opens: the check reads it before the send. (No holiday alike
+    // can be stored before: the server takes one holiday a day.)
+    w.openUnloaded = [open = w.open](LostAnswerE2E& t) {
+        t.refuseNextRead(app::settings_api::kGetHolidays.path, QStringLiteral(R"({"status":"error","message":"Try later"})"));
+        open(t);
+    };
     return w;
 }
 
@@ -2158,11 +2342,24 @@ Write closureAddWrite() {
             [](LostAnswerE2E& t) {
                 int listed = 0;
                 for (int r = 0; r < t.timing->closureTable()->rowCount(); ++r) listed += t.timing->closureTable()->text(r, 0) == kPainting;
-                return listed == 1 && !t.timing->state()->saving(State::TempCloseTab) && t.timing->reasonField()->toPlainText().isEmpty();
+                return listed == t.alike + 1 && !t.timing->state()->saving(State::TempCloseTab) &&
+                       t.timing->reasonField()->toPlainText().isEmpty();
             }};
-    // Its list goes offline when the checks fail and takes the action again
-    // only after a reload: its dark row is not the user's road yet.
-    w.darkRow = false;
+    w.reopen = w.open;
+    w.slowRows = true;
+    w.offline = [](LostAnswerE2E& t) { return timingOffline(t, State::TempCloseTab); };
+    // The list refused when the screen opens, and the same closure stored since (as from another device).
+    w.openUnloaded = [open = w.open](LostAnswerE2E& t) {
+        t.refuseNextRead(app::settings_api::kGetTempClosures.path, QStringLiteral(R"({"status":"error","message":"Try later"})"));
+        open(t);
+        if (t.HasFatalFailure()) return;
+        const auto* s = t.timing->state();
+        t.ask(app::settings_api::kAddTempClose.path,
+              {{QStringLiteral("user_branch_code"), QStringLiteral("BR01")}, {QStringLiteral("reason"), kPainting},
+               {QStringLiteral("close_start"), State::formatDateTime(s->closeStart())},
+               {QStringLiteral("close_end"), State::formatDateTime(s->closeEnd())}});
+        t.alike = 1;
+    };
     return w;
 }
 
@@ -2176,7 +2373,7 @@ const QString kLandmark = QStringLiteral("Near The Lake");
 
 // The record comes back under `shop_details`: the check reads the saved values there.
 Write businessProfileWrite() {
-    return {"BusinessProfile",
+    Write w{"BusinessProfile",
             app::settings_api::kUpdateBusinessProfile.path,
             [](LostAnswerE2E& t) {
                 t.start([] { return new app::BusinessProfileScreen(QStringLiteral("1001"), QStringLiteral("BR01"), QStringLiteral("Premium")); });
@@ -2196,13 +2393,17 @@ Write businessProfileWrite() {
             [](LostAnswerE2E& t) {
                 return savedAsSaid(t, t.business) && t.business->field(QStringLiteral("user_landmrk"))->text() == kLandmark;
             }};
+    w.reopen = w.open;
+    w.slowRows = true;
+    w.offline = [](LostAnswerE2E& t) { return frameOffline(t.business); };
+    return w;
 }
 
 const QString kZavLink = QStringLiteral("https://zav.example/asha-quenby");
 
 // The record comes back split over `user_details` and `personal_profile`.
 Write personalProfileWrite() {
-    return {"PersonalProfile",
+    Write w{"PersonalProfile",
             app::settings_api::kUpdatePersonalProfile.path,
             [](LostAnswerE2E& t) {
                 t.start([] { return new app::PersonalProfileScreen(QStringLiteral("1001"), QStringLiteral("BR01"), QStringLiteral("Premium")); });
@@ -2222,6 +2423,10 @@ Write personalProfileWrite() {
             [](LostAnswerE2E& t) {
                 return savedAsSaid(t, t.personal) && t.personal->findChild<QLineEdit*>(QStringLiteral("ZavLink"))->text() == kZavLink;
             }};
+    w.reopen = w.open;
+    w.slowRows = true;
+    w.offline = [](LostAnswerE2E& t) { return frameOffline(t.personal); };
+    return w;
 }
 
 const std::vector<Write>& writes() {
@@ -2276,6 +2481,7 @@ const std::vector<Write>& writes() {
         closureAddWrite(),
         businessProfileWrite(),
         personalProfileWrite(),
+        gstWrite(),
     };
     return all;
 }
@@ -2419,6 +2625,11 @@ TEST_P(LostAnswerE2E, IsStoredOnceAndTheScreenSaysWhatHappened) {
     } else if (loss == Loss::Dark) {
         // Every check is lost too: it cannot say, and keeps the write unsent.
         ASSERT_TRUE(testsupport::waitUntil([&] { return since().contains(WriteCheck::kStillUnknownText); }, 60s)) << shown();
+        if (w.offline) {
+            // The checks' failed reads are quiet: the screen keeps its form and its action.
+            EXPECT_FALSE(w.offline(*this)) << shown();
+            EXPECT_FALSE(since().contains(app::SafeNet::kNetworkText)) << shown();
+        }
         if (w.usable) {
             // The check's failed reads were quiet: the screen is as the user left it.
             EXPECT_TRUE(testsupport::waitUntil([&] { return w.usable(*this); }, 15s)) << shown();

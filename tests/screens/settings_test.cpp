@@ -80,6 +80,10 @@ struct Harness {
 
     explicit Harness(std::function<void(ScriptedServer&)> script = {}) {
         testsupport::resetAppState();
+        // Each harness's screens begin with no write in doubt, and a lost write is "not saved" once
+        // the reads agree, without waiting out a slow server's time: these cases look at the outcomes.
+        app::WriteGate::clearForTesting();
+        app::WriteCheck::setUnsettledWindowForTesting(std::chrono::milliseconds(0));
         testsupport::useServer(server.baseUrl());
         app::NoticeHost::setDisplayMsForTesting(1);
         app::SettingsFormFrame::setVisibleDelayForTesting(0);

@@ -75,6 +75,10 @@ struct Harness {
 
     explicit Harness(std::function<void(ScriptedServer&)> script) {
         testsupport::resetAppState();
+        // Each harness's screens begin with no write in doubt, and a lost write is "not saved" once
+        // the reads agree, without waiting out a slow server's time: these cases look at the outcomes.
+        app::WriteGate::clearForTesting();
+        app::WriteCheck::setUnsettledWindowForTesting(std::chrono::milliseconds(0));
         testsupport::useServer(server.baseUrl());
         app::NoticeHost::setDisplayMsForTesting(1);
         ShopTimingScreen::setButtonDelayForTesting(0);
@@ -531,6 +535,34 @@ TEST(ShopTiming, ALostAddIsFoundInTheListAsItsRowShowsIt) {
     ASSERT_EQ(h.screen->holidayTable()->rowCount(), 1);
     ASSERT_EQ(h.screen->closureTable()->rowCount(), 1);
     app::WriteCheck::setSpacingForTesting(std::chrono::milliseconds(2500));
+}
+
+// With no list shown before the send and none read then, a lost add can only be called unknown: a
+// holiday on that day listed later might be an older one.
+TEST(ShopTiming, ALostAddWithNoListReadIsNeverCalledSaved) {
+    Harness h([&](ScriptedServer& s) {
+        standardLoads(s);
+        s.on(kGetHolidays, Answer::json(R"({"status":"error","message":"Try later"})"));
+        s.on(kAddHoliday, Answer::closed());
+    });
+    h.open();
+    h.selectTab(State::HolidayTab);
+    h.type(h.screen->holidayNameField(), QStringLiteral("Diwali"));
+    const QDate day = h.pickDay(h.screen->holidayDateTile(), 2);
+    // The read before the send is refused too; any later one would show a Diwali on that day.
+    h.server.on(kGetHolidays, Answer::json(R"({"status":"success","data":[{"id":9,"holiday_name":"Diwali","holiday_date":")" +
+                                           day.toString(Qt::ISODate).toLatin1() + R"("}]})"));
+    h.server.queue(kGetHolidays, Answer::json(R"({"status":"error","message":"Try later"})"));
+    const int reads = h.server.count(kGetHolidays);
+    h.press();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return h.server.count(kAddHoliday) == 1 && !h.state().saving(State::HolidayTab); }));
+    const QStringList said = h.notices();
+    EXPECT_TRUE(said.contains(kindText(NoticeKind::failure, app::WriteCheck::kStillUnknownText))) << said.join(" | ").toStdString();
+    EXPECT_FALSE(said.contains(kindText(NoticeKind::success, "Holiday added successfully")));
+    // The list was read once before the send, and nothing after it: no check to make.
+    EXPECT_EQ(h.server.count(kGetHolidays), reads + 1);
+    EXPECT_EQ(h.server.count(kAddHoliday), 1);
+    EXPECT_EQ(h.screen->holidayNameField()->text(), "Diwali");
 }
 
 TEST(ShopTiming, AHolidayAddSendsItsFieldsThenEmptiesTheFormAndReloads) {
