@@ -3,6 +3,8 @@
 //   --db PATH         SQLite file (default: in memory)
 //   --files DIR       folder of served files (default: "<db>.files", or a temporary one in memory)
 //   --seed demo       load the demo shop
+//   --grow C,B        with the demo shop: grown to C clients and B bills of the last seven days (a
+//                     big shop for benches; rows already in the file count)
 //   --demo DIR        as scripts/demo runs it: --port 0 --db DIR/demo.db --seed demo (DIR is made when
 //                     missing); later flags still apply
 //   --test-controls   add the /__test/ routes (fault instructions, request log); every other route
@@ -22,7 +24,8 @@ namespace {
 
 int usage(const char *program, int code) {
     (code == 0 ? std::cout : std::cerr)
-        << "usage: " << program << " [--port N] [--db PATH] [--files DIR] [--seed demo] [--demo DIR] [--test-controls]\n";
+        << "usage: " << program
+        << " [--port N] [--db PATH] [--files DIR] [--seed demo] [--grow C,B] [--demo DIR] [--test-controls]\n";
     return code;
 }
 
@@ -59,6 +62,26 @@ int main(int argc, char **argv) {
                 return 2;
             }
             options.seedDemo = true;
+        } else if (arg == "--grow" && hasValue) {
+            const std::string sizes = argv[++i];
+            const std::size_t comma = sizes.find(',');
+            int clients = -1, bills = -1;
+            if (comma != std::string::npos) {
+                const std::string c = sizes.substr(0, comma), b = sizes.substr(comma + 1);
+                const auto number = [](const std::string& t) {
+                    return !t.empty() && t.size() <= 7 && t.find_first_not_of("0123456789") == std::string::npos
+                               ? std::stoi(t)
+                               : -1;
+                };
+                clients = number(c);
+                bills = number(b);
+            }
+            if (clients < 0 || bills < 0) {
+                std::cerr << "standin-server: --grow takes CLIENTS,BILLS: " << sizes << '\n';
+                return 2;
+            }
+            options.growClients = clients;
+            options.growBills = bills;
         } else if (arg == "--demo" && hasValue) {
             const std::string dir = argv[++i];
             std::error_code ec;
@@ -67,9 +90,11 @@ int main(int argc, char **argv) {
                 std::cerr << "standin-server: cannot make " << dir << ": " << ec.message() << '\n';
                 return 2;
             }
-            const bool testControls = options.testControls;
+            const standin::ServerOptions before = options;
             options = standin::demoOptions(dir);
-            options.testControls = testControls;
+            options.testControls = before.testControls;
+            options.growClients = before.growClients;
+            options.growBills = before.growBills;
         } else if (arg == "--test-controls") {
             options.testControls = true;
         } else if (arg == "--help" || arg == "-h") {

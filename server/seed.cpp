@@ -1,12 +1,13 @@
 // The demo shop. Rates are in paise. INSERT OR IGNORE keeps a file database's own changes.
 #include "seed.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
-#include <optional>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -600,6 +601,97 @@ void seedDemoFiles(const std::string &filesDir) {
     const std::filesystem::path root(filesDir);
     writeFileIfMissing(root / "user_logos" / "logo_BR01.png", kLogoPng);
     writeFileIfMissing(root / "user_photos" / "photo_1001.png", kPhotoPng);
+}
+
+void growDemoShop(Db& db, int clients, int bills) {
+    const std::string now = nowText();
+    const auto today = parseIsoDate(now.substr(0, 10));
+    if (!today) return;
+    Db::Transaction tx(db);
+    auto countOf = [&db](const char* sql) {
+        auto q = db.query(sql, kBranch);
+        return q.next() ? q.integer(0) : 0;
+    };
+    const std::int64_t haveClients = countOf("SELECT count(*) FROM clients WHERE branch_code = ?");
+    for (std::int64_t i = haveClients + 1; i <= clients; ++i) {
+        char name[32], mobile[16], mobile2[16], email[48];
+        std::snprintf(name, sizeof name, "Client Name %06lld", static_cast<long long>(i));
+        std::snprintf(mobile, sizeof mobile, "7%09lld", static_cast<long long>(i));
+        std::snprintf(mobile2, sizeof mobile2, "8%09lld", static_cast<long long>(i));
+        std::snprintf(email, sizeof email, "client%06lld@example.com", static_cast<long long>(i));
+        db.run("INSERT INTO clients (branch_code, c_name, mobile, created_at) VALUES (?, ?, ?, ?)", kBranch, name,
+               mobile, now);
+        db.run(
+            "INSERT INTO client_details (client_id, country_code, mobile2, email, gender, state, city, dob, "
+            "anniversary, country, area, houseno, aptname, buildno, nearby, street, landmark, pin, gst_no) "
+            "VALUES (?, '+91', ?, ?, 'Female', 'Maharashtra', 'Pune', '12-5-1985', '3-11-2010', 'India', "
+            "'Kothrud', '12B', 'Sunrise Apartments', 'Tower 4', 'City Hospital', 'Karve Road', 'Near the mall', "
+            "'411038', '27ABCDE1234F1Z5')",
+            db.lastInsertId(), mobile2, email);
+    }
+
+    const std::int64_t haveBills = countOf("SELECT count(*) FROM bills WHERE branch_code = ?");
+    if (haveBills >= bills) {
+        tx.commit();
+        return;
+    }
+    struct Owner {
+        std::int64_t id;
+        std::string name, mobile;
+    };
+    std::vector<Owner> owners;
+    {
+        auto q =
+            db.query("SELECT client_id, c_name, mobile FROM clients WHERE branch_code = ? ORDER BY client_id", kBranch);
+        while (q.next()) owners.push_back({q.integer(0), q.text(1), q.text(2)});
+    }
+    if (owners.empty()) return;
+    const std::string fiscalYear = fiscalYearLabel(*today);
+    std::int64_t serial = 0;
+    {
+        auto q = db.query("SELECT last_serial FROM bill_serials WHERE branch_code = ? AND fiscal_year = ?", kBranch,
+                          fiscalYear);
+        if (q.next()) serial = q.integer(0);
+    }
+    static const char* const kinds[] = {"Washing", "Dry Clean", "Press", "Other"};
+    static const char* const workTypes[] = {"Normal Wash", "Normal DC", "Normal Press", "Normal"};
+    static const char* const cloths[] = {"Shirt", "Saree", "Trousers", "Bedsheet"};
+    static const char* const statuses[] = {"In Process", "Workdone", "Delivered", "Void"};
+    std::vector<std::string> days;  // today and the six days before it
+    const std::chrono::sys_days day0{std::chrono::year{today->year} / today->month / today->day};
+    for (int back = 0; back < 7; ++back) {
+        const std::chrono::year_month_day d{day0 - std::chrono::days{back}};
+        days.push_back(isoText({int(d.year()), int(unsigned(d.month())), int(unsigned(d.day()))}));
+    }
+    for (std::int64_t i = haveBills + 1; i <= bills; ++i) {
+        ++serial;
+        std::string number = std::to_string(serial);
+        if (number.size() < 4) number.insert(0, 4 - number.size(), '0');
+        const Owner& owner = owners[std::size_t(i) % owners.size()];
+        const std::string& day = days[std::size_t(i) % days.size()];
+        const int kind = int(i % 4);
+        const char* status = statuses[(i / 4) % 4];
+        const std::int64_t qty = 1 + i % 5, ratePaise = 1000 + (i * 37) % 9000;
+        db.run(
+            "INSERT INTO bills (bill_no, branch_code, fiscal_year, serial, bill_type, client_id, client_name, "
+            "whatsapp_no, user_id, bill_date, bill_time, deliv_date, work_status, void_reason, created_at) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, '1001', ?, '10:30:00', ?, ?, ?, ?)",
+            std::string(kBranch) + "/" + fiscalYear + "/" + number, kBranch, fiscalYear, serial, kinds[kind], owner.id,
+            owner.name, owner.mobile, day, day, status, std::string_view(status) == "Void" ? "Client cancelled" : "",
+            now);
+        const std::int64_t billId = db.lastInsertId();
+        db.run(
+            "INSERT INTO bill_items (bill_id, cloth_name, work_type, qty, rate_text, rate_paise, amount_paise, "
+            "created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+            billId, cloths[kind], workTypes[kind], static_cast<double>(qty), formatPaise(ratePaise), ratePaise,
+            ratePaise * qty, now);
+        recomputeBillTotals(db, billId);
+    }
+    db.run(
+        "INSERT INTO bill_serials (branch_code, fiscal_year, last_serial) VALUES (?, ?, ?) "
+        "ON CONFLICT (branch_code, fiscal_year) DO UPDATE SET last_serial = MAX(last_serial, excluded.last_serial)",
+        kBranch, fiscalYear, serial);
+    tx.commit();
 }
 
 }  // namespace standin

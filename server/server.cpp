@@ -367,6 +367,8 @@ void StandinServer::start() {
     if (d.options.seedDemo) {
         seedDemo(*d.db);
         seedDemoFiles(d.filesDir);
+        if (d.options.growClients > 0 || d.options.growBills > 0)
+            growDemoShop(*d.db, d.options.growClients, d.options.growBills);
     }
 
     addAppRoutes(d.routes);

@@ -12,6 +12,8 @@ struct ServerOptions {
     int port = 0;               // 0 picks a free port
     std::string dbPath;         // empty: an in-memory database
     bool seedDemo = false;      // load the demo shop
+    // With seedDemo: the demo shop grown to this many clients and bills (see growDemoShop).
+    int growClients = 0, growBills = 0;
     bool testControls = false;  // accept /__test/ fault instructions
     // The folder of served files (user_photos/, user_logos/). Empty: "<dbPath>.files" for a
     // database file; for an in-memory database a private temporary folder, removed at stop.

@@ -39,6 +39,7 @@ QCoro::Task<> ClientTableScreenState::fetchClients() {
     _clearError();
     loading_ = true;
     clients_.clear();
+    names_.clear();
     page_ = 0;
     search_.clear();
     applySearch();
@@ -47,27 +48,23 @@ QCoro::Task<> ClientTableScreenState::fetchClients() {
     FormFields fields;
     fields.append({QStringLiteral("branch_code"), branchCode_});
     const std::chrono::milliseconds limit = gLimit.count() > 0 ? gLimit : kLimit;
-    const ApiResult r = co_await ApiClient::instance().postRead(kPath, fields, limit);
+    const ApiResult r = co_await ApiClient::instance().postRead(kPath, fields, limit, ApiClient::kListMaxAnswer);
     if (!self || generation != generation_) co_return;  // closed, or a newer load runs
 
     if (r.answered()) {
         if (r.status != 200) {
             _setError(SafeNet::kNotRespondingText);
         } else {
-            const auto json = RawJson::parse(r.body);
-            if (!json || !json->isObject()) {
-                _setError(SafeNet::kInvalidAnswerText);
+            // Read off the UI thread; a newer load meanwhile drops what it gives.
+            QFuture<ClientsRead> reading = QtConcurrent::run([body = r.body] { return readAnswer(body); });
+            ClientsRead read = co_await reading;
+            if (!self || generation != generation_) co_return;
+            if (read.error.isEmpty()) {
+                clients_ = std::move(read.clients);
+                names_ = std::move(read.names);
+                applySearch();
             } else {
-                const RawJson data = json->value(u"data");
-                if (json->value(u"status").text().compare(QLatin1String("success"), Qt::CaseInsensitive) == 0 &&
-                    data.isArray()) {
-                    clients_ = data.elements();
-                    applySearch();
-                } else {
-                    const RawJson message = json->value(u"message");
-                    _setError(message.isNone() ? QStringLiteral("Unable to fetch clients.")
-                                               : SafeNet::sanitizeServerMessage(message.text(), FailureProfile::clientList()));
-                }
+                _setError(read.error);
             }
         }
     } else {
@@ -76,6 +73,26 @@ QCoro::Task<> ClientTableScreenState::fetchClients() {
     }
     loading_ = false;
     emit changed();
+}
+
+ClientsRead ClientTableScreenState::readAnswer(const QByteArray& body) {
+    ClientsRead out;
+    const auto json = RawJson::parse(body);
+    if (!json || !json->isObject()) {
+        out.error = SafeNet::kInvalidAnswerText;
+        return out;
+    }
+    const RawJson data = json->value(u"data");
+    if (json->value(u"status").text().compare(QLatin1String("success"), Qt::CaseInsensitive) != 0 || !data.isArray()) {
+        const RawJson message = json->value(u"message");
+        out.error = message.isNone() ? QStringLiteral("Unable to fetch clients.")
+                                     : SafeNet::sanitizeServerMessage(message.text(), FailureProfile::clientList());
+        return out;
+    }
+    out.clients = data.elements();
+    out.names.reserve(out.clients.size());
+    for (const RawJson& c : out.clients) out.names.push_back(c.value(u"c_name").text().toLower());
+    return out;
 }
 
 void ClientTableScreenState::onSearchChanged(const QString& text) {
@@ -111,8 +128,8 @@ void ClientTableScreenState::applySearch() {
         return;
     }
     filtered_.clear();
-    for (const RawJson& c : clients_)
-        if (c.value(u"c_name").text().toLower().contains(needle)) filtered_.push_back(c);
+    for (size_t i = 0; i < clients_.size(); ++i)
+        if (names_[i].contains(needle)) filtered_.push_back(clients_[i]);
 }
 
 std::vector<RawJson> ClientTableScreenState::pagedFilteredData() const {

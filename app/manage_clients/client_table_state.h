@@ -12,6 +12,14 @@
 
 namespace app {
 
+// What a client list answer gives: a failure text, or the clients in server order with
+// their names in lower case (what the search compares).
+struct ClientsRead {
+    QString error;
+    std::vector<RawJson> clients;
+    std::vector<QString> names;
+};
+
 // The client list of one branch: loading, search by name, pages of ten and
 // the spreadsheet export. No widget code; the screen shows what it holds.
 class ClientTableScreenState : public QObject {
@@ -22,8 +30,11 @@ public:
 
     explicit ClientTableScreenState(QString branchCode, QObject* parent = nullptr);
 
-    // Loads the list (also the Retry action). The newest load wins.
+    // Loads the list (also the Retry action). The newest load wins. The answer is read off the
+    // UI thread: a shop's whole list may be 100,000 clients.
     QCoro::Task<> fetchClients();
+    // A 200 answer's body read as the list reads it (any thread).
+    static ClientsRead readAnswer(const QByteArray& body);
     // The search field's text changed.
     void onSearchChanged(const QString& text);
     void previousPage();
@@ -72,6 +83,7 @@ private:
 
     QString branchCode_;
     std::vector<RawJson> clients_;
+    std::vector<QString> names_;  // each client's name in lower case, as clients_
     std::vector<RawJson> filtered_;
     int filterRuns_ = 0;
     bool loading_ = true;

@@ -156,25 +156,36 @@ QCoro::Task<ApiResult> finishReply(QNetworkReply* reply, std::chrono::millisecon
         // inside the reply's own signal.
         QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
     };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, &watch, [reply, maxAnswer, cutOff, covers, &deadline] {
-        // The status and headers have arrived: a limit that ends here is met.
-        if (covers == LimitCovers::UntilHeaders &&
-            reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
-            deadline.stop();
-        bool ok = false;
-        const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
-        if (ok && declared > maxAnswer) cutOff();
-    });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &watch,
+                     [reply, maxAnswer, cutOff, covers, &deadline, &body] {
+                         // The status and headers have arrived: a limit that ends here is met.
+                         if (covers == LimitCovers::UntilHeaders &&
+                             reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+                             deadline.stop();
+                         bool ok = false;
+                         const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+                         // Room for the whole body at once: a list of 50 MB grown piece by piece was copied again
+                         // at each growth, on the UI thread.
+                         if (ok && declared > maxAnswer)
+                             cutOff();
+                         else if (ok && declared > body.capacity())
+                             body.reserve(declared);
+                     });
     QObject::connect(reply, &QIODevice::readyRead, &watch, [reply, maxAnswer, &body, &tooLarge, cutOff] {
         if (tooLarge) {
             reply->skip(reply->bytesAvailable());
             return;
         }
-        if (body.size() + reply->bytesAvailable() > maxAnswer) {
+        const qint64 coming = reply->bytesAvailable();
+        if (body.size() + coming > maxAnswer) {
             cutOff();
             return;
         }
-        body += reply->readAll();
+        // Read straight into the body's room (no copy of each piece first).
+        const qsizetype at = body.size();
+        body.resize(at + coming);
+        const qint64 got = reply->read(body.data() + at, coming);
+        body.resize(at + std::max<qint64>(got, 0));
     });
     if (!reply->isFinished()) co_await engine::nextSignal(reply, &QNetworkReply::finished);
     deadline.stop();

@@ -71,6 +71,7 @@ ReportSpec baseSpec() {
         {QStringLiteral("failed host lookup"), QStringLiteral("network is unreachable"),
          QStringLiteral("socketexception"), QStringLiteral("connection refused"), QStringLiteral("xmlhttprequest")},
         SafeNet::kNetworkText,
+        SafeNet::kTooLargeText,
     };
     ReportSpec s;
     s.rowsKey = QStringLiteral("bills");

@@ -835,13 +835,17 @@ void ReportFrame::refreshTable() {
         tableTitles_ = titles;
     }
     // A page added to the same rows goes after them, where the user scrolled to.
-    if (state_->rowsEpoch() == tableEpoch_ && table_->rowCount() > 0 && table_->rowCount() < int(state_->rows().size())) {
-        QList<QStringList> all = state_->tableRows();
-        table_->appendRows(all.mid(table_->rowCount()));
+    const int want = int(state_->rows().size());
+    if (state_->rowsEpoch() == tableEpoch_ && table_->rowCount() > 0 && table_->rowCount() < want) {
+        table_->rows()->growRowSource(want);
         return;
     }
     tableEpoch_ = state_->rowsEpoch();
-    table_->setRows(state_->tableRows());
+    // Each row's texts are made when the table first draws or measures it: a report of a hundred
+    // thousand rows shows its first rows at once.
+    table_->rows()->setRowSource(want, [state = QPointer<const ReportState>(state_), columns](int row) {
+        return state ? state->tableRow(size_t(row), columns) : QStringList();
+    });
 }
 
 int ReportFrame::refreshFooter() {

@@ -205,7 +205,7 @@ struct ReportSpec {
     QString path;  // the report request
     QString rowsKey = QStringLiteral("bills");
     SuccessTest success = success::kSuccessTextAnyCase;
-    const FailureProfile* profile = &FailureProfile::standard();
+    const FailureProfile* profile = &FailureProfile::standardList();
     bool filterNotices = true;  // every notice passes the message filter
     bool dated = true;          // From and To, sent as fromDate and toDate
 
@@ -354,6 +354,8 @@ public:
     const RawJson& answer() const { return answer_; }
     QList<ReportColumn> shownColumns() const;
     QList<QStringList> tableRows() const;
+    // The table's texts of row `i` under `columns` (shownColumns()).
+    QStringList tableRow(size_t i, const QList<ReportColumn>& columns) const;
 
     static void setShowDelayForTesting(int ms);
     static void setLimitForTesting(std::chrono::milliseconds limit);

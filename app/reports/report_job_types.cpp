@@ -26,7 +26,7 @@ const QString& kJobType = ReportJobTypesScreen::kJobType;
 // The tab's own failure words: the shared ten network phrases and two more.
 const FailureProfile& jobTypeProfile() {
     static const FailureProfile p = [] {
-        FailureProfile f = FailureProfile::standard();
+        FailureProfile f = FailureProfile::standardList();
         f.networkWords << QStringLiteral("socket exception") << QStringLiteral("networkerror");
         return f;
     }();

@@ -56,7 +56,8 @@ QCoro::Task<std::optional<std::vector<RawJson>>> fetchAllPages(const ReportSpec&
         query.page = page;
         query.pageSize = paging.exportPageSize;
         const FormFields fields = spec.fields ? spec.fields(query, user) : defaultFields(spec, query, user);
-        const ApiResult r = co_await ApiClient::instance().postRead(spec.path, fields, limitOr(paging.exportLimit));
+        const ApiResult r = co_await ApiClient::instance().postRead(spec.path, fields, limitOr(paging.exportLimit),
+                                                                    ApiClient::kListMaxAnswer);
         const auto json = r.answered() && r.status == 200 ? RawJson::parse(r.body.trimmed()) : std::nullopt;
         if (!json || !json->isObject()) {
             qDebug() << "report export: a page failed" << page << r.status;
@@ -341,15 +342,22 @@ QCoro::Task<> ReportState::fetchPage(bool reset) {
     emit changed();
 
     const FormFields fields = spec_.fields ? spec_.fields(query, user_) : defaultFields(spec_, query, user_);
-    const ApiResult r = co_await ApiClient::instance().postRead(spec_.path, fields, limit());
+    const ApiResult r = co_await ApiClient::instance().postRead(spec_.path, fields, limit(), ApiClient::kListMaxAnswer);
     if (!self || generation != generation_) co_return;  // closed, or a newer fetch decides
+    std::optional<RawJson> json;
+    if (r.answered() && r.status == 200) {
+        // A whole list may be a hundred thousand rows: read off the UI thread.
+        QFuture<std::optional<RawJson>> reading =
+            QtConcurrent::run([body = r.body] { return RawJson::parse(body.trimmed()); });
+        json = co_await reading;
+        if (!self || generation != generation_) co_return;
+    }
     fetching_ = false;
     loadingMore_ = false;
     const ReportNotices& n = spec_.notices;
 
     if (r.answered()) {
         spell_.setOffline(false);
-        const auto json = r.status == 200 ? RawJson::parse(r.body.trimmed()) : std::nullopt;
         if (r.status != 200) {
             error_ = SafeNet::kNotRespondingText;
             if (n.onServerError) say(*n.onServerError, NoticeKind::failure);
@@ -476,16 +484,19 @@ QList<ReportColumn> ReportState::shownColumns() const {
     return out;
 }
 
+QStringList ReportState::tableRow(size_t i, const QList<ReportColumn>& columns) const {
+    QStringList cells;
+    if (i >= rows_.size()) return cells;
+    cells.reserve(columns.size());
+    for (const ReportColumn& c : columns) cells.append(c.cell ? c.cell(rows_[i], int(i)) : QString());
+    return cells;
+}
+
 QList<QStringList> ReportState::tableRows() const {
     const QList<ReportColumn> columns = shownColumns();
     QList<QStringList> out;
     out.reserve(qsizetype(rows_.size()));
-    for (size_t i = 0; i < rows_.size(); ++i) {
-        QStringList cells;
-        cells.reserve(columns.size());
-        for (const ReportColumn& c : columns) cells.append(c.cell ? c.cell(rows_[i], int(i)) : QString());
-        out.append(std::move(cells));
-    }
+    for (size_t i = 0; i < rows_.size(); ++i) out.append(tableRow(i, columns));
     return out;
 }
 

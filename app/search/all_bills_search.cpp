@@ -184,22 +184,6 @@ FormFields AllBillSearchScreenState::requestFields() const {
 
 namespace {
 
-// "yyyy-MM-dd" with exactly those digits, as the server writes a day: the day, when it is one.
-std::optional<QDate> plainIsoDay(QStringView t) {
-    if (t.size() != 10 || t[4] != QLatin1Char('-') || t[7] != QLatin1Char('-')) return std::nullopt;
-    int parts[3] = {0, 0, 0};
-    const int at[3][2] = {{0, 4}, {5, 7}, {8, 10}};
-    for (int p = 0; p < 3; ++p)
-        for (int i = at[p][0]; i < at[p][1]; ++i) {
-            const QChar c = t[i];
-            if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
-            parts[p] = parts[p] * 10 + (c.unicode() - '0');
-        }
-    const QDate d(parts[0], parts[1], parts[2]);
-    if (!d.isValid()) return std::nullopt;
-    return d;
-}
-
 // What `tryParseDate` reads, kept as a day where it read a day (its time is midnight).
 struct ReadDate {
     QDate day;
@@ -210,7 +194,7 @@ std::optional<ReadDate> readDate(const QString& text) {
     const QString t = text.trimmed();
     if (t.isEmpty()) return std::nullopt;
     // What the first matching pattern below gives for this form ("dd-MM-yyyy" cannot read it).
-    if (const auto d = plainIsoDay(t)) return ReadDate{*d, std::nullopt};
+    if (const auto d = searchkit::plainIsoDay(t)) return ReadDate{*d, std::nullopt};
     for (const char* pattern : {"dd-MM-yyyy", "yyyy-MM-dd", "dd/MM/yyyy", "MM/dd/yyyy", "yyyy/MM/dd"}) {
         const QDate d = QDate::fromString(t, QString::fromLatin1(pattern));
         if (d.isValid()) return ReadDate{d, std::nullopt};
@@ -383,12 +367,12 @@ QCoro::Task<> AllBillSearchScreenState::_search() {
     _summary = {};
     emit changed();
     const FormFields fields = requestFields();
-    const ApiResult r = co_await ApiClient::instance().postRead(kPath, fields, limit(30s));
+    const ApiResult r = co_await ApiClient::instance().postRead(kPath, fields, limit(30s), ApiClient::kListMaxAnswer);
     if (!self || generation != generation_) co_return;
 
     AllBillsRead read;
     if (!r.answered() || r.status != 200) {
-        read.error = searchkit::failureText(r, FailureProfile::standard());
+        read.error = searchkit::failureText(r, FailureProfile::standardList());
     } else {
         // Read, filtered, sorted and summed off the UI thread, with the filters as they were when the
         // answer came; a newer search while it runs drops what it gives.

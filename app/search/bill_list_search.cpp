@@ -165,8 +165,8 @@ QCoro::Task<> BillListSearchState::search() {
     emit changed();
     const FormFields fields = requestFields();
     const bool mobile = variant_ == Variant::Mobile;
-    const ApiResult r =
-        co_await ApiClient::instance().postRead(mobile ? kMobilePath : kDatePath, fields, limit(mobile ? 25s : 30s));
+    const ApiResult r = co_await ApiClient::instance().postRead(mobile ? kMobilePath : kDatePath, fields,
+                                                                limit(mobile ? 25s : 30s), ApiClient::kListMaxAnswer);
     if (!self || generation != generation_) co_return;
     _loading = false;
     const auto finish = [&] {

@@ -36,12 +36,14 @@ int gFocusMs = 150;
 
 std::chrono::milliseconds limit(std::chrono::milliseconds usual) { return gLimit.count() > 0 ? gLimit : usual; }
 
-// This tab's network words leave out "socketexception" and "connection refused".
+// This tab's network words leave out "socketexception" and "connection refused"; it looks one
+// bill up, no list.
 const FailureProfile& lookupProfile() {
     static const FailureProfile p = [] {
         FailureProfile f = searchkit::billListProfile();
         f.networkWords = {QStringLiteral("failed host lookup"), QStringLiteral("no address associated with hostname"),
                           QStringLiteral("network is unreachable"), QStringLiteral("connection failed")};
+        f.tooLargeText.clear();
         return f;
     }();
     return p;

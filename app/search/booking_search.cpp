@@ -49,9 +49,10 @@ const FailureProfile& bookingProfile() {
         QStringLiteral("Unable to load bookings right now."),
         QStringLiteral("Unable to load bookings right now. Please try again."),
         {QStringLiteral("failed host lookup"), QStringLiteral("no address associated with hostname"),
-         QStringLiteral("network is unreachable"), QStringLiteral("socketexception"), QStringLiteral("connection failed"),
-         QStringLiteral("connection refused")},
+         QStringLiteral("network is unreachable"), QStringLiteral("socketexception"),
+         QStringLiteral("connection failed"), QStringLiteral("connection refused")},
         SafeNet::kNetworkText,
+        SafeNet::kTooLargeText,
     };
     return p;
 }
@@ -228,7 +229,9 @@ QCoro::Task<> BookingWiseScreenState::_fetch(bool reset) {
     const int generation = generation_;
     emit changed();
     const FormFields fields = searchFields();
-    const ApiResult r = co_await ApiClient::instance().postRead(kSearchPath, fields, limit(20s));
+    // A page is asked for, but a server that sends every booking at once is read whole too.
+    const ApiResult r =
+        co_await ApiClient::instance().postRead(kSearchPath, fields, limit(20s), ApiClient::kListMaxAnswer);
     if (!self || generation != generation_) co_return;
 
     const auto fail = [&](const QString& text, std::optional<NoticeKind> kind) {

@@ -62,8 +62,23 @@ StatusGroup statusGroup(const QString& workStatus) {
     return StatusGroup::None;
 }
 
+std::optional<QDate> plainIsoDay(QStringView t) {
+    if (t.size() != 10 || t[4] != QLatin1Char('-') || t[7] != QLatin1Char('-')) return std::nullopt;
+    int parts[3] = {0, 0, 0};
+    const int at[3][2] = {{0, 4}, {5, 7}, {8, 10}};
+    for (int p = 0; p < 3; ++p)
+        for (int i = at[p][0]; i < at[p][1]; ++i) {
+            if (t[i] < QLatin1Char('0') || t[i] > QLatin1Char('9')) return std::nullopt;
+            parts[p] = parts[p] * 10 + (t[i].unicode() - '0');
+        }
+    const QDate d(parts[0], parts[1], parts[2]);
+    if (!d.isValid()) return std::nullopt;
+    return d;
+}
+
 namespace {
 std::optional<QDate> isoDay(const QString& t) {
+    if (const auto plain = plainIsoDay(t)) return plain;
     QDateTime dt = QDateTime::fromString(t, Qt::ISODateWithMs);
     if (!dt.isValid()) dt = QDateTime::fromString(t, Qt::ISODate);
     if (!dt.isValid()) dt = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -94,7 +109,12 @@ QString dayForm(const QString& text) {
 }
 
 QString isoDayOrAsIs(const QString& text) {
-    if (const auto d = isoDay(text.trimmed()); d && !text.trimmed().isEmpty()) return d->toString(QStringLiteral("dd-MM-yyyy"));
+    const QString t = text.trimmed();
+    if (const auto d = isoDay(t); d && !t.isEmpty()) {
+        if (d->year() > 0 && d->year() <= 9999)  // the common case, without the format's parse
+            return QString::asprintf("%02d-%02d-%04d", d->day(), d->month(), d->year());
+        return d->toString(QStringLiteral("dd-MM-yyyy"));
+    }
     return text;
 }
 
@@ -147,9 +167,10 @@ const FailureProfile& billListProfile() {
         QStringLiteral("No data found."),
         QStringLiteral("Unable to fetch data right now. Please try again."),
         {QStringLiteral("failed host lookup"), QStringLiteral("no address associated with hostname"),
-         QStringLiteral("network is unreachable"), QStringLiteral("socketexception"), QStringLiteral("connection failed"),
-         QStringLiteral("connection refused")},
+         QStringLiteral("network is unreachable"), QStringLiteral("socketexception"),
+         QStringLiteral("connection failed"), QStringLiteral("connection refused")},
         SafeNet::kNetworkText,
+        SafeNet::kTooLargeText,
     };
     return p;
 }
@@ -369,6 +390,8 @@ BillCardList::BillCardList(QWidget* parent) : QListView(parent), model_(new Bill
 }
 
 void BillCardList::setCards(const QList<BillCard>& cards) {
+    oneHeight_ = 0;
+    fitHeights(cards);
     model_->reset([&] { cards_ = cards; });
     if (!cards_.isEmpty()) setCurrentIndex(model_->index(0, 0));
 }
@@ -376,8 +399,24 @@ void BillCardList::setCards(const QList<BillCard>& cards) {
 void BillCardList::appendCards(const QList<BillCard>& more) {
     if (more.isEmpty()) return;
     const bool wasEmpty = cards_.isEmpty();
+    if (wasEmpty) oneHeight_ = 0;
+    fitHeights(more);
     model_->insertAtEnd(int(more.size()), [&] { cards_.append(more); });
     if (wasEmpty) setCurrentIndex(model_->index(0, 0));
+}
+
+void BillCardList::fitHeights(const QList<BillCard>& coming) {
+    for (const BillCard& c : coming) {
+        if (oneHeight_ < 0) break;
+        const int h = cardHeight(c);
+        if (oneHeight_ == 0)
+            oneHeight_ = h;
+        else if (h != oneHeight_)
+            oneHeight_ = -1;
+    }
+    // Cards of one height are laid out without asking each its size: the view lays every card
+    // out again whenever cards are added, a hundred thousand of them in a big shop's list.
+    setUniformItemSizes(oneHeight_ > 0);
 }
 
 void BillCardList::setPicture(int row, const QImage& picture) {

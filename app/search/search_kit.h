@@ -53,6 +53,9 @@ QString statusText(const QString& workStatus);
 enum class StatusGroup { InProcess, Workdone, Delivered, Void, None };
 StatusGroup statusGroup(const QString& workStatus);
 
+// "yyyy-MM-dd" with exactly those digits, as the server writes a day: the day, when it is one
+// (read without the date patterns and the zone: a day alone has none).
+std::optional<QDate> plainIsoDay(QStringView text);
 // The day form of the bill-wise result (`_toDdMmYy`): ISO, else day, month
 // and year split by "-" or "/" (a two-digit year in 2000), written
 // dd-MM-yyyy; a blank text gives "", an unreadable or impossible date stays
@@ -75,7 +78,7 @@ QString plainDecimal(const QString& text);
 QString cleanFileName(const QString& text);
 
 // The failure texts of the searches: the network words of the bill searches,
-// and the message filter of the mobile-number and date tabs.
+// the message filter of the mobile-number and date tabs, and their lists' too-large text.
 const FailureProfile& billListProfile();
 // The failure text of a call that ended without a usable answer.
 QString failureText(const ApiResult& r, const FailureProfile& profile);
@@ -143,7 +146,10 @@ protected:
 
 private:
     friend class BillCardDelegate;
+    // Keeps the view's uniform item sizes on while every card has one height.
+    void fitHeights(const QList<BillCard>& coming);
     QList<BillCard> cards_;
+    int oneHeight_ = 0;  // the one height of every card so far; 0 none yet, -1 several
     class BillCardModel* model_;
     class QTimer* hold_;
     int pressedRow_ = -1;

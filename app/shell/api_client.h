@@ -41,8 +41,13 @@ struct UploadFile {
 // freeze a screen that lays its text out.
 class ApiClient {
 public:
-    // JSON answers: far more than any list the server sends.
+    // JSON answers: records, look-ups, pages.
     static constexpr qint64 kDefaultMaxAnswer = 8 * 1024 * 1024;
+    // Whole lists the protocol sends in one answer (the clients, a period's bills, the reports),
+    // asked for by name: a shop of 100,000 clients or bills with room to spare (100,000 clients
+    // with full records are 50 MB, 100,000 All Bills or Summary rows about 30 MB; the program
+    // holds about three times an answer's size while it reads and shows it).
+    static constexpr qint64 kListMaxAnswer = 128 * 1024 * 1024;
     // Documents: bill PDFs, the manual.
     static constexpr qint64 kDocumentMaxAnswer = 64 * 1024 * 1024;
 

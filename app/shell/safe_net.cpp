@@ -45,6 +45,16 @@ const FailureProfile& FailureProfile::standard() {
     return p;
 }
 
+const FailureProfile& FailureProfile::standardList() {
+    static const FailureProfile p = forList(standard());
+    return p;
+}
+
+FailureProfile FailureProfile::forList(FailureProfile base) {
+    base.tooLargeText = SafeNet::kTooLargeText;
+    return base;
+}
+
 const FailureProfile& FailureProfile::clientList() {
     static const FailureProfile p{
         {QStringLiteral("http://"), QStringLiteral("https://"), QStringLiteral(".php"), QStringLiteral("exception"),
@@ -53,9 +63,10 @@ const FailureProfile& FailureProfile::clientList() {
         QStringLiteral("Unable to fetch clients right now."),
         QStringLiteral("Unable to fetch clients right now. Please try again."),
         {QStringLiteral("failed host lookup"), QStringLiteral("no address associated with hostname"),
-         QStringLiteral("network is unreachable"), QStringLiteral("socketexception"), QStringLiteral("connection failed"),
-         QStringLiteral("connection refused")},
+         QStringLiteral("network is unreachable"), QStringLiteral("socketexception"),
+         QStringLiteral("connection failed"), QStringLiteral("connection refused")},
         SafeNet::kNetworkText,
+        SafeNet::kTooLargeText,
     };
     return p;
 }
@@ -112,6 +123,7 @@ bool SafeNet::isNetworkIssue(const ApiResult& result, const FailureProfile& prof
 }
 
 QString SafeNet::friendlyNetworkMessage(const ApiResult& result, const FailureProfile& profile) {
+    if (result.tooLarge && !profile.tooLargeText.isEmpty()) return profile.tooLargeText;
     if (isNetworkIssue(result, profile)) return profile.noInternetText;
     if (result.failure == ApiFailure::Timeout || result.errorText.toLower().contains(QLatin1String("timed out")))
         return kTimeoutText;

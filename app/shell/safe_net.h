@@ -14,21 +14,29 @@ namespace app {
 // What one screen says when a call fails: which words make a server message
 // technical (kept from the user) and what is shown instead of an empty or a
 // technical one; which words in a failure's text make it a network failure,
-// and what is shown then. Words are matched in lower case.
+// and what is shown then; what an answer above the call's size cap says
+// (`ApiResult::tooLarge`; empty: the general failure text). Words are matched
+// in lower case.
 struct FailureProfile {
     QStringList technicalWords;
     QString emptyText;
     QString technicalText;
     QStringList networkWords;
     QString noInternetText;
+    QString tooLargeText;
 
     // The profile most screens share.
     static const FailureProfile& standard();
+    // The standard profile of a screen that shows a whole list (All Bills, the reports): an
+    // answer too large says so.
+    static const FailureProfile& standardList();
     // The client list's: fewer technical words, texts of its own.
     static const FailureProfile& clientList();
     // The payment tabs' (bill payment, pending dues, advances): the short
     // word lists with the standard texts.
     static const FailureProfile& payments();
+    // `base` for a screen that shows a whole list: an answer too large says so.
+    static FailureProfile forList(FailureProfile base);
 };
 
 // One test of whether an answer's value says "done", in the variants the
@@ -79,6 +87,8 @@ public:
     static inline const QString kFallbackText = QStringLiteral("Unable to complete the request. Please try again.");
     static inline const QString kNotRespondingText = QStringLiteral("Server is not responding right now. Please try again later.");
     static inline const QString kInvalidAnswerText = QStringLiteral("Invalid server response. Please try again later.");
+    // A list whose answer passed its size cap.
+    static inline const QString kTooLargeText = QStringLiteral("This list is too large to show here. Narrow the search.");
 
     // The answer's object: the body (blanks around it allowed) when it is an
     // object, or the first element of a list when that is an object.
@@ -87,7 +97,8 @@ public:
     static ApiResult unexpectedAnswer() { return ApiResult::failed(ApiFailure::Other, QStringLiteral("unexpected answer shape")); }
     // A failed connection, or a failure whose text holds one of the profile's network words.
     static bool isNetworkIssue(const ApiResult& result, const FailureProfile& profile = FailureProfile::standard());
-    // The profile's "no internet" text, the time-out text, or the general one.
+    // The profile's too-large text for an answer above its cap (when the profile has one), its
+    // "no internet" text, the time-out text, or the general one.
     static QString friendlyNetworkMessage(const ApiResult& result,
                                           const FailureProfile& profile = FailureProfile::standard());
     // The message trimmed, or the profile's text for an empty or a technical one.

@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -14,6 +15,7 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
+#include <QTimer>
 
 #include "ui/drawn_symbols.h"
 #include "ui/fill_columns.h"
@@ -26,8 +28,41 @@ namespace app {
 RowTableModel::RowTableModel(QList<RowColumn> columns, QObject* parent)
     : QAbstractTableModel(parent), columns_(std::move(columns)) {}
 
+void RowTableModel::setRowSource(int count, std::function<QStringList(int)> make) {
+    beginResetModel();
+    make_ = std::move(make);
+    rows_ = QList<QStringList>(std::max(count, 0));
+    made_.assign(size_t(rows_.size()), false);
+    endResetModel();
+}
+
+void RowTableModel::growRowSource(int count) {
+    if (!make_ || count <= rows_.size()) return;
+    const int first = int(rows_.size());
+    beginInsertRows({}, first, count - 1);
+    rows_.resize(count);
+    made_.resize(size_t(count), false);
+    endInsertRows();
+}
+
+const QStringList& RowTableModel::row(int r) const {
+    if (make_ && !made_[size_t(r)]) {
+        rows_[r] = make_(r);
+        made_[size_t(r)] = true;
+    }
+    return rows_.at(r);
+}
+
+const QList<QStringList>& RowTableModel::rows() const {
+    if (make_)
+        for (int r = 0; r < rows_.size(); ++r) (void)row(r);
+    return rows_;
+}
+
 void RowTableModel::setRows(QList<QStringList> rows) {
     beginResetModel();
+    make_ = nullptr;
+    made_.clear();
     rows_ = std::move(rows);
     endResetModel();
 }
@@ -37,12 +72,13 @@ void RowTableModel::appendRows(QList<QStringList> rows) {
     const int first = int(rows_.size());
     beginInsertRows({}, first, first + int(rows.size()) - 1);
     rows_.append(std::move(rows));
+    if (make_) made_.resize(size_t(rows_.size()), true);
     endInsertRows();
 }
 
-QString RowTableModel::text(int row, int column) const {
-    if (row < 0 || row >= rows_.size()) return {};
-    return rows_.at(row).value(column);
+QString RowTableModel::text(int r, int column) const {
+    if (r < 0 || r >= rows_.size()) return {};
+    return row(r).value(column);
 }
 
 void RowTableModel::setActionColumn(int column, const QString& toolTip) {
@@ -386,7 +422,50 @@ int RowTableView::cellLineCount(int row, int column, int& natural) const {
     return int(cellLines(row, column).size());
 }
 
+namespace {
+// Rows fitted at once, then per slice on later turns while a few milliseconds last.
+constexpr int kFitAtOnce = 400, kFitPerSlice = 200, kFitSliceMs = 8;
+}  // namespace
+
 void RowTableView::fitRowHeights(int first, int last) {
+    if (std::none_of(model_->columns().begin(), model_->columns().end(),
+                     [](const RowColumn& c) { return c.lines > 1; }))
+        return;
+    first = std::max(first, 0);
+    last = std::min(last, model_->rowCount() - 1);
+    if (last < first) return;
+    const int now = std::min(last, first + kFitAtOnce - 1);
+    fitNow(first, now);
+    if (now == last) return;
+    // The rest on later turns, with any rows still waiting from before.
+    if (fitTo_ >= fitFrom_) {
+        fitFrom_ = std::min(fitFrom_, now + 1);
+        fitTo_ = std::max(fitTo_, last);
+    } else {
+        fitFrom_ = now + 1;
+        fitTo_ = last;
+    }
+    if (fitQueued_) return;
+    fitQueued_ = true;
+    QTimer::singleShot(0, this, [this] { fitLater(); });
+}
+
+void RowTableView::fitLater() {
+    fitQueued_ = false;
+    fitTo_ = std::min(fitTo_, model_->rowCount() - 1);  // rows gone since
+    QElapsedTimer spent;
+    spent.start();
+    while (fitFrom_ <= fitTo_ && spent.elapsed() < kFitSliceMs) {
+        const int to = std::min(fitTo_, fitFrom_ + kFitPerSlice - 1);
+        fitNow(fitFrom_, to);
+        fitFrom_ = to + 1;
+    }
+    if (fitFrom_ > fitTo_) return;
+    fitQueued_ = true;
+    QTimer::singleShot(0, this, [this] { fitLater(); });
+}
+
+void RowTableView::fitNow(int first, int last) {
     QList<int> tall;
     const QList<RowColumn>& cols = model_->columns();
     for (int c = 0; c < cols.size(); ++c)
@@ -396,15 +475,22 @@ void RowTableView::fitRowHeights(int first, int last) {
     // Rows added after the last keep the widths measured before them.
     if (naturalWidths_.size() != model_->rowCount() * stride) naturalWidths_.resize(model_->rowCount() * stride, -1);
     const QFontMetrics fm(font());
-    const int one = verticalHeader()->defaultSectionSize();
+    QHeaderView* side = verticalHeader();
+    const int one = side->defaultSectionSize();
+    // A header whose updates are on works out where each resized row now stands (every row's
+    // place again); off, the table finds the places once, on its next turn.
+    const bool updates = side->updatesEnabled();
+    side->setUpdatesEnabled(false);
     for (int r = std::max(first, 0); r <= last; ++r) {
         int lines = 1;
         for (qsizetype i = 0; i < stride; ++i)
             lines = std::max(lines, cellLineCount(r, tall.at(i), naturalWidths_[r * stride + i]));
         // Only rows whose height changes are sized: most rows keep the default.
-        if (const int height = one + fm.lineSpacing() * (lines - 1); verticalHeader()->sectionSize(r) != height)
-            verticalHeader()->resizeSection(r, height);
+        if (const int height = one + fm.lineSpacing() * (lines - 1); side->sectionSize(r) != height)
+            side->resizeSection(r, height);
     }
+    side->setUpdatesEnabled(updates);
+    viewport()->update();
 }
 
 void RowTableView::setBodyHeight(int pixels) {

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QTableView>
 #include <functional>
+#include <vector>
 
 namespace app {
 
@@ -43,7 +44,13 @@ public:
     void setRows(QList<QStringList> rows);
     // Adds rows after the last one; the view keeps its scroll position.
     void appendRows(QList<QStringList> rows);
-    const QList<QStringList>& rows() const { return rows_; }
+    // `count` rows whose texts `make(row)` gives when a row is first drawn, measured or read: a
+    // list of a hundred thousand rows shows its first rows without making the others first.
+    void setRowSource(int count, std::function<QStringList(int row)> make);
+    // The source's rows grown to `count`, made as asked for (nothing without a source).
+    void growRowSource(int count);
+    // Every row (a source makes those it has not made yet).
+    const QList<QStringList>& rows() const;
     const QList<RowColumn>& columns() const { return columns_; }
     // The text of one cell ("" outside the rows).
     QString text(int row, int column) const;
@@ -68,8 +75,12 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
+    const QStringList& row(int row) const;
+
     QList<RowColumn> columns_;
-    QList<QStringList> rows_;
+    mutable QList<QStringList> rows_;
+    std::function<QStringList(int)> make_;  // the row source, if any
+    mutable std::vector<bool> made_;        // with a source: the rows made so far
     int actionColumn_ = -1;
     QString actionTip_;
     QSet<int> actionOff_;
@@ -142,7 +153,11 @@ protected:
 
 private:
     friend class RowActionDelegate;
+    // Fits rows `first` to `last` to their tallest cells: a first part now, the rest a part
+    // each turn of the event loop (a list of a hundred thousand rows keeps the window drawing).
     void fitRowHeights(int first, int last);
+    void fitNow(int first, int last);
+    void fitLater();
     QFont cellFont(int row, int column) const;
     // The lines a cell of several lines takes at its column's width; `natural` holds its
     // text's one-line width (measured when negative), so that new widths need no new layout.
@@ -156,6 +171,8 @@ private:
     // The one-line widths of the cells of the columns of several lines, row by row (-1: not
     // measured yet); emptied with the rows and when the font changes.
     QList<int> naturalWidths_;
+    int fitFrom_ = 0, fitTo_ = -1;  // rows still to fit on later turns
+    bool fitQueued_ = false;
     QString actionSymbol_;
     QColor actionColour_;
     // The row whose action symbol the left button went down on: the release acts

@@ -43,6 +43,8 @@ protected:
         ASSERT_TRUE(dataDir.isValid());
         standin::ServerOptions options = standin::demoOptions(dataDir.path().toStdString());
         options.testControls = true;
+        options.growClients = growClients;
+        options.growBills = growBills;
         server = std::make_unique<standin::StandinServer>(options);
         server->start();
         const QString url = QStringLiteral("http://127.0.0.1:%1").arg(server->port());
@@ -212,6 +214,9 @@ protected:
             << path.toStdString() << ": " << reply->errorString().toStdString() << " " << reply->readAll().toStdString();
     }
 
+    // A big shop: the demo grown to this many clients and bills before the server starts (set
+    // before SetUp).
+    int growClients = 0, growBills = 0;
     QTemporaryDir dataDir;  // the demo's data folder
     std::unique_ptr<standin::StandinServer> server;
     std::unique_ptr<app::MyApp> frame;

@@ -123,7 +123,9 @@ void ScriptedServer::respond(QTcpSocket* s, const RecordedRequest& req) {
         }
         QByteArray head = "HTTP/1.1 " + QByteArray::number(a.status) + " X\r\nContent-Type: " + a.contentType;
         head += a.noLength ? QByteArray("\r\nConnection: close\r\n\r\n")
-                           : "\r\nContent-Length: " + QByteArray::number(a.body.size()) + "\r\nConnection: keep-alive\r\n\r\n";
+                           : "\r\nContent-Length: " +
+                                 QByteArray::number(a.declaredLength >= 0 ? a.declaredLength : a.body.size()) +
+                                 "\r\nConnection: keep-alive\r\n\r\n";
         sock->write(head);
         lastAnswerAt_.insert(sock, clock_.elapsed());
         if (a.cutAfter >= 0) {

@@ -35,6 +35,7 @@ struct Answer {
     bool noLength = false; // no Content-Length: the body ends when the connection closes
     bool held = false;     // answered only when the test calls release(path): "answers late" without a clock
     int cutAfter = -1;     // >= 0: the head and this many bytes of the body, then the connection closed
+    qint64 declaredLength = -1;  // >= 0: the head declares this Content-Length whatever the body holds
 
     static Answer json(const QByteArray& body, int status = 200) { Answer a; a.body = body; a.status = status; return a; }
     static Answer closed() { Answer a; a.close = true; return a; }
@@ -42,6 +43,9 @@ struct Answer {
     // An answer that begins (status, headers, `bytes` of `body`) and is cut off there.
     static Answer cut(const QByteArray& body, int bytes) { Answer a = json(body); a.cutAfter = bytes; return a; }
     Answer heldBack() const { Answer a = *this; a.held = true; return a; }
+    // An answer whose head declares `length` bytes and then sends only the start of a JSON object:
+    // a program that takes no answer that long stops reading at its head.
+    static Answer declaring(qint64 length) { Answer a = json("{"); a.declaredLength = length; return a; }
 };
 
 // The request limit for a case whose answer never comes (Answer::silent).

@@ -93,6 +93,19 @@ TEST(SafeNet, ClassifiesFailuresByEachProfile) {
     EXPECT_EQ(SafeNet::friendlyNetworkMessage(SafeNet::unexpectedAnswer()), SafeNet::kOtherText);
 }
 
+TEST(SafeNet, AnAnswerAboveItsCapSaysSoWhereTheProfileShowsAWholeList) {
+    ApiResult r = failure(ApiFailure::Other, "Answer larger than 134217728 bytes");
+    r.tooLarge = true;
+    const QString tooLarge = QStringLiteral("This list is too large to show here. Narrow the search.");
+    EXPECT_EQ(SafeNet::friendlyNetworkMessage(r, app::FailureProfile::standardList()), tooLarge);
+    EXPECT_EQ(SafeNet::friendlyNetworkMessage(r, app::FailureProfile::clientList()), tooLarge);
+    EXPECT_EQ(SafeNet::friendlyNetworkMessage(r, app::FailureProfile::forList(app::FailureProfile::payments())),
+              tooLarge);
+    // A record or a look-up keeps the general text.
+    EXPECT_EQ(SafeNet::friendlyNetworkMessage(r, app::FailureProfile::standard()), SafeNet::kOtherText);
+    EXPECT_EQ(SafeNet::friendlyNetworkMessage(r, app::FailureProfile::payments()), SafeNet::kOtherText);
+}
+
 TEST(SafeNet, SanitizesServerMessagesByEachProfile) {
     const QString clientsEmpty = QStringLiteral("Unable to fetch clients right now.");
     const QString clientsTechnical = QStringLiteral("Unable to fetch clients right now. Please try again.");

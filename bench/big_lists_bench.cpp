@@ -1,0 +1,483 @@
+// A big shop's whole lists: the All Clients table and the All Bills tab opened against the
+// stand-in grown to N clients and N bills (`standin-server --grow N,N`), at 1,000, 10,000 and
+// 100,000 rows (or the sizes given as arguments). Each figure runs in a child process of its own,
+// so that its peak memory (ru_maxrss) is its own:
+//   project: the screen in the program's frame, from its building to its first rows painted
+//            through the event loop; All Bills also to every card listed; and the longest the
+//            event loop waited meanwhile (a 5 ms timer's largest gap: how long the UI was stuck);
+//   anchor:  the same request through bare httplib, QJsonDocument over the answer, its first ten
+//            rows in a QStandardItemModel under a QTableView, painted.
+// Project and anchor run in turns (BENCH_RUNS pairs, 5 unless set); each row gives both medians,
+// the median of the pair ratios with the least and greatest, both peaks and the machine's load.
+// The last lines say how each figure grows from one size to the next (10x the rows).
+#include <sys/wait.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardItemModel>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <httplib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+
+#include "engine/engine.h"
+#include "fake_plugins.h"
+#include "manage_clients/client_table_screen.h"
+#include "manage_clients/client_table_state.h"
+#include "reports/report_frame.h"
+#include "reports/report_summary.h"
+#include "reports/reports_screen.h"
+#include "search/all_bills_search.h"
+#include "search/search_kit.h"
+#include "search/search_screen.h"
+#include "shell/animated_gradient_button.h"
+#include "shell/api_client.h"
+#include "shell/my_app.h"
+#include "shell/navigator.h"
+#include "shell/theme.h"
+#include "side_by_side.h"
+#include "test_env.h"
+#include "ui/row_table.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+bool wait(const std::function<bool()>& done) { return testsupport::waitUntil(done, 300s); }
+
+// Counts the paints of a widget that `counts` lets count.
+class PaintWatch : public QObject {
+public:
+    PaintWatch(QWidget* widget, std::function<bool()> counts) : QObject(widget), counts_(std::move(counts)) {
+        widget->installEventFilter(this);
+    }
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint && counts_()) ++paints;
+        return false;
+    }
+
+private:
+    std::function<bool()> counts_;
+};
+
+// The main thread's CPU time in milliseconds.
+double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// The longest gap between turns of a 5 ms timer: how long the event loop could not turn, in
+// wall time and in the main thread's own CPU time over that gap (the work that held the loop,
+// whatever the machine's load).
+class LoopGaps : public QObject {
+public:
+    LoopGaps() {
+        static const bool print = qEnvironmentVariable("BENCH_STALLS") == QLatin1String("1");
+        const double start = sbs::nowMs();
+        connect(&tick_, &QTimer::timeout, this, [this, start] {
+            const double now = sbs::nowMs(), cpu = threadCpuMs();
+            if (last_ > 0) {
+                longest = std::max(longest, now - last_);
+                longestCpu = std::max(longestCpu, cpu - lastCpu_);
+            }
+            // BENCH_STALLS=1: each stall over 50 ms, with when it ended, on stderr.
+            if (print && last_ > 0 && now - last_ > 50)
+                std::fprintf(stderr, "stall %.0f ms (cpu %.0f ms) ending at %.0f ms\n", now - last_, cpu - lastCpu_,
+                             now - start);
+            last_ = now;
+            lastCpu_ = cpu;
+        });
+        tick_.start(5);
+    }
+    double longest = 0, longestCpu = 0;
+
+private:
+    QTimer tick_;
+    double last_ = 0, lastCpu_ = 0;
+};
+
+struct Figure {
+    double ms = -1, allMs = -1, gapMs = -1, peakMb = 0;
+    double cpuMs = -1, gapCpuMs = -1;  // the main thread's CPU time to the first rows; its longest stall
+};
+
+// ---- the child: one figure ----
+
+const QString kBranch = QStringLiteral("BR01");
+
+Figure clientsOnce() {
+    Figure f;
+    LoopGaps gaps;
+    const double t0 = sbs::nowMs(), c0 = threadCpuMs();
+    auto frame =
+        std::make_unique<app::MyApp>([] { return new app::ClientTableScreen(kBranch, QStringLiteral("Premium")); });
+    frame->resize(1280, 720);
+    auto* s = frame->navigator()->topAs<app::ClientTableScreen>();
+    if (!s) return f;
+    const auto* watch = new PaintWatch(s->table()->viewport(), [s] {
+        return !s->state()->loading() && s->shownView() == 2 && s->table()->rowCount() > 0;
+    });
+    frame->show();
+    if (!wait([watch] { return watch->paints > 0; })) return f;
+    f.ms = f.allMs = sbs::nowMs() - t0;
+    f.cpuMs = threadCpuMs() - c0;
+    f.gapMs = gaps.longest;
+    f.gapCpuMs = gaps.longestCpu;
+    return f;
+}
+
+Figure billsOnce() {
+    Figure f;
+    LoopGaps gaps;
+    const double t0 = sbs::nowMs(), c0 = threadCpuMs();
+    auto frame = std::make_unique<app::MyApp>([] {
+        return new app::SearchScreen(QStringLiteral("1001"), kBranch, QStringLiteral("Owner"), QStringLiteral("Owner"));
+    });
+    frame->resize(1280, 720);
+    frame->show();
+    auto* hub = frame->navigator()->topAs<app::SearchScreen>();
+    app::AllBillSearchScreen* all = nullptr;
+    if (!hub || !wait([&] { return (all = qobject_cast<app::AllBillSearchScreen*>(hub->currentPage())) != nullptr; }))
+        return f;
+    const auto* watch = new PaintWatch(all->cards()->viewport(), [all] { return all->cards()->count() > 0; });
+    if (!wait([watch] { return watch->paints > 0; })) return f;
+    f.ms = sbs::nowMs() - t0;
+    f.cpuMs = threadCpuMs() - c0;
+    if (!wait([all] { return !all->state()->_loading && all->state()->_shown.size() == all->cards()->count(); }))
+        return f;
+    f.allMs = sbs::nowMs() - t0;
+    f.gapMs = gaps.longest;
+    f.gapCpuMs = gaps.longestCpu;
+    return f;
+}
+
+// The Summary report of the last seven days: "Show" pressed to its first rows painted, then to
+// its table holding every row.
+Figure summaryOnce() {
+    Figure f;
+    auto frame = std::make_unique<app::MyApp>([] {
+        return new app::ReportsScreen(QStringLiteral("1001"), kBranch, QStringLiteral("Premium"),
+                                      QStringLiteral("Owner"));
+    });
+    frame->resize(1280, 720);
+    frame->show();
+    auto* hub = frame->navigator()->topAs<app::ReportsScreen>();
+    app::ReportFrame* report = nullptr;
+    if (!hub || !wait([&] {
+            report = qobject_cast<app::ReportFrame*>(hub->currentPage());
+            return report && report->showButton()->isVisible();
+        }))
+        return f;
+    report->state()->setFromDate(QDateTime(QDate::currentDate().addDays(-6), QTime(0, 0)));
+    const auto* watch =
+        new PaintWatch(report->table()->viewport(), [report] { return report->table()->rowCount() > 0; });
+    LoopGaps gaps;
+    const double t0 = sbs::nowMs(), c0 = threadCpuMs();
+    report->showButton()->click();
+    if (!wait([&] { return watch->paints > 0 || !report->state()->errorMessage().isEmpty(); }) ||
+        report->table()->rowCount() == 0)
+        return f;
+    f.ms = sbs::nowMs() - t0;
+    f.cpuMs = threadCpuMs() - c0;
+    if (!wait([&] {
+            return !report->state()->isLoading() && report->table()->rowCount() == int(report->state()->rows().size());
+        }))
+        return f;
+    f.allMs = sbs::nowMs() - t0;
+    f.gapMs = gaps.longest;
+    f.gapCpuMs = gaps.longestCpu;
+    return f;
+}
+
+// The anchor: bare httplib, QJsonDocument, the first ten rows of the list in a table, painted.
+enum class Rows { Clients, AllBills, Report };
+
+Figure bareOnce(const std::string& url, const std::string& path, const std::string& form, Rows kind) {
+    Figure f;
+    const double t0 = sbs::nowMs(), c0 = threadCpuMs();
+    httplib::Client client(url);
+    client.set_read_timeout(300, 0);
+    const auto answer = client.Post(path, form, "application/x-www-form-urlencoded");
+    if (!answer || answer->status != 200) return f;
+    const QJsonObject top = QJsonDocument::fromJson(QByteArray::fromStdString(answer->body)).object();
+    const QJsonArray rows = kind == Rows::AllBills
+                                ? top.value(QStringLiteral("data")).toObject().value(QStringLiteral("bills")).toArray()
+                            : kind == Rows::Report ? top.value(QStringLiteral("bills")).toArray()
+                                                   : top.value(QStringLiteral("data")).toArray();
+    const QStringList keys =
+        kind == Rows::Clients
+            ? QStringList{QStringLiteral("c_name"), QStringLiteral("c_mobileno1"), QStringLiteral("c_email")}
+            : QStringList{QStringLiteral("bill_no"), QStringLiteral("grand_amt"), QStringLiteral("bill_date")};
+    QStandardItemModel model(0, int(keys.size()));
+    for (int i = 0; i < 10 && i < rows.size(); ++i) {
+        const QJsonObject o = rows.at(i).toObject();
+        QList<QStandardItem*> cells;
+        for (const QString& k : keys) cells << new QStandardItem(o.value(k).toString());
+        model.appendRow(cells);
+    }
+    QTableView view;
+    view.setModel(&model);
+    view.resize(1280, 720);
+    const auto* watch = new PaintWatch(view.viewport(), [] { return true; });
+    view.show();
+    if (!wait([watch] { return watch->paints > 0; }) || model.rowCount() == 0) return f;
+    f.ms = f.allMs = sbs::nowMs() - t0;
+    f.cpuMs = threadCpuMs() - c0;
+    return f;
+}
+
+// An empty frame shown and painted: what any child holds before a list.
+Figure noneOnce() {
+    Figure f;
+    const double t0 = sbs::nowMs();
+    auto frame = std::make_unique<app::MyApp>([] { return new QWidget; });
+    frame->resize(1280, 720);
+    const auto* watch = new PaintWatch(frame.get(), [] { return true; });
+    frame->show();
+    if (!wait([watch] { return watch->paints > 0; })) return f;
+    f.ms = f.allMs = sbs::nowMs() - t0;
+    return f;
+}
+
+// The Summary report's request for the last seven days with its choices at their start.
+std::string summaryForm() {
+    app::FormFields f{{QStringLiteral("branch_code"), kBranch},
+                      {QStringLiteral("fromDate"), QDate::currentDate().addDays(-6).toString(Qt::ISODate)},
+                      {QStringLiteral("toDate"), QDate::currentDate().toString(Qt::ISODate)}};
+    for (const app::ReportChoice& c : app::ReportSummaryScreen::spec().choices) f.append({c.key, c.initial});
+    return app::ApiClient::encodeForm(f).toStdString();
+}
+
+std::string kBillsForm() {
+    app::AllBillSearchScreenState probe(
+        {QStringLiteral("1001"), kBranch, QStringLiteral("Owner"), QStringLiteral("Owner")});
+    return app::ApiClient::encodeForm(probe.requestFields()).toStdString();
+}
+
+int childMain(int argc, char** argv, const std::string& figure, const std::string& url) {
+    // Settings and files of the screens stay in a private HOME.
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/pellomar-bench-XXXXXX"));
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true);
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    int qtArgc = 1;
+    QApplication qapp(qtArgc, argv);
+    (void)argc;
+    QApplication::setApplicationName(QStringLiteral("pellomar"));
+    QApplication::setOrganizationName(QStringLiteral("Quenbys"));
+    app::theme::apply(qapp);
+    engine::EngineProject project;
+    project.assetsPath = QStringLiteral(PELLOMAR_SOURCE_DIR);
+    engine::Engine eng(project);
+    testsupport::FakePlugins::instance().install(&eng);
+    testsupport::resetAppState();
+    testsupport::useServer(QString::fromStdString(url));
+    app::ClientTableScreen::setExportDelayForTesting(0);
+    app::AllBillSearchScreen::setShowButtonDelayForTesting(0);
+    // The program's own limits (25 s, 30 s) stand; a loaded machine with 100,000 rows may need more.
+    app::ClientTableScreenState::setLimitForTesting(300000);
+    app::AllBillSearchScreenState::setRequestLimitForTesting(300s);
+    app::ReportState::setLimitForTesting(300s);
+    app::ReportState::setShowDelayForTesting(0);
+
+    Figure f;
+    if (figure == "clients")
+        f = clientsOnce();
+    else if (figure == "bills")
+        f = billsOnce();
+    else if (figure == "clients-bare")
+        f = bareOnce(url, app::ClientTableScreenState::kPath.toStdString(), "branch_code=BR01", Rows::Clients);
+    else if (figure == "bills-bare")
+        f = bareOnce(url, app::AllBillSearchScreenState::kPath.toStdString(), kBillsForm(), Rows::AllBills);
+    else if (figure == "summary")
+        f = summaryOnce();
+    else if (figure == "summary-bare")
+        f = bareOnce(url, app::ReportSummaryScreen::kPath.toStdString(), summaryForm(), Rows::Report);
+    else if (figure == "none")
+        f = noneOnce();
+    // The peak of this process alone: a spawned child's ru_maxrss also counts its parent's pages
+    // from before the exec.
+    double peakKb = 0;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:")) peakKb = line.mid(6).trimmed().split(' ').value(0).toDouble();
+    std::printf("%.2f %.2f %.2f %.1f %.2f %.2f\n", f.ms, f.allMs, f.gapMs, peakKb / 1024.0, f.cpuMs, f.gapCpuMs);
+    std::fflush(stdout);
+    app::ApiClient::instance().shutDown();
+    return f.ms >= 0 ? 0 : 1;
+}
+
+// ---- the parent ----
+
+Figure child(const char* self, const std::string& figure, const std::string& url) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    char* argv[] = {const_cast<char*>(self), const_cast<char*>("--one"), const_cast<char*>(figure.c_str()),
+                    const_cast<char*>(url.c_str()), nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, self, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (spawned != 0) {
+        close(fds[0]);
+        return {};
+    }
+    std::string out;
+    char buf[256];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, size_t(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    Figure f;
+    if (std::sscanf(out.c_str(), "%lf %lf %lf %lf %lf %lf", &f.ms, &f.allMs, &f.gapMs, &f.peakMb, &f.cpuMs,
+                    &f.gapCpuMs) != 6 ||
+        status != 0)
+        return {};
+    return f;
+}
+
+double loadAverage() {
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly)) return -1;
+    return file.readAll().split(' ').value(0).toDouble();
+}
+
+double lowest(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+double highest(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+
+struct Row {
+    double projectMs = 0, allMs = 0, gapMs = 0, anchorMs = 0, projectMb = 0, anchorMb = 0;
+    double projectCpuMs = 0, anchorCpuMs = 0, gapCpuMs = 0;
+};
+
+// The project's figure and its anchor in turns.
+std::optional<Row> pairs(const char* self, const std::string& list, const std::string& url, int rows, int runs) {
+    std::vector<double> p, all, gap, a, pm, am, pc, ac, gc, ratios, cpuRatios, loads;
+    for (int i = 0; i < runs; ++i) {
+        loads.push_back(loadAverage());
+        const Figure fp = child(self, list, url);
+        const Figure fa = child(self, list + "-bare", url);
+        if (fp.ms < 0 || fa.ms < 0) return std::nullopt;
+        p.push_back(fp.ms), all.push_back(fp.allMs), gap.push_back(fp.gapMs), a.push_back(fa.ms);
+        pm.push_back(fp.peakMb), am.push_back(fa.peakMb), ratios.push_back(fp.ms / fa.ms);
+        pc.push_back(fp.cpuMs), ac.push_back(fa.cpuMs), gc.push_back(fp.gapCpuMs),
+            cpuRatios.push_back(fp.cpuMs / fa.cpuMs);
+        if (const char* each = std::getenv("BENCH_PAIRS"); each && std::string(each) == "1")
+            std::printf(
+                "PAIR %s %d: project %.1f ms (cpu %.1f, all %.1f, longest stall %.1f, cpu %.1f, peak %.1f MB), "
+                "anchor %.1f ms (cpu %.1f, peak %.1f MB)\n",
+                list.c_str(), i + 1, fp.ms, fp.cpuMs, fp.allMs, fp.gapMs, fp.gapCpuMs, fp.peakMb, fa.ms, fa.cpuMs,
+                fa.peakMb);
+    }
+    Row r{sbs::median(p),  sbs::median(all), sbs::median(gap), sbs::median(a), sbs::median(pm),
+          sbs::median(am), sbs::median(pc),  sbs::median(ac),  sbs::median(gc)};
+    const std::string everyRow = list != "clients" ? " (every row listed " + std::to_string(int(r.allMs)) + " ms)" : "";
+    std::printf(
+        "ROW %s_%d: first rows %.1f ms (min %.1f, max %.1f)%s, main thread %.1f ms cpu, longest stall %.1f ms "
+        "(%.1f ms cpu), peak %.1f MB; anchor %.1f ms, %.1f ms cpu, peak %.1f MB; ratio %.2f (pair ratios: min "
+        "%.2f, max %.2f, %d pairs), main thread cpu ratio %.2f; load %.1f-%.1f\n",
+        list.c_str(), rows, r.projectMs, lowest(p), highest(p), everyRow.c_str(), r.projectCpuMs, r.gapMs, r.gapCpuMs,
+        r.projectMb, r.anchorMs, r.anchorCpuMs, r.anchorMb, sbs::median(ratios), lowest(ratios), highest(ratios),
+        int(ratios.size()), sbs::median(cpuRatios), lowest(loads), highest(loads));
+    std::fflush(stdout);
+    return r;
+}
+
+std::string postBody(const std::string& url, const std::string& path, const std::string& form) {
+    httplib::Client client(url);
+    client.set_read_timeout(300, 0);
+    const auto r = client.Post(path, form, "application/x-www-form-urlencoded");
+    return r && r->status == 200 ? r->body : std::string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 4 && std::string(argv[1]) == "--one") return childMain(argc, argv, argv[2], argv[3]);
+
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        if (std::atoi(argv[i]) > 0) sizes.push_back(std::atoi(argv[i]));
+    if (sizes.empty()) sizes = {1000, 10000, 100000};
+    const int runs = sbs::runs(5);
+    std::map<std::string, std::vector<std::pair<int, Row>>> grown;
+    QTemporaryDir dir;
+    for (const int n : sizes) {
+        // A fresh shop grown to n clients and n bills, then the stand-in started on it as the benches start it.
+        const std::string db = dir.filePath(QStringLiteral("shop_%1.db").arg(n)).toStdString();
+        const std::string grow = std::to_string(n) + "," + std::to_string(n);
+        const double s0 = sbs::nowMs();
+        {
+            sbs::Child seed({STANDIN_SERVER, "--port", "0", "--db", db, "--seed", "demo", "--grow", grow});
+            if (sbs::startStandin(seed, 600000).empty()) {
+                std::fprintf(stderr, "the stand-in did not start with %d rows\n", n);
+                return 1;
+            }
+        }
+        const double seedMs = sbs::nowMs() - s0;
+        sbs::Child server({STANDIN_SERVER, "--port", "0", "--db", db});
+        const std::string url = sbs::startStandin(server);
+        if (url.empty()) return 1;
+        double answerMs[2] = {0, 0};
+        size_t answerBytes[2] = {0, 0};
+        const std::string paths[2] = {app::ClientTableScreenState::kPath.toStdString(),
+                                      app::AllBillSearchScreenState::kPath.toStdString()};
+        // The tab's first search, as it sends it.
+        const std::string forms[2] = {"branch_code=BR01", kBillsForm()};
+        for (int k = 0; k < 2; ++k) {
+            const double t = sbs::nowMs();
+            answerBytes[k] = postBody(url, paths[k], forms[k]).size();
+            answerMs[k] = sbs::nowMs() - t;
+        }
+        std::printf(
+            "SHOP %d clients and %d bills: grown and started in %.0f ms; the stand-in answers the client list "
+            "(%.1f MB) in %.0f ms, All Bills (%.1f MB) in %.0f ms\n",
+            n, n, seedMs, answerBytes[0] / 1e6, answerMs[0], answerBytes[1] / 1e6, answerMs[1]);
+        std::fflush(stdout);
+        if (n == sizes.front()) {
+            const Figure base = child(argv[0], "none", url);
+            std::printf("BASE an empty frame painted: %.1f ms, peak %.1f MB\n", base.ms, base.peakMb);
+        }
+        for (const std::string list : {"clients", "bills", "summary"}) {
+            const auto row = pairs(argv[0], list, url, n, runs);
+            if (!row) {
+                std::fprintf(stderr, "%s did not open with %d rows\n", list.c_str(), n);
+                return 1;
+            }
+            grown[list].emplace_back(n, *row);
+        }
+    }
+    // How each figure grows from one size to the next.
+    for (const auto& [list, rows] : grown)
+        for (size_t i = 1; i < rows.size(); ++i) {
+            const auto& [n0, a] = rows[i - 1];
+            const auto& [n1, b] = rows[i];
+            std::printf(
+                "GROWTH %s %d -> %d rows (x%.0f): first rows x%.2f (main thread cpu x%.2f), anchor x%.2f "
+                "(cpu x%.2f), peak +%.1f MB (anchor +%.1f MB)\n",
+                list.c_str(), n0, n1, double(n1) / n0, b.projectMs / a.projectMs, b.projectCpuMs / a.projectCpuMs,
+                b.anchorMs / a.anchorMs, b.anchorCpuMs / a.anchorCpuMs, b.projectMb - a.projectMb,
+                b.anchorMb - a.anchorMb);
+        }
+    return 0;
+}
