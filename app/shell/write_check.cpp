@@ -57,31 +57,6 @@ QCoro::Task<WriteFound> WriteCheck::settle(QPointer<QObject> owner, Post post) {
     co_return WriteFound::Unknown;
 }
 
-QCoro::Task<WriteFound> WriteCheck::settle(QPointer<QObject> owner, Post post, Probe probe, bool quietNotSaved) {
-    if (!probe) co_return co_await settle(owner, post);
-    const bool network = co_await Connectivity::hasNetworkNow();
-    if (!owner) co_return WriteFound::Unknown;
-    post(Notice{QString(), network ? kCheckingText : kNoInternetText, NoticeKind::warning});
-    // A write can reach the server after the time limit: "not saved" needs
-    // absent reads spread over a pause, not one read at the limit.
-    int absent = 0;
-    for (int read = 0; read < kMostReads; ++read) {
-        if (read > 0) {
-            co_await pause(gSpacing);
-            if (!owner) co_return WriteFound::Unknown;
-        }
-        const std::optional<bool> found = co_await probe();
-        if (!owner) co_return WriteFound::Unknown;
-        if (found && *found) co_return WriteFound::Saved;
-        if (found && ++absent >= kAgreeingReads) {
-            if (!quietNotSaved) post(Notice{QString(), kNotSavedText, NoticeKind::warning});
-            co_return WriteFound::NotSaved;
-        }
-    }
-    post(Notice{QString(), kStillUnknownText, NoticeKind::failure});
-    co_return WriteFound::Unknown;
-}
-
 QString WriteGate::keyOf(const FormFields& fields, const QStringList& ignoring) {
     QString key;
     for (const auto& [name, value] : fields) {
@@ -91,43 +66,6 @@ QString WriteGate::keyOf(const FormFields& fields, const QStringList& ignoring) 
                QLatin1Char(':') + value;
     }
     return key;
-}
-
-QCoro::Task<WriteGate::Outcome> WriteGate::send(QPointer<QObject> owner, WriteCheck::Post post, QString key,
-                                                 WriteCheck::Probe probe, Send send) {
-    if (pending_ && pending_->key != key) pending_.reset();
-    if (pending_) {
-        // Settle the earlier send of this write before sending it again.
-        const WriteCheck::Probe earlier = pending_->probe;
-        WriteFound found = WriteFound::Unknown;
-        if (pending_->found == WriteFound::Unknown) {
-            found = co_await WriteCheck::settle(owner, post, earlier, true);
-        } else {
-            const std::optional<bool> seen = co_await earlier();
-            if (!owner) co_return Outcome{};
-            found = !seen ? WriteFound::Unknown : *seen ? WriteFound::Saved : WriteFound::NotSaved;
-            if (found == WriteFound::Unknown) post(Notice{QString(), WriteCheck::kStillUnknownText, NoticeKind::failure});
-        }
-        if (!owner) co_return Outcome{};
-        if (found == WriteFound::Saved) {
-            pending_.reset();
-            co_return Outcome{ApiResult{}, WriteFound::Saved};
-        }
-        if (found == WriteFound::Unknown) {
-            pending_->found = WriteFound::Unknown;
-            co_return Outcome{ApiResult{}, WriteFound::Unknown};
-        }
-        pending_.reset();  // absent, as reads spread over time agree: send it
-    }
-    Outcome out;
-    out.sent = true;
-    out.result = co_await send();
-    if (!owner) co_return out;
-    if (!WriteCheck::lost(out.result)) co_return out;
-    out.found = co_await WriteCheck::settle(owner, post, probe);
-    if (!owner) co_return out;
-    if (probe && *out.found != WriteFound::Saved) pending_ = Pending{key, probe, *out.found};
-    co_return out;
 }
 
 // ---------------------------------------------------------------------------

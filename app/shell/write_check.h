@@ -48,18 +48,9 @@ public:
     using Probe = std::function<QCoro::Task<std::optional<bool>>()>;
     using Post = std::function<void(const Notice&)>;
 
-    // Posts the checking notice ("No internet connection" instead while the
-    // connectivity check says the network is down), then runs `probe` a
-    // spacing apart: Saved on the first read that finds the write; NotSaved
-    // only once kAgreeingReads reads found it absent (a write that reached
-    // the server after the time limit shows in a later read); Unknown after
-    // kMostReads reads without that. Posts "not saved" (unless `quietNotSaved`)
-    // or "could not find out"; nothing for Saved (the caller shows its own
-    // success). Returns Unknown at once when `owner` goes away. Without a
-    // probe it says at once that it could not find out, as the overload below.
-    static QCoro::Task<WriteFound> settle(QPointer<QObject> owner, Post post, Probe probe, bool quietNotSaved = false);
+    // Reads found absent, past a write's time, before it is "not saved"; as
+    // many reads with no answer leave it unknown.
     static constexpr int kAgreeingReads = 3;
-    static constexpr int kMostReads = 6;
 
     // A write no read of the program shows (a picture upload, a registration,
     // a suggestion, a password): says at once that it could not find out (after
@@ -74,11 +65,9 @@ public:
     static void setUnsettledWindowForTesting(std::optional<std::chrono::milliseconds> window);
 };
 
-// One action's writes across presses. A write whose outcome was left unknown
-// or "not saved" is remembered with its check; the next press of the same
-// write settles it before anything is sent again: a write that has appeared
-// on the server since counts as saved and is never sent twice. A state keeps
-// one gate per action, for as long as the action's screen lives.
+// Every request that changes data goes through here. A write whose answer is
+// lost stays in doubt, held by what it changes, until a check settles it: a
+// later write to the same thing, from any screen, is never sent before then.
 class WriteGate {
 public:
     using Send = std::function<QCoro::Task<ApiResult>()>;
@@ -140,34 +129,9 @@ public:
     // Drops every unsettled write (between tests).
     static void clearForTesting();
 
-    // Sends the write named `key` through `send`, unless an unsettled earlier
-    // send of the same key must be settled first:
-    //  - left unknown: the whole check runs again (its notice shown); found,
-    //    it is Saved and nothing is sent; still unknown, nothing is sent;
-    //  - left "not saved": one read first; found, Saved and nothing is sent;
-    //    no answer, "could not find out" and nothing is sent.
-    // An answer that is lost (`WriteCheck::lost`) is settled with `probe`
-    // (without a probe: "could not find out", and the gate remembers nothing,
-    // since nothing could ever tell). A press with another key forgets the
-    // earlier write: the user has changed what is sent.
-    QCoro::Task<Outcome> send(QPointer<QObject> owner, WriteCheck::Post post, QString key, WriteCheck::Probe probe,
-                              Send send);
-
     // A key of a form's fields, leaving out those that differ between two
     // sends of the same write (a time of sending, say).
     static QString keyOf(const FormFields& fields, const QStringList& ignoring = {});
-
-    // True while an earlier send is unsettled.
-    bool pending() const { return pending_.has_value(); }
-    void forget() { pending_.reset(); }
-
-private:
-    struct Pending {
-        QString key;
-        WriteCheck::Probe probe;
-        WriteFound found;
-    };
-    std::optional<Pending> pending_;
 };
 
 }  // namespace app

@@ -36,47 +36,6 @@ ApiResult timedOut() { return ApiResult::failed(ApiFailure::Timeout, QStringLite
 QCoro::Task<ApiResult> give(ApiResult r) { co_return r; }
 QCoro::Task<std::optional<bool>> read(std::optional<bool> v) { co_return v; }
 
-// A write and the server behind it: each send answers the next of `sends`,
-// each read of the check the next of `reads` (none: the read got no answer).
-struct Server {
-    std::deque<ApiResult> sends;
-    std::deque<std::optional<bool>> reads;
-    int sent = 0;
-    int readsMade = 0;
-    QStringList said;
-
-    WriteGate::Send send() {
-        return [this] {
-            ++sent;
-            ApiResult r = sends.empty() ? answer(200, "{\"status\":\"success\"}") : sends.front();
-            if (!sends.empty()) sends.pop_front();
-            return give(r);
-        };
-    }
-    WriteCheck::Probe probe() {
-        return [this] {
-            ++readsMade;
-            std::optional<bool> v = reads.empty() ? std::optional<bool>() : reads.front();
-            if (!reads.empty()) reads.pop_front();
-            return read(v);
-        };
-    }
-    WriteCheck::Post post() {
-        return [this](const app::Notice& n) { said << n.message; };
-    }
-};
-
-class WriteGateTest : public ::testing::Test {
-protected:
-    void SetUp() override { WriteCheck::setSpacingForTesting(1ms); }
-    void TearDown() override { WriteCheck::setSpacingForTesting(2500ms); }
-
-    WriteGate::Outcome press(WriteGate& gate, Server& s, const QString& key = QStringLiteral("line=Shirt")) {
-        return testsupport::run(gate.send(QPointer<QObject>(&owner), s.post(), key, s.probe(), s.send()));
-    }
-    QObject owner;
-};
-
 }  // namespace
 
 // Which answers leave a write's outcome unknown: no readable answer, or a 2xx
@@ -107,94 +66,6 @@ TEST(WriteCheckLost, OnlyAnswersThatSayNothingOfTheOutcome) {
          }(), true},
     };
     for (const Case& c : cases) EXPECT_EQ(WriteCheck::lost(c.result), c.lost) << c.name;
-}
-
-// "Not saved" needs reads spread over a pause to agree: a write that reaches
-// the server after the time limit shows in a later read.
-TEST_F(WriteGateTest, NotSavedOnlyWhenSpreadReadsAgree) {
-    struct Case {
-        const char* name;
-        std::deque<std::optional<bool>> reads;
-        WriteFound found;
-        int readsMade;
-    } const cases[] = {
-        {"lands after the first read", {false, false, true}, WriteFound::Saved, 3},
-        {"absent three times", {false, false, false, true}, WriteFound::NotSaved, 3},
-        {"unanswered reads between", {false, std::nullopt, false, std::nullopt, false}, WriteFound::NotSaved, 5},
-        {"never answered", {}, WriteFound::Unknown, WriteCheck::kMostReads},
-        {"found at once", {true}, WriteFound::Saved, 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Server s{{timedOut()}, c.reads};
-        WriteGate gate;
-        const WriteGate::Outcome o = press(gate, s);
-        ASSERT_TRUE(o.found.has_value());
-        EXPECT_EQ(*o.found, c.found);
-        EXPECT_EQ(s.readsMade, c.readsMade);
-        EXPECT_EQ(s.sent, 1);
-        EXPECT_EQ(s.said.contains(WriteCheck::kNotSavedText), c.found == WriteFound::NotSaved);
-    }
-}
-
-// The next press of a write left unsettled settles it before anything is sent:
-// one that has appeared since is saved and never sent twice.
-TEST_F(WriteGateTest, APressAgainSettlesTheEarlierSendFirst) {
-    struct Case {
-        const char* name;
-        std::deque<std::optional<bool>> firstReads;  // the check after the lost answer
-        std::deque<std::optional<bool>> nextReads;   // the reads of the second press
-        QString secondKey;
-        std::optional<WriteFound> second;  // none: the second press sent the write
-        int sent;
-        bool checkingShownAgain;
-    } const cases[] = {
-        // Told "not saved", the write then lands late: the second press finds it.
-        {"not saved, then found", {false, false, false}, {true}, QStringLiteral("line=Shirt"), WriteFound::Saved, 1, false},
-        {"not saved, still absent", {false, false, false}, {false}, QStringLiteral("line=Shirt"), std::nullopt, 2, false},
-        {"not saved, read unanswered", {false, false, false}, {std::nullopt}, QStringLiteral("line=Shirt"), WriteFound::Unknown, 1, false},
-        // The checks got no answer: pressed again, the whole check runs first.
-        {"unknown, then found", {}, {true}, QStringLiteral("line=Shirt"), WriteFound::Saved, 1, true},
-        {"unknown, then absent", {}, {false, false, false}, QStringLiteral("line=Shirt"), std::nullopt, 2, true},
-        {"unknown, still unknown", {}, {}, QStringLiteral("line=Shirt"), WriteFound::Unknown, 1, true},
-        // Another write: the earlier one is forgotten, the new one is sent.
-        {"another write", {}, {}, QStringLiteral("line=Towel"), std::nullopt, 2, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Server s{{timedOut()}, c.firstReads};
-        WriteGate gate;
-        press(gate, s);
-        ASSERT_TRUE(gate.pending());
-        s.reads = c.nextReads;
-        s.said.clear();
-        const WriteGate::Outcome o = press(gate, s, c.secondKey);
-        EXPECT_EQ(s.sent, c.sent);
-        if (!c.second) {
-            EXPECT_FALSE(o.found.has_value());
-            EXPECT_TRUE(o.result.answered());
-            EXPECT_FALSE(gate.pending());
-            // The pre-send check does not say "not saved" before sending.
-            EXPECT_FALSE(s.said.contains(WriteCheck::kNotSavedText));
-        } else {
-            ASSERT_TRUE(o.found.has_value());
-            EXPECT_EQ(*o.found, *c.second);
-            EXPECT_EQ(gate.pending(), c.second != WriteFound::Saved);
-        }
-        EXPECT_EQ(s.said.contains(WriteCheck::kCheckingText), c.checkingShownAgain);
-        EXPECT_EQ(s.said.contains(WriteCheck::kStillUnknownText), c.second == WriteFound::Unknown);
-    }
-}
-
-// A write no read shows is never remembered: nothing could settle it.
-TEST_F(WriteGateTest, AWriteWithoutACheckIsNotHeldBack) {
-    Server s{{timedOut(), timedOut()}, {}};
-    WriteGate gate;
-    const auto o = testsupport::run(gate.send(QPointer<QObject>(&owner), s.post(), QStringLiteral("k"), nullptr, s.send()));
-    ASSERT_TRUE(o.found.has_value());
-    EXPECT_EQ(*o.found, WriteFound::Unknown);
-    EXPECT_FALSE(gate.pending());
-    EXPECT_TRUE(s.said.contains(WriteCheck::kStillUnknownText));
 }
 
 // A write to one thing on a slow server: the check goes on until the write's
@@ -389,6 +260,82 @@ TEST_F(UnsettledWriteTest, APressWhileTheWriteBeforeItIsOnItsWayWaitsForItsAnswe
         EXPECT_FALSE(WriteGate::pending(QStringLiteral("bill/BR01/7")));
         WriteGate::clearForTesting();
     }
+}
+
+// A write left "not saved" or unknown once its time is past: the next press
+// to the same thing settles it before anything is sent, so one that has
+// appeared since is saved and never sent twice.
+TEST_F(UnsettledWriteTest, APressAfterItsTimeSettlesTheEarlierWriteFirst) {
+    struct Case {
+        const char* name;
+        bool firstAnswering;  // the first check's reads: absent (not saved) or unanswered (unknown)
+        QString secondKey;
+        bool storedSince;      // the first write has appeared on the server since
+        bool secondAnswering;  // the second press's reads get answers
+        std::optional<WriteFound> second;  // none: the second press sent its write
+        int sent;
+        bool checkingShownAgain;
+    } const cases[] = {
+        {"not saved, then found", true, "a", true, true, WriteFound::Saved, 1, false},
+        {"not saved, still absent", true, "a", false, true, std::nullopt, 2, false},
+        {"not saved, read unanswered", true, "a", false, false, WriteFound::Unknown, 1, false},
+        {"not saved, other values", true, "b", false, true, std::nullopt, 2, false},
+        {"unknown, then found", false, "a", true, true, WriteFound::Saved, 1, true},
+        // The check runs again and finds it absent: said so, and sent on the next press only.
+        {"unknown, then absent", false, "a", false, true, WriteFound::NotSaved, 1, true},
+        {"unknown, still unknown", false, "a", false, false, WriteFound::Unknown, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteCheck::setUnsettledWindowForTesting(0ms);
+        Target t;
+        t.answers = {timedOut()};
+        t.answering = c.firstAnswering;
+        QObject owner;
+        QStringList said;
+        const auto first = testsupport::run(WriteGate::send(QPointer<QObject>(&owner), to(said), write(t, "a")));
+        ASSERT_TRUE(first.found.has_value());
+        ASSERT_EQ(*first.found, c.firstAnswering ? WriteFound::NotSaved : WriteFound::Unknown);
+        ASSERT_TRUE(WriteGate::pending(QStringLiteral("bill/BR01/7")));
+        t.stored = c.storedSince;
+        t.answering = c.secondAnswering;
+        said.clear();
+        const auto o = testsupport::run(WriteGate::send(QPointer<QObject>(&owner), to(said), write(t, c.secondKey)));
+        EXPECT_EQ(t.sent, c.sent);
+        if (!c.second) {
+            EXPECT_TRUE(o.sent);
+            EXPECT_FALSE(o.found.has_value());
+            EXPECT_TRUE(o.result.answered());
+            EXPECT_FALSE(WriteGate::pending(QStringLiteral("bill/BR01/7")));
+            // The look before sending does not say "not saved" before sending.
+            EXPECT_FALSE(said.contains(WriteCheck::kNotSavedText));
+        } else {
+            EXPECT_FALSE(o.sent);
+            ASSERT_TRUE(o.found.has_value());
+            EXPECT_EQ(*o.found, *c.second);
+            EXPECT_EQ(WriteGate::pending(QStringLiteral("bill/BR01/7")), c.second != WriteFound::Saved);
+        }
+        EXPECT_EQ(said.contains(WriteCheck::kCheckingText), c.checkingShownAgain);
+        EXPECT_EQ(said.contains(WriteCheck::kStillUnknownText), c.second == WriteFound::Unknown);
+        WriteGate::clearForTesting();
+    }
+}
+
+// A write no read shows is never held: nothing could settle it, so it says at
+// once that it could not find out, and a later write to the same thing goes out.
+TEST_F(UnsettledWriteTest, AWriteWithoutACheckIsNotHeldBack) {
+    Target t;
+    t.answers = {timedOut()};
+    WriteGate::Write w = write(t, "a");
+    w.probe = nullptr;
+    QObject owner;
+    QStringList said;
+    const auto o = testsupport::run(WriteGate::send(QPointer<QObject>(&owner), to(said), w));
+    ASSERT_TRUE(o.found.has_value());
+    EXPECT_EQ(*o.found, WriteFound::Unknown);
+    EXPECT_FALSE(WriteGate::pending(QStringLiteral("bill/BR01/7")));
+    EXPECT_TRUE(said.contains(WriteCheck::kStillUnknownText));
+    EXPECT_EQ(t.reads, 0);
 }
 
 TEST(WriteGateKey, LeavesOutTheFieldsThatDifferBetweenSends) {
