@@ -679,6 +679,11 @@ TEST_P(FocusMarks, EveryTabStopOfEveryScreenShowsTheMark) {
         testsupport::Answer::json(R"({"status":"success","ticket":{"ticket_id":7,"ticket_no":"TK-0007",)"
                                   R"("subject":"Printer jam","message":"Details","priority":"High","status":"New",)"
                                   R"("created_at":"2026-12-01 10:00:00"},"notes":[]})"));
+    // Two broadcasts: the carousel and its controls show.
+    server.on(dashtest::kBroadcasts,
+              testsupport::Answer::json(R"({"status":"Success","messages":[)"
+                                        R"({"id":1,"title":"T1","message":"M1","start_at":"2024-01-01 00:00:00"},)"
+                                        R"({"id":2,"title":"T2","message":"M2","start_at":"2024-01-01 00:00:00"}]})"));
     for (const dashtest::Ctx& who : {dashtest::employee(), dashtest::Ctx{}}) {  // the owner's stays for the screens
         app::MenusScreen* dash = open(who, GetParam().size);
         ASSERT_TRUE(testsupport::showActive(frame.get()));
