@@ -88,7 +88,8 @@ bool holdsTabStop(const QWidget* w) {
 }
 
 // Puts the one ring on whichever control takes the focus, and takes the Tab
-// stop from a scroll area as soon as its page shows a control of its own.
+// stop from a scroll area or a page as soon as a control of its own shows
+// inside (a page that holds the focus meanwhile gets no ring either).
 class RingKeeper : public QObject {
 public:
     static void start() {
