@@ -18,6 +18,7 @@ BillActionButton::BillActionButton(const QString& label, double entryScale, QWid
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     focusmark::keepOwnEnter(this);  // the main Enter only (keyPressEvent)
+    focusmark::ownMark(this);
     QFont f = font();
     f.setBold(true);
     f.setPixelSize(16);

@@ -681,6 +681,7 @@ public:
             setCursor(Qt::PointingHandCursor);
             // A tile that opens a picker is reached by Tab and opened by Enter or Space.
             setFocusPolicy(Qt::StrongFocus);
+            focusmark::ownMark(this);
             setAccessibleName(label);
         }
     }

@@ -21,6 +21,7 @@ AnimatedGradientButton::AnimatedGradientButton(const QString& label, std::functi
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     focusmark::keepOwnEnter(this);  // the main Enter only (keyPressEvent)
+    focusmark::ownMark(this);
     QFont f = font();
     f.setPointSize(12);  // 16 px
     f.setWeight(QFont::DemiBold);

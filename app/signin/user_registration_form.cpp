@@ -90,6 +90,7 @@ public:
         connect(this, &QAbstractButton::pressed, this, [this] { settle(); });
         connect(this, &QAbstractButton::released, this, [this] { settle(); });
         focusmark::keepOwnEnter(this);  // the main Enter only (keyPressEvent)
+        focusmark::ownMark(this);
     }
 
     void setBusy(bool busy) {

@@ -6,7 +6,10 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QTimer>
+
+#include <algorithm>
 
 #include "shell/theme.h"
 #include "ui/busy_action.h"
@@ -15,6 +18,7 @@ namespace app::focusmark {
 
 namespace {
 const char* const kOwnEnter = "ownEnterKey";
+const char* const kOwnMark = "ownFocusMark";
 
 // Remembers the widget a key press was first delivered to: a line edit that
 // moves the focus on Enter passes the key on to its parents, and then the
@@ -41,7 +45,128 @@ protected:
 };
 }  // namespace
 
-void watchKeys() { KeyOrigin::instance(); }
+namespace {
+
+// The mark over a focused control that draws none of its own: a child of the
+// control as large as it, above its other children, letting the mouse through.
+class FocusRing : public QWidget {
+public:
+    FocusRing() {
+        setObjectName(QStringLiteral("FocusRing"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const qreal radius = std::min(8.0, std::min(width(), height()) / 2.0);
+        paint(p, QRectF(rect()), radius);
+        // A light edge inside the mark keeps it seen on an amber control too.
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(255, 255, 255, 200), 1));
+        const qreal inset = kWidth + 0.5;
+        p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), std::max(0.0, radius - kWidth),
+                          std::max(0.0, radius - kWidth));
+    }
+};
+
+// A page or a box of the program's own (a screen, a tab's page, a card) as
+// against a control: it holds the focus only to read keys for its controls.
+bool plainContainer(const QWidget* w) {
+    if (w->focusProxy()) return false;
+    const QMetaObject* m = w->metaObject();
+    while (m && m->className()[0] != 'Q') m = m->superClass();  // the first of Qt's own classes
+    return m == &QWidget::staticMetaObject || m == &QFrame::staticMetaObject || m == &QStackedWidget::staticMetaObject;
+}
+
+bool holdsTabStop(const QWidget* w) {
+    if (!w) return false;
+    for (const QWidget* c : w->findChildren<QWidget*>())
+        if ((c->focusPolicy() & Qt::TabFocus) && c->isVisibleTo(w)) return true;
+    return false;
+}
+
+// Puts the one ring on whichever control takes the focus, and takes the Tab
+// stop from a scroll area or a page as soon as a control of its own shows
+// inside (a page that holds the focus meanwhile gets no ring either).
+class RingKeeper : public QObject {
+public:
+    static void start() {
+        static auto* keeper = new RingKeeper;
+        (void)keeper;
+    }
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* ev) override {
+        switch (ev->type()) {
+            case QEvent::Show:
+                if (obj->isWidgetType()) leaveTabToPage(static_cast<QWidget*>(obj));
+                break;
+            case QEvent::Resize:
+                if (obj == target_ && ring_ && ring_->parentWidget() == target_) ring_->setGeometry(target_->rect());
+                break;
+            case QEvent::ChildAdded:  // a child added later would cover the ring
+                if (obj == target_ && ring_)
+                    QTimer::singleShot(0, ring_, [ring = ring_] {
+                        if (ring) ring->raise();
+                    });
+                break;
+            default: break;
+        }
+        return false;
+    }
+
+private:
+    RingKeeper() : QObject(qApp) {
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { follow(now); });
+        qApp->installEventFilter(this);
+        follow(QApplication::focusWidget());
+    }
+
+    void follow(QWidget* now) {
+        target_ = now;
+        if (!now || now->isWindow() || drawsOwnMark(now) || (plainContainer(now) && holdsTabStop(now))) {
+            if (ring_) ring_->hide();
+            return;
+        }
+        if (!ring_) ring_ = new FocusRing;  // it goes with the control it stands on, and is made again
+        if (ring_->parentWidget() != now) ring_->setParent(now);
+        ring_->setGeometry(now->rect());
+        ring_->show();
+        ring_->raise();
+    }
+
+    // A scroll area only scrolls, and a page only holds: once a control Tab
+    // reaches shows inside, neither is a stop. The area scrolls to each
+    // control the focus enters (and gets the keys they leave); the page keeps
+    // the focus a click or the program gives it, for the keys it reads.
+    static void leaveTabToPage(QWidget* w) {
+        if (!(w->focusPolicy() & Qt::TabFocus)) return;
+        for (QWidget* p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget()) {
+            if (!(p->focusPolicy() & Qt::TabFocus)) continue;
+            if (auto* area = qobject_cast<QScrollArea*>(p)) {
+                if (area->widget() && area->widget()->isAncestorOf(w)) area->setFocusPolicy(Qt::NoFocus);
+            } else if (plainContainer(p)) {
+                p->setFocusPolicy(Qt::ClickFocus);
+            }
+        }
+    }
+
+    QPointer<QWidget> target_;
+    QPointer<FocusRing> ring_;
+};
+
+}  // namespace
+
+void watchKeys() {
+    KeyOrigin::instance();
+    RingKeeper::start();
+}
+
+void ownMark(QWidget* w) { w->setProperty(kOwnMark, true); }
+
+bool drawsOwnMark(const QWidget* w) { return w->property(kOwnMark).toBool(); }
 
 void paint(QPainter& p, const QRectF& r, qreal radius) {
     p.save();

@@ -31,8 +31,18 @@ bool keepsOwnEnter(const QWidget* w);
 // Enter or the keypad's Enter that no widget took, inside `frame`: clicks the
 // focused button as Space would. True when it did.
 bool activateFocusedButton(QWidget* frame, QKeyEvent* e);
-// Starts following key presses for activateFocusedButton (a frame calls it once).
+// Starts following key presses for activateFocusedButton, and the focus for
+// the mark (a frame calls it once): every control that has the keyboard focus
+// shows the mark, drawn over it by one ring that follows the focus, unless it
+// draws the mark itself (ownMark). A scroll area whose page holds a control
+// that takes the focus by Tab is no Tab stop of its own: Tab goes to its
+// controls, and the area scrolls to each.
 void watchKeys();
+
+// `w` draws the mark itself while it has the focus (a tile, a painted
+// button): the ring leaves it alone.
+void ownMark(QWidget* w);
+bool drawsOwnMark(const QWidget* w);
 
 // Scrolls `area` to whatever inside it takes the keyboard focus, however it
 // got there (Tab, Enter moving on, a screen's own focus request).

@@ -360,6 +360,7 @@ RowTableView::RowTableView(QList<RowColumn> columns, QWidget* parent)
     setTextElideMode(Qt::ElideRight);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
+    focusmark::ownMark(this);  // the focused row, or the whole view while no row is current
     // Tab and Shift+Tab go on to the next and previous control, as everywhere
     // else; the arrows move between the rows (a table's cell-by-cell Tab keeps
     // the keyboard inside for good).
@@ -664,11 +665,15 @@ void RowTableView::focusOutEvent(QFocusEvent* e) {
 
 void RowTableView::paintEvent(QPaintEvent* e) {
     QTableView::paintEvent(e);
-    if (!hasFocus() || !currentIndex().isValid()) return;
+    if (!hasFocus()) return;
+    QPainter p(viewport());
+    if (!currentIndex().isValid()) {
+        focusmark::paint(p, QRectF(viewport()->rect()), 4);
+        return;
+    }
     const int row = currentIndex().row();
     const QRect first = visualRect(model_->index(row, 0));
     const QRect last = visualRect(model_->index(row, model_->columnCount() - 1));
-    QPainter p(viewport());
     focusmark::paint(p, QRectF(first.united(last)), 4);
 }
 

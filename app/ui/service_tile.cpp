@@ -46,6 +46,7 @@ AnimatedServiceTile::AnimatedServiceTile(const QString& title, IconPainter icon,
     setAccessibleName(title);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    focusmark::ownMark(this);
     anim_->setEasingCurve(QEasingCurve::OutCubic);
     connect(anim_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         scale_ = v.toDouble();

@@ -38,6 +38,7 @@ WorkTypeTile::WorkTypeTile(ServiceIcon icon, QRgb colour, const QString& iconAdd
     setObjectName(QStringLiteral("WorkTypeTile"));
     setCursor(Qt::PointingHandCursor);
     focusmark::keepOwnEnter(this);  // the sheet chooses with the main Enter key only
+    focusmark::ownMark(this);
     startDetached(loadIcon(iconAddress));
 }
 

@@ -4,6 +4,7 @@
 // outside its window, is cut by its parent or shows less of its text than it
 // holds. A client's name is in Devanagari wherever a screen shows one.
 // With PELLOMAR_SHOT_DIR set, each screen is also saved as a PNG there.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
@@ -16,33 +17,35 @@
 #include "billing/bill_kind.h"
 #include "billing/bill_summary_screen.h"
 #include "dashboard_fixture.h"
+#include "focus_probe.h"
 #include "layout_check.h"
 #include "login/login_screen.h"
 #include "manage_clients/client_table_state.h"
 #include "notifications/notifications_screen.h"
+#include "payments/bill_payment_form.h"
+#include "payments/bill_payment_link_screen.h"
 #include "payments/daily_expense_tab.h"
 #include "payments/no_bill_payment_screen.h"
+#include "pdf_viewer/pdf_viewer_plugin.h"
+#include "reports/report_frame.h"
+#include "reports/reports_screen.h"
 #include "search/all_bills_search.h"
 #include "search/booking_search.h"
 #include "settings/cloth_rate_screen.h"
 #include "settings/settings_request.h"
-#include "tracking/billing_detail_screen.h"
-#include "tracking/booking_detail_screen.h"
-#include "ui/icon_button_with_badge.h"
-#include "payments/bill_payment_form.h"
-#include "payments/bill_payment_link_screen.h"
-#include "reports/report_frame.h"
-#include "ui/row_table.h"
 #include "shell/animated_gradient_button.h"
-#include "reports/reports_screen.h"
 #include "shell/json_text.h"
 #include "shell/routes.h"
 #include "shell/user_context.h"
 #include "support/manual_screen.h"
 #include "support/manual_screen_state.h"
 #include "support/support_requests.h"
-#include "pdf_viewer/pdf_viewer_plugin.h"
+#include "support/ticket_detail_page.h"
+#include "tracking/billing_detail_screen.h"
+#include "tracking/booking_detail_screen.h"
 #include "ui/area_frame.h"
+#include "ui/icon_button_with_badge.h"
+#include "ui/row_table.h"
 #include "ui/selector_sheet.h"
 
 namespace TEST_FILE_SCOPE {
@@ -543,6 +546,218 @@ TEST_P(LayoutCheck, TheBillSummaryFits) {
     checkScreen(QStringLiteral("BillSummary"), s,
                 {[&] { return summary && !summary->state()->_isLoading && summary->state()->_billItems.size() == 30; }, kClient});
 }
+
+// Every Tab stop of every screen shows where the focus is: Tab walks the whole
+// chain of each screen, each tab of a hub and each report (before and after
+// "Show") at 1280x720 for the owner and the staff, and every control the focus
+// stops on shows the focus mark while it holds the focus and not after Tab took
+// it on. A scroll area whose page holds controls of its own is no stop.
+class FocusMarks : public LayoutCheck {
+protected:
+    static QString stopName(QWidget* w) {
+        QString path;
+        for (QWidget* p = w->parentWidget(); p && path.count(QLatin1Char('/')) < 2; p = p->parentWidget())
+            if (!p->objectName().isEmpty() && !p->objectName().startsWith(QLatin1String("qt_")))
+                path.prepend(p->objectName() + QLatin1Char('/'));
+        QString text = w->accessibleName();
+        if (auto* b = qobject_cast<QAbstractButton*>(w); b && text.isEmpty()) text = b->text();
+        return QStringLiteral("%1 %2%3 \"%4\"")
+            .arg(QString::fromLatin1(w->metaObject()->className()), path, w->objectName(), text.left(30));
+    }
+    static bool holdsTabStop(const QWidget* page) {
+        if (!page) return false;
+        for (const QWidget* w : page->findChildren<QWidget*>())
+            if (w->isVisible() && (w->focusPolicy() & Qt::TabFocus)) return true;
+        return false;
+    }
+    // What a stop holds when it is a container (a scroll area's page, a page
+    // of the program's own), else nothing.
+    static const QWidget* pageOf(const QWidget* w) {
+        if (auto* area = qobject_cast<const QScrollArea*>(w)) return area->widget();
+        const QMetaObject* m = w->metaObject();
+        while (m && m->className()[0] != 'Q') m = m->superClass();
+        return m == &QWidget::staticMetaObject || m == &QFrame::staticMetaObject ? w : nullptr;
+    }
+    // Pixels that differ between two pictures of a widget.
+    static int changed(const QImage& a, const QImage& b) {
+        if (a.size() != b.size()) return a.width() * a.height();
+        int n = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+        return n;
+    }
+
+    // Tabs from the window's focus until a stop comes again.
+    void walkTabs(const QString& where) {
+        SCOPED_TRACE(where.toStdString());
+        ASSERT_TRUE(testsupport::showActive(frame.get()));
+        // The first stop Tab reaches from where the screen put the focus.
+        testsupport::keyClick(frame->focusWidget() ? frame->focusWidget() : frame.get(), Qt::Key_Tab);
+        QPointer<QWidget> stop = frame->focusWidget();
+        ASSERT_NE(stop, nullptr);
+        QSet<QWidget*> seen;
+        QStringList faults;
+        while (stop && !seen.contains(stop) && seen.size() < 200) {
+            seen.insert(stop);
+            const QString name = stopName(stop);
+            if (holdsTabStop(pageOf(stop))) faults << QStringLiteral("a container is a stop: ") + name;
+            if (QApplication::focusWidget() != stop) EXPECT_TRUE(testsupport::showActive(frame.get()));
+            const QImage focused = stop->grab().toImage();
+            // A label with links moves through them before Tab leaves it.
+            for (int links = 0; links < 4 && stop && frame->focusWidget() == stop; ++links)
+                testsupport::keyClick(stop, Qt::Key_Tab);
+            if (!stop || frame->focusWidget() == stop) break;  // Tab closed what it stood on, or it keeps Tab
+            const int differ = stop->isVisible() ? changed(focused, stop->grab().toImage()) : INT_MAX;
+            if (differ < testsupport::ringPixels(stop) / 2)
+                faults << QStringLiteral("no mark (%1 pixels change): %2").arg(differ).arg(name);
+            stop = frame->focusWidget();
+        }
+        EXPECT_GT(seen.size(), 1);
+        EXPECT_TRUE(faults.isEmpty()) << where.toStdString() << ", " << seen.size() << " stops:\n  "
+                                      << faults.join(QStringLiteral("\n  ")).toStdString();
+    }
+
+    // Opens `screen` over the dashboard and walks it and each of its tabs.
+    void walkScreen(const QString& name, QWidget* screen, const Loaded& loaded = {}) {
+        ASSERT_NE(screen, nullptr) << name.toStdString();
+        const int depth = nav()->depth();
+        nav()->push(screen);
+        const QPointer<QWidget> shown(screen);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return shown && shown->isVisible(); })) << name.toStdString();
+        auto* hub = qobject_cast<app::AreaFrame*>(shown.data());
+        if (!hub) hub = shown->findChild<app::AreaFrame*>();
+        const QStringList tabs = hub ? hub->tabLabels() : QStringList();
+        if (auto* reports = qobject_cast<app::ReportsScreen*>(hub)) {
+            for (int i = 0; i < tabs.size(); ++i) walkReport(reports, i);
+        } else {
+            for (int i = 0; i < std::max<qsizetype>(1, tabs.size()) && shown; ++i) {
+                if (i) testsupport::inLoop([&] { hub->selectTab(i); });
+                const QString tab = tabs.isEmpty() ? name : name + QLatin1Char('-') + tabs[i];
+                waitLoaded(tab, i ? std::function<bool()>() : loaded.ready,
+                           tabs.isEmpty() ? loaded.shows : loaded.tabShows.value(tabs[i]));
+                walkTabs(tab);
+            }
+        }
+        testsupport::inLoop([&] {
+            while (nav()->depth() > depth) nav()->pop();
+        });
+        testsupport::waitUntil([&] { return !shown; }, 2s);
+    }
+
+    // A report tab as it opens, and after "Show" with its rows.
+    void walkReport(app::ReportsScreen* hub, int i) {
+        testsupport::inLoop([&] { hub->selectTab(i); });
+        const QString tab = QStringLiteral("Report-") + app::ReportsScreen::tabTitles().value(i);
+        auto* report = qobject_cast<app::ReportFrame*>(hub->currentPage());
+        if (!report) return walkTabs(tab);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return report->showButton()->isVisible(); })) << tab.toStdString();
+        walkTabs(tab);
+        const app::ReportSpec& spec = report->state()->spec();
+        server.on(spec.path, testsupport::Answer::json(reportRows(spec)));
+        for (const app::ReportChoice& choice : spec.choices)
+            if (choice.initial.isEmpty())
+                testsupport::inLoop([&] {
+                    report->state()->setChoice(
+                        choice.key, choice.items.isEmpty() ? QStringLiteral("Normal DC") : choice.items.first().value);
+                });
+        testsupport::mouseClick(report->showButton(), Qt::LeftButton);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !report->state()->isLoading(); }, 10s)) << tab.toStdString();
+        waitLoaded(tab, {}, {});
+        report->showButton()->setFocus(Qt::TabFocusReason);
+        walkTabs(tab + QStringLiteral(" shown"));
+    }
+};
+
+TEST_P(FocusMarks, EveryTabStopOfEveryScreenShowsTheMark) {
+    const app::UserContext c = ctx();
+    server.on(dashtest::kPerms,
+              testsupport::Answer::json(
+                  R"({"status":"success","permission_row_found":"1","permissions":{"can_manage_clients":1,)"
+                  R"("can_billing":1,"can_search":1,"can_payments":1,"can_reports":1,"can_settings":1}})"));
+    server.on(
+        app::support::kDetailTicketPath,
+        testsupport::Answer::json(R"({"status":"success","ticket":{"ticket_id":7,"ticket_no":"TK-0007",)"
+                                  R"("subject":"Printer jam","message":"Details","priority":"High","status":"New",)"
+                                  R"("created_at":"2026-12-01 10:00:00"},"notes":[]})"));
+    // Two broadcasts: the carousel and its controls show.
+    server.on(dashtest::kBroadcasts,
+              testsupport::Answer::json(R"({"status":"Success","messages":[)"
+                                        R"({"id":1,"title":"T1","message":"M1","start_at":"2024-01-01 00:00:00"},)"
+                                        R"({"id":2,"title":"T2","message":"M2","start_at":"2024-01-01 00:00:00"}]})"));
+    for (const dashtest::Ctx& who : {dashtest::employee(), dashtest::Ctx{}}) {  // the owner's stays for the screens
+        app::MenusScreen* dash = open(who, GetParam().size);
+        ASSERT_TRUE(testsupport::showActive(frame.get()));
+        ASSERT_TRUE(settled(dash));
+        waitLoaded(QStringLiteral("Dashboard"), {}, {});
+        walkTabs(QStringLiteral("Dashboard-") + who.userType);
+    }
+    const struct {
+        QString name;
+        std::function<QWidget*()> make;
+        Loaded loaded;
+    } screens[] = {
+        {QStringLiteral("Login"), [] { return app::makeLogin(); }},
+        {QStringLiteral("BillingPage"), [&] { return app::makeBillingPage(c); }},
+        {QStringLiteral("BillEntry"),
+         [&] {
+             return app::makeBillEntry(c, QStringLiteral("Dry Clean"), QStringLiteral("BK-17"),
+                                       QStringLiteral("9876543210"));
+         },
+         {{}, kClient}},
+        {QStringLiteral("ManageClients"),
+         [&] { return app::makeManageClients(c); },
+         {{}, kClient, {{QStringLiteral("All Clients"), kClient}}}},
+        {QStringLiteral("Search"),
+         [&] { return app::makeSearch(c); },
+         {{}, {}, {{QStringLiteral("All Bills"), kBillNo}, {QStringLiteral("Bookings"), kClient}}}},
+        {QStringLiteral("Payments"),
+         [&] { return app::makePayments(c); },
+         {{}, {}, {{QStringLiteral("Daily Expenses"), kClient}}}},
+        {QStringLiteral("Reports"), [&] { return app::makeReports(c); }},
+        {QStringLiteral("Settings"),
+         [&] { return app::makeSettings(c); },
+         {{},
+          {},
+          {{QStringLiteral("Clothes Rates"), QStringLiteral("कुर्ता पायजामा")}, {QStringLiteral("Employees"), kClient}}}},
+        {QStringLiteral("ContactUs"),
+         [&] { return app::makeContactUs(c); },
+         {{}, {}, {{QStringLiteral("Tickets"), QStringLiteral("बिल प्रिंट नहीं हो रहा")}}}},
+        {QStringLiteral("TicketDetail"),
+         [&] {
+             app::SupportTicket t;
+             t.ticketId = 7;
+             t.ticketNo = QStringLiteral("TK-0007");
+             t.subject = QStringLiteral("Printer jam");
+             return new app::TicketDetailPage(t, QStringLiteral("shop"), c.userId, kClient,
+                                              app::support::kDetailTicketPath, app::support::kAddNotePath,
+                                              app::support::kCloseTicketPath);
+         },
+         {{}, QStringLiteral("TK-0007")}},
+        {QStringLiteral("Notifications"), [&] { return app::makeNotificationsList(c); }, {{}, kClient}},
+        {QStringLiteral("BookingDetail"),
+         [&] { return app::makeBookingDetail(c, QStringLiteral("BK-17")); },
+         {{}, kClient}},
+        {QStringLiteral("BillDetail"),
+         [&] {
+             return app::makeBillDetail(c, kBillNo, QStringLiteral("Dry Clean"), QStringLiteral("Pending"), kClient,
+                                        QStringLiteral("9876543210"), QStringLiteral("12, गांधी नगर, पुणे"));
+         },
+         {{}, QStringLiteral("कुर्ता पायजामा")}},
+        {QStringLiteral("BillPaymentLink"),
+         [&] {
+             return app::makeBillPaymentLink(c.userId, c.branchCode, c.loginType, kBillNo, QStringLiteral("Dry Clean"));
+         },
+         {{}, kClient}},
+        {QStringLiteral("NoBillPayment"),
+         [&] {
+             return app::makeNoBillPayment(QStringLiteral("BK-17"), c.userId, c.branchCode, c.loginType, 3, 450.0);
+         }},
+        {QStringLiteral("PrinterSettings"), [] { return app::makePrinterSettings(); }},
+    };
+    for (const auto& s : screens) walkScreen(s.name, s.make(), s.loaded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, FocusMarks, ::testing::Values(Look{QSize(1280, 720), 1.0}), lookName);
 
 // The bell's ink, drawn without its badge, lies clear of where the badge
 // stands, for one digit and for "99+".
