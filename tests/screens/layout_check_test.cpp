@@ -728,7 +728,7 @@ TEST_P(FocusMarks, EveryTabStopOfEveryScreenShowsTheMark) {
              t.ticketId = 7;
              t.ticketNo = QStringLiteral("TK-0007");
              t.subject = QStringLiteral("Printer jam");
-             return new app::TicketDetailPage(t, QStringLiteral("shop"), c.userId, kClient,
+             return new app::TicketDetailPage(t, QStringLiteral("shop"), c.userId, c.branchCode, kClient,
                                               app::support::kDetailTicketPath, app::support::kAddNotePath,
                                               app::support::kCloseTicketPath);
          },
