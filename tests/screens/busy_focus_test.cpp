@@ -880,9 +880,9 @@ TEST_F(BusyFocus, ASecondReturnWhileAllClientsAreSavedAsExcelStaysOnTheButton) {
     app::AreaFrame* hub = page<app::AreaFrame>();
     ASSERT_NE(hub, nullptr);
     testsupport::inLoop([&] { hub->selectTab(int(hub->tabLabels().indexOf(QStringLiteral("All Clients")))); });
-    auto* clients = page<app::ClientTableScreen>();
+    QPointer<app::ClientTableScreen> clients = page<app::ClientTableScreen>();
     ASSERT_NE(clients, nullptr);
-    QAbstractButton* save = clients->exportButton();
+    QPointer<QAbstractButton> save = clients->exportButton();
     ASSERT_TRUE(testsupport::waitUntil([&] { return save->isVisible() && save->isEnabled(); }));
     ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::stillLoading(frame.get()).isEmpty(); }));
 
@@ -896,10 +896,10 @@ TEST_F(BusyFocus, ASecondReturnWhileAllClientsAreSavedAsExcelStaysOnTheButton) {
     app::PlatformFileSaver::setKnownFolderForTesting([&](QStandardPaths::StandardLocation l) {
         if (!seen.asked) {
             seen.asked = true;
-            seen.exporting = clients->state()->exporting();
+            seen.exporting = clients && clients->state()->exporting();
             pressReturn();
             pressReturn();
-            seen.stayed = whereabouts() == where && tabs() == hubTabs;
+            seen.stayed = clients && whereabouts() == where && tabs() == hubTabs;
             seen.focused = testsupport::focusedIn(save);
             seen.busy = app::BusyAction::isBusy(save);
             seen.focus =
@@ -908,12 +908,13 @@ TEST_F(BusyFocus, ASecondReturnWhileAllClientsAreSavedAsExcelStaysOnTheButton) {
         return QStandardPaths::writableLocation(l);
     });
     enter(save);
-    EXPECT_TRUE(testsupport::waitUntil([&] { return seen.asked && !clients->state()->exporting(); }));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return seen.asked && (!clients || !clients->state()->exporting()); }));
     app::PlatformFileSaver::setKnownFolderForTesting({});
     EXPECT_TRUE(seen.exporting);
     EXPECT_TRUE(seen.stayed) << "the screen changed or something opened";
     EXPECT_TRUE(seen.focused) << "focus on " << seen.focus.toStdString();
     EXPECT_TRUE(seen.busy);
+    ASSERT_TRUE(clients) << "the screen was left";
     EXPECT_TRUE(testsupport::waitUntil([&] { return notices().size() > noticesBefore; }));
     testsupport::pump(50);
     ASSERT_EQ(notices().size(), noticesBefore + 1) << notices().join(QStringLiteral(" | ")).toStdString();
