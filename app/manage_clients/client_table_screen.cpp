@@ -14,6 +14,7 @@
 #include "shell/notices.h"
 #include "shell/quenbys_banner_ad.h"
 #include "shell/theme.h"
+#include "ui/busy_action.h"
 #include "ui/row_table.h"
 
 namespace app {
@@ -172,7 +173,9 @@ void ClientTableScreen::refresh() {
     prev_->setEnabled(page >= 1);
     next_->setEnabled(page < pages - 1);
     export_->setVisible(state_->showExportButton());
-    export_->setEnabled(!loading);
+    // While it writes, "Save as Excel" keeps the focus and takes no keys: disabled, it
+    // handed the focus to the back arrow, and the next Return left the screen.
+    BusyAction::show(export_, state_->exporting(), !loading, QString());
     fillTable();
 }
 

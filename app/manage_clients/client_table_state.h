@@ -54,6 +54,7 @@ public:
 
     const std::vector<RawJson>& clients() const { return clients_; }
     bool loading() const { return loading_; }
+    bool exporting() const { return exporting_; }
     const QString& errorText() const { return error_; }
     bool hasError() const { return !error_.trimmed().isEmpty(); }
     bool showExportButton() const { return showExport_; }

@@ -526,7 +526,8 @@ QCoro::Task<> BillPaymentTab::openBillTypeSheet() {
     QList<SelectorItem> items;
     for (const QString& t : BillPaymentTabState::kBillTypes)
         items.append({t, state_->billType == t ? t + QStringLiteral("  ✓") : t, QStringLiteral("🧺"), theme::kPrimary});
-    const auto picked = co_await SelectorSheet::ask(this, QStringLiteral("Select Bill Type"), items);
+    const auto picked = co_await SelectorSheet::ask(this, QStringLiteral("Select Bill Type"), items,
+                                                    state_->billType.value_or(QString()));
     if (!self || !picked) co_return;
     state_->setBillType(*picked);
     // The serial field takes the focus a moment later, unless the user (or a

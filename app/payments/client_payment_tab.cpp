@@ -470,7 +470,8 @@ QCoro::Task<> ClientPaymentTab::openModeSheet() {
     QList<SelectorItem> items;
     for (int i = 0; i < PaymentMode::direct().size(); ++i)
         items.append({PaymentMode::direct()[i], PaymentMode::direct()[i], icons[i], theme::kPrimary});
-    const auto picked = co_await SelectorSheet::ask(this, QStringLiteral("Select MOP"), items);
+    const auto picked =
+        co_await SelectorSheet::ask(this, QStringLiteral("Select MOP"), items, state_->mode.value_or(QString()));
     if (!self || !picked) co_return;
     state_->mode = picked;
     render();

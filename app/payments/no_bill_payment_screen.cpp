@@ -637,7 +637,8 @@ QCoro::Task<> NoBillPaymentScreen::openModeSheet() {
     sheetOpen_ = true;
     QList<SelectorItem> items;
     for (const QString& m : PaymentMode::all()) items.append({m, m, PaymentMode::icon(m), theme::kPrimary});
-    const std::optional<QString> picked = co_await SelectorSheet::ask(this, QStringLiteral("Select MOP"), items);
+    const std::optional<QString> picked =
+        co_await SelectorSheet::ask(this, QStringLiteral("Select MOP"), items, state_->split.mode.value_or(QString()));
     if (!self) co_return;
     sheetOpen_ = false;
     state_->choose(picked);

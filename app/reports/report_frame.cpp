@@ -48,6 +48,56 @@ private:
     QString hint_, label_;
 };
 
+// A text filter's caption: its label, small, over the text while the field is
+// filled (or shows an example in place of the label), as a picker field's
+// caption stands over its value; an empty field says its label in its
+// placeholder. The field is as high as a picker field (the style sheet's
+// min-height), caption or not, so that typing never moves the card.
+class TextCaption : public QObject {
+public:
+    TextCaption(QLineEdit* field, const QString& caption, bool hint)
+        : QObject(field), field_(field), label_(new QLabel(caption, field)), hint_(hint) {
+        label_->setObjectName(QStringLiteral("caption"));
+        label_->setProperty("look", QStringLiteral("reportCaption"));
+        label_->setTextFormat(Qt::PlainText);
+        label_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        label_->hide();
+        field->installEventFilter(this);
+        connect(field, &QLineEdit::textChanged, this, &TextCaption::place);
+    }
+    bool eventFilter(QObject*, QEvent* e) override {
+        switch (e->type()) {
+            case QEvent::Polish:
+            case QEvent::Show:
+            case QEvent::Resize:
+            case QEvent::FontChange:
+            case QEvent::StyleChange:
+            case QEvent::FocusIn:
+            case QEvent::FocusOut: place(); break;
+            default: break;
+        }
+        return false;
+    }
+
+private:
+    void place() {
+        label_->ensurePolished();
+        const int caption = label_->sizeHint().height();
+        // The style sheet makes the field 52 high (a picker field's height); larger text needs
+        // border and padding (1 and 8 px each side), the caption and one line of text.
+        const int needed = 2 * 9 + caption + field_->fontMetrics().height();
+        if (needed > 52 && field_->minimumHeight() != needed) field_->setMinimumHeight(needed);
+        const bool shown = !field_->text().isEmpty() || (hint_ && field_->hasFocus());
+        label_->setVisible(shown);
+        label_->setGeometry(10, 4, std::max(0, field_->width() - 20), caption);
+        const QMargins margins(0, shown ? caption - 6 : 0, 0, 0);
+        if (field_->textMargins() != margins) field_->setTextMargins(margins);
+    }
+    QLineEdit* field_;
+    QLabel* label_;
+    bool hint_;
+};
+
 const QDate kFirstDay(2000, 1, 1);
 // The table's least height where it takes the room left: a heading and five rows.
 constexpr int kLeastTableHeight = 220;
@@ -227,7 +277,6 @@ ReportFrame::ReportFrame(const ReportSpec& spec, QString userId, QString branchC
         buildButtons(root);
     else if (spec.card != ReportSpec::Card::None)
         buildCard(root);
-    if (spec.chips) buildChipsBar(root);
 
     showRow_ = new QWidget(this);
     auto* showRow = new QHBoxLayout(showRow_);
@@ -245,6 +294,9 @@ ReportFrame::ReportFrame(const ReportSpec& spec, QString userId, QString branchC
     showRow->addWidget(show_);
     showRow_->setMinimumHeight(show_->sizeHint().height());
     root->addWidget(showRow_);
+    // The active filters stand under "Show": shown, hidden or growing as filters change,
+    // the bar never moves "Show" from under the pointer.
+    if (spec.chips) buildChipsBar(root);
 
     content_ = new QStackedWidget(this);
     table_ = new RowTableView({}, content_);
@@ -652,6 +704,7 @@ QLineEdit* ReportFrame::makeTextField(const ReportTextFilter& t, QWidget* parent
     field->setProperty("look", QStringLiteral("reportText"));
     if (t.numeric) field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     if (!t.hint.isEmpty()) field->installEventFilter(new PlaceholderHint(field, t.hint));
+    new TextCaption(field, t.label, !t.hint.isEmpty());
     const QString key = t.key;
     connect(field, &QLineEdit::textChanged, this, [this, key, field] { state_->setFilterText(key, field->text()); });
     textFields_.insert(t.key, field);
@@ -685,7 +738,7 @@ QCoro::Task<> ReportFrame::pickChoice(QString key) {
         if (c.pick)
             picked = co_await c.pick(*this);
         else
-            picked = co_await SelectorSheet::ask(this, c.sheetTitle, c.items);
+            picked = co_await SelectorSheet::ask(this, c.sheetTitle, c.items, state_->choice(key));
         if (!self || !picked) co_return;
         state_->setChoice(key, *picked);
         co_return;
@@ -818,6 +871,9 @@ void ReportFrame::refreshTable() {
         if (spec.alternateRows) fresh->rows()->setRowFills(theme::kGrey100, QColor(Qt::white));
         fresh->rows()->setHeadersAlignedWithCells(spec.headersAligned);
         if (spec.tableBodyHeight > 0) fresh->setBodyHeight(spec.tableBodyHeight);
+        // Tab reaches the new table where it reached the old one, between "Show" and the
+        // save buttons as they stand on the page (a new widget joins the chain at its end).
+        QWidget::setTabOrder(table_, fresh);
         if (tablePage_) {
             delete tablePage_->layout()->replaceWidget(table_, fresh);
             table_->deleteLater();

@@ -187,7 +187,7 @@ QCoro::Task<std::optional<QString>> askBillKind(QWidget* parent, QString current
         // The chosen kind carries a check mark.
         items.append({kind, kind == current ? kind + QStringLiteral("  ✓") : kind, look.glyph, look.colour});
     }
-    co_return co_await SelectorSheet::ask(parent, QStringLiteral("Select Bill Type"), items);
+    co_return co_await SelectorSheet::ask(parent, QStringLiteral("Select Bill Type"), items, current);
 }
 
 RowTableView* linesTable(const QList<TableHeaderCell>& header, QWidget* parent) {

@@ -1,6 +1,7 @@
 #include "shell/navigator.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QStackedLayout>
@@ -42,6 +43,11 @@ signals:
 // it (a tab bar in the app bar is not inside the tab's page): it goes to the
 // screen part that reloads on F5 (`reloadsOnF5` set), or clicks a shown
 // "Refresh" button.
+//
+// Tab and Shift+Tab leave every table and list for the next and previous
+// control, and the arrows move inside it: a table's own cell-by-cell Tab
+// (QTableView's default) wraps from its last cell to its first and keeps
+// the keyboard in for good.
 class ScreenKeys : public QObject {
 public:
     ScreenKeys(Navigator* nav, QWidget* container) : QObject(nav), nav_(nav), container_(container) {
@@ -52,6 +58,13 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override {
         if (e->type() != QEvent::KeyPress || !o->isWidgetType()) return false;
         auto* key = static_cast<QKeyEvent*>(e);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            // Qt then moves the focus on, as from any other control.
+            if (auto* view = qobject_cast<QAbstractItemView*>(o); view && view->tabKeyNavigation())
+                view->setTabKeyNavigation(false);
+            return false;
+        }
         const bool back = key->key() == Qt::Key_Back ||
                           (key->key() == Qt::Key_Left && (key->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier);
         const bool reload = key->key() == Qt::Key_F5 && !(key->modifiers() & ~Qt::KeypadModifier);

@@ -501,8 +501,9 @@ QCoro::Task<> UserRegistrationForm::checkFromBranchField() {
     if (self && passed) fields_[int(Input::Phone)]->setFocus(Qt::OtherFocusReason);
 }
 
-QCoro::Task<std::optional<QString>> UserRegistrationForm::_openSelectorSheet(QList<SelectorItem> items, QString title) {
-    co_return co_await SelectorSheet::ask(this, title, items);
+QCoro::Task<std::optional<QString>> UserRegistrationForm::_openSelectorSheet(QList<SelectorItem> items, QString title,
+                                                                             QString current) {
+    co_return co_await SelectorSheet::ask(this, title, items, current);
 }
 
 QCoro::Task<> UserRegistrationForm::_showSelectionDialog(QStringList list, std::function<void(const QString&)> onChosen,
@@ -529,7 +530,8 @@ QCoro::Task<> UserRegistrationForm::pickUserType() {
         {QStringLiteral("Owner"), QStringLiteral("Owner"), QStringLiteral("♔"), theme::kAmber},
         {QStringLiteral("Employee"), QStringLiteral("Employee"), QStringLiteral("☷"), theme::kLimeAccent},
     };
-    const std::optional<QString> chosen = co_await _openSelectorSheet(items, QStringLiteral("Select User Type"));
+    const std::optional<QString> chosen =
+        co_await _openSelectorSheet(items, QStringLiteral("Select User Type"), state_ ? state_->userType() : QString());
     if (!self || !state_ || !chosen) co_return;
     state_->chooseUserType(*chosen);
     QTimer::singleShot(0, this, [this] {
@@ -545,7 +547,8 @@ QCoro::Task<> UserRegistrationForm::pickGender() {
         {QStringLiteral("Female"), QStringLiteral("Female"), QStringLiteral("♀"), theme::kPinkAccent},
         {QStringLiteral("Other"), QStringLiteral("Other"), QStringLiteral("⚧"), theme::kGoldAccent},
     };
-    const std::optional<QString> chosen = co_await _openSelectorSheet(items, QStringLiteral("Select Gender"));
+    const std::optional<QString> chosen =
+        co_await _openSelectorSheet(items, QStringLiteral("Select Gender"), state_ ? state_->gender() : QString());
     if (self && state_ && chosen) state_->chooseGender(*chosen);
 }
 

@@ -41,7 +41,7 @@ public:
     UserRegistrationFormState* state() const { return state_; }
 
     // The pickers (also used by the tests to drive them).
-    QCoro::Task<std::optional<QString>> _openSelectorSheet(QList<SelectorItem> items, QString title);
+    QCoro::Task<std::optional<QString>> _openSelectorSheet(QList<SelectorItem> items, QString title, QString current);
     QCoro::Task<> _showSelectionDialog(QStringList list, std::function<void(const QString&)> onChosen, QString title);
     QCoro::Task<> _showBranchErrorDialog(QString error);
 

@@ -64,7 +64,9 @@ private:
 
 }  // namespace
 
-SelectorSheet::SelectorSheet(const QString& title, const QList<SelectorItem>& items, QWidget* parent) : QDialog(parent) {
+SelectorSheet::SelectorSheet(const QString& title, const QList<SelectorItem>& items, QWidget* parent,
+                             const QString& current)
+    : QDialog(parent), current_(current) {
     setObjectName(QStringLiteral("SelectorSheet"));
     setWindowTitle(title);
     setModal(true);
@@ -137,11 +139,19 @@ void SelectorSheet::showEvent(QShowEvent* ev) {
         setGeometry(area.left() + (area.width() - w) / 2, area.bottom() - h + 1, w, h);
     }
     QDialog::showEvent(ev);
-    if (QWidget* first = findChild<QPushButton*>()) first->setFocus();
+    // On the current choice's tile (scrolled into view), else on the first.
+    QPushButton* tile =
+        current_.isEmpty() ? nullptr : tiles_->widget()->findChild<QPushButton*>(current_, Qt::FindDirectChildrenOnly);
+    if (!tile) tile = tiles_->widget()->findChild<QPushButton*>(QString(), Qt::FindDirectChildrenOnly);
+    if (tile) {
+        tile->setFocus();
+        tiles_->ensureWidgetVisible(tile, 0, 0);
+    }
 }
 
-QCoro::Task<std::optional<QString>> SelectorSheet::ask(QWidget* parent, QString title, QList<SelectorItem> items) {
-    return askChoice(new SelectorSheet(title, items, parent));
+QCoro::Task<std::optional<QString>> SelectorSheet::ask(QWidget* parent, QString title, QList<SelectorItem> items,
+                                                       QString current) {
+    return askChoice(new SelectorSheet(title, items, parent, current));
 }
 
 }  // namespace app

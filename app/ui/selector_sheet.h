@@ -22,11 +22,15 @@ struct SelectorItem {
 // A modal sheet rising from the bottom of the window: a gradient panel with
 // a handle bar, the title and one tile per item. A tile's tap (or Enter on
 // it) closes the sheet with the item's value; any other close gives none.
+// It opens with the keyboard focus on the tile of `current`, the value chosen
+// now (on the first tile when none is), so that Enter at once keeps it.
 class SelectorSheet : public QDialog {
     Q_OBJECT
 public:
-    SelectorSheet(const QString& title, const QList<SelectorItem>& items, QWidget* parent = nullptr);
-    static QCoro::Task<std::optional<QString>> ask(QWidget* parent, QString title, QList<SelectorItem> items);
+    SelectorSheet(const QString& title, const QList<SelectorItem>& items, QWidget* parent = nullptr,
+                  const QString& current = QString());
+    static QCoro::Task<std::optional<QString>> ask(QWidget* parent, QString title, QList<SelectorItem> items,
+                                                   QString current = QString());
     std::optional<QString> choice() const { return choice_; }
 
 protected:
@@ -35,6 +39,7 @@ protected:
 
 private:
     std::optional<QString> choice_;
+    QString current_;
     QScrollArea* tiles_ = nullptr;
 };
 

@@ -17,6 +17,8 @@
 #include "billing/bill_kind.h"
 #include "dashboard_fixture.h"
 #include "layout_check.h"
+#include "manage_clients/client_table_screen.h"
+#include "manage_clients/client_table_state.h"
 #include "manage_clients/edit_client_state.h"
 #include "manage_clients/new_client_screen.h"
 #include "payments/bill_payment_form.h"
@@ -42,6 +44,7 @@
 #include "ui/cloth_picker.h"
 #include "ui/modal_overlay.h"
 #include "ui/selector_sheet.h"
+#include "utils/platform_file_saver.h"
 
 namespace TEST_FILE_SCOPE {
 
@@ -862,6 +865,66 @@ TEST_F(BusyFocus, AfterALostDeliveryTheFocusStaysOnDeliveredAndReturnChecksAgain
         << notices().join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(server.count(deliverPath), 1);
     EXPECT_EQ(notices().count(app::WriteCheck::kCheckingText), 2);
+}
+
+// All Clients' "Save as Excel" while its file is written: a second Return,
+// pressed when the export asks for the folder to write to (it is still busy
+// then), finds it focused and busy on the same screen (disabled, it handed the
+// focus to the back arrow, and that Return left the screen); once written the
+// notice says so, once, and the focus is still on it.
+TEST_F(BusyFocus, ASecondReturnWhileAllClientsAreSavedAsExcelStaysOnTheButton) {
+    app::ClientTableScreen::setExportDelayForTesting(0);
+    open(dashtest::Ctx{}, QSize(1280, 900));
+    ASSERT_TRUE(testsupport::showActive(frame.get()));
+    scriptLoads();
+    server.on(app::ClientTableScreenState::kPath, Answer::json(R"({"status":"success","data":[
+  {"c_name":"आशा राव","c_mobileno1":"9876543210"},{"c_name":"Bala","c_mobileno1":"9876543211"}]})"));
+    nav()->push(app::makeManageClients(kOwner));
+    app::AreaFrame* hub = page<app::AreaFrame>();
+    ASSERT_NE(hub, nullptr);
+    testsupport::inLoop([&] { hub->selectTab(int(hub->tabLabels().indexOf(QStringLiteral("All Clients")))); });
+    QPointer<app::ClientTableScreen> clients = page<app::ClientTableScreen>();
+    ASSERT_NE(clients, nullptr);
+    QPointer<QAbstractButton> save = clients->exportButton();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return save->isVisible() && save->isEnabled(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::stillLoading(frame.get()).isEmpty(); }));
+
+    const auto where = whereabouts();
+    const auto hubTabs = tabs();
+    const int noticesBefore = int(notices().size());
+    struct Seen {
+        bool asked = false, exporting = false, focused = false, busy = false, stayed = false;
+        QString focus;
+    } seen;
+    app::PlatformFileSaver::setKnownFolderForTesting([&](QStandardPaths::StandardLocation l) {
+        if (!seen.asked) {
+            seen.asked = true;
+            seen.exporting = clients && clients->state()->exporting();
+            pressReturn();
+            pressReturn();
+            seen.stayed = clients && whereabouts() == where && tabs() == hubTabs;
+            seen.focused = testsupport::focusedIn(save);
+            seen.busy = app::BusyAction::isBusy(save);
+            seen.focus =
+                QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing";
+        }
+        return QStandardPaths::writableLocation(l);
+    });
+    enter(save);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return seen.asked && (!clients || !clients->state()->exporting()); }));
+    app::PlatformFileSaver::setKnownFolderForTesting({});
+    EXPECT_TRUE(seen.exporting);
+    EXPECT_TRUE(seen.stayed) << "the screen changed or something opened";
+    EXPECT_TRUE(seen.focused) << "focus on " << seen.focus.toStdString();
+    EXPECT_TRUE(seen.busy);
+    ASSERT_TRUE(clients) << "the screen was left";
+    EXPECT_TRUE(testsupport::waitUntil([&] { return notices().size() > noticesBefore; }));
+    testsupport::pump(50);
+    ASSERT_EQ(notices().size(), noticesBefore + 1) << notices().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(notices().last().startsWith(QStringLiteral("Excel exported successfully.")));
+    EXPECT_FALSE(app::BusyAction::isBusy(save));
+    EXPECT_TRUE(testsupport::focusedIn(save));
+    EXPECT_EQ(whereabouts(), where);
 }
 
 }  // namespace TEST_FILE_SCOPE

@@ -266,6 +266,8 @@ TEST_F(MoneyReportLooks, PaidBillsMoreFiltersStandAsClientMobileThenThreePairs) 
     ASSERT_NE(s, nullptr);
     testsupport::mouseClick(s->moreFiltersToggle(), Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntil([&] { return s->textField("clientName")->isVisible(); }));
+    // The fields shown are laid out again at their polished height (a posted layout request).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     auto at = [&](const char* key) {
         QLineEdit* f = s->textField(QString::fromLatin1(key));
         return QRect(f->mapTo(s, QPoint(0, 0)), f->size());

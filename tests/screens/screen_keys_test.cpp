@@ -4,11 +4,12 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QLabel>
 #include <QTabBar>
+#include <QTableView>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -19,10 +20,11 @@
 #include "payments/daily_expense_tab.h"
 #include "search/all_bills_search.h"
 #include "search/booking_search.h"
+#include "settings/cloth_rate_screen.h"
 #include "settings/settings_request.h"
-#include "shell/routes.h"
 #include "shell/my_app.h"
 #include "shell/navigator.h"
+#include "shell/routes.h"
 #include "support/contact_us_page.h"
 #include "support/support_requests.h"
 #include "tracking/billing_detail_screen.h"
@@ -222,6 +224,80 @@ TEST_F(ScreenKeys, TheDeliveryDateIsPickedByKeyboardAndStartBillingTakesTheFocus
     // Alt+Left from the entry screen goes where its back arrow goes: a new main menu.
     testsupport::keyClick(s->startBillingButton(), Qt::Key_Left, Qt::AltModifier);
     ASSERT_TRUE(testsupport::waitUntil([&] { return top<app::MenusScreen>() != nullptr; }));
+}
+
+// Every table of the program, on its screen: Tab and Shift+Tab go on to the
+// next and previous control (and come back), the arrows move inside. A
+// table's own Tab went cell by cell and wrapped from its last cell to its
+// first: nothing after the Clothes Rates table could be reached.
+TEST_F(ScreenKeys, TabAndShiftTabLeaveEveryTableAndTheArrowsMoveInside) {
+    app::ClothRateScreen::setDelaysForTesting(0, 0);
+    server.on(app::settings_api::kAllClothRates.path, Answer::json(R"({"status":"success","bills":[
+  {"sno":1,"c_name":"Blanket","wash_rate":"100","dc_rate":"300","press_rate":"40","other_rate":"100"},
+  {"sno":2,"c_name":"कुर्ता","wash_rate":"30","dc_rate":"60","press_rate":"10","other_rate":"20"}]})"));
+    server.on(app::settings_api::kClothList.path,
+              Answer::json(R"({"status":"success","data":[{"cloth_name":"Blanket"},{"cloth_name":"कुर्ता"}]})"));
+    const app::UserContext c{QStringLiteral("1001"), QStringLiteral("BR01"), QStringLiteral("Premium"),
+                             QStringLiteral("Owner")};
+    int pageReloads = 0;
+    struct Table {
+        const char* name;
+        std::function<QWidget*()> make;
+        QString tab;  // the hub's tab it is on ("" for none)
+    };
+    const QList<Table> tables{
+        {"clothes rates", [&] { return app::makeSettings(c); }, QStringLiteral("Clothes Rates")},
+        // Any other table, as a page of an area holds it.
+        {"a page's table",
+         [&] {
+             auto* area = new app::AreaFrame(c, QStringLiteral("Area"));
+             area->setBackAction(app::AreaFrame::Back::Pop);
+             area->setTabs({app::AreaFrame::Tab{QStringLiteral("One"), QString(),
+                                                [reloads = &pageReloads] { return new Page(reloads); }}});
+             return area;
+         },
+         QString()},
+    };
+    // The focused widget once the key has been handled.
+    const auto after = [](QWidget* w, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        testsupport::keyClick(w, key, mods);
+        return QApplication::focusWidget();
+    };
+    for (const Table& t : tables) {
+        SCOPED_TRACE(t.name);
+        QPointer<QWidget> screen = t.make();
+        nav()->push(screen);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return screen && screen->isVisible(); }));
+        if (auto* hub = qobject_cast<app::AreaFrame*>(screen.data()); hub && !t.tab.isEmpty())
+            testsupport::inLoop([&] { hub->selectTab(int(hub->tabLabels().indexOf(t.tab))); });
+        QTableView* table = nullptr;
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            for (QTableView* v : screen->findChildren<QTableView*>())
+                if (v->isVisible() && v->model() && v->model()->rowCount() >= 2) table = v;
+            return table != nullptr;
+        }));
+        testsupport::inLoop([&] { table->setFocus(Qt::TabFocusReason); });
+        ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::focusedIn(table); }));
+        testsupport::inLoop([&] { table->setCurrentIndex(table->model()->index(0, 0)); });
+        EXPECT_EQ(after(table, Qt::Key_Down), table);
+        EXPECT_EQ(table->currentIndex().row(), 1);
+        EXPECT_EQ(after(table, Qt::Key_Right), table);
+        EXPECT_EQ(table->currentIndex().column(), 1);
+        const QModelIndex current = table->currentIndex();
+        QWidget* next = after(table, Qt::Key_Tab);
+        ASSERT_NE(next, nullptr);
+        EXPECT_NE(next, table) << "Tab stayed in the table";
+        EXPECT_EQ(table->currentIndex(), current);
+        EXPECT_EQ(after(next, Qt::Key_Backtab, Qt::ShiftModifier), table) << "Shift+Tab from the next control";
+        QWidget* previous = after(table, Qt::Key_Backtab, Qt::ShiftModifier);
+        ASSERT_NE(previous, nullptr);
+        EXPECT_NE(previous, table) << "Shift+Tab stayed in the table";
+        EXPECT_EQ(after(previous, Qt::Key_Tab), table) << "Tab from the previous control";
+        testsupport::inLoop([&] {
+            while (nav()->depth() > 1) nav()->pop();
+        });
+        testsupport::waitUntil([&] { return !screen; });
+    }
 }
 
 // The program's own screens with a back arrow or a reload: from the tab bar
