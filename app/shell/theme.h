@@ -46,6 +46,8 @@ inline const QColor kAmber{0xFF, 0x98, 0x00};
 inline const QColor kSuccess{0x4C, 0xAF, 0x50};
 // The mark around the widget that has the keyboard's focus.
 inline const QColor kFocusMark{0xFF, 0x8F, 0x00};
+// The light edge inside the focus mark, so it shows on an amber control too.
+inline const QColor kFocusMarkEdge{0xFF, 0xFF, 0xFF, 200};
 
 // Hues of statuses, work types, payment modes and chips (lists, reports, detail screens).
 inline const QColor kRed{0xF4, 0x43, 0x36};

@@ -64,7 +64,7 @@ protected:
         paint(p, QRectF(rect()), radius);
         // A light edge inside the mark keeps it seen on an amber control too.
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(QColor(255, 255, 255, 200), 1));
+        p.setPen(QPen(theme::kFocusMarkEdge, 1));
         const qreal inset = kWidth + 0.5;
         p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), std::max(0.0, radius - kWidth),
                           std::max(0.0, radius - kWidth));
