@@ -146,7 +146,10 @@ private:
     bool reloadTop(QKeyEvent* key) const {
         QWidget* top = nav_->top();
         if (!top || !top->isVisible()) return false;
-        for (QWidget* c : top->findChildren<QWidget*>()) {
+        // The top screen itself may read F5 (a page pushed as a screen of its own).
+        QList<QWidget*> candidates{top};
+        candidates += top->findChildren<QWidget*>();
+        for (QWidget* c : candidates) {
             if (!c->property("reloadsOnF5").toBool() || !c->isVisible()) continue;
             QKeyEvent copy(QEvent::KeyPress, key->key(), key->modifiers());
             QCoreApplication::sendEvent(c, &copy);

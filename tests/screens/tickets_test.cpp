@@ -1,6 +1,7 @@
 // The support tickets tab and the ticket detail page against a scripted
 // server: requests and their fields, counters and filters, the create
 // sheet, the conversation's sides, reply and close, and every failure text.
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -551,6 +552,31 @@ TEST(TicketDetailPage, ReplySendsTrimmedTextReloadsThenTellsSuccess) {
     EXPECT_EQ(h.sent(paths::kAddNotePath).value(2),
               (Fields{{"ticket_id", "7"}, {"ticket_source_type", "shop"}, {"ticket_source_id", "1001"},
                       {"note", "Still broken"}, {"is_internal", "0"}, {"created_by", "Unknown"}}));
+}
+
+// F5 reloads the ticket wherever the focus is left after a reply went out,
+// the window itself included (the page is the top screen and reads F5 itself).
+TEST(TicketDetailPage, F5ReloadsAfterAReplyWasSent) {
+    DetailHarness h(detailJson("New", "[]"));
+    h.server.queue(paths::kAddNotePath, Answer::json(R"({"status":"success"})"));
+    testsupport::inLoop([&] { h.page->replyField()->setPlainText(QStringLiteral("Still broken")); });
+    const int before = int(h.notices().size());
+    Harness::click(h.page->sendButton());
+    ASSERT_TRUE(h.waitNotices(before + 1));
+    ASSERT_EQ(h.lastNotice().message, QStringLiteral("Sent."));
+    ASSERT_TRUE(h.loaded(2));
+    for (const bool focusLost : {false, true}) {
+        // With nothing focused (the sent reply's field cleared and left) the window gets the key.
+        if (focusLost) testsupport::inLoop([] {
+            if (QWidget* f = QApplication::focusWidget()) f->clearFocus();
+        });
+        QWidget* focus = QApplication::focusWidget();
+        const int reads = h.server.count(paths::kDetailTicketPath);
+        testsupport::keyClick(focus ? focus : h.page->window(), Qt::Key_F5);
+        EXPECT_TRUE(testsupport::waitUntil([&] { return h.server.count(paths::kDetailTicketPath) == reads + 1; }))
+            << (focusLost ? "with nothing focused" : "from the focus");
+        ASSERT_TRUE(h.loaded(reads + 1));
+    }
 }
 
 TEST(TicketDetailPage, CloseReloadsAndTheClosedTicketShowsTheLockBar) {
