@@ -591,7 +591,7 @@ QCoro::Task<int> MenusScreen::showWhileOnTop(QDialog* dialog, std::function<void
         if (guard && guard->isVisible()) guard->reject();
     });
     if (seen) new SeenWatch(dialog, std::move(seen));
-    co_return co_await showAndWait(dialog);
+    co_return co_await showAndWaitDimmed(dialog);
 }
 
 QCoro::Task<> MenusScreen::afterFirstFrame() {
@@ -658,7 +658,9 @@ QCoro::Task<> MenusScreen::openNotifications() {
 }
 
 QCoro::Task<bool> MenusScreen::_showLogoutDialog() {
-    const int r = co_await showAndWait(new ExitQuestionDialog(this));
+    // The question stands alone over the dimmed dashboard: the drawer it may come from closes.
+    if (drawerOpen()) setDrawerOpen(false);
+    const int r = co_await showAndWaitDimmed(new ExitQuestionDialog(this));
     co_return r == QDialog::Accepted;
 }
 

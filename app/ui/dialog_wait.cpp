@@ -1,10 +1,45 @@
 #include "ui/dialog_wait.h"
 
+#include <QPainter>
 #include <QPointer>
+
+#include "shell/theme.h"
 
 #include <engine/await_signal.h>
 
 namespace app {
+
+namespace {
+// Covers a window with the overlays' dim while a dialog over it is open; the
+// clicks it takes go nowhere, as behind a modal dialog.
+class DimBehind : public QWidget {
+public:
+    explicit DimBehind(QWidget* window) : QWidget(window) {
+        setObjectName(QStringLiteral("DimBehind"));
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(window->rect());
+        window->installEventFilter(this);
+        raise();
+        show();
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == parentWidget() && e->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+        return false;
+    }
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), theme::kBlack43); }
+};
+}  // namespace
+
+QCoro::Task<int> showAndWaitDimmed(QDialog* d) {
+    QWidget* below = d && d->parentWidget() ? d->parentWidget()->window() : nullptr;
+    QPointer<QWidget> dim(below ? new DimBehind(below) : nullptr);
+    const int result = co_await showAndWait(d);
+    delete dim.data();
+    co_return result;
+}
 
 QCoro::Task<int> showAndWait(QDialog* d) {
     QPointer<QDialog> dialog(d);

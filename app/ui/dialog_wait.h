@@ -14,6 +14,10 @@ namespace app {
 // result code, QDialog::Rejected when it was destroyed unanswered.
 QCoro::Task<int> showAndWait(QDialog* dialog);
 
+// As showAndWait, with the window below dimmed while the dialog is open (a
+// question that stops the work on the screen: the exit question, a prompt).
+QCoro::Task<int> showAndWaitDimmed(QDialog* dialog);
+
 // Waits until `dialog` (already open) finishes or is destroyed; gives its
 // result code, QDialog::Rejected when it was destroyed unanswered. The
 // dialog is left to the caller.

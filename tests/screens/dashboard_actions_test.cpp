@@ -199,6 +199,31 @@ TEST_F(DashboardLogout, NoOrEscapeSendsNothingAndTheBackActionAsksFirst) {
     EXPECT_EQ(server.count(kLogout), 0);
 }
 
+// The exit question and the rating prompt stand alone over the dimmed
+// dashboard: the drawer the question came from closes, and the dim goes with
+// the answer.
+TEST_F(DashboardLogout, TheExitQuestionStandsOverTheDimmedDashboardWithTheDrawerClosed) {
+    auto* s = open();
+    ASSERT_TRUE(settled(s));
+    const auto dim = [&]() -> QWidget* {
+        for (QWidget* w : s->window()->findChildren<QWidget*>(QStringLiteral("DimBehind")))
+            if (w->isVisible()) return w;
+        return nullptr;
+    };
+    s->setDrawerOpen(true);
+    click(s->drawerButton(QStringLiteral("Logout")));
+    auto* q = waitDialog<app::ExitQuestionDialog>(s);
+    ASSERT_NE(q, nullptr);
+    EXPECT_FALSE(s->drawerOpen());
+    ASSERT_NE(dim(), nullptr);
+    EXPECT_EQ(dim()->geometry(), s->window()->rect());
+    // Over everything of the window: the dim is its last child drawn.
+    EXPECT_EQ(s->window()->childAt(s->window()->rect().center()), dim());
+    click(q->findChild<QPushButton*>(QStringLiteral("No")));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return dim() == nullptr; }));
+    EXPECT_EQ(server.count(kLogout), 0);
+}
+
 TEST_F(DashboardRating, ThePromptComesAtTheFourthOpeningAndCountsStopAfterIt) {
     for (int opening = 1; opening <= 5; ++opening) {
         auto* s = open();
@@ -217,6 +242,7 @@ TEST_F(DashboardRating, ThePromptComesAtTheFourthOpeningAndCountsStopAfterIt) {
         EXPECT_EQ(s->findChild<app::StarRatingDialog*>() != nullptr, opening == 4) << opening;
         EXPECT_EQ(app::Preferences::instance().getInt(QStringLiteral("dashboard_open_count")), std::min(opening, 4));
         if (dialog) {
+            EXPECT_NE(s->window()->findChild<QWidget*>(QStringLiteral("DimBehind")), nullptr);
             EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("StarTitle"))->text(), QStringLiteral("Enjoying the app?"));
             EXPECT_EQ(dialog->choiceText(), QStringLiteral("5/5"));
             click(dialog->starButtons().at(2));
@@ -227,6 +253,7 @@ TEST_F(DashboardRating, ThePromptComesAtTheFourthOpeningAndCountsStopAfterIt) {
             ASSERT_TRUE(testsupport::waitUntil([] { return !FakePlugins::instance().launchedUrls.isEmpty(); }));
             EXPECT_EQ(app::Preferences::instance().getInt(QStringLiteral("rate_prompt_selected_rating")), 3);
             EXPECT_EQ(app::Preferences::instance().getBool(QStringLiteral("rate_prompt_shown")), true);
+            EXPECT_TRUE(testsupport::waitUntil([&] { return s->window()->findChild<QWidget*>(QStringLiteral("DimBehind")) == nullptr; }));
         }
     }
     EXPECT_EQ(FakePlugins::instance().launchedUrls, QStringList{app::BuildSettings::storeAppUrl()});
