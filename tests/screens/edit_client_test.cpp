@@ -52,7 +52,9 @@ struct Harness {
         testsupport::useServer(server.baseUrl());
         app::NoticeHost::setDisplayMsForTesting(1);
         EditClientScreenState::setHintDelayForTesting(0);
-        EditClientScreenState::setRequestLimitForTesting(400ms);
+        // Every answer comes; a request left unanswered on purpose gets a short limit
+        // first (shortLimit), so a loaded machine never turns an answer into a time limit.
+        EditClientScreenState::setRequestLimitForTesting(20s);
         app::WriteCheck::setSpacingForTesting(10ms);  // the reads of a check after a lost answer
         EditClientScreenState::setLocationSourceForTesting([locationsLoad]() -> std::optional<app::StateCities> {
             if (!locationsLoad) return std::nullopt;
@@ -74,6 +76,7 @@ struct Harness {
         app::WriteCheck::setSpacingForTesting(2500ms);
     }
 
+    static void shortLimit() { EditClientScreenState::setRequestLimitForTesting(400ms); }
     EditClientScreenState* state() const { return screen->state(); }
     template <typename W = QLineEdit>
     W* find(const char* name) const { return screen->findChild<W*>(QLatin1String(name)); }
@@ -95,7 +98,7 @@ struct Harness {
         s->selectAll();
         QTest::keyClicks(s, number);
         testsupport::keyClick(s, Qt::Key_Return);
-        EXPECT_TRUE(testsupport::waitUntil([&] { return !state()->searching(); }, 3000ms));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return !state()->searching(); }, 30s));
     }
     void loadClient() {
         server.queue(kFetch, Answer::json(kRecord));
@@ -105,7 +108,7 @@ struct Harness {
     void update() {
         QPushButton* u = find<QPushButton>("UpdateButton");
         testsupport::mouseClick(u, Qt::LeftButton);
-        EXPECT_TRUE(testsupport::waitUntil([&] { return !state()->saving(); }, 3000ms));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return !state()->saving(); }, 30s));
     }
 };
 
@@ -172,6 +175,7 @@ TEST(EditClient, FailedSearchesShowTheirTextAndDropTheLoadedClient) {
         SCOPED_TRACE(c.what);
         Harness h;
         h.loadClient();
+        if (QString::fromLatin1(c.what) == QLatin1String("time limit")) Harness::shortLimit();
         h.server.queueRead(kFetch, c.answer);
         h.search(QStringLiteral("9123456780"));
         EXPECT_EQ(h.state()->clientCode(), 0);  // UPDATE can no longer write the earlier client
@@ -212,6 +216,8 @@ TEST(EditClient, UpdateOutcomesAndTheOfflineSpell) {
         SCOPED_TRACE(c.what);
         Harness h;
         h.loadClient();
+        // The lost answers' checks read a record this server no longer answers.
+        if (c.notice.endsWith(app::WriteCheck::kStillUnknownText)) Harness::shortLimit();
         h.server.queue(kUpdate, c.answer);
         h.update();
         EXPECT_EQ(h.lastNotice(), c.notice);

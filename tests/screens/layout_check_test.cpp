@@ -751,7 +751,12 @@ TEST_P(FocusMarks, EveryTabStopOfEveryScreenShowsTheMark) {
         {QStringLiteral("NoBillPayment"),
          [&] {
              return app::makeNoBillPayment(QStringLiteral("BK-17"), c.userId, c.branchCode, c.loginType, 3, 450.0);
-         }},
+         },
+         // Its booking loaded: the focus it then moves to the paid field has moved before the walk.
+         {[this] {
+             auto* s = frame->findChild<app::NoBillPaymentScreen*>();
+             return s && s->state()->loaded() && !s->state()->loading;
+         }}},
         {QStringLiteral("PrinterSettings"), [] { return app::makePrinterSettings(); }},
     };
     for (const auto& s : screens) walkScreen(s.name, s.make(), s.loaded);
