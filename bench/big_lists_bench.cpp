@@ -46,6 +46,7 @@
 #include "shell/my_app.h"
 #include "shell/navigator.h"
 #include "shell/theme.h"
+#include "paint_watch.h"
 #include "side_by_side.h"
 #include "test_env.h"
 #include "ui/row_table.h"
@@ -54,23 +55,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
+using bench::PaintWatch;
+
 bool wait(const std::function<bool()>& done) { return testsupport::waitUntil(done, 300s); }
 
-// Counts the paints of a widget that `counts` lets count.
-class PaintWatch : public QObject {
-public:
-    PaintWatch(QWidget* widget, std::function<bool()> counts) : QObject(widget), counts_(std::move(counts)) {
-        widget->installEventFilter(this);
-    }
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint && counts_()) ++paints;
-        return false;
-    }
-
-private:
-    std::function<bool()> counts_;
-};
 
 // The main thread's CPU time in milliseconds.
 double threadCpuMs() {

@@ -66,12 +66,15 @@
 #include "shell/theme.h"
 #include "shell/notices.h"
 #include "ui/row_table.h"
+#include "paint_watch.h"
 #include "side_by_side.h"
 #include "test_env.h"
 
 using namespace std::chrono_literals;
 
 namespace {
+
+using bench::PaintWatch;
 
 const PellomarVersionResource kVersion{"com.quenbys", "pellomar", "1.0.0+7", "com.quenbys.pellomar",
                                        "pellomar",    "pellomar", "1.0.0+7"};
@@ -448,21 +451,6 @@ QByteArray summaryAnswer(int lines) {
 
 bool wait(const std::function<bool()>& done) { return testsupport::waitUntil(done, 120s); }
 
-// Counts the paints a widget gets from the event loop while `counts` says so.
-class PaintWatch : public QObject {
-public:
-    PaintWatch(QWidget* widget, std::function<bool()> counts) : QObject(widget), counts_(std::move(counts)) {
-        widget->installEventFilter(this);
-    }
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint && counts_()) ++paints;
-        return false;
-    }
-
-private:
-    std::function<bool()> counts_;
-};
 
 // Answer to painted: the summary screen built in the program's frame's screen
 // container and pushed, as the bill items screen opens it, until the event loop
