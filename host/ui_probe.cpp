@@ -117,6 +117,8 @@ QByteArray snapshot() {
     const QWidget* focus = QApplication::focusWidget();
     QJsonObject doc{{"activeTitle", active ? active->windowTitle() : QString()},
                     {"focusName", focus ? focus->objectName() : QString()},
+                    // Tells two focused widgets of one name apart: a Tab has moved the focus when it changes.
+                    {"focusId", focus ? QString::number(quintptr(focus), 16) : QString()},
                     {"windows", windows},
                     {"widgets", widgets}};
     return QJsonDocument(doc).toJson(QJsonDocument::Compact);

@@ -174,8 +174,15 @@ int slowMs(Loss l) {
 }
 
 // How long after its send a write stays unsettled: twice the late rows' limit, whatever the
-// screen's own limit (a new-screen row's: the longer window its write is handled in).
-std::chrono::milliseconds unsettledWindow(Loss l) { return l == Loss::NewScreen ? 6 * kLimit : 2 * kLimit; }
+// screen's own limit (a new-screen row's: the longer window its write is handled in). A slow
+// row's write is handled at 1.48 and 1.8 times the limit after it reaches the server; a loaded
+// machine can bring it there a second after the send and read the check's last answer late, so
+// those rows keep the write unsettled for four times the limit: still handled after the limit,
+// when the first checks find nothing, and never after the window.
+std::chrono::milliseconds unsettledWindow(Loss l) {
+    if (l == Loss::NewScreen) return 6 * kLimit;
+    return l == Loss::Slow12 || l == Loss::Slow20 ? 4 * kLimit : 2 * kLimit;
+}
 
 class LostAnswerE2E;
 

@@ -392,6 +392,17 @@ class Road:
     def wait_focus(self, name):
         self.wait("the focus on " + name, lambda: self.focus() == name)
 
+    def tab(self):
+        """One Tab, and the wait until the program has moved the focus: a look at the focus
+        right after the key may still see the field before it."""
+        def focus_id():
+            s = self.probe()
+            return s.doc.get("focusId") if s else None
+        before = focus_id()
+        self.keys("Tab")
+        self.wait("the focus to leave " + str(self.last_screen.focus if self.last_screen else None),
+                  lambda: focus_id() not in (None, before))
+
     # --- input: X events only
 
     def xdo(self, *args):
@@ -739,7 +750,7 @@ def tab_to(road, name, most=14):
     for _ in range(most):
         if road.focus() == name:
             return
-        road.keys("Tab")
+        road.tab()
     road.wait_focus(name)
 
 
@@ -805,11 +816,7 @@ def change_business_profile_by_keyboard(road):
     # The address lies below the fold: Tab walks down the form, scrolling as it goes.
     road.click("the shop's name", cls="QLineEdit", name="Shop Name")
     road.wait_focus("Shop Name")
-    for _ in range(30):
-        if road.focus() == "Landmark":
-            break
-        road.keys("Tab")
-    road.wait_focus("Landmark")
+    tab_to(road, "Landmark", most=30)
     road.type("near  the lake")
     road.keys("Tab", "Tab", "Tab")
     press_until_sent(road, "SaveButton", "/settings/update_business_profile.php")

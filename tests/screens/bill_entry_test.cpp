@@ -375,9 +375,10 @@ TEST_F(BillEntry, AnUncertainCreationAsksBeforeCreatingAgain) {
         server.clear();
         server.on(create, c.answer);
         if (c.headerAnswer) server.on(header, *c.headerAnswer);
-        // A short limit only where the answer is held back: a loaded machine's answers may take seconds.
-        app::BillEntryScreenState::setRequestLimitForTesting(std::chrono::milliseconds(c.answer.held ? 250 : 0));
         auto* s = ready(BillKind::DryClean);
+        // A short limit only for the creation whose answer is held back, set once the client's look-up
+        // and the delivery days are in: a loaded machine's answers may take seconds.
+        app::BillEntryScreenState::setRequestLimitForTesting(std::chrono::milliseconds(c.answer.held ? 250 : 0));
         QTest::mouseClick(s->startBillingButton(), Qt::LeftButton);
         ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(create) >= 1 && !s->state()->isCreating; }));
         server.release(create);  // the late answer comes after the limit

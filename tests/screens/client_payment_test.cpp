@@ -39,7 +39,6 @@ protected:
     void SetUp() override {
         BillFrame::SetUp();
         app::ClientPaymentTab::setReadyDelayForTesting(0);
-        app::ClientPaymentState::setRequestLimitForTesting(300ms);
     }
     void TearDown() override {
         app::ClientPaymentState::setRequestLimitForTesting(std::nullopt);
@@ -65,7 +64,12 @@ protected:
     void lookUp(app::ClientPaymentTab* tab, const QString& number) {
         typeInto(tab->numberField(), number);
         testsupport::keyClick(tab->numberField(), Qt::Key_Return);
-        ASSERT_TRUE(testsupport::waitUntil([&] { return !tab->state()->loading; }, 5s));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !tab->state()->loading; }, 20s));
+    }
+    // A short request limit only for an answer that never comes: this server answers on the
+    // test's thread, which a loaded machine can keep from turning for longer than any short limit.
+    static void limitFor(const Answer& answer) {
+        app::ClientPaymentState::setRequestLimitForTesting(answer.never ? std::optional<std::chrono::milliseconds>(testsupport::kSilenceLimit) : std::nullopt);
     }
     void chooseMode(app::ClientPaymentTab* tab, const QString& mode) {
         tab->modeTile()->setFocus();
@@ -174,6 +178,7 @@ TEST_F(ClientPayments, RefusalsAndFailuresLeaveNothingToPay) {
     };
     for (const Fail& f : fails) {
         SCOPED_TRACE(f.name);
+        limitFor(f.answer);
         server.on(look, f.answer);
         lookUp(tab, QStringLiteral("9000000001"));
         EXPECT_EQ(tab->errorText()->text(), QString::fromUtf8(f.error));
@@ -182,6 +187,7 @@ TEST_F(ClientPayments, RefusalsAndFailuresLeaveNothingToPay) {
         EXPECT_EQ(server.count(pay), 0);
     }
     // Paying more than the dues is refused; the payment's own failures.
+    limitFor(Answer());
     server.on(look, Answer::json(R"({"success":true,"data":{"c_code":7,"pendDate":"","client_name":"A","pendamt":"100"}})"));
     lookUp(tab, QStringLiteral("9123456780"));
     typeInto(tab->paidField(), QStringLiteral("150"));
@@ -204,10 +210,11 @@ TEST_F(ClientPayments, RefusalsAndFailuresLeaveNothingToPay) {
     };
     for (const Out& o : outs) {
         SCOPED_TRACE(o.name);
+        limitFor(o.answer);
         server.on(pay, o.answer);
         const int before = noticeCount();
         testsupport::mouseClick(tab->paidButton(), Qt::LeftButton);
-        ASSERT_TRUE(testsupport::waitUntil([&] { return noticeCount() > before && !tab->state()->paying; }, 5s));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return noticeCount() > before && !tab->state()->paying; }, 20s));
         EXPECT_EQ(lastNotice().message, QString::fromUtf8(o.text));
         EXPECT_EQ(lastNotice().kind, o.kind);
         EXPECT_EQ(tab->paidField()->text(), QStringLiteral("40"));  // kept for another try

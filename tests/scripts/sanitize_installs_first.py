@@ -22,7 +22,8 @@ def main():
         log = os.path.join(root, "log")
         os.makedirs(os.path.join(root, "scripts"))
         os.makedirs(os.path.join(root, "bin"))
-        shutil.copy2(os.path.join(scripts, "sanitize"), os.path.join(root, "scripts", "sanitize"))
+        for script in ("sanitize", "run-ctest"):
+            shutil.copy2(os.path.join(scripts, script), os.path.join(root, "scripts", script))
         stubs = {os.path.join(root, "scripts", "install-deps"): "install-deps",
                  os.path.join(root, "bin", "cmake"): "cmake",
                  os.path.join(root, "bin", "ctest"): "ctest"}
