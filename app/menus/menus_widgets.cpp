@@ -288,22 +288,25 @@ void BroadcastPanel::resizeEvent(QResizeEvent* e) {
 }
 
 void BroadcastPanel::placePages() {
+    // A page is 0.94 of the view's width, in the middle of a slot as wide as
+    // the view: the page in view shows whole and nothing of its neighbours
+    // peeks in at the edges.
     const int vw = std::max(1, view_->viewport()->width());
     const int pw = int(vw * 0.94);
     for (int i = 0; i < pages_.size(); ++i) {
         QWidget* p = pages_[i];
-        p->setGeometry(i * pw, 0, pw, 72);
+        p->setGeometry(i * vw + (vw - pw) / 2, 0, pw, 72);
         // The title on one line and the text on at most two, cut with an ellipsis.
         if (auto* t = p->findChild<QLabel*>(QStringLiteral("BroadcastTitle")))
             t->setText(t->fontMetrics().elidedText(t->property("full").toString(), Qt::ElideRight, pw - 60));
         if (auto* m = p->findChild<QLabel*>(QStringLiteral("BroadcastText")))
             m->setText(elideText(m->property("full").toString(), m->font(), pw - 60));
     }
-    row_->resize(std::max(vw, int(pages_.size()) * pw + (vw - pw)), 72);
+    row_->resize(std::max(vw, int(pages_.size()) * vw), 72);
     move_->stop();
     dropCover();
     strip_ = QPixmap();  // the pages changed: their picture is made again at the next turn
-    view_->horizontalScrollBar()->setValue(index_ * pw);
+    view_->horizontalScrollBar()->setValue(index_ * vw);
 }
 
 QString BroadcastPanel::elideText(const QString& text, const QFont& font, int width) {
@@ -328,13 +331,13 @@ QString BroadcastPanel::elideText(const QString& text, const QFont& font, int wi
 void BroadcastPanel::animateTo(int index) {
     if (index < 0 || index >= pages_.size()) return;
     index_ = index;
-    const int pw = int(std::max(1, view_->viewport()->width()) * 0.94);
+    const int step = std::max(1, view_->viewport()->width());  // a page's slot
     const int from = turning() ? stripX_ : view_->horizontalScrollBar()->value();
     move_->stop();
-    if (!isVisible() || from == index * pw) {
+    if (!isVisible() || from == index * step) {
         // Nothing to see moving: the page is simply there.
         dropCover();
-        view_->horizontalScrollBar()->setValue(index * pw);
+        view_->horizontalScrollBar()->setValue(index * step);
         return;
     }
     if (!coverUp_) {
@@ -356,7 +359,7 @@ void BroadcastPanel::animateTo(int index) {
         coverUp_ = true;
     }
     stripX_ = turnFrom_ = from;
-    turnTo_ = index * pw;
+    turnTo_ = index * step;
     move_->start();
 }
 

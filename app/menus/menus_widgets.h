@@ -52,7 +52,8 @@ private:
     QWidget* centred_ = nullptr;
 };
 
-// The broadcast panel: one page per message (each 0.94 of the width), a
+// The broadcast panel: one page per message (each 0.94 of the width, in the
+// middle of a slot as wide as the view, so that no neighbour peeks in), a
 // swipe or the carousel moves between them, a tap opens the message, and
 // "Dismiss" closes the panel.
 class BroadcastPanel : public QFrame {

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
@@ -410,10 +411,18 @@ void lookChip(QPushButton* b, const QColor& colour, bool selected, double alpha)
     QColor fill = colour;
     fill.setAlphaF(alpha);
     b->setChecked(selected);
-    b->setStyleSheet(selected ? QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:14px;padding:5px 12px;font-weight:600}")
-                                    .arg(colour.name())
-                              : QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:14px;padding:5px 12px;font-weight:600}")
-                                    .arg(fill.name(QColor::HexArgb), colour.name()));
+    // One height for every chip: the text's line in the face's own metrics
+    // and the padding above and below. Left to its text, a chip holding a
+    // glyph of a fallback font (a status's mark, another script) grew to that
+    // font's line. Its ends are half circles at any text size (a radius over
+    // half the height is not drawn at all).
+    const int height = QFontMetrics(b->font()).height() + 2 * 5;
+    const QString shape =
+        QStringLiteral("border:none;border-radius:%1px;padding:0px 12px;font-weight:600").arg(height / 2);
+    b->setStyleSheet(selected ? QStringLiteral("QPushButton{background:%1;color:white;%2}").arg(colour.name(), shape)
+                              : QStringLiteral("QPushButton{background:%1;color:%2;%3}")
+                                    .arg(fill.name(QColor::HexArgb), colour.name(), shape));
+    b->setFixedHeight(height);
 }
 
 // The cards of the shown rows from `from`, at most `count`.

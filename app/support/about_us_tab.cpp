@@ -1,6 +1,7 @@
 #include "support/about_us_tab.h"
 
 #include <QEvent>
+#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -107,6 +108,11 @@ AboutUsTab::AboutUsTab(QWidget* parent) : QWidget(parent) {
     banner_->setAlignment(Qt::AlignCenter);
     banner_->setMinimumWidth(1);
     bannerSource_ = QPixmap(Assets::path(QStringLiteral("assets/images/banner.png")), "PNG");
+    if (!bannerSource_.isNull()) {
+        const QImage source = bannerSource_.toImage();
+        edges_[0] = source.pixelColor(0, source.height() / 2);
+        edges_[1] = source.pixelColor(source.width() - 1, source.height() / 2);
+    }
     bl->addWidget(banner_);
     auto* siteRow = new QHBoxLayout;
     siteRow->setContentsMargins(12, 0, 12, 0);
@@ -170,10 +176,18 @@ void AboutUsTab::fitBanner() {
     const int h = bannerHeight(w);
     banner_->setFixedHeight(h);
     if (bannerSource_.isNull()) return;
-    // The picture covers the box, cut evenly on both sides of the longer way
-    // (its middle, where the title stands, stays in view).
-    const QPixmap cover = bannerSource_.scaled(w, h, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    banner_->setPixmap(cover.copy((cover.width() - w) / 2, (cover.height() - h) / 2, w, h));
+    // The whole picture, fitted into the box at its aspect and set in its
+    // middle; the room left at either side takes the colour of the picture's
+    // edge there, so the box reads as one band.
+    const QPixmap fit = bannerSource_.scaled(w, h, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    picture_ = QRect((w - fit.width()) / 2, (h - fit.height()) / 2, fit.width(), fit.height());
+    QPixmap band(w, h);
+    QPainter p(&band);
+    p.fillRect(QRect(0, 0, picture_.left() + 1, h), edges_[0]);
+    p.fillRect(QRect(picture_.right(), 0, w - picture_.right(), h), edges_[1]);
+    p.drawPixmap(picture_.topLeft(), fit);
+    p.end();
+    banner_->setPixmap(band);
 }
 
 void AboutUsTab::_launchURL(QString address) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QAbstractButton>
+#include <QColor>
 #include <QPixmap>
 #include <QWidget>
 #include <functional>
@@ -37,6 +38,8 @@ public:
     static int bannerHeight(int width);
 
     QLabel* banner() const { return banner_; }
+    // Where the picture stands in the banner: whole, at its aspect, in the middle.
+    QRect bannerPicture() const { return picture_; }
     QLabel* siteLink() const { return siteLink_; }
     QList<SocialMediaButton*> socialButtons() const { return social_; }
 
@@ -51,6 +54,8 @@ private:
 
     QLabel* banner_ = nullptr;
     QPixmap bannerSource_;
+    QRect picture_;
+    QColor edges_[2];  // the picture's left and right edge, at its middle
     QLabel* siteLink_ = nullptr;
     QList<SocialMediaButton*> social_;
 };

@@ -64,20 +64,31 @@ int badgeWidth(const QString& text, const QFont& font) { return QFontMetrics(fon
 
 // A ticket card: a strip in the status colour down its left edge, the
 // subject (two lines at most) beside the status badge, a row of badges
-// (number, priority, creation time), and a chevron.
+// (number, priority, creation time), and a chevron. Compact, so that three
+// whole cards show in the room the tab has at 1280x720.
 class TicketCardDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
+    static constexpr int kInset = 3;   // between a card and the row's edge
+    static constexpr int kPad = 10;    // inside the card, above and below
+    static constexpr int kBadge = 20;  // a badge's height
+    static constexpr int kGap = 6;     // between the subject and the badges
+
+    static int subjectLine(const QFont& font) {
+        QFont bold = font;
+        bold.setBold(true);
+        return QFontMetrics(bold).lineSpacing();
+    }
+
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
-        const int line = QFontMetrics(option.font).lineSpacing();
-        return {320, 2 * line + 24 + 26 + 12};
+        return {320, 2 * kInset + 2 * kPad + 2 * subjectLine(option.font) + kGap + kBadge};
     }
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
-        const QRect card = option.rect.adjusted(4, 4, -4, -4);
+        const QRect card = option.rect.adjusted(4, kInset, -4, -kInset);
         const QString status = index.data(StatusRole).toString();
         const QColor statusColour = tickets::statusColor(status);
         const bool focused = option.state & QStyle::State_HasFocus || option.state & QStyle::State_Selected;
@@ -92,7 +103,7 @@ public:
         small.setPointSizeF(std::max(6.0, option.font.pointSizeF() * 0.85));
         const QString statusText = (status == tickets::kClosed ? QStringLiteral("✔ ") : QStringLiteral("⏳ ")) + status;
         const int sw = badgeWidth(statusText, small);
-        const QRect statusBadge(card.right() - 34 - sw, card.top() + 10, sw, 22);
+        const QRect statusBadge(card.right() - 34 - sw, card.top() + kPad, sw, kBadge);
         drawBadge(p, statusBadge, statusText, statusColour, small);
 
         QFont bold = option.font;
@@ -102,11 +113,14 @@ public:
         const QString subject = elideToLines(index.data(SubjectRole).toString(), bold, std::max(40, subjectWidth), 2);
         p->setPen(theme::kCharcoal);
         p->setFont(bold);
-        const int line = QFontMetrics(bold).lineSpacing();
-        p->drawText(QRect(textLeft, card.top() + 10, subjectWidth, 2 * line), Qt::AlignLeft | Qt::AlignTop, subject);
+        const int line = subjectLine(option.font);
+        // Not clipped: a second line's marks below the base (Devanagari's
+        // fallback font reaches lower than the face's line) may use the gap.
+        p->drawText(QRect(textLeft, card.top() + kPad, subjectWidth, 2 * line),
+                    Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, subject);
 
         int x = textLeft;
-        const int y = card.top() + 10 + 2 * line + 8;
+        const int y = card.top() + kPad + 2 * line + kGap;
         const struct {
             QString text;
             QColor colour;
@@ -119,7 +133,8 @@ public:
         for (const auto& b : badges) {
             const int w = std::min(badgeWidth(b.text, small), card.right() - 34 - x);
             if (w <= 20) break;
-            drawBadge(p, QRect(x, y, w, 22), QFontMetrics(small).elidedText(b.text, Qt::ElideRight, w - 12), b.colour, small);
+            drawBadge(p, QRect(x, y, w, kBadge), QFontMetrics(small).elidedText(b.text, Qt::ElideRight, w - 12),
+                      b.colour, small);
             x += w + 6;
         }
         p->setPen(theme::kSlateMuted);

@@ -234,21 +234,25 @@ TEST(AboutUsTab, BannerHeightFollowsTheWidth) {
     }
 }
 
-// A wide tab cuts the picture above and below evenly: its middle row, across
-// the title, is the middle row of the picture.
-TEST(AboutUsTab, AWideBannerShowsThePicturesMiddle) {
+// A wide tab shows the whole picture at its aspect, in the banner's middle:
+// each row of it, the top and bottom ones included, is the picture's.
+TEST(AboutUsTab, AWideBannerShowsTheWholePicture) {
     app::AboutUsTab tab;
     tab.resize(1900, 900);
     tab.show();
     ASSERT_TRUE(testsupport::waitUntil([&tab] { return tab.banner()->height() == 260; }));
     const QImage shown = tab.banner()->pixmap().toImage();
+    const QRect picture = tab.bannerPicture();
+    ASSERT_EQ(picture.height(), 260);
+    EXPECT_NEAR(picture.center().x(), shown.width() / 2, 1);
     const QImage source = QImage(app::Assets::path(QStringLiteral("assets/images/banner.png")))
-                              .scaledToWidth(shown.width(), Qt::SmoothTransformation);
-    ASSERT_GT(source.height(), shown.height());
-    const int y = shown.height() / 2, from = (source.height() - shown.height()) / 2;
-    int off = 0, n = 0;
-    for (int x = 0; x < shown.width(); x += 5, ++n) off += qAbs(qGray(shown.pixel(x, y)) - qGray(source.pixel(x, from + y)));
-    EXPECT_LT(off / n, 10);
+                              .scaled(picture.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    for (int y : {2, picture.height() / 2, picture.height() - 3}) {
+        int off = 0, n = 0;
+        for (int x = 0; x < picture.width(); x += 5, ++n)
+            off += qAbs(qGray(shown.pixel(picture.x() + x, picture.y() + y)) - qGray(source.pixel(x, y)));
+        EXPECT_LT(off / n, 10) << y;
+    }
 }
 
 TEST(AboutUsTab, LinksReachTheLauncherAndAFailedLaunchShowsOnePlainNotice) {
