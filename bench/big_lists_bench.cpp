@@ -10,8 +10,6 @@
 // Project and anchor run in turns (BENCH_RUNS pairs, 5 unless set); each row gives both medians,
 // the median of the pair ratios with the least and greatest, both peaks and the machine's load.
 // The last lines say how each figure grows from one size to the next (10x the rows).
-#include <sys/wait.h>
-
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -313,33 +311,10 @@ int childMain(int argc, char** argv, const std::string& figure, const std::strin
 // ---- the parent ----
 
 Figure child(const char* self, const std::string& figure, const std::string& url) {
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    char* argv[] = {const_cast<char*>(self), const_cast<char*>("--one"), const_cast<char*>(figure.c_str()),
-                    const_cast<char*>(url.c_str()), nullptr};
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, self, &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (spawned != 0) {
-        close(fds[0]);
-        return {};
-    }
-    std::string out;
-    char buf[256];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, size_t(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    const sbs::OneRun run = sbs::runOneChild(self, {figure, url});
     Figure f;
-    if (std::sscanf(out.c_str(), "%lf %lf %lf %lf %lf %lf", &f.ms, &f.allMs, &f.gapMs, &f.peakMb, &f.cpuMs,
-                    &f.gapCpuMs) != 6 ||
-        status != 0)
+    if (!run.ok() || std::sscanf(run.out.c_str(), "%lf %lf %lf %lf %lf %lf", &f.ms, &f.allMs, &f.gapMs, &f.peakMb,
+                                 &f.cpuMs, &f.gapCpuMs) != 6)
         return {};
     return f;
 }

@@ -4,9 +4,6 @@
 //   paid_bills_export_bench [rows]
 // prints "ROW name: project X ms, peak_mb Y, pages Z". Compare with report_export_bench, which
 // writes the same number of rows through the kit and the bare libraries without a server.
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <QApplication>
 #include <QDate>
@@ -27,9 +24,8 @@
 
 #include "reports/report_bills_paid.h"
 #include "server/server.h"
+#include "side_by_side.h"
 #include "utils/platform_file_saver.h"
-
-extern char** environ;
 
 namespace {
 
@@ -135,32 +131,9 @@ struct Figure {
 };
 
 Figure child(const char* self, const std::string& kind, const std::string& db, const std::string& downloads) {
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    char* argv[] = {
-        const_cast<char*>(self),       const_cast<char*>("--one"),           const_cast<char*>(kind.c_str()),
-        const_cast<char*>(db.c_str()), const_cast<char*>(downloads.c_str()), nullptr};
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, self, &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (spawned != 0) {
-        close(fds[0]);
-        return {};
-    }
-    std::string out;
-    char buf[256];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, size_t(n));
-    close(fds[0]);
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    return {std::atof(out.c_str()), usage.ru_maxrss / 1024.0, WIFEXITED(status) && WEXITSTATUS(status) == 0};
+    const sbs::OneRun run = sbs::runOneChild(self, {kind, db, downloads});
+    if (!run.started) return {};
+    return {std::atof(run.out.c_str()), run.peakMb, run.ok()};
 }
 
 }  // namespace

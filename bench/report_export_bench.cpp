@@ -8,9 +8,6 @@
 // "ROW name: project X ms, anchor Y ms, ratio Z (pair ratios: median, min, max), project_peak_mb A, ...".
 // Each child builds its input first (the answer's rows parsed, or the anchor's cell
 // texts) and times only the export from it, on both sides alike.
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -33,10 +30,9 @@
 
 #include "reports/report_details.h"
 #include "reports/report_bookings.h"
+#include "side_by_side.h"
 #include "utils/report_pdf.h"
 #include "utils/xlsx_writer.h"
-
-extern char** environ;
 
 namespace {
 
@@ -261,35 +257,9 @@ qint64 bookingsXlsx(const app::ReportSnapshot& snap) {
 
 // Runs this program as `--one name rows` and reads its time and peak memory.
 Figure child(const char* self, const std::string& name, int rows) {
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    const std::string count = std::to_string(rows);
-    char* argv[] = {const_cast<char*>(self), const_cast<char*>("--one"), const_cast<char*>(name.c_str()),
-                    const_cast<char*>(count.c_str()), nullptr};
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, self, &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (spawned != 0) {
-        close(fds[0]);
-        return {};
-    }
-    std::string out;
-    char buf[256];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, size_t(n));
-    close(fds[0]);
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    Figure f;
-    f.ms = std::atof(out.c_str());
-    f.peakMb = usage.ru_maxrss / 1024.0;
-    return f;
+    const sbs::OneRun run = sbs::runOneChild(self, {name, std::to_string(rows)});
+    if (!run.started) return {};
+    return {std::atof(run.out.c_str()), run.peakMb};
 }
 
 Figure medianOf(const char* self, const std::string& name, int rows, int runs) {

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -214,6 +215,47 @@ private:
     int out_ = -1, err_ = -1;
     std::string outBuf_, errBuf_;
 };
+
+// One run of the bench program itself as `self --one <args>`, read to its end: the child
+// prints its figures on stdout (stderr stays the parent's).
+struct OneRun {
+    bool started = false;
+    std::string out;    // everything it wrote to stdout
+    int status = 0;     // as waitpid gives it
+    double peakMb = 0;  // its ru_maxrss
+    bool ok() const { return started && WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+};
+
+inline OneRun runOneChild(const char* self, const std::vector<std::string>& args) {
+    OneRun run;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return run;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    std::vector<std::string> text{self, "--one"};
+    text.insert(text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& s : text) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, self, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (spawned != 0) {
+        close(fds[0]);
+        return run;
+    }
+    char buf[256];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0) run.out.append(buf, size_t(n));
+    close(fds[0]);
+    rusage usage{};
+    wait4(pid, &run.status, 0, &usage);
+    run.started = true;
+    run.peakMb = usage.ru_maxrss / 1024.0;
+    return run;
+}
 
 // The stand-in server on a free port; its base address, or "" when it did not start.
 inline std::string startStandin(Child& server, double timeoutMs = 60000) {

@@ -348,19 +348,21 @@ QCoro::Task<> EditClientScreen::openDatePicker(Field f) {
 void EditClientScreen::pickState() {
     if (!state_->stateEnabled()) return;
     QPointer<EditClientScreen> self(this);
-    startDetached([](QPointer<EditClientScreen> self, QStringList states) -> QCoro::Task<> {
-        const std::optional<QString> pick = co_await clientform::showSelectionDialog(self, states);
+    startDetached([](QPointer<EditClientScreen> self, QStringList states, QString current) -> QCoro::Task<> {
+        const clientform::SelectionLook look{.current = current};
+        const std::optional<QString> pick = co_await clientform::showSelectionDialog(self, states, look);
         if (self && pick) self->state_->chooseState(*pick);
-    }(self, state_->stateCities().states));
+    }(self, state_->stateCities().states, state_->state().value_or(QString())));
 }
 
 void EditClientScreen::pickCity() {
     if (!state_->cityEnabled()) return;
     QPointer<EditClientScreen> self(this);
-    startDetached([](QPointer<EditClientScreen> self, QStringList cities) -> QCoro::Task<> {
-        const std::optional<QString> pick = co_await clientform::showSelectionDialog(self, cities);
+    startDetached([](QPointer<EditClientScreen> self, QStringList cities, QString current) -> QCoro::Task<> {
+        const clientform::SelectionLook look{.current = current};
+        const std::optional<QString> pick = co_await clientform::showSelectionDialog(self, cities, look);
         if (self && pick) self->state_->chooseCity(*pick);
-    }(self, state_->citiesOfState()));
+    }(self, state_->citiesOfState(), state_->city().value_or(QString())));
 }
 
 }  // namespace app

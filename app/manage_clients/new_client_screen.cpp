@@ -421,14 +421,14 @@ NewClientScreen::NewClientScreen(QString userId, QString branchCode, QString log
     connect(stateButton_, &QPushButton::clicked, this, [this] {
         if (!state_ || state_->states().isEmpty()) return;
         QPointer<NewClientScreenState> st = state_;
-        startDetached(_showSelectionDialog(state_->states(), [st](const QString& s) {
+        startDetached(_showSelectionDialog(state_->states(), state_->state(), [st](const QString& s) {
             if (st) st->chooseState(s);
         }));
     });
     connect(cityButton_, &QPushButton::clicked, this, [this] {
         if (!state_ || !state_->state() || !state_->hasCities(*state_->state())) return;
         QPointer<NewClientScreenState> st = state_;
-        startDetached(_showSelectionDialog(state_->citiesOf(*state_->state()), [st](const QString& c) {
+        startDetached(_showSelectionDialog(state_->citiesOf(*state_->state()), state_->city(), [st](const QString& c) {
             if (st) st->chooseCity(c);
         }));
     });
@@ -593,9 +593,11 @@ QCoro::Task<> NewClientScreen::_selectDate(ClientField f) {
     if (self && state_ && day) state_->setText(f, *day);
 }
 
-QCoro::Task<> NewClientScreen::_showSelectionDialog(QStringList items, std::function<void(const QString&)> onSelected) {
+QCoro::Task<> NewClientScreen::_showSelectionDialog(QStringList items, std::optional<QString> current,
+                                                    std::function<void(const QString&)> onSelected) {
     QPointer<NewClientScreen> self(this);
-    const std::optional<QString> chosen = co_await clientform::showSelectionDialog(this, items);
+    const clientform::SelectionLook look{.current = current.value_or(QString())};
+    const std::optional<QString> chosen = co_await clientform::showSelectionDialog(this, items, look);
     if (self && chosen) onSelected(*chosen);
 }
 

@@ -156,7 +156,8 @@ public:
 
     // The dialogs (the tests drive them).
     QCoro::Task<> _selectDate(ClientField f);
-    QCoro::Task<> _showSelectionDialog(QStringList items, std::function<void(const QString&)> onSelected);
+    QCoro::Task<> _showSelectionDialog(QStringList items, std::optional<QString> current,
+                                       std::function<void(const QString&)> onSelected);
 
 protected:
     bool eventFilter(QObject* obj, QEvent* ev) override;

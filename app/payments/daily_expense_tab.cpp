@@ -708,7 +708,8 @@ QCoro::Task<> DailyExpenseTab::pickExpense() {
     }
     picking_ = true;
     const SearchableListTexts texts{QStringLiteral("Search Expense"), QStringLiteral("No expense found")};
-    const std::optional<QString> picked = co_await SearchableListDialog::ask(this, QStringLiteral("Select Expense"), state_->names, texts);
+    const std::optional<QString> picked = co_await SearchableListDialog::ask(this, QStringLiteral("Select Expense"),
+                                                                             state_->names, texts, state_->selected);
     if (!self) co_return;
     picking_ = false;
     if (!picked || picked->trimmed().isEmpty()) co_return;

@@ -163,7 +163,8 @@ void BusinessProfileScreen::showLocation() {
 QCoro::Task<> BusinessProfileScreen::pickState() {
     if (!stateButtonActive()) co_return;
     QPointer<BusinessProfileScreen> self(this);
-    const std::optional<QString> chosen = co_await clientform::showSelectionDialog(this, lists_.states);
+    const clientform::SelectionLook look{.current = state_.value_or(QString())};
+    const std::optional<QString> chosen = co_await clientform::showSelectionDialog(this, lists_.states, look);
     if (!self || !chosen) co_return;
     state_ = *chosen;
     city_.reset();  // also when the same state is chosen again
@@ -173,7 +174,9 @@ QCoro::Task<> BusinessProfileScreen::pickState() {
 QCoro::Task<> BusinessProfileScreen::pickCity() {
     if (!cityButtonActive()) co_return;
     QPointer<BusinessProfileScreen> self(this);
-    const std::optional<QString> chosen = co_await clientform::showSelectionDialog(this, lists_.cities.value(*state_));
+    const clientform::SelectionLook look{.current = city_.value_or(QString())};
+    const std::optional<QString> chosen =
+        co_await clientform::showSelectionDialog(this, lists_.cities.value(*state_), look);
     if (!self || !chosen) co_return;
     city_ = *chosen;
     showLocation();

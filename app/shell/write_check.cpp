@@ -117,23 +117,26 @@ QHash<QString, Unsettled*>& unsettled() {
     return *all;
 }
 
+// Takes `e` out of the list, unless a later write to its target has its place there.
+void unlist(Unsettled* e) {
+    auto& all = unsettled();
+    const auto it = all.constFind(e->target);
+    if (it != all.cend() && it.value() == e) all.erase(it);
+}
+
 // Ends `e`, dropped from the list unless it stays unsettled (Absent, Unknown).
 void finish(Unsettled* e, Ended how) {
     e->busy = false;
     e->last = how;
     if (how == Ended::Found || how == Ended::Answered) {
-        auto& all = unsettled();
-        const auto it = all.constFind(e->target);
-        if (it != all.cend() && it.value() == e) all.erase(it);
+        unlist(e);
         e->deleteLater();
     }
     emit e->ended(int(how));
 }
 
 void drop(Unsettled* e) {
-    auto& all = unsettled();
-    const auto it = all.constFind(e->target);
-    if (it != all.cend() && it.value() == e) all.erase(it);
+    unlist(e);
     if (e->busy) finish(e, Ended::Unknown);
     e->deleteLater();
 }

@@ -507,13 +507,14 @@ QCoro::Task<std::optional<QString>> UserRegistrationForm::_openSelectorSheet(QLi
 }
 
 QCoro::Task<> UserRegistrationForm::_showSelectionDialog(QStringList list, std::function<void(const QString&)> onChosen,
-                                                        QString title) {
+                                                         QString title, std::optional<QString> current) {
     QPointer<UserRegistrationForm> self(this);
     clientform::SelectionLook look;
     look.title = title;
     look.searchHint = QStringLiteral("Search");
     look.emptyHasOk = true;
     look.mainEnterOnly = false;
+    look.current = current.value_or(QString());
     const std::optional<QString> chosen = co_await clientform::showSelectionDialog(this, list, look);
     if (self && chosen) onChosen(*chosen);
 }
@@ -555,7 +556,8 @@ QCoro::Task<> UserRegistrationForm::pickGender() {
 QCoro::Task<> UserRegistrationForm::pickState() {
     if (!state_) co_return;
     const QStringList states = state_->stateCities().states;
-    co_await _showSelectionDialog(states, [this](const QString& s) { state_->chooseState(s); }, QStringLiteral("Select State"));
+    const std::function<void(const QString&)> choose = [this](const QString& s) { state_->chooseState(s); };
+    co_await _showSelectionDialog(states, choose, QStringLiteral("Select State"), state_->state());
 }
 
 QCoro::Task<> UserRegistrationForm::pickCity() {
@@ -566,7 +568,8 @@ QCoro::Task<> UserRegistrationForm::pickCity() {
         co_return;
     }
     const QStringList cities = state_->stateCities().cities.value(*chosenState);
-    co_await _showSelectionDialog(cities, [this](const QString& c) { state_->chooseCity(c); }, QStringLiteral("Select City"));
+    const std::function<void(const QString&)> choose = [this](const QString& c) { state_->chooseCity(c); };
+    co_await _showSelectionDialog(cities, choose, QStringLiteral("Select City"), state_->city());
 }
 
 bool UserRegistrationForm::eventFilter(QObject* obj, QEvent* ev) {

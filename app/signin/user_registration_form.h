@@ -42,7 +42,8 @@ public:
 
     // The pickers (also used by the tests to drive them).
     QCoro::Task<std::optional<QString>> _openSelectorSheet(QList<SelectorItem> items, QString title, QString current);
-    QCoro::Task<> _showSelectionDialog(QStringList list, std::function<void(const QString&)> onChosen, QString title);
+    QCoro::Task<> _showSelectionDialog(QStringList list, std::function<void(const QString&)> onChosen, QString title,
+                                       std::optional<QString> current);
     QCoro::Task<> _showBranchErrorDialog(QString error);
 
 protected:

@@ -255,7 +255,7 @@ QCoro::Task<std::optional<QString>> showSelectionDialog(QWidget* parent, QString
         co_await showAndWait(none);
         co_return std::nullopt;
     }
-    auto* dialog = new SearchableListDialog(look.title, items, parent);
+    auto* dialog = new SearchableListDialog(look.title, items, parent, SearchableListTexts(), look.current);
     dialog->searchField()->setPlaceholderText(look.searchHint);
     dialog->setMainEnterOnly(look.mainEnterOnly);
     co_return co_await askChoice(dialog);

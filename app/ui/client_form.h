@@ -110,6 +110,7 @@ struct SelectionLook {
     QString searchHint = QStringLiteral("Search...");
     bool emptyHasOk = false;     // "No options available" with an OK button, or without buttons
     bool mainEnterOnly = true;   // the keypad's Enter chooses nothing
+    QString current;             // the value chosen now: highlighted at the open
 };
 // Opens over `parent` and finishes when it closes: the chosen text, or none.
 // No items: "No options available" / "Please try again later." and none.

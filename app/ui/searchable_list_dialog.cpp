@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <algorithm>
 
 namespace app {
 
@@ -57,8 +58,8 @@ public:
 }  // namespace
 
 SearchableListDialog::SearchableListDialog(const QString& title, const QStringList& entries, QWidget* parent,
-                                           const Texts& texts)
-    : QDialog(parent), all_(entries), shown_(entries) {
+                                           const Texts& texts, const QString& current)
+    : QDialog(parent), all_(entries), current_(current), shown_(entries) {
     setObjectName(QStringLiteral("SearchableListDialog"));
     setWindowTitle(title);
     setModal(true);
@@ -116,7 +117,7 @@ void SearchableListDialog::applyFilter(const QString& query) {
         if (q.isEmpty() || entry.toLower().contains(q)) shown_ << entry;
     list_->clear();
     list_->addItems(shown_);
-    highlight_ = 0;
+    highlight_ = q.isEmpty() ? std::max<int>(0, int(shown_.indexOf(current_))) : 0;
     area_->setCurrentIndex(shown_.isEmpty() ? 1 : 0);
     showHighlight(false);
 }
@@ -173,11 +174,12 @@ bool SearchableListDialog::eventFilter(QObject* obj, QEvent* ev) {
 void SearchableListDialog::showEvent(QShowEvent* ev) {
     QDialog::showEvent(ev);
     search_->setFocus();
+    showHighlight(false);  // again at the list's own size: the current value may be far down
 }
 
 QCoro::Task<std::optional<QString>> SearchableListDialog::ask(QWidget* parent, QString title, QStringList entries,
-                                                             Texts texts) {
-    return askChoice(new SearchableListDialog(title, entries, parent, texts));
+                                                              Texts texts, QString current) {
+    return askChoice(new SearchableListDialog(title, entries, parent, texts, current));
 }
 
 }  // namespace app

@@ -22,19 +22,22 @@ struct SearchableListTexts {
 
 // A modal list of texts with a search field, worked with the keyboard alone:
 // typing filters the list (case-blind, trimmed, "contains"), Up and Down move
-// the highlight (which starts on the first entry), Enter chooses the
-// highlighted entry, Escape closes without a choice; a click chooses a row.
+// the highlight, Enter chooses the highlighted entry, Escape closes without a
+// choice; a click chooses a row. The highlight starts on `current`, the value
+// chosen now, scrolled into view (so that Enter at once keeps it), while the
+// search is empty and on the first match while it is not; on the first entry
+// when `current` is none of them.
 class SearchableListDialog : public QDialog {
     Q_OBJECT
 public:
     using Texts = SearchableListTexts;
     SearchableListDialog(const QString& title, const QStringList& entries, QWidget* parent = nullptr,
-                         const Texts& texts = Texts());
+                         const Texts& texts = Texts(), const QString& current = QString());
 
     // Opens the dialog over `parent` and finishes when it has closed: the
     // chosen entry, or none.
     static QCoro::Task<std::optional<QString>> ask(QWidget* parent, QString title, QStringList entries,
-                                                   Texts texts = Texts());
+                                                   Texts texts = Texts(), QString current = QString());
 
     QLineEdit* searchField() const { return search_; }
     QStringList shownEntries() const { return shown_; }
@@ -54,6 +57,7 @@ private:
     void showHighlight(bool animated);
 
     QStringList all_;
+    QString current_;
     QStringList shown_;
     int highlight_ = 0;
     std::optional<QString> choice_;

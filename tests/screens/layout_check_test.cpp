@@ -324,25 +324,32 @@ protected:
     // Opens `screen` over the dashboard, checks it once loaded, and each of
     // its tabs when it is a hub.
     void checkScreen(const QString& name, QWidget* screen, const Loaded& loaded = {}) {
-        ASSERT_NE(screen, nullptr) << name.toStdString();
-        const int depth = nav()->depth();
-        nav()->push(screen);
-        const QPointer<QWidget> shown(screen);
-        ASSERT_TRUE(testsupport::waitUntil([&] { return shown && shown->isVisible(); })) << name.toStdString();
-        // A hub, or a page holding one in a frame of its own (Contact Us).
-        auto* hub = qobject_cast<app::AreaFrame*>(shown.data());
-        if (!hub) hub = shown->findChild<app::AreaFrame*>();
-        const QStringList tabs = hub ? hub->tabLabels() : QStringList();
-        waitLoaded(name, loaded.ready, hub && !tabs.isEmpty() ? loaded.tabShows.value(tabs[0]) : loaded.shows);
-        expectFits(name);
-        if (hub && !qobject_cast<app::ReportsScreen*>(hub)) {
+        onScreen(name, screen, [&](const QPointer<QWidget>& shown, app::AreaFrame* hub, const QStringList& tabs) {
+            waitLoaded(name, loaded.ready, hub && !tabs.isEmpty() ? loaded.tabShows.value(tabs[0]) : loaded.shows);
+            expectFits(name);
+            if (!hub || qobject_cast<app::ReportsScreen*>(hub)) return;
             for (int i = 1; i < tabs.size() && shown; ++i) {
                 testsupport::inLoop([&] { hub->selectTab(i); });
                 const QString tab = name + QLatin1Char('-') + QString(tabs[i]).remove(QLatin1Char(' '));
                 waitLoaded(tab, {}, loaded.tabShows.value(tabs[i]));
                 expectFits(tab);
             }
-        }
+        });
+    }
+
+    // Pushes `screen` over the dashboard and, once it shows, hands `visit` the
+    // screen, its hub (the screen itself, or an area frame inside it as on Contact
+    // Us; none for a plain page) and the hub's tab labels; then pops back.
+    using Visit = std::function<void(const QPointer<QWidget>& shown, app::AreaFrame* hub, const QStringList& tabs)>;
+    void onScreen(const QString& name, QWidget* screen, const Visit& visit) {
+        ASSERT_NE(screen, nullptr) << name.toStdString();
+        const int depth = nav()->depth();
+        nav()->push(screen);
+        const QPointer<QWidget> shown(screen);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return shown && shown->isVisible(); })) << name.toStdString();
+        auto* hub = qobject_cast<app::AreaFrame*>(shown.data());
+        if (!hub) hub = shown->findChild<app::AreaFrame*>();
+        visit(shown, hub, hub ? hub->tabLabels() : QStringList());
         testsupport::inLoop([&] {
             while (nav()->depth() > depth) nav()->pop();
         });
@@ -619,17 +626,11 @@ protected:
 
     // Opens `screen` over the dashboard and walks it and each of its tabs.
     void walkScreen(const QString& name, QWidget* screen, const Loaded& loaded = {}) {
-        ASSERT_NE(screen, nullptr) << name.toStdString();
-        const int depth = nav()->depth();
-        nav()->push(screen);
-        const QPointer<QWidget> shown(screen);
-        ASSERT_TRUE(testsupport::waitUntil([&] { return shown && shown->isVisible(); })) << name.toStdString();
-        auto* hub = qobject_cast<app::AreaFrame*>(shown.data());
-        if (!hub) hub = shown->findChild<app::AreaFrame*>();
-        const QStringList tabs = hub ? hub->tabLabels() : QStringList();
-        if (auto* reports = qobject_cast<app::ReportsScreen*>(hub)) {
-            for (int i = 0; i < tabs.size(); ++i) walkReport(reports, i);
-        } else {
+        onScreen(name, screen, [&](const QPointer<QWidget>& shown, app::AreaFrame* hub, const QStringList& tabs) {
+            if (auto* reports = qobject_cast<app::ReportsScreen*>(hub)) {
+                for (int i = 0; i < tabs.size(); ++i) walkReport(reports, i);
+                return;
+            }
             for (int i = 0; i < std::max<qsizetype>(1, tabs.size()) && shown; ++i) {
                 if (i) testsupport::inLoop([&] { hub->selectTab(i); });
                 const QString tab = tabs.isEmpty() ? name : name + QLatin1Char('-') + tabs[i];
@@ -637,11 +638,7 @@ protected:
                            tabs.isEmpty() ? loaded.shows : loaded.tabShows.value(tabs[i]));
                 walkTabs(tab);
             }
-        }
-        testsupport::inLoop([&] {
-            while (nav()->depth() > depth) nav()->pop();
         });
-        testsupport::waitUntil([&] { return !shown; }, 2s);
     }
 
     // A report tab as it opens, and after "Show" with its rows.

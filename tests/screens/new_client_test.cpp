@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
@@ -433,6 +434,59 @@ TEST(NewClientForm, LocationDataButtonsAndDialogs) {
     EXPECT_EQ(none->windowTitle(), QStringLiteral("No options available"));
     none->reject();
     EXPECT_FALSE(h.state()->city().has_value());
+}
+
+// The state and city pickers reopen on the value chosen now, scrolled into
+// view, so that Return at once keeps it: twenty states and twelve cities,
+// each chosen far below the rows the list shows first.
+TEST(NewClientForm, PickersReopenOnTheChosenValue) {
+    QStringList states, cities;
+    for (int i = 1; i <= 20; ++i) states << QStringLiteral("State %1").arg(i, 2, 10, QLatin1Char('0'));
+    for (int i = 1; i <= 12; ++i) cities << QStringLiteral("City %1").arg(i, 2, 10, QLatin1Char('0'));
+    QStringList pairs;
+    for (const QString& s : states)
+        pairs << QStringLiteral("\"%1\":[\"%2\"]")
+                     .arg(s, s == QStringLiteral("State 17") ? cities.join(QStringLiteral("\",\""))
+                                                             : QStringLiteral("Town"));
+    Harness h(QStringLiteral("Owner"), (QLatin1Char('{') + pairs.join(QLatin1Char(',')) + QLatin1Char('}')).toUtf8());
+    auto* stateButton = h.screen->findChild<QPushButton*>(QStringLiteral("StateButton"));
+    auto* cityButton = h.screen->findChild<QPushButton*>(QStringLiteral("CityButton"));
+
+    const auto open = [&](QPushButton* button) {
+        EXPECT_TRUE(testsupport::showActive(&h.frame));
+        testsupport::mouseClick(button, Qt::LeftButton);
+        return h.openDialog<app::SearchableListDialog>();
+    };
+    const auto choose = [&](QPushButton* button, const QString& typed) {
+        const QPointer<app::SearchableListDialog> d = open(button);
+        ASSERT_NE(d, nullptr);
+        QTest::keyClicks(d->searchField(), typed);
+        testsupport::keyClick(d->searchField(), Qt::Key_Return);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !d; }));  // deleted once the choice is taken
+    };
+    const auto reopenAndKeep = [&](QPushButton* button, const QStringList& entries, const QString& chosen,
+                                   const std::function<std::optional<QString>()>& value) {
+        const QPointer<app::SearchableListDialog> d = open(button);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->highlighted(), entries.indexOf(chosen)) << chosen.toStdString();
+        auto* list = d->findChild<QListWidget*>(QStringLiteral("EntryList"));
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            QListWidgetItem* row = list->currentItem();
+            return row && row->text() == chosen && list->viewport()->rect().contains(list->visualItemRect(row));
+        })) << chosen.toStdString()
+            << " is not highlighted in view";
+        testsupport::keyClick(d->searchField(), Qt::Key_Return);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !d; }));
+        EXPECT_EQ(value(), chosen);
+    };
+
+    choose(stateButton, QStringLiteral("state 17"));
+    ASSERT_EQ(h.state()->state(), QStringLiteral("State 17"));
+    reopenAndKeep(stateButton, states, QStringLiteral("State 17"), [&] { return h.state()->state(); });
+    choose(cityButton, QStringLiteral("city 11"));
+    ASSERT_EQ(h.state()->city(), QStringLiteral("City 11"));
+    reopenAndKeep(cityButton, cities, QStringLiteral("City 11"), [&] { return h.state()->city(); });
 }
 
 TEST(NewClientForm, DatePickerWritesDayMonthYear) {
