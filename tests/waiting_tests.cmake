@@ -21,7 +21,6 @@ set(_waiting_tests
   "^DashboardTiles\\.FailedLoadFallsBackToTheCacheAndWarnsOnce$"
   "^DeliveryDays\\.EverySaveOutcomeKeepsWhatWasTyped$"
   "^EditClient\\.UpdateOutcomesAndTheOfflineSpell$"
-  "^NewClientForm\\.WhatsAppCheckOnLeavingTheField$"
   "^NoBillPayment\\.DeliveryAnswersAndTheResultMap$"
   "^NotificationList\\.ATapMarksReadRefreshesTheBadgeAndOpensTheBooking$"
   "^NotificationRouting\\.AnEmployeeReachesOnlyTheAreasTheFlagsAllow$"

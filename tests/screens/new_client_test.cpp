@@ -58,7 +58,6 @@ struct Harness {
         EXPECT_TRUE(testsupport::showActive(&frame));
         screen = new NewClientScreen(QStringLiteral("1002"), QStringLiteral("BR01"), loginType);
         frame.navigator()->push(screen);
-        state()->requestLimit = 400ms;
         EXPECT_TRUE(testsupport::waitUntil([&] { return !state()->loadingLocations(); }));
     }
     ~Harness() { app::NewClientScreenState::clearLocationJsonForTesting(); }
@@ -91,12 +90,15 @@ struct Harness {
     template <typename D>
     D* openDialog() {
         D* found = nullptr;
-        testsupport::waitUntil([&] {
-            for (D* d : screen->findChildren<D*>())
-                if (d->isVisible()) found = d;
-            return found != nullptr;
-        }, 2000ms);
+        testsupport::waitUntil([&] { return (found = shownDialog<D>()) != nullptr; }, 2000ms);
         return found;
+    }
+    // The dialog shown now, without waiting for one.
+    template <typename D>
+    D* shownDialog() const {
+        for (D* d : screen->findChildren<D*>())
+            if (d->isVisible()) return d;
+        return nullptr;
     }
 };
 
@@ -259,6 +261,8 @@ TEST(NewClientForm, FailedSavesKeepTheFormAndSayWhy) {
     h.field(ClientField::Gst)->setText(QStringLiteral("GST1"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // A short limit only where no answer comes: a loaded machine may keep any answer for seconds.
+        h.state()->requestLimit = c.answer.never ? testsupport::kSilenceLimit : std::chrono::milliseconds(25000);
         h.server.queue(kSavePath, c.answer);
         const int noticesBefore = h.notices().size();
         h.saveAndSettle();
@@ -344,7 +348,7 @@ TEST(NewClientForm, WhatsAppCheckOnLeavingTheField) {
     h.leaveWhatsApp();
     EXPECT_EQ(h.server.count(kCheckPath), 4);
     EXPECT_FALSE(h.state()->offline());  // an answer ends the offline spell
-    EXPECT_EQ(h.openDialog<app::MessageDialog>(), nullptr);
+    EXPECT_EQ(h.shownDialog<app::MessageDialog>(), nullptr);
 
     // An answer that is not JSON is a failure; a technical message is replaced.
     h.server.queue(kCheckPath, Answer::json("oops"));

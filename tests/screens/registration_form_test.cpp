@@ -64,7 +64,6 @@ struct Harness {
         activate();
         form = new UserRegistrationForm;
         frame.navigator()->push(form);
-        state()->requestLimit = 400ms;
         EXPECT_TRUE(testsupport::waitUntil([&] { return state()->ready(); }));
     }
 
@@ -267,7 +266,7 @@ TEST(RegistrationAnswers, EachAnswerAndFailureShowsItsTextAndKeepsTheFields) {
         bool offline;
         bool useBadAddress = false;
     };
-    Answer timeout = late(1500);
+    const Answer timeout = Answer::silent();
     const Case cases[] = {
         {"refused as text true", Answer::json(R"({"success":"true","message":"Login name already taken"})"),
          {"Warning: Login name already taken"}, false},
@@ -294,6 +293,8 @@ TEST(RegistrationAnswers, EachAnswerAndFailureShowsItsTextAndKeepsTheFields) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h;
+        // A short limit only where no answer comes: a loaded machine may keep any answer for seconds.
+        if (c.answer.never) h.state()->requestLimit = testsupport::kSilenceLimit;
         h.server.on(kRegisterPath, c.answer);
         if (c.useBadAddress) testsupport::useServer(QStringLiteral("no-scheme-here"));
         h.fillOwner();
@@ -379,13 +380,14 @@ TEST(RegistrationBranchCheck, EachOutcomeFillsOrEmptiesTheLaundryNameAndExplains
         {"not JSON", Answer::json("oops"), "", "Notice: Invalid server response.", {}},
         {"server error", Answer::json(R"({"success":true,"exists":true})", 503), "",
          "Notice: Server error while checking Branch Code.", {}},
-        {"time-out", late(1500), "", "Notice: Request timed out while checking Branch Code.",
+        {"time-out", Answer::silent(), "", "Notice: Request timed out while checking Branch Code.",
          {"Error: Request timed out. Please try again."}},
         {"connection closed", Answer::closed(), "", "Notice: Error checking Branch Code. Please try again.", {kOffline}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h;
+        if (c.answer.never) h.state()->requestLimit = testsupport::kSilenceLimit;
         h.server.on(kCheckPath, c.answer);
         h.fillOwner();
         h.becomeEmployee();
@@ -452,7 +454,6 @@ TEST(RegistrationBranchCheck, AnAnswerForACodeEditedMeanwhileChangesNothing) {
     Answer slow = Answer::json(R"({"success":true,"exists":true,"shop_name":"Sparkle"})");
     slow.delayMs = 250;
     h.server.on(kCheckPath, slow);
-    h.state()->requestLimit = 2000ms;
     h.becomeEmployee();
     QTest::keyClicks(h.field("BranchCode"), QStringLiteral("12"));
     testsupport::keyClick(h.field("BranchCode"), Qt::Key_Return);
@@ -574,7 +575,6 @@ TEST(RegistrationForm, EnterWalksTheFormAndSubmitsOnceWithTheMainEnterKey) {
     Answer slow = Answer::json(R"({"success":true})");
     slow.delayMs = 200;
     h.server.on(kRegisterPath, slow);
-    h.state()->requestLimit = 2000ms;
     ASSERT_TRUE(testsupport::waitUntil([&] { return h.focused() == h.field("FullName"); }));
     auto typeAndEnter = [&](const char* name, const QString& text) {
         EXPECT_EQ(h.focused(), h.field(name)) << name;
@@ -695,7 +695,6 @@ TEST(RegistrationForm, TermsLinkOpensTheWebPageAndClearButtonsEmptyFields) {
 TEST(RegistrationForm, BackArrowReturnsToTheScreenBelowAndLateAnswersChangeNothing) {
     Harness h;
     h.server.on(kRegisterPath, late(300));
-    h.state()->requestLimit = 2000ms;
     h.fillOwner();
     testsupport::mouseClick(h.submit(), Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntil([&] { return h.server.count(kRegisterPath) == 1; }));
