@@ -1,6 +1,8 @@
 #include "shell/api_client.h"
 #include "shell/form_post.h"
 
+#include <algorithm>
+
 #include <QDateTime>
 #include <QUrl>
 
@@ -35,6 +37,17 @@ QByteArray ApiClient::encodeForm(const FormFields& fields) {
 }
 
 QString ApiClient::urlFor(const QString& path) { return BuildSettings::apiUrl(path); }
+
+namespace {
+std::optional<std::chrono::milliseconds> writeLimitCap;
+}  // namespace
+
+void ApiClient::setWriteLimitCapForTesting(std::optional<std::chrono::milliseconds> cap) { writeLimitCap = cap; }
+
+std::chrono::milliseconds ApiClient::cappedWriteLimit(std::chrono::milliseconds limit) {
+    if (!writeLimitCap) return limit;
+    return limit.count() <= 0 ? *writeLimitCap : std::min(limit, *writeLimitCap);
+}
 
 namespace {
 
@@ -80,7 +93,7 @@ QCoro::Task<ApiResult> postFormWithHeaders(QString path, FormFields fields, std:
     r.contentType = QByteArrayLiteral("application/x-www-form-urlencoded");
     r.headers = std::move(headers);
     r.body = ApiClient::encodeForm(fields);
-    r.limit = limit;
+    r.limit = ApiClient::cappedWriteLimit(limit);
     r.maxAnswer = ApiClient::kDefaultMaxAnswer;
     co_return co_await sendThroughModule(std::move(r));
 }
@@ -89,7 +102,7 @@ QCoro::Task<ApiResult> ApiClient::postForm(QString path, FormFields fields, std:
                                            qint64 maxAnswer) {
     const QUrl url(urlFor(path));
     if (!url.isValid() || url.isRelative()) co_return invalidAddress(url.toString());
-    co_return co_await sendThroughModule(formPost(url, fields, limit, maxAnswer));
+    co_return co_await sendThroughModule(formPost(url, fields, cappedWriteLimit(limit), maxAnswer));
 }
 
 QCoro::Task<ApiResult> ApiClient::postRead(QString path, FormFields fields, std::chrono::milliseconds limit,
@@ -142,7 +155,7 @@ QCoro::Task<ApiResult> ApiClient::postMultipart(QString path, FormFields fields,
     r.post = true;
     r.body = std::move(body);
     r.contentType = QByteArray("multipart/form-data; boundary=" + boundary);
-    r.limit = limit;
+    r.limit = cappedWriteLimit(limit);
     r.maxAnswer = maxAnswer;
     r.covers = covers;
     co_return co_await sendThroughModule(std::move(r));

@@ -83,6 +83,12 @@ public:
     // Stops the network manager (at the application's end); later requests fail at once.
     void shutDown();
 
+    // Tests of a lost write: every write (a form POST that may change data, an upload) ends
+    // at `cap` at the latest, while reads keep their callers' limits, so that a loaded machine
+    // turns no answered read into a time-out. Unset: no cap.
+    static void setWriteLimitCapForTesting(std::optional<std::chrono::milliseconds> cap);
+    static std::chrono::milliseconds cappedWriteLimit(std::chrono::milliseconds limit);
+
 private:
     ApiClient() = default;
 };

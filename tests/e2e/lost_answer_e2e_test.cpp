@@ -245,7 +245,11 @@ public:
 
     void SetUp() override {
         StandinFixture::SetUp();
-        const auto limit = lateLimit(std::get<1>(GetParam())) ? kLimit : kPlainLimit;
+        // A late row's write ends at its short limit; every read keeps the long one, which only
+        // an answer that never comes reaches: a loaded machine may answer a read seconds late.
+        const auto limit = kPlainLimit;
+        app::ApiClient::setWriteLimitCapForTesting(
+            lateLimit(std::get<1>(GetParam())) ? std::optional<std::chrono::milliseconds>(kLimit) : std::nullopt);
         app::BillingDetailScreenState::setShowControlsDelayForTesting(0);
         app::BillingDetailScreenState::setRequestLimitForTesting(limit);
         app::BillSummaryScreenState::setShowButtonsDelayForTesting(0);
@@ -283,6 +287,10 @@ public:
         app::ShopTimingScreen::setButtonDelayForTesting(0);
         // The list keeps its own limit: its answers come.
         app::NotificationsScreenState::setLimitsForTesting(15s, limit);
+    }
+    void TearDown() override {
+        StandinFixture::TearDown();
+        app::ApiClient::setWriteLimitCapForTesting(std::nullopt);
     }
 
     // The next `times` requests to `path` meet the stand-in's fault: `how` as /__test/fault takes it.
@@ -1543,7 +1551,7 @@ void openNewClient(LostAnswerE2E& t) {
     });
     t.newClient = t.waitFor<app::NewClientScreen>();
     ASSERT_NE(t.newClient, nullptr);
-    t.newClient->state()->requestLimit = lateLimit(std::get<1>(LostAnswerE2E::GetParam())) ? kLimit : kPlainLimit;
+    t.newClient->state()->requestLimit = kPlainLimit;
     ASSERT_TRUE(testsupport::waitUntil([&] { return !t.newClient->state()->loadingLocations(); }, 10s));
     LostAnswerE2E::type(t.newClient->field(app::ClientField::Name), QStringLiteral("Ravi Kumar"));
     LostAnswerE2E::type(t.newClient->field(app::ClientField::WhatsApp), kNewNumber);
