@@ -57,7 +57,6 @@ struct Harness {
         EXPECT_TRUE(testsupport::showActive(&frame));
         screen = new NewClientScreen(QStringLiteral("1002"), QStringLiteral("BR01"), loginType);
         frame.navigator()->push(screen);
-        state()->requestLimit = 400ms;
         EXPECT_TRUE(testsupport::waitUntil([&] { return !state()->loadingLocations(); }));
     }
     ~Harness() { app::NewClientScreenState::clearLocationJsonForTesting(); }
@@ -256,9 +255,12 @@ TEST(NewClientForm, FailedSavesKeepTheFormAndSayWhy) {
     };
     h.fillRequired();
     h.field(ClientField::Gst)->setText(QStringLiteral("GST1"));
+    const std::chrono::milliseconds usualLimit = h.state()->requestLimit;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         h.server.queue(kSavePath, c.answer);
+        // A short limit only for the answer that never comes.
+        h.state()->requestLimit = c.answer.never ? testsupport::kSilenceLimit : usualLimit;
         const int noticesBefore = h.notices().size();
         h.saveAndSettle();
         ASSERT_EQ(h.notices().size(), noticesBefore + (c.lost ? 2 : 1));
@@ -272,6 +274,7 @@ TEST(NewClientForm, FailedSavesKeepTheFormAndSayWhy) {
         EXPECT_TRUE(h.save()->isEnabled());
     }
     EXPECT_TRUE(FakePlugins::instance().sounds.isEmpty());
+    h.state()->requestLimit = usualLimit;
 
     // A lost answer is no offline spell: each one is checked and said, and the form stays usable.
     h.server.queue(kSavePath, Answer::closed());

@@ -43,11 +43,8 @@ const QString kRegisterPath = QStringLiteral("/applications/varorivova/users/sig
 const QString kHint = QStringLiteral("Required: Fill all fields and accept Terms & Conditions");
 const QString kOffline = QStringLiteral("Warning: No internet connection. Please check your network and try again.");
 
-Answer late(int ms) {
-    Answer a = Answer::json(R"({"success":true})");
-    a.delayMs = ms;
-    return a;
-}
+// A success that comes only when the test releases it: after the limit, or after the form is gone.
+Answer late() { return Answer::json(R"({"success":true})").heldBack(); }
 
 // A frame holding the form, pointed at a scripted server.
 struct Harness {
@@ -64,7 +61,6 @@ struct Harness {
         activate();
         form = new UserRegistrationForm;
         frame.navigator()->push(form);
-        state()->requestLimit = 400ms;
         EXPECT_TRUE(testsupport::waitUntil([&] { return state()->ready(); }));
     }
 
@@ -267,7 +263,7 @@ TEST(RegistrationAnswers, EachAnswerAndFailureShowsItsTextAndKeepsTheFields) {
         bool offline;
         bool useBadAddress = false;
     };
-    Answer timeout = late(1500);
+    Answer timeout = late();
     const Case cases[] = {
         {"refused as text true", Answer::json(R"({"success":"true","message":"Login name already taken"})"),
          {"Warning: Login name already taken"}, false},
@@ -295,9 +291,12 @@ TEST(RegistrationAnswers, EachAnswerAndFailureShowsItsTextAndKeepsTheFields) {
         SCOPED_TRACE(c.name);
         Harness h;
         h.server.on(kRegisterPath, c.answer);
+        // A short limit only for the answer held back past it.
+        if (c.answer.held) h.state()->requestLimit = testsupport::kSilenceLimit;
         if (c.useBadAddress) testsupport::useServer(QStringLiteral("no-scheme-here"));
         h.fillOwner();
         h.submitAndSettle();
+        h.server.release(kRegisterPath);  // the late answer comes after the limit
         EXPECT_EQ(h.noticesAfterSettling(), c.notices);
         EXPECT_EQ(h.state()->offline(), c.offline);
         EXPECT_EQ(h.submit()->isEnabled(), !c.offline);
@@ -379,7 +378,7 @@ TEST(RegistrationBranchCheck, EachOutcomeFillsOrEmptiesTheLaundryNameAndExplains
         {"not JSON", Answer::json("oops"), "", "Notice: Invalid server response.", {}},
         {"server error", Answer::json(R"({"success":true,"exists":true})", 503), "",
          "Notice: Server error while checking Branch Code.", {}},
-        {"time-out", late(1500), "", "Notice: Request timed out while checking Branch Code.",
+        {"time-out", late(), "", "Notice: Request timed out while checking Branch Code.",
          {"Error: Request timed out. Please try again."}},
         {"connection closed", Answer::closed(), "", "Notice: Error checking Branch Code. Please try again.", {kOffline}},
     };
@@ -387,6 +386,8 @@ TEST(RegistrationBranchCheck, EachOutcomeFillsOrEmptiesTheLaundryNameAndExplains
         SCOPED_TRACE(c.name);
         Harness h;
         h.server.on(kCheckPath, c.answer);
+        // A short limit only for the answer held back past it.
+        if (c.answer.held) h.state()->requestLimit = testsupport::kSilenceLimit;
         h.fillOwner();
         h.becomeEmployee();
         QTest::keyClicks(h.field("BranchCode"), QStringLiteral("77"));
@@ -404,6 +405,7 @@ TEST(RegistrationBranchCheck, EachOutcomeFillsOrEmptiesTheLaundryNameAndExplains
             EXPECT_EQ(h.focused(), h.field("BranchCode"));
             EXPECT_EQ(h.state()->branchError().value_or(QString()), c.dialog.mid(8));
         }
+        h.server.release(kCheckPath);  // the late answer comes after the limit
         EXPECT_EQ(h.field("LaundryName")->text(), c.laundry);
         EXPECT_TRUE(h.field("LaundryName")->isReadOnly());
         EXPECT_EQ(h.submit()->isEnabled(), !c.laundry.isEmpty());
@@ -452,7 +454,6 @@ TEST(RegistrationBranchCheck, AnAnswerForACodeEditedMeanwhileChangesNothing) {
     Answer slow = Answer::json(R"({"success":true,"exists":true,"shop_name":"Sparkle"})");
     slow.delayMs = 250;
     h.server.on(kCheckPath, slow);
-    h.state()->requestLimit = 2000ms;
     h.becomeEmployee();
     QTest::keyClicks(h.field("BranchCode"), QStringLiteral("12"));
     testsupport::keyClick(h.field("BranchCode"), Qt::Key_Return);
@@ -574,7 +575,6 @@ TEST(RegistrationForm, EnterWalksTheFormAndSubmitsOnceWithTheMainEnterKey) {
     Answer slow = Answer::json(R"({"success":true})");
     slow.delayMs = 200;
     h.server.on(kRegisterPath, slow);
-    h.state()->requestLimit = 2000ms;
     ASSERT_TRUE(testsupport::waitUntil([&] { return h.focused() == h.field("FullName"); }));
     auto typeAndEnter = [&](const char* name, const QString& text) {
         EXPECT_EQ(h.focused(), h.field(name)) << name;
@@ -694,14 +694,14 @@ TEST(RegistrationForm, TermsLinkOpensTheWebPageAndClearButtonsEmptyFields) {
 
 TEST(RegistrationForm, BackArrowReturnsToTheScreenBelowAndLateAnswersChangeNothing) {
     Harness h;
-    h.server.on(kRegisterPath, late(300));
-    h.state()->requestLimit = 2000ms;
+    h.server.on(kRegisterPath, late());
     h.fillOwner();
     testsupport::mouseClick(h.submit(), Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntil([&] { return h.server.count(kRegisterPath) == 1; }));
     testsupport::mouseClick(h.form->findChild<QToolButton*>(QStringLiteral("BackButton")), Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntil([&] { return h.form.isNull(); }));
     EXPECT_EQ(h.frame.navigator()->depth(), 1);
+    h.server.release(kRegisterPath);  // the answer comes after the form has gone
     testsupport::pump(500);
     EXPECT_TRUE(h.notices().isEmpty());
 }
