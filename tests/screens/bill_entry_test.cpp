@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include "press_again.h"
 #include "shell/write_check.h"
@@ -302,7 +303,6 @@ TEST_F(BillEntry, CreationFailuresKeepTheForm) {
          Answer::json(R"({"success":true,"data":[]})"), "Bill created but id missing.", NoticeKind::failure, false, true},
     };
     auto* s = ready(BillKind::Press);
-    app::BillEntryScreenState::setRequestLimitForTesting(std::chrono::milliseconds(250));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.notice);
         server.on(create, c.answer);
@@ -443,8 +443,12 @@ TEST_F(BillEntry, ALostCreationLooksUpTheClientsNewestBill) {
     const QString header = QStringLiteral("/applications/varorivova/billing/washing/get_wash_bill_header.php");
     const QString search = QStringLiteral("/applications/varorivova/search/mobileno_wise_search.php");
     const QByteArray newest = R"({"success":true,"data":{"bills":[{"bill_no":"BR01/2025-26/000011"}],"total_bills":1}})";
-    Answer late = Answer::json(R"({"status":"success","bill_no":"BR01/2025-26/000011","bill_id":"11"})");
-    late.delayMs = 800;
+    // The late creation's answer is held back until the check has begun.
+    const Answer late =
+        Answer::json(R"({"status":"success","bill_no":"BR01/2025-26/000011","bill_id":"11"})").heldBack();
+    // A lost creation is "not saved" once the reads agree, without waiting out a slow server's time.
+    app::WriteCheck::setUnsettledWindowForTesting(std::chrono::milliseconds(0));
+    const auto usualWindow = qScopeGuard([] { app::WriteCheck::setUnsettledWindowForTesting(std::nullopt); });
     enum class Found { Made, Other, NoAnswer };
     const struct {
         const char* what;
@@ -472,19 +476,23 @@ TEST_F(BillEntry, ALostCreationLooksUpTheClientsNewestBill) {
                                     .arg(time)
                                     .toUtf8());
         });
-        app::BillEntryScreenState::setRequestLimitForTesting(std::chrono::milliseconds(300));
         auto* s = ready(BillKind::Washing);
+        // A short limit only for the creation held back; the check's reads are answered and get the usual one.
+        if (c.answer.held) app::BillEntryScreenState::setRequestLimitForTesting(testsupport::kSilenceLimit);
         const int first = noticeCount();
         // Start Billing does nothing while it looks: pressed again the moment
         // the checking notice is posted, when the look is surely still running.
         {
-            const testsupport::PressAgainOn again(frame->notices(),
-                                                  [&] { QTest::mouseClick(s->startBillingButton(), Qt::LeftButton); });
+            const testsupport::PressAgainOn again(frame->notices(), [&] {
+                app::BillEntryScreenState::setRequestLimitForTesting(std::chrono::milliseconds(0));
+                QTest::mouseClick(s->startBillingButton(), Qt::LeftButton);
+            });
             QTest::mouseClick(s->startBillingButton(), Qt::LeftButton);
             ASSERT_TRUE(testsupport::waitUntil([&] { return again.pressed(); }, std::chrono::seconds(5)));
         }
         EXPECT_EQ(noticeTexts().value(first), app::WriteCheck::kCheckingText);
         ASSERT_TRUE(testsupport::waitUntil([&] { return !s->state()->isCreating; }, std::chrono::seconds(5)));
+        server.release(create);  // the late answer comes after the creation's limit
         EXPECT_EQ(server.count(create), 1);
         EXPECT_FALSE(s->state()->isOffline());
         EXPECT_FALSE(s->requiredHint()->isVisible());

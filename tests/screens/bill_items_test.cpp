@@ -375,8 +375,6 @@ TEST_F(BillItems, EachKindStoresItsLineWithTheFieldsInOrder) {
 
 TEST_F(BillItems, LineFailuresKeepTheLine) {
     const QString path = app::BillKinds::of(BillKind::Washing).addLinePath();
-    Answer late = Answer::json(R"({"status":"success"})");
-    late.delayMs = 600;
     const struct {
         Answer answer;
         const char* notice;
@@ -390,7 +388,6 @@ TEST_F(BillItems, LineFailuresKeepTheLine) {
          "Unable to complete the request. Please try again.", NoticeKind::failure},
     };
     auto* s = open(BillKind::Washing);
-    app::BillItemsScreenState::setRequestLimitForTesting(std::chrono::milliseconds(250));
     fillLine(s, QStringLiteral("3"), QStringLiteral("12.5"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.notice);

@@ -362,9 +362,11 @@ TEST_F(BillSummaryPrint, FailuresShowTheirTextsAndNoSound) {
          Answer::json(kPrintAnswer), kPrintFailed, false},
     };
     FakePlugins::instance().printAccepted = false;
-    app::BillPrintDataService::setTimeLimitForTesting(300ms);
     auto* s = open();
     for (auto& c : cases) {
+        // A short limit only for the answer that never comes.
+        app::BillPrintDataService::setTimeLimitForTesting(c.data.never ? testsupport::kSilenceLimit
+                                                                       : app::BillPrintDataService::kTimeLimit);
         if (c.printers.isEmpty())
             app::Preferences::instance().setString(app::PrinterConfigRepository::kKey, c.stored);
         else

@@ -12,6 +12,7 @@
 #include <QPdfWriter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -28,6 +29,7 @@
 #include "engine/engine.h"
 #include "engine/plugin_channels.h"
 #include "fake_plugins.h"
+#include "press_again.h"
 
 namespace TEST_FILE_SCOPE {
 
@@ -343,8 +345,10 @@ TEST_F(BillSummary, LoadFailuresShowTheirTextInThePanel) {
 
 TEST_F(BillSummary, TimeOutAndLostConnection) {
     auto* s = open();
-    app::BillSummaryScreenState::setRequestLimitForTesting(300ms);
+    // A short limit only for the answer that never comes.
+    app::BillSummaryScreenState::setRequestLimitForTesting(testsupport::kSilenceLimit);
     load(s, Answer::silent());
+    app::BillSummaryScreenState::setRequestLimitForTesting(0ms);
     EXPECT_EQ(s->errorMessage()->text(), kTimeoutText);
     EXPECT_EQ(lastNotice().message, kTimeoutText);
     EXPECT_EQ(lastNotice().kind, NoticeKind::failure);
@@ -488,10 +492,18 @@ TEST_F(BillSummary, RemovalOutcomes) {
 
 TEST_F(BillSummary, RemovalTimeOutLostConnectionAndOneRequestPerLine) {
     auto* s = open();
-    app::BillSummaryScreenState::setRequestLimitForTesting(300ms);
+    // "Not saved" as soon as the reads agree: no slow server to wait for here.
+    app::WriteCheck::setUnsettledWindowForTesting(0ms);
+    const auto usualWindow = qScopeGuard([] { app::WriteCheck::setUnsettledWindowForTesting(std::nullopt); });
     // A removal whose answer is lost may have happened: the lines, read again, still hold it.
-    server.queue(kRemove, Answer::silent());
-    testsupport::run(s->state()->removeConfirmed(0, QStringLiteral("101")));
+    // A short limit for the lost removal alone: the reads that check it answer, with the usual one.
+    app::BillSummaryScreenState::setRequestLimitForTesting(testsupport::kSilenceLimit);
+    {
+        const testsupport::PressAgainOn usualLimit(frame->notices(),
+                                                   [] { app::BillSummaryScreenState::setRequestLimitForTesting(0ms); });
+        server.queue(kRemove, Answer::silent());
+        testsupport::run(s->state()->removeConfirmed(0, QStringLiteral("101")));
+    }
     EXPECT_EQ(lastNotice().message, app::WriteCheck::kNotSavedText);
     EXPECT_EQ(lastNotice().kind, NoticeKind::warning);
     EXPECT_FALSE(s->state()->_isOffline());
@@ -505,7 +517,6 @@ TEST_F(BillSummary, RemovalTimeOutLostConnectionAndOneRequestPerLine) {
     EXPECT_TRUE(s->printButton()->isActive());
     EXPECT_TRUE(FakePlugins::instance().sounds.isEmpty());
 
-    app::BillSummaryScreenState::setRequestLimitForTesting(0ms);
     Answer slow = Answer::json(R"({"success":false})");
     slow.delayMs = 200;
     server.on(kRemove, slow);
@@ -567,9 +578,10 @@ TEST_F(BillSummary, RefusedSharesLeaveNoFileAndKeepTheOldOne) {
         {Answer::closed(), kShareFailed, NoticeKind::failure},
         {Answer::silent(), kTimeoutText, NoticeKind::warning},
     };
-    app::BillSummaryScreenState::setRequestLimitForTesting(300ms);
     for (const auto& c : cases) {
         server.on(kShare, c.answer);
+        // A short limit only for the answer that never comes.
+        app::BillSummaryScreenState::setRequestLimitForTesting(c.answer.never ? testsupport::kSilenceLimit : 0ms);
         testsupport::run(s->state()->shareBill(QStringLiteral("512"), kBillNo));
         EXPECT_EQ(lastNotice().message, c.notice);
         EXPECT_EQ(lastNotice().kind, c.kind);
@@ -578,6 +590,7 @@ TEST_F(BillSummary, RefusedSharesLeaveNoFileAndKeepTheOldOne) {
         EXPECT_FALSE(s->state()->_isOffline());  // sharing never changes it
     }
     EXPECT_TRUE(FakePlugins::instance().shares.isEmpty());
+    app::BillSummaryScreenState::setRequestLimitForTesting(0ms);
 
     // White space before the signature is allowed.
     server.queue(kShare, pdfAnswer("\r\n \t" + pdf));
@@ -783,9 +796,10 @@ TEST_F(BillSummary, ShopNameStandsWithoutItsLogo) {
         {Answer::closed(), Answer::silent(), "before"},
         {Answer::silent(), Answer::silent(), "before"},
     };
-    // Nearly every case has an answer that never comes.
-    app::BillSummaryScreenState::setRequestLimitForTesting(testsupport::kSilenceLimit);
     for (const auto& c : cases) {
+        // Nearly every case has an answer that never comes: a short limit for those alone.
+        app::BillSummaryScreenState::setRequestLimitForTesting(c.shop.never || c.logo.never ? testsupport::kSilenceLimit
+                                                                                            : 0ms);
         s->state()->_shopName = QStringLiteral("before");
         server.on(kShop, c.shop);
         server.on(logoPath, c.logo);

@@ -98,10 +98,11 @@ TEST_F(BookingDetail, LoadSendsItsFieldsAndEachFailureShowsItsText) {
         {Answer::json("<html>"), "FormatException: Invalid server response."},
         {Answer::silent(), "Request timed out. Pull to refresh."},
     };
-    app::BookingDetailScreenState::setRequestLimitForTesting(300ms);
     for (const auto& c : cases) {
         server.clear();
         server.on(kLoad, c.answer);
+        // A short limit only for the answer that never comes.
+        app::BookingDetailScreenState::setRequestLimitForTesting(c.answer.never ? testsupport::kSilenceLimit : 0ms);
         const app::UserContext ctx{QStringLiteral("1001"), QStringLiteral("BR01"), QStringLiteral("Owner"), QStringLiteral("Owner")};
         nav()->push(app::makeBookingDetail(ctx, QStringLiteral("BK7")));
         auto* s = top<app::BookingDetailScreen>();
@@ -213,7 +214,7 @@ TEST_F(BookingDetail, StatusRequestFailuresShowTheirNotices) {
         const int before = noticeCount();
         // Only the silent write gets a short limit; the booking's reload that
         // checks it answers, so it gets the usual one back when the check begins.
-        app::BookingDetailScreenState::setRequestLimitForTesting(c.answer.never ? 300ms : 0ms);
+        app::BookingDetailScreenState::setRequestLimitForTesting(c.answer.never ? testsupport::kSilenceLimit : 0ms);
         const testsupport::PressAgainOn usualLimit(frame->notices(), [] { app::BookingDetailScreenState::setRequestLimitForTesting(0ms); });
         QPushButton* picked = button(s, "StepPicked");
         ASSERT_NE(picked, nullptr) << c.message;
@@ -283,7 +284,7 @@ TEST_F(BookingDetail, WorkdoneWhoseBillAnswerIsLostReadsTheBillAgain) {
         server.clear();
         auto* s = open(booking(billed));
         // A short limit for the lost bill answer only: the reads that check it answer.
-        app::BookingDetailScreenState::setRequestLimitForTesting(300ms);
+        app::BookingDetailScreenState::setRequestLimitForTesting(testsupport::kSilenceLimit);
         const testsupport::PressAgainOn usualLimit(frame->notices(), [] { app::BookingDetailScreenState::setRequestLimitForTesting(0ms); });
         server.on(kBillStatus, Answer::silent());
         server.on(kBill, Answer::json(QStringLiteral(R"({"success":true,"work_status":"%1","data":[{"cloth_name":"Shirt","qty":"1"}]})")

@@ -58,11 +58,13 @@ void store(const Session& s) {
 
 class Boot : public ::testing::Test {
 protected:
+    static constexpr std::chrono::milliseconds kUsualLimit{20000};
     void SetUp() override {
         testsupport::resetAppState();
         testsupport::useServer(server.baseUrl());
         app::SplashScreenState::setDelaysForTesting(0, 100);
-        app::SplashScreenState::setLimitForTesting(400ms);
+        // The program's own limit: a case whose answer never comes sets a short one for itself.
+        app::SplashScreenState::setLimitForTesting(kUsualLimit);
         app::NoticeHost::setDisplayMsForTesting(10);
     }
     void start() {
@@ -123,6 +125,7 @@ TEST_F(Boot, VersionOutcomesGoOnToRouting) {
     for (const auto& c : cases) {
         server.clear();
         server.queue(kVersion, c.answer);
+        app::SplashScreenState::setLimitForTesting(c.answer.never ? testsupport::kSilenceLimit : kUsualLimit);
         start();
         ASSERT_TRUE(waitFor<app::LoginScreen>()) << c.notice;
         ASSERT_FALSE(frame->notices()->history().isEmpty()) << c.notice;
@@ -228,11 +231,13 @@ TEST_F(Boot, ReauthFailuresStayOnTheSplashWithRetry) {
         store(s);
         server.on(kVersion, Answer::json(R"({"status":"success"})"));
         server.queue(kReauth, c.answer);
+        app::SplashScreenState::setLimitForTesting(c.answer.never ? testsupport::kSilenceLimit : kUsualLimit);
         start();
         ASSERT_TRUE(waitStopped()) << c.notice;
         EXPECT_TRUE(waitNotice(QString::fromUtf8(c.notice))) << c.notice;
         EXPECT_EQ(app::Preferences::instance().value(QStringLiteral("user_id")), QStringLiteral("1001"));
         // Retry runs the boot again; this time the server confirms the session.
+        app::SplashScreenState::setLimitForTesting(kUsualLimit);
         server.on(kReauth, Answer::json(R"({"status":"success","branchCode":"BR01"})"));
         auto* retry = top()->findChild<QPushButton*>(QStringLiteral("LoadingRetryButton"));
         ASSERT_TRUE(retry && retry->isVisible()) << c.notice;

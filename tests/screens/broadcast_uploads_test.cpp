@@ -74,10 +74,13 @@ struct Harness {
         testsupport::useServer(server.baseUrl());
         app::NoticeHost::setDisplayMsForTesting(1);
         app::SettingsFormFrame::setVisibleDelayForTesting(0);
-        app::setSettingsRequestLimitForTesting(1500ms);  // long enough for a loaded machine
-        app::PictureUploadState::setUploadLimitForTesting(1500ms);
         app::WriteCheck::setSpacingForTesting(10ms);  // the reads of a check after a lost answer
         script(server);
+        // A short limit only where an answer never comes: every other answer comes from this
+        // server on the test's own thread, which a loaded machine can keep from turning for long.
+        const bool silence = server.scriptsSilence();
+        app::setSettingsRequestLimitForTesting(silence ? testsupport::kSilenceLimit : 25s);
+        app::PictureUploadState::setUploadLimitForTesting(silence ? testsupport::kSilenceLimit : 40s);
         frame.resize(900, 1600);
         frame.show();
         EXPECT_TRUE(testsupport::showActive(&frame));
@@ -426,7 +429,7 @@ TEST(Uploads, PartsNamesAndTheLimitThatEndsAtTheHeaders) {
         // The body may come slowly once the headers are in: the limit is met.
         {[] {
              Answer a = Answer::json(R"({"status":"success","logo_url":""})");
-             a.trickleMs = 60;  // 36 bytes over ~2 s, past the 1.5 s limit
+             a.trickleMs = 125;  // 36 bytes over ~4.5 s, far past the case's 2 s limit
              return a;
          }(),
          kindText(NoticeKind::success, "Logo uploaded successfully!"), true},
@@ -447,8 +450,8 @@ TEST(Uploads, PartsNamesAndTheLimitThatEndsAtTheHeaders) {
             img.contentType = "image/png";
             s.on("/applications/user_logos/new.png", img);
         });
-        // Long enough for a loaded machine, short enough to wait out.
-        app::PictureUploadState::setUploadLimitForTesting(1500ms);
+        // The slow body's case shows that the limit ends at the headers; the others keep the usual limit.
+        if (c.answer.trickleMs > 0) app::PictureUploadState::setUploadLimitForTesting(testsupport::kSilenceLimit);
         auto* screen = h.open(new app::BusinessProfileScreen("1001", "BR01", "Premium"));
         ASSERT_TRUE(testsupport::waitUntil([&] { return !screen->loading(); }));
         app::PictureUploadBlock* block = screen->logoBlock();

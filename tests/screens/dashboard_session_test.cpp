@@ -7,6 +7,7 @@
 #include "shell/detached_task.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 
 namespace TEST_FILE_SCOPE {
 
@@ -104,7 +105,8 @@ TEST_F(HeartbeatService, FailuresAreSwallowedAndTheTimerGoesOn) {
 TEST_F(HeartbeatService, AHeartbeatOrSessionEndNeverAnsweredIsGivenUp) {
     // Neither answer is read, but a request the server never answers must not
     // stay held for good (one more each interval for heartbeats).
-    UserSessionService::setAnswerLimitForTesting(150ms);
+    UserSessionService::setAnswerLimitForTesting(testsupport::kSilenceLimit);
+    const auto usualLimit = qScopeGuard([] { UserSessionService::setAnswerLimitForTesting(30s); });
     for (const QString& path : {kHeartbeat, kEndSession}) {
         SCOPED_TRACE(path.toStdString());
         server.clear();

@@ -58,9 +58,12 @@ struct Harness {
         app::WriteCheck::setUnsettledWindowForTesting(std::chrono::milliseconds(0));
         testsupport::useServer(server.baseUrl());
         app::NoticeHost::setDisplayMsForTesting(1);
-        app::EmployeeAccessScreenState::setRequestLimitForTesting(1500ms);  // long enough for a loaded machine
         app::WriteCheck::setSpacingForTesting(10ms);  // the reads of a check after a lost answer
         script(server);
+        // A short limit only where an answer never comes: every other answer comes from this
+        // server on the test's own thread, which a loaded machine can keep from turning for long.
+        app::EmployeeAccessScreenState::setRequestLimitForTesting(server.scriptsSilence() ? testsupport::kSilenceLimit
+                                                                                          : 20s);
         frame.resize(900, 1600);
         frame.show();
         EXPECT_TRUE(testsupport::showActive(&frame));

@@ -130,10 +130,11 @@ TEST_F(Login, FailuresKeepTheFieldsAndStoreNothing) {
         {Answer::closed(), "Network error: Unable to connect to the server.", NoticeKind::warning, false},
         {Answer::silent(), "Request timed out. Please try again.", NoticeKind::failure, false},
     };
-    app::LoginScreenState::setLoginLimitForTesting(300ms);
     for (const auto& c : cases) {
         FakePlugins::instance().sounds.clear();
         server.queue(kLogin, c.answer);
+        // A short limit only for the answer that never comes.
+        app::LoginScreenState::setLoginLimitForTesting(c.answer.never ? testsupport::kSilenceLimit : 60s);
         fill(QStringLiteral("1001"), QStringLiteral("owner"), QStringLiteral("bad"));
         login();
         ASSERT_FALSE(frame->notices()->history().isEmpty()) << c.notice;

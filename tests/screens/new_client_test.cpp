@@ -259,11 +259,12 @@ TEST(NewClientForm, FailedSavesKeepTheFormAndSayWhy) {
     };
     h.fillRequired();
     h.field(ClientField::Gst)->setText(QStringLiteral("GST1"));
+    const std::chrono::milliseconds usualLimit = h.state()->requestLimit;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        // A short limit only where no answer comes: a loaded machine may keep any answer for seconds.
-        h.state()->requestLimit = c.answer.never ? testsupport::kSilenceLimit : std::chrono::milliseconds(25000);
         h.server.queue(kSavePath, c.answer);
+        // A short limit only for the answer that never comes.
+        h.state()->requestLimit = c.answer.never ? testsupport::kSilenceLimit : usualLimit;
         const int noticesBefore = h.notices().size();
         h.saveAndSettle();
         ASSERT_EQ(h.notices().size(), noticesBefore + (c.lost ? 2 : 1));
@@ -277,6 +278,7 @@ TEST(NewClientForm, FailedSavesKeepTheFormAndSayWhy) {
         EXPECT_TRUE(h.save()->isEnabled());
     }
     EXPECT_TRUE(FakePlugins::instance().sounds.isEmpty());
+    h.state()->requestLimit = usualLimit;
 
     // A lost answer is no offline spell: each one is checked and said, and the form stays usable.
     h.server.queue(kSavePath, Answer::closed());

@@ -752,7 +752,6 @@ protected:
         app::NewClientScreenState::setLocationJsonForTesting(R"({"Kerala":["Kochi","Kollam"],"Goa":[],"Assam":["Guwahati"]})");
         auto* s = new app::NewClientScreen(QStringLiteral("1002"), QStringLiteral("BR01"), QStringLiteral("Owner"));
         nav()->push(s);
-        s->state()->requestLimit = 400ms;
         EXPECT_TRUE(testsupport::waitUntil([&] { return !s->state()->loadingLocations(); }));
         return s;
     }
@@ -918,7 +917,7 @@ TEST_F(FormRoads, EditClientDatePicker) {
       "c_houseNo":"","c_aptNam":"","c_buildNo":"","c_nearby":"","c_stretNam":"","c_landmrk":"","c_area":"",
       "c_pin":"","c_gstNo":""}})"));
     app::EditClientScreenState::setHintDelayForTesting(0);
-    app::EditClientScreenState::setRequestLimitForTesting(400ms);
+    app::EditClientScreenState::setRequestLimitForTesting(25s);  // the program's own: every answer comes
     app::EditClientScreenState::setLocationSourceForTesting([]() -> std::optional<app::StateCities> {
         app::StateCities t;
         t.states = {QStringLiteral("Kerala")};

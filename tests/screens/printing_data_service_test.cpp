@@ -148,16 +148,18 @@ TEST_F(PrintDataService, Failures) {
 }
 
 TEST_F(PrintDataService, TransportFailures) {
-    BillPrintDataService::setTimeLimitForTesting(300ms);
+    // A short limit only for the answer that never comes.
+    BillPrintDataService::setTimeLimitForTesting(testsupport::kSilenceLimit);
     server.on(kPath, Answer::silent());
     QElapsedTimer t;
     t.start();
     auto r = fetch();
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error(), QStringLiteral("Request timed out. Please try again."));
-    EXPECT_LT(t.elapsed(), 3000);
+    EXPECT_LT(t.elapsed(), (testsupport::kSilenceLimit + 2700ms).count());  // its limit, not the usual one
     EXPECT_EQ(server.count(kPath), 1);  // no retry
 
+    BillPrintDataService::setTimeLimitForTesting(BillPrintDataService::kTimeLimit);
     server.on(kPath, Answer::closed());
     r = fetch();
     ASSERT_FALSE(r.ok());

@@ -75,10 +75,12 @@ struct Harness {
         app::NoticeHost::setDisplayMsForTesting(1);
         app::SettingsFormFrame::setVisibleDelayForTesting(0);
         app::PasswordScreen::setVisibleDelayForTesting(0);
-        app::setSettingsRequestLimitForTesting(1500ms);  // long enough for a loaded machine
         app::WriteCheck::setSpacingForTesting(10ms);
         app::BusinessProfileScreen::setStateCitiesSourceForTesting([] { return std::optional(lists()); });
         if (script) script(server);
+        // A short limit only where an answer never comes: every other answer comes from this
+        // server on the test's own thread, which a loaded machine can keep from turning for long.
+        app::setSettingsRequestLimitForTesting(server.scriptsSilence() ? testsupport::kSilenceLimit : 25s);
         frame.resize(900, 1600);
         frame.show();
         EXPECT_TRUE(testsupport::showActive(&frame));

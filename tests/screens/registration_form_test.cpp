@@ -43,11 +43,8 @@ const QString kRegisterPath = QStringLiteral("/applications/varorivova/users/sig
 const QString kHint = QStringLiteral("Required: Fill all fields and accept Terms & Conditions");
 const QString kOffline = QStringLiteral("Warning: No internet connection. Please check your network and try again.");
 
-Answer late(int ms) {
-    Answer a = Answer::json(R"({"success":true})");
-    a.delayMs = ms;
-    return a;
-}
+// A success that comes only when the test releases it: after the limit, or after the form is gone.
+Answer late() { return Answer::json(R"({"success":true})").heldBack(); }
 
 // A frame holding the form, pointed at a scripted server.
 struct Harness {
@@ -266,7 +263,7 @@ TEST(RegistrationAnswers, EachAnswerAndFailureShowsItsTextAndKeepsTheFields) {
         bool offline;
         bool useBadAddress = false;
     };
-    const Answer timeout = Answer::silent();
+    Answer timeout = late();
     const Case cases[] = {
         {"refused as text true", Answer::json(R"({"success":"true","message":"Login name already taken"})"),
          {"Warning: Login name already taken"}, false},
@@ -293,12 +290,13 @@ TEST(RegistrationAnswers, EachAnswerAndFailureShowsItsTextAndKeepsTheFields) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h;
-        // A short limit only where no answer comes: a loaded machine may keep any answer for seconds.
-        if (c.answer.never) h.state()->requestLimit = testsupport::kSilenceLimit;
         h.server.on(kRegisterPath, c.answer);
+        // A short limit only for the answer held back past it.
+        if (c.answer.held) h.state()->requestLimit = testsupport::kSilenceLimit;
         if (c.useBadAddress) testsupport::useServer(QStringLiteral("no-scheme-here"));
         h.fillOwner();
         h.submitAndSettle();
+        h.server.release(kRegisterPath);  // the late answer comes after the limit
         EXPECT_EQ(h.noticesAfterSettling(), c.notices);
         EXPECT_EQ(h.state()->offline(), c.offline);
         EXPECT_EQ(h.submit()->isEnabled(), !c.offline);
@@ -380,15 +378,16 @@ TEST(RegistrationBranchCheck, EachOutcomeFillsOrEmptiesTheLaundryNameAndExplains
         {"not JSON", Answer::json("oops"), "", "Notice: Invalid server response.", {}},
         {"server error", Answer::json(R"({"success":true,"exists":true})", 503), "",
          "Notice: Server error while checking Branch Code.", {}},
-        {"time-out", Answer::silent(), "", "Notice: Request timed out while checking Branch Code.",
+        {"time-out", late(), "", "Notice: Request timed out while checking Branch Code.",
          {"Error: Request timed out. Please try again."}},
         {"connection closed", Answer::closed(), "", "Notice: Error checking Branch Code. Please try again.", {kOffline}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h;
-        if (c.answer.never) h.state()->requestLimit = testsupport::kSilenceLimit;
         h.server.on(kCheckPath, c.answer);
+        // A short limit only for the answer held back past it.
+        if (c.answer.held) h.state()->requestLimit = testsupport::kSilenceLimit;
         h.fillOwner();
         h.becomeEmployee();
         QTest::keyClicks(h.field("BranchCode"), QStringLiteral("77"));
@@ -406,6 +405,7 @@ TEST(RegistrationBranchCheck, EachOutcomeFillsOrEmptiesTheLaundryNameAndExplains
             EXPECT_EQ(h.focused(), h.field("BranchCode"));
             EXPECT_EQ(h.state()->branchError().value_or(QString()), c.dialog.mid(8));
         }
+        h.server.release(kCheckPath);  // the late answer comes after the limit
         EXPECT_EQ(h.field("LaundryName")->text(), c.laundry);
         EXPECT_TRUE(h.field("LaundryName")->isReadOnly());
         EXPECT_EQ(h.submit()->isEnabled(), !c.laundry.isEmpty());
@@ -694,13 +694,14 @@ TEST(RegistrationForm, TermsLinkOpensTheWebPageAndClearButtonsEmptyFields) {
 
 TEST(RegistrationForm, BackArrowReturnsToTheScreenBelowAndLateAnswersChangeNothing) {
     Harness h;
-    h.server.on(kRegisterPath, late(300));
+    h.server.on(kRegisterPath, late());
     h.fillOwner();
     testsupport::mouseClick(h.submit(), Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntil([&] { return h.server.count(kRegisterPath) == 1; }));
     testsupport::mouseClick(h.form->findChild<QToolButton*>(QStringLiteral("BackButton")), Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntil([&] { return h.form.isNull(); }));
     EXPECT_EQ(h.frame.navigator()->depth(), 1);
+    h.server.release(kRegisterPath);  // the answer comes after the form has gone
     testsupport::pump(500);
     EXPECT_TRUE(h.notices().isEmpty());
 }

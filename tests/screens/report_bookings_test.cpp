@@ -230,7 +230,7 @@ TEST_F(BookingsReport, FetchOutcomes) {
         SCOPED_TRACE(c.name);
         server.on(kPath, c.answer);
         // A short limit only for the answer that never comes.
-        ReportState::setLimitForTesting(c.answer.never ? 300ms : 0ms);
+        ReportState::setLimitForTesting(c.answer.never ? testsupport::kSilenceLimit : 0ms);
         ReportFrame* s = open(kTab);
         ASSERT_NE(s, nullptr);
         show(s);

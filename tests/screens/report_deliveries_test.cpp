@@ -176,7 +176,8 @@ TEST_F(DeliveryReports, FetchOutcomesWithTheirNoticesAndTextsAsReceived) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.name) + " " + path.toStdString());
             server.on(path, c.answer);
-            ReportState::setLimitForTesting(c.answer.never ? 300ms : 0ms);  // short only for the silent answer
+            // A short limit only for the answer that never comes.
+            ReportState::setLimitForTesting(c.answer.never ? testsupport::kSilenceLimit : 0ms);
             ReportFrame* s = open(tab);
             ASSERT_NE(s, nullptr);
             show(s);

@@ -197,7 +197,8 @@ TEST_F(Details, FetchOutcomesAndTheirNotices) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         server.on(kPath, c.answer);
-        ReportState::setLimitForTesting(c.answer.never ? 300ms : 0ms);  // short only for the silent answer
+        // A short limit only for the answer that never comes.
+        ReportState::setLimitForTesting(c.answer.never ? testsupport::kSilenceLimit : 0ms);
         ReportDetailsScreen* s = open();
         ASSERT_NE(s, nullptr);
         show(s);

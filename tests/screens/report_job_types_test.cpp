@@ -284,7 +284,8 @@ TEST_F(JobType, EveryFailureOfTheListShowsOneTextWithRetry) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         server.on(kDc, c.answer);
-        app::ReportState::setLimitForTesting(c.answer.never ? 300ms : 0ms);  // short only for the silent answer
+        // A short limit only for the answer that never comes.
+        app::ReportState::setLimitForTesting(c.answer.never ? testsupport::kSilenceLimit : 0ms);
         JobTypeSheet* sh = openJobSheet(s);
         ASSERT_NE(sh, nullptr);
         EXPECT_GT(server.count(kDc), asked);  // a failure is never kept: each opening asks again

@@ -231,7 +231,8 @@ TEST_F(MoneyReports, PendingsFetchOutcomes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         server.on(kPendingPath, c.answer);
-        ReportState::setLimitForTesting(c.answer.never ? 300ms : 0ms);  // short only for the silent answer
+        // A short limit only for the answer that never comes.
+        ReportState::setLimitForTesting(c.answer.never ? testsupport::kSilenceLimit : 0ms);
         auto* s = open<app::ReportPendingAmtScreen>("Pendings");
         ASSERT_NE(s, nullptr);
         show(s);
@@ -461,7 +462,8 @@ TEST_F(MoneyReports, PaidBillsFailuresShowNoNoticeButTheEmptyFirstPage) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         server.on(kPaidPath, c.answer);
-        ReportState::setLimitForTesting(c.answer.never ? 300ms : 0ms);  // short only for the silent answer
+        // A short limit only for the answer that never comes.
+        ReportState::setLimitForTesting(c.answer.never ? testsupport::kSilenceLimit : 0ms);
         auto* s = open<app::ReportBillsPaidScreen>("Paid Bills");
         ASSERT_NE(s, nullptr);
         show(s);

@@ -202,7 +202,8 @@ TEST_F(Reports, SummaryFetchOutcomes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         server.on(kPath, c.answer);
-        ReportState::setLimitForTesting(c.answer.never ? 300ms : 0ms);  // short only for the silent answer
+        // A short limit only for the answer that never comes.
+        ReportState::setLimitForTesting(c.answer.never ? testsupport::kSilenceLimit : 0ms);
         ReportSummaryScreen* s = open();
         ASSERT_NE(s, nullptr);
         show(s);

@@ -90,7 +90,8 @@ TEST_F(WorkReportFailures, EachScreenByItsOwnRules) {
             SCOPED_TRACE(std::string(c.name) + " / " + screens[screen]);
             const Outcome& want = screen == 0 ? c.details : screen == 1 ? c.status : c.jobType;
             server.on(paths[screen], c.answer);
-            app::ReportState::setLimitForTesting(c.answer.never ? 300ms : 0ms);  // short only for the silent answer
+            // A short limit only for the answer that never comes.
+            app::ReportState::setLimitForTesting(c.answer.never ? testsupport::kSilenceLimit : 0ms);
             app::ReportFrame* s = openTab(screen);
             ASSERT_NE(s, nullptr);
             show(s);

@@ -392,7 +392,6 @@ TEST_F(BookingsTab, ExportWritesTheServersBytesOncePerDoubleClick) {
 }
 
 TEST_F(BookingsTab, NetworkFailuresOfSearchAndExportShowTheirNotices) {
-    app::BookingWiseScreenState::setRequestLimitForTesting(400ms);
     auto* tab = open();
     ASSERT_TRUE(waitForRequests(kSearch));
     ASSERT_TRUE(testsupport::waitUntil([&] { return !tab->state()->loading; }));
@@ -423,6 +422,8 @@ TEST_F(BookingsTab, NetworkFailuresOfSearchAndExportShowTheirNotices) {
     for (const auto& c : cases) {
         const bool search = QLatin1String(c.control) == QLatin1String("RefreshButton");
         server.queueRead(search ? kSearch : kExport, c.answer);
+        // A short limit only for the answer that never comes.
+        app::BookingWiseScreenState::setRequestLimitForTesting(c.answer.never ? testsupport::kSilenceLimit : 0ms);
         FakePlugins::instance().shareFails = c.shareFails;
         const int notices = noticeCount();
         auto* button = child(tab, c.control);
