@@ -1,10 +1,15 @@
 #include "shell/notices.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
+#include <QSet>
 #include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
@@ -16,6 +21,66 @@ namespace app {
 namespace {
 int gDisplayMs = 4000;
 QPointer<NoticeHost> gRoot;
+
+// Room kept between a card and the frame's bottom edge, its top edge, and a control.
+constexpr int kBottomMargin = 24;
+constexpr int kTopMargin = 12;
+constexpr int kControlGap = 10;
+
+// Something the user presses or types into: a button, or a widget Tab
+// reaches. A table, list or scrolled page holds content, not one control
+// (its own buttons and fields count for themselves).
+bool isControl(const QWidget* w) {
+    if (w->isWindow() || !w->isEnabled()) return false;
+    if (qobject_cast<const QAbstractItemView*>(w) || qobject_cast<const QScrollArea*>(w)) return false;
+    return qobject_cast<const QAbstractButton*>(w) || (w->focusPolicy() & Qt::TabFocus);
+}
+
+// The part of `w` the user sees, in `frame`'s coordinates: its rectangle cut
+// by each of its ancestors' up to the frame (a field scrolled out of its
+// page shows nothing).
+QRect shownRect(const QWidget* w, const QWidget* frame) {
+    QRect r = w->rect();
+    for (const QWidget* p = w; p != frame; p = p->parentWidget()) {
+        if (!p->parentWidget() || p->isWindow()) return {};
+        r = r.translated(p->pos()) & p->parentWidget()->rect();
+        if (r.isEmpty()) return {};
+    }
+    return r;
+}
+
+// The top for a card of `size` at `x`: the lowest at or above `from` (and not
+// above `highest`) where it covers none of `controls`; when none is free, the
+// one of those tried that covers the least of them.
+int freeTop(const QList<QRect>& controls, int x, QSize size, int from, int highest) {
+    const auto covered = [&](int y) {
+        const QRect card(QPoint(x, y), size);
+        qint64 area = 0;
+        for (const QRect& c : controls) {
+            const QRect both = c & card;
+            area += qint64(both.width()) * both.height();
+        }
+        return area;
+    };
+    int best = from;
+    qint64 bestArea = -1;
+    for (int y = from;;) {
+        const qint64 area = covered(y);
+        if (area == 0) return y;
+        if (bestArea < 0 || area < bestArea) {
+            best = y;
+            bestArea = area;
+        }
+        if (y <= highest) return best;
+        // Every top between here and just above the highest control it
+        // covers still covers that control.
+        int next = y;
+        const QRect card(QPoint(x, y), size);
+        for (const QRect& c : controls)
+            if (c.intersects(card)) next = std::min(next, c.top() - size.height());
+        y = std::max(highest, next);
+    }
+}
 
 QString iconFor(NoticeKind kind) {
     switch (kind) {
@@ -168,6 +233,7 @@ void NoticeHost::showNext() {
     current_.reset();
     close_->hide();
     if (queue_.isEmpty()) {
+        qApp->removeEventFilter(this);
         hide();
         return;
     }
@@ -181,6 +247,9 @@ void NoticeHost::showNext() {
     show();
     raise();
     card_->show();
+    // While it shows, a control that appears, moves or grows under the card
+    // moves it (the next screen, a button shown after a load, a page scrolled).
+    qApp->installEventFilter(this);
     close_->setVisible(!current_->plain);
     close_->raise();
     timer_->start(gDisplayMs);
@@ -198,6 +267,7 @@ void NoticeHost::clear() {
 }
 
 void NoticeHost::place() {
+    placePending_ = false;
     QWidget* frame = parentWidget();
     if (!frame || !card_) return;
     const int fw = frame->width();
@@ -207,10 +277,56 @@ void NoticeHost::place() {
     else
         static_cast<NoticeCard*>(card_)->fitTo(width, fw);
     const int h = card_->height();
-    setGeometry((fw - width) / 2, std::max(0, frame->height() - h - 24), width, h);
+    const int x = (fw - width) / 2;
+    // At the bottom, in the middle; above the controls it would cover there.
+    const int bottom = std::max(0, frame->height() - h - kBottomMargin);
+    const int y = freeTop(controlsInView(), x, QSize(width, h), bottom, std::min(bottom, kTopMargin));
+    setGeometry(x, y, width, h);
     card_->move(0, 0);
     if (current_ && !current_->plain)
         close_->setGeometry(static_cast<NoticeCard*>(card_)->closeRect().translated(pos()));
+}
+
+void NoticeHost::placeSoon() {
+    if (placePending_) return;
+    placePending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (placePending_) place();
+        },
+        Qt::QueuedConnection);
+}
+
+QList<QRect> NoticeHost::controlsInView() const {
+    QWidget* frame = parentWidget();
+    QList<QRect> out;
+    // The frame's layers from the top down (overlays over the screens), down
+    // to the first that covers the whole frame: what lies beneath is hidden.
+    const QObjectList& layers = frame->children();
+    for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+        auto* layer = qobject_cast<QWidget*>(*it);
+        if (!layer || layer == this || layer == close_ || layer->isWindow() || !layer->isVisible()) continue;
+        QList<QWidget*> controls;
+        QSet<const QWidget*> holders;
+        QList<QWidget*> all = layer->findChildren<QWidget*>();
+        all.prepend(layer);
+        for (QWidget* w : all) {
+            if (!w->isVisible() || !isControl(w)) continue;
+            controls.append(w);
+            // A control that holds controls Tab reaches (a card, a page) is
+            // only their holder.
+            if (w->focusPolicy() & Qt::TabFocus)
+                for (const QWidget* p = w->parentWidget(); p && p != frame; p = p->parentWidget()) holders.insert(p);
+        }
+        for (QWidget* w : controls) {
+            if (holders.contains(w)) continue;
+            const QRect r = shownRect(w, frame);
+            if (!r.isEmpty()) out.append(r.adjusted(-kControlGap, -kControlGap, kControlGap, kControlGap));
+        }
+        if (layer->geometry().contains(frame->rect())) break;
+    }
+    return out;
 }
 
 bool NoticeHost::event(QEvent* ev) {
@@ -220,7 +336,22 @@ bool NoticeHost::event(QEvent* ev) {
 }
 
 bool NoticeHost::eventFilter(QObject* obj, QEvent* ev) {
-    if (obj == parentWidget() && ev->type() == QEvent::Resize) place();
+    if (obj == parentWidget() && ev->type() == QEvent::Resize) {
+        place();
+    } else if (card_ && obj->isWidgetType()) {
+        switch (ev->type()) {
+            case QEvent::Show:
+            case QEvent::Hide:
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::EnabledChange: {
+                auto* w = static_cast<QWidget*>(obj);
+                if (w != this && w != close_ && !isAncestorOf(w) && parentWidget()->isAncestorOf(w)) placeSoon();
+                break;
+            }
+            default: break;
+        }
+    }
     return QWidget::eventFilter(obj, ev);
 }
 

@@ -30,7 +30,10 @@ struct Notice {
 
 // The notice area of an application frame: shows one floating notice card
 // at a time, each for its display time, and queues the rest. It outlives the
-// screens that post to it.
+// screens that post to it. A card stands at the bottom, in the middle, unless
+// it would cover a control of what it floats over (a button, a field); then
+// it stands in the lowest free room above, and follows the screen's changes
+// while it shows.
 class NoticeHost : public QWidget {
     Q_OBJECT
 public:
@@ -66,6 +69,10 @@ protected:
 private:
     void showNext();
     void place();
+    // Places the card again on a later turn (once), after the screen changed.
+    void placeSoon();
+    // Where the controls the card must not cover stand, in the frame.
+    QList<QRect> controlsInView() const;
 
     QList<Notice> queue_;
     std::optional<Notice> current_;
@@ -73,6 +80,7 @@ private:
     QWidget* card_ = nullptr;
     QTimer* timer_ = nullptr;
     QToolButton* close_ = nullptr;
+    bool placePending_ = false;
 };
 
 // Shows a notice on the application frame of `context`; returns at once.

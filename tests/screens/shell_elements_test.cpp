@@ -87,15 +87,15 @@ TEST(Notices, CloseMarkHidesAtOnceAndMessageIsPlainText) {
 
 TEST(Notices, AButtonUnderANoticeStillTakesItsClickAndTheCloseMarkCloses) {
     NoticeHost::setDisplayMsForTesting(4000);
-    // A screen whose bottom bar is one wide button, where a notice floats.
+    // A screen that is one big button: no room is free of it, so the notice
+    // floats over it (elsewhere a notice stands clear of every control).
     QPointer<QPushButton> bottom;
     app::MyApp frame([&bottom] {
         auto* screen = new QWidget;
         auto* col = new QVBoxLayout(screen);
         col->setContentsMargins(0, 0, 0, 0);
-        col->addStretch();
         bottom = new QPushButton(QStringLiteral("Save as PDF"), screen);
-        bottom->setMinimumHeight(140);
+        bottom->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         col->addWidget(bottom);
         return screen;
     });
