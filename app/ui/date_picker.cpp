@@ -1,12 +1,34 @@
 #include "ui/date_picker.h"
 
+#include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace app {
+
+namespace {
+// Qt's calendar takes a date typed over its days: digits open a small label
+// there, applied after a pause or by Return, dropped by Escape. Its keyboard
+// helper (QCalendarTextNavigator, Qt 6.4) frees what holds the typing only
+// when that label goes, and has no destructor: a calendar destroyed with the
+// label up leaks it (422 bytes each time, all of it "indirect" for
+// LeakSanitizer). This ends the typing as Escape would, dropping the typed
+// date; with no label up the helper ignores it.
+void dropTypedDate(QCalendarWidget* calendar) {
+    auto* days = calendar->findChild<QAbstractItemView*>(QStringLiteral("qt_calendar_calendarview"));
+    if (!days) return;
+    for (QObject* child : calendar->children()) {
+        if (qstrcmp(child->metaObject()->className(), "QCalendarTextNavigator") != 0) continue;
+        // A release, not a press: a press sent by hand is offered to the window's shortcuts first.
+        QKeyEvent escape(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+        child->eventFilter(days, &escape);
+    }
+}
+}  // namespace
 
 DatePickerOverlay::DatePickerOverlay(QWidget* anchor, const QDate& first, const QDate& last, const QDate& initial,
                                      const QString& title)
@@ -40,6 +62,10 @@ DatePickerOverlay::DatePickerOverlay(QWidget* anchor, const QDate& first, const 
     connect(cancel, &QPushButton::clicked, this, [this] { finish(); });
     connect(ok, &QPushButton::clicked, this, [this] { finish(calendar_->selectedDate()); });
     connect(calendar_, &QCalendarWidget::activated, this, [this](const QDate& d) { finish(d); });
+    // However the picker closes (answered, dismissed, or going with its screen
+    // or frame), a date still being typed goes with it: the picker answers the
+    // day the calendar shows selected.
+    connect(this, &ModalOverlay::closed, calendar_, [calendar = calendar_] { dropTypedDate(calendar); });
 }
 
 QWidget* DatePickerOverlay::initialFocus() const { return calendar_; }

@@ -3,6 +3,8 @@
 // as it does in the program.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QCalendarWidget>
 #include <QDialog>
 #include <QPushButton>
 #include <QTest>
@@ -14,6 +16,7 @@
 #include "shell/navigator.h"
 #include "shell/notices.h"
 #include "test_env.h"
+#include "ui/date_picker.h"
 #include "ui/dialog_wait.h"
 #include "ui/modal_overlay.h"
 
@@ -91,6 +94,63 @@ TEST(OverlayWait, EachWayOfClosingAnswersOnce) {
         testsupport::pump(20);
         EXPECT_EQ(w->resumed, 1);
         EXPECT_EQ(app::ModalOverlay::openIn(&f.frame), nullptr);
+    }
+}
+
+// The label Qt's calendar shows over its days while a date is typed there
+// (digits; applied after a pause or by Return, dropped by Escape).
+QFrame* typedDateLabel(QCalendarWidget* calendar) {
+    for (auto* f : calendar->findChildren<QFrame*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!qobject_cast<QAbstractItemView*>(f) && !f->isHidden()) return f;
+    return nullptr;
+}
+
+// A date half typed on the picker's days ends as the picker closes, whichever
+// way it does: the picker answers the day shown selected, and Qt frees what
+// held the typing (it leaked when the calendar went with the label up).
+TEST(OverlayWait, ADateBeingTypedOnThePickerEndsAsItCloses) {
+    const QDate shown(2025, 6, 15);
+    struct Case {
+        const char* name;
+        std::function<void(Frame&, app::DatePickerOverlay*)> close;
+        QVariant answer;
+    } const cases[] = {
+        {"OK",
+         [](Frame&, app::DatePickerOverlay* o) {
+             QTest::mouseClick(o->findChild<QPushButton*>(QStringLiteral("DatePickerOk")), Qt::LeftButton);
+         },
+         QVariant(shown)},
+        {"Cancel",
+         [](Frame&, app::DatePickerOverlay* o) {
+             QTest::mouseClick(o->findChild<QPushButton*>(QStringLiteral("DatePickerCancel")), Qt::LeftButton);
+         },
+         QVariant()},
+        {"click outside the card",
+         [](Frame&, app::DatePickerOverlay* o) { QTest::mouseClick(o, Qt::LeftButton, {}, QPoint(3, 3)); }, QVariant()},
+        {"its screen closed", [](Frame& f, app::DatePickerOverlay*) { f.frame.navigator()->replace(new QWidget); },
+         QVariant()},
+        {"picker deleted, as its frame does at exit", [](Frame&, app::DatePickerOverlay* o) { delete o; }, QVariant()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Frame f;
+        auto* picker = new app::DatePickerOverlay(f.screen(), QDate(2025, 1, 1), QDate(2025, 12, 31), shown);
+        QPointer<app::DatePickerOverlay> alive(picker);
+        auto w = std::make_shared<Waiter>();
+        waitFor(picker, w);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return app::ModalOverlay::openIn(f.screen()) == picker; }));
+        auto* days = picker->calendar()->findChild<QAbstractItemView*>(QStringLiteral("qt_calendar_calendarview"));
+        ASSERT_NE(days, nullptr);
+        testsupport::keyClick(days, Qt::Key_1);
+        QPointer<QFrame> typing = typedDateLabel(picker->calendar());
+        ASSERT_TRUE(typing && typing->isVisible()) << "no typed date over the days";
+        // Looked at as the picker closes, before anything of it is deleted.
+        bool stillTyping = true;
+        QObject::connect(picker, &app::ModalOverlay::closed, [&] { stillTyping = typing && !typing->isHidden(); });
+        testsupport::inLoop([&] { c.close(f, picker); });
+        ASSERT_TRUE(testsupport::waitUntil([&] { return w->resumed == 1 && !alive; }));
+        EXPECT_FALSE(stillTyping);
+        EXPECT_EQ(w->answer, c.answer);
     }
 }
 
