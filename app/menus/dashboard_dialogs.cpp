@@ -127,16 +127,16 @@ BroadcastDialog::BroadcastDialog(const QString& title, const QString& message, Q
 ShareAppSheet::ShareAppSheet(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("ShareAppSheet"));
     setWindowTitle(QStringLiteral("Share Quenby's Sorvel Mirado App"));
-    setStyleSheet(theme::css("ShareAppSheet{background:qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 @primary,stop:1 @accent);}"));
     auto* col = new QVBoxLayout(this);
     auto* handle = new QWidget(this);
     handle->setFixedSize(48, 5);
     handle->setObjectName(QStringLiteral("ShareHandle"));
     col->addWidget(handle, 0, Qt::AlignHCenter);
     auto* top = new QHBoxLayout;
-    top->addWidget(plainLabel(QStringLiteral("Share Quenby's Sorvel Mirado App"), this,
-                              QStringLiteral("color:white;font-weight:bold;font-size:17px;")),
-                   1);
+    auto* title = plainLabel(QStringLiteral("Share Quenby's Sorvel Mirado App"), this,
+                             QStringLiteral("color:white;font-weight:bold;font-size:17px;"));
+    title->setObjectName(QStringLiteral("ShareTitle"));
+    top->addWidget(title, 1);
     auto* close = new QToolButton(this);
     close->setObjectName(QStringLiteral("ShareClose"));
     close->setText(QStringLiteral("✕"));

@@ -261,15 +261,27 @@ QWidget* MenusScreen::buildDrawer() {
     col->addWidget(banner);
     auto* edition = plain(QStringLiteral("Quenby's Sorvel Mirado Lumo Edition"), drawer,
                           QStringLiteral("font-weight:bold;text-decoration:underline;"));
-    col->addWidget(edition, 0, Qt::AlignHCenter);
+    // Two lines where larger text makes it wider than the drawer.
+    edition->setWordWrap(true);
+    edition->setAlignment(Qt::AlignCenter);
+    edition->setContentsMargins(8, 0, 8, 0);
+    col->addWidget(edition);
 
-    auto* disc = new QWidget(drawer);
+    // The header's picture on a white disc: the shop's logo when it has one
+    // (fitted inside the round), else the user's photo or initial.
+    auto* disc = new QFrame(drawer);
+    disc->setObjectName(QStringLiteral("DrawerDisc"));
     disc->setFixedSize(90, 90);
-    disc->setStyleSheet(QStringLiteral("background:white;border-radius:45px;"));
     auto* discLay = new QVBoxLayout(disc);
     discLay->setContentsMargins(0, 0, 0, 0);
     logo_ = new dashboard::ShopLogo(disc);
+    logo_->setSide(60);
+    logo_->hide();
     discLay->addWidget(logo_, 0, Qt::AlignCenter);
+    drawerAvatar_ = new dashboard::RoundPicture(disc, dashboard::RoundPicture::Ground::Light);
+    drawerAvatar_->setObjectName(QStringLiteral("DrawerAvatar"));
+    drawerAvatar_->setDiameter(80);
+    discLay->addWidget(drawerAvatar_, 0, Qt::AlignCenter);
     col->addWidget(disc, 0, Qt::AlignHCenter);
 
     col->addWidget(plain(QStringLiteral("Welcome,"), drawer), 0, Qt::AlignHCenter);
@@ -326,10 +338,15 @@ QWidget* MenusScreen::buildDrawer() {
 
 void MenusScreen::render() {
     const QString initial = state_->_userInitial();
-    if (MenusScreenState::_hasValidUserPhoto(state_->_userPhoto))
-        avatar_->showPicture(MenusScreenState::_userPhotoUrlFromDb(state_->_userPhoto), initial);
-    else
-        avatar_->showInitial(initial);
+    const bool shopLogo = state_->_shopLogoUrl && !state_->_shopLogoUrl->isEmpty();
+    logo_->setVisible(shopLogo);
+    drawerAvatar_->setVisible(!shopLogo);
+    for (dashboard::RoundPicture* picture : {avatar_, drawerAvatar_}) {
+        if (MenusScreenState::_hasValidUserPhoto(state_->_userPhoto))
+            picture->showPicture(MenusScreenState::_userPhotoUrlFromDb(state_->_userPhoto), initial);
+        else
+            picture->showInitial(initial);
+    }
     userName_->setText(state_->_userName);
     shopLine_->setText(state_->_shopName);
     startDateLine_->setText(QStringLiteral("Start Date: ") + MenusScreenState::formatDate(state_->_userStartDate));
@@ -473,7 +490,6 @@ void MenusScreen::layoutForWidth() {
         QFont f = title_->font();
         f.setPixelSize(narrow ? 17 : 20);
         title_->setFont(f);
-        logo_->setSide(std::max(16, window()->width() / 4));
         if (drawerOpen()) setDrawerOpen(true);
     } while (relayoutPending_);
     inLayout_ = false;

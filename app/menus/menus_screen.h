@@ -127,6 +127,7 @@ private:
     QWidget* scrim_ = nullptr;
     QFrame* drawer_ = nullptr;
     dashboard::ShopLogo* logo_ = nullptr;
+    dashboard::RoundPicture* drawerAvatar_ = nullptr;  // the header's picture while the shop has no logo
     QLabel* userName_ = nullptr;
     QLabel* shopLine_ = nullptr;
     QLabel* startDateLine_ = nullptr;

@@ -421,7 +421,7 @@ bool BroadcastPanel::eventFilter(QObject* obj, QEvent* ev) {
 
 // ---------------------------------------------------------------------------
 
-RoundPicture::RoundPicture(QWidget* parent) : QLabel(parent) {
+RoundPicture::RoundPicture(QWidget* parent, Ground ground) : QLabel(parent), ground_(ground) {
     setObjectName(QStringLiteral("UserAvatar"));
     setAlignment(Qt::AlignCenter);
     setTextFormat(Qt::PlainText);
@@ -437,9 +437,15 @@ void RoundPicture::paintInitial(const QString& initial) {
     showingPicture_ = false;
     setPixmap(QPixmap());
     setText(initial);
-    setStyleSheet(QStringLiteral("background:rgba(255,255,255,0.25);color:white;font-weight:900;border-radius:%1px;"
-                                 "border:1px solid white;")
-                      .arg(diameter_ / 2));
+    if (ground_ == Ground::Light)
+        setStyleSheet(theme::css("background:qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 @primary,stop:1 @accent);"
+                                 "color:white;font-weight:900;border-radius:%1px;font-size:%2px;")
+                          .arg(diameter_ / 2)
+                          .arg(diameter_ * 2 / 5));
+    else
+        setStyleSheet(QStringLiteral("background:rgba(255,255,255,0.25);color:white;font-weight:900;border-radius:%1px;"
+                                     "border:1px solid white;")
+                          .arg(diameter_ / 2));
 }
 
 void RoundPicture::showInitial(const QString& initial) {

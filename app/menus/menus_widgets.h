@@ -111,7 +111,10 @@ private:
 class RoundPicture : public QLabel {
     Q_OBJECT
 public:
-    explicit RoundPicture(QWidget* parent = nullptr);
+    // What the badge of the initial stands on: the app bar's colours (a light
+    // ring) or a light ground (a disc of the house colour).
+    enum class Ground { Bar, Light };
+    explicit RoundPicture(QWidget* parent = nullptr, Ground ground = Ground::Bar);
     void setDiameter(int d);
     // The initial in heavy white letters on a round badge.
     void showInitial(const QString& initial);
@@ -123,15 +126,16 @@ private:
     QCoro::Task<> load(QString url, QString initial, int generation);
     void paintInitial(const QString& initial);
     int diameter_ = 34;
+    Ground ground_;
     bool failed_ = false;
     int generation_ = 0;
     bool showingPicture_ = false;
     QString url_;
 };
 
-// The shop logo of the drawer: the picture fitted into a square a quarter
-// of the window wide; a broken-picture mark on failure; a grey square with
-// a picture mark without an address.
+// The shop logo of the drawer: the picture fitted into a square of `side`
+// (inside the drawer's round); a broken-picture mark on failure; a grey
+// square with a picture mark without an address.
 class ShopLogo : public QLabel {
     Q_OBJECT
 public:

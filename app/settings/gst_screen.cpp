@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "settings/settings_kit.h"
+#include "shell/assets.h"
 #include "shell/json_as_text.h"
 #include "shell/theme.h"
 
@@ -44,8 +45,13 @@ GSTScreen::GSTScreen(QString branchCode, QString loginType, QWidget* parent)
     status_->setObjectName(QStringLiteral("GST Status"));
     status_->setAccessibleName(QStringLiteral("GST Status"));
     status_->addItems({kApplicable, kNotApplicable});
+    // The shell draws the frame; the arrow is a picture of its own (the native
+    // arrow button, drawn without its frame, was clipped).
     status_->setStyleSheet(theme::css("QComboBox{border:none;background:white;padding:4px 2px;}"
-                                          "QComboBox QAbstractItemView{background:@formBack;}"));
+                                      "QComboBox::drop-down{border:none;width:24px;}"
+                                      "QComboBox::down-arrow{image:url(%1);width:16px;height:16px;}"
+                                      "QComboBox QAbstractItemView{background:@formBack;}")
+                               .arg(Assets::path(QStringLiteral("assets/icons/drop_down.png"))));
     col->addWidget(status_);
     addShell(fieldShell(box, this));
     connect(status_, &QComboBox::currentIndexChanged, this, &GSTScreen::refresh);

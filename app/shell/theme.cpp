@@ -146,7 +146,10 @@ const char kSheet[] =
     "QLabel#BroadcastTitle{color:white;font-weight:bold;}"
     "QLabel#BroadcastText{color:rgba(255,255,255,0.9);}"
     "QLabel#BroadcastChevron{color:white;font-size:20px;}"
+    // The dashboard's drawer.
+    "QFrame#DrawerDisc{background:white;border-radius:45px;}"
     // Sharing the application.
+    "QDialog#ShareAppSheet{background:qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 @primary,stop:1 @accent);}"
     "#ShareHandle{background:rgba(255,255,255,0.6);border-radius:2px;}"
     "QToolButton#ShareClose{color:white;border:none;font-size:16px;}"
     // Notifications.

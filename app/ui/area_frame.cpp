@@ -16,15 +16,27 @@
 #include "ui/gradient_bar.h"
 #include "shell/build_settings.h"
 #include "ui/pill_tab_bar.h"
+#include "ui/tint.h"
 #include "shell/theme.h"
 
 namespace app {
 
 namespace {
+// A tab's icon in its tab's text colour: near black on an unselected pill,
+// white on the selected one (the icon's On state).
 QIcon tabIcon(const QString& icon) {
-    if (icon.startsWith(QLatin1String("assets/"))) return QIcon(Assets::path(icon));
-    if (!icon.isEmpty()) return glyphIcon(icon, theme::kNearBlack, 14, 16);
-    return {};
+    if (icon.isEmpty()) return {};
+    QIcon out;
+    if (icon.startsWith(QLatin1String("assets/"))) {
+        const QImage picture = QImage(Assets::path(icon)).scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        out.addPixmap(QPixmap::fromImage(symbolIn(picture, theme::kNearBlack)), QIcon::Normal, QIcon::Off);
+        out.addPixmap(QPixmap::fromImage(symbolIn(picture, Qt::white)), QIcon::Normal, QIcon::On);
+    } else {
+        const QImage glyph = glyphIcon(icon, theme::kNearBlack, 14, 16).pixmap(16, 16).toImage();
+        out.addPixmap(QPixmap::fromImage(tinted(glyph, theme::kNearBlack)), QIcon::Normal, QIcon::Off);
+        out.addPixmap(QPixmap::fromImage(tinted(glyph, Qt::white)), QIcon::Normal, QIcon::On);
+    }
+    return out;
 }
 }  // namespace
 

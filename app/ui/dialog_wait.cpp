@@ -33,9 +33,13 @@ protected:
 };
 }  // namespace
 
-QCoro::Task<int> showAndWaitDimmed(QDialog* d) {
+QWidget* dimWindowBelow(QDialog* d) {
     QWidget* below = d && d->parentWidget() ? d->parentWidget()->window() : nullptr;
-    QPointer<QWidget> dim(below ? new DimBehind(below) : nullptr);
+    return below ? new DimBehind(below) : nullptr;
+}
+
+QCoro::Task<int> showAndWaitDimmed(QDialog* d) {
+    QPointer<QWidget> dim(dimWindowBelow(d));
     const int result = co_await showAndWait(d);
     delete dim.data();
     co_return result;

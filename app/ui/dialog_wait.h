@@ -18,6 +18,10 @@ QCoro::Task<int> showAndWait(QDialog* dialog);
 // question that stops the work on the screen: the exit question, a prompt).
 QCoro::Task<int> showAndWaitDimmed(QDialog* dialog);
 
+// Dims the window `dialog` stands over, as showAndWaitDimmed does; the dim
+// goes with the widget given back (delete it once the dialog has closed).
+QWidget* dimWindowBelow(QDialog* dialog);
+
 // Waits until `dialog` (already open) finishes or is destroyed; gives its
 // result code, QDialog::Rejected when it was destroyed unanswered. The
 // dialog is left to the caller.

@@ -71,7 +71,6 @@ SelectorSheet::SelectorSheet(const QString& title, const QList<SelectorItem>& it
     setWindowTitle(title);
     setModal(true);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(20, 10, 20, 20);
     lay->setSpacing(6);
@@ -111,6 +110,9 @@ SelectorSheet::SelectorSheet(const QString& title, const QList<SelectorItem>& it
 
 void SelectorSheet::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    // The window below (dimmed) in the corners the rounding leaves: a see-through
+    // window shows black there where nothing composites the desktop.
+    if (!below_.isNull()) p.drawPixmap(0, 0, below_);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient g(0, 0, width(), height());
     g.setColorAt(0, theme::kSky);
@@ -137,6 +139,7 @@ void SelectorSheet::showEvent(QShowEvent* ev) {
                 h += part->sizeHint().height() + layout()->spacing();
         h = std::min(h, area.height() - 48);
         setGeometry(area.left() + (area.width() - w) / 2, area.bottom() - h + 1, w, h);
+        below_ = host->grab(QRect(geometry().topLeft() - area.topLeft(), size()));
     }
     QDialog::showEvent(ev);
     // On the current choice's tile (scrolled into view), else on the first.
@@ -151,7 +154,12 @@ void SelectorSheet::showEvent(QShowEvent* ev) {
 
 QCoro::Task<std::optional<QString>> SelectorSheet::ask(QWidget* parent, QString title, QList<SelectorItem> items,
                                                        QString current) {
-    return askChoice(new SelectorSheet(title, items, parent, current));
+    auto* sheet = new SelectorSheet(title, items, parent, current);
+    // The window below stands dimmed while the sheet is open, as under the overlays' sheets.
+    const QPointer<QWidget> dim(dimWindowBelow(sheet));
+    auto chosen = co_await askChoice(sheet);
+    delete dim.data();
+    co_return chosen;
 }
 
 }  // namespace app

@@ -2,6 +2,7 @@
 #include <QColor>
 #include <QDialog>
 #include <QList>
+#include <QPixmap>
 #include <QString>
 #include <optional>
 
@@ -41,6 +42,7 @@ private:
     std::optional<QString> choice_;
     QString current_;
     QScrollArea* tiles_ = nullptr;
+    QPixmap below_;  // the window below where the sheet stands, drawn in its rounded corners
 };
 
 }  // namespace app

@@ -6,13 +6,19 @@
 // With PELLOMAR_SHOT_DIR set, each screen is also saved as a PNG there.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOptionComboBox>
+#include <QTabBar>
+#include <cmath>
 
 #include "billing/bill_kind.h"
 #include "billing/bill_summary_screen.h"
@@ -21,6 +27,7 @@
 #include "layout_check.h"
 #include "login/login_screen.h"
 #include "manage_clients/client_table_state.h"
+#include "menus/dashboard_dialogs.h"
 #include "notifications/notifications_screen.h"
 #include "payments/bill_payment_form.h"
 #include "payments/bill_payment_link_screen.h"
@@ -36,6 +43,7 @@
 #include "shell/animated_gradient_button.h"
 #include "shell/json_text.h"
 #include "shell/routes.h"
+#include "shell/theme.h"
 #include "shell/user_context.h"
 #include "support/manual_screen.h"
 #include "support/manual_screen_state.h"
@@ -758,6 +766,217 @@ TEST_P(FocusMarks, EveryTabStopOfEveryScreenShowsTheMark) {
     };
     for (const auto& s : screens) walkScreen(s.name, s.make(), s.loaded);
 }
+
+// Looks a user meets on opening something: the drawer, the bottom sheets,
+// the settings hub's tabs and its GST Status box.
+class LayoutLooks : public LayoutCheck {
+protected:
+    // The window and a dialog over it as a screen composing them shows them;
+    // saved as a PNG where PELLOMAR_SHOT_DIR names a folder.
+    QImage shotWith(QWidget* dialog, const QString& name) const {
+        QImage shot = frame->screen()->grabWindow(frame->winId()).toImage().convertToFormat(QImage::Format_ARGB32);
+        if (dialog) {
+            QPainter p(&shot);
+            p.drawImage(dialog->geometry().topLeft() - frame->geometry().topLeft(),
+                        dialog->screen()->grabWindow(dialog->winId()).toImage());
+        }
+        if (const QString dir = qEnvironmentVariable("PELLOMAR_SHOT_DIR"); !dir.isEmpty())
+            shot.save(dir + QLatin1Char('/') + shotName(name) + QStringLiteral(".png"));
+        return shot;
+    }
+    // How far apart two colours are, channel by channel.
+    static int apart(QRgb a, QRgb b) {
+        return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+    }
+    // The contrast ratio of two colours (1 to 21).
+    static double contrast(QColor a, QColor b) {
+        auto luminance = [](const QColor& c) {
+            auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+        };
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    }
+};
+
+// The drawer's header picture stands whole on its white disc, for the owner
+// and the staff: the user's initial in white on the house colours, nothing of
+// it spilling past the round (a logo a quarter of the window wide did).
+TEST_P(LayoutLooks, TheDrawersPictureIsARoundAvatarOnItsDisc) {
+    const struct {
+        dashtest::Ctx who;
+        QString name;
+    } users[] = {{dashtest::Ctx{}, QStringLiteral("सुनीता शर्मा")}, {dashtest::employee(), QStringLiteral("கலைச்செல்வி")}};
+    for (const auto& u : users) {
+        SCOPED_TRACE(u.who.userType.toStdString());
+        server.on(dashtest::kDetails,
+                  testsupport::Answer::json(QStringLiteral(R"({"status":"success","user_details":{"user_name":"%1",
+ "user_photo":"no_image.png","user_regis_date":"2024-03-05"},"shop_details":{"user_shopNm":"Sparkle Laundry","user_shop_logo":""}})")
+                                                .arg(u.name)
+                                                .toUtf8()));
+        app::MenusScreen* dash = open(u.who, GetParam().size);
+        ASSERT_TRUE(testsupport::showActive(frame.get()));
+        ASSERT_TRUE(settled(dash));
+        testsupport::inLoop([&] { dash->setDrawerOpen(true); });
+        auto* disc = frame->findChild<QWidget*>(QStringLiteral("DrawerDisc"));
+        ASSERT_TRUE(disc && disc->isVisible());
+        waitLoaded(QStringLiteral("Drawer"), {}, u.name);
+        expectFits(QStringLiteral("Drawer-") + u.who.userType);
+        const QImage shot = frame->grab(QRect(disc->mapTo(frame.get(), QPoint()), disc->size())).toImage();
+        const QRgb ground = app::theme::kDashboardBack.rgb();
+        const int d = shot.width();
+        for (const QPoint corner : {QPoint(1, 1), QPoint(d - 2, 1), QPoint(1, d - 2), QPoint(d - 2, d - 2)})
+            EXPECT_LE(apart(shot.pixel(corner), ground), 8) << "the disc's corner " << corner.x() << "," << corner.y();
+        // Inside the round: the house colours around a white letter.
+        int house = 0, letter = 0;
+        for (int y = d / 4; y < d * 3 / 4; ++y)
+            for (int x = d / 4; x < d * 3 / 4; ++x) {
+                const QRgb px = shot.pixel(x, y);
+                if (qRed(px) < 0x40 && qBlue(px) > 0x70)
+                    ++house;
+                else if (apart(px, qRgb(255, 255, 255)) < 16)
+                    ++letter;
+            }
+        EXPECT_GT(house, d * d / 8) << "house-coloured pixels inside the round";
+        EXPECT_GT(letter, 20) << "white pixels of the initial";
+        testsupport::inLoop([&] { dash->setDrawerOpen(false); });
+    }
+}
+
+// A bottom sheet's rounded corners show the window below, dimmed, never black.
+TEST_P(LayoutLooks, TheSelectUserTypeSheetsCornersShowTheDimmedWindowBelow) {
+    ASSERT_NE(openDashboard(), nullptr);
+    nav()->push(app::makeRegistration());
+    QWidget* tile = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return (tile = frame->findChild<QWidget*>(QStringLiteral("UserTypeTile"))) && tile->isVisible(); }));
+    testsupport::mouseClick(tile, Qt::LeftButton);
+    QPointer<app::SelectorSheet> sheet;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return (sheet = frame->findChild<app::SelectorSheet*>()) && sheet->isVisible() &&
+               sheet->windowTitle() == QLatin1String("Select User Type");
+    }));
+    const QImage seen = shotWith(sheet, QStringLiteral("SelectUserType"));
+    const QImage below = frame->grab().toImage();  // the window with its dim
+    const QPoint at = sheet->geometry().topLeft() - frame->geometry().topLeft();
+    for (const QPoint corner : {QPoint(1, 1), QPoint(sheet->width() - 2, 1)}) {
+        const QRgb px = seen.pixel(at + corner);
+        EXPECT_GT(qRed(px) + qGreen(px) + qBlue(px), 3 * 0x40) << "black at " << corner.x() << "," << corner.y();
+        EXPECT_LE(apart(px, below.pixel(at + corner)), 8) << corner.x() << "," << corner.y();
+    }
+    testsupport::inLoop([&] { sheet->reject(); });
+}
+
+// The share sheet's title reads against its own ground, from its first
+// letter to its last.
+TEST_P(LayoutLooks, TheShareSheetsTitleStandsOutFromItsGround) {
+    app::MenusScreen* dash = openDashboard();
+    ASSERT_NE(dash, nullptr);
+    testsupport::mouseClick(dash->shareButton(), Qt::LeftButton);
+    QPointer<app::ShareAppSheet> sheet = waitDialog<app::ShareAppSheet>(dash);
+    ASSERT_NE(sheet, nullptr);
+    auto* title = sheet->findChild<QLabel*>(QStringLiteral("ShareTitle"));
+    ASSERT_NE(title, nullptr);
+    shotWith(sheet, QStringLiteral("ShareSheet"));
+    const QImage drawn = sheet->grab().toImage();
+    const QColor ink = title->palette().color(QPalette::WindowText);
+    const QRect text = QRect(title->mapTo(sheet.data(), QPoint()), title->size());
+    const int width = title->fontMetrics().horizontalAdvance(title->text());
+    for (const int x : {text.left() + 1, text.left() + std::min(width, text.width()) - 1}) {
+        const QColor ground = drawn.pixelColor(x, text.top() + 1);
+        EXPECT_GE(contrast(ink, ground), 3.0)
+            << "at x " << x << ": " << ink.name().toStdString() << " on " << ground.name().toStdString();
+    }
+    testsupport::inLoop([&] { sheet->reject(); });
+}
+
+// Each tab's icon is drawn in its tab's text colour: every pixel the icon
+// changes lies between the pill's ground and that colour (near black on an
+// unselected tab, white on the selected one).
+TEST_P(LayoutLooks, TheSettingsTabsIconsTakeTheirTabsTextColour) {
+    ASSERT_NE(openDashboard(), nullptr);
+    nav()->push(app::makeSettings(ctx()));
+    app::AreaFrame* hub = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return (hub = qobject_cast<app::AreaFrame*>(nav()->top())) && hub->isVisible(); }));
+    QTabBar* bar = hub->tabBar();
+    waitLoaded(QStringLiteral("Settings"), {}, {});
+    testsupport::saveShot(frame.get(), shotName(QStringLiteral("SettingsTabs")));
+    const QRect barRect(bar->mapTo(frame.get(), QPoint()), bar->size());
+    const QImage with = frame->grab(barRect).toImage();
+    QList<QIcon> icons;
+    for (int i = 0; i < bar->count(); ++i) {
+        icons << bar->tabIcon(i);
+        QPixmap none(bar->iconSize());
+        none.fill(Qt::transparent);
+        bar->setTabIcon(i, QIcon(none));
+    }
+    const QImage without = frame->grab(barRect).toImage();
+    for (int i = 0; i < bar->count(); ++i) bar->setTabIcon(i, icons[i]);
+    for (int i = 0; i < bar->count(); ++i) {
+        const QRect r = bar->tabRect(i) & with.rect();
+        const QColor text = i == bar->currentIndex() ? QColor(Qt::white) : app::theme::kNearBlack;
+        int inked = 0;
+        QStringList off;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QColor g = without.pixelColor(x, y), p = with.pixelColor(x, y);
+                if (apart(g.rgb(), p.rgb()) <= 2) continue;
+                ++inked;
+                // The share of the text colour that gives this pixel over its ground.
+                const double dr = text.red() - g.red(), dg = text.green() - g.green(), db = text.blue() - g.blue();
+                const double a =
+                    ((p.red() - g.red()) * dr + (p.green() - g.green()) * dg + (p.blue() - g.blue()) * db) /
+                    std::max(1.0, dr * dr + dg * dg + db * db);
+                const QColor meant =
+                    QColor::fromRgbF(g.redF() + a * dr / 255, g.greenF() + a * dg / 255, g.blueF() + a * db / 255);
+                if (apart(meant.rgb(), p.rgb()) > 16 && off.size() < 3)
+                    off << QStringLiteral("%1,%2 %3 over %4").arg(x).arg(y).arg(p.name(), g.name());
+            }
+        EXPECT_GT(inked, 10) << bar->tabText(i).toStdString() << ": no icon drawn";
+        EXPECT_TRUE(off.isEmpty()) << bar->tabText(i).toStdString() << " (" << text.name().toStdString()
+                                   << "): " << off.join(QStringLiteral("; ")).toStdString();
+    }
+}
+
+// The GST Status box shows its drop-down arrow whole: the arrow's ink stands
+// inside its box, clear of every edge, and the box inside the field.
+TEST_P(LayoutLooks, TheGstStatusBoxShowsItsArrowWhole) {
+    ASSERT_NE(openDashboard(), nullptr);
+    nav()->push(app::makeSettings(ctx()));
+    app::AreaFrame* hub = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return (hub = qobject_cast<app::AreaFrame*>(nav()->top())) && hub->isVisible(); }));
+    testsupport::inLoop([&] { hub->selectTab(int(hub->tabLabels().indexOf(QStringLiteral("GST")))); });
+    QComboBox* box = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return (box = frame->findChild<QComboBox*>(QStringLiteral("GST Status"))) && box->isVisible(); }));
+    waitLoaded(QStringLiteral("GST"), {}, QStringLiteral("स्पार्कल लॉन्ड्री"));
+    testsupport::saveShot(frame.get(), shotName(QStringLiteral("GstStatus")));
+    QStyleOptionComboBox opt;
+    opt.initFrom(box);
+    opt.subControls = QStyle::SC_All;
+    opt.currentText = box->currentText();
+    const QRect arrow = box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, box);
+    ASSERT_TRUE(box->rect().contains(arrow))
+        << arrow.x() << "," << arrow.y() << " " << arrow.width() << "x" << arrow.height();
+    const QImage drawn = frame->grab(QRect(box->mapTo(frame.get(), QPoint()), box->size())).toImage();
+    const QRgb ground = drawn.pixel(arrow.left() - 4, box->height() / 2);
+    QRect ink;
+    for (int y = arrow.top(); y <= arrow.bottom(); ++y)
+        for (int x = arrow.left(); x <= arrow.right(); ++x)
+            if (apart(drawn.pixel(x, y), ground) > 40) ink |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(ink.isEmpty()) << "no arrow drawn";
+    EXPECT_TRUE(arrow.adjusted(1, 1, -1, -1).contains(ink))
+        << "arrow's ink " << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height() << " in its box "
+        << arrow.x() << "," << arrow.y() << " " << arrow.width() << "x" << arrow.height();
+    EXPECT_GE(ink.width(), 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, LayoutLooks,
+                         ::testing::Values(Look{QSize(1280, 720), 1.0}, Look{QSize(1280, 720), 1.25},
+                                           Look{QSize(1920, 1080), 1.0}, Look{QSize(1920, 1080), 1.25}),
+                         lookName);
 
 INSTANTIATE_TEST_SUITE_P(Looks, FocusMarks, ::testing::Values(Look{QSize(1280, 720), 1.0}), lookName);
 
