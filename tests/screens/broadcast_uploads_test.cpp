@@ -236,10 +236,19 @@ TEST(Broadcast, KeyboardRoadCreatesUpdatesAndDeletes) {
     EXPECT_EQ(h.notices(), QStringList({kindText(NoticeKind::success, "Saved successfully")}));
     EXPECT_TRUE(screen->titleField()->text().isEmpty());
 
+    // An entry's button, once the list shows the entry again (a save reloads the list).
+    const auto entryButton = [&](const char* id, const char* name) {
+        QToolButton* button = nullptr;
+        EXPECT_TRUE(testsupport::waitUntil([&] {
+            QWidget* entry = screen->entry(QString::fromLatin1(id));
+            return (button = entry ? entry->findChild<QToolButton*>(QString::fromLatin1(name)) : nullptr) != nullptr;
+        })) << id << " " << name;
+        return button;
+    };
     // An entry whose dates do not parse cannot be edited; another is loaded and updated with its id.
-    testsupport::mouseClick(screen->entry("6")->findChild<QToolButton*>("EditEntry"), Qt::LeftButton);
+    testsupport::mouseClick(entryButton("6", "EditEntry"), Qt::LeftButton);
     EXPECT_EQ(h.notices().last(), kindText(NoticeKind::warning, "Unable to edit this message (invalid date/time)."));
-    testsupport::mouseClick(screen->entry("5")->findChild<QToolButton*>("EditEntry"), Qt::LeftButton);
+    testsupport::mouseClick(entryButton("5", "EditEntry"), Qt::LeftButton);
     ASSERT_EQ(screen->state()->editingId, QStringLiteral("5"));
     EXPECT_EQ(screen->titleField()->text(), QStringLiteral("Sale"));
     EXPECT_FALSE(screen->activeSwitch()->isChecked());
@@ -252,18 +261,18 @@ TEST(Broadcast, KeyboardRoadCreatesUpdatesAndDeletes) {
     EXPECT_EQ(h.notices().last(), kindText(NoticeKind::success, "Updated successfully"));
 
     // Deleting the edited entry returns the form to a new message; Cancel in the question sends nothing.
-    testsupport::mouseClick(screen->entry("5")->findChild<QToolButton*>("EditEntry"), Qt::LeftButton);
+    testsupport::mouseClick(entryButton("5", "EditEntry"), Qt::LeftButton);
     auto answer = [&](const char* button) {
         QDialog* d = nullptr;
         ASSERT_TRUE(testsupport::waitUntil([&] { return (d = screen->findChild<QDialog*>("DeleteBroadcastDialog")) && d->isVisible(); }));
         testsupport::mouseClick(d->findChild<QPushButton*>(button), Qt::LeftButton);
         ASSERT_TRUE(testsupport::waitUntil([&] { return !d->isVisible(); }));
     };
-    testsupport::mouseClick(screen->entry("5")->findChild<QToolButton*>("DeleteEntry"), Qt::LeftButton);
+    testsupport::mouseClick(entryButton("5", "DeleteEntry"), Qt::LeftButton);
     answer("DeleteCancel");
     testsupport::pump(50);
     EXPECT_EQ(h.server.count(kDelete), 0);
-    testsupport::mouseClick(screen->entry("5")->findChild<QToolButton*>("DeleteEntry"), Qt::LeftButton);
+    testsupport::mouseClick(entryButton("5", "DeleteEntry"), Qt::LeftButton);
     answer("DeleteConfirm");
     ASSERT_TRUE(testsupport::waitUntil([&] { return h.server.count(kDelete) == 1 && h.notices().last().endsWith("Deleted"); }));
     EXPECT_EQ(h.fields(kDelete), QStringList({"user_branch_code=BR01", "id=5"}));
