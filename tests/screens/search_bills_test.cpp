@@ -133,9 +133,13 @@ protected:
         testsupport::waitUntil([&] { return (page = qobject_cast<T*>(hub->currentPage())) != nullptr; });
         return page;
     }
+    // The one shown, where a tab holds several of that name (an error panel per part), else the first.
     template <typename T = QWidget>
     static T* child(QWidget* root, const char* name) {
-        return root->findChild<T*>(QString::fromLatin1(name));
+        const QList<T*> all = root->findChildren<T*>(QString::fromLatin1(name));
+        for (T* w : all)
+            if (w->isVisible()) return w;
+        return all.value(0);
     }
     static void click(QWidget* w) { testsupport::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
     static void type(QLineEdit* field, const QString& text) {
@@ -155,6 +159,8 @@ protected:
         ASSERT_NE(tile, nullptr);
         click(tile);
         ASSERT_TRUE(testsupport::waitUntil([&] { return !frame->findChild<app::SelectorSheet*>() || !sheet->isVisible(); }));
+        // Nothing is left dimming the window and taking its clicks.
+        EXPECT_TRUE(testsupport::waitUntil([&] { return frame->findChild<QWidget*>(QStringLiteral("DimBehind")) == nullptr; }, 5s));
         // The window manager gives the main window back its activation.
         ASSERT_TRUE(testsupport::showActive(frame.get()));
     }
