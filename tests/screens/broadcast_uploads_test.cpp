@@ -78,9 +78,12 @@ struct Harness {
         script(server);
         // A short limit only where an answer never comes: every other answer comes from this
         // server on the test's own thread, which a loaded machine can keep from turning for long.
-        const bool silence = server.scriptsSilence();
-        app::setSettingsRequestLimitForTesting(silence ? testsupport::kSilenceLimit : 25s);
-        app::PictureUploadState::setUploadLimitForTesting(silence ? testsupport::kSilenceLimit : 40s);
+        // An upload that never answers shortens the uploads' limit alone, not the profile's reads.
+        const auto upload = [](const QString& path) { return path == kLogo || path == kPhoto; };
+        const bool uploadSilence = server.scriptsSilence(upload);
+        const bool otherSilence = server.scriptsSilence([&](const QString& path) { return !upload(path); });
+        app::setSettingsRequestLimitForTesting(otherSilence ? testsupport::kSilenceLimit : 25s);
+        app::PictureUploadState::setUploadLimitForTesting(uploadSilence ? testsupport::kSilenceLimit : 40s);
         frame.resize(900, 1600);
         frame.show();
         EXPECT_TRUE(testsupport::showActive(&frame));

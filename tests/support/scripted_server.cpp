@@ -157,12 +157,12 @@ void ScriptedServer::respond(QTcpSocket* s, const RecordedRequest& req) {
         send();
 }
 
-bool ScriptedServer::scriptsSilence() const {
-    for (const Answer& a : fixed_)
-        if (a.never) return true;
-    for (const QList<Answer>& q : queued_)
-        for (const Answer& a : q)
-            if (a.never) return true;
+bool ScriptedServer::scriptsSilence(const std::function<bool(const QString& path)>& onPath) const {
+    for (auto it = fixed_.cbegin(); it != fixed_.cend(); ++it)
+        if (it->never && (!onPath || onPath(it.key()))) return true;
+    for (auto it = queued_.cbegin(); it != queued_.cend(); ++it)
+        for (const Answer& a : *it)
+            if (a.never && (!onPath || onPath(it.key()))) return true;
     return false;
 }
 

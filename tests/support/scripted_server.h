@@ -84,7 +84,8 @@ public:
     void clear() { requests_.clear(); }
     // Whether some scripted answer never comes (Answer::silent): a test then
     // needs a short request limit, every other test the program's own.
-    bool scriptsSilence() const;
+    // Only the paths `onPath` takes, when given.
+    bool scriptsSilence(const std::function<bool(const QString& path)>& onPath = {}) const;
     // Sends the held answers of `path` (see Answer::held); gives how many were sent.
     int release(const QString& path);
     // A server that closes a kept-alive connection idle for `idle` since its last answer, met at
