@@ -296,6 +296,8 @@ TEST_F(ClientTable, TheTableStaysDrawnAfterAnExport) {
     const QImage before = tablePicture();
     exportNow(s);
     ASSERT_EQ(notices().last().kind, NoticeKind::success) << notices().last().message.toStdString();
+    // The notice may float over the table (it keeps clear of the buttons): the picture is of the table alone.
+    frame->notices()->clear();
     testsupport::pump(400);
     EXPECT_TRUE(s->table()->isVisible());
     EXPECT_TRUE(s->table()->horizontalHeader()->isVisible());
