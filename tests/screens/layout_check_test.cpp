@@ -55,6 +55,7 @@
 #include "ui/icon_button_with_badge.h"
 #include "ui/row_table.h"
 #include "ui/selector_sheet.h"
+#include "update_watch.h"
 
 namespace TEST_FILE_SCOPE {
 
@@ -310,24 +311,10 @@ protected:
         EXPECT_TRUE(loaded) << name.toStdString() << " never loaded: still waiting for " << loading.toStdString();
         // The layouts the data asked for run before the window's next update
         // request, posted after them.
-        UpdateWatch drawn(frame.get());
+        testsupport::UpdateWatch drawn(frame.get());
         frame->update();
         EXPECT_TRUE(testsupport::waitUntil([&] { return drawn.seen; })) << name.toStdString() << " never drawn";
     }
-
-    // Notes the next update request of a window.
-    struct UpdateWatch : QObject {
-        explicit UpdateWatch(QWidget* w) : window(w) { w->installEventFilter(this); }
-        ~UpdateWatch() override {
-            if (window) window->removeEventFilter(this);
-        }
-        bool eventFilter(QObject* o, QEvent* e) override {
-            if (o == window && e->type() == QEvent::UpdateRequest) seen = true;
-            return false;
-        }
-        QPointer<QWidget> window;
-        bool seen = false;
-    };
 
     // Opens `screen` over the dashboard, checks it once loaded, and each of
     // its tabs when it is a hub.

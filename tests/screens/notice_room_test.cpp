@@ -6,6 +6,7 @@
 #include "layout_check.h"
 #include "ui/cloth_picker.h"
 #include "ui/modal_overlay.h"
+#include "update_watch.h"
 
 namespace TEST_FILE_SCOPE {
 
@@ -21,21 +22,6 @@ const QString kRate = app::BillKinds::kClothRatePath;
 const QString kNotFound = QStringLiteral("Client not found. Enter Client Name (will be saved on Start Billing).");
 const QString kAdded = QStringLiteral("Cloth Added successfully!");
 const QString kClient = QStringLiteral("सुनीता शर्मा");
-
-// Notes the next update request of a window: the layouts and placements
-// posted before it have run by then.
-struct UpdateWatch : QObject {
-    explicit UpdateWatch(QWidget* w) : window(w) { w->installEventFilter(this); }
-    ~UpdateWatch() override {
-        if (window) window->removeEventFilter(this);
-    }
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (o == window && e->type() == QEvent::UpdateRequest) seen = true;
-        return false;
-    }
-    QPointer<QWidget> window;
-    bool seen = false;
-};
 
 QRect inWindow(const QWidget* w) { return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size()); }
 
@@ -81,7 +67,7 @@ protected:
         settle();
     }
     void settle() {
-        UpdateWatch drawn(frame.get());
+        testsupport::UpdateWatch drawn(frame.get());
         frame->update();
         ASSERT_TRUE(testsupport::waitUntil([&] { return drawn.seen; }));
     }
