@@ -67,7 +67,10 @@ QCoro::Task<> main() {
     auto* root = new MyApp([] { return makeSplash(); });
     gRoot = root;
     NoticeHost::setRoot(root->notices());
-    afterFirstPaint(root, [] { startDetached(initializeFirebase()); });
+    afterFirstPaint(root, [] {
+        theme::loadScriptFaces();
+        startDetached(initializeFirebase());
+    });
     if (engine::Engine* e = engine::Engine::current()) {
         e->setRootWidget(root);
         QPointer<MyApp> guard(root);

@@ -5,6 +5,7 @@
 #include "shell/text_font.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 
 namespace app::theme {
 
@@ -251,6 +252,7 @@ QString styleSheet() { return css(kSheet); }
 
 void apply(QApplication& application) {
     applyFont(application);
+    loadScriptFaces();
     applyStyleSheet(application);
 }
 
@@ -264,6 +266,30 @@ void applyFont(QApplication& application) {
     // event: delivered now, they pass the font down before the first screen is
     // built, instead of after its first frame (a second layout and frame).
     QCoreApplication::sendPostedEvents(nullptr, QEvent::ApplicationFontChange);
+}
+
+void loadScriptFaces() {
+    static bool loaded = false;
+    if (loaded) return;
+    loaded = true;
+    // Qt centres a line by the largest ascent and descent of the fonts it is
+    // drawn with; the installed Noto faces declare far deeper descents than
+    // DejaVu Sans. As substitutes of kFontFamily, these copies come before the
+    // system's fallbacks for their scripts. Devanagari first: the signs the
+    // scripts share (danda, rupee) come from it.
+    static const char* const kScripts[] = {"Devanagari", "Bengali",  "Gujarati", "Gurmukhi", "Oriya",
+                                           "Tamil",      "Telugu",   "Kannada",  "Malayalam"};
+    QStringList families;
+    for (const char* script : kScripts) {
+        for (const char* style : {"Regular", "Bold"}) {
+            const int id = QFontDatabase::addApplicationFont(
+                QStringLiteral(":/fonts/Pellomar%1-%2.ttf").arg(QLatin1String(script), QLatin1String(style)));
+            if (id < 0) continue;  // then the system's face stands in
+            for (const QString& family : QFontDatabase::applicationFontFamilies(id))
+                if (!families.contains(family)) families << family;
+        }
+    }
+    QFont::insertSubstitutions(kFontFamily, families);
 }
 
 void applyStyleSheet(QApplication& application) { application.setStyleSheet(styleSheet()); }

@@ -169,6 +169,12 @@ QString styleSheet();
 void apply(QApplication& application);
 // The two halves of apply(): the font before any widget is made, then the sheet.
 void applyFont(QApplication& application);
+// The faces of the Indian scripts set beside kFontFamily: copies of the Noto
+// faces whose ascent and descent are DejaVu Sans's, so that a name in any of
+// them stands on the same baseline as Latin text in a table cell or PDF row.
+// apply() loads them; the program's start loads them after its first frame
+// (the splash shows no such text), once.
+void loadScriptFaces();
 void applyStyleSheet(QApplication& application);
 // The program's start draws its splash before the style sheet is parsed (no rule touches the
 // splash): deferStyleSheet() leaves the sheet for ensureStyleSheet(), which the navigator, the

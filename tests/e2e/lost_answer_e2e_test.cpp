@@ -223,6 +223,10 @@ struct Write {
     // Opens the screen with an older entry alike on the server and its view
     // failing to load, the write typed (none: no Unloaded row).
     std::function<void(LostAnswerE2E&)> openUnloaded;
+    // Whether the screen offers its action again (none: a moment after the last
+    // notice). A screen that reloads its list after "not saved" keeps the action
+    // busy until the list is in, and a press before that does nothing.
+    std::function<bool(LostAnswerE2E&)> pressable;
     // Whether the screen looks offline or has lost its form: the offline banner,
     // an error panel in its place, the action greyed. A check whose reads fail
     // shows none of it (none: not looked at).
@@ -502,6 +506,20 @@ int clientBills(LostAnswerE2E& t) {
 }
 
 // A busy button (its write runs or is checked) takes a press and does nothing: pressed, and true.
+// Finds a control and clicks it in one turn of the loop, as a pointer lands on
+// what shows at that moment: a list rebuilt on a change of its screen replaces
+// its rows, and a button found a turn earlier may be gone by the click.
+void clickWhereShown(const std::function<QWidget*()>& find) {
+    testsupport::inLoop([&] {
+        if (QWidget* w = find()) QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    });
+}
+
+QToolButton* entryButton(LostAnswerE2E& t, const char* name) {
+    QWidget* entry = t.broadcasts->entry(QStringLiteral("6"));
+    return entry ? entry->findChild<QToolButton*>(QLatin1String(name)) : nullptr;
+}
+
 bool busyPressed(QAbstractButton* b) {
     if (!b || !b->isVisible() || !app::BusyAction::isBusy(b)) return false;
     LostAnswerE2E::click(b);
@@ -1025,10 +1043,9 @@ Write broadcastDeleteWrite() {
             app::settings_api::kBroadcastDelete.path,
             openBroadcasts,
             [](LostAnswerE2E& t) {
-                QWidget* entry = t.broadcasts->entry(QStringLiteral("6"));
-                auto* del = entry ? entry->findChild<QToolButton*>(QStringLiteral("DeleteEntry")) : nullptr;
+                QToolButton* del = entryButton(t, "DeleteEntry");
                 if (busyPressed(del) || !del || !del->isEnabled()) return;  // the delete under way is the only one
-                LostAnswerE2E::click(del);
+                clickWhereShown([&] { return entryButton(t, "DeleteEntry"); });
                 QDialog* d = nullptr;
                 ASSERT_TRUE(testsupport::waitUntil([&] {
                     return (d = t.broadcasts->findChild<QDialog*>(QStringLiteral("DeleteBroadcastDialog"))) && d->isVisible();
@@ -1041,6 +1058,10 @@ Write broadcastDeleteWrite() {
             [](LostAnswerE2E& t) { return t.broadcasts->entry(QStringLiteral("6")) == nullptr && !t.broadcasts->state()->listLoading(); }};
     w.reopen = openBroadcasts;
     w.slowRows = true;
+    w.pressable = [](LostAnswerE2E& t) {
+        QToolButton* del = entryButton(t, "DeleteEntry");
+        return del && del->isVisible() && del->isEnabled() && !app::BusyAction::isBusy(del);
+    };
     // The list stays, its entry's bin ready.
     w.offline = [](LostAnswerE2E& t) {
         QWidget* entry = t.broadcasts->entry(QStringLiteral("6"));
@@ -1856,6 +1877,11 @@ void setTime(LostAnswerE2E& t, app::ShopTimingScreenState::TimeField field, cons
 }
 
 // The tab's form is gone (an error panel in its list's place), the offline banner is up, or its button greyed.
+bool bottomFree(LostAnswerE2E& t) {
+    auto* b = t.timing->bottomButton();
+    return b->isEnabled() && !b->isBusy();
+}
+
 bool timingOffline(LostAnswerE2E& t, int tab) {
     const auto* s = t.timing->state();
     return s->isOffline() || s->hasError(tab) || !t.timing->bottomButton()->isEnabled();
@@ -1875,7 +1901,7 @@ Write timingWrite() {
             },
             [](LostAnswerE2E& t) {
                 auto* b = t.timing->bottomButton();
-                if (!b->isEnabled() || b->isBusy()) return;
+                if (!bottomFree(t)) return;
                 testsupport::inLoop([b] { b->setFocus(); });
                 testsupport::keyClick(b, Qt::Key_Return);
             },
@@ -1893,6 +1919,7 @@ Write timingWrite() {
     w.reopen = w.open;
     w.slowRows = true;
     w.offline = [](LostAnswerE2E& t) { return timingOffline(t, State::TimingTab); };
+    w.pressable = bottomFree;
     return w;
 }
 
@@ -1985,8 +2012,7 @@ Write broadcastEditWrite() {
             [](LostAnswerE2E& t) {
                 openBroadcasts(t);
                 if (t.HasFatalFailure()) return;
-                QWidget* entry = t.broadcasts->entry(QStringLiteral("6"));
-                LostAnswerE2E::click(entry->findChild<QToolButton*>(QStringLiteral("EditEntry")));
+                clickWhereShown([&] { return entryButton(t, "EditEntry"); });
                 ASSERT_TRUE(testsupport::waitUntil([&] { return t.broadcasts->messageField()->toPlainText() == kSeededBroadcast; }));
                 testsupport::inLoop([&] {
                     t.broadcasts->messageField()->setFocus(Qt::OtherFocusReason);
@@ -2288,7 +2314,7 @@ void pickDay(LostAnswerE2E& t, QWidget* tile, int steps) {
 
 void pressBottom(LostAnswerE2E& t) {
     auto* b = t.timing->bottomButton();
-    if (!b->isEnabled() || b->isBusy()) return;
+    if (!bottomFree(t)) return;
     testsupport::inLoop([b] { b->setFocus(); });
     testsupport::keyClick(b, Qt::Key_Return);
 }
@@ -2323,6 +2349,7 @@ Write holidayAddWrite() {
     w.reopen = w.open;
     w.slowRows = true;
     w.offline = [](LostAnswerE2E& t) { return timingOffline(t, State::HolidayTab); };
+    w.pressable = bottomFree;
     // The list refused when the screen opens: the check reads it before the send. (No holiday alike
     // can be stored before: the server takes one holiday a day.)
     w.openUnloaded = [open = w.open](LostAnswerE2E& t) {
@@ -2363,6 +2390,7 @@ Write closureAddWrite() {
     w.reopen = w.open;
     w.slowRows = true;
     w.offline = [](LostAnswerE2E& t) { return timingOffline(t, State::TempCloseTab); };
+    w.pressable = bottomFree;
     // The list refused when the screen opens, and the same closure stored since (as from another device).
     w.openUnloaded = [open = w.open](LostAnswerE2E& t) {
         t.refuseNextRead(app::settings_api::kGetTempClosures.path, QStringLiteral(R"({"status":"error","message":"Try later"})"));
@@ -2588,7 +2616,10 @@ TEST_P(LostAnswerE2E, IsStoredOnceAndTheScreenSaysWhatHappened) {
     const bool storedFirst = loss != Loss::CutBeforeServer && loss != Loss::Unloaded;
     // Presses the action once more, as a user told to look or to send again would.
     const auto pressAgain = [&] {
-        testsupport::pump(50);
+        if (w.pressable)
+            ASSERT_TRUE(testsupport::waitUntil([&] { return w.pressable(*this); })) << shown();
+        else
+            testsupport::pump(50);
         w.press(*this);
     };
     const bool createsBill = QString(w.name) == QLatin1String("CreateBill");

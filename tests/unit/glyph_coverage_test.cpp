@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QDirIterator>
 #include <QFile>
+#include <QFontInfo>
 #include <QGlyphRun>
 #include <QMap>
 #include <QPageLayout>
@@ -120,12 +121,67 @@ TEST(Glyphs, TheProgramsCharactersAndTheClientsScriptsShowOnScreen) {
         const Laid laid = layOut(name, screen);
         EXPECT_TRUE(laid.whole) << script << ": " << laid.families.join(", ").toStdString();
         // Each script comes from a font made for it, not from boxes of the Latin face.
-        EXPECT_TRUE(laid.families.join(' ').contains(QLatin1String(script))) << script << ": "
+        EXPECT_TRUE(laid.families.join(' ').contains(QLatin1String(script), Qt::CaseInsensitive)) << script << ": "
                                                                               << laid.families.join(", ").toStdString();
         // A bold name of a table heading as well.
         QFont bold = screen;
         bold.setBold(true);
         EXPECT_TRUE(layOut(name, bold).whole) << script << " bold";
+    }
+}
+
+// A name in any Indian script stands on the baseline a Latin name stands on,
+// in a table cell on screen and in a PDF row: a line is centred by the largest
+// ascent and descent of the fonts that draw it, so each script's face declares
+// DejaVu Sans's (before, a Devanagari cell stood 1 px higher on screen and
+// 0.9 pt higher at 9 pt in a PDF, a Kannada one more).
+TEST(Glyphs, NamesInEveryIndianScriptStandOnTheLatinBaseline) {
+    const QList<QPair<const char*, QString>> names{
+        {"Devanagari", QStringLiteral("रमेश कुमार शर्मा")}, {"Bengali", QStringLiteral("সুমন দাস")},
+        {"Gujarati", QStringLiteral("કિરણ પટેલ")},          {"Gurmukhi", QStringLiteral("ਗੁਰਪ੍ਰੀਤ ਸਿੰਘ")},
+        {"Oriya", QStringLiteral("ସୁଭାଷ ମହାନ୍ତି")},           {"Tamil", QStringLiteral("முருகன் செல்வம்")},
+        {"Telugu", QStringLiteral("శ్రీనివాస్ రెడ్డి")},       {"Kannada", QStringLiteral("ಮಂಜುನಾಥ ಗೌಡ")},
+        {"Malayalam", QStringLiteral("അനിൽ കുമാർ")},
+    };
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&buffer);
+    pdf.setResolution(1200);
+    struct Line {
+        double ascent, descent;
+        QStringList families;
+    };
+    auto line = [](const QString& text, const QFont& font, QPaintDevice* device) {
+        QTextLayout layout(text, font, device);
+        layout.beginLayout();
+        const QTextLine l = layout.createLine();
+        layout.endLayout();
+        Line out{l.ascent(), l.descent(), {}};
+        for (const QGlyphRun& r : layout.glyphRuns()) out.families << r.rawFont().familyName();
+        return out;
+    };
+    for (const bool bold : {false, true}) {
+        for (QPaintDevice* device : {static_cast<QPaintDevice*>(nullptr), static_cast<QPaintDevice*>(&pdf)}) {
+            QFont font = device ? QFont(app::theme::kFontFamily) : QApplication::font();
+            font.setPointSizeF(device ? 9 : 10);
+            font.setBold(bold);
+            // The faces' measures are whole units of their em (1000) below DejaVu's (of 2048):
+            // at most a thousandth of an em apart.
+            const double em = QFontInfo(font).pixelSize() * (device ? pdf.logicalDpiY() / 96.0 : 1.0);
+            const double near = std::max(em / 1000, 1.0 / 64) + 1e-9;
+            const Line latin = line(QStringLiteral("Ramesh Kumar Sharma"), font, device);
+            for (const auto& [script, name] : names) {
+                SCOPED_TRACE(std::string(script) + (bold ? " bold" : "") + (device ? " in a PDF" : " on screen"));
+                for (const QString& text : {name, QStringLiteral("Ramesh ") + name}) {
+                    const Line laid = line(text, font, device);
+                    EXPECT_NEAR(laid.ascent, latin.ascent, near) << laid.families.join(", ").toStdString();
+                    EXPECT_NEAR(laid.descent, latin.descent, near) << laid.families.join(", ").toStdString();
+                    EXPECT_TRUE(laid.families.contains(QStringLiteral("Pellomar ") + script, Qt::CaseInsensitive))
+                        << laid.families.join(", ").toStdString();
+                }
+            }
+        }
     }
 }
 
