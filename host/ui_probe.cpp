@@ -66,7 +66,9 @@ void describe(const QWidget* w, int parent, QJsonArray& out) {
                   {"parent", parent},
                   {"rect", rectJson(globalRect(w, w->rect()))},
                   {"enabled", w->isEnabled()},
-                  {"focus", w->hasFocus()}};
+                  {"focus", w->hasFocus()},
+                  // Which widget this is, to tell a screen's control from the same one of the next screen.
+                  {"id", QString::number(quintptr(w), 16)}};
     if (!w->accessibleName().isEmpty()) o.insert("accessible", w->accessibleName());
     // The part inside every ancestor: what scrolling or clipping leaves on screen.
     QRect shown = globalRect(w, w->rect());

@@ -276,7 +276,7 @@ void loadScriptFaces() {
     // drawn with; the installed Noto faces declare far deeper descents than
     // DejaVu Sans. As substitutes of kFontFamily, these copies come before the
     // system's fallbacks for their scripts. Devanagari first: the signs the
-    // scripts share (danda, rupee) come from it.
+    // scripts share (the danda) come from it.
     static const char* const kScripts[] = {"Devanagari", "Bengali",  "Gujarati", "Gurmukhi", "Oriya",
                                            "Tamil",      "Telugu",   "Kannada",  "Malayalam"};
     QStringList families;

@@ -216,13 +216,14 @@ class Screen:
         return False
 
     def find_all(self, cls=None, name=None, text=None, accessible=None, within=None, window=None,
-                 shown=True, clickable=False):
+                 shown=True, clickable=False, id=None):
         """Widgets matching every given test. `shown`: some of it inside its
         ancestors; `clickable`: a click there reaches it (nothing above it)."""
         def fits(w):
             return ((cls is None or w["class"] == cls) and (name is None or w["name"] == name)
                     and (text is None or w.get("text") == text)
                     and (accessible is None or w.get("accessible") == accessible)
+                    and (id is None or w.get("id") == id)
                     and (not shown or w["shown"][2] > 0) and (not clickable or "hit" in w)
                     and (within is None or self.within(w, within))
                     and (window is None or self.window_of(w)["title"] == window))
@@ -1169,19 +1170,33 @@ def booking_report_by_keyboard(road):
 
 def back_to_main_menu(road):
     """Back arrows (an area's, a bill screen's or a report's) until the main
-    menu's tiles can be clicked."""
+    menu's tiles can be clicked. Each press waits until its screen has gone and
+    the next one shows the menu or a back arrow of its own: on a slow machine a
+    press made while the next screen was still coming landed on the main menu
+    (or on the rating question over it) and asked to exit."""
     def menu():
         return road.seen(name="ServiceTile", accessible="Search", clickable=True)
+
+    def arrow():
+        return (road.seen(cls="QToolButton", name="BackButton", clickable=True)
+                or road.seen(cls="QToolButton", name="BillBack", clickable=True)
+                or road.seen(cls="QToolButton", text="\u2190", clickable=True))
+
+    def under_a_question():
+        # The menu's tiles drawn but covered: the rating question comes up over a new dashboard.
+        return road.seen(name="ServiceTile", accessible="Search") and not menu()
+
     for _ in range(8):
-        if road.wait("the main menu", menu, seconds=2, required=False):
+        road.wait("the main menu or a back arrow", lambda: menu() or arrow() or under_a_question(), required=False)
+        if menu():
             return
-        arrow = (road.seen(cls="QToolButton", name="BackButton", clickable=True)
-                 or road.seen(cls="QToolButton", name="BillBack", clickable=True)
-                 or road.seen(cls="QToolButton", text="\u2190", clickable=True))
-        if arrow:
-            road.click_at(*arrow["hit"])
-            road.wait("the screen to change", lambda: menu() or not road.seen(name=arrow["name"], text=arrow.get("text"),
-                                                                            clickable=True), seconds=3, required=False)
+        if under_a_question():
+            dismiss_rating_prompt(road, seconds=STEP_SECONDS)
+            continue
+        shown = arrow()
+        if shown:
+            road.click_at(*shown["hit"])
+            road.wait("the screen to change", lambda: menu() or not road.seen(id=shown["id"]))
         else:
             road.keys("alt+Left")
     road.wait("the main menu", menu)
