@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -113,7 +114,17 @@ protected:
 };
 
 TEST_F(Reports, HubHasEighteenTabsThatStartFreshAndSendNothing) {
-    ReportState::setShowDelayForTesting(800);  // long enough that a loaded machine still sees it hidden first
+    static constexpr int kDelay = 800;
+    ReportState::setShowDelayForTesting(kDelay);
+    // "Show" comes after its delay: it shows no sooner than that after the tab was opened. (Whether
+    // it is hidden right after the opening is not looked at: a loaded machine may take longer than
+    // the delay to get there.)
+    const auto showsAfterTheDelay = [](const QElapsedTimer& opened, QWidget* show) {
+        EXPECT_TRUE(testsupport::waitUntil([&] { return show->isVisible(); }));
+        EXPECT_GE(opened.elapsed(), kDelay);
+    };
+    QElapsedTimer opened;
+    opened.start();
     app::ReportsScreen* hub = openHub();
     ASSERT_NE(hub, nullptr);
     EXPECT_EQ(hub->tabLabels(),
@@ -123,8 +134,7 @@ TEST_F(Reports, HubHasEighteenTabsThatStartFreshAndSendNothing) {
     EXPECT_EQ(hub->currentTab(), 0);
     ReportSummaryScreen* first = summary();
     ASSERT_NE(first, nullptr);
-    EXPECT_FALSE(first->showButton()->isVisible());  // "Show" comes after the delay
-    EXPECT_TRUE(testsupport::waitUntil([&] { return first->showButton()->isVisible(); }));
+    showsAfterTheDelay(opened, first->showButton());
     EXPECT_EQ(first->table()->rowCount(), 0);
     EXPECT_FALSE(first->pdfButton()->hasAction());
     EXPECT_FALSE(first->excelButton()->hasAction());
@@ -135,11 +145,11 @@ TEST_F(Reports, HubHasEighteenTabsThatStartFreshAndSendNothing) {
     // The tab at position 16 is GST; coming back to Summary starts it afresh.
     testsupport::inLoop([&] { hub->selectTab(15); });
     EXPECT_EQ(hub->currentPage()->objectName(), QStringLiteral("ReportGst"));
+    opened.start();
     testsupport::inLoop([&] { hub->selectTab(0); });
     ReportSummaryScreen* again = summary();
     ASSERT_NE(again, nullptr);
-    EXPECT_FALSE(again->showButton()->isVisible());
-    EXPECT_TRUE(testsupport::waitUntil([&] { return again->showButton()->isVisible(); }));
+    showsAfterTheDelay(opened, again->showButton());
     testsupport::pump(50);
     EXPECT_TRUE(server.requests().isEmpty());
 }
