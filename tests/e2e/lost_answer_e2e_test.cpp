@@ -505,7 +505,6 @@ int clientBills(LostAnswerE2E& t) {
     return int(app::JsonText::whole(a.value(u"data").value(u"total_bills").text()).value_or(-1));
 }
 
-// A busy button (its write runs or is checked) takes a press and does nothing: pressed, and true.
 // Finds a control and clicks it in one turn of the loop, as a pointer lands on
 // what shows at that moment: a list rebuilt on a change of its screen replaces
 // its rows, and a button found a turn earlier may be gone by the click.
@@ -520,6 +519,7 @@ QToolButton* entryButton(LostAnswerE2E& t, const char* name) {
     return entry ? entry->findChild<QToolButton*>(QLatin1String(name)) : nullptr;
 }
 
+// A busy button (its write runs or is checked) takes a press and does nothing: pressed, and true.
 bool busyPressed(QAbstractButton* b) {
     if (!b || !b->isVisible() || !app::BusyAction::isBusy(b)) return false;
     LostAnswerE2E::click(b);
@@ -1064,8 +1064,7 @@ Write broadcastDeleteWrite() {
     };
     // The list stays, its entry's bin ready.
     w.offline = [](LostAnswerE2E& t) {
-        QWidget* entry = t.broadcasts->entry(QStringLiteral("6"));
-        auto* del = entry ? entry->findChild<QToolButton*>(QStringLiteral("DeleteEntry")) : nullptr;
+        QToolButton* del = entryButton(t, "DeleteEntry");
         return broadcastOffline(t) || !del || !del->isEnabled() || app::BusyAction::isBusy(del);
     };
     return w;
@@ -1876,12 +1875,21 @@ void setTime(LostAnswerE2E& t, app::ShopTimingScreenState::TimeField field, cons
     ASSERT_TRUE(testsupport::waitUntil([&] { return t.timing->state()->time(field) == typed; }));
 }
 
-// The tab's form is gone (an error panel in its list's place), the offline banner is up, or its button greyed.
+// Whether the tab's button takes a press: enabled, its write neither running nor checked.
 bool bottomFree(LostAnswerE2E& t) {
     auto* b = t.timing->bottomButton();
     return b->isEnabled() && !b->isBusy();
 }
 
+// The tab's button pressed by keyboard, when it takes a press.
+void pressBottom(LostAnswerE2E& t) {
+    auto* b = t.timing->bottomButton();
+    if (!bottomFree(t)) return;
+    testsupport::inLoop([b] { b->setFocus(); });
+    testsupport::keyClick(b, Qt::Key_Return);
+}
+
+// The tab's form is gone (an error panel in its list's place), the offline banner is up, or its button greyed.
 bool timingOffline(LostAnswerE2E& t, int tab) {
     const auto* s = t.timing->state();
     return s->isOffline() || s->hasError(tab) || !t.timing->bottomButton()->isEnabled();
@@ -1899,12 +1907,7 @@ Write timingWrite() {
                 setTime(t, State::LunchFrom, "1330");
                 setTime(t, State::LunchTo, "1400");
             },
-            [](LostAnswerE2E& t) {
-                auto* b = t.timing->bottomButton();
-                if (!bottomFree(t)) return;
-                testsupport::inLoop([b] { b->setFocus(); });
-                testsupport::keyClick(b, Qt::Key_Return);
-            },
+            pressBottom,
             [](LostAnswerE2E& t) {
                 return t.count("SELECT COUNT(*) FROM shop_timing WHERE branch_code = 'BR01' AND open_time LIKE '09:30%' "
                                "AND close_time LIKE '20:00%'");
@@ -2310,13 +2313,6 @@ void pickDay(LostAnswerE2E& t, QWidget* tile, int steps) {
     for (int i = 0; i < steps; ++i) testsupport::keyClick(days, Qt::Key_Right);
     testsupport::keyClick(days, Qt::Key_Return);
     ASSERT_TRUE(testsupport::waitUntil([&] { return app::ModalOverlay::openIn(t.frame.get()) == nullptr; }));
-}
-
-void pressBottom(LostAnswerE2E& t) {
-    auto* b = t.timing->bottomButton();
-    if (!bottomFree(t)) return;
-    testsupport::inLoop([b] { b->setFocus(); });
-    testsupport::keyClick(b, Qt::Key_Return);
 }
 
 const QString kDiwali = QStringLiteral("Diwali");

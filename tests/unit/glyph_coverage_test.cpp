@@ -80,6 +80,8 @@ QMap<char32_t, QString> programCharacters() {
 struct Laid {
     bool whole = true;      // no glyph is the missing glyph
     QStringList families;   // the fonts that drew it
+    double ascent = 0;      // the line's, over every font that drew it
+    double descent = 0;
 };
 
 // `text` laid out in `font` on `device` (the screen when none), as a label or
@@ -87,9 +89,11 @@ struct Laid {
 Laid layOut(const QString& text, const QFont& font, QPaintDevice* device = nullptr) {
     QTextLayout layout(text, font, device);
     layout.beginLayout();
-    layout.createLine();
+    const QTextLine line = layout.createLine();
     layout.endLayout();
     Laid laid;
+    laid.ascent = line.ascent();
+    laid.descent = line.descent();
     const QList<QGlyphRun> runs = layout.glyphRuns();
     if (runs.isEmpty()) laid.whole = false;
     for (const QGlyphRun& r : runs) {
@@ -148,19 +152,6 @@ TEST(Glyphs, NamesInEveryIndianScriptStandOnTheLatinBaseline) {
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter pdf(&buffer);
     pdf.setResolution(1200);
-    struct Line {
-        double ascent, descent;
-        QStringList families;
-    };
-    auto line = [](const QString& text, const QFont& font, QPaintDevice* device) {
-        QTextLayout layout(text, font, device);
-        layout.beginLayout();
-        const QTextLine l = layout.createLine();
-        layout.endLayout();
-        Line out{l.ascent(), l.descent(), {}};
-        for (const QGlyphRun& r : layout.glyphRuns()) out.families << r.rawFont().familyName();
-        return out;
-    };
     for (const bool bold : {false, true}) {
         for (QPaintDevice* device : {static_cast<QPaintDevice*>(nullptr), static_cast<QPaintDevice*>(&pdf)}) {
             QFont font = device ? QFont(app::theme::kFontFamily) : QApplication::font();
@@ -170,11 +161,11 @@ TEST(Glyphs, NamesInEveryIndianScriptStandOnTheLatinBaseline) {
             // at most a thousandth of an em apart.
             const double em = QFontInfo(font).pixelSize() * (device ? pdf.logicalDpiY() / 96.0 : 1.0);
             const double near = std::max(em / 1000, 1.0 / 64) + 1e-9;
-            const Line latin = line(QStringLiteral("Ramesh Kumar Sharma"), font, device);
+            const Laid latin = layOut(QStringLiteral("Ramesh Kumar Sharma"), font, device);
             for (const auto& [script, name] : names) {
                 SCOPED_TRACE(std::string(script) + (bold ? " bold" : "") + (device ? " in a PDF" : " on screen"));
                 for (const QString& text : {name, QStringLiteral("Ramesh ") + name}) {
-                    const Line laid = line(text, font, device);
+                    const Laid laid = layOut(text, font, device);
                     EXPECT_NEAR(laid.ascent, latin.ascent, near) << laid.families.join(", ").toStdString();
                     EXPECT_NEAR(laid.descent, latin.descent, near) << laid.families.join(", ").toStdString();
                     EXPECT_TRUE(laid.families.contains(QStringLiteral("Pellomar ") + script, Qt::CaseInsensitive))
