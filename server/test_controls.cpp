@@ -34,6 +34,11 @@ void FaultTable::clear() {
     dark_ = false;
 }
 
+void FaultTable::clear(const std::string &path) {
+    std::lock_guard lock(mutex_);
+    faults_.erase(path);
+}
+
 size_t RequestLog::sizeOf(const LoggedRequest &r) {
     return r.method.size() + r.path.size() + r.contentType.size() + r.body.size();
 }
@@ -207,6 +212,11 @@ void addTestControlRoutes(Router &router, FaultTable &faults, FaultTable &arriva
         faults.clear();
         arrivalCloses.clear();
         log.clear();
+        return jsonReply({{"status", "success"}});
+    });
+    // The faults still waiting on `path` are dropped (the request log stays).
+    router.post("/__test/unfault", [&faults](Context &c) {
+        faults.clear(c.form.require("path"));
         return jsonReply({{"status", "success"}});
     });
     router.post("/__test/light", [&faults](Context &) {

@@ -42,6 +42,8 @@ public:
     void add(const std::string &path, Fault fault);
     std::optional<Fault> take(const std::string &path);
     void clear();
+    // Drops the faults still waiting on `path`.
+    void clear(const std::string &path);
     void setDark(bool dark) { dark_ = dark; }
     bool dark() const { return dark_; }
 

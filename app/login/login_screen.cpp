@@ -1,5 +1,7 @@
 #include "login/login_screen.h"
 
+#include "shell/write_check.h"
+
 #include <QAction>
 #include <QDateTime>
 #include <QDebug>
@@ -174,6 +176,11 @@ QCoro::Task<> LoginScreenState::handleLogin() {
         {QStringLiteral("ip_address"), fact("ipAddress")},
         {QStringLiteral("login_datetime"), loginDateTime},
     };
+    // A logout whose answer was lost may still end this machine's session: the
+    // login waits until it no longer can, so the new session is not ended by it.
+    const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, int(n.kind)); };
+    if (!co_await WriteGate::after(QPointer<QObject>(this), post, WriteGate::targetOf(QStringLiteral("session"), {})))
+        co_return;
     const ApiResult r = co_await ApiClient::instance().postForm(kLoginPath, fields, gLoginLimit);
     if (!self) co_return;
 

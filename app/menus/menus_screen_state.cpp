@@ -350,10 +350,22 @@ QCoro::Task<std::optional<MenusScreenState::LogoutOutcome>> MenusScreenState::lo
     const FormFields fields{
         {QStringLiteral("userid"), ctx_.userId},
         {QStringLiteral("logout_datetime"), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}};
-    const ApiResult r = co_await ApiClient::instance().postForm(kLogoutPath, fields, gLongLimit);
+    // A logout whose answer is lost holds this machine's session until the
+    // server can no longer finish it: the next login waits for that, so the
+    // late logout never ends the new session.
+    WriteGate::Write write;
+    write.target = WriteGate::targetOf(QStringLiteral("session"), {});
+    write.key = WriteGate::keyOf(fields, {QStringLiteral("logout_datetime")});
+    write.limit = gLongLimit;
+    write.unseen = true;
+    write.send = [fields] { return ApiClient::instance().postForm(kLogoutPath, fields, gLongLimit); };
+    // Nothing is said of it here: the user has asked to leave, and leaves.
+    const WriteCheck::Post quiet = [](const Notice&) {};
+    const WriteGate::Outcome sent = co_await WriteGate::send(QPointer<QObject>(this), quiet, write);
     if (!self) co_return std::nullopt;
+    const ApiResult& r = sent.result;
     LogoutOutcome out;
-    if (WriteCheck::lost(r)) {
+    if (sent.found || WriteCheck::lost(r)) {
         // The server may have ended the session already; ending it here too is what the user asked, and a
         // second logout does no harm.
         out.success = true;

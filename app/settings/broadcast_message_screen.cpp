@@ -635,6 +635,18 @@ QCoro::Task<> BroadcastMessageSettingsScreen::askDelete(QString id) {
     f.setBold(true);
     heading->setFont(f);
     col->addWidget(heading);
+    // Named, so that a list that changed under the press never takes another entry unseen.
+    for (const QJsonObject& item : state_->items()) {
+        if (textOf(item, "id").trimmed() != id.trimmed()) continue;
+        QString named = textOf(item, "title").trimmed();
+        const QString message = textOf(item, "message").trimmed();
+        if (!message.isEmpty()) named += (named.isEmpty() ? QString() : QStringLiteral(": ")) + message;
+        auto* which = plain(QStringLiteral("“%1”").arg(named.left(200)), dialog);
+        which->setObjectName(QStringLiteral("DeleteBroadcastNamed"));
+        which->setWordWrap(true);
+        col->addWidget(which);
+        break;
+    }
     col->addWidget(plain(QStringLiteral("This message will be removed permanently."), dialog));
     auto* row = new QHBoxLayout;
     row->addStretch();

@@ -44,18 +44,40 @@ QCoro::Task<> PasswordScreenState::changePassword(QString password, QString repe
     FormFields fields;
     fields.append({QStringLiteral("userId"), userId_});
     fields.append({QStringLiteral("newPass"), password});
-    const SettingsAnswer a = co_await settingsPost(settings_api::kResetPassword, fields);
+    // No read shows a password. A change whose answer is lost holds the user's
+    // password until the server can no longer finish it: a newer one waits for
+    // that, so an older one never lands over it.
+    const QPointer<QObject> owner(this);
+    const WriteCheck::Post post = [this](const Notice& n) { emit noticeWanted(n); };
+    WriteGate::Write write;
+    write.target = WriteGate::targetOf(QStringLiteral("password"), {userId_});
+    write.key = WriteGate::keyOf(fields);
+    write.limit = settingsRequestLimit();
+    write.unseen = true;
+    write.accepted = [](const ApiResult& r) {
+        return classifySettingsAnswer(r).succeeded(settings_api::kResetPassword);
+    };
+    write.send = [fields]() -> QCoro::Task<ApiResult> {
+        const SettingsAnswer sent = co_await settingsPost(settings_api::kResetPassword, fields);
+        co_return sent.result;
+    };
+    const WriteGate::Outcome sent = co_await WriteGate::send(owner, post, write);
     if (!self) co_return;
-    if (WriteCheck::lost(a.result)) {
-        // No read shows a password: the notice says it may be changed (sending it again does no harm).
-        const QPointer<QObject> owner(this);
-        const WriteCheck::Post post = [this](const Notice& n) { emit noticeWanted(n); };
-        co_await WriteCheck::settle(owner, post);
-        if (!self) co_return;
+    if (sent.found && *sent.found == WriteFound::Saved) {
+        // The same change, sent before, was taken meanwhile.
+        busy_ = false;
+        spell_.setOffline(false);
+        emit changed();
+        emit noticeWanted({QString(), QStringLiteral("Password changed successfully."), NoticeKind::success});
+        emit passwordChanged();
+        co_return;
+    }
+    if (sent.found) {
         busy_ = false;
         emit changed();
         co_return;
     }
+    const SettingsAnswer a = classifySettingsAnswer(sent.result);
     busy_ = false;
     if (a.failed()) {
         const std::optional<Notice> n = spell_.handle(a.result);

@@ -1,5 +1,7 @@
 #include "settings/picture_upload.h"
 
+#include <QCryptographicHash>
+
 #include <QBuffer>
 #include <QDateTime>
 #include <QFile>
@@ -179,21 +181,45 @@ QCoro::Task<> PictureUploadState::upload(FormFields fields, QString stem) {
     emit changed();
     QList<UploadFile> files;
     files.append(UploadFile{spec_.fileField, stem + ext, *bytes_});
-    const ApiResult r = co_await ApiClient::instance().postMultipart(spec_.endpoint.path, fields, files, gUploadLimit,
-                                                                    ApiClient::kDefaultMaxAnswer,
-                                                                    LimitCovers::UntilHeaders);
+    // No read shows a picture. An upload whose answer is lost holds this picture
+    // slot until the server can no longer finish it: a newer picture waits for
+    // that, so the older one never lands over it.
+    FormFields keyed = fields;
+    keyed.append({QStringLiteral("file"), files.first().fileName});
+    keyed.append({QStringLiteral("bytes"), QString::fromLatin1(
+                                               QCryptographicHash::hash(*bytes_, QCryptographicHash::Sha256).toHex())});
+    QStringList ids;
+    for (const auto& [name, value] : fields) ids << value;
+    const QPointer<QObject> owner(this);
+    const WriteCheck::Post post = [this](const Notice& n) { notify(n.message, n.kind); };
+    WriteGate::Write write;
+    write.target = WriteGate::targetOf(spec_.endpoint.path, ids);
+    write.key = WriteGate::keyOf(keyed);
+    write.limit = gUploadLimit;
+    write.unseen = true;
+    write.accepted = [endpoint = spec_.endpoint](const ApiResult& r) {
+        return classifySettingsAnswer(r).succeeded(endpoint);
+    };
+    write.send = [path = spec_.endpoint.path, fields, files] {
+        return ApiClient::instance().postMultipart(path, fields, files, gUploadLimit, ApiClient::kDefaultMaxAnswer,
+                                                   LimitCovers::UntilHeaders);
+    };
+    const WriteGate::Outcome sent = co_await WriteGate::send(owner, post, write);
     // A closed screen shows nothing, not even a failure.
     if (!self) co_return;
-    if (WriteCheck::lost(r)) {
-        // The picture may be stored: the notice says so (sending it again only replaces it).
-        const QPointer<QObject> owner(this);
-        const WriteCheck::Post post = [this](const Notice& n) { notify(n.message, n.kind); };
-        co_await WriteCheck::settle(owner, post);
-        if (!self) co_return;
+    if (sent.found) {
+        // Lost (the notice says so; sending it again only replaces it), or the
+        // same picture taken on an earlier press meanwhile.
         uploading_ = false;
+        if (*sent.found == WriteFound::Saved) {
+            name_.clear();
+            bytes_.reset();
+            notify(QStringLiteral("%1 uploaded successfully!").arg(cap()), NoticeKind::success);
+        }
         emit changed();
         co_return;
     }
+    const ApiResult& r = sent.result;
     uploading_ = false;
     const SettingsAnswer a = classifySettingsAnswer(r);
     if (a.failed()) {

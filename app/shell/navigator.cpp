@@ -170,7 +170,39 @@ private:
 };
 }  // namespace
 
+namespace {
+// The keyboard stays on what the user sees: a screen covered by another (its
+// widgets hidden under the stack's top) that asks for the focus, say after a
+// check of its write ended, does not take it; the focus stays where it was.
+// Whether `w` is on a screen of a navigator's stack that another screen
+// covers (at any depth of navigators). A screen not yet pushed is not.
+bool underAnotherScreen(QWidget* w) {
+    QWidget* below = nullptr;  // the widget on the path just under `p`
+    for (QWidget* p = w; p; below = p, p = p->parentWidget()) {
+        auto* nav = qobject_cast<Navigator*>(p->property("appNavigator").value<QObject*>());
+        if (!nav || nav->container() != p || !below) continue;
+        auto* stack = qobject_cast<QStackedLayout*>(p->layout());
+        if (stack && stack->indexOf(below) >= 0 && below != nav->top()) return true;
+    }
+    return false;
+}
+
+void keepFocusInView() {
+    static bool installed = false;
+    if (installed || !qApp) return;
+    installed = true;
+    QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget* old, QWidget* now) {
+        if (!now || now->isVisible() || !underAnotherScreen(now)) return;
+        if (old && old->isVisible() && old->isEnabled() && old->window() == now->window())
+            old->setFocus(Qt::OtherFocusReason);
+        else
+            now->clearFocus();
+    });
+}
+}  // namespace
+
 Navigator::Navigator(QWidget* container, QObject* parent) : QObject(parent), container_(container) {
+    keepFocusInView();
     layout_ = new QStackedLayout(container);
     layout_->setContentsMargins(0, 0, 0, 0);
     container->setProperty("appNavigator", QVariant::fromValue(static_cast<QObject*>(this)));

@@ -1,5 +1,7 @@
 #include "shell/notices.h"
 
+#include "shell/write_check.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -220,9 +222,15 @@ NoticeHost* NoticeHost::forWidget(const QWidget* w) {
 
 void NoticeHost::post(const Notice& notice) {
     history_.append(notice);
+    // A check's passing notice ("Checking…") says only that an outcome is on
+    // its way: the next notice takes its place at once, queued or shown.
+    queue_.removeIf([](const Notice& n) { return WriteCheck::passing(n.message); });
     queue_.append(notice);
     emit posted(notice.message);
-    if (!current_) showNext();
+    if (!current_)
+        showNext();
+    else if (WriteCheck::passing(current_->message))
+        dismissCurrent();
 }
 
 void NoticeHost::showNext() {
@@ -232,6 +240,9 @@ void NoticeHost::showNext() {
     }
     current_.reset();
     close_->hide();
+    // A notice of a screen the user has left stays with it.
+    while (!queue_.isEmpty() && queue_.first().owned && !(queue_.first().from && queue_.first().from->isVisible()))
+        queue_.removeFirst();
     if (queue_.isEmpty()) {
         qApp->removeEventFilter(this);
         hide();
@@ -358,7 +369,10 @@ bool NoticeHost::eventFilter(QObject* obj, QEvent* ev) {
 void showCustomSnackBar(const QWidget* context, const QString& message, NoticeKind type) {
     NoticeHost* host = NoticeHost::forWidget(context);
     if (!host) return;
-    host->post(Notice{noticeStyle(type).title, message, type});
+    Notice notice{noticeStyle(type).title, message, type};
+    notice.from = context;
+    notice.owned = context != nullptr;
+    host->post(notice);
 }
 
 void showPlainNotice(const QWidget* context, const QString& message) {
@@ -367,6 +381,8 @@ void showPlainNotice(const QWidget* context, const QString& message) {
     Notice notice;
     notice.message = message;
     notice.plain = true;
+    notice.from = context;
+    notice.owned = context != nullptr;
     host->post(notice);
 }
 

@@ -26,6 +26,11 @@ struct Notice {
     NoticeKind kind = NoticeKind::failure;
     // A plain notice: the message alone on a dark strip, no title or colour of a kind.
     bool plain = false;
+    // The widget that posted it, where known: a notice still queued when that
+    // widget has gone or is hidden (its screen left or covered) is dropped,
+    // so it never shows over the next screen.
+    QPointer<const QWidget> from;
+    bool owned = false;
 };
 
 // The notice area of an application frame: shows one floating notice card

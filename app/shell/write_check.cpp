@@ -1,6 +1,7 @@
 #include "shell/write_check.h"
 
 #include <QHash>
+#include <memory>
 #include <QTimer>
 
 #include "shell/detached_task.h"
@@ -20,6 +21,8 @@ std::optional<std::chrono::milliseconds> gWindow;
 QCoro::Task<> pause(std::chrono::milliseconds ms) {
     QTimer timer;
     timer.setSingleShot(true);
+    // Never early: a write's time past is a promise that it can no longer land.
+    timer.setTimerType(Qt::PreciseTimer);
     timer.start(ms);
     co_await engine::nextSignal(&timer, &QTimer::timeout);
 }
@@ -27,6 +30,10 @@ QCoro::Task<> pause(std::chrono::milliseconds ms) {
 
 void WriteCheck::setSpacingForTesting(std::chrono::milliseconds spacing) { gSpacing = spacing; }
 void WriteCheck::setUnsettledWindowForTesting(std::optional<std::chrono::milliseconds> window) { gWindow = window; }
+
+bool WriteCheck::passing(const QString& message) {
+    return message == kCheckingText || message == kStillCheckingText || message == kWaitingText;
+}
 
 bool WriteCheck::lost(const ApiResult& r) {
     switch (r.failure) {
@@ -81,6 +88,7 @@ enum class Ended {
     Absent,    // checks found it absent after its time
     Unknown,   // checks got no answer
     Answered,  // its own answer came: whatever it said, the write is no longer in doubt
+    TimePast,  // an unseen write whose answer was lost: the server can no longer finish it
 };
 
 class Unsettled : public QObject {
@@ -89,6 +97,11 @@ public:
     QString target;
     QString key;
     WriteCheck::Probe probe;  // none: nothing shows this write
+    bool unseen = false;
+    // An unseen write whose answer was lost: held until its time is past.
+    bool lost = false;
+    // The answer of its send, once it came (Answered); shared with the presses waiting for it.
+    std::shared_ptr<ApiResult> answer = std::make_shared<ApiResult>();
     Clock::time_point sentAt;
     std::chrono::milliseconds limit{0};
     std::chrono::milliseconds spacing{0};
@@ -102,6 +115,8 @@ public:
 
     // Until then a slow server may still finish it.
     Clock::time_point deadline() const { return sentAt + (gWindow ? *gWindow : 2 * limit); }
+    // After the deadline, absent reads agree only when spread over this much more.
+    std::chrono::milliseconds span() const { return gWindow ? *gWindow / 4 : limit / 2; }
 
     void say(const QString& text, NoticeKind kind) {
         if (owner && post) post(Notice{QString(), text, kind});
@@ -128,7 +143,7 @@ void unlist(Unsettled* e) {
 void finish(Unsettled* e, Ended how) {
     e->busy = false;
     e->last = how;
-    if (how == Ended::Found || how == Ended::Answered) {
+    if (how == Ended::Found || how == Ended::Answered || how == Ended::TimePast) {
         unlist(e);
         e->deleteLater();
     }
@@ -142,18 +157,21 @@ void drop(Unsettled* e) {
 }
 
 // Reads a spacing apart until the write is found or, once its time is past,
-// found absent by agreeing reads; reads that get no answer are quiet, and
-// past its time a few of them leave it unknown.
+// found absent by agreeing reads made after that moment and spread over its
+// span (a server that finishes just past the window is still found); reads
+// that get no answer are quiet, and past its time a few of them leave it unknown.
 QCoro::Task<> runCheck(QPointer<Unsettled> e) {
-    int absent = 0;
-    int pastReads = 0;
+    int absentPast = 0;
+    int silentPast = 0;
     bool saidStill = false;
     for (int read = 0;; ++read) {
         if (read > 0) {
             co_await pause(e->spacing);
             if (!e) co_return;
         }
-        const bool past = Clock::now() >= e->deadline();
+        const Clock::time_point readAt = Clock::now();
+        const bool past = readAt >= e->deadline();
+        const bool spread = readAt >= e->deadline() + e->span();
         const WriteCheck::Probe probe = e->probe;
         const std::optional<bool> found = co_await probe();
         if (!e) co_return;
@@ -161,15 +179,19 @@ QCoro::Task<> runCheck(QPointer<Unsettled> e) {
             finish(e, Ended::Found);
             co_return;
         }
-        if (found) ++absent;
         if (past) {
-            const bool notSaved = found && absent >= WriteCheck::kAgreeingReads;
-            if (notSaved || ++pastReads >= WriteCheck::kAgreeingReads) {
-                if (notSaved)
-                    e->say(WriteCheck::kNotSavedText, NoticeKind::warning);
-                else
-                    e->say(WriteCheck::kStillUnknownText, NoticeKind::failure);
-                finish(e, notSaved ? Ended::Absent : Ended::Unknown);
+            if (found)
+                ++absentPast;
+            else
+                ++silentPast;
+            if (found && spread && absentPast >= WriteCheck::kAgreeingReads) {
+                e->say(WriteCheck::kNotSavedText, NoticeKind::warning);
+                finish(e, Ended::Absent);
+                co_return;
+            }
+            if (silentPast >= WriteCheck::kAgreeingReads) {
+                e->say(WriteCheck::kStillUnknownText, NoticeKind::failure);
+                finish(e, Ended::Unknown);
                 co_return;
             }
         } else if (found && !saidStill) {
@@ -178,6 +200,14 @@ QCoro::Task<> runCheck(QPointer<Unsettled> e) {
             e->say(WriteCheck::kStillCheckingText, NoticeKind::warning);
         }
     }
+}
+
+// An unseen write whose answer was lost holds its target until the server
+// can no longer finish it.
+QCoro::Task<> holdUntilPast(QPointer<Unsettled> e) {
+    while (e && Clock::now() < e->deadline())
+        co_await pause(std::chrono::ceil<std::chrono::milliseconds>(e->deadline() - Clock::now()));
+    if (e && e->busy) finish(e, Ended::TimePast);
 }
 
 // Waits for `e` to end (Unknown when it was dropped unsettled).
@@ -219,6 +249,14 @@ QString WriteGate::targetOf(const QString& what, const QStringList& ids) {
 
 bool WriteGate::pending(const QString& target) { return unsettled().contains(target); }
 
+QCoro::Task<bool> WriteGate::after(QPointer<QObject> owner, WriteCheck::Post post, QString target) {
+    Unsettled* e = unsettled().value(target);
+    if (!e || !e->unseen || !e->busy) co_return bool(owner);
+    post(Notice{QString(), WriteCheck::kWaitingText, NoticeKind::warning});
+    co_await waitFor(QPointer<Unsettled>(e));
+    co_return bool(owner);
+}
+
 void WriteGate::forget(const QString& target) {
     if (Unsettled* e = unsettled().value(target)) drop(e);
 }
@@ -237,18 +275,42 @@ QCoro::Task<WriteGate::Outcome> WriteGate::send(QPointer<QObject> owner, WriteCh
         // Kept apart: an entry that ends is deleted soon after.
         const WriteCheck::Probe earlierProbe = e->probe;
         const QPointer<QObject> earlierOwner = e->owner;
-        if (e->busy) {
+        if (e->unseen) {
+            // Nothing shows it. Sent again with the same values, it could only be
+            // stored twice: that could not be found out. Other values wait until the
+            // earlier write can no longer land over them, or its answer came.
+            if (!other && e->lost) {
+                post(Notice{QString(), WriteCheck::kStillUnknownText, NoticeKind::failure});
+                co_return unsettledOutcome(WriteFound::Unknown);
+            }
+            const std::shared_ptr<const ApiResult> answer = e->answer;
+            post(Notice{QString(), other ? WriteCheck::kWaitingText : WriteCheck::kStillCheckingText,
+                        NoticeKind::warning});
+            const Ended how = co_await waitFor(earlier);
+            if (!owner) co_return Outcome{};
+            if (!other) {
+                // Its answer came: it stands for this press too when it was taken.
+                if (how != Ended::Answered) {
+                    post(Notice{QString(), WriteCheck::kStillUnknownText, NoticeKind::failure});
+                    co_return unsettledOutcome(WriteFound::Unknown);
+                }
+                if (!write.accepted || write.accepted(*answer)) co_return saved(false);
+            }
+        } else if (e->busy) {
             post(Notice{QString(), WriteCheck::kStillCheckingText, NoticeKind::warning});
             const Ended how = co_await waitFor(earlier);
             if (!owner) co_return Outcome{};
             switch (how) {
-                case Ended::Found: co_return saved(other);
+                case Ended::Found:
+                    if (other) post(Notice{QString(), WriteCheck::kEarlierKeptText, NoticeKind::warning});
+                    co_return saved(other);
                 case Ended::Unknown:
                     // Its check said so where it was pressed; said here too when that was another screen.
                     if (earlierOwner != owner)
                         post(Notice{QString(), WriteCheck::kStillUnknownText, NoticeKind::failure});
                     co_return unsettledOutcome(WriteFound::Unknown);
-                case Ended::Absent: break;
+                case Ended::Absent:
+                case Ended::TimePast: break;
                 case Ended::Answered: {
                     // Its answer came (and was shown where it was sent): a look at
                     // what it changed tells whether this one is still to be sent.
@@ -259,7 +321,10 @@ QCoro::Task<WriteGate::Outcome> WriteGate::send(QPointer<QObject> owner, WriteCh
                         post(Notice{QString(), WriteCheck::kStillUnknownText, NoticeKind::failure});
                         co_return unsettledOutcome(WriteFound::Unknown);
                     }
-                    if (*seen) co_return saved(other);
+                    if (*seen) {
+                        if (other) post(Notice{QString(), WriteCheck::kEarlierKeptText, NoticeKind::warning});
+                        co_return saved(other);
+                    }
                     co_return co_await WriteGate::send(owner, post, write);  // nothing of it stored: send this one
                 }
             }
@@ -273,6 +338,7 @@ QCoro::Task<WriteGate::Outcome> WriteGate::send(QPointer<QObject> owner, WriteCh
             }
             if (*seen) {
                 if (earlier) finish(earlier, Ended::Found);
+                if (other) post(Notice{QString(), WriteCheck::kEarlierKeptText, NoticeKind::warning});
                 co_return saved(other);
             }
         } else {
@@ -286,10 +352,22 @@ QCoro::Task<WriteGate::Outcome> WriteGate::send(QPointer<QObject> owner, WriteCh
             }
             const Ended how = co_await waitFor(earlier);
             if (!owner) co_return Outcome{};
-            if (how == Ended::Found) co_return saved(other);
+            if (how == Ended::Found) {
+                if (other) post(Notice{QString(), WriteCheck::kEarlierKeptText, NoticeKind::warning});
+                co_return saved(other);
+            }
             co_return unsettledOutcome(how == Ended::Absent ? WriteFound::NotSaved : WriteFound::Unknown);
         }
-        if (earlier) drop(earlier);  // absent: this write goes out
+        if (earlier) drop(earlier);  // absent, or past its time: this write goes out
+    }
+
+    // A write that only a read can tell apart, with no read to compare with,
+    // could never be settled if its answer were lost: it is not sent.
+    if (!write.unseen && !write.probe) {
+        post(Notice{QString(), WriteCheck::kNotSentText, NoticeKind::failure});
+        Outcome blind = unsettledOutcome(WriteFound::Unknown);
+        blind.blind = true;
+        co_return blind;
     }
 
     // In doubt from the send on: a press elsewhere meanwhile waits for this write.
@@ -297,6 +375,7 @@ QCoro::Task<WriteGate::Outcome> WriteGate::send(QPointer<QObject> owner, WriteCh
     e->target = write.target;
     e->key = write.key;
     e->probe = write.probe;
+    e->unseen = write.unseen;
     e->sentAt = Clock::now();
     e->limit = write.limit;
     e->spacing = std::max(gSpacing, write.limit / 10);
@@ -310,10 +389,21 @@ QCoro::Task<WriteGate::Outcome> WriteGate::send(QPointer<QObject> owner, WriteCh
     out.sent = true;
     const Send send = write.send;
     out.result = co_await send();
-    if (!WriteCheck::lost(out.result) || !write.probe) {
-        if (entry) finish(entry, Ended::Answered);
-        if (!WriteCheck::lost(out.result) || !owner) co_return out;
-        // Nothing shows this write: it cannot be settled.
+    if (!WriteCheck::lost(out.result)) {
+        if (entry) {
+            *entry->answer = out.result;
+            finish(entry, Ended::Answered);
+        }
+        co_return out;
+    }
+    if (write.unseen) {
+        // Nothing shows this write: it cannot be settled, and it holds its target
+        // until the server can no longer finish it.
+        if (entry) {
+            entry->lost = true;
+            startDetached(holdUntilPast(entry));
+        }
+        if (!owner) co_return out;
         out.found = co_await WriteCheck::settle(owner, post);
         co_return out;
     }

@@ -35,6 +35,18 @@ public:
     static inline const QString kStillUnknownText =
         QStringLiteral("Could not find out whether it was saved. Look before sending it again.");
     static inline const QString kStillCheckingText = QStringLiteral("Still checking whether it was saved…");
+    // A write whose view could not be read: nothing could tell it apart afterwards, so it is not sent.
+    static inline const QString kNotSentText = QStringLiteral("Could not reach the server. Nothing was sent.");
+    // A press whose write was not sent because an earlier one to the same thing was found.
+    static inline const QString kEarlierKeptText =
+        QStringLiteral("An earlier change was found and kept; yours was not sent.");
+    // A press that waits for an earlier write no read shows, which the server may still finish.
+    static inline const QString kWaitingText =
+        QStringLiteral("An earlier change may still reach the server. Yours will be sent when it no longer can.");
+
+    // Whether `message` is one of the check's passing notices ("Checking…",
+    // "Still checking…", the wait): the next notice takes its place at once.
+    static bool passing(const QString& message);
 
     // A write's result whose outcome is unknown: no readable answer came
     // (time limit, connection closed after the request left, an answer cut
@@ -84,6 +96,8 @@ public:
         // Saved, but it was an earlier write to the same thing with other
         // values that was found: this press's own write was not sent.
         bool earlier = false;
+        // Not sent: the view it is checked against could not be read (found is Unknown).
+        bool blind = false;
     };
 
     // A write to one thing on the server. A write whose answer is lost stays
@@ -102,8 +116,20 @@ public:
         // Reads what would show the write. It holds what it compares with
         // (taken from a read that succeeded before the send) and must not
         // reach into a screen: it may run after its screen has closed.
+        // A write with `unseen` false and no probe (its view could not be
+        // read) is not sent: "Could not reach the server. Nothing was sent."
         WriteCheck::Probe probe;
         Send send;
+        // No read of the program shows this write (a password, a picture, a
+        // suggestion, a registration, a session): after a lost answer it
+        // holds its target until its time is past, unchecked; a later write
+        // to it waits for that, says so, and is sent then when its values
+        // differ (a press with the same values is told it could not be found out).
+        bool unseen = false;
+        // Whether an answer took the write (none: any answer). An unseen write
+        // pressed again with the same values while the first is on its way
+        // stands on the first one's answer when it was taken.
+        std::function<bool(const ApiResult&)> accepted;
     };
 
     // Sends `write` unless an unsettled earlier write to its target decides otherwise:
@@ -113,10 +139,14 @@ public:
     //    unknown, "could not find out" and nothing is sent;
     //  - found absent after its time: one read first; found, Saved and
     //    nothing is sent; absent, sent; no answer, "could not find out";
-    //  - left unknown: the whole check runs again, and nothing is sent.
+    //  - left unknown: the whole check runs again, and nothing is sent;
+    //  - an unseen write still within its time: waits for its time to pass.
+    // After twice its limit "not saved" needs absent reads made after that
+    // moment, spread over a further half limit: a slow server may finish just
+    // past the window.
     // A lost answer starts the check of this write, which goes on after the
-    // screen has closed; the press waits for it while `owner` lives. A write
-    // without a probe (nothing shows it) says at once that it could not find out.
+    // screen has closed; the press waits for it while `owner` lives. An unseen
+    // write whose answer is lost says at once that it could not find out.
     static QCoro::Task<Outcome> send(QPointer<QObject> owner, WriteCheck::Post post, Write write);
     // A target: what a write changes, named the same on every screen that
     // writes to it (ids trimmed, case and spaces ignored: "Dry Clean" is "dryclean").
@@ -124,6 +154,10 @@ public:
     static QString targetOf(const QString& what, const QStringList& ids);
     // Whether a write to `target` is unsettled (checking, unknown or found absent).
     static bool pending(const QString& target);
+    // Waits, saying so, while an unsettled unseen write holds `target` (a
+    // request that must not be overtaken by it, as a login by a logout);
+    // false when `owner` went meanwhile.
+    static QCoro::Task<bool> after(QPointer<QObject> owner, WriteCheck::Post post, QString target);
     // The user's word: the unsettled write to `target` is dropped unchecked.
     static void forget(const QString& target);
     // Drops every unsettled write (between tests).

@@ -266,22 +266,37 @@ QCoro::Task<> UserRegistrationFormState::_submitForm() {
     const FormFields fields = registrationFields(facts, now);
     submitting_ = true;
     emit changed();
-    const ApiResult r = co_await ApiClient::instance().postForm(kRegisterPath, fields, requestLimit);
-    if (!self) co_return;
-
     // The login name in its branch: a registration's name, which the server takes once.
     const QString login = registeredName(fields);
-    if (WriteCheck::lost(r)) {
-        // No read before sign-in shows a registration: the form is kept and the notice says it may be stored.
-        unsettledName_ = login;
-        const QPointer<QObject> owner(this);
-        const WriteCheck::Post post = [this](const Notice& n) { notify(n.message, n.kind); };
-        co_await WriteCheck::settle(owner, post);
-        if (!self) co_return;
+    // No read before sign-in shows a registration. One whose answer is lost
+    // holds its login name until the server can no longer finish it; the same
+    // form pressed again meanwhile is not sent, other values wait for that time.
+    const QPointer<QObject> owner(this);
+    const WriteCheck::Post post = [this](const Notice& n) { notify(n.message, n.kind); };
+    WriteGate::Write write;
+    write.target = WriteGate::targetOf(QStringLiteral("registration"), {login});
+    write.key = WriteGate::keyOf(fields, {QStringLiteral("regretted")});
+    write.limit = requestLimit;
+    write.unseen = true;
+    write.accepted = [](const ApiResult& a) {
+        const std::optional<RawJson> obj = a.status == 200 ? RawJson::parseObject(a.body) : std::nullopt;
+        return obj && obj->value(u"success").isTrue();
+    };
+    write.send = [fields, limit = requestLimit] { return ApiClient::instance().postForm(kRegisterPath, fields, limit); };
+    const WriteGate::Outcome sent = co_await WriteGate::send(owner, post, write);
+    if (!self) co_return;
+    if (sent.found) {
+        if (sent.sent) unsettledName_ = login;  // its own answer was lost
         submitting_ = false;
+        if (*sent.found == WriteFound::Saved) {
+            // The same registration, sent before, was taken meanwhile.
+            notify(kRegisteredText, NoticeKind::success);
+            resetFields();
+        }
         stop();
         co_return;
     }
+    const ApiResult& r = sent.result;
     _setOffline(false);
     // An earlier send of this name whose answer was lost is settled by this answer.
     const bool sentBefore = r.answered() && unsettledName_ && *unsettledName_ == login;

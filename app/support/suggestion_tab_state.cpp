@@ -115,18 +115,40 @@ QCoro::Task<> SuggestionTabState::sendSuggestion() {
                             {QStringLiteral("subject"), subject},
                             {QStringLiteral("priority"), priority_},
                             {QStringLiteral("suges"), text}};
-    const ApiResult r = co_await ApiClient::instance().postForm(support::kSuggestionPath, fields, support::limit(25s));
+    // No read shows a suggestion. One whose answer is lost holds the user's
+    // suggestion box until the server can no longer finish it: the same one
+    // pressed again meanwhile is not sent (it could be stored twice), another
+    // waits for that time.
+    const QPointer<QObject> owner(this);
+    const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
+    WriteGate::Write write;
+    write.target = WriteGate::targetOf(QStringLiteral("suggestions"), {userId_});
+    write.key = WriteGate::keyOf(fields);
+    write.limit = support::limit(25s);
+    write.unseen = true;
+    write.accepted = [](const ApiResult& r) {
+        const std::optional<RawJson> a = support::objectOf(r);
+        return r.status == 200 && a && a->value(u"status").text().toLower() == QLatin1String("success");
+    };
+    write.send = [fields] {
+        return ApiClient::instance().postForm(support::kSuggestionPath, fields, support::limit(25s));
+    };
+    const WriteGate::Outcome sent = co_await WriteGate::send(owner, post, write);
     if (!self) co_return;
-    if (WriteCheck::lost(r)) {
-        // No read shows a suggestion sent: the form is kept and the notice says it may be stored.
-        const QPointer<QObject> owner(this);
-        const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
-        co_await WriteCheck::settle(owner, post);
-        if (!self) co_return;
+    if (sent.found) {
         sending_ = false;
+        if (*sent.found == WriteFound::Saved) {
+            // The same suggestion, sent before from another screen, was taken meanwhile.
+            notice(QStringLiteral("Your suggestion has been sent."), NoticeKind::success);
+            subject_ = kDefaultSubject;
+            priority_ = QStringLiteral("Medium");
+            suggestion_.clear();
+            emit formReset();
+        }
         emit changed();
         co_return;
     }
+    const ApiResult& r = sent.result;
     sending_ = false;
     if (!r.answered()) {
         _handleNetworkError(r);

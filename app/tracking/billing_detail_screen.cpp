@@ -382,10 +382,10 @@ QCoro::Task<> BillingDetailScreenState::sendStatus(QString path, QString newStat
     const QString refused = reason ? QStringLiteral("Void failed") : QStringLiteral("Update failed");
     std::optional<RawJson> json;
     const std::optional<QString> failure = answerFailure(r, json, refused);
-    // A refused void may say the bill is void already (a void sent again that
-    // an earlier one beat): the bill tells.
+    // A refused step may say it is made already (the same step sent from
+    // another screen, or again after an earlier one beat it): the bill tells.
     bool doneBefore = false;
-    if (failure && reason && r.answered() && json) {
+    if (failure && r.answered() && json) {
         const FormFields read = readFields();
         doneBefore = (co_await billHolds(read, newStatus)).value_or(false);
         if (!self) co_return;

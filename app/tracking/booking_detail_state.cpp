@@ -575,7 +575,21 @@ QCoro::Task<> BookingDetailScreenState::_updateStatus(QString action) {
         co_return;
     }
     const StatusOutcome out = readStatusAnswer(r, QStringLiteral("Update failed"));
-    if (out.failure) {
+    // A refusal may say the step is made already (from another screen): the booking tells.
+    const QString wanted = sent == QLatin1String("booking_approved")   ? QStringLiteral("approved")
+                           : sent == QLatin1String("booking_rejected") ? QStringLiteral("rejected")
+                                                                       : QString();
+    bool doneBefore = false;
+    if (out.failure && out.answer && !wanted.isEmpty()) {
+        const FormFields read = readFields();
+        doneBefore = (co_await bookingStatusIs(read, wanted, false)).value_or(false);
+        if (!self) co_return;
+    }
+    if (doneBefore) {
+        co_await _fetchBooking();
+        if (!self) co_return;
+        notice(QStringLiteral("Booking ") + rawStatus(_booking).toUpper(), NoticeKind::success);
+    } else if (out.failure) {
         notice(*out.failure, out.kind);
     } else {
         const RawJson& answer = *out.answer;
@@ -655,10 +669,10 @@ QCoro::Task<bool> BookingDetailScreenState::_updateProgressStatus(QString newSta
         co_return saved && !outcome.earlier;
     }
     const StatusOutcome out = readStatusAnswer(r, QStringLiteral("Update failed"));
-    // A refused void may say the booking is void already (a void sent again
-    // that an earlier one beat): the booking tells.
+    // A refused step may say the booking holds it already (sent from another
+    // screen, or again after an earlier one beat it): the booking tells.
     bool doneBefore = false;
-    if (out.failure && out.answer && isVoid) {
+    if (out.failure && out.answer) {
         const FormFields read = readFields();
         doneBefore = (co_await bookingStatusIs(read, newStatus.toLower(), false)).value_or(false);
         if (!self) co_return false;
@@ -718,6 +732,8 @@ QCoro::Task<bool> BookingDetailScreenState::_updateBillStatus(QString billId, QS
     write.target = billTarget();
     write.key = WriteGate::keyOf(fields, {QStringLiteral("void_reason")});
     write.limit = limit(20s);
+    // Without the number it is held as a write no read shows.
+    write.unseen = billNo.isEmpty();
     if (!billNo.isEmpty()) {
         write.probe = [branch = args_.branchCode, billNo, variants = _candidateBillTypesForApi(),
                        wanted = billStatusLabel(newStatus).toLower()] {
@@ -743,10 +759,10 @@ QCoro::Task<bool> BookingDetailScreenState::_updateBillStatus(QString billId, QS
     const detailkit::AnswerLadder ladder{
         _safeStatusOk, [](const RawJson& a) { return messageOr(a, QStringLiteral("Bill status update failed")); }, false};
     if (const auto failure = detailkit::answerFailure(r, json, ladder)) {
-        // A refused void may say the bill is void already (a void sent again
-        // that an earlier one beat): the bill tells.
+        // A refused step may say it is made already (sent from another screen,
+        // or again after an earlier one beat it): the bill tells.
         bool doneBefore = false;
-        if (json && write.probe && newStatus.toLower() == QLatin1String("void")) {
+        if (json && write.probe) {
             const WriteCheck::Probe look = write.probe;
             doneBefore = (co_await look()).value_or(false);
             if (!self) co_return false;

@@ -80,6 +80,31 @@ TEST_F(BillDetailE2E, AnInProcessBillGoesWorkdone) {
     EXPECT_TRUE(child(s, "StepDelivered")->isEnabled());
 }
 
+// Workdone pressed on a screen opened before another made the step: the
+// server refuses it as no longer in process, and the bill, read again, shows
+// the step made, so the screen says it is done and shows WORKDONE.
+TEST_F(BillDetailE2E, AStepMadeFromAnotherScreenIsShownDoneNotRefused) {
+    auto* s = openBill(QStringLiteral("BR01/2022-23/0001"), QStringLiteral("Dry Clean"));
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(label(s, "HeaderStatusChip"), QStringLiteral("IN PROCESS"));
+    const app::ApiResult other = testsupport::run(app::ApiClient::instance().postForm(
+        app::BillingDetailScreenState::kWorkdonePath,
+        {{QStringLiteral("branch_code"), QStringLiteral("BR01")},
+         {QStringLiteral("billNo"), QStringLiteral("BR01/2022-23/0001")},
+         {QStringLiteral("billType"), QStringLiteral("Dry Clean")},
+         {QStringLiteral("new_status"), QStringLiteral("Workdone")},
+         {QStringLiteral("user_id"), QStringLiteral("1001")}},
+        60s));
+    ASSERT_EQ(other.status, 200);
+    const int before = int(frame->notices()->history().size());
+    click(child(s, "StepWorkdone"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return label(s, "HeaderStatusChip") == QStringLiteral("WORKDONE") && !s->state()->_busy; }, 10s));
+    QStringList said;
+    for (const auto& n : frame->notices()->history().mid(before)) said << n.message;
+    EXPECT_TRUE(said.contains(QStringLiteral("Bill WORKDONE"))) << said.join(" | ").toStdString();
+    for (const QString& n : said) EXPECT_FALSE(n.contains(QStringLiteral("Only a bill in process"))) << n.toStdString();
+}
+
 TEST_F(BillDetailE2E, APendingBillIsVoidedWithAReason) {
     auto* s = openBill(QStringLiteral("BR01/2022-23/0006"), QStringLiteral("Dry Clean"));
     ASSERT_NE(s, nullptr);

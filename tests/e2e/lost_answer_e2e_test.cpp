@@ -77,6 +77,7 @@
 #include "signin/registration_form_state.h"
 #include "signin/user_registration_form.h"
 #include "standin_fixture.h"
+#include "server/password.h"
 #include "support/contact_us_page.h"
 #include "support/suggestion_tab.h"
 #include "support/suggestion_tab_state.h"
@@ -141,7 +142,18 @@ enum class Loss {
     Dark,
     NotAnObject,
     Unloaded,
-    ChecksFail
+    ChecksFail,
+    // The read the check compares with fails from the screen's opening, at the
+    // press and at the next: nothing is sent (its answer would be lost); once
+    // the read comes back, the press sends it once.
+    Blind,
+    // A write no read shows, handled late, and a second change with other
+    // values pressed meanwhile: it waits, and the newer value stands.
+    SecondChange,
+    // Handled 2, 3 and 8 s after twice a 25 s limit, in proportion.
+    Past2,
+    Past3,
+    Past8
 };
 
 const char* lossName(Loss l) {
@@ -157,12 +169,27 @@ const char* lossName(Loss l) {
         case Loss::NotAnObject: return "NotAnObject";
         case Loss::Unloaded: return "Unloaded";
         case Loss::ChecksFail: return "ChecksFail";
+        case Loss::Blind: return "Blind";
+        case Loss::SecondChange: return "SecondChange";
+        case Loss::Past2: return "Past2";
+        case Loss::Past3: return "Past3";
+        case Loss::Past8: return "Past8";
     }
     return "";
 }
 
 bool slow(Loss l) { return l == Loss::Slow12 || l == Loss::Slow20 || l == Loss::NewScreen; }
-bool lateLimit(Loss l) { return l == Loss::Late || l == Loss::LateRequest || slow(l); }
+bool pastWindow(Loss l) { return l == Loss::Past2 || l == Loss::Past3 || l == Loss::Past8; }
+bool lateLimit(Loss l) {
+    return l == Loss::Late || l == Loss::LateRequest || slow(l) || pastWindow(l) || l == Loss::SecondChange;
+}
+
+// When a server handles the write just past twice its limit: 2, 3 or 8 s after 50 s, in proportion.
+int pastMs(Loss l) {
+    const auto limit = int(kLimit.count());
+    const int seconds = l == Loss::Past2 ? 2 : l == Loss::Past3 ? 3 : 8;
+    return 2 * limit + limit * seconds / 25;
+}
 
 // When a slow server handles the write after the rows' limit: 12 or 20 s after a 25 s limit, in proportion.
 // A new-screen row's write is handled later, within a longer window, so that the new screen is
@@ -231,6 +258,12 @@ struct Write {
     // an error panel in its place, the action greyed. A check whose reads fail
     // shows none of it (none: not looked at).
     std::function<bool(LostAnswerE2E&)> offline;
+    // The read a check compares with, taken before the send (none: no Blind row).
+    QString baselinePath;
+    // A write no read shows: other values typed and sent, and whether they are
+    // what the server holds at the end (none: no SecondChange row).
+    std::function<void(LostAnswerE2E&)> pressOther;
+    std::function<bool(LostAnswerE2E&)> newerStands;
 };
 
 class LostAnswerE2E : public e2e::StandinFixture, public ::testing::WithParamInterface<std::tuple<int, Loss>> {
@@ -491,6 +524,7 @@ Write lineWrite(const char* name, BillKind kind, const char* rate) {
             [](LostAnswerE2E& t) { return t.items->quantityField()->text().isEmpty(); }};
     w.reopen = [kind, rate](LostAnswerE2E& t) { reopenLine(t, kind, QString::fromLatin1(rate)); };
     w.slowRows = true;
+    w.baselinePath = app::BillKinds::of(kind).viewItemsPath();
     w.usable = [](LostAnswerE2E& t) {
         return !t.items->offlineBanner()->isOffline() && t.items->quantityField()->text() == QStringLiteral("2");
     };
@@ -622,6 +656,7 @@ Write expenseWrite() {
         typeExpense(t);
     };
     w.slowRows = true;
+    w.baselinePath = app::DailyExpenseTabState::kDayPath;
     return w;
 }
 
@@ -631,6 +666,7 @@ Write expenseWrite() {
 Write expenseUnloadedDayWrite() {
     Write w = expenseWrite();
     w.name = "DailyExpenseDayNotLoaded";
+    w.baselinePath.clear();
     w.open = [](LostAnswerE2E& t) {
         const QDateTime moment(QDate::currentDate(), QTime(10, 0, 0));
         app::DailyExpenseTabState::setClockForTesting([moment] { return moment; });
@@ -971,7 +1007,7 @@ void pickMoment(LostAnswerE2E& t, QPushButton* button, int days) {
     ASSERT_NE(time, nullptr);
     QTimeEdit* edit = time->timeEdit();
     ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::focusedIn(edit); }));
-    testsupport::inLoop([edit] { QTest::keyClicks(edit, QStringLiteral("1000a")); });
+    testsupport::inLoop([edit] { QTest::keyClicks(edit, QStringLiteral("1000am")); });
     ASSERT_TRUE(testsupport::waitUntil([&] { return edit->time() == QTime(10, 0); })) << edit->text().toStdString();
     testsupport::keyClick(edit, Qt::Key_Return);
     ASSERT_TRUE(testsupport::waitUntil([&] { return app::ModalOverlay::openIn(t.frame.get()) == nullptr; }));
@@ -1015,6 +1051,7 @@ Write broadcastAddWrite() {
     w.reopen = w.open;
     w.slowRows = true;
     w.offline = broadcastOffline;
+    w.baselinePath = app::settings_api::kBroadcastList.path;
     // The list refused when the screen opens, and the same broadcast stored since (as from another device).
     w.openUnloaded = [](LostAnswerE2E& t) {
         t.refuseNextRead(app::settings_api::kBroadcastList.path, QStringLiteral(R"({"status":"error","message":"Try later"})"));
@@ -1159,6 +1196,7 @@ Write ticketWrite() {
         typeTicket(t);
     };
     w.viewPath = app::support::kListTicketsPath;
+    w.baselinePath = app::support::kListTicketsPath;
     // An older ticket alike, and the list that would show it failed to load.
     w.openUnloaded = [](LostAnswerE2E& t) {
         makeTicket(t);
@@ -1224,6 +1262,7 @@ Write ticketNoteWrite() {
         }};
     w.reopen = [](LostAnswerE2E& t) { reopenTicket(t, true); };
     w.viewPath = app::support::kDetailTicketPath;
+    w.baselinePath = app::support::kDetailTicketPath;
     // An older note alike on the ticket, and the ticket failed to load.
     w.openUnloaded = [](LostAnswerE2E& t) {
         openContact(t, 1);
@@ -1279,6 +1318,20 @@ Write suggestionWrite() {
                 return t.suggestion->suggestionField()->toPlainText() == QStringLiteral("Print the logo") && t.suggestion->sendButton()->isEnabled();
             }};
     w.unknowable = true;
+    // Another suggestion typed and sent: both stored, each once.
+    w.pressOther = [](LostAnswerE2E& t) {
+        ASSERT_TRUE(testsupport::waitUntil([&] { return t.suggestion->sendButton()->isEnabled(); }));
+        testsupport::inLoop([&] {
+            t.suggestion->suggestionField()->clear();
+            t.suggestion->suggestionField()->setFocus(Qt::OtherFocusReason);
+            QTest::keyClicks(t.suggestion->suggestionField(), QStringLiteral("Print the price list"));
+        });
+        LostAnswerE2E::click(t.suggestion->sendButton());
+    };
+    w.newerStands = [](LostAnswerE2E& t) {
+        return t.count("SELECT COUNT(*) FROM suggestions WHERE suggestion = 'Print the logo'") == 1 &&
+               t.count("SELECT COUNT(*) FROM suggestions WHERE suggestion = 'Print the price list'") == 1;
+    };
     return w;
 }
 
@@ -1589,6 +1642,7 @@ Write newClientWrite() {
     // A new form (the program started afresh) with the same client typed.
     w.reopen = openNewClient;
     w.slowRows = true;
+    w.baselinePath = app::NewClientScreenState::kFetchPath;
     return w;
 }
 
@@ -1742,6 +1796,25 @@ Write passwordWrite() {
                 return !t.password->changeButton()->isBusy() && t.password->passwordField()->text() == QStringLiteral("n3w-Secret");
             }};
     w.unknowable = true;
+    // Another password typed and sent; every change of the stored hash is logged, so the
+    // newer one is looked at only once both writes are handled.
+    w.pressOther = [](LostAnswerE2E& t) {
+        t.exec("CREATE TABLE IF NOT EXISTS test_password_log (hash TEXT); "
+               "CREATE TRIGGER IF NOT EXISTS test_password_logged AFTER UPDATE OF password_hash ON users "
+               "BEGIN INSERT INTO test_password_log VALUES (new.password_hash); END;");
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !t.password->changeButton()->isBusy(); }));
+        for (QLineEdit* f : {t.password->passwordField(), t.password->repeatField()}) {
+            testsupport::inLoop([f] { f->clear(); });
+            LostAnswerE2E::type(f, QStringLiteral("n3wer-Secret"));
+        }
+        LostAnswerE2E::click(t.password->changeButton());
+    };
+    w.newerStands = [](LostAnswerE2E& t) {
+        if (t.count("SELECT COUNT(*) FROM test_password_log") < 2) return false;
+        const QString hash = t.value("SELECT password_hash FROM users WHERE user_id = '1001'").value_or(QString());
+        return standin::verifyPassword("n3wer-Secret", hash.toStdString()) &&
+               t.said().contains(QStringLiteral("Password changed successfully."));
+    };
     return w;
 }
 
@@ -1793,6 +1866,28 @@ Write pictureWrite(const char* name, bool logo) {
                        t.picture->state()->pickedName() == QStringLiteral("Shop.png");
             }};
     w.unknowable = true;
+    // Another picture picked and sent: the newer one stands once both are stored.
+    w.pressOther = [](LostAnswerE2E& t) {
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !t.picture->state()->uploading(); }));
+        const QString file = t.files.filePath(QStringLiteral("Newer.png"));
+        QImage image(256, 256, QImage::Format_RGB32);
+        image.fill(Qt::darkMagenta);
+        ASSERT_TRUE(image.save(file, "PNG"));
+        testsupport::FakePlugins::instance().pickedFile = file;
+        LostAnswerE2E::click(t.picture->pickButton());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return t.picture->state()->pickedName() == QStringLiteral("Newer.png"); }));
+        LostAnswerE2E::click(t.picture->uploadButton());
+    };
+    w.newerStands = [logo](LostAnswerE2E& t) {
+        const QDir folder(t.dataDir.path() + (logo ? "/demo.db.files/user_logos" : "/demo.db.files/user_photos"));
+        if (folder.entryList(QDir::Files).size() < 2) return false;
+        const QString name = t.value(logo ? "SELECT shop_logo FROM shops WHERE branch_code = 'BR01'"
+                                          : "SELECT user_photo FROM users WHERE user_id = '1001'")
+                                 .value_or(QString());
+        QFile stored(folder.filePath(name));
+        QFile newer(t.files.filePath(QStringLiteral("Newer.png")));
+        return stored.open(QIODevice::ReadOnly) && newer.open(QIODevice::ReadOnly) && stored.readAll() == newer.readAll();
+    };
     return w;
 }
 
@@ -2530,12 +2625,20 @@ const std::vector<Write>& writes() {
 TEST_P(LostAnswerE2E, IsStoredOnceAndTheScreenSaysWhatHappened) {
     const Write& w = writes()[size_t(std::get<0>(GetParam()))];
     const Loss loss = std::get<1>(GetParam());
-    if (loss == Loss::Unloaded)
+    // The read the check would compare with fails from the opening on.
+    if (loss == Loss::Blind)
+        fault(w.baselinePath, 1'000'000,
+              {{QStringLiteral("status"), QStringLiteral("500")},
+               {QStringLiteral("body"), QStringLiteral(R"({"status":"error","message":"Server busy"})")}});
+    if (HasFatalFailure()) return;
+    // A Blind row opens as an Unloaded one where the write has one: an older entry alike stands there.
+    if (loss == Loss::Unloaded || (loss == Loss::Blind && w.openUnloaded))
         w.openUnloaded(*this);
     else
         w.open(*this);
     if (HasFatalFailure()) return;
-    const int before = w.stored(*this);
+    // A Blind row's count reads what fails until the read comes back: taken then (nothing is sent before).
+    int before = loss == Loss::Blind ? -1 : w.stored(*this);
     const std::string path = w.path.toStdString();
     const int sentBefore = requestsTo(path);
     switch (loss) {
@@ -2556,6 +2659,12 @@ TEST_P(LostAnswerE2E, IsStoredOnceAndTheScreenSaysWhatHappened) {
         case Loss::LateRequest: loseAnswer(w.path, QStringLiteral("late_request"), int(kLimit.count()) + 2000); break;
         case Loss::Dark: loseAnswer(w.path, QStringLiteral("dark")); break;
         case Loss::NotAnObject: loseAnswer(w.path, QStringLiteral("not_object")); break;
+        // Were it sent, its answer would be lost after it was stored.
+        case Loss::Blind: loseAnswer(w.path, QStringLiteral("cut")); break;
+        case Loss::SecondChange: loseAnswer(w.path, QStringLiteral("late_request"), slowMs(Loss::Slow12)); break;
+        case Loss::Past2:
+        case Loss::Past3:
+        case Loss::Past8: loseAnswer(w.path, QStringLiteral("late_request"), pastMs(loss)); break;
     }
     int noticesBefore = int(host()->history().size());
     // What a program window the row left for a new one had said since the write.
@@ -2565,7 +2674,9 @@ TEST_P(LostAnswerE2E, IsStoredOnceAndTheScreenSaysWhatHappened) {
     // A second press while it checks sends nothing: made the moment the
     // checking notice is posted (or, where nothing can be checked, the notice
     // that says so), when the check has surely not ended.
-    if (loss == Loss::NewScreen) {
+    if (loss == Loss::Blind || loss == Loss::SecondChange) {
+        // Their own roads, below.
+    } else if (loss == Loss::NewScreen) {
         // The user leaves while it is checked and sends it again from a new
         // screen of the area: that press waits for the first write and sends nothing.
         // A quiet write's check shows as its first read.
@@ -2638,12 +2749,48 @@ TEST_P(LostAnswerE2E, IsStoredOnceAndTheScreenSaysWhatHappened) {
         }
         ASSERT_TRUE(testsupport::waitUntil([&] { return w.shownDone(*this); }, 30s)) << shown();
     };
+    if (loss == Loss::Blind) {
+        // Nothing could tell this write from an older one alike: it is not sent,
+        // on the press and on the next, and the screen says so.
+        for (int press = 1; press <= 2; ++press) {
+            if (press > 1 && w.pressable) ASSERT_TRUE(testsupport::waitUntil([&] { return w.pressable(*this); })) << shown();
+            w.press(*this);
+            ASSERT_TRUE(testsupport::waitUntil(
+                [&] { return int(since().count(WriteCheck::kNotSentText)) == press; }, 30s))
+                << shown();
+            EXPECT_EQ(requestsTo(path), sentBefore) << shown();
+        }
+        // The read comes back: pressed again, it is sent once, its lost answer checked and found.
+        ask(QStringLiteral("/__test/unfault"), {{QStringLiteral("path"), w.baselinePath}});
+        before = w.stored(*this);
+        pressAgain();
+        seeDone();
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(w.stored(*this), before + 1);
+        EXPECT_EQ(requestsTo(path), sentBefore + 1);
+        EXPECT_FALSE(since().contains(WriteCheck::kNotSavedText)) << shown();
+        EXPECT_FALSE(since().contains(WriteCheck::kNoInternetText));
+        return;
+    }
+    if (loss == Loss::SecondChange) {
+        // The first is lost and may still land; the newer values wait for it and stand.
+        w.press(*this);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return since().contains(WriteCheck::kStillUnknownText); }, 30s))
+            << shown();
+        w.pressOther(*this);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(testsupport::waitUntil([&] { return since().contains(WriteCheck::kWaitingText); }, 30s)) << shown();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return w.newerStands(*this); }, 60s)) << shown();
+        EXPECT_EQ(requestsTo(path), sentBefore + 2);
+        EXPECT_FALSE(since().contains(WriteCheck::kNotSavedText)) << shown();
+        return;
+    }
     if (w.unknowable) {
         // Nothing to look at: it says it could not find out and sends nothing more.
         ASSERT_TRUE(testsupport::waitUntil([&] { return w.shownDone(*this); }, 15s)) << shown();
         EXPECT_EQ(w.stored(*this), before + (storedFirst ? 1 : 0));
         EXPECT_FALSE(since().contains(WriteCheck::kNotSavedText));
-    } else if (loss == Loss::LateRequest) {
+    } else if (loss == Loss::LateRequest || pastWindow(loss)) {
         // The first checks may find nothing yet: then "not saved", and the
         // press the screen offers reads once more and finds it, sending nothing.
         ASSERT_TRUE(testsupport::waitUntil([&] {
@@ -2733,11 +2880,17 @@ std::vector<std::tuple<int, Loss>> cases() {
     for (int i = 0; i < int(writes().size()); ++i) {
         for (Loss l : {Loss::Late, Loss::CutAfterStored, Loss::CutBeforeServer, Loss::NotAnObject}) out.emplace_back(i, l);
         const Write& w = writes()[size_t(i)];
-        if (w.unknowable) continue;
+        if (w.unknowable) {
+            if (w.pressOther) out.emplace_back(i, Loss::SecondChange);
+            continue;
+        }
+        if (!w.baselinePath.isEmpty()) out.emplace_back(i, Loss::Blind);
         if (w.slowRows) {
             out.emplace_back(i, Loss::Slow12);
             out.emplace_back(i, Loss::Slow20);
             if (w.reopen) out.emplace_back(i, Loss::NewScreen);
+            if (!w.quiet)
+                for (Loss l : {Loss::Past2, Loss::Past3, Loss::Past8}) out.emplace_back(i, l);
         } else if (!w.quiet) {
             out.emplace_back(i, Loss::LateRequest);
         }

@@ -452,6 +452,18 @@ class Road:
 
     # --- output
 
+    def fault(self, path, times, status):
+        """The next `times` requests to `path` are answered with `status` and a busy server's refusal."""
+        body = urllib.parse.urlencode({"path": path, "times": times, "status": status,
+                                       "body": '{"status":"error","message":"Server busy"}'}).encode()
+        with urllib.request.urlopen(self.server_url + "/__test/fault", data=body, timeout=60) as r:
+            expect(r.status == 200, "the fault control refused: %r" % r.read())
+
+    def unfault(self, path):
+        body = urllib.parse.urlencode({"path": path}).encode()
+        with urllib.request.urlopen(self.server_url + "/__test/unfault", data=body, timeout=60) as r:
+            expect(r.status == 200, "the unfault control refused: %r" % r.read())
+
     def screenshot(self, name):
         if not shutil.which("import"):
             return None
@@ -589,6 +601,7 @@ def lost_road(road):
     main_window_on_x(road)
     log_in(road)
     add_a_line_whose_answer_is_lost(road)
+    add_a_line_while_the_bill_cannot_be_read(road)
     close_main_window(road)
 
 
@@ -889,26 +902,7 @@ def form_field(road, name):
 
 
 def add_shirt_by_keyboard(road):
-    for _ in range(25):  # Tab to the cloth tile
-        was = road.focus()
-        if was == "ClothTile":
-            break
-        road.keys("Tab")
-        road.wait("the focus to leave %r" % was, lambda: road.focus() != was)
-    road.wait_focus("ClothTile")
-    road.keys("Return")
-    road.wait_focus("Search Cloth")
-    road.type("shir")
-    road.wait("the search to leave Shirt alone",
-              lambda: [w["text"] for w in road.probe().find_all(name="ClothName")] == ["Shirt"])
-    road.keys("Return")
-    road.wait("Shirt on the cloth tile", lambda: tile_value(road, "ClothTile") == "Shirt")
-    choose_work_type(road, "60.00")
-    type_quantity(road, "2")
-    road.keys("Return")  # on to the rate
-    road.wait_focus("Rate *")
-    road.keys("Return")  # on to Add Clothes
-    road.wait_focus("AddClothesButton")
+    add_shirt_to_the_button(road)
     road.keys("Return")
     road.wait("the first line at the server", lambda: len(road.requests("update_dryclean_bill.php")) == 1)
 
@@ -1030,6 +1024,68 @@ def add_a_line_whose_answer_is_lost(road):
     road.click("View Bill", name="ViewBillButton")
     road.wait("the summary's one line", lambda: summary_cloths(road) == ["Shirt"])
     expect(len(road.requests("update_dryclean_bill.php")) == 1, "a line was sent again")
+
+
+def add_a_line_while_the_bill_cannot_be_read(road):
+    """The bill's lines cannot be read from the start: nothing could tell a new
+    line from an older one alike, so Add Clothes, pressed by keyboard every 4 s,
+    sends nothing and says so. Once the lines can be read the next press sends
+    the line; its answer is lost, the check finds it, and the presses made
+    while it checks send nothing: the bill ends with one line."""
+    view = BILLS + "view_dryclean_bill_items.php"
+    add_path = BILLS + "update_dryclean_bill.php"
+    sent_before = len(road.requests("update_dryclean_bill.php"))
+    to_main_menu(road)
+    open_dry_clean_bill(road)
+    pick_delivery_date(road)
+    road.fault(view, 1000000, 500)
+    road.keys("Return")  # Start Billing
+    road.wait_for("the bill's lines form", name="ClothTile")
+    road.lose_answer(add_path, "cut")
+    add_shirt_to_the_button(road)
+    not_sent = "Could not reach the server. Nothing was sent."
+    for press in range(3):
+        road.keys("Return")
+        road.wait("the notice that nothing was sent", lambda: road.seen(text=not_sent))
+        expect(road.focus() == "AddClothesButton", "the focus left Add Clothes: %r" % road.focus())
+        expect(len(road.requests("update_dryclean_bill.php")) == sent_before,
+               "a line was sent while the bill's lines could not be read")
+        expect(tile_value(road, "ClothTile") == "Shirt", "the typed line was lost")
+        time.sleep(4)
+    road.unfault(view)
+    for press in range(4):
+        if tile_value(road, "ClothTile") == "Shirt":
+            road.keys("Return")
+        time.sleep(4)
+    road.wait("the line form cleared", lambda: tile_value(road, "ClothTile") == "Select Cloth")
+    sent = road.requests("update_dryclean_bill.php")
+    expect(len(sent) == sent_before + 1, "the line was sent %d times" % (len(sent) - sent_before))
+    road.click("View Bill", name="ViewBillButton")
+    road.wait("the summary's one line", lambda: summary_cloths(road) == ["Shirt"])
+
+
+def add_shirt_to_the_button(road):
+    """By keyboard: Shirt picked, its rate and work type, quantity 2, the focus on Add Clothes."""
+    for _ in range(25):
+        was = road.focus()
+        if was == "ClothTile":
+            break
+        road.keys("Tab")
+        road.wait("the focus to leave %r" % was, lambda: road.focus() != was)
+    road.wait_focus("ClothTile")
+    road.keys("Return")
+    road.wait_focus("Search Cloth")
+    road.type("shir")
+    road.wait("the search to leave Shirt alone",
+              lambda: [w["text"] for w in road.probe().find_all(name="ClothName")] == ["Shirt"])
+    road.keys("Return")
+    road.wait("Shirt on the cloth tile", lambda: tile_value(road, "ClothTile") == "Shirt")
+    choose_work_type(road, "60.00")
+    type_quantity(road, "2")
+    road.keys("Return")  # on to the rate
+    road.wait_focus("Rate *")
+    road.keys("Return")  # on to Add Clothes
+    road.wait_focus("AddClothesButton")
 
 
 def open_print_option(road, option):

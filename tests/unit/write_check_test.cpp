@@ -199,6 +199,8 @@ TEST_F(UnsettledWriteTest, APressOnANewScreenWaitsForTheWriteBeforeIt) {
         ASSERT_TRUE(o1.found.has_value());
         EXPECT_EQ(*o1.found, c.lands ? WriteFound::Saved : WriteFound::NotSaved);
         EXPECT_TRUE(said2.contains(WriteCheck::kStillCheckingText));
+        // A press not sent because an earlier write was found says so.
+        EXPECT_EQ(said2.contains(WriteCheck::kEarlierKeptText), c.earlier);
         EXPECT_EQ(t.sent, c.sent);
         if (c.second) {
             ASSERT_TRUE(o.found.has_value());
@@ -321,21 +323,146 @@ TEST_F(UnsettledWriteTest, APressAfterItsTimeSettlesTheEarlierWriteFirst) {
     }
 }
 
-// A write no read shows is never held: nothing could settle it, so it says at
-// once that it could not find out, and a later write to the same thing goes out.
-TEST_F(UnsettledWriteTest, AWriteWithoutACheckIsNotHeldBack) {
+// A write that only a read can tell apart, whose view could not be read
+// (no probe), is never sent: a lost answer could not be settled.
+TEST_F(UnsettledWriteTest, AWriteWithNoReadToCompareWithIsNotSent) {
     Target t;
-    t.answers = {timedOut()};
     WriteGate::Write w = write(t, "a");
     w.probe = nullptr;
     QObject owner;
     QStringList said;
     const auto o = testsupport::run(WriteGate::send(QPointer<QObject>(&owner), to(said), w));
+    EXPECT_EQ(t.sent, 0);
+    EXPECT_FALSE(o.sent);
+    EXPECT_TRUE(o.blind);
     ASSERT_TRUE(o.found.has_value());
     EXPECT_EQ(*o.found, WriteFound::Unknown);
+    EXPECT_EQ(said, QStringList{WriteCheck::kNotSentText});
     EXPECT_FALSE(WriteGate::pending(QStringLiteral("bill/BR01/7")));
-    EXPECT_TRUE(said.contains(WriteCheck::kStillUnknownText));
-    EXPECT_EQ(t.reads, 0);
+}
+
+// A write no read shows (a password, a picture): a lost answer says at once
+// that it could not find out, and the write holds its target until its time
+// is past. The same values pressed again meanwhile are not sent; other values
+// wait for that time and are sent then, so the older write never lands over
+// the newer; after it, the same values go out again.
+TEST_F(UnsettledWriteTest, AnUnseenWriteHoldsItsTargetUntilItsTimeIsPast) {
+    struct Case {
+        const char* name;
+        QString secondKey;
+        bool waitPast;  // the second press comes after the first write's time
+        int sent;
+        std::optional<WriteFound> second;  // none: sent
+        QString firstSaid;                 // what the second press says first
+    } const cases[] = {
+        {"same values meanwhile", "a", false, 1, WriteFound::Unknown, WriteCheck::kStillUnknownText},
+        {"other values meanwhile", "b", false, 2, std::nullopt, WriteCheck::kWaitingText},
+        {"same values after its time", "a", true, 2, std::nullopt, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteCheck::setUnsettledWindowForTesting(300ms);
+        Target t;
+        t.answers = {timedOut()};
+        WriteGate::Write w = write(t, "a");
+        w.probe = nullptr;
+        w.unseen = true;
+        QObject owner;
+        QStringList said;
+        const auto first = testsupport::run(WriteGate::send(QPointer<QObject>(&owner), to(said), w));
+        ASSERT_TRUE(first.found.has_value());
+        EXPECT_EQ(*first.found, WriteFound::Unknown);
+        EXPECT_TRUE(said.contains(WriteCheck::kStillUnknownText));
+        EXPECT_TRUE(WriteGate::pending(QStringLiteral("bill/BR01/7")));
+        if (c.waitPast)
+            ASSERT_TRUE(testsupport::waitUntil([] { return !WriteGate::pending(QStringLiteral("bill/BR01/7")); }));
+        said.clear();
+        const auto sentAt = std::chrono::steady_clock::now();
+        WriteGate::Write w2 = write(t, c.secondKey);
+        w2.probe = nullptr;
+        w2.unseen = true;
+        const auto o = testsupport::run(WriteGate::send(QPointer<QObject>(&owner), to(said), w2));
+        EXPECT_EQ(t.sent, c.sent);
+        if (c.second) {
+            EXPECT_FALSE(o.sent);
+            ASSERT_TRUE(o.found.has_value());
+            EXPECT_EQ(*o.found, *c.second);
+        } else {
+            EXPECT_TRUE(o.sent);
+            EXPECT_FALSE(o.found.has_value());
+            EXPECT_TRUE(o.result.answered());
+        }
+        if (!c.firstSaid.isEmpty()) {
+            ASSERT_FALSE(said.isEmpty());
+            EXPECT_EQ(said.first(), c.firstSaid);
+        }
+        // Other values went out only once the first could no longer land.
+        if (c.secondKey != QLatin1String("a")) EXPECT_GE(std::chrono::steady_clock::now() - sentAt, 100ms);
+        WriteGate::clearForTesting();
+    }
+}
+
+// A request that must not be overtaken by a lost unseen write (a login after a
+// lost logout) waits, saying so, until that write can no longer land.
+TEST_F(UnsettledWriteTest, ALoginWaitsForALostLogoutToPassItsTime) {
+    WriteCheck::setUnsettledWindowForTesting(200ms);
+    Target t;
+    t.answers = {timedOut()};
+    WriteGate::Write logout = write(t, "logout");
+    logout.target = WriteGate::targetOf(QStringLiteral("session"), {});
+    logout.probe = nullptr;
+    logout.unseen = true;
+    QObject owner;
+    QStringList said;
+    const auto sentAt = std::chrono::steady_clock::now();
+    testsupport::run(WriteGate::send(QPointer<QObject>(&owner), to(said), logout));
+    said.clear();
+    EXPECT_TRUE(testsupport::run(
+        WriteGate::after(QPointer<QObject>(&owner), to(said), WriteGate::targetOf(QStringLiteral("session"), {}))));
+    EXPECT_GE(std::chrono::steady_clock::now() - sentAt, 200ms);
+    EXPECT_EQ(said, QStringList{WriteCheck::kWaitingText});
+    // Nothing held: no wait, nothing said.
+    said.clear();
+    EXPECT_TRUE(testsupport::run(
+        WriteGate::after(QPointer<QObject>(&owner), to(said), WriteGate::targetOf(QStringLiteral("session"), {}))));
+    EXPECT_TRUE(said.isEmpty());
+}
+
+// Past twice the limit, "not saved" needs absent reads made after that
+// moment and spread over a further span: absent reads before it do not
+// count, and a write the server finishes just past the window is found.
+TEST_F(UnsettledWriteTest, NotSavedOnlyByReadsSpreadPastItsTime) {
+    struct Case {
+        const char* name;
+        std::optional<double> landsAt;  // in windows after the send; none: never
+        WriteFound found;
+    } const cases[] = {
+        {"lands just past the window", 1.1, WriteFound::Saved},
+        {"lands near the span's end", 1.2, WriteFound::Saved},
+        {"never lands", std::nullopt, WriteFound::NotSaved},
+    };
+    constexpr auto window = 400ms;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteCheck::setUnsettledWindowForTesting(window);
+        Target t;
+        t.answers = {timedOut()};
+        const auto start = std::chrono::steady_clock::now();
+        t.onRead = [&] {
+            const auto since = std::chrono::steady_clock::now() - start;
+            t.stored = c.landsAt && since >= std::chrono::duration<double, std::milli>(window.count() * *c.landsAt);
+        };
+        QObject owner;
+        QStringList said;
+        const auto o = testsupport::run(WriteGate::send(QPointer<QObject>(&owner), to(said), write(t, "a")));
+        ASSERT_TRUE(o.found.has_value());
+        EXPECT_EQ(*o.found, c.found);
+        EXPECT_EQ(t.sent, 1);
+        // "Not saved" came no sooner than the window and its span (a quarter window).
+        if (c.found == WriteFound::NotSaved) EXPECT_GE(std::chrono::steady_clock::now() - start, window * 5 / 4);
+        EXPECT_EQ(said.contains(WriteCheck::kNotSavedText), c.found == WriteFound::NotSaved);
+        WriteGate::clearForTesting();
+    }
 }
 
 TEST(WriteGateKey, LeavesOutTheFieldsThatDifferBetweenSends) {
