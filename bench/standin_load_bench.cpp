@@ -3,7 +3,10 @@
 // 10 MB attachment. Reports each request's time from send to answer (p50, p90, p99 and the
 // slowest, of all requests and of the plain ones), the bills stored, the server's peak memory
 // (sampled and the kernel's high-water mark) and checks that the bill numbers handed out are
-// unique and gapless.
+// unique and gapless. Beside the times: the connections the kernel's listen queues turned away
+// meanwhile (TcpExt ListenOverflows and ListenDrops of /proc/net/netstat: every listening socket
+// of the machine's network namespace counts, so run it without other servers under load), and the
+// requests that got no answer, by their error ("Read"/"Write" for a connection reset).
 //   standin_load_bench [seconds, default 60] [clients, default 50] [options]
 // Options:
 //   --keep-alive   each client keeps its connection open between requests, as the program does
@@ -113,6 +116,20 @@ double cpuSeconds(pid_t pid) {
     return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// A TcpExt counter of /proc/net/netstat ("ListenOverflows"); -1 when it cannot be read.
+long tcpExtCounter(const std::string &name) {
+    std::ifstream in("/proc/net/netstat");
+    std::string names, values;
+    while (std::getline(in, names) && std::getline(in, values)) {
+        if (names.rfind("TcpExt:", 0) != 0) continue;
+        std::istringstream n(names), v(values);
+        std::string key, value;
+        while (n >> key && v >> value)
+            if (key == name) return std::strtol(value.c_str(), nullptr, 10);
+    }
+    return -1;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -174,6 +191,7 @@ int main(int argc, char **argv) {
                  "Content-Type: application/octet-stream\r\n\r\n" +
                  std::string(10u << 20, 'z') + "\r\n--LoAd--\r\n";
 
+    const long overflowsBefore = tcpExtCounter("ListenOverflows"), dropsBefore = tcpExtCounter("ListenDrops");
     std::atomic<bool> stop{false};
     std::atomic<long> requests{0}, bigRequests{0}, failures{0};
     std::mutex numbersMutex;
@@ -231,6 +249,8 @@ int main(int argc, char **argv) {
     }
     for (auto &t : threads)
         t.join();
+    const long overflows = tcpExtCounter("ListenOverflows") - overflowsBefore;
+    const long drops = tcpExtCounter("ListenDrops") - dropsBefore;
     const long highWater = memoryMiB(server, "VmHWM:");
     const long endMiB = memoryMiB(server, "VmRSS:");
     const double serverCpu = cpuSeconds(server);
@@ -264,6 +284,11 @@ int main(int argc, char **argv) {
                 requests.load(), bigRequests.load(), failures.load(), numbers.size(), count);
     for (const auto& [why, n] : failed) std::printf("no bill: %s x %ld\n", why.c_str(), n);
     std::printf("answer times, all: %s\n", percentiles(allMs).c_str());
+    long unanswered = 0;  // connection refused, reset or timed out: no HTTP answer at all
+    for (const auto &[why, n] : failed)
+        if (why.rfind("HTTP ", 0) != 0) unanswered += n;
+    std::printf("listen queue: %ld overflows, %ld connections dropped; requests without an answer: %ld\n", overflows,
+                drops, unanswered);
     if (bigEvery > 0) std::printf("answer times, without 10 MB: %s\n", percentiles(plainMs).c_str());
     std::printf("server memory: %ld MiB at start, peak %ld MiB sampled, %ld MiB high-water mark, %ld MiB at end\n",
                 startMiB, peakSampled, highWater, endMiB);

@@ -169,6 +169,15 @@ void Db::bindNull(sqlite3_stmt *s, int index) {
         fail(sqlite3_db_handle(s), "bind failed");
 }
 
+bool Db::idle() const {
+    if (!sqlite3_get_autocommit(db_))
+        return false;
+    for (const auto &[sql, p] : cache_)
+        if (p.busy)
+            return false;
+    return true;
+}
+
 std::int64_t Db::lastInsertId() const { return sqlite3_last_insert_rowid(db_); }
 
 int Db::changes() const { return sqlite3_changes(db_); }
