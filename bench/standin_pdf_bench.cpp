@@ -2,7 +2,8 @@
 // lets them through), from the stand-in program, beside the same bill with a short line (the
 // anchor); and a delivery-days read sent while that PDF is being made. Per length: the PDF's
 // median time, the read's median and slowest, and how the PDF's time grows from one length to
-// the next (linear fitting: about as the length; the old fitting: as its square).
+// the next (the whole request: fitting in one pass grows at most as the length, plus the fixed
+// cost; fitting by measuring the whole text again for each character dropped grew as its square).
 //   standin_pdf_bench [runs, default 5] [lengths..., default 10000 100000]
 // BENCH_STANDIN=path runs another build's standin-server (to time two builds in turns).
 #include <sys/types.h>
@@ -80,8 +81,8 @@ struct Times {
     std::vector<double> pdf, read;
 };
 
-// The PDF asked on one connection; 20 ms later (it is being made by then at the lengths that
-// matter) the read on another.
+// The PDF asked on one connection; 2 ms later (it is being made by then wherever it takes
+// longer than a moment) the read on another.
 Times measure(int port, const std::string &bill, int runs) {
     Times t;
     for (int n = 0; n < runs; ++n) {
@@ -97,7 +98,7 @@ Times measure(int port, const std::string &bill, int runs) {
             if (!r || r->get_header_value("Content-Type") != "application/pdf") std::fprintf(stderr, "no PDF\n");
         });
         while (!sent) std::this_thread::yield();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
         httplib::Client reader("127.0.0.1", port);
         reader.set_read_timeout(std::chrono::minutes(10));
         const auto start = std::chrono::steady_clock::now();
@@ -157,8 +158,7 @@ int main(int argc, char **argv) {
         std::printf("ROW %zu characters: PDF %.1f ms (%.1f over the anchor), read meanwhile %.1f ms (slowest %.1f)",
                     length, pdf, pdf - median(anchor.pdf), median(t.read), *std::max_element(t.read.begin(), t.read.end()));
         if (previousLength > 0)
-            std::printf("; x%.1f the length: PDF x%.1f over the anchor", double(length) / double(previousLength),
-                        (pdf - median(anchor.pdf)) / std::max(0.01, previous - median(anchor.pdf)));
+            std::printf("; x%.1f the length: PDF x%.1f", double(length) / double(previousLength), pdf / previous);
         std::printf("\n");
         previous = pdf;
         previousLength = length;
