@@ -39,6 +39,8 @@
 #include <httplib.h>
 #include <sqlite3.h>
 
+#include "standin_program.h"
+
 namespace {
 
 constexpr const char *kCreatePath = "/applications/varorivova/billing/dryclean/create_bill.php";
@@ -156,29 +158,11 @@ int main(int argc, char **argv) {
         return 2;
     const std::string db = std::string(dir) + "/load.db";
 
-    // The real program, as the demo runs it: no test controls.
-    int out[2];
-    if (pipe(out) != 0)
+    const StandinProgram started = startStandinProgram(db);
+    const pid_t server = started.pid;
+    const int port = started.port;
+    if (port <= 0)
         return 2;
-    const pid_t server = fork();
-    if (server == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        close(out[0]);
-        const char* other = std::getenv("BENCH_STANDIN");
-        const char* program = other && *other ? other : STANDIN_SERVER;
-        execl(program, program, "--port", "0", "--db", db.c_str(), "--seed", "demo", nullptr);
-        _exit(127);
-    }
-    close(out[1]);
-    std::string first;
-    char c;
-    while (read(out[0], &c, 1) == 1 && c != '\n')
-        first += c;
-    const int port = std::atoi(first.substr(first.rfind(':') + 1).c_str());
-    if (first.rfind("listening on", 0) != 0 || port <= 0) {
-        std::fprintf(stderr, "server did not start: %s\n", first.c_str());
-        return 2;
-    }
     const long startMiB = memoryMiB(server, "VmRSS:");
 
     std::string form;

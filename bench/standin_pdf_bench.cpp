@@ -22,6 +22,8 @@
 
 #include <httplib.h>
 
+#include "standin_program.h"
+
 namespace {
 
 const std::string kAddLine = "/applications/varorivova/billing/other/update_other_bill.php";
@@ -123,22 +125,9 @@ int main(int argc, char **argv) {
     char dir[] = "/tmp/standin-pdf-XXXXXX";
     if (!mkdtemp(dir)) return 2;
     const std::string db = std::string(dir) + "/pdf.db";
-    int out[2];
-    if (pipe(out) != 0) return 2;
-    const pid_t server = fork();
-    if (server == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        close(out[0]);
-        const char *other = std::getenv("BENCH_STANDIN");
-        const char *program = other && *other ? other : STANDIN_SERVER;
-        execl(program, program, "--port", "0", "--db", db.c_str(), "--seed", "demo", nullptr);
-        _exit(127);
-    }
-    close(out[1]);
-    std::string first;
-    char c;
-    while (read(out[0], &c, 1) == 1 && c != '\n') first += c;
-    const int port = std::atoi(first.substr(first.rfind(':') + 1).c_str());
+    const StandinProgram started = startStandinProgram(db);
+    const pid_t server = started.pid;
+    const int port = started.port;
     if (port <= 0) return 2;
 
     httplib::Client client("127.0.0.1", port);
