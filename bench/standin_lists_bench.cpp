@@ -3,7 +3,10 @@
 // httplib server on the same database that reads the same rows with one plain SQLite query and
 // writes them by hand. Then the stand-in program's memory after refused 10 MB bodies.
 // Prints, per row, the project's and the anchor's median and the median and min-max of the
-// pair ratios.
+// pair ratios; then where the client list's time goes: the query alone (the stand-in's own SQL,
+// every value read), the JSON writing (query and hand-written JSON, less the query), the HTTP
+// exchange of an answer that size from a bare server, and whether the answer is compressed for a
+// client that offers gzip (as Qt does). Run it with 100000 rows for a shop of that size.
 //   standin_lists_bench [pairs, default 15] [rows, default 10000]
 #include <signal.h>
 #include <spawn.h>
@@ -161,6 +164,28 @@ void runRow(const Row &row, int pairs, double goalMs) {
                 *std::max_element(ratio.begin(), ratio.end()), pairs);
 }
 
+// The stand-in's client-list query (server/routes/clients.cpp), every value of every row read.
+constexpr const char *kClientListSql =
+    "SELECT c.client_id, c.c_name, d.country_code, c.mobile, d.mobile2, d.email, d.gender, d.dob, "
+    "d.anniversary, d.houseno, d.aptname, d.buildno, d.nearby, d.street, d.landmark, d.area, d.pin, d.city, "
+    "d.state, d.country, d.gst_no "
+    "FROM clients c LEFT JOIN client_details d ON d.client_id = c.client_id "
+    "WHERE c.branch_code = 'BR01' ORDER BY c.client_id";
+
+double queryAloneMs(sqlite3 *h) {
+    const double t0 = nowMs();
+    sqlite3_stmt *s = nullptr;
+    sqlite3_prepare_v2(h, kClientListSql, -1, &s, nullptr);
+    size_t bytes = 0;
+    while (sqlite3_step(s) == SQLITE_ROW)
+        for (int k = 0; k < sqlite3_column_count(s); ++k) {
+            sqlite3_column_text(s, k);
+            bytes += static_cast<size_t>(sqlite3_column_bytes(s, k));
+        }
+    sqlite3_finalize(s);
+    return bytes > 0 ? nowMs() - t0 : -1;
+}
+
 double timedPost(httplib::Client &client, const char *path, const std::string &body) {
     const double t0 = nowMs();
     auto r = client.Post(path, body, "application/x-www-form-urlencoded");
@@ -270,6 +295,34 @@ int main(int argc, char **argv) {
                                    "branch_code=BR01"); },
             [&] { return timedPost(anchor, "/clients", ""); }},
            pairs, 500);
+    {
+        // Where the client list's time goes, each part's median over the pairs' count of runs.
+        std::vector<double> whole, query, queryJson, exchange;
+        auto answer = project.Post("/applications/revudavedaraz/manage_clients/view_clients.php", "branch_code=BR01",
+                                   "application/x-www-form-urlencoded");
+        const size_t size = answer ? answer->body.size() : 0;
+        const std::string sameSize(size, 'x');
+        bare.Post("/same_size", [&sameSize](const httplib::Request &, httplib::Response &res) {
+            res.set_content(sameSize, "application/json");
+        });
+        httplib::Headers offersGzip = {{"Accept-Encoding", "gzip, deflate"}};
+        const auto offered = project.Post("/applications/revudavedaraz/manage_clients/view_clients.php", offersGzip,
+                                          "branch_code=BR01", "application/x-www-form-urlencoded");
+        const std::string encoding = offered ? offered->get_header_value("Content-Encoding") : "(no answer)";
+        for (int n = 0; n < pairs; ++n) {
+            whole.push_back(timedPost(project, "/applications/revudavedaraz/manage_clients/view_clients.php",
+                                      "branch_code=BR01"));
+            query.push_back(queryAloneMs(h));
+            const double t0 = nowMs();
+            const std::string text = bareRows(h, kClientListSql);
+            queryJson.push_back(text.size() > 2 ? nowMs() - t0 : -1);
+            exchange.push_back(timedPost(anchor, "/same_size", ""));
+        }
+        std::printf("ROW client list, where it goes (%zu bytes): stand-in %.1f ms; query alone %.1f ms, JSON writing "
+                    "%.1f ms (with the query %.1f ms), HTTP exchange of that size %.1f ms; compression: %s\n",
+                    size, median(whole), median(query), median(queryJson) - median(query), median(queryJson),
+                    median(exchange), encoding.empty() ? "none (the stand-in drops Accept-Encoding)" : encoding.c_str());
+    }
     bare.stop();
     bareThread.join();
     sqlite3_close(h);

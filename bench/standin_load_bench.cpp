@@ -3,7 +3,10 @@
 // 10 MB attachment. Reports each request's time from send to answer (p50, p90, p99 and the
 // slowest, of all requests and of the plain ones), the bills stored, the server's peak memory
 // (sampled and the kernel's high-water mark) and checks that the bill numbers handed out are
-// unique and gapless.
+// unique and gapless. Beside the times: the connections the kernel's listen queues turned away
+// meanwhile (TcpExt ListenOverflows and ListenDrops of /proc/net/netstat: every listening socket
+// of the machine's network namespace counts, so run it without other servers under load), and the
+// requests that got no answer, by their error ("Read"/"Write" for a connection reset).
 //   standin_load_bench [seconds, default 60] [clients, default 50] [options]
 // Options:
 //   --keep-alive   each client keeps its connection open between requests, as the program does
@@ -35,6 +38,8 @@
 
 #include <httplib.h>
 #include <sqlite3.h>
+
+#include "standin_program.h"
 
 namespace {
 
@@ -113,6 +118,20 @@ double cpuSeconds(pid_t pid) {
     return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// A TcpExt counter of /proc/net/netstat ("ListenOverflows"); -1 when it cannot be read.
+long tcpExtCounter(const std::string &name) {
+    std::ifstream in("/proc/net/netstat");
+    std::string names, values;
+    while (std::getline(in, names) && std::getline(in, values)) {
+        if (names.rfind("TcpExt:", 0) != 0) continue;
+        std::istringstream n(names), v(values);
+        std::string key, value;
+        while (n >> key && v >> value)
+            if (key == name) return std::strtol(value.c_str(), nullptr, 10);
+    }
+    return -1;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -139,29 +158,11 @@ int main(int argc, char **argv) {
         return 2;
     const std::string db = std::string(dir) + "/load.db";
 
-    // The real program, as the demo runs it: no test controls.
-    int out[2];
-    if (pipe(out) != 0)
+    const StandinProgram started = startStandinProgram(db);
+    const pid_t server = started.pid;
+    const int port = started.port;
+    if (port <= 0)
         return 2;
-    const pid_t server = fork();
-    if (server == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        close(out[0]);
-        const char* other = std::getenv("BENCH_STANDIN");
-        const char* program = other && *other ? other : STANDIN_SERVER;
-        execl(program, program, "--port", "0", "--db", db.c_str(), "--seed", "demo", nullptr);
-        _exit(127);
-    }
-    close(out[1]);
-    std::string first;
-    char c;
-    while (read(out[0], &c, 1) == 1 && c != '\n')
-        first += c;
-    const int port = std::atoi(first.substr(first.rfind(':') + 1).c_str());
-    if (first.rfind("listening on", 0) != 0 || port <= 0) {
-        std::fprintf(stderr, "server did not start: %s\n", first.c_str());
-        return 2;
-    }
     const long startMiB = memoryMiB(server, "VmRSS:");
 
     std::string form;
@@ -174,6 +175,7 @@ int main(int argc, char **argv) {
                  "Content-Type: application/octet-stream\r\n\r\n" +
                  std::string(10u << 20, 'z') + "\r\n--LoAd--\r\n";
 
+    const long overflowsBefore = tcpExtCounter("ListenOverflows"), dropsBefore = tcpExtCounter("ListenDrops");
     std::atomic<bool> stop{false};
     std::atomic<long> requests{0}, bigRequests{0}, failures{0};
     std::mutex numbersMutex;
@@ -231,6 +233,8 @@ int main(int argc, char **argv) {
     }
     for (auto &t : threads)
         t.join();
+    const long overflows = tcpExtCounter("ListenOverflows") - overflowsBefore;
+    const long drops = tcpExtCounter("ListenDrops") - dropsBefore;
     const long highWater = memoryMiB(server, "VmHWM:");
     const long endMiB = memoryMiB(server, "VmRSS:");
     const double serverCpu = cpuSeconds(server);
@@ -264,6 +268,11 @@ int main(int argc, char **argv) {
                 requests.load(), bigRequests.load(), failures.load(), numbers.size(), count);
     for (const auto& [why, n] : failed) std::printf("no bill: %s x %ld\n", why.c_str(), n);
     std::printf("answer times, all: %s\n", percentiles(allMs).c_str());
+    long unanswered = 0;  // connection refused, reset or timed out: no HTTP answer at all
+    for (const auto &[why, n] : failed)
+        if (why.rfind("HTTP ", 0) != 0) unanswered += n;
+    std::printf("listen queue: %ld overflows, %ld connections dropped; requests without an answer: %ld\n", overflows,
+                drops, unanswered);
     if (bigEvery > 0) std::printf("answer times, without 10 MB: %s\n", percentiles(plainMs).c_str());
     std::printf("server memory: %ld MiB at start, peak %ld MiB sampled, %ld MiB high-water mark, %ld MiB at end\n",
                 startMiB, peakSampled, highWater, endMiB);

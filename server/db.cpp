@@ -95,8 +95,10 @@ bool Query::isNull(int column) const { return sqlite3_column_type(statement_, co
 
 Db::Db(const std::string &path) {
     const std::string name = path.empty() ? std::string(":memory:") : path;
+    // No mutex of SQLite's own: the server runs one request at a time on the connection (under its
+    // own lock), and SQLite's took a lock for every value read (a sixth of a 100,000-row list's time).
     const int rc = sqlite3_open_v2(name.c_str(), &db_,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close(db_);
@@ -115,8 +117,10 @@ Db::Db(const std::string &path) {
     execScript("PRAGMA foreign_keys = ON;");
     if (!path.empty())
         // WAL with synchronous NORMAL: a commit is safe from a crash of the server and is not
-        // written through to the disk each time (which on a busy disk takes seconds).
-        execScript("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;");
+        // written through to the disk each time (which on a busy disk takes seconds). Pages read
+        // from a mapping of the file rather than copied in by pread (a list of 100,000 bills read
+        // its table through the system call each time).
+        execScript("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA mmap_size = 268435456;");
 }
 
 Db::~Db() {
@@ -167,6 +171,15 @@ void Db::bindReal(sqlite3_stmt *s, int index, double value) {
 void Db::bindNull(sqlite3_stmt *s, int index) {
     if (sqlite3_bind_null(s, index) != SQLITE_OK)
         fail(sqlite3_db_handle(s), "bind failed");
+}
+
+bool Db::idle() const {
+    if (!sqlite3_get_autocommit(db_))
+        return false;
+    for (const auto &[sql, p] : cache_)
+        if (p.busy)
+            return false;
+    return true;
 }
 
 std::int64_t Db::lastInsertId() const { return sqlite3_last_insert_rowid(db_); }

@@ -78,6 +78,9 @@ public:
         return changes();
     }
 
+    // No statement is being read or run and no transaction is open: the database may be let go.
+    bool idle() const;
+
     std::int64_t lastInsertId() const;
     int changes() const;
 

@@ -325,6 +325,11 @@ HttpServer::HttpServer() {
 
 HttpServer::~HttpServer() = default;
 
+bool HttpServer::setBacklog(int connections) {
+    const socket_t sock = svr_sock_;
+    return sock != INVALID_SOCKET && ::listen(sock, connections) == 0;
+}
+
 bool HttpServer::process_and_close_socket(socket_t sock) {
     serve(std::make_shared<Connection>(sock, toMs(read_timeout_sec_, read_timeout_usec_),
                                        toMs(write_timeout_sec_, write_timeout_usec_),

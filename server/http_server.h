@@ -22,6 +22,13 @@ public:
     HttpServer();
     ~HttpServer() override;
 
+    // After bind_to_port / bind_to_any_port: room for this many connections waiting to be
+    // accepted (the kernel caps it at net.core.somaxconn). httplib listens with a queue of 5, and
+    // fixed so when the library was built: a burst of new connections overflowed it and waited
+    // for the client's SYN to be sent again (1 s, then 3 s) or was reset. Linux takes a second
+    // listen() on a listening socket as a new length for its queue. False when it failed.
+    bool setBacklog(int connections);
+
 private:
     class Connection;
     class Workers;

@@ -1,8 +1,23 @@
 #include "json.h"
 
+#include <array>
+
 #include <nlohmann/json.hpp>
 
 namespace standin {
+
+namespace {
+
+// 1 for a byte a JSON string cannot hold as it is (controls, '"', '\\') or that may start a
+// character to check (every byte of multibyte UTF-8).
+constexpr auto kSpecial = [] {
+    std::array<unsigned char, 256> table{};
+    for (int ch = 0; ch < 256; ++ch)
+        table[ch] = ch < 0x20 || ch == '"' || ch == '\\' || ch >= 0x80;
+    return table;
+}();
+
+}  // namespace
 
 JsonValue::JsonValue() : value_(std::make_unique<nlohmann::ordered_json>()) {}
 JsonValue::JsonValue(std::string_view text) : value_(std::make_unique<nlohmann::ordered_json>(std::string(text))) {}
@@ -92,13 +107,12 @@ std::string JsonRows::finish(std::string_view tail) && {
 }
 
 void JsonRows::appendString(std::string &out, std::string_view text) {
-    // Plain text (the common case) goes in whole.
-    bool plain = true;
+    // Plain text (the common case) goes in whole. Every byte is looked at without a branch (the
+    // texts are short: the branches cost more than the bytes).
+    unsigned char special = 0;
     for (unsigned char ch : text)
-        if (ch < 0x20 || ch == '"' || ch == '\\' || ch >= 0x80) {
-            plain = false;
-            break;
-        }
+        special |= kSpecial[ch];
+    const bool plain = special == 0;
     out += '"';
     if (plain) {
         out += text;

@@ -20,47 +20,55 @@ constexpr short kHelveticaBold[95] = {
     278, 333, 584, 556, 333, 556, 611, 556, 611, 556, 333, 611, 611, 278, 278, 556, 278, 889, 611, 611,
     611, 611, 389, 556, 333, 611, 556, 778, 556, 556, 500, 389, 280, 389, 584};
 
-// UTF-8 to single WinAnsi bytes (Latin-1 range kept; the rupee sign as "Rs."; others "?").
-// A malformed sequence counts as one "?".
+// One character of UTF-8 text from byte `i` as WinAnsi bytes (Latin-1 range kept; the rupee sign
+// as "Rs."; others "?"), appended to `out`; answers the bytes it read. A malformed sequence reads
+// one byte, as one "?".
+size_t appendWinAnsi(std::string_view utf8, size_t i, std::string &out) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    const size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (length == 0 || i + length > utf8.size()) {
+        out += '?';
+        return 1;
+    }
+    unsigned code = length == 1 ? c : c & (0x7f >> length);
+    for (size_t k = 1; k < length; ++k) {
+        const unsigned char next = static_cast<unsigned char>(utf8[i + k]);
+        if ((next & 0xc0) != 0x80) {
+            out += '?';
+            return 1;
+        }
+        code = (code << 6) | (next & 0x3f);
+    }
+    if (code == 0x20b9)
+        out += "Rs.";
+    else if (code == '\t' || code == '\n' || code == '\r')
+        out += ' ';
+    else if ((code >= 0x20 && code < 0x7f) || (code >= 0xa0 && code <= 0xff))
+        out += static_cast<char>(code);
+    else
+        out += '?';
+    return length;
+}
+
 std::string toWinAnsi(std::string_view utf8) {
     std::string out;
-    size_t i = 0;
-    while (i < utf8.size()) {
-        const unsigned char c = static_cast<unsigned char>(utf8[i]);
-        int length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        if (length == 0 || i + length > utf8.size()) {
-            out += '?';
-            ++i;
-            continue;
-        }
-        unsigned code = length == 1 ? c : c & (0x7f >> length);
-        bool valid = true;
-        for (int k = 1; k < length; ++k) {
-            const unsigned char next = static_cast<unsigned char>(utf8[i + k]);
-            valid = valid && (next & 0xc0) == 0x80;
-            code = (code << 6) | (next & 0x3f);
-        }
-        i += valid ? length : 1;
-        if (!valid)
-            out += '?';
-        else if (code == 0x20b9)
-            out += "Rs.";
-        else if (code == '\t' || code == '\n' || code == '\r')
-            out += ' ';
-        else if ((code >= 0x20 && code < 0x7f) || (code >= 0xa0 && code <= 0xff))
-            out += static_cast<char>(code);
-        else
-            out += '?';
-    }
+    out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();)
+        i += appendWinAnsi(utf8, i, out);
     return out;
 }
 
-double widthOf(std::string_view winAnsi, double size, PdfWriter::Font font) {
+// Width in 1/1000 em (whole units, so that sums compare exactly).
+long unitsOf(std::string_view winAnsi, PdfWriter::Font font) {
     const short *table = font == PdfWriter::Font::Bold ? kHelveticaBold : kHelvetica;
-    double units = 0;
+    long units = 0;
     for (unsigned char c : winAnsi)
         units += c >= 32 && c <= 126 ? table[c - 32] : 556;
-    return units * size / 1000.0;
+    return units;
+}
+
+double widthOf(std::string_view winAnsi, double size, PdfWriter::Font font) {
+    return static_cast<double>(unitsOf(winAnsi, font)) * size / 1000.0;
 }
 
 // A PDF literal string's inside: ( ) \ escaped, bytes above 0x7e as octal escapes.
@@ -115,20 +123,29 @@ double PdfWriter::textWidth(std::string_view utf8, double size, Font font) const
     return widthOf(toWinAnsi(utf8), size, font);
 }
 
+// The longest start of the text, cut before a character's first byte, whose width with "..."
+// fits: one pass over the text, each character measured once (every character has a width, so the
+// starts' widths only grow and the first that does not fit ends the search).
 std::string PdfWriter::fitted(std::string_view utf8, double size, Font font, double maxWidth) const {
     if (textWidth(utf8, size, font) <= maxWidth)
         return std::string(utf8);
-    std::string cut(utf8);
-    while (!cut.empty()) {
-        // One whole character off the end: its continuation bytes, then its first byte.
-        while (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xc0) == 0x80)
-            cut.pop_back();
-        if (!cut.empty())
-            cut.pop_back();
-        if (textWidth(cut + "...", size, font) <= maxWidth)
-            return cut + "...";
+    const auto fits = [&](long units) { return static_cast<double>(units) * size / 1000.0 <= maxWidth; };
+    const long dots = unitsOf("...", font);
+    long units = 0;
+    size_t cut = 0;
+    std::string piece;
+    for (size_t i = 0; i < utf8.size();) {
+        const bool first = (static_cast<unsigned char>(utf8[i]) & 0xc0) != 0x80;
+        if (first) {
+            if (!fits(units + dots))
+                break;
+            cut = i;
+        }
+        piece.clear();
+        i += appendWinAnsi(utf8, i, piece);
+        units += unitsOf(piece, font);
     }
-    return "...";
+    return std::string(utf8.substr(0, cut)) + "...";
 }
 
 std::string PdfWriter::finish(std::string_view title) {

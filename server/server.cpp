@@ -109,6 +109,7 @@ struct StandinServer::Impl {
     Router controls;
     FaultTable faults;
     FaultTable arrivalCloses;  // requests met by a closed connection before they are read
+    HoldTable holds;           // requests held where their route lets the database go
     RequestLog log;
     HttpServer http;
     std::thread thread;
@@ -144,9 +145,12 @@ struct StandinServer::Impl {
             } else {
                 form = parseFormBody(contentType, req.body);
             }
+            const std::function<void()> hold = [this, &req] { holds.waitIfArmed(req.path); };
             std::unique_lock lock(dbMutex);
             Context context{req.method, req.path, form, *db, filesDir, &lock};
             context.baseUrl = "http://" + std::string(kHost) + ":" + std::to_string(port);
+            if (options.testControls)
+                context.whileLetGo = &hold;
             return (*handler)(context);
         } catch (const FormError &e) {
             return refusal(e.what(), 400);
@@ -399,7 +403,7 @@ void StandinServer::start() {
     addWebSiteRoutes(d.routes);
     // Test controls only add the /__test/ routes; every other route is the same with or without them.
     if (d.options.testControls) {
-        addTestControlRoutes(d.controls, d.faults, d.arrivalCloses, d.log);
+        addTestControlRoutes(d.controls, d.faults, d.arrivalCloses, d.log, d.holds);
         addSupportTestControls(d.controls);
     }
 
@@ -411,6 +415,9 @@ void StandinServer::start() {
     }
     if (d.port <= 0)
         throw std::runtime_error("cannot listen on " + std::string(kHost) + ":" + std::to_string(d.options.port));
+    // A shop's programs open connections in bursts (50 counters at once under the load bench).
+    if (!d.http.setBacklog(SOMAXCONN))
+        throw std::runtime_error("cannot set the listen queue on " + std::string(kHost) + ":" + std::to_string(d.port));
 
     d.thread = std::thread([&d] { d.http.listen_after_bind(); });
     // stop() only works once the accept loop runs.
@@ -432,6 +439,7 @@ void StandinServer::stop() {
         d.stopping = true;
     }
     d.stopSignal.notify_all();
+    d.holds.stop();
     d.http.stop();
     d.thread.join();
 }

@@ -39,6 +39,47 @@ void FaultTable::clear(const std::string &path) {
     faults_.erase(path);
 }
 
+void HoldTable::arm(const std::string &path) {
+    std::lock_guard lock(mutex_);
+    ++armed_[path];
+}
+
+void HoldTable::waitIfArmed(const std::string &path) {
+    std::unique_lock lock(mutex_);
+    const auto it = armed_.find(path);
+    if (stopped_ || it == armed_.end())
+        return;
+    if (--it->second == 0)
+        armed_.erase(it);
+    ++held_;
+    const long round = round_;
+    released_.wait(lock, [&] { return stopped_ || round_ != round; });
+    --held_;
+}
+
+int HoldTable::held() const {
+    std::lock_guard lock(mutex_);
+    return held_;
+}
+
+void HoldTable::releaseAll() {
+    {
+        std::lock_guard lock(mutex_);
+        armed_.clear();
+        ++round_;
+    }
+    released_.notify_all();
+}
+
+void HoldTable::stop() {
+    {
+        std::lock_guard lock(mutex_);
+        stopped_ = true;
+        armed_.clear();
+    }
+    released_.notify_all();
+}
+
 size_t RequestLog::sizeOf(const LoggedRequest &r) {
     return r.method.size() + r.path.size() + r.contentType.size() + r.body.size();
 }
@@ -203,12 +244,26 @@ Reply addNotification(Context &c) {
 
 }  // namespace
 
-void addTestControlRoutes(Router &router, FaultTable &faults, FaultTable &arrivalCloses, RequestLog &log) {
+void addTestControlRoutes(Router &router, FaultTable &faults, FaultTable &arrivalCloses, RequestLog &log,
+                          HoldTable &holds) {
+    router.post("/__test/hold_let_go", [&holds](Context &c) {
+        const std::string &path = c.form.require("path");
+        if (path.empty() || path.front() != '/')
+            return refusal("Invalid path.", 400);
+        holds.arm(path);
+        return jsonReply({{"status", "success"}});
+    });
+    router.get("/__test/held", [&holds](Context &) { return jsonReply({{"status", "success"}, {"held", holds.held()}}); });
+    router.post("/__test/release", [&holds](Context &) {
+        holds.releaseAll();
+        return jsonReply({{"status", "success"}});
+    });
     router.post("/__test/fault", [&faults](Context &c) { return addFault(c, faults); });
     router.post("/__test/lose_answer", [&faults](Context &c) { return loseAnswer(c, faults); });
     router.post("/__test/close_kept_alive",
                 [&arrivalCloses](Context &c) { return closeKeptAlive(c, arrivalCloses); });
-    router.post("/__test/clear", [&faults, &arrivalCloses, &log](Context &) {
+    router.post("/__test/clear", [&faults, &arrivalCloses, &log, &holds](Context &) {
+        holds.releaseAll();
         faults.clear();
         arrivalCloses.clear();
         log.clear();

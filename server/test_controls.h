@@ -5,6 +5,7 @@
 #include <deque>
 #include <map>
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -53,6 +54,26 @@ private:
     std::map<std::string, std::deque<Fault>> faults_;
 };
 
+// Requests held where their route lets the database go (Context::withoutDb): the next request of
+// an armed path waits there, without the database, until released or the server stops. How a test
+// shows that other requests are answered while a slow route works.
+class HoldTable {
+public:
+    void arm(const std::string &path);
+    void waitIfArmed(const std::string &path);  // at the let-go point
+    int held() const;                            // requests waiting now
+    void releaseAll();                           // the armed paths are disarmed too
+    void stop();                                 // releases, and holds nothing from now on
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable released_;
+    std::map<std::string, int> armed_;  // path -> requests still to hold
+    int held_ = 0;
+    long round_ = 0;  // counts releases: a held request waits for the next one
+    bool stopped_ = false;
+};
+
 // The requests kept for tests (only with --test-controls), bounded in count and in bytes.
 class RequestLog {
 public:
@@ -70,9 +91,11 @@ private:
     size_t bytes_ = 0;
 };
 
+// POST /__test/hold_let_go, GET /__test/held, POST /__test/release (with `holds`),
 // POST /__test/fault, POST /__test/lose_answer, POST /__test/close_kept_alive, POST /__test/clear,
 // GET /__test/requests, POST /__test/set_min_version, POST /__test/notify. `arrivalCloses` holds the
 // paths whose next requests find their connection closed as they arrive (taken before the body is read).
-void addTestControlRoutes(Router &router, FaultTable &faults, FaultTable &arrivalCloses, RequestLog &log);
+void addTestControlRoutes(Router &router, FaultTable &faults, FaultTable &arrivalCloses, RequestLog &log,
+                          HoldTable &holds);
 
 }  // namespace standin

@@ -312,6 +312,13 @@ std::string renderBillPdf(const ShopRecord &shop, const BillRecord &bill, const 
     return pdf.finish("Bill " + bill.billNo);
 }
 
+Reply billPdfReply(Context &c, const ShopRecord &shop, const BillRecord &bill, const std::vector<BillLine> &lines) {
+    Reply reply;
+    reply.contentType = "application/pdf";
+    reply.body = c.withoutDb([&] { return renderBillPdf(shop, bill, lines); });
+    return reply;
+}
+
 std::int64_t GstSplit::stateShare(std::int64_t gstPaise) const {
     return sgstBp + cgstBp > 0 ? roundedDivision(static_cast<__int128>(gstPaise) * sgstBp, sgstBp + cgstBp)
                                : roundedDivision(gstPaise, 2);

@@ -14,6 +14,8 @@
 namespace standin {
 
 class Db;
+struct Context;
+struct Reply;
 
 enum class BillKindId { DryClean, Press, Washing, Other };
 
@@ -81,5 +83,8 @@ JsonValue lineJson(const BillLine &line);  // bill_item_no, cloth_name, work_typ
 
 // The bill as a one- or more-page A4 PDF: shop heading, bill number, dates, client, lines, totals.
 std::string renderBillPdf(const ShopRecord &shop, const BillRecord &bill, const std::vector<BillLine> &lines);
+// That PDF as a route's answer, drawn without holding the database: the other requests go on
+// while a bill of long lines is drawn.
+Reply billPdfReply(Context &c, const ShopRecord &shop, const BillRecord &bill, const std::vector<BillLine> &lines);
 
 }  // namespace standin

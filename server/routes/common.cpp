@@ -61,6 +61,18 @@ bool isDigits(std::string_view text, size_t length) {
     return true;
 }
 
+void Context::letGoOfDb() {
+    if (!dbLock)
+        return;
+    // A statement left open would be reset under this route by another request's use of it ("statement
+    // already in use"); an open transaction would take the other requests' writes in with its own.
+    if (!db.idle())
+        throw DbError(std::string("the database let go by ") + path + " with a statement or transaction open");
+    dbLock->unlock();
+    if (whileLetGo && *whileLetGo)
+        (*whileLetGo)();
+}
+
 std::optional<std::string> branchOfUser(Db &db, const std::string &userId) {
     auto q = db.query("SELECT branch_code FROM users WHERE user_id = ?", userId);
     if (!q.next())

@@ -245,9 +245,11 @@ Reply uploadPhoto(Context &c) {
 Reply resetPassword(Context &c) {
     const std::string userId = trimmed(c.form.require("userId"));
     const std::string &password = c.form.require("newPass");
-    auto q = c.db.query("SELECT status FROM users WHERE user_id = ?", userId);
-    if (!q.next() || q.text(0) != "active")
-        return refusal("User not found or inactive.");
+    {
+        auto q = c.db.query("SELECT status FROM users WHERE user_id = ?", userId);
+        if (!q.next() || q.text(0) != "active")
+            return refusal("User not found or inactive.");
+    }  // done before the database is let go for the hash
     if (trimmed(password).empty())
         return refusal("Password cannot be empty.");
     const std::string hash = c.withoutDb([&] { return hashPassword(password); });

@@ -33,19 +33,28 @@ struct Context {
     // The server's own address ("http://127.0.0.1:PORT"), for the full addresses of served pictures.
     std::string baseUrl;
 
-    // Runs slow work that needs no database (password hashing) without holding the database,
-    // so that other requests go on meanwhile; what was read before may change during it.
+    // Test controls only: run by withoutDb with the database let go, before the work (holds a
+    // request there on a test's word). Null otherwise.
+    const std::function<void()> *whileLetGo = nullptr;
+
+    // Runs slow work that needs no database (password hashing, drawing a PDF) without holding the
+    // database, so that other requests go on meanwhile; what was read before may change during it.
+    // Every statement must be done and no transaction open (DbError otherwise): another request
+    // may run the same statement meanwhile.
     template <typename F>
     auto withoutDb(F &&work) {
+        letGoOfDb();
         struct Relock {
             std::unique_lock<std::mutex> *lock;
             ~Relock() {
                 if (lock) lock->lock();
             }
         } relock{dbLock};
-        if (dbLock) dbLock->unlock();
         return work();
     }
+
+private:
+    void letGoOfDb();
 };
 
 using RouteHandler = std::function<Reply(Context &)>;

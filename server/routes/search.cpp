@@ -308,10 +308,7 @@ Reply searchBillPdf(Context &c, const BillKindSpec *fixedKind) {
     const auto bill = billByNumber(c, branch, kind, trimmed(c.form.require("billNo")), problem);
     if (!bill)
         return searchRefusal(problem);
-    Reply reply;
-    reply.contentType = "application/pdf";
-    reply.body = renderBillPdf(loadShop(c.db, branch).value_or(ShopRecord{}), *bill, billLines(c.db, bill->billId));
-    return reply;
+    return billPdfReply(c, loadShop(c.db, branch).value_or(ShopRecord{}), *bill, billLines(c.db, bill->billId));
 }
 
 }  // namespace

@@ -71,11 +71,7 @@ Reply billPdf(Context &c, const BillKindSpec &kind) {
     const auto bill = resolveBill(c.db, c.form.require("bill_id"), c.form.require("billNo"), branch, &kind, problem);
     if (!bill)
         return summaryRefusal(problem);
-    const auto shop = loadShop(c.db, branch);
-    Reply reply;
-    reply.contentType = "application/pdf";
-    reply.body = renderBillPdf(shop.value_or(ShopRecord{}), *bill, billLines(c.db, bill->billId));
-    return reply;
+    return billPdfReply(c, loadShop(c.db, branch).value_or(ShopRecord{}), *bill, billLines(c.db, bill->billId));
 }
 
 }  // namespace

@@ -185,11 +185,8 @@ Reply billPdf(Context &c) {
     const auto found = findBill(c, problem);
     if (!found)
         return trackingRefusal(problem);
-    const auto shop = loadShop(c.db, found->bill.branchCode);
-    Reply reply;
-    reply.contentType = "application/pdf";
-    reply.body = renderBillPdf(shop.value_or(ShopRecord{}), found->bill, billLines(c.db, found->bill.billId));
-    return reply;
+    return billPdfReply(c, loadShop(c.db, found->bill.branchCode).value_or(ShopRecord{}), found->bill,
+                        billLines(c.db, found->bill.billId));
 }
 
 }  // namespace

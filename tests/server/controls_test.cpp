@@ -88,9 +88,15 @@ TEST_F(ServerBadRequests, AnswerAJsonRefusal) {
         {"wrong method", "GET", kLoginPath, "", "", 405, nullptr},
         {"controls path that does not exist", "POST", "/__test/nothing", kFormType, "", 404, nullptr},
     };
-    for (const auto &c : cases) {
+    // Four at a time, each on its own connection: a refusal is the same whatever runs beside it.
+    std::vector<Request> requests;
+    for (const auto &c : cases)
+        requests.push_back({c.method, c.path, c.body, c.contentType});
+    const std::vector<Answer> answers = sendTogether(requests, 4);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case &c = cases[i];
+        const Answer &a = answers[i];
         SCOPED_TRACE(c.what);
-        const Answer a = std::string(c.method) == "GET" ? get(c.path) : postRaw(c.path, c.body, c.contentType);
         ASSERT_TRUE(a.answered);
         EXPECT_EQ(a.status, c.status);
         EXPECT_EQ(a.contentType, "application/json");

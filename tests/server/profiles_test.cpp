@@ -3,6 +3,7 @@
 // under the server's own names after their bytes are checked.
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "server_fixture.h"
 
@@ -161,6 +162,44 @@ TEST_F(ServerProfiles, PasswordIsStoredAsSentAndOnlyForAnActiveUser) {
     EXPECT_EQ(post(kAccessUpdate, access("1001", "1002", "Inactive", "000000")).text("status"), "success");
     EXPECT_EQ(post(kResetPassword, {{"userId", "1002"}, {"newPass", "abc"}}).text("message"),
               "User not found or inactive.");
+}
+
+// The hash is made without holding the database, so two resets of one user overlap there: each
+// answers success and one of the two passwords stands. First with the first reset held where it
+// lets the database go while the second runs whole, then as 20 pairs sent at the same moment.
+TEST_F(ServerProfiles, ResetsOfOneUserAtTheSameMomentAllSucceed) {
+    const auto reset = [](const std::string &password) {
+        return Request{"POST", kResetPassword, formEncode({{"userId", "1002"}, {"newPass", password}}), kFormType};
+    };
+    holdWhereTheDatabaseIsLetGo(kResetPassword);
+    std::vector<Answer> first;
+    std::thread held([&] { first = sendTogether({reset("held one")}, 1); });
+    ASSERT_TRUE(waitUntilHeld(1));
+    const Answer meanwhile = post(kResetPassword, {{"userId", "1002"}, {"newPass", "meanwhile"}});
+    EXPECT_EQ(heldCount(), 1) << "the first reset went on before it was released";
+    release();
+    held.join();
+    EXPECT_EQ(meanwhile.status, 200) << meanwhile.body;
+    EXPECT_EQ(meanwhile.text("status"), "success") << meanwhile.body;
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].status, 200) << first[0].body;
+    EXPECT_EQ(first[0].text("status"), "success") << first[0].body;
+    EXPECT_EQ(login("1002", "staff", "held one").text("status"), "success");
+
+    std::vector<Request> pairs;
+    for (int i = 0; i < 20; ++i) {
+        pairs.push_back(reset("pair " + std::to_string(i) + " a"));
+        pairs.push_back(reset("pair " + std::to_string(i) + " b"));
+    }
+    const std::vector<Answer> answers = sendTogether(pairs, 2);
+    for (size_t i = 0; i < answers.size(); ++i) {
+        SCOPED_TRACE("reset " + std::to_string(i));
+        EXPECT_EQ(answers[i].status, 200) << answers[i].body;
+        EXPECT_EQ(answers[i].text("status"), "success") << answers[i].body;
+    }
+    const bool a = login("1002", "staff", "pair 19 a").text("status") == "success";
+    const bool b = login("1002", "staff", "pair 19 b").text("status") == "success";
+    EXPECT_NE(a, b) << "exactly one password of the last pair stands";
 }
 
 TEST_F(ServerProfiles, AccessFlagsAreTheOnesTheDashboardReads) {

@@ -1,6 +1,9 @@
 #include "server_fixture.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <cctype>
 #include <map>
 #include <regex>
@@ -207,6 +210,51 @@ Answer ServerTest::postRaw(const std::string &path, const std::string &body, con
 }
 
 Answer ServerTest::get(const std::string &path) { return toAnswer(client->Get(path)); }
+
+std::vector<Answer> ServerTest::sendTogether(const std::vector<Request> &requests, size_t width) {
+    std::vector<Answer> answers(requests.size());
+    for (size_t first = 0; first < requests.size(); first += width) {
+        const size_t end = std::min(requests.size(), first + width);
+        std::atomic<size_t> ready{0};
+        std::vector<std::thread> group;
+        for (size_t i = first; i < end; ++i)
+            group.emplace_back([&, i] {
+                httplib::Client own("127.0.0.1", server->port());
+                own.set_connection_timeout(std::chrono::seconds(5));
+                own.set_read_timeout(std::chrono::seconds(60));
+                const Request &r = requests[i];
+                ++ready;
+                while (ready < end - first)
+                    std::this_thread::yield();
+                answers[i] = toAnswer(r.method == "GET" ? own.Get(r.path) : own.Post(r.path, r.body, r.contentType));
+            });
+        for (std::thread &t : group)
+            t.join();
+    }
+    return answers;
+}
+
+void ServerTest::holdWhereTheDatabaseIsLetGo(const std::string &path) {
+    const Answer a = post("/__test/hold_let_go", {{"path", path}});
+    ASSERT_EQ(a.text("status"), "success") << a.body;
+}
+
+int ServerTest::heldCount() {
+    const std::string held = get("/__test/held").at("/held");
+    return held == "<missing>" ? -1 : std::stoi(held);
+}
+
+bool ServerTest::waitUntilHeld(int count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (heldCount() != count) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+void ServerTest::release() { EXPECT_EQ(post("/__test/release", {}).text("status"), "success"); }
 
 void ServerTest::fault(const Fields &fields) {
     const Answer a = post("/__test/fault", fields);

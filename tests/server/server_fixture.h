@@ -48,6 +48,11 @@ std::string billingPath(const Kind &kind, const std::string &file);
 // The plans of the server's statements that read every row of a table that grows with use.
 std::vector<std::string> fullScans(standin::StandinServer &server);
 
+// A request as a test sends it: "GET" or "POST" with a body of that type.
+struct Request {
+    std::string method, path, body, contentType;
+};
+
 class ServerTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -57,6 +62,16 @@ protected:
     Answer post(const std::string &path, const Fields &fields);
     Answer postRaw(const std::string &path, const std::string &body, const std::string &contentType);
     Answer get(const std::string &path);
+    // Sends the requests `width` at a time, each on a connection of its own, a group's requests let
+    // go together once their threads are all running; the answers in the requests' order.
+    std::vector<Answer> sendTogether(const std::vector<Request> &requests, size_t width);
+    // Holds the next request of `path` where its route lets the database go (POST
+    // /__test/hold_let_go); heldCount() reads how many wait there, release() lets them all go on.
+    void holdWhereTheDatabaseIsLetGo(const std::string &path);
+    int heldCount();
+    // Waits (up to a minute, however busy the machine) until `count` requests are held.
+    bool waitUntilHeld(int count);
+    void release();
     // Adds a fault through POST /__test/fault; fails the test unless it was accepted.
     void fault(const Fields &fields);
     Answer login(const std::string &userId, const std::string &loginName, const std::string &password,

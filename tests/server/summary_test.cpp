@@ -4,6 +4,10 @@
 
 #include <cstdio>
 #include <fstream>
+#include <thread>
+#include <vector>
+
+#include "server/pdf.h"
 
 #include "server_fixture.h"
 
@@ -30,6 +34,51 @@ std::string pdfText(const std::string &pdf) {
 }
 
 }  // namespace
+
+// A text too wide for its room is cut before a character (never inside one) to the longest start
+// that fits with "...": one more character would not fit. Widths come from the same writer.
+TEST(StandinPdf, FittedTextIsTheLongestStartThatFitsWithItsDots) {
+    using Font = standin::PdfWriter::Font;
+    const standin::PdfWriter pdf;
+    struct Case {
+        const char *what;
+        std::string text;
+        double room;
+        Font font;
+    } const cases[] = {
+        {"fits whole", "Shirt", 100, Font::Regular},
+        {"plain letters", std::string(500, 'W') + "x", 120, Font::Regular},
+        {"bold", "Blanket double bed heavy woollen", 60, Font::Bold},
+        {"two-byte letters", "Crêpe de chine façonné " + std::string(300, 'e'), 90, Font::Regular},
+        {"rupee signs", "\u20b9\u20b9\u20b9\u20b9\u20b9\u20b9\u20b9\u20b9\u20b9\u20b9", 50, Font::Regular},
+        {"Indian script", "\u0938\u093e\u0921\u093c\u0940 silk \u0938\u093e\u0921\u093c\u0940", 30, Font::Regular},
+        {"broken bytes", "ab\xe2\x82" + std::string(100, 'c') + "\x80\xff d", 40, Font::Regular},
+        {"no room even for the dots", "Saree", 5, Font::Regular},
+        {"100,000 characters", std::string(100'000, 'm'), 160, Font::Regular},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string fit = pdf.fitted(c.text, 10, c.font, c.room);
+        if (pdf.textWidth(c.text, 10, c.font) <= c.room) {
+            EXPECT_EQ(fit, c.text);
+            continue;
+        }
+        ASSERT_GE(fit.size(), 3u);
+        ASSERT_EQ(fit.substr(fit.size() - 3), "...");
+        const std::string start = fit.substr(0, fit.size() - 3);
+        ASSERT_EQ(c.text.compare(0, start.size(), start), 0) << "not a start of the text: " << fit;
+        ASSERT_LT(start.size(), c.text.size());
+        EXPECT_NE(static_cast<unsigned char>(c.text[start.size()]) & 0xc0, 0x80) << "cut inside a character";
+        if (start.empty() && pdf.textWidth("...", 10, c.font) > c.room)
+            continue;  // nothing fits: the dots alone
+        EXPECT_LE(pdf.textWidth(fit, 10, c.font), c.room);
+        size_t next = start.size() + 1;  // the start with one more character
+        while (next < c.text.size() && (static_cast<unsigned char>(c.text[next]) & 0xc0) == 0x80)
+            ++next;
+        if (next < c.text.size())
+            EXPECT_GT(pdf.textWidth(c.text.substr(0, next) + "...", 10, c.font), c.room) << "a longer start fits";
+    }
+}
 
 class ServerSummary : public ServerTest {
 protected:
@@ -134,6 +183,56 @@ TEST_F(ServerSummary, BillPdfOpensInPdftotextAndNamesTheBill) {
         post(billingPath(kOther, "get_%s_bill_share.php"), {{"bill_id", "4242"}, {"billNo", ""}, {"branch_code", "BR01"}});
     EXPECT_EQ(unknown.contentType, "application/json");
     EXPECT_EQ(unknown.text("status"), "error");
+}
+
+// Lines whose cloth name and work type are 10,000 and 100,000 characters long (the form lets them
+// through) are cut to their columns with "...", and while such a bill's PDF is drawn the server
+// answers other requests: the PDF's route is held where it lets the database go, and a read sent
+// then is answered before it goes on. (Its times at both lengths: bench/standin_pdf_bench.)
+TEST_F(ServerSummary, LongLinesAreCutToTheirColumnsWhileOtherRequestsGoOn) {
+    const std::string sharePath = billingPath(kOther, "get_%s_bill_share.php");
+    const auto longText = [](const std::string &start, size_t length) {
+        std::string text = start;
+        while (text.size() < length)
+            text += "abcdefghij";
+        text.resize(length);
+        return text;
+    };
+    for (const size_t length : {size_t(10'000), size_t(100'000)}) {
+        SCOPED_TRACE(length);
+        const std::string cloth = longText("Silk saree ", length), work = longText("Hand dyed ", length);
+        const Answer added = post(billingPath(kOther, "update_%s_bill.php"),
+                                  {{"bill_id", billId}, {"billno", billNo}, {"userid", "1002"}, {"branch_code", "BR01"},
+                                   {"bdate", "15-01-2025"}, {"delidate", "18-01-2025"}, {"whatsappNo", "9123456780"},
+                                   {"clthname", cloth}, {"worktype", work}, {"clthqty", "1"}, {"clthrat", "10"},
+                                   {"clthtotamt", "10.00"}});
+        ASSERT_EQ(added.text("status"), "success") << added.body.substr(0, 300);
+
+        holdWhereTheDatabaseIsLetGo(sharePath);
+        std::vector<Answer> pdf;
+        std::thread drawing([&] {
+            pdf = sendTogether({{"POST", sharePath,
+                                 formEncode({{"bill_id", billId}, {"billNo", billNo}, {"branch_code", "BR01"}}),
+                                 kFormType}},
+                               1);
+        });
+        ASSERT_TRUE(waitUntilHeld(1));
+        const Answer days = post(kDeliveryDaysPath, {{"branch_code", "BR01"}});
+        EXPECT_EQ(heldCount(), 1) << "the PDF went on before the read was answered";
+        release();
+        drawing.join();
+        EXPECT_EQ(days.flag("success"), true) << days.body;
+
+        ASSERT_EQ(pdf.size(), 1u);
+        EXPECT_EQ(pdf[0].status, 200);
+        ASSERT_EQ(pdf[0].contentType, "application/pdf") << pdf[0].body.substr(0, 300);
+        EXPECT_LT(pdf[0].body.size(), 20'000u) << "the long texts went into the PDF whole";
+        const std::string text = pdfText(pdf[0].body);
+        EXPECT_NE(text.find("Silk saree abcdef"), std::string::npos) << text;
+        EXPECT_NE(text.find("Hand dyed abc"), std::string::npos) << text;
+        EXPECT_NE(text.find("..."), std::string::npos) << text;
+        EXPECT_NE(text.find("Saree"), std::string::npos) << text;
+    }
 }
 
 TEST_F(ServerSummary, PrintDataFromTheSameBill) {
