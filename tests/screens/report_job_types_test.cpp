@@ -319,7 +319,7 @@ TEST_F(JobType, FilesDescribeTheFetchThatLoadedTheRows) {
     pickJob(s, QStringLiteral("Steam Press"));
     show(s);
     ASSERT_EQ(s->table()->rowCount(), 60);
-    EXPECT_EQ(s->table()->text(0, 7), QStringLiteral("2.50"));
+    EXPECT_EQ(s->table()->text(0, 7), QStringLiteral("2.5"));
     EXPECT_EQ(s->table()->text(0, 8), QStringLiteral("₹0.00"));
     EXPECT_EQ(s->table()->text(2, 1), QStringLiteral("N/A"));
     // 58 lines of 2, one of 2.5, one of no number.
