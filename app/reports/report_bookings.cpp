@@ -234,7 +234,8 @@ SheetSpec bookingsSheet(const ReportSnapshot& s) {
               << SheetCell::textCell(formatDate(r.value(u"pickup_date")))
               << SheetCell::textCell(text(r, u"pickup_time")) << SheetCell::textCell(text(r, u"paid_status"))
               << SheetCell::textCell(bookingrows::clientName(r)) << SheetCell::textCell(bookingrows::mobileNo(r));
-        for (const char16_t* k : {u"tot_qty", u"deliv_qty"}) cells << SheetCell::numberCell(quantityNumber(number(r, QStringView(k))));
+        for (const char16_t* k : {u"tot_qty", u"deliv_qty"})
+            cells << SheetCell::numberCell(quantityNumber(number(r, QStringView(k))));
         for (const char16_t* k : {u"total_amt", u"paid_amt"}) cells << SheetCell::numberCell(number(r, QStringView(k)));
         cells << SheetCell::textCell(text(r, u"mop")) << SheetCell::textCell(text(r, u"booking_status"));
         if (all) cells << SheetCell::textCell(bookingrows::displayServiceType(r));

@@ -143,7 +143,8 @@ SheetSpec summarySheet(const ReportSnapshot& s) {
               << SheetCell::textCell(formatDate(r.value(u"deliv_date"))) << SheetCell::textCell(text(r, u"bill_no"))
               << SheetCell::textCell(text(r, u"c_name"));
         if (all) cells << SheetCell::textCell(text(r, u"bill_type"));
-        for (const char16_t* k : {u"tot_qty", u"deliv_qty"}) cells << SheetCell::numberCell(quantityNumber(number(r, QStringView(k))));
+        for (const char16_t* k : {u"tot_qty", u"deliv_qty"})
+            cells << SheetCell::numberCell(quantityNumber(number(r, QStringView(k))));
         for (const char16_t* k : {u"bill_amt", u"s_gst_amt", u"c_gst_amt", u"grand_amt"})
             cells << SheetCell::numberCell(number(r, QStringView(k)));
         cells << SheetCell::textCell(text(r, u"work_status")) << SheetCell::textCell(formatDateTime(r.value(u"delivered_date")));
