@@ -60,8 +60,8 @@ QList<ReportColumn> columns() {
         {QStringLiteral("Delivery Date"), 110, Qt::AlignLeft, false, dateCell("deliv_date")},
         {QStringLiteral("Bill No"), 160, Qt::AlignLeft, false, textCell("bill_no")},
         {QStringLiteral("Client Name"), 180, Qt::AlignLeft, false, textCell("c_name")},
-        {QStringLiteral("Total Qty"), 90, right, false, fixedCell("tot_qty", 2)},
-        {QStringLiteral("Delivered Qty"), 110, right, false, fixedCell("deliv_qty", 2)},
+        {QStringLiteral("Total Qty"), 90, right, false, quantityCell("tot_qty")},
+        {QStringLiteral("Delivered Qty"), 110, right, false, quantityCell("deliv_qty")},
         {QStringLiteral("Bill Amt"), 110, right, false, moneyCell("bill_amt")},
         {QStringLiteral("S GST Amt"), 110, right, false, moneyCell("s_gst_amt")},
         {QStringLiteral("C GST Amt"), 110, right, false, moneyCell("c_gst_amt")},
@@ -127,14 +127,17 @@ ReportPdf statusPdf(const ReportSnapshot& s) {
         const RawJson& r = s.rows[i];
         QStringList cells{QString::number(i + 1)};
         cells << headTexts(r);
-        for (int k = 0; k < 6; ++k) cells << fixed(number(r, QStringView(kNumberKeys[k])), k < 2 ? 0 : 2);
+        for (int k = 0; k < 6; ++k) {
+            const double v = number(r, QStringView(kNumberKeys[k]));
+            cells << (k < 2 ? quantity(v) : fixed(v, 2));
+        }
         cells << tailTexts(r, s.query);
         doc.rows.append(std::move(cells));
     }
     const Totals t(s.rows);
     // Bare figures, without a currency sign.
-    doc.totals = {QStringLiteral("Total Qty: ") + fixed(t.qty, 0) + QStringLiteral("    Total Delivered Qty: ") +
-                  fixed(t.delivered, 0) + QStringLiteral("    Bill Amt: ") + fixed(t.bill, 2) +
+    doc.totals = {QStringLiteral("Total Qty: ") + quantity(t.qty) + QStringLiteral("    Total Delivered Qty: ") +
+                  quantity(t.delivered) + QStringLiteral("    Bill Amt: ") + fixed(t.bill, 2) +
                   QStringLiteral("    S GST: ") + fixed(t.sgst, 2) + QStringLiteral("    C GST: ") + fixed(t.cgst, 2) +
                   QStringLiteral("    Grand Total: ") + fixed(t.grand, 2)};
     doc.gapBeforeTotals = 10;
@@ -155,7 +158,10 @@ SheetSpec statusSheet(const ReportSnapshot& s) {
         QList<SheetCell>& cells = sheet.addRow();
         cells << SheetCell::numberCell(double(i + 1));
         for (QString& t : headTexts(r)) cells << SheetCell::textCell(std::move(t));
-        for (const char16_t* k : kNumberKeys) cells << SheetCell::numberCell(number(r, QStringView(k)));
+        for (int k = 0; k < 6; ++k) {
+            const double v = number(r, QStringView(kNumberKeys[k]));
+            cells << SheetCell::numberCell(k < 2 ? quantityNumber(v) : v);
+        }
         for (QString& t : tailTexts(r, s.query)) cells << SheetCell::textCell(std::move(t));
     }
     return sheet;

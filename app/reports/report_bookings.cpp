@@ -142,8 +142,8 @@ QList<ReportColumn> columns() {
          [](const RawJson& row, int) { return bookingrows::clientName(row); }},
         {QStringLiteral("Mobile No."), 110, Qt::AlignLeft, false,
          [](const RawJson& row, int) { return bookingrows::mobileNo(row); }},
-        sent("Total Qty", 80, "tot_qty", Qt::AlignRight, "0"),
-        sent("Delivered Qty", 100, "deliv_qty", Qt::AlignRight, "0"),
+        {QStringLiteral("Total Qty"), 80, Qt::AlignRight, false, quantityCell(QStringLiteral("tot_qty"))},
+        {QStringLiteral("Delivered Qty"), 100, Qt::AlignRight, false, quantityCell(QStringLiteral("deliv_qty"))},
         total,
         money("Paid Amt", "paid_amt"),
         sent("MOP", 120, "mop"),
@@ -234,8 +234,9 @@ SheetSpec bookingsSheet(const ReportSnapshot& s) {
               << SheetCell::textCell(formatDate(r.value(u"pickup_date")))
               << SheetCell::textCell(text(r, u"pickup_time")) << SheetCell::textCell(text(r, u"paid_status"))
               << SheetCell::textCell(bookingrows::clientName(r)) << SheetCell::textCell(bookingrows::mobileNo(r));
-        for (const char16_t* k : {u"tot_qty", u"deliv_qty", u"total_amt", u"paid_amt"})
-            cells << SheetCell::numberCell(number(r, QStringView(k)));
+        for (const char16_t* k : {u"tot_qty", u"deliv_qty"})
+            cells << SheetCell::numberCell(quantityNumber(number(r, QStringView(k))));
+        for (const char16_t* k : {u"total_amt", u"paid_amt"}) cells << SheetCell::numberCell(number(r, QStringView(k)));
         cells << SheetCell::textCell(text(r, u"mop")) << SheetCell::textCell(text(r, u"booking_status"));
         if (all) cells << SheetCell::textCell(bookingrows::displayServiceType(r));
     }
@@ -246,8 +247,8 @@ SheetSpec bookingsSheet(const ReportSnapshot& s) {
     QList<SheetCell>& totals = sheet.addRow();
     for (qsizetype c = 0; c < sheet.headers.size(); ++c) totals << SheetCell::textCell(QString(), plain);
     totals[0] = SheetCell::textCell(QStringLiteral("TOTAL"), plain);
-    totals[8] = SheetCell::numberCell(t.qty, plain);
-    totals[9] = SheetCell::numberCell(t.delivered, plain);
+    totals[8] = SheetCell::numberCell(quantityNumber(t.qty), plain);
+    totals[9] = SheetCell::numberCell(quantityNumber(t.delivered), plain);
     totals[10] = SheetCell::numberCell(t.amount, amounts);
     totals[11] = SheetCell::numberCell(t.paid, amounts);
     return sheet;

@@ -162,8 +162,7 @@ struct DeliveredTotals {
 QList<ReportColumn> deliveredColumns() {
     auto qty = [](const char* title, int width, double Quantities::*part) {
         return ReportColumn{QString::fromLatin1(title), width, Qt::AlignRight, false,
-                            // The table shows whole clothes: halves away from zero.
-                            [part](const RawJson& row, int) { return fixed(Quantities(row).*part, 0); }};
+                            [part](const RawJson& row, int) { return quantity(Quantities(row).*part); }};
     };
     auto money = [](const char* title, const char* key) {
         const QString k = QString::fromLatin1(key);
@@ -225,8 +224,9 @@ SheetSpec deliveredSheet(const ReportSnapshot& s) {
         sheet.rows.append({SheetCell::numberCell(double(i + 1)),
                            SheetCell::textCell(formatDateTime(r.value(u"delivered_datetime"))),
                            SheetCell::textCell(text(r, u"booking_no")), SheetCell::textCell(text(r, u"bill_no")),
-                           SheetCell::textCell(text(r, u"service_type")), SheetCell::numberCell(q.total),
-                           SheetCell::numberCell(q.delivered), SheetCell::numberCell(q.pending),
+                           SheetCell::textCell(text(r, u"service_type")), SheetCell::numberCell(quantityNumber(q.total)),
+                           SheetCell::numberCell(quantityNumber(q.delivered)),
+                           SheetCell::numberCell(quantityNumber(q.pending)),
                            SheetCell::numberCell(number(r, u"bill_grand_amt")),
                            SheetCell::numberCell(number(r, u"total_paid_amt")), SheetCell::textCell(text(r, u"bill_mop")),
                            SheetCell::textCell(text(r, u"c_name"))});
@@ -332,7 +332,7 @@ SheetSpec pendingSheet(const ReportSnapshot& s) {
         const RawJson& r = s.rows[i];
         sheet.rows.append({SheetCell::numberCell(double(i + 1)), SheetCell::textCell(formatDateTime(r.value(u"delivered_at"))),
                            SheetCell::textCell(text(r, u"service_type")), SheetCell::textCell(text(r, u"bill_no")),
-                           SheetCell::textCell(text(r, u"booking_no")), SheetCell::numberCell(handedOver(r)),
+                           SheetCell::textCell(text(r, u"booking_no")), SheetCell::numberCell(quantityNumber(handedOver(r))),
                            SheetCell::textCell(clientName(r)), SheetCell::textCell(employeeName(r))});
     }
     return sheet;

@@ -35,8 +35,7 @@ QList<ReportColumn> columns() {
         {QStringLiteral("Client Name"), 180, Qt::AlignLeft, false, textCell("c_name")},
         {QStringLiteral("Particular"), 160, Qt::AlignLeft, false, textCell("cloth_name")},
         {QStringLiteral("Type"), 100, Qt::AlignLeft, false, textCell("work_type")},
-        {QStringLiteral("Quantity"), 90, right, false,
-         [](const RawJson& row, int) { return fixed(number(row, u"qty"), 2); }},
+        {QStringLiteral("Quantity"), 90, right, false, quantityCell("qty")},
         {QStringLiteral("Rate"), 110, right, false, moneyCell("rate")},
         {QStringLiteral("Amount"), 110, right, false, moneyCell("amount")},
         {QStringLiteral("Bill Type"), 110, Qt::AlignLeft, true, textCell("bill_type"), detailsTypeColour, allTypes},
@@ -86,12 +85,12 @@ ReportPdf detailsPdf(const ReportSnapshot& s) {
     for (size_t i = 0; i < s.rows.size(); ++i) {
         const RawJson& r = s.rows[i];
         QStringList cells{QString::number(i + 1)};
-        cells << lineTexts(r) << fixed(number(r, u"qty"), 0) << rateAsReceived(r) << fixed(number(r, u"amount"), 2);
+        cells << lineTexts(r) << quantity(number(r, u"qty")) << rateAsReceived(r) << fixed(number(r, u"amount"), 2);
         if (all) cells << text(r, u"bill_type");
         doc.rows.append(std::move(cells));
     }
     const Totals t(s.rows);
-    doc.totals = {QStringLiteral("Total Quantity: ") + fixed(t.qty, 0) + QStringLiteral("    Total Amount: Rs.") +
+    doc.totals = {QStringLiteral("Total Quantity: ") + quantity(t.qty) + QStringLiteral("    Total Amount: Rs.") +
                   fixed(t.amount, 2)};
     return doc;
 }
@@ -106,7 +105,8 @@ SheetSpec detailsSheet(const ReportSnapshot& s) {
         QList<SheetCell>& cells = sheet.addRow();
         cells << SheetCell::numberCell(double(i + 1));
         for (QString& t : lineTexts(r)) cells << SheetCell::textCell(std::move(t));
-        for (const char16_t* k : {u"qty", u"rate", u"amount"}) cells << SheetCell::numberCell(number(r, QStringView(k)));
+        cells << SheetCell::numberCell(quantityNumber(number(r, u"qty")));
+        for (const char16_t* k : {u"rate", u"amount"}) cells << SheetCell::numberCell(number(r, QStringView(k)));
         if (all) cells << SheetCell::textCell(text(r, u"bill_type"));
     }
     return sheet;

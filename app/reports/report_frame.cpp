@@ -32,70 +32,65 @@ namespace app {
 
 namespace {
 
-// Shows a field's example in place of its label while it has the focus.
-class PlaceholderHint : public QObject {
+// A text filter of the card. A filled field keeps its label as a small
+// caption over its text, as a picker field's caption stands over its value;
+// an empty one says its label in its placeholder, and one with an example
+// shows the example there (and the caption over it) while it has the focus.
+// The field is as high as a picker field (the style sheet's min-height),
+// caption or not, so that typing never moves the card.
+// The field follows its own events rather than an event filter's: the
+// focus-out that ~QWidget sends once ~QLineEdit has run (a focused field
+// closed with its tab, its area or the window) still reaches filters, and a
+// filter would treat what is left of the field as a line edit; the field's
+// own handlers are no longer called by then.
+class TextFilterField : public QLineEdit {
 public:
-    PlaceholderHint(QLineEdit* field, QString hint)
-        : QObject(field), field_(field), hint_(std::move(hint)), label_(field->placeholderText()) {}
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::FocusIn) field_->setPlaceholderText(hint_);
-        if (e->type() == QEvent::FocusOut) field_->setPlaceholderText(label_);
-        return false;
+    TextFilterField(const QString& placeholder, const QString& caption, QString hint, QWidget* parent)
+        : QLineEdit(parent), caption_(new QLabel(caption, this)), placeholder_(placeholder), hint_(std::move(hint)) {
+        setPlaceholderText(placeholder_);
+        caption_->setObjectName(QStringLiteral("caption"));
+        caption_->setProperty("look", QStringLiteral("reportCaption"));
+        caption_->setTextFormat(Qt::PlainText);
+        caption_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        caption_->hide();
+        connect(this, &QLineEdit::textChanged, this, &TextFilterField::place);
     }
 
-private:
-    QLineEdit* field_;
-    QString hint_, label_;
-};
-
-// A text filter's caption: its label, small, over the text while the field is
-// filled (or shows an example in place of the label), as a picker field's
-// caption stands over its value; an empty field says its label in its
-// placeholder. The field is as high as a picker field (the style sheet's
-// min-height), caption or not, so that typing never moves the card.
-class TextCaption : public QObject {
-public:
-    TextCaption(QLineEdit* field, const QString& caption, bool hint)
-        : QObject(field), field_(field), label_(new QLabel(caption, field)), hint_(hint) {
-        label_->setObjectName(QStringLiteral("caption"));
-        label_->setProperty("look", QStringLiteral("reportCaption"));
-        label_->setTextFormat(Qt::PlainText);
-        label_->setAttribute(Qt::WA_TransparentForMouseEvents);
-        label_->hide();
-        field->installEventFilter(this);
-        connect(field, &QLineEdit::textChanged, this, &TextCaption::place);
-    }
-    bool eventFilter(QObject*, QEvent* e) override {
+protected:
+    bool event(QEvent* e) override {
+        const bool handled = QLineEdit::event(e);
         switch (e->type()) {
+            case QEvent::FocusIn:
+            case QEvent::FocusOut:
+                if (!hint_.isEmpty()) setPlaceholderText(e->type() == QEvent::FocusIn ? hint_ : placeholder_);
+                place();
+                break;
             case QEvent::Polish:
             case QEvent::Show:
             case QEvent::Resize:
             case QEvent::FontChange:
-            case QEvent::StyleChange:
-            case QEvent::FocusIn:
-            case QEvent::FocusOut: place(); break;
+            case QEvent::StyleChange: place(); break;
             default: break;
         }
-        return false;
+        return handled;
     }
 
 private:
     void place() {
-        label_->ensurePolished();
-        const int caption = label_->sizeHint().height();
+        caption_->ensurePolished();
+        const int caption = caption_->sizeHint().height();
         // The style sheet makes the field 52 high (a picker field's height); larger text needs
         // border and padding (1 and 8 px each side), the caption and one line of text.
-        const int needed = 2 * 9 + caption + field_->fontMetrics().height();
-        if (needed > 52 && field_->minimumHeight() != needed) field_->setMinimumHeight(needed);
-        const bool shown = !field_->text().isEmpty() || (hint_ && field_->hasFocus());
-        label_->setVisible(shown);
-        label_->setGeometry(10, 4, std::max(0, field_->width() - 20), caption);
+        const int needed = 2 * 9 + caption + fontMetrics().height();
+        if (needed > 52 && minimumHeight() != needed) setMinimumHeight(needed);
+        const bool shown = !text().isEmpty() || (!hint_.isEmpty() && hasFocus());
+        caption_->setVisible(shown);
+        caption_->setGeometry(10, 4, std::max(0, width() - 20), caption);
         const QMargins margins(0, shown ? caption - 6 : 0, 0, 0);
-        if (field_->textMargins() != margins) field_->setTextMargins(margins);
+        if (textMargins() != margins) setTextMargins(margins);
     }
-    QLineEdit* field_;
-    QLabel* label_;
-    bool hint_;
+    QLabel* caption_;
+    QString placeholder_, hint_;
 };
 
 const QDate kFirstDay(2000, 1, 1);
@@ -285,8 +280,11 @@ ReportFrame::ReportFrame(const ReportSpec& spec, QString userId, QString branchC
     show_ = new AnimatedGradientButton(
         QStringLiteral("Show"),
         [this] {
-            foldFiltersForTable();
+            // The card folds only for a read that goes out: a refused one keeps
+            // the dates its warning names in view.
+            const quint64 sent = state_->fetchesSent();
             startDetached(state_->fetch());
+            if (state_->fetchesSent() != sent) foldFiltersForTable();
         },
         showRow_);
     show_->setObjectName(QStringLiteral("ReportShow"));
@@ -697,14 +695,11 @@ void ReportFrame::refreshChips() {
 }
 
 QLineEdit* ReportFrame::makeTextField(const ReportTextFilter& t, QWidget* parent) {
-    auto* field = new QLineEdit(parent);
+    auto* field = new TextFilterField(t.icon + QStringLiteral("  ") + t.label, t.label, t.hint, parent);
     field->setObjectName(QStringLiteral("ReportText_") + t.key);
-    field->setPlaceholderText(t.icon + QStringLiteral("  ") + t.label);
     field->setAccessibleName(t.label);
     field->setProperty("look", QStringLiteral("reportText"));
     if (t.numeric) field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    if (!t.hint.isEmpty()) field->installEventFilter(new PlaceholderHint(field, t.hint));
-    new TextCaption(field, t.label, !t.hint.isEmpty());
     const QString key = t.key;
     connect(field, &QLineEdit::textChanged, this, [this, key, field] { state_->setFilterText(key, field->text()); });
     textFields_.insert(t.key, field);

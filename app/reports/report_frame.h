@@ -57,6 +57,7 @@ struct ReportQuery {
     QString text(const QString& key) const { return texts.value(key); }
     // "Date: dd-MM-yyyy to dd-MM-yyyy"
     QString periodLine() const;
+    bool operator==(const ReportQuery&) const = default;
 };
 
 // A selector of the filters card: a field that opens a sheet of choices.
@@ -326,8 +327,12 @@ public:
     // The filters as they stand now.
     ReportQuery currentQuery() const;
 
-    // The fetch ("Show" and "Retry"). A newer fetch makes an older one's answer stale.
+    // The fetch ("Show" and "Retry"). A newer fetch makes an older one's answer stale;
+    // one with the filters of the fetch still running sends nothing (a second
+    // press on "Show" while it loads).
     QCoro::Task<> fetch();
+    // How many fetches of the first page were sent; a refused or repeated one is not.
+    quint64 fetchesSent() const { return generation_; }
     // The next page of a paged report, with the filters of the first page;
     // nothing without more pages or while a fetch runs.
     QCoro::Task<> fetchMore();
@@ -398,6 +403,7 @@ private:
     OfflineSpell spell_;
     std::vector<RawJson> rows_;
     ReportQuery loaded_;
+    ReportQuery sending_;  // the filters of the fetch that runs
     RawJson answer_;
 };
 

@@ -96,8 +96,7 @@ QList<ReportColumn> columns() {
         {QStringLiteral("Delivered Date"), 110, left, false, date(u"delivered_date")},
         {QStringLiteral("Bill No"), 160, left, false, [](const RawJson& r, int) { return orDash(r, u"bill_no"); }},
         {QStringLiteral("Client Name"), 160, left, false, [](const RawJson& r, int) { return orDash(r, u"c_name"); }},
-        {QStringLiteral("Total Qty"), 100, right, false,
-         [](const RawJson& r, int) { return fixed(Figures(r).qty, 2); }},
+        {QStringLiteral("Total Qty"), 100, right, false, quantityCell("tot_qty")},
         {QStringLiteral("Bill Amt"), 110, right, false, money(&Figures::bill)},
         {QStringLiteral("S GST Amt"), 110, right, false, money(&Figures::sgst)},
         {QStringLiteral("C GST Amt"), 110, right, false, money(&Figures::cgst)},
@@ -140,7 +139,7 @@ ReportPdf gstPdf(const ReportSnapshot& s) {
                           formatDate(r.value(u"delivered_date")),
                           text(r, u"bill_no"),
                           text(r, u"c_name"),
-                          fixed(f.qty, 0),
+                          quantity(f.qty),
                           plain(f.bill),
                           plain(f.sgst),
                           plain(f.cgst),
@@ -156,7 +155,7 @@ ReportPdf gstPdf(const ReportSnapshot& s) {
     // Each caption bold, its figure plain.
     doc.totalsPlainFigures = true;
     const QChar gap = QLatin1Char('\t');
-    doc.totalsRight = {QStringLiteral("Total Qty: ") + fixed(t.qty, 0) + gap + QStringLiteral("Bill Amt: ") +
+    doc.totalsRight = {QStringLiteral("Total Qty: ") + quantity(t.qty) + gap + QStringLiteral("Bill Amt: ") +
                        plain(t.bill) + gap + QStringLiteral("S GST: ") + plain(t.sgst) + gap +
                        QStringLiteral("C GST: ") + plain(t.cgst) + gap + QStringLiteral("Total GST: ") + plain(t.gst) +
                        gap + QStringLiteral("Grand Total: ") + plain(t.grand)};
@@ -176,7 +175,8 @@ SheetSpec gstSheet(const ReportSnapshot& s) {
               << SheetCell::textCell(formatDate(r.value(u"deliv_date")))
               << SheetCell::textCell(formatDate(r.value(u"delivered_date"))) << SheetCell::textCell(text(r, u"bill_no"))
               << SheetCell::textCell(text(r, u"c_name"));
-        for (double v : {f.qty, f.bill, f.sgst, f.cgst, f.gst, f.grand}) cells << SheetCell::numberCell(v);
+        cells << SheetCell::numberCell(quantityNumber(f.qty));
+        for (double v : {f.bill, f.sgst, f.cgst, f.gst, f.grand}) cells << SheetCell::numberCell(v);
         if (all) cells << SheetCell::textCell(text(r, u"bill_type"));
     }
     // One empty row, then the totals.
@@ -185,7 +185,8 @@ SheetSpec gstSheet(const ReportSnapshot& s) {
     QList<SheetCell>& totals = sheet.addRow();
     totals << SheetCell::textCell(QStringLiteral("Totals"));
     for (int i = 0; i < 5; ++i) totals << SheetCell::textCell(QString());
-    for (double v : {t.qty, t.bill, t.sgst, t.cgst, t.gst, t.grand}) totals << SheetCell::numberCell(v);
+    totals << SheetCell::numberCell(quantityNumber(t.qty));
+    for (double v : {t.bill, t.sgst, t.cgst, t.gst, t.grand}) totals << SheetCell::numberCell(v);
     if (all) totals << SheetCell::textCell(QString());
     return sheet;
 }
@@ -236,7 +237,7 @@ ReportSpec makeSpec() {
     s.footer = [](const std::vector<RawJson>& rows) {
         const Figures t = totalsOf(rows);
         return QList<ReportFooterLine>{
-            {QStringLiteral("Total Qty"), fixed(t.qty, 0), false, QString(), QStringLiteral("GstQty")},
+            {QStringLiteral("Total Qty"), quantity(t.qty), false, QString(), QStringLiteral("GstQty")},
             {QStringLiteral("Total SGST"), rupeeText(t.sgst), false, QString(), QStringLiteral("GstSgst")},
             {QStringLiteral("Total CGST"), rupeeText(t.cgst), false, QString(), QStringLiteral("GstCgst")},
             {QStringLiteral("Total GST"), rupeeText(t.gst), false, QString(), QStringLiteral("GstTotal")},

@@ -45,8 +45,7 @@ QList<ReportColumn> columns() {
         {QStringLiteral("Client Name"), 180, Qt::AlignLeft, false, textCell("c_name")},
         {QStringLiteral("Particular"), 160, Qt::AlignLeft, false, textCell("cloth_name")},
         {QStringLiteral("Type"), 110, Qt::AlignLeft, false, textCell("work_type")},
-        {QStringLiteral("Quantity"), 90, right, false,
-         [](const RawJson& row, int) { return fixed(number(row, u"qty"), 2); }},
+        {QStringLiteral("Quantity"), 90, right, false, quantityCell("qty")},
         {QStringLiteral("Rate"), 110, right, false, moneyCell("rate")},
         {QStringLiteral("Amount"), 110, right, false, moneyCell("amount")},
     };
@@ -92,13 +91,13 @@ ReportPdf jobTypePdf(const ReportSnapshot& s) {
         const RawJson& r = s.rows[i];
         const RawJson rate = r.value(u"rate");
         QStringList cells{QString::number(i + 1)};
-        cells << lineTexts(r) << fixed(number(r, u"qty"), 0) << (rate.isNone() ? QStringLiteral("0") : rate.text())
+        cells << lineTexts(r) << quantity(number(r, u"qty")) << (rate.isNone() ? QStringLiteral("0") : rate.text())
               << fixed(number(r, u"amount"), 2);
         doc.rows.append(std::move(cells));
     }
     const Totals t(s.rows);
     doc.gapBeforeTotals = 10;
-    doc.totals = {QStringLiteral("Total Quantity: ") + fixed(t.qty, 0)};
+    doc.totals = {QStringLiteral("Total Quantity: ") + quantity(t.qty)};
     doc.totalsRight = {QStringLiteral("Total Amount: Rs.") + fixed(t.amount, 2)};
     doc.totalsAtRight = false;
     doc.totalsFill = theme::kLightGrey;
@@ -119,7 +118,8 @@ SheetSpec jobTypeSheet(const ReportSnapshot& s) {
         QList<SheetCell>& cells = sheet.addRow();
         cells << SheetCell::numberCell(double(i + 1));
         for (QString& t : lineTexts(r)) cells << SheetCell::textCell(std::move(t));
-        for (const char16_t* k : {u"qty", u"rate", u"amount"}) cells << SheetCell::numberCell(number(r, QStringView(k)));
+        cells << SheetCell::numberCell(quantityNumber(number(r, u"qty")));
+        for (const char16_t* k : {u"rate", u"amount"}) cells << SheetCell::numberCell(number(r, QStringView(k)));
     }
     return sheet;
 }

@@ -128,13 +128,6 @@ QString fixed(double value, int decimals) {
     return JsonText::fixed(shortest, decimals).value_or(QString::number(value, 'f', decimals));
 }
 
-QString quantity(double value) {
-    const QString two = fixed(value, 2);
-    if (two.endsWith(QLatin1String(".00"))) return two.chopped(3);
-    if (two.endsWith(QLatin1Char('0'))) return two.chopped(1);
-    return two;
-}
-
 std::optional<QDateTime> readDateTime(const QString& text) {
     QString t = text.trimmed();
     if (t.isEmpty()) return std::nullopt;
@@ -297,6 +290,10 @@ Cell moneyCell(const QString& key) {
 
 Cell fixedCell(const QString& key, int decimals) {
     return [key, decimals](const RawJson& row, int) { return fixed(number(row, key), decimals); };
+}
+
+Cell quantityCell(const QString& key) {
+    return [key](const RawJson& row, int) { return quantity(number(row, key)); };
 }
 
 QString position(const RawJson&, int index) { return QString::number(index + 1); }

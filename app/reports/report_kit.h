@@ -16,6 +16,7 @@
 #include "shell/json_text.h"
 #include "shell/money.h"
 #include "shell/outcome.h"
+#include "shell/quantity_text.h"
 
 namespace app::reportkit {
 
@@ -63,9 +64,10 @@ double number(const RawJson& value);
 inline double number(const RawJson& row, QStringView key) { return number(row.value(key)); }
 // `value` with exactly `decimals` decimals, half away from zero, no grouping.
 QString fixed(double value, int decimals);
-// A sum of quantities: whole numbers plainly ("5"), other values with up to
-// two decimals ("4.5").
-QString quantity(double value);
+// A quantity or a sum of them as the program shows every quantity
+// (`quantityText`: "5", "4.5", "1.25"), in the table, footer, PDF alike.
+// A spreadsheet cell holds `quantityNumber` of it.
+inline QString quantity(double value) { return quantityText(value); }
 
 // "N/A" when missing or blank; else the value read as an ISO date or
 // date-time (a space may stand for the "T"; a zone is turned into local
@@ -97,6 +99,8 @@ Cell dateCell(const QString& key);
 Cell moneyCell(const QString& key);
 // The key read as a number with `decimals` decimals (`fixed`).
 Cell fixedCell(const QString& key, int decimals);
+// The key read as a quantity (`quantity`).
+Cell quantityCell(const QString& key);
 // The 1-based position.
 QString position(const RawJson&, int index);
 

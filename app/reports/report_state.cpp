@@ -318,6 +318,9 @@ QCoro::Task<> ReportState::fetchPage(bool reset) {
             emit changed();
             co_return;
         }
+        // The same read is already on its way: its answer serves this press too.
+        if (fetching_ && query == sending_) co_return;
+        sending_ = query;
         ++generation_;
         fetching_ = true;
         loadingMore_ = false;

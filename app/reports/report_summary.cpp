@@ -68,8 +68,8 @@ QList<ReportColumn> columns() {
         {QStringLiteral("Bill No"), 160, Qt::AlignLeft, false, textCell("bill_no")},
         {QStringLiteral("Client Name"), 180, Qt::AlignLeft, false, textCell("c_name")},
         {QStringLiteral("Bill Type"), 100, Qt::AlignLeft, true, textCell("bill_type"), billreports::billTypeColour, allTypes},
-        {QStringLiteral("Total Qty"), 90, right, false, fixedCell("tot_qty", 2)},
-        {QStringLiteral("Delivered Qty"), 150, right, false, fixedCell("deliv_qty", 2)},
+        {QStringLiteral("Total Qty"), 90, right, false, quantityCell("tot_qty")},
+        {QStringLiteral("Delivered Qty"), 150, right, false, quantityCell("deliv_qty")},
         {QStringLiteral("Bill Amt"), 110, right, false, moneyCell("bill_amt")},
         {QStringLiteral("S GST Amt"), 110, right, false, moneyCell("s_gst_amt")},
         {QStringLiteral("C GST Amt"), 110, right, false, moneyCell("c_gst_amt")},
@@ -119,14 +119,14 @@ ReportPdf summaryPdf(const ReportSnapshot& s) {
                           text(r, u"bill_time"),          formatDate(r.value(u"deliv_date")), text(r, u"bill_no"),
                           text(r, u"c_name")};
         if (all) cells << text(r, u"bill_type");
-        cells << fixed(number(r, u"tot_qty"), 0) << fixed(number(r, u"deliv_qty"), 0) << fixed(number(r, u"bill_amt"), 2)
+        cells << quantity(number(r, u"tot_qty")) << quantity(number(r, u"deliv_qty")) << fixed(number(r, u"bill_amt"), 2)
               << fixed(number(r, u"s_gst_amt"), 2) << fixed(number(r, u"c_gst_amt"), 2) << fixed(number(r, u"grand_amt"), 2)
               << text(r, u"work_status") << formatDateTime(r.value(u"delivered_date"));
         doc.rows.append(std::move(cells));
     }
     const Totals t(s.rows);
-    doc.totals = {QStringLiteral("Total Quantity: ") + fixed(t.qty, 0) + QStringLiteral("    Total Delivered Qty: ") +
-                  fixed(t.delivered, 0) + QStringLiteral("    Total Amount: Rs.") + fixed(t.amount, 2)};
+    doc.totals = {QStringLiteral("Total Quantity: ") + quantity(t.qty) + QStringLiteral("    Total Delivered Qty: ") +
+                  quantity(t.delivered) + QStringLiteral("    Total Amount: Rs.") + fixed(t.amount, 2)};
     return doc;
 }
 
@@ -143,7 +143,9 @@ SheetSpec summarySheet(const ReportSnapshot& s) {
               << SheetCell::textCell(formatDate(r.value(u"deliv_date"))) << SheetCell::textCell(text(r, u"bill_no"))
               << SheetCell::textCell(text(r, u"c_name"));
         if (all) cells << SheetCell::textCell(text(r, u"bill_type"));
-        for (const char16_t* k : {u"tot_qty", u"deliv_qty", u"bill_amt", u"s_gst_amt", u"c_gst_amt", u"grand_amt"})
+        for (const char16_t* k : {u"tot_qty", u"deliv_qty"})
+            cells << SheetCell::numberCell(quantityNumber(number(r, QStringView(k))));
+        for (const char16_t* k : {u"bill_amt", u"s_gst_amt", u"c_gst_amt", u"grand_amt"})
             cells << SheetCell::numberCell(number(r, QStringView(k)));
         cells << SheetCell::textCell(text(r, u"work_status")) << SheetCell::textCell(formatDateTime(r.value(u"delivered_date")));
     }

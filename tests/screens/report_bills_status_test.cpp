@@ -125,7 +125,7 @@ TEST_F(Status, OpensOnAllAndAllAndSendsItsFieldsInOrder) {
     ASSERT_EQ(s->table()->rowCount(), 3);
     EXPECT_EQ(s->table()->text(0, 1), QStringLiteral("03-05-2024"));
     EXPECT_EQ(s->table()->text(2, 1), QStringLiteral("N/A"));
-    EXPECT_EQ(s->table()->text(0, 6), QStringLiteral("2.50"));
+    EXPECT_EQ(s->table()->text(0, 6), QStringLiteral("2.5"));
     EXPECT_EQ(s->table()->text(1, 11), QStringLiteral("₹1,000.00"));
     EXPECT_EQ(s->table()->text(1, 12), QStringLiteral("IN PROCESS"));  // as received
     auto colour = [&](int r, int c) {
@@ -181,9 +181,9 @@ TEST_F(Status, ColumnsFollowTheSelectorsWhileTheFilesDescribeTheirRows) {
     EXPECT_TRUE(pdf.pages[0].contains("Bill Type"));
     EXPECT_TRUE(pdf.pages[0].contains("S GST"));
     EXPECT_FALSE(pdf.pages[0].contains("S GST Amt"));
-    // 2.6 is written 3; letters as a total are 0.00; the totals are bare figures.
+    // 2.6 is written 2.6 (a total of 239.6); letters as a total are 0.00; the totals are bare figures.
     const QString last = pdf.pages.last().simplified();
-    EXPECT_TRUE(last.contains("Total Qty: 240 Total Delivered Qty: 80 Bill Amt: 16000.00 S GST: 1440.00 "
+    EXPECT_TRUE(last.contains("Total Qty: 239.6 Total Delivered Qty: 80 Bill Amt: 16000.00 S GST: 1440.00 "
                               "C GST: 1440.00 Grand Total: 18644.00"))
         << last.toStdString();
     EXPECT_FALSE(pdf.all().contains("Rs."));

@@ -182,7 +182,7 @@ TEST_F(BookingsReport, TableFallbacksColoursAndFooter) {
     EXPECT_EQ(cell(2, 7), QStringLiteral("9000000001"));
     EXPECT_EQ(cell(0, 3), QStringLiteral("02-03-2024"));
     EXPECT_EQ(cell(2, 3), QStringLiteral("N/A"));
-    EXPECT_EQ(cell(0, 8), QStringLiteral("2.0"));  // as sent
+    EXPECT_EQ(cell(0, 8), QStringLiteral("2"));  // "2.0" read as the number it is
     EXPECT_EQ(cell(2, 8), QStringLiteral("0"));
     EXPECT_EQ(cell(0, 10), QStringLiteral("₹1,000.00"));
     EXPECT_EQ(colourOf(s, 0, 10), QColor(0xFFFF5252));

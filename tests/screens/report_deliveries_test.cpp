@@ -226,9 +226,10 @@ TEST_F(DeliveryReports, DeliveredReadsEachQuantityOnceInTableFooterAndFiles) {
     show(s);
     ASSERT_EQ(s->table()->rowCount(), 3);
     // Pending is Total - Delivered when it is missing or no number; the table
-    // rounds each quantity to whole clothes, halves away from zero.
-    EXPECT_EQ(s->table()->text(0, 6), QStringLiteral("3"));
-    EXPECT_EQ(s->table()->text(0, 7), QStringLiteral("1"));
+    // shows each quantity as its footer and files do, halves as halves.
+    EXPECT_EQ(s->table()->text(0, 5), QStringLiteral("3"));
+    EXPECT_EQ(s->table()->text(0, 6), QStringLiteral("2.5"));
+    EXPECT_EQ(s->table()->text(0, 7), QStringLiteral("0.5"));
     EXPECT_EQ(s->table()->text(1, 7), QStringLiteral("1"));
     EXPECT_EQ(s->table()->text(2, 7), QStringLiteral("2"));
     EXPECT_EQ(s->table()->text(0, 1), QStringLiteral("05-04-2024 18:07"));

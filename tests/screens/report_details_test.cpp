@@ -161,8 +161,8 @@ TEST_F(Details, SendsItsFieldsInOrderAndShowsOneRowPerLineWithTotals) {
     EXPECT_EQ(s->table()->text(0, 2), QStringLiteral("10-05-2024"));
     EXPECT_EQ(s->table()->text(2, 1), QStringLiteral("03/05/2024"));
     EXPECT_EQ(s->table()->text(1, 5), QStringLiteral("Shirt 2"));
-    EXPECT_EQ(s->table()->text(0, 7), QStringLiteral("2.00"));
-    EXPECT_EQ(s->table()->text(1, 7), QStringLiteral("1.50"));
+    EXPECT_EQ(s->table()->text(0, 7), QStringLiteral("2"));
+    EXPECT_EQ(s->table()->text(1, 7), QStringLiteral("1.5"));
     EXPECT_EQ(s->table()->text(0, 8), QStringLiteral("₹150.00"));
     EXPECT_EQ(s->table()->text(1, 8), QStringLiteral("₹0.00"));
     EXPECT_EQ(s->table()->text(0, 9), QStringLiteral("₹300.00"));
@@ -241,8 +241,8 @@ TEST_F(Details, BillTypeColumnFollowsTheSelectorWhileTheFilesDescribeTheirRows) 
     EXPECT_TRUE(pdf.pages[0].contains("Bill Type"));
     EXPECT_TRUE(pdf.pages[0].contains("Particular"));
     EXPECT_TRUE(pdf.all().contains("150.5"));  // the rate as received
-    // 89 lines of 2 and one of 1.5: 179.5, written without decimals half away from zero.
-    EXPECT_TRUE(pdf.pages.last().simplified().contains("Total Quantity: 180 Total Amount: Rs.27000.00"))
+    // 89 lines of 2 and one of 1.5: 179.5, as the footer says it.
+    EXPECT_TRUE(pdf.pages.last().simplified().contains("Total Quantity: 179.5 Total Amount: Rs.27000.00"))
         << pdf.pages.last().toStdString();
 
     const app::Notice excelNotice = save(s->excelButton(), s);

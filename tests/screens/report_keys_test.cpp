@@ -1,13 +1,18 @@
 // The reports by keyboard and pointer where the page changes under them: Tab
 // after "Show" goes down the page as it stands, "Show" stays under the
 // pointer while the active filters come and go, a selector sheet opens on the
-// value chosen now, and a filled text filter still says what it holds.
+// value chosen now, a filled text filter still says what it holds, a focused
+// one closes cleanly with its page, and "Show" sends one read per press that
+// can go out and folds the card only for it.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
 #include <QToolButton>
 
 #include "layout_check.h"
@@ -15,6 +20,8 @@
 #include "reports/report_bills_paid.h"
 #include "reports/report_frame.h"
 #include "reports/report_pending_amt.h"
+#include "reports/report_summary.h"
+#include "reports/reports_screen.h"
 #include "scripted_server.h"
 #include "test_env.h"
 #include "ui/row_table.h"
@@ -214,6 +221,118 @@ TEST_F(ReportKeys, AFilledTextFilterKeepsItsCaptionOverItsText) {
         testsupport::pump(10);
         EXPECT_FALSE(caption->isVisible());
     }
+}
+
+// A text filter that holds the focus when its page closes (another tab
+// clicked, the hub's back arrow, the window closed) gets the focus-out that
+// ~QWidget sends after ~QLineEdit ran: the field must not be used as a line
+// edit then (undefined behaviour that the sanitized run stopped on).
+TEST_F(ReportKeys, AFocusedTextFilterClosesCleanlyWithItsTabTheAreaAndTheWindow) {
+    enum class Close { OtherTab, HubBack, Window };
+    struct Case {
+        const char* tab;
+        const char* field;
+        Close close;
+    };
+    const QList<Case> cases{
+        {"Delivered", "billNo", Close::OtherTab},  {"Summary", "clientName", Close::OtherTab},
+        {"Delivered", "bookingNo", Close::HubBack}, {"Summary", "billNo", Close::HubBack},
+        {"Summary", "minAmt", Close::Window},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tab) + " " + c.field + " " + std::to_string(int(c.close)));
+        ReportFrame* s = open(QString::fromLatin1(c.tab));
+        ASSERT_NE(s, nullptr);
+        if (s->moreFiltersToggle()) testsupport::mouseClick(s->moreFiltersToggle(), Qt::LeftButton);
+        QLineEdit* field = s->textField(QString::fromLatin1(c.field));
+        ASSERT_NE(field, nullptr);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return field->isVisible(); }));
+        testsupport::mouseClick(field, Qt::LeftButton);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return QApplication::focusWidget() == field; }));
+        const QPointer<ReportFrame> page(s);
+        auto* hub = frame->navigator()->topAs<app::ReportsScreen>();
+        ASSERT_NE(hub, nullptr);
+        const QPointer<app::ReportsScreen> area(hub);
+        switch (c.close) {
+            case Close::OtherTab: {
+                const int other = hub->currentTab() == 0 ? 1 : 0;
+                testsupport::mouseClick(hub->tabBar(), Qt::LeftButton, {}, hub->tabBar()->tabRect(other).center());
+                EXPECT_TRUE(testsupport::waitUntil([&] { return page.isNull(); }));
+                EXPECT_EQ(hub->currentTab(), other);
+                break;
+            }
+            case Close::HubBack:
+                testsupport::mouseClick(hub->backButton(), Qt::LeftButton);
+                EXPECT_TRUE(testsupport::waitUntil([&] { return area.isNull() && page.isNull(); }));
+                break;
+            case Close::Window:
+                frame.reset();
+                EXPECT_TRUE(page.isNull());
+                break;
+        }
+        frame.reset();
+        testsupport::resetAppState();
+    }
+}
+
+// A click and two quick Returns on "Show" while its read runs send one read,
+// whose answer fills the table; filters changed meanwhile make a new read.
+TEST_F(ReportKeys, PressesOnShowWhileItsReadRunsSendOneRead) {
+    const QString path = app::ReportSummaryScreen::kPath;
+    server.on(path, Answer::json(R"({"status":"success","bills":[{"bill_no":"A","tot_qty":"2"}]})").heldBack());
+    ReportFrame* s = open(QStringLiteral("Summary"));
+    ASSERT_NE(s, nullptr);
+    testsupport::mouseClick(s->showButton(), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(path) == 1; }));
+    for (int i = 0; i < 2; ++i) testsupport::keyClick(s->showButton(), Qt::Key_Return);
+    testsupport::pump(50);
+    EXPECT_EQ(server.count(path), 1);
+    EXPECT_TRUE(s->state()->isLoading());
+    server.release(path);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !s->state()->isLoading(); }, 10s));
+    EXPECT_EQ(s->table()->rowCount(), 1);
+    EXPECT_EQ(server.count(path), 1);
+
+    // Other filters while a read runs: the newer read goes out and decides.
+    testsupport::keyClick(s->showButton(), Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(path) == 2; }));
+    s->state()->setFromDate(s->state()->fromDate().addDays(-1));
+    testsupport::keyClick(s->showButton(), Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(path) == 3; }));
+    server.release(path);
+    server.release(path);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !s->state()->isLoading(); }, 10s));
+    EXPECT_EQ(s->state()->loadedQuery().from, s->state()->fromDate());
+}
+
+// In a window too low for the open card, "Show" folds it for the table; a
+// "Show" refused for its dates leaves it open, so that the dates its warning
+// names stay in view, and a read that goes out then folds it.
+TEST_F(ReportKeys, ARefusedShowKeepsTheFiltersCardOpen) {
+    windowHeight = 720;
+    const QString path = app::ReportSummaryScreen::kPath;
+    server.on(path, Answer::json(R"({"status":"success","bills":[]})"));
+    ReportFrame* s = open(QStringLiteral("Summary"));
+    ASSERT_NE(s, nullptr);
+    testsupport::mouseClick(s->moreFiltersToggle(), Qt::LeftButton);
+    auto* page = s->findChild<QScrollArea*>(QStringLiteral("ReportPageScroll"));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page->verticalScrollBar()->maximum() > 0; }));
+    const QDateTime day(QDate(2024, 5, 10), QTime(0, 0));
+    s->state()->setFromDate(day);
+    s->state()->setToDate(day.addDays(-1));
+    const int before = int(notices().size());
+    testsupport::mouseClick(s->showButton(), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return notices().size() > before; }));
+    EXPECT_EQ(notices().last().kind, app::NoticeKind::warning);
+    EXPECT_TRUE(s->state()->filtersExpanded());
+    EXPECT_TRUE(s->filtersBody()->isVisible());
+    EXPECT_EQ(server.count(path), 0);
+
+    s->state()->setToDate(day);
+    show(s);
+    EXPECT_EQ(server.count(path), 1);
+    EXPECT_FALSE(s->state()->filtersExpanded());
 }
 
 }  // namespace TEST_FILE_SCOPE

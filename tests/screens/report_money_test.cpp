@@ -661,7 +661,7 @@ TEST_F(MoneyReports, GstOrdersByTheDeliveredDateFallbacksAndSumsSixFigures) {
     EXPECT_EQ(order, (QStringList{"N", "A", "B", "D"}));
     EXPECT_EQ(t->text(2, 3), QStringLiteral("pending"));  // as received
     EXPECT_EQ(t->text(0, 3), QStringLiteral("N/A"));
-    EXPECT_EQ(t->text(3, 6), QStringLiteral("3.00"));
+    EXPECT_EQ(t->text(3, 6), QStringLiteral("3"));
     EXPECT_EQ(t->text(1, 10), QStringLiteral("₹9.00"));  // SGST "abc" counts 0
     EXPECT_EQ(t->text(3, 10), QStringLiteral("₹18.00"));
     EXPECT_EQ(t->text(0, 11), QStringLiteral("₹1,118.50"));

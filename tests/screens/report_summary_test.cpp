@@ -175,7 +175,7 @@ TEST_F(Reports, SummarySendsItsFieldsInOrderAndOnlyFiltersThatAreNotBlank) {
                                               {"minAmt", "1+2"}}));
     EXPECT_EQ(s->table()->rowCount(), 2);
     EXPECT_EQ(s->table()->text(1, 6), QStringLiteral("Client 2"));
-    EXPECT_EQ(s->table()->text(0, 8), QStringLiteral("3.00"));
+    EXPECT_EQ(s->table()->text(0, 8), QStringLiteral("3"));
     EXPECT_EQ(s->table()->text(0, 13), QStringLiteral("₹118.00"));
     EXPECT_EQ(s->table()->text(0, 15), QStringLiteral("N/A"));
     EXPECT_EQ(s->footerValue("SummaryQty")->text(), QStringLiteral("Total Qty: 6"));
@@ -264,6 +264,9 @@ TEST_F(Reports, OfflineNoticeOncePerSpellAndRetryClearsIt) {
 TEST_F(Reports, OfTwoOverlappingFetchesOnlyTheNewerIsShown) {
     ReportSummaryScreen* s = open();
     ASSERT_NE(s, nullptr);
+    // Each newer "Show" asks for another day: one with the filters of the read
+    // that runs sends nothing.
+    const auto dayBefore = [s] { s->state()->setFromDate(s->state()->fromDate().addDays(-1)); };
     // The older answer comes last: it is dropped.
     Answer slow = Answer::json(bills(5));
     slow.delayMs = 400;
@@ -271,6 +274,7 @@ TEST_F(Reports, OfTwoOverlappingFetchesOnlyTheNewerIsShown) {
     server.queue(kPath, Answer::json(bills(2)));
     show(s, false);
     ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(kPath) == 1; }));
+    dayBefore();
     show(s);
     EXPECT_EQ(s->state()->rows().size(), 2u);
     testsupport::pump(600);
@@ -284,6 +288,7 @@ TEST_F(Reports, OfTwoOverlappingFetchesOnlyTheNewerIsShown) {
     server.queue(kPath, slower);
     server.clear();
     show(s, false);
+    dayBefore();
     show(s, false);
     testsupport::pump(250);
     EXPECT_TRUE(s->state()->isLoading());
