@@ -400,7 +400,8 @@ bool BroadcastPanel::eventFilter(QObject* obj, QEvent* ev) {
                          QRectF(QPointF(cover_->mapTo(this, QPoint())) * dpr, QSizeF(cover_->size()) * dpr));
         if (!strip_.isNull()) p.drawPixmap(-stripX_, 0, strip_);
         // The view's focus ring lies beneath the cover: the cover shows it.
-        if (view_->hasFocus() && isActiveWindow()) focusmark::paintRing(p, QRectF(QRect(view_->mapTo(cover_, QPoint()), view_->size())));
+        if (view_->hasFocus() && isActiveWindow())
+            focusmark::paintRing(p, QRectF(QRect(view_->pos() - cover_->pos(), view_->size())));  // both the panel's children
         return true;
     }
     if (obj == view_) {
