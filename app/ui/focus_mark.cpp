@@ -157,6 +157,8 @@ private:
         pending_ = true;
         QTimer::singleShot(0, this, [this] {
             pending_ = false;
+            // Layouts the new focus asked for (a field's caption, a hint) first: they move it.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             QWidget* now = QApplication::focusWidget();
             // A page holding the focus for its controls' keys shows no mark, and keeps its place.
             if (!now || now->isWindow() || (plainContainer(now) && holdsTabStop(now))) return;

@@ -676,8 +676,12 @@ def walk_focus(road, open_screen, key):
     faults, seen = [], []
     carousel_turned = False
     for _ in range(MOST_STOPS):
-        before = road.probe().doc.get("focusId")
-        road.keys(key)
+        screen = road.probe()
+        before = screen.doc.get("focusId")
+        held = screen.find(id=before, shown=False) or {}
+        # A label with links moves through them before the key leaves it.
+        links = held.get("text", "").count("<a ") if held.get("class") == "QLabel" else 0
+        road.keys(*[key] * (1 + links))
         road.wait("the focus to move on " + where, lambda: (road.probe().doc.get("focusId") or before) != before)
         screen = road.last_screen
         fid = screen.doc.get("focusId")
