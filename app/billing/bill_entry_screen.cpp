@@ -644,6 +644,10 @@ public:
         }
         row->addWidget(cancel_);
         row->addWidget(goOn);
+        if (open_) {  // Tab in the order they stand: Open first, made last
+            setTabOrder(open_, cancel_);
+            setTabOrder(cancel_, goOn);
+        }
         col->addLayout(row);
         connect(cancel_, &QPushButton::clicked, this, [this] { finish(false); });
         connect(goOn, &QPushButton::clicked, this, [this] { finish(true); });
@@ -753,7 +757,6 @@ BillEntryScreen::BillEntryScreen(BillKind kind, UserContext ctx, std::optional<Q
     col->addWidget(banner_);
 
     auto* scroll = new QScrollArea(body);
-    focusmark::followFocus(scroll);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* content = new QWidget(scroll);

@@ -622,7 +622,6 @@ BillItemsScreen::BillItemsScreen(BillKind kind, BillRoute route, QWidget* parent
     stack_->addWidget(errorPage);
 
     auto* scroll = new QScrollArea(stack_);
-    focusmark::followFocus(scroll);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* form = new QWidget(scroll);

@@ -41,7 +41,6 @@
 #include "ui/busy_view.h"
 #include "ui/confirm_removal.h"
 #include "ui/error_panel.h"
-#include "ui/focus_mark.h"
 #include "billing/bill_screen_state.h"
 #include "billing/bill_look.h"
 #include "billing/bill_action_button.h"
@@ -522,7 +521,6 @@ BillSummaryScreen::BillSummaryScreen(BillKind kind, BillSummaryRoute route, QWid
 
     // Loaded: header, Bill Info, items and totals cards.
     auto* scroll = new QScrollArea(stack_);
-    focusmark::followFocus(scroll);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     loadedView_ = scroll;

@@ -14,7 +14,6 @@
 #include "billing/bill_look.h"
 #include "shell/navigator.h"
 #include "shell/quenbys_banner_ad.h"
-#include "ui/focus_mark.h"
 
 namespace app {
 
@@ -48,7 +47,6 @@ BillingPage::BillingPage(QString userId, QString branchCode, QString loginType, 
     col->addWidget(bar);
 
     auto* scroll = new QScrollArea(this);
-    focusmark::followFocus(scroll);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     grid_ = new QWidget(scroll);

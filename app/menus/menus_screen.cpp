@@ -23,6 +23,7 @@
 #include "menus/dashboard_dialogs.h"
 #include "menus/menus_screen_state.h"
 #include "menus/menus_widgets.h"
+#include "ui/focus_mark.h"
 #include "ui/icon_button_with_badge.h"
 #include "session/notification_badge_provider.h"
 #include "shell/animated_gradient_button.h"
@@ -633,9 +634,13 @@ void MenusScreen::keyPressEvent(QKeyEvent* e) {
 // Actions
 
 void MenusScreen::setDrawerOpen(bool open) {
+    QWidget* focus = QApplication::focusWidget();
     if (!open) {
+        const bool inside = focus && drawer_->isAncestorOf(focus);
         drawer_->hide();
         scrim_->hide();
+        // The keys go back to the button that opens it.
+        if (inside) findChild<QWidget*>(QStringLiteral("DrawerButton"))->setFocus(Qt::OtherFocusReason);
         return;
     }
     scrim_->setGeometry(rect());
@@ -644,6 +649,13 @@ void MenusScreen::setDrawerOpen(bool open) {
     scrim_->raise();
     drawer_->show();
     drawer_->raise();
+    // The keyboard follows into the drawer, on its first control.
+    if (!(focus && drawer_->isAncestorOf(focus)) && isVisible()) focusNextPrevChild(true);
+}
+
+bool MenusScreen::focusNextPrevChild(bool next) {
+    if (!drawerOpen()) return QWidget::focusNextPrevChild(next);
+    return focusmark::moveFocusWithin(drawer_, next);
 }
 
 bool MenusScreen::drawerOpen() const { return drawer_->isVisibleTo(this); }

@@ -87,6 +87,9 @@ protected:
     void hideEvent(QHideEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    // With the drawer open, Tab and Shift+Tab go round the drawer's controls
+    // alone: the dashboard behind the scrim is out of reach.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void buildAppBar(QWidget* bar);

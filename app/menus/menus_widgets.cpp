@@ -145,6 +145,7 @@ BroadcastPanel::BroadcastPanel(QWidget* parent)
     lay->addWidget(loadingStrip_);
 
     auto* top = new QHBoxLayout;
+    view_->setObjectName(QStringLiteral("BroadcastView"));
     view_->setFrameShape(QFrame::NoFrame);
     view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -155,6 +156,7 @@ BroadcastPanel::BroadcastPanel(QWidget* parent)
     row_->setAutoFillBackground(false);
     view_->setWidget(row_);
     view_->viewport()->installEventFilter(this);
+    view_->installEventFilter(this);  // its focus, for the ring the cover shows in a turn
     top->addWidget(view_, 1);
     auto* dismiss = new QToolButton(this);
     dismiss->setObjectName(QStringLiteral("DismissBroadcasts"));
@@ -397,7 +399,14 @@ bool BroadcastPanel::eventFilter(QObject* obj, QEvent* ev) {
             p.drawPixmap(QRectF(cover_->rect()), back_,
                          QRectF(QPointF(cover_->mapTo(this, QPoint())) * dpr, QSizeF(cover_->size()) * dpr));
         if (!strip_.isNull()) p.drawPixmap(-stripX_, 0, strip_);
+        // The view's focus ring lies beneath the cover: the cover shows it.
+        if (view_->hasFocus() && isActiveWindow())
+            focusmark::paintRing(p, QRectF(QRect(view_->pos() - cover_->pos(), view_->size())));  // both the panel's children
         return true;
+    }
+    if (obj == view_) {
+        if ((ev->type() == QEvent::FocusIn || ev->type() == QEvent::FocusOut) && coverUp_) cover_->update();
+        return QFrame::eventFilter(obj, ev);
     }
     if (ev->type() == QEvent::MouseButtonPress) {
         pressX_ = int(static_cast<QMouseEvent*>(ev)->globalPosition().x());

@@ -78,14 +78,25 @@ private:
     int lines_;
 };
 
-// One notification as a card; a click anywhere on it taps it.
+// One notification as a card; a click anywhere on it taps it, and so do
+// Return, Enter and Space while it has the focus (Tab reaches each row).
 class NotificationRow : public QFrame {
 public:
     NotificationRow(std::function<void()> onTap, QWidget* parent) : QFrame(parent), onTap_(std::move(onTap)) {
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
     }
 
 protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        const bool plain = (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (plain && !e->isAutoRepeat() &&
+            (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) && onTap_) {
+            onTap_();
+            return;
+        }
+        QFrame::keyPressEvent(e);
+    }
     void mouseReleaseEvent(QMouseEvent* e) override {
         QFrame::mouseReleaseEvent(e);
         if (rect().contains(e->position().toPoint()) && onTap_) onTap_();

@@ -27,7 +27,6 @@
 #include "ui/busy_view.h"
 #include "ui/client_form.h"
 #include "ui/date_picker.h"
-#include "ui/focus_mark.h"
 #include "ui/remote_image.h"
 #include "shell/theme.h"
 
@@ -394,7 +393,6 @@ struct SidewaysRow {
         row->addStretch();
         area->setWidget(content);
         fitHeight(area);
-        focusmark::followFocus(area);
         return area;
     }
     // As tall as its chips (their looks change with the filters) and the sideways bar.

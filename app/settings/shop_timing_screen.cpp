@@ -483,7 +483,14 @@ void ShopTimingScreen::refresh() {
     hint_->setVisible(s.requiredHintShown());
     button_->setVisible(s.buttonReady());
     button_->setLabel(s.bottomButtonLabel());
+    const bool onButton = window()->focusWidget() == button_;
     button_->setBusy(s.saving(s.tab()), s.bottomButtonEnabled());
+    // A holiday or closure added clears its form, which turns the button off:
+    // the keys go on at the form's first field, ready for the next one.
+    if (onButton && !button_->isEnabled() && s.tab() != ShopTimingScreenState::TimingTab) {
+        QWidget* first = s.tab() == ShopTimingScreenState::HolidayTab ? static_cast<QWidget*>(holidayName_) : reason_;
+        if (first->isVisible()) first->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 }  // namespace app

@@ -1,11 +1,13 @@
 #include "ui/focus_mark.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
 
@@ -60,14 +62,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        const qreal radius = std::min(8.0, std::min(width(), height()) / 2.0);
-        paint(p, QRectF(rect()), radius);
-        // A light edge inside the mark keeps it seen on an amber control too.
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(theme::kFocusMarkEdge, 1));
-        const qreal inset = kWidth + 0.5;
-        p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), std::max(0.0, radius - kWidth),
-                          std::max(0.0, radius - kWidth));
+        paintRing(p, QRectF(rect()));
     }
 };
 
@@ -86,6 +81,92 @@ bool holdsTabStop(const QWidget* w) {
         if ((c->focusPolicy() & Qt::TabFocus) && c->isVisibleTo(w)) return true;
     return false;
 }
+
+// How far to scroll one way so that the span [lo, hi) of a view `size` long
+// stands inside it, `margin` to spare where there is room; a span longer than
+// the view shows its start.
+int shiftToShow(int lo, int hi, int size, int margin) {
+    const int span = hi - lo;
+    if (span > size) return lo;
+    margin = std::clamp((size - span) / 2, 0, margin);
+    if (lo < margin) return lo - margin;
+    if (hi > size - margin) return hi - (size - margin);
+    return 0;
+}
+
+// Scrolls every scroll area that holds `w` until `w` stands in view: the
+// innermost first, each outer one to what the inner ones show of it. Of an
+// item view, its current row is what must show (the view scrolls to it
+// itself), not the whole view.
+void bringIntoView(QWidget* w) {
+    QRect want = w->rect();  // in w's coordinates
+    if (auto* view = qobject_cast<QAbstractItemView*>(w); view && view->currentIndex().isValid()) {
+        view->scrollTo(view->currentIndex());
+        const QRect cell = view->visualRect(view->currentIndex());
+        const QRect row = QRect(0, cell.top(), view->viewport()->width(), cell.height()) & view->viewport()->rect();
+        if (!row.isEmpty()) want = QRect(view->viewport()->mapTo(w, row.topLeft()), row.size());
+    }
+    constexpr int kMargin = 16;
+    for (QWidget* p = w->parentWidget(); p && !p->isWindow() && !want.isEmpty(); p = p->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(p);
+        if (!area || !area->widget() || !area->widget()->isAncestorOf(w)) continue;
+        QWidget* port = area->viewport();
+        const QRect in(w->mapTo(port, want.topLeft()), want.size());
+        QScrollBar* across = area->horizontalScrollBar();
+        QScrollBar* down = area->verticalScrollBar();
+        across->setValue(across->value() + shiftToShow(in.left(), in.right() + 1, port->width(), kMargin));
+        down->setValue(down->value() + shiftToShow(in.top(), in.bottom() + 1, port->height(), kMargin));
+        want &= QRect(w->mapFrom(port, QPoint(0, 0)), port->size());  // what this area shows of it
+    }
+}
+
+// Brings whatever takes the keyboard focus into view in every scroll area
+// that holds it, however it got there (Tab, Shift+Tab, Enter moving on, a
+// screen's own focus request), and again when such an area's view changes
+// size (a hint or a button shown below it). Not for a click: its target is in
+// view already, and scrolling it under the pointer between press and release
+// would send the release somewhere else.
+class FocusFollower : public QObject {
+public:
+    static void start() {
+        static auto* follower = new FocusFollower;
+        (void)follower;
+    }
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* ev) override {
+        if (ev->type() == QEvent::Resize && obj->isWidgetType())
+            if (auto* area = qobject_cast<QScrollArea*>(obj->parent()); area && area->viewport() == obj) {
+                QWidget* focus = QApplication::focusWidget();
+                if (focus && area->widget() && area->widget()->isAncestorOf(focus)) later();
+            }
+        return false;
+    }
+
+private:
+    FocusFollower() : QObject(qApp) {
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+            if (now) later();
+        });
+        qApp->installEventFilter(this);
+    }
+    // After the layouts that the new focus sets off have settled; once for
+    // several changes in one turn.
+    void later() {
+        if (QApplication::mouseButtons() != Qt::NoButton || pending_) return;
+        pending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            pending_ = false;
+            // Layouts the new focus asked for (a field's caption, a hint) first: they move it.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QWidget* now = QApplication::focusWidget();
+            // A page holding the focus for its controls' keys shows no mark, and keeps its place.
+            if (!now || now->isWindow() || (plainContainer(now) && holdsTabStop(now))) return;
+            bringIntoView(now);
+        });
+    }
+    bool pending_ = false;
+};
 
 // Puts the one ring on whichever control takes the focus, and takes the Tab
 // stop from a scroll area or a page as soon as a control of its own shows
@@ -162,6 +243,23 @@ private:
 void watchKeys() {
     KeyOrigin::instance();
     RingKeeper::start();
+    FocusFollower::start();
+}
+
+void followFocus() { FocusFollower::start(); }
+
+bool moveFocusWithin(QWidget* box, bool next) {
+    QWidget* from = QApplication::focusWidget();
+    QWidget* w = from && box->isAncestorOf(from) ? from : box;
+    for (QWidget* start = w;;) {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == start || w == from) return true;  // round the chain: the focus stays
+        if (box->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+            !w->focusProxy()) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
 }
 
 void ownMark(QWidget* w) { w->setProperty(kOwnMark, true); }
@@ -175,6 +273,20 @@ void paint(QPainter& p, const QRectF& r, qreal radius) {
     p.setBrush(Qt::NoBrush);
     const qreal inset = kWidth / 2;
     p.drawRoundedRect(r.adjusted(inset, inset, -inset, -inset), radius, radius);
+    p.restore();
+}
+
+void paintRing(QPainter& p, const QRectF& r) {
+    const qreal radius = std::min(8.0, std::min(r.width(), r.height()) / 2.0);
+    paint(p, r, radius);
+    // A light edge inside the mark keeps it seen on an amber control too.
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(theme::kFocusMarkEdge, 1));
+    p.setBrush(Qt::NoBrush);
+    const qreal inset = kWidth + 0.5;
+    p.drawRoundedRect(r.adjusted(inset, inset, -inset, -inset), std::max(0.0, radius - kWidth),
+                      std::max(0.0, radius - kWidth));
     p.restore();
 }
 
@@ -197,45 +309,5 @@ bool activateFocusedButton(QWidget* frame, QKeyEvent* e) {
     button->click();
     return true;
 }
-
-namespace {
-
-// Keeps the focused widget inside the area in view: when the focus moves,
-// and when the area's view changes size (a hint or button shown below it).
-class FocusFollower : public QObject {
-public:
-    explicit FocusFollower(QScrollArea* area) : QObject(area), area_(area) {
-        area->viewport()->installEventFilter(this);
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-            // A click's target is in view already; scrolling it under the pointer
-            // between press and release would send the release somewhere else.
-            if (inside(now) && QApplication::mouseButtons() == Qt::NoButton) reveal();
-        });
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* ev) override {
-        if (ev->type() == QEvent::Resize && inside(QApplication::focusWidget())) reveal();
-        return false;
-    }
-
-private:
-    bool inside(QWidget* w) const { return w && area_->widget() && area_->widget()->isAncestorOf(w); }
-    // After the layouts that the new focus sets off have settled.
-    void reveal() {
-        QTimer::singleShot(0, this, [this] {
-            QWidget* now = QApplication::focusWidget();
-            if (!inside(now)) return;
-            // The whole widget, not only a text field's cursor (what ensureWidgetVisible shows).
-            const QRect r(now->mapTo(area_->widget(), QPoint(0, 0)), now->size());
-            area_->ensureVisible(r.center().x(), r.center().y(), r.width() / 2 + 16, r.height() / 2 + 16);
-        });
-    }
-    QScrollArea* area_;
-};
-
-}  // namespace
-
-void followFocus(QScrollArea* area) { new FocusFollower(area); }
 
 }  // namespace app::focusmark

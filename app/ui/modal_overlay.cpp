@@ -63,6 +63,8 @@ bool ModalOverlay::isAbove(const QWidget* w) const {
     return false;
 }
 
+bool ModalOverlay::focusNextPrevChild(bool next) { return focusmark::moveFocusWithin(this, next); }
+
 ModalOverlay* ModalOverlay::openIn(const QWidget* anyWidget) {
     QWidget* frame = frameOf(anyWidget);
     if (!frame) return nullptr;

@@ -39,6 +39,8 @@ protected:
     bool eventFilter(QObject* obj, QEvent* ev) override;
     void mousePressEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    // Tab and Shift+Tab go round the overlay's own controls.
+    bool focusNextPrevChild(bool next) override;
     void paintEvent(QPaintEvent*) override;
 
 private:

@@ -605,8 +605,127 @@ def lost_road(road):
     close_main_window(road)
 
 
+def focus_road(road):
+    """Tab and Shift+Tab walked round screens of the real window, as the user
+    sees them: at every stop the focused control stands inside the view of
+    every scroll area around it and the window's pixels there show the mark.
+    One row of FOCUS_WALKS a screen and its key."""
+    main_window_on_x(road)
+    log_in(road)
+    for screen, key in FOCUS_WALKS:
+        walk_focus(road, screen, key)
+    close_main_window(road)
+
+
+def open_dashboard(road):
+    to_main_menu(road)
+
+
+def open_summary(road):
+    """The Summary report with its filters card open, as it first shows."""
+    to_main_menu(road)
+    road.click("the main menu's Reports tile", name="ServiceTile", accessible="Reports")
+    road.wait_for("the Summary's Show", name="ReportShow")
+    dismiss_rating_prompt(road)
+
+
+def open_summary_shown(road):
+    """The Summary after "Show": its rows, the card folded in the window too low for it."""
+    open_summary(road)
+    road.click("the Summary's Show", name="ReportShow")
+    road.wait("the Summary's rows", lambda: road.seen(name="ReportTable") and not road.seen(name="ReportLoading"))
+
+
+def open_new_client(road):
+    to_main_menu(road)
+    road.click("the main menu's Manage Clients tile", name="ServiceTile", accessible="Manage Clients")
+    road.click("the new client's name", cls="QLineEdit", name="ClientNameField")
+    road.wait_focus("ClientNameField")
+
+
+# (screen, keys): each screen opened from the main menu, then walked round by the key.
+FOCUS_WALKS = [(open_dashboard, "Tab"), (open_dashboard, "shift+Tab"),
+               (open_summary, "Tab"), (open_summary, "shift+Tab"),
+               (open_summary_shown, "Tab"), (open_summary_shown, "shift+Tab"),
+               (open_new_client, "Tab"), (open_new_client, "shift+Tab")]
+MARK = (0xFF, 0x8F, 0x00)  # the focus mark's amber
+MOST_STOPS = 45
+
+
+def window_pixels(road, rect):
+    """The real window's pixels of `rect` (screen coordinates), as rows of (r, g, b)."""
+    x, y, w, h = rect
+    out = subprocess.run(["import", "-display", road.display, "-window", "root", "-crop", "%dx%d+%d+%d" % (w, h, x, y),
+                          "+repage", "-depth", "8", "ppm:-"], capture_output=True, timeout=30).stdout
+    parts = out.split(maxsplit=4)  # P6, width, height, maxval, data
+    if len(parts) < 5 or parts[0] != b"P6":
+        raise RoadFailure("import gave no picture of %r" % (rect,))
+    pw, ph, data = int(parts[1]), int(parts[2]), parts[4]
+    return [[tuple(data[(r * pw + c) * 3:(r * pw + c) * 3 + 3]) for c in range(pw)] for r in range(ph)]
+
+
+def mark_pixels(road, rect):
+    return sum(1 for row in window_pixels(road, rect) for px in row
+               if all(abs(a - b) < 40 for a, b in zip(px, MARK)))
+
+
+def out_of_view(screen, widget):
+    """Where the focused control stands outside what its ancestors show, or None.
+    A table shows its current row's mark: its view's rows, not the whole table."""
+    x, y, w, h = widget["rect"]
+    sx, sy, sw, sh = widget["shown"]
+    if sw == w and sh == h:
+        return None
+    # Larger than the view around it: its start edge shows across it.
+    if (sy == y and sh > 24 and (sw == w or (w > sw and sx == x))) or (h > sh and sy == y and sw == w):
+        return None
+    return "rect %r, shown %r" % (widget["rect"], widget["shown"])
+
+
+def walk_focus(road, open_screen, key):
+    open_screen(road)
+    where = "%s by %s" % (open_screen.__name__[5:], key)
+    road.waiting = "the walk of " + where
+    faults, seen = [], []
+    carousel_turned = False
+    for _ in range(MOST_STOPS):
+        screen = road.probe()
+        before = screen.doc.get("focusId")
+        held = screen.find(id=before, shown=False) or {}
+        # A label with links moves through them before the key leaves it.
+        links = held.get("text", "").count("<a ") if held.get("class") == "QLabel" else 0
+        road.keys(*[key] * (1 + links))
+        road.wait("the focus to move on " + where, lambda: (road.probe().doc.get("focusId") or before) != before)
+        screen = road.last_screen
+        fid = screen.doc.get("focusId")
+        if fid in seen:
+            break
+        seen.append(fid)
+        widget = screen.find(id=fid, shown=False)
+        if widget is None:
+            continue  # a window of its own (a popup): not this window's stop
+        name = "%s %s" % (widget["class"], widget["name"] or widget.get("accessible") or widget.get("text", ""))
+        if widget["name"] == "BroadcastView":
+            # The carousel: its mark must outlast a page turn (the turn's cover lies over it).
+            road.wait("a page turn of the carousel", lambda: (road.seen(name="BroadcastTurnCover") or {}).get("shown", [0, 0, 0, 0])[2] > 0,
+                      seconds=20, required=False)
+            carousel_turned = True
+            screen = road.probe()
+            widget = screen.find(id=fid, shown=False) or widget
+        out = out_of_view(screen, widget)
+        if out:
+            faults.append("out of view (%s): %s" % (out, name))
+            continue
+        x, y, w, h = widget["shown"]
+        if mark_pixels(road, widget["shown"]) < (w + h) // 2:
+            faults.append("no mark in the window's pixels: %s at %r" % (name, widget["shown"]))
+    print("focus walk %s: %d stops%s" % (where, len(seen), ", the carousel turned" if carousel_turned else ""), flush=True)
+    expect(len(seen) > 1, "the walk of %s found %d stops" % (where, len(seen)))
+    expect(not faults, "the walk of %s:\n  %s" % (where, "\n  ".join(faults)))
+
+
 ROADS = {"counter": counter_road, "areas": areas_road, "reports": reports_road, "money": money_road,
-         "lost": lost_road}
+         "lost": lost_road, "focus": focus_road}
 
 
 def main_window_on_x(road):

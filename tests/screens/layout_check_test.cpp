@@ -5,6 +5,7 @@
 // holds. A client's name is in Devanagari wherever a screen shows one.
 // With PELLOMAR_SHOT_DIR set, each screen is also saved as a PNG there.
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -28,6 +29,7 @@
 #include "login/login_screen.h"
 #include "manage_clients/client_table_state.h"
 #include "menus/dashboard_dialogs.h"
+#include "menus/menus_widgets.h"
 #include "notifications/notifications_screen.h"
 #include "payments/bill_payment_form.h"
 #include "payments/bill_payment_link_screen.h"
@@ -197,6 +199,26 @@ protected:
         QApplication::setFont(font_);
         qunsetenv("PELLOMAR_TEXT_SCALE");
         qunsetenv("PELLOMAR_WEB_URL");
+    }
+
+    // A dry-clean bill of thirty lines, for its summary.
+    static app::BillSummaryRoute summaryRoute() {
+        return {QStringLiteral("1001"),       QStringLiteral("BR01"),       QStringLiteral("Owner"),
+                QStringLiteral("Owner"),      QStringLiteral("512"),        kBillNo,
+                QStringLiteral("14-12-2026"), QStringLiteral("17-12-2026"), kClient,
+                QStringLiteral("9876543210")};
+    }
+    void scriptSummaryItems() {
+        QByteArray items;
+        for (int i = 1; i <= 30; ++i)
+            items += QStringLiteral(R"(%1{"bill_item_no":%2,"cloth_name":"कुर्ता पायजामा %2","work_type":"Normal DC","qty":2,"rate":"150.00","amount":"300.00"})")
+                         .arg(i == 1 ? "" : ",")
+                         .arg(i)
+                         .toUtf8();
+        server.on(QStringLiteral("/applications/varorivova/billing/dryclean/view_dryclean_bill_items.php"),
+                  testsupport::Answer::json(
+                      R"({"success":true,"header":{"tot_qty":"60","bill_amt":"9000.00","tot_gst_rate":12,"tot_gst_amt":"1080.00","grand_amt":"10080.00"},"items":[)" +
+                      items + "]}"));
     }
 
     static QByteArray billAnswer() {
@@ -530,30 +552,22 @@ TEST_P(LayoutCheck, AReportsFailureTextShowsWholeAboveRetry) {
 
 TEST_P(LayoutCheck, TheBillSummaryFits) {
     ASSERT_NE(openDashboard(), nullptr);
-    app::BillSummaryRoute r{QStringLiteral("1001"),       QStringLiteral("BR01"),       QStringLiteral("Owner"),
-                            QStringLiteral("Owner"),      QStringLiteral("512"),        kBillNo,
-                            QStringLiteral("14-12-2026"), QStringLiteral("17-12-2026"), kClient,
-                            QStringLiteral("9876543210")};
-    QByteArray items;
-    for (int i = 1; i <= 30; ++i)
-        items += QStringLiteral(R"(%1{"bill_item_no":%2,"cloth_name":"कुर्ता पायजामा %2","work_type":"Normal DC","qty":2,"rate":"150.00","amount":"300.00"})")
-                     .arg(i == 1 ? "" : ",")
-                     .arg(i)
-                     .toUtf8();
-    server.on(QStringLiteral("/applications/varorivova/billing/dryclean/view_dryclean_bill_items.php"), testsupport::
-              Answer::json(R"({"success":true,"header":{"tot_qty":"60","bill_amt":"9000.00","tot_gst_rate":12,"tot_gst_amt":"1080.00","grand_amt":"10080.00"},"items":[)" +
-                           items + "]}"));
-    auto* s = app::makeBillSummary(app::BillKind::DryClean, r);
+    scriptSummaryItems();
+    auto* s = app::makeBillSummary(app::BillKind::DryClean, summaryRoute());
     const QPointer<app::BillSummaryScreen> summary(s);
     checkScreen(QStringLiteral("BillSummary"), s,
                 {[&] { return summary && !summary->state()->_isLoading && summary->state()->_billItems.size() == 30; }, kClient});
 }
 
-// Every Tab stop of every screen shows where the focus is: Tab walks the whole
-// chain of each screen, each tab of a hub and each report (before and after
-// "Show") at 1280x720 for the owner and the staff, and every control the focus
-// stops on shows the focus mark while it holds the focus and not after Tab took
-// it on. A scroll area whose page holds controls of its own is no stop.
+// Every Tab stop of every screen shows where the focus is: Tab and Shift+Tab
+// walk the whole chain of each screen, each tab of a hub and each report
+// (before and after "Show", its filters card folded and open) at 1280x720 for
+// the owner and the staff, and every control the focus stops on shows the
+// focus mark in the window's picture while it holds the focus and not after
+// the key took it on, and stands inside the view of every scroll area that
+// holds it (a table: its current row). On the dashboards the carousel turns a
+// page at every stop. A scroll area whose page holds controls of its own is
+// no stop.
 class FocusMarks : public LayoutCheck {
 protected:
     static QString stopName(QWidget* w) {
@@ -589,12 +603,70 @@ protected:
         return n;
     }
 
-    // Tabs from the window's focus until a stop comes again.
-    void walkTabs(const QString& where) {
-        SCOPED_TRACE(where.toStdString());
+    // What of `stop` the user must see: a table's current row (the whole row
+    // across its view), else the whole control; in the stop's coordinates.
+    static QRect mustShow(QWidget* stop) {
+        if (auto* view = qobject_cast<QAbstractItemView*>(stop); view && view->currentIndex().isValid()) {
+            const QRect cell = view->visualRect(view->currentIndex());
+            const QRect row = QRect(0, cell.top(), view->viewport()->width(), cell.height()) & view->viewport()->rect();
+            return QRect(view->viewport()->mapTo(view, row.topLeft()), row.size());
+        }
+        return stop->rect();
+    }
+    // Where `stop` stands outside the view of a scroll area that holds it,
+    // else nothing. It must stand whole inside every such view; one larger
+    // than a view must show its start edge across it.
+    static QString outOfView(QWidget* stop) {
+        const QRect want = mustShow(stop);
+        if (want.isEmpty()) return QStringLiteral("nothing of it shown");
+        for (QWidget* p = stop->parentWidget(); p && !p->isWindow(); p = p->parentWidget()) {
+            auto* area = qobject_cast<QAbstractScrollArea*>(p);
+            if (!area || !area->viewport()->isAncestorOf(stop)) continue;
+            const QRect in(stop->mapTo(area->viewport(), want.topLeft()), want.size());
+            const QRect view = area->viewport()->rect();
+            const auto fits = [](int lo, int hi, int start, int end) {
+                return (lo >= start && hi <= end) || (hi - lo > end - start && lo == start);
+            };
+            if (!fits(in.left(), in.right(), view.left(), view.right()) ||
+                !fits(in.top(), in.bottom(), view.top(), view.bottom()))
+                return QStringLiteral("at %1,%2 %3x%4 in the view of %5 (%6x%7)")
+                    .arg(in.x())
+                    .arg(in.y())
+                    .arg(in.width())
+                    .arg(in.height())
+                    .arg(area->objectName().isEmpty() ? QString::fromLatin1(area->metaObject()->className())
+                                                      : area->objectName())
+                    .arg(view.width())
+                    .arg(view.height());
+        }
+        return {};
+    }
+    // The stop as the window shows it, whatever lies over it.
+    static QImage seenInWindow(QWidget* stop) {
+        QWidget* window = stop->window();
+        return window->grab(QRect(stop->mapTo(window, QPoint(0, 0)), stop->size())).toImage();
+    }
+    // Turns each carousel shown a page on, and waits for the turn's end.
+    void turnCarousels() {
+        for (auto* panel : frame->findChildren<app::dashboard::BroadcastPanel*>()) {
+            if (!panel->isVisible() || panel->pageCount() < 2) continue;
+            testsupport::inLoop([&] { panel->animateTo(++turns_ % panel->pageCount()); });
+            EXPECT_TRUE(testsupport::waitUntil([&] { return !panel->turning(); }));
+        }
+    }
+
+    // Walks the chain by `key` (Tab or Shift+Tab) from the window's focus
+    // until a stop comes again.
+    void walkTabs(const QString& where, Qt::Key key = Qt::Key_Tab) {
+        const QString walk = where + (key == Qt::Key_Tab ? QStringLiteral(" by Tab") : QStringLiteral(" by Shift+Tab"));
+        SCOPED_TRACE(walk.toStdString());
         ASSERT_TRUE(testsupport::showActive(frame.get()));
-        // The first stop Tab reaches from where the screen put the focus.
-        testsupport::keyClick(frame->focusWidget() ? frame->focusWidget() : frame.get(), Qt::Key_Tab);
+        const auto press = [key](QWidget* w) {
+            testsupport::keyClick(w, key == Qt::Key_Backtab ? Qt::Key_Tab : key,
+                                  key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        };
+        // The first stop the key reaches from where the screen put the focus.
+        press(frame->focusWidget() ? frame->focusWidget() : frame.get());
         QPointer<QWidget> stop = frame->focusWidget();
         ASSERT_NE(stop, nullptr);
         QSet<QWidget*> seen;
@@ -603,21 +675,34 @@ protected:
             seen.insert(stop);
             const QString name = stopName(stop);
             if (holdsTabStop(pageOf(stop))) faults << QStringLiteral("a container is a stop: ") + name;
+            if (confine_ && !confine_->isAncestorOf(stop)) faults << QStringLiteral("outside ") + confine_->objectName() + QStringLiteral(": ") + name;
             if (QApplication::focusWidget() != stop) EXPECT_TRUE(testsupport::showActive(frame.get()));
-            const QImage focused = stop->grab().toImage();
+            turnCarousels();
+            testsupport::pump(0);  // the scrolling the focus asked for
+            if (!stop) break;
+            if (const QString out = outOfView(stop); !out.isEmpty()) faults << QStringLiteral("out of view (%1): %2").arg(out, name);
+            const QImage focused = seenInWindow(stop);
             // A label with links moves through them before Tab leaves it.
-            for (int links = 0; links < 4 && stop && frame->focusWidget() == stop; ++links)
-                testsupport::keyClick(stop, Qt::Key_Tab);
-            if (!stop || frame->focusWidget() == stop) break;  // Tab closed what it stood on, or it keeps Tab
-            const int differ = stop->isVisible() ? changed(focused, stop->grab().toImage()) : INT_MAX;
+            for (int links = 0; links < 4 && stop && frame->focusWidget() == stop; ++links) press(stop);
+            if (!stop || frame->focusWidget() == stop) break;  // the key closed what it stood on, or it keeps Tab
+            const int differ = stop->isVisible() ? changed(focused, seenInWindow(stop)) : INT_MAX;
             if (differ < testsupport::ringPixels(stop) / 2)
                 faults << QStringLiteral("no mark (%1 pixels change): %2").arg(differ).arg(name);
             stop = frame->focusWidget();
         }
         EXPECT_GT(seen.size(), 1);
-        EXPECT_TRUE(faults.isEmpty()) << where.toStdString() << ", " << seen.size() << " stops:\n  "
+        EXPECT_TRUE(faults.isEmpty()) << walk.toStdString() << ", " << seen.size() << " stops:\n  "
                                       << faults.join(QStringLiteral("\n  ")).toStdString();
     }
+    // Both ways round, each from where the screen put the focus.
+    void walkBothWays(const QString& where) {
+        QPointer<QWidget> start = frame->focusWidget();
+        walkTabs(where);
+        if (start && start->isVisible()) start->setFocus(Qt::OtherFocusReason);
+        walkTabs(where, Qt::Key_Backtab);
+    }
+    int turns_ = 0;
+    QPointer<QWidget> confine_;  // every stop of the walk must lie inside it
 
     // Opens `screen` over the dashboard and walks it and each of its tabs.
     void walkScreen(const QString& name, QWidget* screen, const Loaded& loaded = {}) {
@@ -631,7 +716,7 @@ protected:
                 const QString tab = tabs.isEmpty() ? name : name + QLatin1Char('-') + tabs[i];
                 waitLoaded(tab, i ? std::function<bool()>() : loaded.ready,
                            tabs.isEmpty() ? loaded.shows : loaded.tabShows.value(tabs[i]));
-                walkTabs(tab);
+                walkBothWays(tab);
             }
         });
     }
@@ -641,9 +726,9 @@ protected:
         testsupport::inLoop([&] { hub->selectTab(i); });
         const QString tab = QStringLiteral("Report-") + app::ReportsScreen::tabTitles().value(i);
         auto* report = qobject_cast<app::ReportFrame*>(hub->currentPage());
-        if (!report) return walkTabs(tab);
+        if (!report) return walkBothWays(tab);
         ASSERT_TRUE(testsupport::waitUntil([&] { return report->showButton()->isVisible(); })) << tab.toStdString();
-        walkTabs(tab);
+        walkBothWays(tab);
         const app::ReportSpec& spec = report->state()->spec();
         server.on(spec.path, testsupport::Answer::json(reportRows(spec)));
         for (const app::ReportChoice& choice : spec.choices)
@@ -655,8 +740,21 @@ protected:
         testsupport::mouseClick(report->showButton(), Qt::LeftButton);
         ASSERT_TRUE(testsupport::waitUntil([&] { return !report->state()->isLoading(); }, 10s)) << tab.toStdString();
         waitLoaded(tab, {}, {});
-        report->showButton()->setFocus(Qt::TabFocusReason);
-        walkTabs(tab + QStringLiteral(" shown"));
+        // As "Show" left the card (folded in a window too low for it), then open
+        // with its more filters, the page scrolled to its end as after a walk.
+        for (const bool open : {false, true}) {
+            if (open) {
+                testsupport::inLoop([&] {
+                    report->state()->setFiltersExpanded(true);
+                    report->state()->setMoreFiltersExpanded(true);
+                });
+                waitLoaded(tab, {}, {});
+                if (auto* page = report->findChild<QScrollArea*>(QStringLiteral("ReportPageScroll")))
+                    page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+            }
+            report->showButton()->setFocus(Qt::TabFocusReason);
+            walkBothWays(tab + (open ? QStringLiteral(" shown, filters open") : QStringLiteral(" shown")));
+        }
     }
 };
 
@@ -681,7 +779,16 @@ TEST_P(FocusMarks, EveryTabStopOfEveryScreenShowsTheMark) {
         ASSERT_TRUE(testsupport::showActive(frame.get()));
         ASSERT_TRUE(settled(dash));
         waitLoaded(QStringLiteral("Dashboard"), {}, {});
-        walkTabs(QStringLiteral("Dashboard-") + who.userType);
+        walkBothWays(QStringLiteral("Dashboard-") + who.userType);
+        // The drawer open: its controls alone, the dashboard behind out of reach.
+        testsupport::inLoop([&] { dash->setDrawerOpen(true); });
+        auto* drawer = frame->findChild<QWidget*>(QStringLiteral("Drawer"));
+        ASSERT_TRUE(drawer && drawer->isVisible());
+        EXPECT_TRUE(drawer->isAncestorOf(frame->focusWidget())) << "the focus stays behind the open drawer";
+        confine_ = drawer;
+        walkBothWays(QStringLiteral("Drawer-") + who.userType);
+        confine_ = nullptr;
+        testsupport::inLoop([&] { dash->setDrawerOpen(false); });
     }
     const struct {
         QString name;
@@ -750,7 +857,17 @@ TEST_P(FocusMarks, EveryTabStopOfEveryScreenShowsTheMark) {
              return s && s->state()->loaded() && !s->state()->loading;
          }}},
         {QStringLiteral("PrinterSettings"), [] { return app::makePrinterSettings(); }},
+        {QStringLiteral("BillSummary"),
+         [&] {
+             return app::makeBillSummary(app::BillKind::DryClean, summaryRoute());
+         },
+         {[this] {
+              auto* s = frame->findChild<app::BillSummaryScreen*>();
+              return s && !s->state()->_isLoading && s->state()->_billItems.size() == 30;
+          },
+          kClient}},
     };
+    scriptSummaryItems();
     for (const auto& s : screens) walkScreen(s.name, s.make(), s.loaded);
 }
 

@@ -331,6 +331,29 @@ TEST_F(NotificationList, ATapMarksReadRefreshesTheBadgeAndOpensTheBooking) {
     }
 }
 
+// Tab reaches a row, and Return, the keypad's Enter or Space opens it as a tap does.
+TEST_F(NotificationList, ARowOpensByKeyboard) {
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {{Qt::Key_Return, Qt::NoModifier}, {Qt::Key_Enter, Qt::KeypadModifier}, {Qt::Key_Space, Qt::NoModifier}};
+    for (const auto& k : keys) {
+        server.clear();
+        server.on(kMarkRead, Answer::json(R"({"status":"success"})"));
+        auto* list = openList(kThree);
+        QWidget* row = list->rows().first();
+        EXPECT_TRUE(row->focusPolicy() & Qt::TabFocus);
+        row->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::focusedIn(row); }));
+        testsupport::keyClick(row, k.key, k.modifiers);
+        auto* booking = waitTop<app::BookingDetailScreen>();
+        ASSERT_NE(booking, nullptr) << k.key;
+        EXPECT_EQ(booking->bookingNo(), QStringLiteral("B-7"));
+        click(booking->backButton());
+        EXPECT_EQ(waitTop<app::NotificationsScreen>(), list);
+    }
+}
+
 TEST_F(NotificationList, RowsWithoutIdOrBookingAndAClosedList) {
     auto* list = openList(kThree);
     // No id: the booking opens without any request.

@@ -167,6 +167,47 @@ TEST(OverlayWait, AClickInsideTheCardKeepsItOpen) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return w->resumed == 1; }));
 }
 
+// Tab and Shift+Tab go round the card's buttons, from any of them and in
+// both directions, also when the first focus is the button made last (and a
+// control of the screen below was made after the card's).
+TEST(OverlayWait, TabGoesRoundTheCardsControls) {
+    class ThreeButtons : public app::ModalOverlay {
+    public:
+        explicit ThreeButtons(QWidget* anchor) : ModalOverlay(anchor) {
+            auto* col = new QVBoxLayout(card());
+            for (const char* label : {"A", "B", "C"}) {
+                buttons << new QPushButton(QString::fromLatin1(label), card());
+                col->addWidget(buttons.last());
+            }
+        }
+        QList<QPushButton*> buttons;
+
+    protected:
+        QWidget* initialFocus() const override { return buttons.last(); }
+    };
+    Frame f;
+    auto* overlay = new ThreeButtons(f.screen());
+    auto* below = new QPushButton(QStringLiteral("below"), f.screen());  // after the card in the focus chain
+    below->show();
+    auto w = std::make_shared<Waiter>();
+    waitFor(overlay, w);
+    const auto& b = overlay->buttons;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::focusedIn(b[2]); }));
+    const struct {
+        int from;
+        bool back;
+        int to;
+    } steps[] = {{2, false, 0}, {0, false, 1}, {1, false, 2}, {0, true, 2}, {2, true, 1}};
+    for (const auto& step : steps) {
+        b[step.from]->setFocus(Qt::OtherFocusReason);
+        testsupport::keyClick(b[step.from], step.back ? Qt::Key_Backtab : Qt::Key_Tab,
+                              step.back ? Qt::ShiftModifier : Qt::NoModifier);
+        EXPECT_TRUE(testsupport::focusedIn(b[step.to])) << step.from << (step.back ? " back" : " on");
+    }
+    testsupport::keyClick(b[0], Qt::Key_Escape);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return w->resumed == 1; }));
+}
+
 TEST(OverlayWait, NoticesShowAboveAnOpenOverlay) {
     Frame f;
     app::NoticeHost::setDisplayMsForTesting(5000);

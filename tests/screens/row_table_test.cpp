@@ -237,7 +237,6 @@ TEST(RowTable, TabAndShiftTabLeaveTheTableAndTheArrowsMoveInside) {
 // button comes up, or the release lands beside the bin.
 TEST(RowTable, ABinPressedInAPartlyShownTableIsTheOneReleased) {
     QScrollArea area;
-    app::focusmark::followFocus(&area);
     auto* page = new QWidget;
     auto* col = new QVBoxLayout(page);
     auto* top = new QLineEdit(page);

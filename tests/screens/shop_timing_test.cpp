@@ -605,6 +605,8 @@ TEST(ShopTiming, AHolidayAddSendsItsFieldsThenEmptiesTheFormAndReloads) {
               "user_branch_code=BR%2001%2B&holiday_name=Diwali&holiday_date=" + day.toString(Qt::ISODate).toLatin1());
     EXPECT_EQ(h.screen->holidayNameField()->text(), "");
     EXPECT_EQ(h.screen->holidayDateTile()->valueText(), "Select Date");
+    // The emptied form turned the button off: the keys go on at the name, ready for the next.
+    EXPECT_TRUE(testsupport::focusedIn(h.screen->holidayNameField()));
     ASSERT_EQ(h.screen->holidayTable()->rowCount(), 1);
     EXPECT_EQ(h.screen->holidayTable()->text(0, 0), "Diwali");
     EXPECT_EQ(h.screen->holidayTable()->text(0, 1), "08-Nov-2026");
@@ -646,6 +648,7 @@ TEST(ShopTiming, AClosureNeedsAnEndNotBeforeItsStartAndSendsMidnights) {
               "user_branch_code=BR%2001%2B&reason=Staff%20shortage&close_start=" + midnight + "&close_end=" + midnight);
     EXPECT_EQ(h.screen->reasonField()->toPlainText(), "");
     EXPECT_TRUE(h.screen->closeStartTile()->isUnset());
+    EXPECT_TRUE(testsupport::focusedIn(h.screen->reasonField()));
     EXPECT_EQ(h.server.count(kGetClosures), 2);
     EXPECT_EQ(h.notices(), (QStringList{kindText(NoticeKind::warning, "Timing not set"),
                                         kindText(NoticeKind::warning, "End Date cannot be before Start Date"),

@@ -16,6 +16,7 @@
 #include "engine/host_resources.h"
 #include "fake_plugins.h"
 #include "shell/theme.h"
+#include "ui/focus_mark.h"
 #include "shell/write_check.h"
 #include "test_env.h"
 
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("pellomar"));
     QApplication::setOrganizationName(QStringLiteral("Quenbys"));
     app::theme::apply(qapp);  // screens look as they do in the program
+    app::focusmark::followFocus();  // and scroll to the focus as they do in the program
 
     engine::EngineProject project;
     project.assetsPath = QStringLiteral(PELLOMAR_SOURCE_DIR);  // holds "assets/..."

@@ -1,7 +1,6 @@
 #include "printing/labels/label_print_sheet.h"
 
 #include <QBuffer>
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QFontMetricsF>
 #include <QFrame>
@@ -229,14 +228,14 @@ public:
 
         cc->addWidget(new QLabel(QStringLiteral("Mode:"), choices));
         auto* modeRow = new QHBoxLayout;
-        auto* modes = new QButtonGroup(this);
+        // One chip of each row is checked; each chip is a Tab stop of its own
+        // (a button group would leave Tab only its checked one).
         const std::pair<PrinterMode, QString> modeChips[] = {{PrinterMode::zpl, QStringLiteral("Zebra (ZPL)")},
                                                              {PrinterMode::tspl, QStringLiteral("TSC/Godex (TSPL)")},
                                                              {PrinterMode::pdf, QStringLiteral("System print (PDF)")}};
         for (const auto& [mode, text] : modeChips) {
             auto* chip = chipButton(text, choices);
-            chip->setChecked(mode == mode_);
-            modes->addButton(chip);
+            modeChips_.append({chip, mode});
             connect(chip, &QPushButton::clicked, this, [this, m = mode] {
                 mode_ = m;
                 redraw();
@@ -251,11 +250,9 @@ public:
         pc->setContentsMargins(0, 0, 0, 0);
         auto* dpiRow = new QHBoxLayout;
         dpiRow->addWidget(new QLabel(QStringLiteral("DPI:"), printerBox_));
-        auto* dpis = new QButtonGroup(this);
         for (int value : {203, 300}) {
             auto* chip = chipButton(QString::number(value), printerBox_);
-            chip->setChecked(value == dpi_);
-            dpis->addButton(chip);
+            dpiChips_.append({chip, value});
             connect(chip, &QPushButton::clicked, this, [this, value] {
                 dpi_ = value;
                 redraw();
@@ -321,7 +318,12 @@ protected:
         const int h = qMin(wanted, area.height() - 24);
         return {area.left() + (area.width() - w) / 2, area.bottom() + 1 - h, w, h};
     }
-    QWidget* initialFocus() const override { return mode_ == PrinterMode::pdf ? card() : ip_; }
+    QWidget* initialFocus() const override {
+        if (mode_ != PrinterMode::pdf) return ip_;
+        for (const auto& [chip, mode] : modeChips_)
+            if (mode == mode_) return chip;
+        return card();
+    }
 
 private:
     static QPushButton* chipButton(const QString& text, QWidget* parent) {
@@ -332,6 +334,8 @@ private:
     }
 
     void redraw() {
+        for (const auto& [chip, mode] : modeChips_) chip->setChecked(mode == mode_);
+        for (const auto& [chip, dpi] : dpiChips_) chip->setChecked(dpi == dpi_);
         printerBox_->setVisible(mode_ != PrinterMode::pdf);
         copiesBox_->setVisible(!perGarment_->isChecked());
         if (isVisible()) {
@@ -358,6 +362,8 @@ private:
     int dpi_;
     QWidget* body_;
     std::function<void(const QString&)> warn_;
+    QList<QPair<QPushButton*, PrinterMode>> modeChips_;
+    QList<QPair<QPushButton*, int>> dpiChips_;
     QWidget* printerBox_;
     QLineEdit* ip_;
     QCheckBox* perGarment_;
