@@ -277,18 +277,20 @@ QCoro::Task<WriteGate::Outcome> WriteGate::send(QPointer<QObject> owner, WriteCh
         const QPointer<QObject> earlierOwner = e->owner;
         if (e->unseen) {
             // Nothing shows it. Sent again with the same values, it could only be
-            // stored twice: that could not be found out. Other values wait until the
-            // earlier write can no longer land over them, or its answer came.
-            if (!other && e->lost) {
+            // stored twice: that could not be found out. Other values (and a write
+            // whose copy the server refuses) wait until the earlier write can no
+            // longer land over them, or its answer came.
+            const bool waits = other || write.repeatable;
+            if (!waits && e->lost) {
                 post(Notice{QString(), WriteCheck::kStillUnknownText, NoticeKind::failure});
                 co_return unsettledOutcome(WriteFound::Unknown);
             }
             const std::shared_ptr<const ApiResult> answer = e->answer;
-            post(Notice{QString(), other ? WriteCheck::kWaitingText : WriteCheck::kStillCheckingText,
+            post(Notice{QString(), waits ? WriteCheck::kWaitingText : WriteCheck::kStillCheckingText,
                         NoticeKind::warning});
             const Ended how = co_await waitFor(earlier);
             if (!owner) co_return Outcome{};
-            if (!other) {
+            if (!waits) {
                 // Its answer came: it stands for this press too when it was taken.
                 if (how != Ended::Answered) {
                     post(Notice{QString(), WriteCheck::kStillUnknownText, NoticeKind::failure});

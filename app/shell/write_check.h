@@ -126,6 +126,10 @@ public:
         // to it waits for that, says so, and is sent then when its values
         // differ (a press with the same values is told it could not be found out).
         bool unseen = false;
+        // An unseen write whose copy the server refuses (a registration's login
+        // name): the same values pressed again wait like other values, and are
+        // then sent, the refusal telling that the first went through.
+        bool repeatable = false;
         // Whether an answer took the write (none: any answer). An unseen write
         // pressed again with the same values while the first is on its way
         // stands on the first one's answer when it was taken.

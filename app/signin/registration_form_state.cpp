@@ -278,6 +278,7 @@ QCoro::Task<> UserRegistrationFormState::_submitForm() {
     write.key = WriteGate::keyOf(fields, {QStringLiteral("regretted")});
     write.limit = requestLimit;
     write.unseen = true;
+    write.repeatable = true;  // the server takes a login name once: a copy is refused as taken
     write.accepted = [](const ApiResult& a) {
         const std::optional<RawJson> obj = a.status == 200 ? RawJson::parseObject(a.body) : std::nullopt;
         return obj && obj->value(u"success").isTrue();

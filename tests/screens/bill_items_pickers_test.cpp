@@ -44,6 +44,8 @@ protected:
                   Answer::json(R"({"status":"success","data":[{"dc_type":"Normal DC","dc_color":"#4CAF50"},)"
                                R"({"dc_type":" Express ","dc_color":"  #FF5722 "}]})"));
         server.on(app::BillKinds::of(BillKind::DryClean).addLinePath(), Answer::json(R"({"status":"success"})"));
+        // The bill's lines, read before a line is sent: none yet.
+        server.on(app::BillKinds::of(BillKind::DryClean).viewItemsPath(), Answer::json(R"({"status":"success","items":[]})"));
     }
     app::BillItemsScreen* open(BillKind kind = BillKind::DryClean) {
         app::BillRoute r{"1001", "BR01", "Owner", "Owner", "77", "D/1", "01-04-2025", "04-04-2025", "Asha", "9876543210", {}};

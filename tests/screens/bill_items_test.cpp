@@ -47,6 +47,8 @@ protected:
             const auto& info = app::BillKinds::of(k);
             server.on(info.workTypesPath, Answer::json(typesBody(k, {info.defaultWorkType, QStringLiteral("Express")})));
             server.on(info.addLinePath(), Answer::json(R"({"status":"success"})"));
+            // The bill's lines, read before a line is sent so that a lost answer can be told: none yet.
+            server.on(info.viewItemsPath(), Answer::json(R"({"status":"success","items":[]})"));
         }
     }
     app::BillItemsScreen* open(BillKind kind, std::optional<QString> booking = std::nullopt) {
@@ -437,6 +439,8 @@ TEST_F(BillItems, ALostAnswerLooksAtTheBillsLines) {
          "Could not find out whether it was saved. Look before sending it again.", NoticeKind::failure, false},
     };
     app::WriteCheck::setSpacingForTesting(std::chrono::milliseconds(10));
+    // The write's time is past at once: "not saved" comes with the first agreeing reads.
+    app::WriteCheck::setUnsettledWindowForTesting(std::chrono::milliseconds(0));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         app::BillItemsScreenState::setRequestLimitForTesting(c.answer.never ? testsupport::kSilenceLimit : std::chrono::milliseconds(0));

@@ -271,7 +271,9 @@ TEST_F(BillingDetail, WorkdoneSendsItsFieldsAndShowsEachOutcome) {
         EXPECT_EQ(billtest::field(lastFields(kWorkdone), "new_status"), QStringLiteral("Workdone"));
         EXPECT_EQ(lastNotice().kind, c.kind) << c.name;
         EXPECT_EQ(s->state()->_status, QString::fromLatin1(c.status)) << c.name;
-        EXPECT_EQ(server.count(kLoad), loads + (c.kind == NoticeKind::success ? 1 : 0)) << c.name;
+        // A refusal reads the bill once (another screen may have made the step); success reloads it.
+        const bool refusal = QString::fromLatin1(c.name).startsWith(QLatin1String("refused"));
+        EXPECT_EQ(server.count(kLoad), loads + (c.kind == NoticeKind::success || refusal ? 1 : 0)) << c.name;
         testsupport::inLoop([this] { nav()->pop(); });
         testsupport::pump(10);
     }

@@ -770,6 +770,8 @@ TEST_F(BusyFocus, ASecondReturnWhileTheWriteRunsStaysOnTheBusyAction) {
 
 // After "It was not saved" the focus is on Save, the form keeps what was typed, and Return sends again.
 TEST_F(BusyFocus, AfterNotSavedTheFocusIsOnTheActionAndReturnSendsAgain) {
+    // The write's time is past at once: "not saved" comes with the first agreeing reads.
+    app::WriteCheck::setUnsettledWindowForTesting(std::chrono::milliseconds(0));
     open(dashtest::Ctx{}, QSize(1280, 900));
     ASSERT_TRUE(testsupport::showActive(frame.get()));
     scriptLoads();

@@ -416,9 +416,9 @@ TEST_F(DailyExpenses, ALostSaveIsLookedForInTheDaysList) {
 
 // An offline spell ends by itself: F5 reloads both lists, and their answer leaves it.
 // The day's list never loaded and its read before the send fails too: nothing
-// to compare with, so a lost save says at once that it cannot tell (never a
-// "saved" from an older entry alike), quietly, the entry kept as typed.
-TEST_F(DailyExpenses, ALostSaveWithNoReadOfTheDaySaysItCannotTell) {
+// could tell a lost save from an older entry alike, so nothing is sent and the
+// screen says so, quietly, the entry kept as typed and Save free.
+TEST_F(DailyExpenses, ASaveWithNoReadOfTheDayIsNotSent) {
     server.on(kNames, Answer::json(kNamesAnswer));
     server.on(kDay, Answer::json("{}", 500));
     auto* tab = open();
@@ -433,11 +433,11 @@ TEST_F(DailyExpenses, ALostSaveWithNoReadOfTheDaySaysItCannotTell) {
     const int first = noticeCount();
     click(tab->saveButton());
     ASSERT_TRUE(testsupport::waitUntil([&] { return !tab->state()->saving; }, 5s));
-    EXPECT_EQ(server.count(kSave), 1);
-    // The read before the send (a read that meets a closed connection is sent twice), and no check after it.
+    EXPECT_EQ(server.count(kSave), 0);
+    // The read before the send (a read that meets a closed connection is sent twice), and nothing after it.
     EXPECT_EQ(server.count(kDay), days + testsupport::ScriptedServer::sendsOfRead(Answer::closed()));
     const QStringList said = noticeTexts().mid(first);
-    EXPECT_EQ(said, QStringList{app::WriteCheck::kStillUnknownText});
+    EXPECT_EQ(said, QStringList{app::WriteCheck::kNotSentText});
     EXPECT_EQ(tab->amountField()->text(), QStringLiteral("65"));
     EXPECT_FALSE(tab->banner()->isOffline());
     EXPECT_TRUE(tab->saveButton()->isEnabled());

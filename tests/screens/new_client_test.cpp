@@ -54,6 +54,9 @@ struct Harness {
         app::NoticeHost::setDisplayMsForTesting(1);
         app::NewClientScreenState::setHintDelayForTesting(hintDelayMs);
         app::NewClientScreenState::setLocationJsonForTesting(locations);
+        // The shop's client of the number, read before a save so a lost answer can be told: none yet.
+        server.on(app::NewClientScreenState::kFetchPath,
+                  Answer::json(R"({"status":"error","message":"Client not found"})"));
         frame.resize(700, 1400);
         EXPECT_TRUE(testsupport::showActive(&frame));
         screen = new NewClientScreen(QStringLiteral("1002"), QStringLiteral("BR01"), loginType);

@@ -44,6 +44,7 @@ protected:
         server.on(dc.workTypesPath,
                   Answer::json(R"({"status":"success","data":[{"dc_type":"Normal DC","dc_color":"#4CAF50"}]})"));
         server.on(dc.addLinePath(), Answer::json(R"({"status":"success"})"));
+        server.on(dc.viewItemsPath(), Answer::json(R"({"status":"success","items":[]})"));
     }
     void TearDown() override {
         app::NoticeHost::setDisplayMsForTesting(4000);

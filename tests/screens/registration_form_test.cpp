@@ -24,6 +24,7 @@
 #include "ui/selector_sheet.h"
 #include "ui/searchable_list_dialog.h"
 #include "signin/user_registration_form.h"
+#include "shell/write_check.h"
 #include "test_env.h"
 #include "ui/busy_action.h"
 
@@ -54,6 +55,8 @@ struct Harness {
 
     Harness() {
         testsupport::resetAppState();
+        // Each harness is the program started afresh: no registration of an earlier one is in doubt.
+        app::WriteGate::clearForTesting();
         testsupport::useServer(server.baseUrl());
         app::NoticeHost::setDisplayMsForTesting(1);
         frame.resize(900, 1400);
@@ -320,6 +323,8 @@ TEST(RegistrationAnswers, ANameTakenByTheSameRegistrationAfterALostAnswerIsItsSu
         {"the same name", QStringLiteral("asha1"), QStringLiteral("Success: ") + app::UserRegistrationFormState::kRegisteredText, true},
         {"another name", QStringLiteral("asha2"), QStringLiteral("Warning: ") + taken, false},
     };
+    // Sent again once the first can no longer land (its time is past at once here).
+    app::WriteCheck::setUnsettledWindowForTesting(std::chrono::milliseconds(0));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h;

@@ -42,31 +42,37 @@ TEST(Notices, KindsHaveTheirTitlesAndColours) {
     }
 }
 
-TEST(Notices, QueueOneAfterAnotherEachForItsTimeAndOutliveTheirScreen) {
+// Notices queue, each shown for its time. One still queued when the screen
+// that posted it has gone (or is covered) stays with it: it never shows over
+// the next screen; the one already shown ends its time.
+TEST(Notices, QueueOneAfterAnotherEachForItsTimeAndStayWithTheirScreen) {
     NoticeHost::setDisplayMsForTesting(150);
-    app::MyApp frame([] { return new QWidget; });
-    frame.resize(800, 600);
-    frame.show();
-    QElapsedTimer clock;
-    clock.start();
-    QList<QPair<QString, qint64>> shown;
-    QObject::connect(frame.notices(), &NoticeHost::noticeShown, [&](const QString&, const QString& message, NoticeKind) {
-        shown.append({message, clock.elapsed()});
-    });
-    QWidget* screen = frame.navigator()->top();
-    app::showCustomSnackBar(screen, QStringLiteral("first"), NoticeKind::success);
-    app::showCustomSnackBar(screen, QStringLiteral("second"));  // failure by default
-    // The screen that posted them goes away; the notices stay on the frame.
-    frame.navigator()->replace(new QWidget);
-    ASSERT_NE(frame.notices()->current(), nullptr);
-    EXPECT_EQ(frame.notices()->current()->message, QStringLiteral("first"));
-    EXPECT_EQ(frame.notices()->queued(), 1);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return shown.size() == 2; }));
-    EXPECT_EQ(shown[1].first, QStringLiteral("second"));
-    EXPECT_GE(shown[1].second - shown[0].second, 140);  // the first stayed its whole time
-    EXPECT_EQ(frame.notices()->current()->title, QStringLiteral("Error"));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return frame.notices()->current() == nullptr; }));
-    EXPECT_EQ(frame.notices()->history().size(), 2);
+    for (const bool leave : {false, true}) {
+        SCOPED_TRACE(leave ? "the screen is left" : "the screen stays");
+        app::MyApp frame([] { return new QWidget; });
+        frame.resize(800, 600);
+        frame.show();
+        QElapsedTimer clock;
+        clock.start();
+        QList<QPair<QString, qint64>> shown;
+        QObject::connect(frame.notices(), &NoticeHost::noticeShown, [&](const QString&, const QString& message, NoticeKind) {
+            shown.append({message, clock.elapsed()});
+        });
+        QWidget* screen = frame.navigator()->top();
+        app::showCustomSnackBar(screen, QStringLiteral("first"), NoticeKind::success);
+        app::showCustomSnackBar(screen, QStringLiteral("second"));  // failure by default
+        if (leave) frame.navigator()->replace(new QWidget);
+        ASSERT_NE(frame.notices()->current(), nullptr);
+        EXPECT_EQ(frame.notices()->current()->message, QStringLiteral("first"));
+        EXPECT_EQ(frame.notices()->queued(), 1);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return frame.notices()->current() == nullptr; }));
+        ASSERT_EQ(shown.size(), leave ? 1 : 2);
+        if (!leave) {
+            EXPECT_EQ(shown[1].first, QStringLiteral("second"));
+            EXPECT_GE(shown[1].second - shown[0].second, 140);  // the first stayed its whole time
+        }
+        EXPECT_EQ(frame.notices()->history().size(), 2);
+    }
     NoticeHost::setDisplayMsForTesting(4000);
 }
 

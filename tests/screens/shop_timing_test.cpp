@@ -537,9 +537,9 @@ TEST(ShopTiming, ALostAddIsFoundInTheListAsItsRowShowsIt) {
     app::WriteCheck::setSpacingForTesting(std::chrono::milliseconds(2500));
 }
 
-// With no list shown before the send and none read then, a lost add can only be called unknown: a
-// holiday on that day listed later might be an older one.
-TEST(ShopTiming, ALostAddWithNoListReadIsNeverCalledSaved) {
+// With no list shown before the send and none read then, a lost add could never be told from an
+// older holiday on that day listed later: it is not sent, and the screen says so.
+TEST(ShopTiming, AnAddWithNoListReadIsNotSent) {
     Harness h([&](ScriptedServer& s) {
         standardLoads(s);
         s.on(kGetHolidays, Answer::json(R"({"status":"error","message":"Try later"})"));
@@ -555,13 +555,13 @@ TEST(ShopTiming, ALostAddWithNoListReadIsNeverCalledSaved) {
     h.server.queue(kGetHolidays, Answer::json(R"({"status":"error","message":"Try later"})"));
     const int reads = h.server.count(kGetHolidays);
     h.press();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return h.server.count(kAddHoliday) == 1 && !h.state().saving(State::HolidayTab); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return h.server.count(kGetHolidays) == reads + 1 && !h.state().saving(State::HolidayTab); }));
     const QStringList said = h.notices();
-    EXPECT_TRUE(said.contains(kindText(NoticeKind::failure, app::WriteCheck::kStillUnknownText))) << said.join(" | ").toStdString();
+    EXPECT_TRUE(said.contains(kindText(NoticeKind::failure, app::WriteCheck::kNotSentText))) << said.join(" | ").toStdString();
     EXPECT_FALSE(said.contains(kindText(NoticeKind::success, "Holiday added successfully")));
-    // The list was read once before the send, and nothing after it: no check to make.
+    // The list was read once before the send, and nothing was sent.
     EXPECT_EQ(h.server.count(kGetHolidays), reads + 1);
-    EXPECT_EQ(h.server.count(kAddHoliday), 1);
+    EXPECT_EQ(h.server.count(kAddHoliday), 0);
     EXPECT_EQ(h.screen->holidayNameField()->text(), "Diwali");
 }
 

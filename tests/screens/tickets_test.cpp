@@ -329,7 +329,7 @@ TEST(TicketsTab, ALostCreateIsFoundByANewIdInAListCutAtFifty) {
 // A lost create is compared only with a list read in full before it. Here the list failed to load and an
 // older ticket alike stands on the server: the list is read before the send, and the older ticket is never
 // taken for the new one ("not saved" once its time is past); when that read fails too, nothing could tell
-// them apart and it says it could not find out. Either way the sheet keeps the text.
+// them apart, so nothing is sent and the screen says so. Either way the sheet keeps the text.
 TEST(TicketsTab, ALostCreateIsComparedOnlyWithAListReadInFull) {
     QByteArray older = ticketJson(5, "New", "Login slow");
     older.replace(R"("message":"Details")", R"("message":"Takes a minute")");
@@ -338,9 +338,10 @@ TEST(TicketsTab, ALostCreateIsComparedOnlyWithAListReadInFull) {
         bool readBefore;  // the read before the send gets the list
         QString said;
         int listSends;  // the load (cut: sent twice), the read before the send, the check's reads
+        int sent;
     } const cases[] = {
-        {"read before the send", true, app::WriteCheck::kNotSavedText, 2 + 1 + app::WriteCheck::kAgreeingReads},
-        {"every read fails", false, app::WriteCheck::kStillUnknownText, 2 + 2},
+        {"read before the send", true, app::WriteCheck::kNotSavedText, 2 + 1 + app::WriteCheck::kAgreeingReads, 1},
+        {"every read fails", false, app::WriteCheck::kNotSentText, 2 + 2, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -366,7 +367,7 @@ TEST(TicketsTab, ALostCreateIsComparedOnlyWithAListReadInFull) {
         EXPECT_FALSE(h.noticeTexts().contains(QStringLiteral("Ticket created.")));
         EXPECT_EQ(h.tab->sheet(), sheet);
         EXPECT_EQ(sheet->subjectField()->text(), QStringLiteral("Login slow"));
-        EXPECT_EQ(h.server.count(paths::kCreateTicketPath), 1);
+        EXPECT_EQ(h.server.count(paths::kCreateTicketPath), c.sent);
         EXPECT_EQ(h.server.count(paths::kListTicketsPath), c.listSends);
         app::WriteGate::clearForTesting();
     }
@@ -645,16 +646,17 @@ TEST(TicketDetailPage, ACloseLeftUnknownIsCheckedBeforeItIsSentAgain) {
 
 // A lost reply is compared only with the ticket read in full before it. Here the ticket failed to load
 // and an older note alike stands on it: the ticket is read before the send, and the older note is never
-// taken for the reply; when that read fails too, it says it could not find out. The reply stays typed.
+// taken for the reply; when that read fails too, nothing is sent and the page says so. The reply stays typed.
 TEST(TicketDetailPage, ALostReplyIsComparedOnlyWithATicketReadInFull) {
     struct Case {
         const char* name;
         bool readBefore;  // the read before the send gets the ticket
         QString said;
         int detailSends;  // the load (cut: sent twice), the read before the send, the check's reads
+        int sent;
     } const cases[] = {
-        {"read before the send", true, app::WriteCheck::kNotSavedText, 2 + 1 + app::WriteCheck::kAgreeingReads},
-        {"every read fails", false, app::WriteCheck::kStillUnknownText, 2 + 2},
+        {"read before the send", true, app::WriteCheck::kNotSavedText, 2 + 1 + app::WriteCheck::kAgreeingReads, 1},
+        {"every read fails", false, app::WriteCheck::kNotSentText, 2 + 2, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -674,7 +676,7 @@ TEST(TicketDetailPage, ALostReplyIsComparedOnlyWithATicketReadInFull) {
         ASSERT_TRUE(testsupport::waitUntil([&] { return !h.state()->replying(); }));
         EXPECT_FALSE(h.noticeTexts().contains(QStringLiteral("Sent.")));
         EXPECT_EQ(h.page->replyField()->toPlainText(), QStringLiteral("Still broken"));
-        EXPECT_EQ(h.server.count(paths::kAddNotePath), 1);
+        EXPECT_EQ(h.server.count(paths::kAddNotePath), c.sent);
         EXPECT_EQ(h.server.count(paths::kDetailTicketPath), c.detailSends);
         app::WriteGate::clearForTesting();
     }
