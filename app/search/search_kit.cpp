@@ -5,6 +5,7 @@
 #include <QHoverEvent>
 #include <QPaintEvent>
 #include <QScrollBar>
+#include <QStyleOption>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -428,17 +429,24 @@ std::pair<int, int> BillCardList::rowsIn(int top, int bottom) const {
     return {rowAtY(std::max(top, 0)), rowAtY(std::min(bottom, tops_.back() - 1))};
 }
 
-int BillCardList::cardWidth() const {
-    // As wide as the view, or as the room the view keeps beside a scroll bar that may come, when
-    // that is wider (as the list view sizes its items).
+int BillCardList::layoutRoom() const {
+    // The room the list view lays its items out in: the view's, less a scroll bar that shows.
     int room = maximumViewportSize().width();
-    if (verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded) {
-        room -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
-        if (style()->styleHint(QStyle::SH_ScrollView_FrameOnlyAroundContents))
-            room -= style()->pixelMetric(QStyle::PM_DefaultFrameWidth) * 2;
+    const QScrollBar* bar = verticalScrollBar();
+    if (verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded && bar->isVisible() &&
+        !style()->pixelMetric(QStyle::PM_ScrollView_ScrollBarOverlap, nullptr, bar)) {
+        int frame = 0;
+        if (style()->styleHint(QStyle::SH_ScrollView_FrameOnlyAroundContents, nullptr, this)) {
+            QStyleOption option;
+            option.initFrom(this);
+            frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this) * 2;
+        }
+        room -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar) + frame;
     }
-    return std::max(room, viewport()->width());
+    return room;
 }
+
+int BillCardList::cardWidth() const { return std::max(laidWidth_, viewport()->width()); }
 
 QRect BillCardList::visualRect(const QModelIndex& index) const {
     if (!index.isValid() || index.model() != model_ || index.row() >= cards_.size()) return {};
@@ -474,15 +482,25 @@ void BillCardList::scrollTo(const QModelIndex& index, ScrollHint hint) {
 }
 
 void BillCardList::doItemsLayout() {
-    // The cards are placed as they come (`place`); what is left is the scroll bars and a paint.
+    // The cards are placed as they come (`place`); a layout takes the width the list view would
+    // give them now (kept until the next layout, as it keeps it), the scroll bars and a paint.
+    const int room = layoutRoom();
+    const bool quiet = addedOnly_ && room == laidWidth_;
+    addedOnly_ = false;
+    laidWidth_ = room;
+    if (quiet) {
+        // Only cards added: those in view are painted by `rowsInserted`, those below wait for the scroll.
+        updateGeometries();
+        return;
+    }
     QAbstractItemView::doItemsLayout();
 }
 
 void BillCardList::rowsInserted(const QModelIndex& parent, int start, int end) {
-    QAbstractItemView::rowsInserted(parent, start, end);
-    updateGeometries();
-    // Only cards added in view are painted: those added below it wait for the scroll.
-    const QRect added(0, tops_[size_t(start)] - verticalOffset(), cardWidth(), tops_[size_t(end) + 1] - tops_[size_t(start)]);
+    addedOnly_ = true;
+    QListView::rowsInserted(parent, start, end);
+    const QRect added(-horizontalOffset(), tops_[size_t(start)] - verticalOffset(), cardWidth(),
+                      tops_[size_t(end) + 1] - tops_[size_t(start)]);
     if (added.intersects(viewport()->rect())) viewport()->update(added);
 }
 
@@ -491,12 +509,22 @@ void BillCardList::updateGeometries() {
         horizontalScrollBar()->setRange(0, 0);
         verticalScrollBar()->setRange(0, 0);
     } else {
-        // A wheel notch and an arrow step by the first card's height, a page by the view's.
+        // As the list view sets them: a step of the first card, a page of the view, and a range
+        // of 0 for a bar that is not needed beside the other when both come as needed.
+        const int wide = laidWidth_, high = tops_.back();
+        const bool bothAsNeeded = verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded &&
+                                  horizontalScrollBarPolicy() == Qt::ScrollBarAsNeeded;
+        const QSize room = contentsRect().size();
+        horizontalScrollBar()->setSingleStep(wide);
+        horizontalScrollBar()->setPageStep(viewport()->width());
+        const bool tallForRoom = high > room.height();
+        const bool wideWanted = tallForRoom ? wide > room.width() - verticalScrollBar()->width() : wide > room.width();
+        horizontalScrollBar()->setRange(0, bothAsNeeded && !wideWanted ? 0 : wide - viewport()->width());
         verticalScrollBar()->setSingleStep(tops_[1] - tops_[0]);
         verticalScrollBar()->setPageStep(viewport()->height());
-        verticalScrollBar()->setRange(0, std::max(0, tops_.back() - viewport()->height()));
-        horizontalScrollBar()->setPageStep(viewport()->width());
-        horizontalScrollBar()->setRange(0, std::max(0, cardWidth() - viewport()->width()));
+        const bool wideForRoom = wide > room.width();
+        const bool tallWanted = wideForRoom ? high > room.height() - horizontalScrollBar()->height() : high > room.height();
+        verticalScrollBar()->setRange(0, bothAsNeeded && !tallWanted ? 0 : high - viewport()->height());
     }
     QAbstractItemView::updateGeometries();
 }

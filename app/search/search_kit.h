@@ -173,12 +173,16 @@ private:
     int rowAtY(int y) const;
     // The rows whose cards meet the band [top, bottom] of the whole list.
     std::pair<int, int> rowsIn(int top, int bottom) const;
+    // The width the list view would lay its items out at now, and a card's width after the last layout.
+    int layoutRoom() const;
     int cardWidth() const;
     QList<BillCard> cards_;
     std::vector<int> tops_;  // card i from tops_[i] to tops_[i + 1]; the last entry is the whole height
     class BillCardModel* model_;
     class QTimer* hold_;
     QPersistentModelIndex hover_;
+    int laidWidth_ = 0;       // the width of the last layout
+    bool addedOnly_ = false;  // the layout to come follows cards added at the end
     int pressedRow_ = -1;
     bool heldFired_ = false;
 };
