@@ -5,11 +5,18 @@
 //   project: the screen in the program's frame, from its building to its first rows painted
 //            through the event loop; All Bills also to every card listed; and the longest the
 //            event loop waited meanwhile (a 5 ms timer's largest gap: how long the UI was stuck);
+//            after the first rows, until every row is listed and 300 ms more: the main thread's CPU
+//            time (how busy the UI is while the rest comes), its longest stall, and how long a key
+//            (Down) or a wheel turn sent to the list every 50 ms waited and took (its answer);
 //   anchor:  the same request through bare httplib, QJsonDocument over the answer, its first ten
 //            rows in a QStandardItemModel under a QTableView, painted.
 // Project and anchor run in turns (BENCH_RUNS pairs, 5 unless set); each row gives both medians,
 // the median of the pair ratios with the least and greatest, both peaks and the machine's load.
 // The last lines say how each figure grows from one size to the next (10x the rows).
+// BENCH_LISTS=clients,bills,summary picks the lists (all three unless set). BENCH_BEFORE=path runs
+// another build of this bench (the program as it was) as a third figure in the same turns, against
+// the same stand-in: a change's before and after in one sitting.
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,11 +24,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <httplib.h>
 
@@ -98,7 +108,71 @@ private:
 struct Figure {
     double ms = -1, allMs = -1, gapMs = -1, peakMb = 0;
     double cpuMs = -1, gapCpuMs = -1;  // the main thread's CPU time to the first rows; its longest stall
+    // From the first rows to every row listed and 300 ms more: that window's length, the main
+    // thread's CPU time in it, its longest stall, and the slowest and median input answer.
+    double afterMs = 0, afterCpuMs = 0, afterGapMs = 0, inputMaxMs = 0, inputMedianMs = 0;
+    double listedAt = 0;  // when every row was listed (sbs::nowMs)
 };
+
+// A user at the list once its first rows show: every 50 ms a key Down to the list, then a wheel
+// turn down over its rows, in turns. An input's answer is how late its timer fired (the event
+// loop was held) plus how long the list took with it.
+class InputProbe : public QObject {
+public:
+    explicit InputProbe(QAbstractScrollArea* list) : list_(list) {
+        tick_.setTimerType(Qt::PreciseTimer);
+        connect(&tick_, &QTimer::timeout, this, [this] {
+            const double now = sbs::nowMs();
+            const double late = std::max(0.0, now - due_);
+            if (!list_) return;
+            if (key_) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+                QKeyEvent release(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+                QApplication::sendEvent(list_, &press);
+                QApplication::sendEvent(list_, &release);
+            } else {
+                const QPointF at(list_->viewport()->width() / 2.0, list_->viewport()->height() / 2.0);
+                QWheelEvent wheel(at, list_->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                                  Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(list_->viewport(), &wheel);
+            }
+            key_ = !key_;
+            const double done = sbs::nowMs();
+            answers.push_back(late + (done - now));
+            due_ = done + kEveryMs;
+            tick_.start(int(kEveryMs));
+        });
+        due_ = sbs::nowMs() + kEveryMs;
+        tick_.setSingleShot(true);
+        tick_.start(int(kEveryMs));
+    }
+    std::vector<double> answers;
+
+private:
+    static constexpr double kEveryMs = 50;
+    QPointer<QAbstractScrollArea> list_;
+    QTimer tick_;
+    double due_ = 0;
+    bool key_ = true;
+};
+
+// Runs the window after the first rows: until `listed` holds, then 300 ms more, with a user's
+// input on `list`; fills the after-figures of `f`.
+void afterFirstRows(Figure& f, QAbstractScrollArea* list, const std::function<bool()>& listed) {
+    LoopGaps gaps;
+    const double t0 = sbs::nowMs(), c0 = threadCpuMs();
+    InputProbe input(list);
+    if (!wait([&] { return listed() && (f.listedAt = sbs::nowMs()) > 0; })) return;
+    const double tail = sbs::nowMs() + 300;
+    wait([tail] { return sbs::nowMs() >= tail; });
+    f.afterMs = sbs::nowMs() - t0;
+    f.afterCpuMs = threadCpuMs() - c0;
+    f.afterGapMs = gaps.longest;
+    if (!input.answers.empty()) {
+        f.inputMaxMs = *std::max_element(input.answers.begin(), input.answers.end());
+        f.inputMedianMs = sbs::median(input.answers);
+    }
+}
 
 // ---- the child: one figure ----
 
@@ -122,6 +196,7 @@ Figure clientsOnce() {
     f.cpuMs = threadCpuMs() - c0;
     f.gapMs = gaps.longest;
     f.gapCpuMs = gaps.longestCpu;
+    afterFirstRows(f, s->table(), [] { return true; });
     return f;
 }
 
@@ -142,9 +217,10 @@ Figure billsOnce() {
     if (!wait([watch] { return watch->paints > 0; })) return f;
     f.ms = sbs::nowMs() - t0;
     f.cpuMs = threadCpuMs() - c0;
-    if (!wait([all] { return !all->state()->_loading && all->state()->_shown.size() == all->cards()->count(); }))
-        return f;
-    f.allMs = sbs::nowMs() - t0;
+    const auto listed = [all] { return !all->state()->_loading && all->state()->_shown.size() == all->cards()->count(); };
+    afterFirstRows(f, all->cards(), listed);
+    if (f.listedAt <= 0) return f;
+    f.allMs = f.listedAt - t0;
     f.gapMs = gaps.longest;
     f.gapCpuMs = gaps.longestCpu;
     return f;
@@ -178,11 +254,12 @@ Figure summaryOnce() {
         return f;
     f.ms = sbs::nowMs() - t0;
     f.cpuMs = threadCpuMs() - c0;
-    if (!wait([&] {
-            return !report->state()->isLoading() && report->table()->rowCount() == int(report->state()->rows().size());
-        }))
-        return f;
-    f.allMs = sbs::nowMs() - t0;
+    const auto listed = [report] {
+        return !report->state()->isLoading() && report->table()->rowCount() == int(report->state()->rows().size());
+    };
+    afterFirstRows(f, report->table(), listed);
+    if (f.listedAt <= 0) return f;
+    f.allMs = f.listedAt - t0;
     f.gapMs = gaps.longest;
     f.gapCpuMs = gaps.longestCpu;
     return f;
@@ -302,7 +379,8 @@ int childMain(int argc, char** argv, const std::string& figure, const std::strin
     if (status.open(QIODevice::ReadOnly))
         for (const QByteArray& line : status.readAll().split('\n'))
             if (line.startsWith("VmHWM:")) peakKb = line.mid(6).trimmed().split(' ').value(0).toDouble();
-    std::printf("%.2f %.2f %.2f %.1f %.2f %.2f\n", f.ms, f.allMs, f.gapMs, peakKb / 1024.0, f.cpuMs, f.gapCpuMs);
+    std::printf("%.2f %.2f %.2f %.1f %.2f %.2f %.2f %.2f %.2f %.2f %.2f\n", f.ms, f.allMs, f.gapMs, peakKb / 1024.0,
+                f.cpuMs, f.gapCpuMs, f.afterMs, f.afterCpuMs, f.afterGapMs, f.inputMaxMs, f.inputMedianMs);
     std::fflush(stdout);
     app::ApiClient::instance().shutDown();
     return f.ms >= 0 ? 0 : 1;
@@ -313,8 +391,9 @@ int childMain(int argc, char** argv, const std::string& figure, const std::strin
 Figure child(const char* self, const std::string& figure, const std::string& url) {
     const sbs::OneRun run = sbs::runOneChild(self, {figure, url});
     Figure f;
-    if (!run.ok() || std::sscanf(run.out.c_str(), "%lf %lf %lf %lf %lf %lf", &f.ms, &f.allMs, &f.gapMs, &f.peakMb,
-                                 &f.cpuMs, &f.gapCpuMs) != 6)
+    if (!run.ok() || std::sscanf(run.out.c_str(), "%lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf", &f.ms, &f.allMs,
+                                 &f.gapMs, &f.peakMb, &f.cpuMs, &f.gapCpuMs, &f.afterMs, &f.afterCpuMs, &f.afterGapMs,
+                                 &f.inputMaxMs, &f.inputMedianMs) != 11)
         return {};
     return f;
 }
@@ -331,37 +410,86 @@ double highest(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_
 struct Row {
     double projectMs = 0, allMs = 0, gapMs = 0, anchorMs = 0, projectMb = 0, anchorMb = 0;
     double projectCpuMs = 0, anchorCpuMs = 0, gapCpuMs = 0;
+    double afterMs = 0, afterCpuMs = 0, afterGapMs = 0, inputMaxMs = 0, inputMedianMs = 0;
 };
 
-// The project's figure and its anchor in turns.
-std::optional<Row> pairs(const char* self, const std::string& list, const std::string& url, int rows, int runs) {
-    std::vector<double> p, all, gap, a, pm, am, pc, ac, gc, ratios, cpuRatios, loads;
+// The medians of one build's figures.
+struct Medians {
+    std::vector<double> ms, all, gap, mb, cpu, gapCpu, after, afterCpu, afterGap, inputMax, inputMedian;
+    void add(const Figure& f) {
+        ms.push_back(f.ms), all.push_back(f.allMs), gap.push_back(f.gapMs), mb.push_back(f.peakMb);
+        cpu.push_back(f.cpuMs), gapCpu.push_back(f.gapCpuMs), after.push_back(f.afterMs);
+        afterCpu.push_back(f.afterCpuMs), afterGap.push_back(f.afterGapMs), inputMax.push_back(f.inputMaxMs);
+        inputMedian.push_back(f.inputMedianMs);
+    }
+    // One build's line: first rows, every row listed, then the window after the first rows.
+    std::string text(const std::string& list) const {
+        char line[640];
+        const std::string everyRow =
+            list != "clients" ? ", every row listed at " + std::to_string(int(sbs::median(all))) + " ms" : "";
+        std::snprintf(line, sizeof line,
+                      "first rows %.1f ms (min %.1f, max %.1f)%s, main thread %.1f ms cpu, longest stall %.1f ms "
+                      "(%.1f ms cpu), peak %.1f MB; after the first rows: %.0f ms to every row listed and 300 ms "
+                      "more, main thread busy %.1f ms cpu (%.0f %%), longest stall %.1f ms, a key or wheel turn "
+                      "answered in %.1f ms (median), %.1f ms at most",
+                      sbs::median(ms), lowest(ms), highest(ms), everyRow.c_str(), sbs::median(cpu), sbs::median(gap),
+                      sbs::median(gapCpu), sbs::median(mb), sbs::median(after), sbs::median(afterCpu),
+                      sbs::median(after) > 0 ? 100 * sbs::median(afterCpu) / sbs::median(after) : 0.0,
+                      sbs::median(afterGap), sbs::median(inputMedian), sbs::median(inputMax));
+        return line;
+    }
+};
+
+// The project's figure and its anchor in turns (and another build's, when `before` names one).
+std::optional<Row> pairs(const char* self, const char* before, const std::string& list, const std::string& url,
+                         int rows, int runs) {
+    Medians project, earlier;
+    std::vector<double> a, am, ac, ratios, cpuRatios, beforeRatios, loads;
     for (int i = 0; i < runs; ++i) {
         loads.push_back(loadAverage());
         const Figure fp = child(self, list, url);
         const Figure fa = child(self, list + "-bare", url);
         if (fp.ms < 0 || fa.ms < 0) return std::nullopt;
-        p.push_back(fp.ms), all.push_back(fp.allMs), gap.push_back(fp.gapMs), a.push_back(fa.ms);
-        pm.push_back(fp.peakMb), am.push_back(fa.peakMb), ratios.push_back(fp.ms / fa.ms);
-        pc.push_back(fp.cpuMs), ac.push_back(fa.cpuMs), gc.push_back(fp.gapCpuMs),
-            cpuRatios.push_back(fp.cpuMs / fa.cpuMs);
-        if (const char* each = std::getenv("BENCH_PAIRS"); each && std::string(each) == "1")
+        project.add(fp);
+        a.push_back(fa.ms), am.push_back(fa.peakMb), ac.push_back(fa.cpuMs);
+        ratios.push_back(fp.ms / fa.ms), cpuRatios.push_back(fp.cpuMs / fa.cpuMs);
+        Figure fb;
+        if (before) {
+            fb = child(before, list, url);
+            if (fb.ms < 0) return std::nullopt;
+            earlier.add(fb);
+            if (fb.afterCpuMs > 0) beforeRatios.push_back(fp.afterCpuMs / fb.afterCpuMs);
+        }
+        loads.push_back(loadAverage());
+        if (const char* each = std::getenv("BENCH_PAIRS"); each && std::string(each) == "1") {
             std::printf(
-                "PAIR %s %d: project %.1f ms (cpu %.1f, all %.1f, longest stall %.1f, cpu %.1f, peak %.1f MB), "
-                "anchor %.1f ms (cpu %.1f, peak %.1f MB)\n",
-                list.c_str(), i + 1, fp.ms, fp.cpuMs, fp.allMs, fp.gapMs, fp.gapCpuMs, fp.peakMb, fa.ms, fa.cpuMs,
-                fa.peakMb);
+                "PAIR %s %d: project %.1f ms (cpu %.1f, all %.1f, longest stall %.1f, cpu %.1f, peak %.1f MB; after: "
+                "%.0f ms, busy %.1f ms cpu, stall %.1f ms, input %.1f / %.1f ms), anchor %.1f ms (cpu %.1f, peak "
+                "%.1f MB)",
+                list.c_str(), i + 1, fp.ms, fp.cpuMs, fp.allMs, fp.gapMs, fp.gapCpuMs, fp.peakMb, fp.afterMs,
+                fp.afterCpuMs, fp.afterGapMs, fp.inputMedianMs, fp.inputMaxMs, fa.ms, fa.cpuMs, fa.peakMb);
+            if (before)
+                std::printf(", before %.1f ms (all %.1f, peak %.1f MB; after: %.0f ms, busy %.1f ms cpu, stall %.1f "
+                            "ms, input %.1f / %.1f ms)",
+                            fb.ms, fb.allMs, fb.peakMb, fb.afterMs, fb.afterCpuMs, fb.afterGapMs, fb.inputMedianMs,
+                            fb.inputMaxMs);
+            std::printf("\n");
+        }
     }
-    Row r{sbs::median(p),  sbs::median(all), sbs::median(gap), sbs::median(a), sbs::median(pm),
-          sbs::median(am), sbs::median(pc),  sbs::median(ac),  sbs::median(gc)};
-    const std::string everyRow = list != "clients" ? " (every row listed " + std::to_string(int(r.allMs)) + " ms)" : "";
+    Row r{sbs::median(project.ms),       sbs::median(project.all),      sbs::median(project.gap),
+          sbs::median(a),                sbs::median(project.mb),       sbs::median(am),
+          sbs::median(project.cpu),      sbs::median(ac),               sbs::median(project.gapCpu),
+          sbs::median(project.after),    sbs::median(project.afterCpu), sbs::median(project.afterGap),
+          sbs::median(project.inputMax), sbs::median(project.inputMedian)};
     std::printf(
-        "ROW %s_%d: first rows %.1f ms (min %.1f, max %.1f)%s, main thread %.1f ms cpu, longest stall %.1f ms "
-        "(%.1f ms cpu), peak %.1f MB; anchor %.1f ms, %.1f ms cpu, peak %.1f MB; ratio %.2f (pair ratios: min "
-        "%.2f, max %.2f, %d pairs), main thread cpu ratio %.2f; load %.1f-%.1f\n",
-        list.c_str(), rows, r.projectMs, lowest(p), highest(p), everyRow.c_str(), r.projectCpuMs, r.gapMs, r.gapCpuMs,
-        r.projectMb, r.anchorMs, r.anchorCpuMs, r.anchorMb, sbs::median(ratios), lowest(ratios), highest(ratios),
-        int(ratios.size()), sbs::median(cpuRatios), lowest(loads), highest(loads));
+        "ROW %s_%d: %s; anchor %.1f ms, %.1f ms cpu, peak %.1f MB; ratio %.2f (pair ratios: min %.2f, max %.2f, %d "
+        "pairs), main thread cpu ratio %.2f; load %.1f-%.1f\n",
+        list.c_str(), rows, project.text(list).c_str(), r.anchorMs, r.anchorCpuMs, r.anchorMb, sbs::median(ratios),
+        lowest(ratios), highest(ratios), int(ratios.size()), sbs::median(cpuRatios), lowest(loads), highest(loads));
+    if (before)
+        std::printf("BEFORE %s_%d: %s; busy after the first rows now/before %.2f (min %.2f, max %.2f)\n", list.c_str(),
+                    rows, earlier.text(list).c_str(), sbs::median(beforeRatios), lowest(beforeRatios),
+                    highest(beforeRatios));
     std::fflush(stdout);
     return r;
 }
@@ -383,6 +511,10 @@ int main(int argc, char** argv) {
         if (std::atoi(argv[i]) > 0) sizes.push_back(std::atoi(argv[i]));
     if (sizes.empty()) sizes = {1000, 10000, 100000};
     const int runs = sbs::runs(5);
+    const QStringList lists = qEnvironmentVariable("BENCH_LISTS", QStringLiteral("clients,bills,summary"))
+                                  .split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const QByteArray beforePath = qgetenv("BENCH_BEFORE");
+    const char* before = beforePath.isEmpty() ? nullptr : beforePath.constData();
     std::map<std::string, std::vector<std::pair<int, Row>>> grown;
     QTemporaryDir dir;
     for (const int n : sizes) {
@@ -421,8 +553,9 @@ int main(int argc, char** argv) {
             const Figure base = child(argv[0], "none", url);
             std::printf("BASE an empty frame painted: %.1f ms, peak %.1f MB\n", base.ms, base.peakMb);
         }
-        for (const std::string list : {"clients", "bills", "summary"}) {
-            const auto row = pairs(argv[0], list, url, n, runs);
+        for (const QString& name : lists) {
+            const std::string list = name.trimmed().toStdString();
+            const auto row = pairs(argv[0], before, list, url, n, runs);
             if (!row) {
                 std::fprintf(stderr, "%s did not open with %d rows\n", list.c_str(), n);
                 return 1;
@@ -437,9 +570,10 @@ int main(int argc, char** argv) {
             const auto& [n1, b] = rows[i];
             std::printf(
                 "GROWTH %s %d -> %d rows (x%.0f): first rows x%.2f (main thread cpu x%.2f), anchor x%.2f "
-                "(cpu x%.2f), peak +%.1f MB (anchor +%.1f MB)\n",
+                "(cpu x%.2f), busy after the first rows x%.2f, peak +%.1f MB (anchor +%.1f MB)\n",
                 list.c_str(), n0, n1, double(n1) / n0, b.projectMs / a.projectMs, b.projectCpuMs / a.projectCpuMs,
-                b.anchorMs / a.anchorMs, b.anchorCpuMs / a.anchorCpuMs, b.projectMb - a.projectMb,
+                b.anchorMs / a.anchorMs, b.anchorCpuMs / a.anchorCpuMs,
+                a.afterCpuMs > 0 ? b.afterCpuMs / a.afterCpuMs : 0.0, b.projectMb - a.projectMb,
                 b.anchorMb - a.anchorMb);
         }
     return 0;

@@ -425,22 +425,37 @@ void lookChip(QPushButton* b, const QColor& colour, bool selected, double alpha)
     b->setFixedHeight(height);
 }
 
-// The cards of the shown rows from `from`, at most `count`.
+// The cards of the shown rows from `from`, at most `count`. A kind's look, a status's chip and a
+// day's text are worked out once per slice: a shop's bills share a few of each.
 QList<searchkit::BillCard> cardsOf(const QList<RawJson>& rows, qsizetype from, qsizetype count) {
     QList<searchkit::BillCard> cards;
     const qsizetype end = std::min(rows.size(), from + count);
     cards.reserve(std::max<qsizetype>(0, end - from));
+    QHash<QString, searchkit::KindLook> looks;
+    QHash<QString, searchkit::BillCard::Chip> statusChips;
+    QHash<QString, QString> dayLines;
+    const RupeeFormat rupees;
     for (qsizetype i = from; i < end; ++i) {
         const RawJson& row = rows.at(i);
-        const auto look = searchkit::kindLook(rowText(row, u"bill_type"));
-        const QString status = searchkit::statusText(rowText(row, u"work_status"));
-        searchkit::BillCard c{QStringLiteral("Bill No: ") + rowText(row, u"bill_no"), look.colour, look.glyph, {}, {}};
-        c.chips = {{look.title, look.colour}, {status, statusColour(status)}};
-        c.lines << QStringLiteral("Amount: ") + RupeeFormat().format(searchkit::amount(rowText(row, u"grand_amt")));
+        const QString kind = rowText(row, u"bill_type");
+        auto look = looks.constFind(kind);
+        if (look == looks.constEnd()) look = looks.insert(kind, searchkit::kindLook(kind));
+        const QString workStatus = rowText(row, u"work_status");
+        auto status = statusChips.constFind(workStatus);
+        if (status == statusChips.constEnd()) {
+            const QString text = searchkit::statusText(workStatus);
+            status = statusChips.insert(workStatus, {text, statusColour(text)});
+        }
+        searchkit::BillCard c{QStringLiteral("Bill No: ") + rowText(row, u"bill_no"), look->colour, look->glyph, {}, {}};
+        c.chips = {{look->title, look->colour}, *status};
+        c.lines << QStringLiteral("Amount: ") + rupees.format(searchkit::amount(rowText(row, u"grand_amt")));
         if (!row.value(u"bill_date").isNone()) {
             const QString raw = rowText(row, u"bill_date");
-            c.lines << QStringLiteral("Date: ") +
-                           (raw.trimmed().isEmpty() ? QStringLiteral("N/A") : searchkit::isoDayOrAsIs(raw));
+            auto day = dayLines.constFind(raw);
+            if (day == dayLines.constEnd())
+                day = dayLines.insert(raw, QStringLiteral("Date: ") + (raw.trimmed().isEmpty() ? QStringLiteral("N/A")
+                                                                                                : searchkit::isoDayOrAsIs(raw)));
+            c.lines << *day;
         }
         cards << c;
     }

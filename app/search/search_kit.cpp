@@ -1,6 +1,11 @@
 #include "search/search_kit.h"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
+#include <QHoverEvent>
+#include <QPaintEvent>
+#include <QScrollBar>
+#include <QStyleOption>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -370,7 +375,8 @@ private:
 
 void BillCardList::setHoldMsForTesting(int ms) { gHoldMs = ms; }
 
-BillCardList::BillCardList(QWidget* parent) : QListView(parent), model_(new BillCardModel(&cards_, this)), hold_(new QTimer(this)) {
+BillCardList::BillCardList(QWidget* parent)
+    : QListView(parent), tops_{0}, model_(new BillCardModel(&cards_, this)), hold_(new QTimer(this)) {
     setObjectName(QStringLiteral("BillCards"));
     setModel(model_);
     setItemDelegate(new BillCardDelegate(this));
@@ -378,7 +384,6 @@ BillCardList::BillCardList(QWidget* parent) : QListView(parent), model_(new Bill
     setSelectionMode(NoSelection);
     setVerticalScrollMode(ScrollPerPixel);
     setFrameShape(QFrame::NoFrame);
-    setUniformItemSizes(false);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     hold_->setSingleShot(true);
@@ -390,33 +395,269 @@ BillCardList::BillCardList(QWidget* parent) : QListView(parent), model_(new Bill
 }
 
 void BillCardList::setCards(const QList<BillCard>& cards) {
-    oneHeight_ = 0;
-    fitHeights(cards);
-    model_->reset([&] { cards_ = cards; });
+    model_->reset([&] {
+        cards_ = cards;
+        place(0);
+    });
     if (!cards_.isEmpty()) setCurrentIndex(model_->index(0, 0));
 }
 
 void BillCardList::appendCards(const QList<BillCard>& more) {
     if (more.isEmpty()) return;
     const bool wasEmpty = cards_.isEmpty();
-    if (wasEmpty) oneHeight_ = 0;
-    fitHeights(more);
-    model_->insertAtEnd(int(more.size()), [&] { cards_.append(more); });
+    model_->insertAtEnd(int(more.size()), [&] {
+        const qsizetype from = cards_.size();
+        cards_.append(more);
+        place(from);
+    });
     if (wasEmpty) setCurrentIndex(model_->index(0, 0));
 }
 
-void BillCardList::fitHeights(const QList<BillCard>& coming) {
-    for (const BillCard& c : coming) {
-        if (oneHeight_ < 0) break;
-        const int h = cardHeight(c);
-        if (oneHeight_ == 0)
-            oneHeight_ = h;
-        else if (h != oneHeight_)
-            oneHeight_ = -1;
+void BillCardList::place(qsizetype from) {
+    tops_.resize(size_t(cards_.size()) + 1);
+    if (from == 0) tops_[0] = 0;
+    for (qsizetype i = from; i < cards_.size(); ++i) tops_[size_t(i) + 1] = tops_[size_t(i)] + cardHeight(cards_.at(i));
+}
+
+int BillCardList::rowAtY(int y) const {
+    if (cards_.isEmpty() || y < 0 || y >= tops_.back()) return -1;
+    return int(std::upper_bound(tops_.begin(), tops_.end(), y) - tops_.begin()) - 1;
+}
+
+std::pair<int, int> BillCardList::rowsIn(int top, int bottom) const {
+    if (cards_.isEmpty() || bottom < 0 || top >= tops_.back()) return {0, -1};
+    return {rowAtY(std::max(top, 0)), rowAtY(std::min(bottom, tops_.back() - 1))};
+}
+
+int BillCardList::layoutRoom() const {
+    // The room the list view lays its items out in: the view's, less a scroll bar that shows.
+    int room = maximumViewportSize().width();
+    const QScrollBar* bar = verticalScrollBar();
+    if (verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded && bar->isVisible() &&
+        !style()->pixelMetric(QStyle::PM_ScrollView_ScrollBarOverlap, nullptr, bar)) {
+        int frame = 0;
+        if (style()->styleHint(QStyle::SH_ScrollView_FrameOnlyAroundContents, nullptr, this)) {
+            QStyleOption option;
+            option.initFrom(this);
+            frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this) * 2;
+        }
+        room -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar) + frame;
     }
-    // Cards of one height are laid out without asking each its size: the view lays every card
-    // out again whenever cards are added, a hundred thousand of them in a big shop's list.
-    setUniformItemSizes(oneHeight_ > 0);
+    return room;
+}
+
+int BillCardList::cardWidth() const { return std::max(laidWidth_, viewport()->width()); }
+
+QRect BillCardList::visualRect(const QModelIndex& index) const {
+    if (!index.isValid() || index.model() != model_ || index.row() >= cards_.size()) return {};
+    const auto row = size_t(index.row());
+    return QRect(-horizontalOffset(), tops_[row] - verticalOffset(), cardWidth(), tops_[row + 1] - tops_[row]);
+}
+
+QModelIndex BillCardList::indexAt(const QPoint& p) const {
+    const int row = rowAtY(p.y() + verticalOffset());
+    if (row < 0) return {};
+    const QModelIndex index = model_->index(row, 0);
+    return visualRect(index).contains(p) ? index : QModelIndex();
+}
+
+void BillCardList::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    const QRect rect = visualRect(index);
+    if (!rect.isValid()) return;
+    const QRect area = viewport()->rect();
+    if (hint == EnsureVisible && area.contains(rect)) {
+        viewport()->update(rect);
+        return;
+    }
+    const bool above = hint == EnsureVisible && rect.top() < area.top();
+    const bool below = hint == EnsureVisible && rect.bottom() > area.bottom();
+    int value = verticalScrollBar()->value();
+    if (hint == PositionAtTop || above)
+        value += rect.top();
+    else if (hint == PositionAtBottom || below)
+        value += std::min(rect.top(), rect.bottom() - area.height() + 1);
+    else if (hint == PositionAtCenter)
+        value += rect.top() - (area.height() - rect.height()) / 2;
+    verticalScrollBar()->setValue(value);
+}
+
+void BillCardList::doItemsLayout() {
+    // The cards are placed as they come (`place`); a layout takes the width the list view would
+    // give them now (kept until the next layout, as it keeps it), the scroll bars and a paint.
+    const int room = layoutRoom();
+    const bool quiet = addedOnly_ && room == laidWidth_;
+    addedOnly_ = false;
+    laidWidth_ = room;
+    if (quiet) {
+        // Only cards added: those in view are painted by `rowsInserted`, those below wait for the scroll.
+        updateGeometries();
+        return;
+    }
+    QAbstractItemView::doItemsLayout();
+}
+
+void BillCardList::rowsInserted(const QModelIndex& parent, int start, int end) {
+    addedOnly_ = true;
+    QListView::rowsInserted(parent, start, end);
+    const QRect added(-horizontalOffset(), tops_[size_t(start)] - verticalOffset(), cardWidth(),
+                      tops_[size_t(end) + 1] - tops_[size_t(start)]);
+    if (added.intersects(viewport()->rect())) viewport()->update(added);
+}
+
+void BillCardList::updateGeometries() {
+    if (geometry().isEmpty() || cards_.isEmpty()) {
+        horizontalScrollBar()->setRange(0, 0);
+        verticalScrollBar()->setRange(0, 0);
+    } else {
+        // As the list view sets them: a step of the first card, a page of the view, and a range
+        // of 0 for a bar that is not needed beside the other when both come as needed.
+        const int wide = laidWidth_, high = tops_.back();
+        const bool bothAsNeeded = verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded &&
+                                  horizontalScrollBarPolicy() == Qt::ScrollBarAsNeeded;
+        const QSize room = contentsRect().size();
+        horizontalScrollBar()->setSingleStep(wide);
+        horizontalScrollBar()->setPageStep(viewport()->width());
+        const bool tallForRoom = high > room.height();
+        const bool wideWanted = tallForRoom ? wide > room.width() - verticalScrollBar()->width() : wide > room.width();
+        horizontalScrollBar()->setRange(0, bothAsNeeded && !wideWanted ? 0 : wide - viewport()->width());
+        verticalScrollBar()->setSingleStep(tops_[1] - tops_[0]);
+        verticalScrollBar()->setPageStep(viewport()->height());
+        const bool wideForRoom = wide > room.width();
+        const bool tallWanted = wideForRoom ? high > room.height() - horizontalScrollBar()->height() : high > room.height();
+        verticalScrollBar()->setRange(0, bothAsNeeded && !tallWanted ? 0 : high - viewport()->height());
+    }
+    QAbstractItemView::updateGeometries();
+}
+
+int BillCardList::horizontalOffset() const {
+    return isRightToLeft() ? horizontalScrollBar()->maximum() - horizontalScrollBar()->value()
+                           : horizontalScrollBar()->value();
+}
+
+int BillCardList::verticalOffset() const { return verticalScrollBar()->value(); }
+
+void BillCardList::scrollContentsBy(int dx, int dy) {
+    viewport()->scroll(isRightToLeft() ? -dx : dx, dy);
+}
+
+QModelIndex BillCardList::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
+    const int rows = int(cards_.size());
+    if (rows == 0) return {};
+    const QModelIndex current = currentIndex();
+    if (!current.isValid()) return model_->index(0, 0);
+    const int row = current.row();
+    const int top = tops_[size_t(row)], bottom = tops_[size_t(row) + 1] - 1;
+    const int view = viewport()->height();
+    switch (action) {
+        case MoveUp:
+        case MovePrevious:
+            return model_->index(std::max(0, row - 1), 0);
+        case MoveDown:
+        case MoveNext:
+            return model_->index(std::min(rows - 1, row + 1), 0);
+        case MovePageUp: {
+            // The first card that ends in the page above the current one's bottom.
+            if (bottom - top + 1 >= view) return model_->index(std::max(0, row - 1), 0);
+            const int to = rowAtY(std::max(0, bottom - view + 1));
+            return model_->index(std::min(row, to < 0 ? 0 : (tops_[size_t(to)] > bottom - view ? to : to + 1)), 0);
+        }
+        case MovePageDown: {
+            // The last card that ends in the page below the current one's top.
+            if (bottom - top + 1 >= view) return model_->index(std::min(rows - 1, row + 1), 0);
+            const int edge = std::min(top + view - 1, tops_.back() - 1);
+            const int to = rowAtY(edge);
+            return model_->index(std::max(row, tops_[size_t(to) + 1] - 1 < top + view ? to : to - 1), 0);
+        }
+        case MoveHome:
+            return model_->index(0, 0);
+        case MoveEnd:
+            return model_->index(rows - 1, 0);
+        default:
+            return current;
+    }
+}
+
+void BillCardList::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) {
+    if (!selectionModel()) return;
+    const auto [first, last] = rowsIn(rect.top() + verticalOffset(), rect.bottom() + verticalOffset());
+    QItemSelection selection;
+    if (first >= 0 && last >= first) selection.select(model_->index(first, 0), model_->index(last, 0));
+    selectionModel()->select(selection, command);
+}
+
+QRegion BillCardList::visualRegionForSelection(const QItemSelection& selection) const {
+    QRegion region;
+    for (const QItemSelectionRange& range : selection) {
+        if (!range.isValid() || range.parent() != rootIndex()) continue;
+        const QRect rect = visualRect(range.topLeft()).united(visualRect(range.bottomRight()));
+        if (rect.intersects(viewport()->rect())) region += rect;
+    }
+    return region;
+}
+
+void BillCardList::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+#if QT_CONFIG(accessibility)
+    // As the list view tells a screen reader, with the card's row as its place (no card is hidden).
+    if (QAccessible::isActive() && current.isValid() && hasFocus()) {
+        QAccessibleEvent event(this, QAccessible::Focus);
+        event.setChild(current.row());
+        QAccessible::updateAccessibility(&event);
+    }
+#endif
+    QAbstractItemView::currentChanged(current, previous);
+}
+
+bool BillCardList::viewportEvent(QEvent* e) {
+    // The card under the pointer, for the style's row panel (the list view keeps it privately).
+    switch (e->type()) {
+        case QEvent::HoverEnter:
+        case QEvent::HoverMove:
+            hover_ = indexAt(static_cast<QHoverEvent*>(e)->position().toPoint());
+            break;
+        case QEvent::HoverLeave:
+        case QEvent::Leave:
+            hover_ = QModelIndex();
+            break;
+        default:
+            break;
+    }
+    return QListView::viewportEvent(e);
+}
+
+void BillCardList::paintEvent(QPaintEvent* e) {
+    // What the list view's paint does for its items in view, with the cards' own places.
+    QAbstractItemDelegate* delegate = itemDelegate();
+    if (!delegate || cards_.isEmpty()) return;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    QPainter painter(viewport());
+    const QRect area = e->rect();
+    const auto [first, last] = rowsIn(area.top() + verticalOffset(), area.bottom() + verticalOffset());
+    const QModelIndex current = currentIndex();
+    const bool focus = (hasFocus() || viewport()->hasFocus()) && current.isValid();
+    const QStyle::State state = option.state;
+    const bool enabled = (state & QStyle::State_Enabled) != 0;
+    const int widest = maximumViewportSize().width();
+    for (int row = first; row >= 0 && row <= last; ++row) {
+        const QModelIndex index = model_->index(row, 0);
+        option.rect = visualRect(index);
+        option.rect.setWidth(std::min(widest, option.rect.width()));
+        option.state = state;
+        if (selectionModel() && selectionModel()->isSelected(index)) option.state |= QStyle::State_Selected;
+        if (enabled) {
+            const bool itemEnabled = (model_->flags(index) & Qt::ItemIsEnabled) != 0;
+            if (!itemEnabled) option.state &= ~QStyle::State_Enabled;
+            option.palette.setCurrentColorGroup(itemEnabled ? QPalette::Normal : QPalette::Disabled);
+        }
+        if (focus && current == index) option.state |= QStyle::State_HasFocus;
+        option.state.setFlag(QStyle::State_MouseOver, index == hover_);
+        option.features.setFlag(QStyleOptionViewItem::Alternate, false);
+        const QStyle::State held = option.state;
+        option.state &= ~QStyle::State_Selected;
+        style()->drawPrimitive(QStyle::PE_PanelItemViewRow, &option, &painter, this);
+        option.state = held;
+        delegate->paint(&painter, option, index);
+    }
 }
 
 void BillCardList::setPicture(int row, const QImage& picture) {

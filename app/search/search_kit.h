@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include <qcoro/qcorotask.h>
 
@@ -118,7 +120,10 @@ struct BillCard {
 
 // The list of result cards, painted by one delegate (no widget per card). A
 // click or Enter opens a card (`opened`); a press held half a second, a
-// right click or the Menu key holds it (`held`).
+// right click or the Menu key holds it (`held`). The list places its cards
+// itself, one under another at the list's width: adding cards places only
+// those added, where the list view would place every card again (a big
+// shop's hundred thousand bills come a slice at a time).
 class BillCardList : public QListView {
     Q_OBJECT
 public:
@@ -134,6 +139,11 @@ public:
     QRect cardRect(int row) const;
     static void setHoldMsForTesting(int ms);
 
+    QRect visualRect(const QModelIndex& index) const override;
+    QModelIndex indexAt(const QPoint& p) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    void doItemsLayout() override;
+
 signals:
     void opened(int row);
     void held(int row);
@@ -143,15 +153,36 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    bool viewportEvent(QEvent* e) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void updateGeometries() override;
+    int horizontalOffset() const override;
+    int verticalOffset() const override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void rowsInserted(const QModelIndex& parent, int start, int end) override;
 
 private:
     friend class BillCardDelegate;
-    // Keeps the view's uniform item sizes on while every card has one height.
-    void fitHeights(const QList<BillCard>& coming);
+    // Places the cards from `from` on (their tops after the card before).
+    void place(qsizetype from);
+    // The card at a height of the whole list, or -1.
+    int rowAtY(int y) const;
+    // The rows whose cards meet the band [top, bottom] of the whole list.
+    std::pair<int, int> rowsIn(int top, int bottom) const;
+    // The width the list view would lay its items out at now, and a card's width after the last layout.
+    int layoutRoom() const;
+    int cardWidth() const;
     QList<BillCard> cards_;
-    int oneHeight_ = 0;  // the one height of every card so far; 0 none yet, -1 several
+    std::vector<int> tops_;  // card i from tops_[i] to tops_[i + 1]; the last entry is the whole height
     class BillCardModel* model_;
     class QTimer* hold_;
+    QPersistentModelIndex hover_;
+    int laidWidth_ = 0;       // the width of the last layout
+    bool addedOnly_ = false;  // the layout to come follows cards added at the end
     int pressedRow_ = -1;
     bool heldFired_ = false;
 };
