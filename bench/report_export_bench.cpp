@@ -33,6 +33,7 @@
 #include "reports/report_bookings.h"
 #include "manage_clients/client_table_export.h"
 #include "side_by_side.h"
+#include "utils/heap_release.h"
 #include "utils/report_pdf.h"
 #include "utils/xlsx_writer.h"
 
@@ -124,7 +125,7 @@ qint64 kitDetailsPdf(const app::ReportSnapshot& snap) {
 }
 
 qint64 kitDetailsXlsx(const app::ReportSnapshot& snap) {
-    const auto bytes = app::buildWorkbook(app::ReportDetailsScreen::spec().exports.sheet(snap));
+    const auto bytes = app::writeWorkbook([&](app::SheetSpec& sheet) { app::ReportDetailsScreen::spec().exports.sheet(snap, sheet); });
     return bytes ? bytes.value().size() : -1;
 }
 
@@ -182,17 +183,14 @@ qint64 barePdf(const Table& table, const std::vector<QStringList>& rows) {
 }
 
 qint64 kitXlsx(const std::vector<QStringList>& rows) {
-    app::SheetSpec sheet;
-    sheet.headers = headers();
-    sheet.rows.reserve(qsizetype(rows.size()));
-    for (const QStringList& t : rows) {
-        QList<app::SheetCell> row;
-        row.reserve(t.size());
-        for (int c = 0; c < t.size(); ++c)
-            row << (summaryNumeric(c) ? app::SheetCell::numberCell(t[c].toDouble()) : app::SheetCell::textCell(t[c]));
-        sheet.rows.append(row);
-    }
-    const auto bytes = app::buildWorkbook(sheet);
+    const auto bytes = app::writeWorkbook([&](app::SheetSpec& sheet) {
+        sheet.headers = headers();
+        for (const QStringList& t : rows) {
+            QList<app::SheetCell>& row = sheet.addRow();
+            for (int c = 0; c < t.size(); ++c)
+                row << (summaryNumeric(c) ? app::SheetCell::numberCell(t[c].toDouble()) : app::SheetCell::textCell(t[c]));
+        }
+    });
     return bytes ? bytes.value().size() : -1;
 }
 
@@ -255,7 +253,7 @@ qint64 bookingsPdf(const app::ReportSnapshot& snap) {
 }
 
 qint64 bookingsXlsx(const app::ReportSnapshot& snap) {
-    const auto bytes = app::buildWorkbook(app::ReportBookingsScreen::spec().exports.sheet(snap));
+    const auto bytes = app::writeWorkbook([&](app::SheetSpec& sheet) { app::ReportBookingsScreen::spec().exports.sheet(snap, sheet); });
     return bytes ? bytes.value().size() : -1;
 }
 
@@ -302,9 +300,10 @@ bool serialNumeric(int c) { return c == 0; }
 const Table kClients{clientHeaders, noCells, serialNumeric};
 
 qint64 kitClientsXlsx(std::vector<app::RawJson>& clients) {
-    const auto bytes = app::buildClientWorkbook(app::clientSheetRows(clients));
+    const auto bytes = app::writeClientWorkbook(clients);
     clients = {};  // the export's copy of the list, freed when it ends
-    return bytes ? bytes.value().size() : -1;
+    const qint64 size = bytes ? bytes.value().size() : -1;
+    return size;
 }
 
 // The program's resident size now, in MB.
@@ -404,6 +403,7 @@ int main(int argc, char** argv) {
         else if (name == "clients-xlsx") size = kitClientsXlsx(clients);
         else if (name == "clients-bare-xlsx") size = bareXlsx(kClients, rowTexts);
         const double ms = t.nsecsElapsed() / 1e6;
+        app::releaseFreedHeap();  // as the program does once an export ended
         std::printf("%.1f %.1f %.1f\n", ms, before, residentMb());
         return size > 0 || name == "none" ? 0 : 1;
     }
