@@ -7,7 +7,10 @@
 // runs the kit and its anchor in turns (BENCH_RUNS pairs, 3 unless set) and prints
 // "ROW name: project X ms, anchor Y ms, ratio Z (pair ratios: median, min, max), project_peak_mb A, ...".
 // Each child builds its input first (the answer's rows parsed, or the anchor's cell
-// texts) and times only the export from it, on both sides alike.
+// texts) and times only the export from it, on both sides alike. It also tells its
+// resident size before the export and after it, the export's data freed and the
+// heap trimmed as the program does ("project_resident_mb before A after B").
+// `clients-xlsx` is All Clients' "Save as Excel" of full client records.
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -31,6 +34,7 @@
 
 #include "reports/report_details.h"
 #include "reports/report_bookings.h"
+#include "client_answers.h"
 #include "manage_clients/client_table_export.h"
 #include "side_by_side.h"
 #include "utils/heap_release.h"
@@ -258,25 +262,11 @@ qint64 bookingsXlsx(const app::ReportSnapshot& snap) {
 }
 
 // Runs this program as `--one name rows` and reads its time and peak memory.
-// A shop's whole client list as the server sends it: full records of about
-// 500 bytes, as the big-list tests make them.
+// A shop's whole client list as the server sends it, parsed: full records of
+// about 500 bytes, as the big-list tests make them.
 std::vector<app::RawJson> clientList(int n) {
-    QByteArray body = R"({"status":"success","data":[)";
-    body.reserve(qsizetype(n) * 520 + 64);
-    for (int i = 1; i <= n; ++i) {
-        const QByteArray k = QByteArray::number(i).rightJustified(6, '0');
-        if (i > 1) body += ',';
-        body += R"({"c_code":)" + QByteArray::number(i) + R"(,"c_name":"Client Name )" + k +
-                R"(","c_country_code":"+91","c_mobileno1":"7000)" + k + R"(","c_mobileno2":"8000)" + k +
-                R"(","c_email":"client)" + k +
-                R"(@example.com","c_gender":"Female","c_dob":"12-5-1985","c_doa":"3-11-2010","c_houseNo":"12B",)"
-                R"("c_aptNam":"Sunrise Apartments","c_buildNo":"Tower 4","c_nearby":"City Hospital",)"
-                R"("c_stretNam":"Karve Road","c_landmrk":"Near the mall","c_area":"Kothrud","c_pin":"411038",)"
-                R"("c_city":"Pune","c_state":"Maharashtra","c_country":"India","c_gst_no":"27ABCDE1234F1Z5"})";
-    }
-    body += "]}";
     std::vector<app::RawJson> clients;
-    const auto answer = app::RawJson::parse(body);
+    const auto answer = app::RawJson::parse(testsupport::clientsOf(n));
     if (answer)
         for (const app::RawJson& c : answer->value(u"data").elements()) clients.push_back(c);
     return clients;
