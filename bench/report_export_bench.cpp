@@ -7,7 +7,10 @@
 // runs the kit and its anchor in turns (BENCH_RUNS pairs, 3 unless set) and prints
 // "ROW name: project X ms, anchor Y ms, ratio Z (pair ratios: median, min, max), project_peak_mb A, ...".
 // Each child builds its input first (the answer's rows parsed, or the anchor's cell
-// texts) and times only the export from it, on both sides alike.
+// texts) and times only the export from it, on both sides alike. It also tells its
+// resident size before the export and after it, the export's data freed and the
+// heap trimmed as the program does ("project_resident_mb before A after B").
+// `clients-xlsx` is All Clients' "Save as Excel" of full client records.
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -26,11 +29,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "reports/report_details.h"
 #include "reports/report_bookings.h"
+#include "client_answers.h"
+#include "manage_clients/client_table_export.h"
 #include "side_by_side.h"
+#include "utils/heap_release.h"
 #include "utils/report_pdf.h"
 #include "utils/xlsx_writer.h"
 
@@ -122,7 +129,7 @@ qint64 kitDetailsPdf(const app::ReportSnapshot& snap) {
 }
 
 qint64 kitDetailsXlsx(const app::ReportSnapshot& snap) {
-    const auto bytes = app::buildWorkbook(app::ReportDetailsScreen::spec().exports.sheet(snap));
+    const auto bytes = app::writeWorkbook([&](app::SheetSpec& sheet) { app::ReportDetailsScreen::spec().exports.sheet(snap, sheet); });
     return bytes ? bytes.value().size() : -1;
 }
 
@@ -180,17 +187,14 @@ qint64 barePdf(const Table& table, const std::vector<QStringList>& rows) {
 }
 
 qint64 kitXlsx(const std::vector<QStringList>& rows) {
-    app::SheetSpec sheet;
-    sheet.headers = headers();
-    sheet.rows.reserve(qsizetype(rows.size()));
-    for (const QStringList& t : rows) {
-        QList<app::SheetCell> row;
-        row.reserve(t.size());
-        for (int c = 0; c < t.size(); ++c)
-            row << (summaryNumeric(c) ? app::SheetCell::numberCell(t[c].toDouble()) : app::SheetCell::textCell(t[c]));
-        sheet.rows.append(row);
-    }
-    const auto bytes = app::buildWorkbook(sheet);
+    const auto bytes = app::writeWorkbook([&](app::SheetSpec& sheet) {
+        sheet.headers = headers();
+        for (const QStringList& t : rows) {
+            QList<app::SheetCell>& row = sheet.addRow();
+            for (int c = 0; c < t.size(); ++c)
+                row << (summaryNumeric(c) ? app::SheetCell::numberCell(t[c].toDouble()) : app::SheetCell::textCell(t[c]));
+        }
+    });
     return bytes ? bytes.value().size() : -1;
 }
 
@@ -219,6 +223,8 @@ qint64 bareXlsx(const Table& table, const std::vector<QStringList>& rows) {
 struct Figure {
     double ms = 0;
     double peakMb = 0;
+    double beforeMb = 0;  // resident with the input made, before the export
+    double afterMb = 0;   // resident once the export ended and its data was freed
 };
 
 // The Booking report's rows, as its answer brings them, with the filters of a fetch.
@@ -251,15 +257,61 @@ qint64 bookingsPdf(const app::ReportSnapshot& snap) {
 }
 
 qint64 bookingsXlsx(const app::ReportSnapshot& snap) {
-    const auto bytes = app::buildWorkbook(app::ReportBookingsScreen::spec().exports.sheet(snap));
+    const auto bytes = app::writeWorkbook([&](app::SheetSpec& sheet) { app::ReportBookingsScreen::spec().exports.sheet(snap, sheet); });
     return bytes ? bytes.value().size() : -1;
 }
 
 // Runs this program as `--one name rows` and reads its time and peak memory.
+// A shop's whole client list as the server sends it, parsed: full records of
+// about 500 bytes, as the big-list tests make them.
+std::vector<app::RawJson> clientList(int n) {
+    std::vector<app::RawJson> clients;
+    const auto answer = app::RawJson::parse(testsupport::clientsOf(n));
+    if (answer)
+        for (const app::RawJson& c : answer->value(u"data").elements()) clients.push_back(c);
+    return clients;
+}
+
+// The same clients as the cells the anchor writes: the serial number, then each key's text.
+std::vector<QStringList> clientTexts(const std::vector<app::RawJson>& clients) {
+    std::vector<QStringList> all;
+    all.reserve(clients.size());
+    for (size_t i = 0; i < clients.size(); ++i) {
+        QStringList row{QString::number(i + 1)};
+        for (const QString& key : app::ClientTableColumns::keys()) row << clients[i].value(key).text();
+        all.push_back(std::move(row));
+    }
+    return all;
+}
+
+QStringList clientHeaders() { return app::ClientTableColumns::titles(); }
+QStringList noCells(int) { return {}; }
+bool serialNumeric(int c) { return c == 0; }
+const Table kClients{clientHeaders, noCells, serialNumeric};
+
+qint64 kitClientsXlsx(std::vector<app::RawJson>& clients) {
+    const auto bytes = app::writeClientWorkbook(clients);
+    clients = {};  // the export's copy of the list, freed when it ends
+    const qint64 size = bytes ? bytes.value().size() : -1;
+    return size;
+}
+
+// The program's resident size now, in MB.
+double residentMb() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
 Figure child(const char* self, const std::string& name, int rows) {
     const sbs::OneRun run = sbs::runOneChild(self, {name, std::to_string(rows)});
     if (!run.started) return {};
-    return {std::atof(run.out.c_str()), run.peakMb};
+    Figure f{0, run.peakMb};
+    if (std::sscanf(run.out.c_str(), "%lf %lf %lf", &f.ms, &f.beforeMb, &f.afterMb) < 1) f.ms = 0;
+    return f;
 }
 
 Figure medianOf(const char* self, const std::string& name, int rows, int runs) {
@@ -283,7 +335,7 @@ double middle(std::vector<double> v) {
 // The kit and its bare anchor in turns, `runs` pairs: each pair gives one
 // ratio, so a stretch of load falls on both figures of a pair alike.
 void pairRow(const char* self, const char* kit, const char* bare, const char* label, int rows, int runs) {
-    std::vector<double> p, a, pm, am, ratios;
+    std::vector<double> p, a, pm, am, pb, pa, ab, aa, ratios;
     for (int i = 0; i < runs; ++i) {
         const Figure fp = child(self, kit, rows);
         const Figure fa = child(self, bare, rows);
@@ -291,14 +343,19 @@ void pairRow(const char* self, const char* kit, const char* bare, const char* la
         a.push_back(fa.ms);
         pm.push_back(fp.peakMb);
         am.push_back(fa.peakMb);
+        pb.push_back(fp.beforeMb);
+        pa.push_back(fp.afterMb);
+        ab.push_back(fa.beforeMb);
+        aa.push_back(fa.afterMb);
         if (fa.ms > 0) ratios.push_back(fp.ms / fa.ms);
     }
     const double lo = ratios.empty() ? 0 : *std::min_element(ratios.begin(), ratios.end());
     const double hi = ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end());
     std::printf("ROW %s (%d rows): project %.1f ms, anchor %.1f ms, ratio %.2f (pair ratios: median %.2f, min %.2f, "
-                "max %.2f, %d pairs), project_peak_mb %.1f, anchor_peak_mb %.1f\n",
+                "max %.2f, %d pairs), project_peak_mb %.1f, anchor_peak_mb %.1f, project_resident_mb before %.1f "
+                "after %.1f, anchor_resident_mb before %.1f after %.1f\n",
                 label, rows, middle(p), middle(a), middle(ratios), middle(ratios), lo, hi, int(ratios.size()), middle(pm),
-                middle(am));
+                middle(am), middle(pb), middle(pa), middle(ab), middle(aa));
     std::fflush(stdout);
 }
 
@@ -313,9 +370,13 @@ int main(int argc, char** argv) {
         // The input first, outside the clock: the answer parsed, or the rows' texts.
         app::ReportSnapshot snap;
         std::vector<QStringList> rowTexts;
+        std::vector<app::RawJson> clients;
         if (name == "details-pdf" || name == "details-xlsx") snap = detailSnapshot(rows);
         else if (name.rfind("bookings", 0) == 0) snap = bookings(rows);
+        else if (name == "clients-xlsx") clients = clientList(rows);
+        else if (name == "clients-bare-xlsx") rowTexts = clientTexts(clientList(rows));
         else if (name != "none") rowTexts = texts(name.rfind("details", 0) == 0 ? kDetails : kSummary, rows);
+        const double before = residentMb();
         QElapsedTimer t;
         t.start();
         qint64 size = 0;
@@ -329,7 +390,11 @@ int main(int argc, char** argv) {
         else if (name == "details-bare-xlsx") size = bareXlsx(kDetails, rowTexts);
         else if (name == "bookings-pdf") size = bookingsPdf(snap);
         else if (name == "bookings-xlsx") size = bookingsXlsx(snap);
-        std::printf("%.1f\n", t.nsecsElapsed() / 1e6);
+        else if (name == "clients-xlsx") size = kitClientsXlsx(clients);
+        else if (name == "clients-bare-xlsx") size = bareXlsx(kClients, rowTexts);
+        const double ms = t.nsecsElapsed() / 1e6;
+        app::releaseFreedHeap();  // as the program does once an export ended
+        std::printf("%.1f %.1f %.1f\n", ms, before, residentMb());
         return size > 0 || name == "none" ? 0 : 1;
     }
     const int rows = argc > 1 ? std::atoi(argv[1]) : 10000;
@@ -344,7 +409,8 @@ int main(int argc, char** argv) {
                                            std::tuple{"details-pdf", "details-bare-pdf", "Details lines PDF"},
                                            std::tuple{"details-xlsx", "details-bare-xlsx", "Details lines xlsx"},
                                            std::tuple{"bookings-pdf", "bare-pdf", "bookings landscape PDF"},
-                                           std::tuple{"bookings-xlsx", "bare-xlsx", "bookings xlsx with totals"}}) {
+                                           std::tuple{"bookings-xlsx", "bare-xlsx", "bookings xlsx with totals"},
+                                           std::tuple{"clients-xlsx", "clients-bare-xlsx", "All Clients xlsx"}}) {
         if (only && std::string(kit) != only) continue;
         pairRow(argv[0], kit, bare, label, rows, runs);
     }

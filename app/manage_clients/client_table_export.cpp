@@ -58,25 +58,16 @@ SheetCell cellOf(const RawJson& value) {
 
 }  // namespace
 
-SheetRows clientSheetRows(const std::vector<RawJson>& clients) {
+Outcome<QByteArray> writeClientWorkbook(const std::vector<RawJson>& clients) {
     const QStringList& keys = ClientTableColumns::keys();
-    SheetRows rows;
-    rows.reserve(qsizetype(clients.size()));
-    for (size_t r = 0; r < clients.size(); ++r) {
-        QList<SheetCell> cells;
-        cells.reserve(keys.size() + 1);
-        cells.append(SheetCell{QString(), true, double(r + 1)});
-        for (const QString& key : keys) cells.append(cellOf(clients[r].value(key)));
-        rows.append(std::move(cells));
-    }
-    return rows;
-}
-
-Outcome<QByteArray> buildClientWorkbook(const SheetRows& rows) {
-    SheetSpec sheet;
-    sheet.headers = ClientTableColumns::titles();
-    sheet.rows = rows;
-    return buildWorkbook(sheet);
+    return writeWorkbook([&](SheetSpec& sheet) {
+        sheet.headers = ClientTableColumns::titles();
+        for (size_t r = 0; r < clients.size(); ++r) {
+            QList<SheetCell>& cells = sheet.addRow();
+            cells.append(SheetCell::numberCell(double(r + 1)));
+            for (const QString& key : keys) cells.append(cellOf(clients[r].value(key)));
+        }
+    });
 }
 
 }  // namespace app

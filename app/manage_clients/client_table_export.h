@@ -23,15 +23,12 @@ const QStringList& keys();
 // "client_export_20240506T140322.xlsx" for a local time of 2024-05-06 14:03:22.
 QString clientExportFileName(const QDateTime& localTime);
 
-// The clients' rows as plain cells: serial number from 1, then the keys'
-// values as the server sent them. Server text stays text; a number stays a
-// number unless it has more digits than a cell keeps exactly.
-SheetRows clientSheetRows(const std::vector<RawJson>& clients);
-
-// The .xlsx bytes of a one-sheet workbook: a row of titles, then `rows`.
-// Text is always written as a text cell, so a value such as "=HYPERLINK(...)"
-// never becomes a formula. Uses plain values only: it may run on a worker
-// thread while the window goes on drawing.
-Outcome<QByteArray> buildClientWorkbook(const SheetRows& rows);
+// The .xlsx bytes of the clients' workbook: a row of titles, then a row per
+// client, written as each is made: the serial number from 1, then the keys'
+// values as the server sent them. Server text stays text (a value such as
+// "=HYPERLINK(...)" never becomes a formula); a number stays a number unless
+// it has more digits than a cell keeps exactly. Uses plain values only: it may
+// run on a worker thread while the window goes on drawing.
+Outcome<QByteArray> writeClientWorkbook(const std::vector<RawJson>& clients);
 
 }  // namespace app

@@ -10,6 +10,7 @@
 #include "shell/api_client.h"
 #include "shell/platform/platform.h"
 #include "shell/safe_net.h"
+#include "utils/heap_release.h"
 #include "utils/platform_file_saver.h"
 
 namespace app {
@@ -171,23 +172,31 @@ QCoro::Task<> ClientTableScreenState::runExport(std::vector<RawJson> rows) {
     }
     const QString failed = QStringLiteral("Excel export failed. Please try again.");
     const QString fileName = clientExportFileName(gClock ? gClock() : QDateTime::currentDateTime());
-    // The cells are read here; the workbook is built on a worker thread from
-    // plain values, so the window goes on drawing through a long export.
-    const SheetRows cells = clientSheetRows(rows);
+    // The workbook is made and written on a worker thread, each client's row
+    // to the file as it is read, so the window goes on drawing through a long
+    // export and no copy of every cell is made; the rows' copy is freed there.
     // The future is a local: GCC 12 mishandles temporaries inside a co_await expression.
-    QFuture<Outcome<QByteArray>> building = QtConcurrent::run([cells] { return buildClientWorkbook(cells); });
-    const Outcome<QByteArray> bytes = co_await building;
+    QFuture<Outcome<QByteArray>> building = QtConcurrent::run([rows = std::move(rows)]() mutable {
+        const std::vector<RawJson> clients = std::move(rows);
+        return writeClientWorkbook(clients);
+    });
+    Outcome<QByteArray> bytes = co_await building;
     if (!bytes) {
+        releaseFreedHeapAside();
         qDebug() << "client export:" << bytes.error();
         if (self) emit notice(failed, NoticeKind::failure);
         co_return;
     }
     if (_getDownloadPath().isEmpty()) {
+        releaseFreedHeapAside();
         if (!self) co_return;
         emit notice(QStringLiteral("Could not determine download location."), NoticeKind::failure);
         co_return;
     }
-    const auto saved = co_await PlatformFileSaver::saveBytes(bytes.value(), fileName, false, kExportFolder);
+    // The file's bytes are freed once written, and the memory the export used
+    // goes back to the system before the notice and its sound.
+    const auto saved = co_await PlatformFileSaver::saveBytes(std::move(bytes.value()), fileName, false, kExportFolder);
+    releaseFreedHeapAside();
     if (!self) co_return;
     if (!saved) {
         qDebug() << "client export:" << saved.error();

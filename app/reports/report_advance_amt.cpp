@@ -36,13 +36,11 @@ ReportPdf amountPdf(const ReportSnapshot& s) {
     return doc;
 }
 
-SheetSpec amountSheet(const ReportSnapshot& s) {
-    SheetSpec sheet;
+void amountSheet(const ReportSnapshot& s, SheetSpec& sheet) {
     sheet.headers = {QStringLiteral("Date"),      QStringLiteral("Time"),           QStringLiteral("Client Name"),
                      QStringLiteral("Mobile No"), QStringLiteral("Advance Amount"), QStringLiteral("MOP")};
     for (const RawJson& r : s.rows)
-        sheet.rows.append(paymentSheetRow(r, u"adv_amt"));
-    return sheet;
+        sheet.appendRow(paymentSheetRow(r, u"adv_amt"));
 }
 
 ReportSpec makeSpec() {

@@ -55,16 +55,13 @@ ReportPdf remainsPdf(const ReportSnapshot& s) {
     return doc;
 }
 
-SheetSpec remainsSheet(const ReportSnapshot& s) {
-    SheetSpec sheet;
+void remainsSheet(const ReportSnapshot& s, SheetSpec& sheet) {
     sheet.headers = {QStringLiteral("Updated"), QStringLiteral("Client Code"), QStringLiteral("Client Name"),
                      QStringLiteral("Mobile"), QStringLiteral("Remaining Amt")};
-    sheet.rows.reserve(qsizetype(s.rows.size()));
     for (const RawJson& r : s.rows)
-        sheet.rows.append({SheetCell::textCell(updatedCell(r)), SheetCell::textCell(text(r, u"c_code")),
+        sheet.appendRow({SheetCell::textCell(updatedCell(r)), SheetCell::textCell(text(r, u"c_code")),
                            SheetCell::textCell(text(r, u"c_name")), SheetCell::textCell(text(r, u"c_mobileno1")),
                            SheetCell::numberCell(number(r, u"adv_amt"))});
-    return sheet;
 }
 
 ReportSpec makeSpec() {

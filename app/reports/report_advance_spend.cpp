@@ -81,20 +81,17 @@ ReportPdf spendPdf(const ReportSnapshot& s) {
     return doc;
 }
 
-SheetSpec spendSheet(const ReportSnapshot& s) {
-    SheetSpec sheet;
+void spendSheet(const ReportSnapshot& s, SheetSpec& sheet) {
     sheet.headers = headers();
-    sheet.rows.reserve(qsizetype(s.rows.size()));
     for (size_t i = 0; i < s.rows.size(); ++i) {
         const RawJson& r = s.rows[i];
-        sheet.rows.append({SheetCell::numberCell(double(i + 1)), SheetCell::textCell(spendDateTime(r)),
+        sheet.appendRow({SheetCell::numberCell(double(i + 1)), SheetCell::textCell(spendDateTime(r)),
                            SheetCell::textCell(text(r, u"c_name")), SheetCell::textCell(text(r, u"c_mobileno1")),
                            SheetCell::textCell(text(r, u"user_id")), SheetCell::textCell(text(r, u"user_name")),
                            SheetCell::textCell(text(r, u"service_type")),
                            SheetCell::numberCell(number(r, u"adv_spend_amt")),
                            SheetCell::textCell(text(r, u"booking_no")), SheetCell::textCell(text(r, u"bill_no"))});
     }
-    return sheet;
 }
 
 ReportSpec makeSpec() {

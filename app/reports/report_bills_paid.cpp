@@ -129,11 +129,9 @@ ReportPdf paidPdf(const ReportSnapshot& s) {
     return doc;
 }
 
-SheetSpec paidSheet(const ReportSnapshot& s) {
-    SheetSpec sheet;
+void paidSheet(const ReportSnapshot& s, SheetSpec& sheet) {
     sheet.headers = exportHeaders(s.query, QStringLiteral("Mode of Payment"));
     const bool all = allTypes(s.query);
-    sheet.rows.reserve(qsizetype(s.rows.size()));
     for (size_t i = 0; i < s.rows.size(); ++i) {
         const RawJson& r = s.rows[i];
         QList<SheetCell>& cells = sheet.addRow();
@@ -143,7 +141,6 @@ SheetSpec paidSheet(const ReportSnapshot& s) {
               << SheetCell::numberCell(number(r, u"paid_amt")) << SheetCell::textCell(text(r, u"mode_of_payment"));
         if (all) cells << SheetCell::textCell(text(r, u"bill_type"));
     }
-    return sheet;
 }
 
 // "BillsPaid_Dry_Clean_From_Advance_20240401_to_20240430.xlsx"

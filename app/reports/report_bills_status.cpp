@@ -149,10 +149,8 @@ ReportPdf statusPdf(const ReportSnapshot& s) {
     return doc;
 }
 
-SheetSpec statusSheet(const ReportSnapshot& s) {
-    SheetSpec sheet;
+void statusSheet(const ReportSnapshot& s, SheetSpec& sheet) {
     sheet.headers = exportHeaders(s.query);
-    sheet.rows.reserve(qsizetype(s.rows.size()));
     for (size_t i = 0; i < s.rows.size(); ++i) {
         const RawJson& r = s.rows[i];
         QList<SheetCell>& cells = sheet.addRow();
@@ -164,7 +162,6 @@ SheetSpec statusSheet(const ReportSnapshot& s) {
         }
         for (QString& t : tailTexts(r, s.query)) cells << SheetCell::textCell(std::move(t));
     }
-    return sheet;
 }
 
 // "<type>_<status>_Bills_Status_Wise_Report<ext>", the status part left out when blank.

@@ -221,11 +221,9 @@ ReportPdf bookingsPdf(const ReportSnapshot& s) {
     return doc;
 }
 
-SheetSpec bookingsSheet(const ReportSnapshot& s) {
-    SheetSpec sheet;
+void bookingsSheet(const ReportSnapshot& s, SheetSpec& sheet) {
     sheet.headers = exportHeaders(s.query);
     const bool all = allTypes(s.query);
-    sheet.rows.reserve(qsizetype(s.rows.size()) + 1);
     for (size_t i = 0; i < s.rows.size(); ++i) {
         const RawJson& r = s.rows[i];
         QList<SheetCell>& cells = sheet.addRow();
@@ -251,7 +249,6 @@ SheetSpec bookingsSheet(const ReportSnapshot& s) {
     totals[9] = SheetCell::numberCell(quantityNumber(t.delivered), plain);
     totals[10] = SheetCell::numberCell(t.amount, amounts);
     totals[11] = SheetCell::numberCell(t.paid, amounts);
-    return sheet;
 }
 
 ReportSpec makeSpec() {

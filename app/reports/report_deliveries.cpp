@@ -214,14 +214,12 @@ ReportPdf deliveredPdf(const ReportSnapshot& s) {
     return doc;
 }
 
-SheetSpec deliveredSheet(const ReportSnapshot& s) {
-    SheetSpec sheet;
+void deliveredSheet(const ReportSnapshot& s, SheetSpec& sheet) {
     sheet.headers = deliveredHeaders();
-    sheet.rows.reserve(qsizetype(s.rows.size()));
     for (size_t i = 0; i < s.rows.size(); ++i) {
         const RawJson& r = s.rows[i];
         const Quantities q(r);
-        sheet.rows.append({SheetCell::numberCell(double(i + 1)),
+        sheet.appendRow({SheetCell::numberCell(double(i + 1)),
                            SheetCell::textCell(formatDateTime(r.value(u"delivered_datetime"))),
                            SheetCell::textCell(text(r, u"booking_no")), SheetCell::textCell(text(r, u"bill_no")),
                            SheetCell::textCell(text(r, u"service_type")), SheetCell::numberCell(quantityNumber(q.total)),
@@ -231,7 +229,6 @@ SheetSpec deliveredSheet(const ReportSnapshot& s) {
                            SheetCell::numberCell(number(r, u"total_paid_amt")), SheetCell::textCell(text(r, u"bill_mop")),
                            SheetCell::textCell(text(r, u"c_name"))});
     }
-    return sheet;
 }
 
 ReportSpec makeDeliveredSpec() {
@@ -324,18 +321,15 @@ ReportPdf pendingPdf(const ReportSnapshot& s) {
     return doc;
 }
 
-SheetSpec pendingSheet(const ReportSnapshot& s) {
-    SheetSpec sheet;
+void pendingSheet(const ReportSnapshot& s, SheetSpec& sheet) {
     sheet.headers = pendingHeaders();
-    sheet.rows.reserve(qsizetype(s.rows.size()));
     for (size_t i = 0; i < s.rows.size(); ++i) {
         const RawJson& r = s.rows[i];
-        sheet.rows.append({SheetCell::numberCell(double(i + 1)), SheetCell::textCell(formatDateTime(r.value(u"delivered_at"))),
+        sheet.appendRow({SheetCell::numberCell(double(i + 1)), SheetCell::textCell(formatDateTime(r.value(u"delivered_at"))),
                            SheetCell::textCell(text(r, u"service_type")), SheetCell::textCell(text(r, u"bill_no")),
                            SheetCell::textCell(text(r, u"booking_no")), SheetCell::numberCell(quantityNumber(handedOver(r))),
                            SheetCell::textCell(clientName(r)), SheetCell::textCell(employeeName(r))});
     }
-    return sheet;
 }
 
 ReportSpec makePendingSpec() {

@@ -95,11 +95,9 @@ ReportPdf detailsPdf(const ReportSnapshot& s) {
     return doc;
 }
 
-SheetSpec detailsSheet(const ReportSnapshot& s) {
-    SheetSpec sheet;
+void detailsSheet(const ReportSnapshot& s, SheetSpec& sheet) {
     sheet.headers = exportHeaders(s.query);
     const bool all = allTypes(s.query);
-    sheet.rows.reserve(qsizetype(s.rows.size()));
     for (size_t i = 0; i < s.rows.size(); ++i) {
         const RawJson& r = s.rows[i];
         QList<SheetCell>& cells = sheet.addRow();
@@ -109,7 +107,6 @@ SheetSpec detailsSheet(const ReportSnapshot& s) {
         for (const char16_t* k : {u"rate", u"amount"}) cells << SheetCell::numberCell(number(r, QStringView(k)));
         if (all) cells << SheetCell::textCell(text(r, u"bill_type"));
     }
-    return sheet;
 }
 
 ReportSpec makeSpec() {

@@ -99,16 +99,13 @@ ReportPdf historyPdf(const ReportSnapshot& s) {
     return doc;
 }
 
-SheetSpec historySheet(const ReportSnapshot& s) {
-    SheetSpec sheet;
+void historySheet(const ReportSnapshot& s, SheetSpec& sheet) {
     sheet.headers = headers();
-    sheet.rows.reserve(qsizetype(s.rows.size()));
     for (size_t i = 0; i < s.rows.size(); ++i) {
         QList<SheetCell>& cells = sheet.addRow();
         cells << SheetCell::numberCell(double(i + 1));
         for (QString& t : rowTexts(s.rows[i])) cells << SheetCell::textCell(std::move(t));
     }
-    return sheet;
 }
 
 ReportSpec makeSpec() {

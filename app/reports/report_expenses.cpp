@@ -57,17 +57,14 @@ ReportPdf expensePdf(const ReportSnapshot& s) {
     return doc;
 }
 
-SheetSpec expenseSheet(const ReportSnapshot& s) {
-    SheetSpec sheet;
+void expenseSheet(const ReportSnapshot& s, SheetSpec& sheet) {
     sheet.headers = {QStringLiteral("Date"),         QStringLiteral("Time"),                QStringLiteral("User Name"),
                      QStringLiteral("Expense Name"), QStringLiteral("Expense Description"), QStringLiteral("Expense Amt")};
     const int amount = sheet.lookIndex(CellLook{false, QString(), QStringLiteral("#,##0.00")});
-    sheet.rows.reserve(qsizetype(s.rows.size()));
     for (const RawJson& r : s.rows)
-        sheet.rows.append({SheetCell::textCell(formatDate(r.value(u"date"))), SheetCell::textCell(text(r, u"time")),
+        sheet.appendRow({SheetCell::textCell(formatDate(r.value(u"date"))), SheetCell::textCell(text(r, u"time")),
                            SheetCell::textCell(text(r, u"user_name")), SheetCell::textCell(text(r, u"exp_name")),
                            SheetCell::textCell(text(r, u"exp_descrp")), SheetCell::numberCell(number(r, u"exp_amt"), amount)});
-    return sheet;
 }
 
 ReportSpec makeSpec() {

@@ -190,7 +190,7 @@ struct ReportTexts {
 struct ReportExports {
     std::function<ReportPdf(const ReportSnapshot&)> pdf;
     std::function<QString(const ReportSnapshot&)> pdfFileName;
-    std::function<SheetSpec(const ReportSnapshot&)> sheet;
+    std::function<void(const ReportSnapshot&, SheetSpec&)> sheet;  // fills the sheet, row by row
     std::function<QString(const ReportSnapshot&)> sheetFileName;
     bool fetchShopHeader = true;
     QString shopNameFallback;  // the PDF's shop name when none could be had ("" for none)

@@ -162,11 +162,9 @@ ReportPdf gstPdf(const ReportSnapshot& s) {
     return doc;
 }
 
-SheetSpec gstSheet(const ReportSnapshot& s) {
-    SheetSpec sheet;
+void gstSheet(const ReportSnapshot& s, SheetSpec& sheet) {
     sheet.headers = exportHeaders(s.query);
     const bool all = allTypes(s.query);
-    sheet.rows.reserve(qsizetype(s.rows.size()) + 2);
     for (size_t i = 0; i < s.rows.size(); ++i) {
         const RawJson& r = s.rows[i];
         const Figures f(r);
@@ -180,7 +178,7 @@ SheetSpec gstSheet(const ReportSnapshot& s) {
         if (all) cells << SheetCell::textCell(text(r, u"bill_type"));
     }
     // One empty row, then the totals.
-    sheet.rows.append(QList<SheetCell>{});
+    sheet.appendRow({});
     const Figures t = totalsOf(s.rows);
     QList<SheetCell>& totals = sheet.addRow();
     totals << SheetCell::textCell(QStringLiteral("Totals"));
@@ -188,7 +186,6 @@ SheetSpec gstSheet(const ReportSnapshot& s) {
     totals << SheetCell::numberCell(quantityNumber(t.qty));
     for (double v : {t.bill, t.sgst, t.cgst, t.gst, t.grand}) totals << SheetCell::numberCell(v);
     if (all) totals << SheetCell::textCell(QString());
-    return sheet;
 }
 
 // "GST_Report_Delivered_Dry_Clean_050325.xlsx", dated the day of the export.

@@ -106,13 +106,11 @@ ReportPdf jobTypePdf(const ReportSnapshot& s) {
     return doc;
 }
 
-SheetSpec jobTypeSheet(const ReportSnapshot& s) {
-    SheetSpec sheet;
+void jobTypeSheet(const ReportSnapshot& s, SheetSpec& sheet) {
     sheet.headers = {QStringLiteral("S.No"),        QStringLiteral("Bill Date"),  QStringLiteral("Delivery Date"),
                      QStringLiteral("Bill No"),     QStringLiteral("Client Name"), QStringLiteral("Particular"),
                      QStringLiteral("Type"),        QStringLiteral("Quantity"),   QStringLiteral("Rate"),
                      QStringLiteral("Amount")};
-    sheet.rows.reserve(qsizetype(s.rows.size()));
     for (size_t i = 0; i < s.rows.size(); ++i) {
         const RawJson& r = s.rows[i];
         QList<SheetCell>& cells = sheet.addRow();
@@ -121,7 +119,6 @@ SheetSpec jobTypeSheet(const ReportSnapshot& s) {
         cells << SheetCell::numberCell(quantityNumber(number(r, u"qty")));
         for (const char16_t* k : {u"rate", u"amount"}) cells << SheetCell::numberCell(number(r, QStringView(k)));
     }
-    return sheet;
 }
 
 ReportSpec makeSpec() {

@@ -85,15 +85,12 @@ ReportPdf profitPdf(const ReportSnapshot& s) {
     return doc;
 }
 
-SheetSpec profitSheet(const ReportSnapshot& s) {
-    SheetSpec sheet;
+void profitSheet(const ReportSnapshot& s, SheetSpec& sheet) {
     sheet.headers = headers();
-    sheet.rows.reserve(qsizetype(s.rows.size()));
     for (const RawJson& r : s.rows) {
         QList<SheetCell>& cells = sheet.addRow();
         for (QString& c : exportCells(r)) cells << SheetCell::textCell(std::move(c));
     }
-    return sheet;
 }
 
 ReportSpec makeSpec() {

@@ -42,13 +42,11 @@ ReportPdf pendPaidPdf(const ReportSnapshot& s) {
     return doc;
 }
 
-SheetSpec pendPaidSheet(const ReportSnapshot& s) {
-    SheetSpec sheet;
+void pendPaidSheet(const ReportSnapshot& s, SheetSpec& sheet) {
     sheet.headers = {QStringLiteral("Paid Date"), QStringLiteral("Paid Time"), QStringLiteral("Client Name"),
                      QStringLiteral("Mobile No"), QStringLiteral("Paid Amt"),  QStringLiteral("Mode of Payment")};
     for (const RawJson& r : s.rows)
-        sheet.rows.append(paymentSheetRow(r, u"paid_amt"));
-    return sheet;
+        sheet.appendRow(paymentSheetRow(r, u"paid_amt"));
 }
 
 ReportSpec makeSpec() {

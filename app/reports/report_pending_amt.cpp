@@ -66,15 +66,12 @@ ReportPdf pendingPdf(const ReportSnapshot& s) {
     return doc;
 }
 
-SheetSpec pendingSheet(const ReportSnapshot& s) {
-    SheetSpec sheet;
+void pendingSheet(const ReportSnapshot& s, SheetSpec& sheet) {
     sheet.headers = {QStringLiteral("Date"), QStringLiteral("Client Name"), QStringLiteral("Mobile No"),
                      QStringLiteral("Pending Amount")};
-    sheet.rows.reserve(qsizetype(s.rows.size()));
     for (const RawJson& r : s.rows)
-        sheet.rows.append({SheetCell::textCell(formatDate(r.value(u"date"))), SheetCell::textCell(text(r, u"c_name")),
+        sheet.appendRow({SheetCell::textCell(formatDate(r.value(u"date"))), SheetCell::textCell(text(r, u"c_name")),
                            SheetCell::textCell(text(r, u"c_mobileno")), SheetCell::numberCell(dueOf(r))});
-    return sheet;
 }
 
 ReportSpec makeSpec() {

@@ -57,10 +57,8 @@ ReportPdf revenuePdf(const ReportSnapshot& s) {
     return doc;
 }
 
-SheetSpec revenueSheet(const ReportSnapshot& s) {
-    SheetSpec sheet;
+void revenueSheet(const ReportSnapshot& s, SheetSpec& sheet) {
     sheet.headers = headers();
-    sheet.rows.reserve(qsizetype(s.rows.size()) + 1);
     for (size_t i = 0; i < s.rows.size(); ++i) {
         const RawJson& r = s.rows[i];
         QList<SheetCell>& cells = sheet.addRow();
@@ -71,7 +69,6 @@ SheetSpec revenueSheet(const ReportSnapshot& s) {
     QList<SheetCell>& totals = sheet.addRow();
     totals << SheetCell::textCell(QStringLiteral("TOTAL")) << SheetCell::textCell(QString());
     for (const char16_t* k : kFigures) totals << SheetCell::numberCell(number(t, QStringView(k)));
-    return sheet;
 }
 
 // Rows and totals are read together: an answer whose rows are no list or

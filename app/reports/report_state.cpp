@@ -9,6 +9,7 @@
 
 #include "reports/report_frame.h"
 #include "reports/report_kit.h"
+#include "utils/heap_release.h"
 
 namespace app {
 
@@ -103,17 +104,24 @@ QCoro::Task<> writePdf(const ReportSpec& spec, ReportSnapshot snap, Tell tell) {
     ReportPdf doc = spec.exports.pdf(snap);
     doc.shopName = header.shopName.trimmed().isEmpty() ? spec.exports.shopNameFallback : header.shopName;
     doc.logo = header.logo;
-    // Laid out on a worker thread from plain values, so the window goes on drawing.
-    QFuture<Outcome<QByteArray>> building = QtConcurrent::run([doc = std::move(doc)] { return buildReportPdf(doc); });
-    const Outcome<QByteArray> bytes = co_await building;
+    const QString name = spec.exports.pdfFileName(snap);
+    snap = {};  // the document holds what it shows
+    // Laid out on a worker thread from plain values, so the window goes on drawing;
+    // the document is freed there once its bytes are made.
+    QFuture<Outcome<QByteArray>> building = QtConcurrent::run([doc = std::move(doc)]() mutable {
+        const ReportPdf laidOut = std::move(doc);
+        return buildReportPdf(laidOut);
+    });
+    Outcome<QByteArray> bytes = co_await building;
     if (!bytes) {
+        releaseFreedHeapAside();
         qDebug() << "report PDF:" << bytes.error();
         tell(spec.wording.pdfFailed, NoticeKind::failure);
         co_return;
     }
-    const QString name = spec.exports.pdfFileName(snap);
     const bool openNow = spec.exports.openPdf && !spec.exports.noticeBeforeOpen;
-    const auto saved = co_await reportkit::saveExport(bytes.value(), name, reportkit::kPdfFolder, openNow);
+    const auto saved = co_await reportkit::saveExport(std::move(bytes.value()), name, reportkit::kPdfFolder, openNow);
+    releaseFreedHeapAside();
     if (!saved) {
         qDebug() << "report PDF:" << saved.error();
         tell(spec.wording.pdfFailed, NoticeKind::failure);
@@ -130,16 +138,24 @@ QCoro::Task<> writeExcel(const ReportSpec& spec, ReportSnapshot snap, Tell tell)
         tell(spec.wording.excelFailed, NoticeKind::failure);
         co_return;
     }
-    SheetSpec sheet = spec.exports.sheet(snap);
-    QFuture<Outcome<QByteArray>> building = QtConcurrent::run([sheet = std::move(sheet)] { return buildWorkbook(sheet); });
-    const Outcome<QByteArray> bytes = co_await building;
+    const QString name = spec.exports.sheetFileName(snap);
+    // Made and written on a worker thread, each row to the file as it is made;
+    // the export's copy of the rows is freed there as soon as the sheet is whole.
+    QFuture<Outcome<QByteArray>> building =
+        QtConcurrent::run([make = spec.exports.sheet, snap = std::move(snap)]() mutable {
+            const ReportSnapshot rows = std::move(snap);
+            return writeWorkbook([&](SheetSpec& sheet) { make(rows, sheet); });
+        });
+    Outcome<QByteArray> bytes = co_await building;
     if (!bytes) {
+        releaseFreedHeapAside();
         qDebug() << "report workbook:" << bytes.error();
         tell(spec.wording.excelFailed, NoticeKind::failure);
         co_return;
     }
-    const QString name = spec.exports.sheetFileName(snap);
-    const auto saved = co_await reportkit::saveExport(bytes.value(), name, reportkit::kExcelFolder, false);
+    // The file's bytes go with the save, and the memory the export used back to the system.
+    const auto saved = co_await reportkit::saveExport(std::move(bytes.value()), name, reportkit::kExcelFolder, false);
+    releaseFreedHeapAside();
     if (!saved) {
         qDebug() << "report workbook:" << saved.error();
         tell(spec.wording.excelFailed, NoticeKind::failure);

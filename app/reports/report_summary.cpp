@@ -130,11 +130,9 @@ ReportPdf summaryPdf(const ReportSnapshot& s) {
     return doc;
 }
 
-SheetSpec summarySheet(const ReportSnapshot& s) {
-    SheetSpec sheet;
+void summarySheet(const ReportSnapshot& s, SheetSpec& sheet) {
     sheet.headers = exportHeaders(s.query);
     const bool all = allTypes(s.query);
-    sheet.rows.reserve(qsizetype(s.rows.size()));
     for (size_t i = 0; i < s.rows.size(); ++i) {
         const RawJson& r = s.rows[i];
         QList<SheetCell>& cells = sheet.addRow();
@@ -149,7 +147,6 @@ SheetSpec summarySheet(const ReportSnapshot& s) {
             cells << SheetCell::numberCell(number(r, QStringView(k)));
         cells << SheetCell::textCell(text(r, u"work_status")) << SheetCell::textCell(formatDateTime(r.value(u"delivered_date")));
     }
-    return sheet;
 }
 
 ReportSpec makeSpec() {

@@ -5,6 +5,7 @@
 
 #include <xlsxwriter.h>
 
+#include <deque>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -110,13 +111,93 @@ int SheetSpec::lookIndex(const CellLook& look) {
     return int(looks.size() - 1);
 }
 
+// Writes a sheet's rows to an open workbook as they are made, in order: the
+// sheet and its headings with the first rows, each look's format when a cell
+// first uses it.
+class SheetStream {
+public:
+    SheetStream(const XlsxLibrary& x, lxw_workbook* book) : x_(x), book_(book) {}
+
+    // `sheet` writes its rows here from now on.
+    void feed(SheetSpec& sheet) { sheet.stream_ = this; }
+
+    // Writes the rows `sheet` holds after those written before, and empties them.
+    void write(SheetSpec& sheet) {
+        if (!sheet_) start(sheet);
+        for (const QList<SheetCell>& cells : std::as_const(sheet.rows)) {
+            for (qsizetype c = 0; error_ == LXW_NO_ERROR && c < cells.size(); ++c) {
+                const SheetCell& cell = cells.at(c);
+                if (cell.isNumber)
+                    error_ = x_.writeNumber(sheet_, next_, lxw_col_t(c), cell.number, formatOf(sheet, cell.look));
+                else if (!cell.text.isEmpty() || cell.look >= 0)
+                    error_ = writeText(x_, sheet_, next_, lxw_col_t(c), cell.text, formatOf(sheet, cell.look));
+            }
+            ++next_;
+        }
+        sheet.rows.clear();
+    }
+
+    lxw_error error() const { return error_; }
+
+private:
+    void start(const SheetSpec& sheet) {
+        const QByteArray name = sheet.name.left(31).toUtf8();
+        sheet_ = x_.addWorksheet(book_, sheet.name.isEmpty() ? nullptr : name.constData());
+        if (!sheet_) {
+            error_ = LXW_ERROR_MEMORY_MALLOC_FAILED;
+            return;
+        }
+        lxw_format* headerFormat = formatOf(sheet, sheet.headerLook);
+        for (int c = 0; error_ == LXW_NO_ERROR && c < sheet.headers.size(); ++c)
+            error_ = writeText(x_, sheet_, 0, lxw_col_t(c), sheet.headers[c], headerFormat);
+        next_ = sheet.headers.isEmpty() ? 0 : 1;
+    }
+
+    lxw_format* formatOf(const SheetSpec& sheet, int look) {
+        if (look < 0 || look >= sheet.looks.size()) return nullptr;
+        if (formats_.size() < size_t(sheet.looks.size())) formats_.resize(size_t(sheet.looks.size()), nullptr);
+        lxw_format*& f = formats_[size_t(look)];
+        if (f) return f;
+        f = x_.addFormat(book_);
+        if (!f) {
+            error_ = LXW_ERROR_MEMORY_MALLOC_FAILED;
+            return nullptr;
+        }
+        const CellLook& wanted = sheet.looks.at(look);
+        if (wanted.bold) x_.setBold(f);
+        if (const auto colour = colourOf(wanted.fill)) {
+            x_.setPattern(f, LXW_PATTERN_SOLID);
+            x_.setBgColor(f, *colour);
+        }
+        if (!wanted.numberFormat.isEmpty()) {
+            numberFormats_.push_back(wanted.numberFormat.toUtf8());
+            x_.setNumFormat(f, numberFormats_.back().constData());
+        }
+        return f;
+    }
+
+    const XlsxLibrary& x_;
+    lxw_workbook* book_;
+    lxw_worksheet* sheet_ = nullptr;
+    lxw_row_t next_ = 0;  // the row the next one written goes to
+    lxw_error error_ = LXW_NO_ERROR;
+    std::vector<lxw_format*> formats_;       // by look, made when first used
+    std::deque<QByteArray> numberFormats_;  // kept alive until the workbook is closed
+};
+
 QList<SheetCell>& SheetSpec::addRow() {
+    if (stream_) stream_->write(*this);
     QList<SheetCell>& row = rows.emplaceBack();
     row.reserve(headers.size());
     return row;
 }
 
-Outcome<QByteArray> buildWorkbook(const SheetSpec& spec) {
+void SheetSpec::appendRow(QList<SheetCell> cells) {
+    if (stream_) stream_->write(*this);
+    rows.append(std::move(cells));
+}
+
+Outcome<QByteArray> writeWorkbook(const std::function<void(SheetSpec&)>& fill) {
     const XlsxLibrary& x = library();
     if (!x.error.isEmpty()) return Outcome<QByteArray>::failure(x.error);
     // libxlsxwriter writes only to a file: build it in a private folder and read it back.
@@ -126,53 +207,23 @@ Outcome<QByteArray> buildWorkbook(const SheetSpec& spec) {
     const QByteArray tmp = QFile::encodeName(dir.path());
     const QByteArray file = QFile::encodeName(path);
 
+    // Each row goes to a temporary file as the next one starts, rows in order
+    // (the only order this writer writes). Its text cells are written in the
+    // row ("inline strings") instead of a table of the workbook's strings:
+    // every reader shows the same values and looks.
     lxw_workbook_options options{};
-    options.constant_memory = LXW_FALSE;
+    options.constant_memory = LXW_TRUE;
     options.tmpdir = const_cast<char*>(tmp.constData());
     lxw_workbook* book = x.workbookNew(file.constData(), &options);
     if (!book) return Outcome<QByteArray>::failure(QStringLiteral("Could not start the workbook"));
-    const QByteArray name = spec.name.left(31).toUtf8();
-    lxw_worksheet* sheet = x.addWorksheet(book, spec.name.isEmpty() ? nullptr : name.constData());
-    lxw_error error = sheet ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
-
-    std::vector<QByteArray> numberFormats;  // kept alive until the workbook is closed
-    std::vector<lxw_format*> formats;
-    formats.reserve(size_t(spec.looks.size()));
-    for (const CellLook& look : spec.looks) {
-        lxw_format* f = x.addFormat(book);
-        if (!f) {
-            error = LXW_ERROR_MEMORY_MALLOC_FAILED;
-            break;
-        }
-        if (look.bold) x.setBold(f);
-        if (const auto colour = colourOf(look.fill)) {
-            x.setPattern(f, LXW_PATTERN_SOLID);
-            x.setBgColor(f, *colour);
-        }
-        if (!look.numberFormat.isEmpty()) {
-            numberFormats.push_back(look.numberFormat.toUtf8());
-            x.setNumFormat(f, numberFormats.back().constData());
-        }
-        formats.push_back(f);
-    }
-    auto formatOf = [&](int look) -> lxw_format* {
-        return look >= 0 && size_t(look) < formats.size() ? formats[size_t(look)] : nullptr;
-    };
-
-    lxw_format* headerFormat = formatOf(spec.headerLook);
-    for (int c = 0; error == LXW_NO_ERROR && c < spec.headers.size(); ++c)
-        error = writeText(x, sheet, 0, lxw_col_t(c), spec.headers[c], headerFormat);
-    const lxw_row_t first = spec.headers.isEmpty() ? 0 : 1;
-    for (qsizetype r = 0; error == LXW_NO_ERROR && r < spec.rows.size(); ++r) {
-        const QList<SheetCell>& cells = spec.rows.at(r);
-        for (qsizetype c = 0; error == LXW_NO_ERROR && c < cells.size(); ++c) {
-            const SheetCell& cell = cells.at(c);
-            const auto row = lxw_row_t(first + r);
-            if (cell.isNumber)
-                error = x.writeNumber(sheet, row, lxw_col_t(c), cell.number, formatOf(cell.look));
-            else if (!cell.text.isEmpty() || cell.look >= 0)
-                error = writeText(x, sheet, row, lxw_col_t(c), cell.text, formatOf(cell.look));
-        }
+    lxw_error error = LXW_NO_ERROR;
+    {
+        SheetStream stream(x, book);
+        SheetSpec sheet;
+        stream.feed(sheet);
+        fill(sheet);
+        stream.write(sheet);  // the last rows, or the headings of a sheet without rows
+        error = stream.error();
     }
     const lxw_error closed = x.close(book);  // also frees the workbook
     if (error != LXW_NO_ERROR || closed != LXW_NO_ERROR)
@@ -183,6 +234,16 @@ Outcome<QByteArray> buildWorkbook(const SheetSpec& spec) {
     QByteArray bytes = in.readAll();
     if (bytes.isEmpty()) return Outcome<QByteArray>::failure(QStringLiteral("The workbook is empty"));
     return Outcome<QByteArray>::success(std::move(bytes));
+}
+
+Outcome<QByteArray> buildWorkbook(const SheetSpec& spec) {
+    return writeWorkbook([&spec](SheetSpec& sheet) {
+        sheet.name = spec.name;
+        sheet.headers = spec.headers;
+        sheet.headerLook = spec.headerLook;
+        sheet.looks = spec.looks;
+        for (const QList<SheetCell>& row : spec.rows) sheet.appendRow(row);
+    });
 }
 
 }  // namespace app

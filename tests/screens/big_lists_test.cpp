@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTabBar>
 
+#include "client_answers.h"
 #include "manage_clients/client_table_screen.h"
 #include "manage_clients/client_table_state.h"
 #include "report_hub_fixture.h"
@@ -24,6 +25,7 @@ namespace TEST_FILE_SCOPE {
 using namespace std::chrono_literals;
 using app::ApiClient;
 using testsupport::Answer;
+using testsupport::clientsOf;
 
 namespace {
 
@@ -39,25 +41,10 @@ QString shownLabel(QWidget* root, const QStringList& names) {
     return QString();
 }
 
-// The client list and the All Bills answer of a shop of `n` clients and `n` bills of today, with
-// every field the stand-in writes (a client about 500 bytes, a bill about 300: 100,000 of each are
-// 50 MB and 30 MB, both far above the cap of other reads).
-QByteArray clientsOf(int n) {
-    QByteArray out = R"({"status":"success","data":[)";
-    out.reserve(qsizetype(n) * 520 + 64);
-    for (int i = 1; i <= n; ++i) {
-        const QByteArray k = QByteArray::number(i).rightJustified(6, '0');
-        if (i > 1) out += ',';
-        out += R"({"c_code":)" + QByteArray::number(i) + R"(,"c_name":"Client Name )" + k +
-               R"(","c_country_code":"+91","c_mobileno1":"7000)" + k + R"(","c_mobileno2":"8000)" + k +
-               R"(","c_email":"client)" + k +
-               R"(@example.com","c_gender":"Female","c_dob":"12-5-1985","c_doa":"3-11-2010","c_houseNo":"12B",)"
-               R"("c_aptNam":"Sunrise Apartments","c_buildNo":"Tower 4","c_nearby":"City Hospital",)"
-               R"("c_stretNam":"Karve Road","c_landmrk":"Near the mall","c_area":"Kothrud","c_pin":"411038",)"
-               R"("c_city":"Pune","c_state":"Maharashtra","c_country":"India","c_gst_no":"27ABCDE1234F1Z5"})";
-    }
-    return out + "]}";
-}
+// The All Bills answer of a shop of `n` bills of today (the client list's is
+// testsupport::clientsOf), with every field the stand-in writes (a client about 500
+// bytes, a bill about 300: 100,000 of each are 50 MB and 30 MB, both far above the
+// cap of other reads).
 QByteArray billsOf(int n) {
     const QByteArray today = QDate::currentDate().toString(Qt::ISODate).toLatin1();
     QByteArray out = R"({"success":true,"data":{"bills":[)";

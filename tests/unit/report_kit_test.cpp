@@ -293,6 +293,69 @@ TEST(ReportWorkbook, CellsKeepTheirKindAndLook) {
     EXPECT_FALSE(cell(1, 2)["bold"].toBool());
 }
 
+// A sheet written as it is made holds only the row being filled: each row goes
+// to the file when the next is added, by any of the ways a sheet maker adds
+// one, and a look first named after many rows still reaches its cells. The
+// file reads back cell for cell, texts that need care included.
+TEST(ReportWorkbook, RowsGoToTheFileAsTheyAreMadeAndReadBackWhole) {
+    struct Case {
+        const char* name;
+        QString text;
+    };
+    const std::vector<Case> texts = {
+        {"plain", QStringLiteral("Client Name 000001")},
+        {"spaces at both ends", QStringLiteral("  Kothrud ")},
+        {"a line break", QStringLiteral("Flat 4\nTower B")},
+        {"markup", QStringLiteral("<b>&amp;\"'")},
+        {"an Indian script", QStringLiteral("नमस्ते தமிழ்")},
+        {"a formula", QStringLiteral("=SUM(A1:A2)")},
+        {"digits", QStringLiteral("007")},
+    };
+    constexpr int kRows = 2000;
+    qsizetype mostHeld = 0;
+    const auto bytes = writeWorkbook([&](SheetSpec& sheet) {
+        sheet.name = QStringLiteral("Clients");
+        sheet.headers = {QStringLiteral("S.No"), QStringLiteral("Text"), QStringLiteral("Amount")};
+        for (int i = 0; i < kRows; ++i) {
+            const QString& text = texts[size_t(i) % texts.size()].text;
+            if (i % 2)
+                sheet.addRow() << SheetCell::numberCell(i + 1) << SheetCell::textCell(text) << SheetCell::numberCell(i * 0.5);
+            else
+                sheet.appendRow({SheetCell::numberCell(i + 1), SheetCell::textCell(text), SheetCell::numberCell(i * 0.5)});
+            mostHeld = std::max(mostHeld, sheet.rows.size());
+        }
+        sheet.appendRow({});
+        const int total = sheet.lookIndex(CellLook{true, QStringLiteral("#E8F0FE"), QStringLiteral("#,##0.00")});
+        sheet.addRow() << SheetCell::textCell(QStringLiteral("TOTAL"), total) << SheetCell::textCell(QString(), total)
+                       << SheetCell::numberCell(12.5, total);
+    });
+    EXPECT_EQ(mostHeld, 1);
+    ASSERT_TRUE(bytes) << bytes.error().toStdString();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("s.xlsx"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes.value());
+    f.close();
+    const QJsonArray rows = testsupport::readWorkbookLooks(path);
+    ASSERT_EQ(rows.size(), kRows + 3);
+    auto cell = [&](int r, int c) { return rows[r].toArray()[c].toObject(); };
+    EXPECT_EQ(cell(0, 2)["v"].toString(), QStringLiteral("Amount"));
+    for (int i = 0; i < kRows; ++i) {
+        const Case& c = texts[size_t(i) % texts.size()];
+        ASSERT_EQ(cell(i + 1, 0)["v"].toDouble(), i + 1) << i;
+        ASSERT_EQ(cell(i + 1, 1)["t"].toString(), QStringLiteral("s")) << c.name;
+        ASSERT_EQ(cell(i + 1, 1)["v"].toString(), c.text) << c.name;
+        ASSERT_EQ(cell(i + 1, 2)["v"].toDouble(), i * 0.5) << i;
+        ASSERT_FALSE(cell(i + 1, 1)["bold"].toBool()) << i;
+    }
+    EXPECT_TRUE(cell(kRows + 1, 0)["v"].isNull());
+    EXPECT_EQ(cell(kRows + 2, 0)["v"].toString(), QStringLiteral("TOTAL"));
+    EXPECT_TRUE(cell(kRows + 2, 1)["bold"].toBool());
+    EXPECT_EQ(cell(kRows + 2, 2)["fill"].toString().toUpper(), QStringLiteral("E8F0FE"));
+    EXPECT_EQ(cell(kRows + 2, 2)["fmt"].toString(), QStringLiteral("#,##0.00"));
+}
+
 // libxlsxwriter is loaded with the first workbook: without it the export fails
 // with a reason that names the library and the package to install, and writes
 // again once it can be loaded.
