@@ -293,8 +293,8 @@ TEST_F(DailyExpenses, FieldRulesHintAndSaveButton) {
 }
 
 TEST_F(DailyExpenses, AnOfflineStartWarnsOnceAndRetryClearsIt) {
-    server.on(kNames, Answer::closed());
-    server.on(kDay, Answer::closed());
+    server.on(kNames, Answer::offline());
+    server.on(kDay, Answer::offline());
     auto* tab = open();
     // Each read is sent once more when its connection closed: two requests each.
     ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(kDay) == 2 && server.count(kNames) == 2 && !tab->state()->loading; }));

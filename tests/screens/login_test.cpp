@@ -127,7 +127,8 @@ TEST_F(Login, FailuresKeepTheFieldsAndStoreNothing) {
          "Invalid server response.", NoticeKind::failure, false},
         {Answer::json("not json"), "Invalid server response.", NoticeKind::failure, false},
         {Answer::json(kSuccess, 500), "Server error. Please try again later.", NoticeKind::failure, false},
-        {Answer::closed(), "Network error: Unable to connect to the server.", NoticeKind::warning, false},
+        {Answer::closed(), "Could not reach the server. Please try again.", NoticeKind::failure, false},
+        {Answer::offline(), "Network error: Unable to connect to the server.", NoticeKind::warning, false},
         {Answer::silent(), "Request timed out. Please try again.", NoticeKind::failure, false},
     };
     for (const auto& c : cases) {

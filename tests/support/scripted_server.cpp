@@ -1,5 +1,7 @@
 #include "scripted_server.h"
 
+#include "fake_plugins.h"
+
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -14,7 +16,9 @@ ScriptedServer::ScriptedServer() : server_(new QTcpServer(this)) {
     connect(server_, &QTcpServer::newConnection, this, &ScriptedServer::onConnection);
 }
 
-ScriptedServer::~ScriptedServer() = default;
+ScriptedServer::~ScriptedServer() {
+    if (tookNetworkDown_) FakePlugins::instance().connectivity = {QStringLiteral("wifi")};
+}
 
 quint16 ScriptedServer::port() const { return server_->serverPort(); }
 QString ScriptedServer::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port()); }
@@ -116,6 +120,10 @@ void ScriptedServer::respond(QTcpSocket* s, const RecordedRequest& req) {
     auto send = [this, sock, a] {
         if (!sock) return;
         if (a.never) return;
+        if (a.networkDown != tookNetworkDown_) {
+            FakePlugins::instance().connectivity = {a.networkDown ? QStringLiteral("none") : QStringLiteral("wifi")};
+            tookNetworkDown_ = a.networkDown;
+        }
         if (a.close) {
             open_.remove(sock);
             sock->abort();
