@@ -61,12 +61,6 @@ public:
 
     static void setLimitsForTesting(std::chrono::milliseconds list, std::chrono::milliseconds markRead);
 
-signals:
-    void changed();
-    // A notification of a booking was opened (and marked read): its screen
-    // shows the booking.
-    void bookingOpened(QString bookingNo);
-
     // An answer's list read off the UI thread: the rows, or why there are none to show.
     struct ListRead {
         QList<RawJson> rows;
@@ -74,6 +68,12 @@ signals:
         bool read = false;
     };
     static ListRead readAnswer(const QByteArray& body);
+
+signals:
+    void changed();
+    // A notification of a booking was opened (and marked read): its screen
+    // shows the booking.
+    void bookingOpened(QString bookingNo);
 
 private:
     static FormFields listFields(const QString& branchCode);

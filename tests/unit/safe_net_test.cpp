@@ -156,7 +156,8 @@ TEST(SafeNet, SanitizesServerMessagesByEachProfile) {
 
 TEST(SafeNet, OfflineSpellWarnsOncePerSpellAndEndsOnOtherFailures) {
     app::OfflineSpell spell;
-    const ApiResult lost = failure(ApiFailure::Network, "Connection refused");
+    ApiResult lost = failure(ApiFailure::Network, "Connection refused");
+    lost.networkDown = true;  // as the connectivity check said when it failed
     auto first = spell.handle(lost);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->kind, app::NoticeKind::warning);
