@@ -445,8 +445,8 @@ TEST_F(DailyExpenses, ALostSaveWithNoReadOfTheDaySaysItCannotTell) {
 
 TEST_F(DailyExpenses, F5LeavesAnOfflineSpell) {
     auto* tab = loaded();
-    server.on(kDay, Answer::closed());
-    server.on(kNames, Answer::closed());
+    server.on(kDay, Answer::offline());
+    server.on(kNames, Answer::offline());
     testsupport::inLoop([tab] { tab->amountField()->setFocus(Qt::OtherFocusReason); });
     testsupport::keyClick(tab->amountField(), Qt::Key_F5);
     ASSERT_TRUE(testsupport::waitUntil([&] { return tab->banner()->isOffline() && !tab->state()->loading; }, 5s));

@@ -206,6 +206,10 @@ TEST(SettingsRequests, EveryEndingIsClassifiedOnce) {
         r.body = body;
         return r;
     };
+    auto networkDown = [](app::ApiResult r) {
+        r.networkDown = true;
+        return r;
+    };
     struct Case {
         app::ApiResult result;
         SettingsOutcome outcome;
@@ -219,8 +223,11 @@ TEST(SettingsRequests, EveryEndingIsClassifiedOnce) {
         {answered(200, ""), SettingsOutcome::NotJson, false},
         {answered(200, R"([{"status":"success"}])"), SettingsOutcome::NotObject, false},
         {app::ApiResult::failed(app::ApiFailure::Timeout, "timed out"), SettingsOutcome::Timeout, false},
+        // A network failure only while the connectivity check says the network is down.
+        {networkDown(app::ApiResult::failed(app::ApiFailure::Network, "Connection refused")), SettingsOutcome::Network, false},
+        {networkDown(app::ApiResult::failed(app::ApiFailure::Other, "OS Error: errno = 101")), SettingsOutcome::Network, false},
         {app::ApiResult::failed(app::ApiFailure::Network, "Connection refused"), SettingsOutcome::Network, false},
-        {app::ApiResult::failed(app::ApiFailure::Other, "OS Error: errno = 101"), SettingsOutcome::Network, false},
+        {app::ApiResult::failed(app::ApiFailure::Other, "OS Error: errno = 101"), SettingsOutcome::Other, false},
         {app::ApiResult::failed(app::ApiFailure::Other, "SSL handshake failed"), SettingsOutcome::Other, false},
     };
     for (const Case& c : cases) {

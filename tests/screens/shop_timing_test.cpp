@@ -233,6 +233,7 @@ TEST(ShopTiming, OfflineAtStartWarnsOnceAndRetryLoadsOnlyItsOwnTab) {
 
     // The next spell warns again.
     testsupport::useServer(QStringLiteral("http://127.0.0.1:1"));
+    testsupport::FakePlugins::instance().connectivity = {QStringLiteral("none")};
     h.selectTab(State::TimingTab);
     auto* timingRetry = h.screen->findChild<QWidget*>(QStringLiteral("TimingPage"))
                             ->findChild<app::SettingsErrorPanel*>()

@@ -116,14 +116,15 @@ void ScriptedServer::respond(QTcpSocket* s, const RecordedRequest& req) {
     else
         a = Answer::json(R"({"status":"error","message":"not scripted"})", 404);
 
+    // A request that arrived went over a working network, unless the answer says it went down.
+    if (a.networkDown != tookNetworkDown_) {
+        FakePlugins::instance().connectivity = {a.networkDown ? QStringLiteral("none") : QStringLiteral("wifi")};
+        tookNetworkDown_ = a.networkDown;
+    }
     QPointer<QTcpSocket> sock(s);
     auto send = [this, sock, a] {
         if (!sock) return;
         if (a.never) return;
-        if (a.networkDown != tookNetworkDown_) {
-            FakePlugins::instance().connectivity = {a.networkDown ? QStringLiteral("none") : QStringLiteral("wifi")};
-            tookNetworkDown_ = a.networkDown;
-        }
         if (a.close) {
             open_.remove(sock);
             sock->abort();

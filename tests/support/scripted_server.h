@@ -31,8 +31,8 @@ struct Answer {
     int delayMs = 0;       // wait before answering
     int trickleMs = 0;     // send the body one byte every N ms
     bool close = false;    // close the connection without an answer
-    // With `close`: the machine's connectivity check says the network is down from then on, until
-    // the server next answers (or closes without this).
+    // With `close`: the machine's connectivity check says the network is down from this request on,
+    // until the server gets a request whose answer is not so.
     bool networkDown = false;
     bool never = false;    // keep the connection open and never answer
     bool noLength = false; // no Content-Length: the body ends when the connection closes
