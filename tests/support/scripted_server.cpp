@@ -17,7 +17,7 @@ ScriptedServer::ScriptedServer() : server_(new QTcpServer(this)) {
 }
 
 ScriptedServer::~ScriptedServer() {
-    if (tookNetworkDown_) FakePlugins::instance().connectivity = {QStringLiteral("wifi")};
+    if (!downPath_.isEmpty()) FakePlugins::instance().connectivity = {QStringLiteral("wifi")};
 }
 
 quint16 ScriptedServer::port() const { return server_->serverPort(); }
@@ -116,10 +116,14 @@ void ScriptedServer::respond(QTcpSocket* s, const RecordedRequest& req) {
     else
         a = Answer::json(R"({"status":"error","message":"not scripted"})", 404);
 
-    // A request that arrived went over a working network, unless the answer says it went down.
-    if (a.networkDown != tookNetworkDown_) {
-        FakePlugins::instance().connectivity = {a.networkDown ? QStringLiteral("none") : QStringLiteral("wifi")};
-        tookNetworkDown_ = a.networkDown;
+    // The network goes down with an offline answer and comes back when the same path is asked
+    // again with an answer that is not (other paths' requests of the same screen may cross it).
+    if (a.networkDown) {
+        FakePlugins::instance().connectivity = {QStringLiteral("none")};
+        downPath_ = req.path;
+    } else if (!downPath_.isEmpty() && req.path == downPath_) {
+        FakePlugins::instance().connectivity = {QStringLiteral("wifi")};
+        downPath_.clear();
     }
     QPointer<QTcpSocket> sock(s);
     auto send = [this, sock, a] {

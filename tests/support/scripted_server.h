@@ -32,7 +32,7 @@ struct Answer {
     int trickleMs = 0;     // send the body one byte every N ms
     bool close = false;    // close the connection without an answer
     // With `close`: the machine's connectivity check says the network is down from this request on,
-    // until the server gets a request whose answer is not so.
+    // until a request of the same path gets an answer that is not so.
     bool networkDown = false;
     bool never = false;    // keep the connection open and never answer
     bool noLength = false; // no Content-Length: the body ends when the connection closes
@@ -120,7 +120,7 @@ private:
     QHash<QTcpSocket*, qint64> lastAnswerAt_;  // on `clock_`, per kept-alive connection
     QElapsedTimer clock_;
     int closedOnArrival_ = 0;
-    bool tookNetworkDown_ = false;  // an `offline()` answer put the connectivity check at "none"
+    QString downPath_;  // the path whose `offline()` answer put the connectivity check at "none"
     QSet<QTcpSocket*> open_;
 };
 
