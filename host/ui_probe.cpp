@@ -81,7 +81,11 @@ void describe(const QWidget* w, int parent, QJsonArray& out) {
         o.insert("text", b->text());
         if (b->isCheckable()) o.insert("checked", b->isChecked());
     } else if (auto* e = qobject_cast<const QLineEdit*>(w)) {
-        o.insert("text", e->text());
+        // A field that hides what is typed keeps it hidden here too: only whether it holds anything.
+        if (e->echoMode() == QLineEdit::Normal)
+            o.insert("text", e->text());
+        else
+            o.insert("filled", !e->text().isEmpty());
         o.insert("placeholder", e->placeholderText());
     } else if (auto* c = qobject_cast<const QComboBox*>(w)) o.insert("text", c->currentText());
     else if (auto* s = qobject_cast<const QAbstractSpinBox*>(w)) o.insert("text", s->text());

@@ -8,7 +8,9 @@ class QLocalServer;
 // variable PELLOMAR_UI_PROBE names a Unix socket path, each connection to it
 // gets one JSON document describing the visible widgets of the top-level
 // windows (class, objectName, accessibleName, text, global geometry, enabled,
-// focus) and the active window's title. Without the variable nothing listens.
+// focus) and the active window's title; a field that hides what is typed (a
+// password) gives only whether it holds anything. Without the variable nothing
+// listens.
 class UiProbe : public QObject {
     Q_OBJECT
 public:

@@ -188,7 +188,7 @@ QCoro::Task<> LoginScreenState::handleLogin() {
     if (!r.answered()) {
         if (SafeNet::isNetworkIssue(r, profile))
             notice(SafeNet::friendlyNetworkMessage(r, profile), int(NoticeKind::warning));
-        else if (r.failure == ApiFailure::Timeout)
+        else if (r.failure == ApiFailure::Timeout || r.failure == ApiFailure::Network)
             notice(SafeNet::friendlyNetworkMessage(r, profile), int(NoticeKind::failure));
         else
             notice(QStringLiteral("An unexpected error occurred: ") + r.errorText, int(NoticeKind::failure));

@@ -680,9 +680,8 @@ QCoro::Task<> MenusScreen::openNotifications() {
     QWidget* list = makeNotificationsList(ctx_);
     nav->push(list);
     co_await untilDestroyed(list);  // the list has closed
-    auto& badge = notificationBadgeProvider();
-    badge.reset();
-    co_await badge.refreshUnreadFromServer();
+    // Counted again; a count that cannot be read keeps the bell as it was.
+    co_await notificationBadgeProvider().refreshUnreadFromServer();
 }
 
 QCoro::Task<bool> MenusScreen::_showLogoutDialog() {

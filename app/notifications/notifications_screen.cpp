@@ -8,12 +8,16 @@
 #include <QLocale>
 #include <QPainter>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 
 #include "session/notification_badge_provider.h"
 #include "shell/write_check.h"
@@ -79,7 +83,9 @@ private:
 };
 
 // One notification as a card; a click anywhere on it taps it, and so do
-// Return, Enter and Space while it has the focus (Tab reaches each row).
+// Return, Enter and Space while it has the focus (Tab reaches each row). A tap
+// is a press and its release on the card: a release whose press went elsewhere
+// does nothing, and a double click taps once.
 class NotificationRow : public QFrame {
 public:
     NotificationRow(std::function<void()> onTap, QWidget* parent) : QFrame(parent), onTap_(std::move(onTap)) {
@@ -97,13 +103,21 @@ protected:
         }
         QFrame::keyPressEvent(e);
     }
+    void mousePressEvent(QMouseEvent* e) override {
+        QFrame::mousePressEvent(e);
+        pressed_ = e->button() == Qt::LeftButton;
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { e->accept(); }
     void mouseReleaseEvent(QMouseEvent* e) override {
         QFrame::mouseReleaseEvent(e);
-        if (rect().contains(e->position().toPoint()) && onTap_) onTap_();
+        const bool tap = pressed_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
+        pressed_ = false;
+        if (tap && onTap_) onTap_();
     }
 
 private:
     std::function<void()> onTap_;
+    bool pressed_ = false;
 };
 
 }  // namespace
@@ -193,40 +207,60 @@ QCoro::Task<> NotificationsScreenState::fetchNotifications() {
     const int generation = ++generation_;
     loading_ = true;
     emit changed();
-    // Built before the co_await: GCC 12 mishandles such temporaries inside one.
+    // Built before the co_await: GCC 12 mishandles such temporaries inside one. The whole unread
+    // list comes in one answer: a shop that never opened it may have a hundred thousand.
     const FormFields fields = listFields(ctx_.branchCode);
-    const ApiResult r = co_await ApiClient::instance().postRead(kListPath, fields, gListLimit);
+    const ApiResult r =
+        co_await ApiClient::instance().postRead(kListPath, fields, gListLimit, ApiClient::kListMaxAnswer);
     if (!self || generation != generation_) co_return;  // closed, or a newer load decides
     QString failure;
-    if (r.failure == ApiFailure::Timeout) {
-        qDebug().noquote() << QStringLiteral("Fetch notifications: timed out");
-    } else if (!r.answered()) {
+    QString shown;  // what the screen says when the list could not be read
+    if (!r.answered()) {
         failure = r.errorText;
+        shown = SafeNet::friendlyNetworkMessage(r, FailureProfile::standardList());
     } else if (r.status != 200) {
         failure = QStringLiteral("HTTP ") + QString::number(r.status);
+        shown = SafeNet::kNotRespondingText;
     } else {
-        const auto doc = JsonValue::parse(r.body);
-        const RawJson answer = doc ? RawJson(*doc) : RawJson();
-        if (!answer.isObject()) {
-            failure = QStringLiteral("the answer is not a JSON object");
-        } else if (isSuccess(answer.value(u"status"), false)) {
-            const RawJson list = answer.value(u"notifications");
-            if (list.isNone()) {
-                notifications_.clear();
-            } else if (!list.isArray()) {
-                failure = QStringLiteral("notifications is not a list");
-            } else {
-                QList<RawJson> next;
-                for (const RawJson& v : list.elements()) next.append(v);
-                notifications_ = next;
-            }
+        // Read off the UI thread; a newer load meanwhile drops what it gives.
+        QFuture<ListRead> reading = QtConcurrent::run([body = r.body] { return readAnswer(body); });
+        ListRead read = co_await reading;
+        if (!self || generation != generation_) co_return;
+        if (read.read) {
+            notifications_ = std::move(read.rows);
         } else {
-            notifications_.clear();
+            failure = read.failure;
+            shown = SafeNet::kInvalidAnswerText;
         }
     }
     if (!failure.isEmpty()) qDebug().noquote() << QStringLiteral("Fetch notifications error: ") + failure;
+    // A list that could not be read is never "all caught up": the screen says why, and a list read
+    // before stays as it was.
+    error_ = shown;
+    if (!shown.isEmpty() && !notifications_.isEmpty() && screen_) showCustomSnackBar(screen_, shown, NoticeKind::failure);
     if (screen_) loading_ = false;
     emit changed();
+}
+
+NotificationsScreenState::ListRead NotificationsScreenState::readAnswer(const QByteArray& body) {
+    ListRead out;
+    const auto doc = JsonValue::parse(body);
+    const RawJson answer = doc ? RawJson(*doc) : RawJson();
+    if (!answer.isObject()) {
+        out.failure = QStringLiteral("the answer is not a JSON object");
+        return out;
+    }
+    out.read = true;
+    if (!isSuccess(answer.value(u"status"), false)) return out;  // none unread
+    const RawJson list = answer.value(u"notifications");
+    if (list.isNone()) return out;
+    if (!list.isArray()) {
+        out.read = false;
+        out.failure = QStringLiteral("notifications is not a list");
+        return out;
+    }
+    for (const RawJson& v : list.elements()) out.rows.append(v);
+    return out;
 }
 
 FormFields NotificationsScreenState::listFields(const QString& branchCode) {
@@ -379,6 +413,23 @@ NotificationsScreen::NotificationsScreen(QString userId, QString branchCode, QSt
     ec->addStretch();
     pages_->addWidget(emptyPage);
 
+    // A list that could not be read: why, and a way to read it again.
+    auto* errorPage = new QWidget(pages_);
+    errorPage->setObjectName(QStringLiteral("NotificationsError"));
+    auto* errorColumn = new QVBoxLayout(errorPage);
+    errorColumn->addStretch();
+    errorText_ = new QLabel(errorPage);
+    errorText_->setObjectName(QStringLiteral("NotificationsErrorText"));
+    errorText_->setTextFormat(Qt::PlainText);
+    errorText_->setWordWrap(true);
+    errorText_->setAlignment(Qt::AlignCenter);
+    errorColumn->addWidget(errorText_);
+    auto* retry = new QPushButton(QStringLiteral("↻  Retry"), errorPage);
+    retry->setObjectName(QStringLiteral("NotificationsRetry"));
+    connect(retry, &QPushButton::clicked, state_, [this] { startDetached(state_->fetchNotifications()); });
+    errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
+    errorColumn->addStretch();
+
     auto* scroll = new QScrollArea(pages_);
     scroll->setObjectName(QStringLiteral("NotificationsScroll"));
     scroll->setWidgetResizable(true);
@@ -390,6 +441,7 @@ NotificationsScreen::NotificationsScreen(QString userId, QString branchCode, QSt
     listLayout_->setSpacing(8);
     scroll->setWidget(listHolder_);
     pages_->addWidget(scroll);
+    pages_->addWidget(errorPage);
     outer->addWidget(pages_, 1);
 
     connect(state_, &NotificationsScreenState::changed, this, &NotificationsScreen::render);
@@ -491,15 +543,31 @@ void NotificationsScreen::render() {
     }
     for (QWidget* r : rows_) r->deleteLater();
     rows_.clear();
+    if (more_) more_->deleteLater();
     while (QLayoutItem* item = listLayout_->takeAt(0)) delete item;
-    if (state_->notifications().isEmpty()) {
-        pages_->setCurrentIndex(1);
+    const QList<RawJson>& all = state_->notifications();
+    if (all.isEmpty()) {
+        errorText_->setText(state_->error());
+        pages_->setCurrentIndex(state_->error().isEmpty() ? 1 : 3);
         return;
     }
-    for (const RawJson& n : state_->notifications()) {
-        QWidget* row = buildRow(n);
+    // A card is a dozen widgets: a list of many thousands shows its first cards and says how many
+    // there are; each one opened makes room for the next.
+    const int shown = std::min<int>(int(all.size()), NotificationsScreenState::kShownCards);
+    for (int i = 0; i < shown; ++i) {
+        QWidget* row = buildRow(all[i]);
         rows_ << row;
         listLayout_->addWidget(row);
+    }
+    if (shown < all.size()) {
+        const QLocale english(QLocale::English, QLocale::India);
+        auto* more = new QLabel(QStringLiteral("Showing %1 of %2 unread notifications.")
+                                    .arg(english.toString(shown), english.toString(qsizetype(all.size()))),
+                                listHolder_);
+        more->setObjectName(QStringLiteral("NotificationsMore"));
+        more->setAlignment(Qt::AlignCenter);
+        more_ = more;
+        listLayout_->addWidget(more);
     }
     listLayout_->addStretch();
     pages_->setCurrentIndex(2);

@@ -15,6 +15,7 @@
 #include "shell/json_text.h"
 #include "shell/user_context.h"
 
+class QLabel;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -35,6 +36,10 @@ public:
 
     bool loading() const { return loading_; }
     const QList<RawJson>& notifications() const { return notifications_; }
+    // Why the last load could not read the list ("" after a list was read).
+    const QString& error() const { return error_; }
+    // The cards shown at most; the list says how many more are unread.
+    static constexpr int kShownCards = 200;
     bool isMarking(const QString& id) const { return marking_.contains(id); }
 
     QCoro::Task<> fetchNotifications();
@@ -56,6 +61,14 @@ public:
 
     static void setLimitsForTesting(std::chrono::milliseconds list, std::chrono::milliseconds markRead);
 
+    // An answer's list read off the UI thread: the rows, or why there are none to show.
+    struct ListRead {
+        QList<RawJson> rows;
+        QString failure;  // for the log
+        bool read = false;
+    };
+    static ListRead readAnswer(const QByteArray& body);
+
 signals:
     void changed();
     // A notification of a booking was opened (and marked read): its screen
@@ -72,6 +85,7 @@ private:
     QPointer<NotificationsScreen> screen_;
     bool loading_ = true;
     QList<RawJson> notifications_;
+    QString error_;
     QSet<QString> marking_;
     int generation_ = 0;
 };
@@ -99,6 +113,8 @@ private:
     QStackedWidget* pages_ = nullptr;
     QWidget* listHolder_ = nullptr;
     QVBoxLayout* listLayout_ = nullptr;
+    QLabel* errorText_ = nullptr;
+    QPointer<QLabel> more_;  // "Showing 200 of ..." under the cards
     QList<QWidget*> rows_;
 };
 

@@ -270,8 +270,10 @@ QCoro::Task<> ClientPaymentState::pay() {
     if (!r.answered()) {
         if (r.failure == ApiFailure::Timeout)
             notice(SafeNet::kTimeoutText, NoticeKind::warning);
-        else if (r.failure == ApiFailure::Network)
+        else if (SafeNet::isNetworkIssue(r))
             notice(QStringLiteral("No internet connection. Please try again."), NoticeKind::warning);
+        else if (r.failure == ApiFailure::Network)
+            notice(SafeNet::kUnreachableText, NoticeKind::failure);
         else
             notice(spec.otherFailure, NoticeKind::failure);
     } else if (r.status != 200) {

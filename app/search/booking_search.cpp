@@ -299,8 +299,10 @@ QCoro::Task<> BookingWiseScreenState::_exportCsv() {
         }
     } else if (r.failure == ApiFailure::Timeout) {
         emit noticed(SafeNet::kTimeoutText, NoticeKind::warning);
-    } else if (r.failure == ApiFailure::Network) {
+    } else if (SafeNet::isNetworkIssue(r)) {
         emit noticed(QStringLiteral("No internet connection. Please try again."), NoticeKind::warning);
+    } else if (r.failure == ApiFailure::Network) {
+        emit noticed(SafeNet::kUnreachableText, NoticeKind::failure);
     } else {
         emit noticed(failed, NoticeKind::failure);
     }

@@ -1,6 +1,9 @@
 #include "session/notification_badge_provider.h"
 
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
+#include <optional>
 
 #include "shell/api_client.h"
 #include "shell/safe_net.h"
@@ -25,15 +28,23 @@ QCoro::Task<> NotificationBadgeProvider::refreshUnreadFromServer() {
     const FormFields fields{{QStringLiteral("receiver_type"), QStringLiteral("shop")},
                            {QStringLiteral("receiver_id"), *branchCode_},
                            {QStringLiteral("mark_read"), QStringLiteral("0")}};
-    const ApiResult r = co_await ApiClient::instance().postRead(kUnreadPath, fields, gLimit);
+    // The whole unread list comes in one answer: as the list screen, read up to a list's cap and
+    // counted off the UI thread.
+    const ApiResult r =
+        co_await ApiClient::instance().postRead(kUnreadPath, fields, gLimit, ApiClient::kListMaxAnswer);
     if (!self || generation != generation_) co_return;  // a newer refresh or a reset decides
     if (!r.answered() || r.status != 200) co_return;
-    const auto json = SafeNet::tryDecodeJsonMap(r.body);
-    if (!json) co_return;
-    if (!success::kTrueOrSuccessAnyCase(json->value(u"status"))) co_return;
-    const RawJson list = json->value(u"notifications");
-    if (!list.isNone() && !list.isArray()) co_return;
-    unreadCount_ = int(list.size());
+    QFuture<std::optional<int>> counting = QtConcurrent::run([body = r.body]() -> std::optional<int> {
+        const auto json = SafeNet::tryDecodeJsonMap(body);
+        if (!json) return std::nullopt;
+        if (!success::kTrueOrSuccessAnyCase(json->value(u"status"))) return std::nullopt;
+        const RawJson list = json->value(u"notifications");
+        if (!list.isNone() && !list.isArray()) return std::nullopt;
+        return int(list.size());
+    });
+    const std::optional<int> count = co_await counting;
+    if (!self || generation != generation_ || !count) co_return;
+    unreadCount_ = *count;
     emit changed();
 }
 

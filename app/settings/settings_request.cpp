@@ -29,8 +29,8 @@ SettingsAnswer classifySettingsAnswer(const ApiResult& result) {
     if (!result.answered()) {
         if (result.failure == ApiFailure::Timeout)
             a.outcome = SettingsOutcome::Timeout;
-        else if (SafeNet::isNetworkIssue(result))
-            a.outcome = SettingsOutcome::Network;
+        else if (result.failure == ApiFailure::Network || SafeNet::isNetworkIssue(result))
+            a.outcome = SettingsOutcome::Network;  // the screen's offline spell tells a network down from a server not reached
         else
             a.outcome = SettingsOutcome::Other;
         return a;

@@ -8,6 +8,7 @@
 
 #include "shell/build_settings.h"
 #include "shell/net_backend.h"
+#include "shell/platform/platform.h"
 
 namespace app {
 
@@ -58,12 +59,15 @@ ApiResult invalidAddress(const QString& url) {
     return r;
 }
 
-// Hands the exchange to the network module, loaded by the first one.
+// Hands the exchange to the network module, loaded by the first one. A call that got no answer
+// asks the connectivity check whether the network is down: only then is it the network's fault.
 QCoro::Task<ApiResult> sendThroughModule(NetRequest request) {
     QString why;
     NetBackend* backend = netBackend(&why);
     if (!backend) co_return ApiResult::failed(ApiFailure::Other, why);
-    co_return co_await backend->send(std::move(request));
+    ApiResult r = co_await backend->send(std::move(request));
+    if (!r.answered() && !r.tooLarge) r.networkDown = !(co_await Connectivity::hasNetworkNow());
+    co_return r;
 }
 
 // A form POST: no content type and an empty body when there are no fields

@@ -25,6 +25,10 @@ struct ApiResult {
     QString errorText;   // the failure's text form (for logs and SafeNet)
     int networkError = 0;  // QNetworkReply::NetworkError
     bool tooLarge = false;  // the answer passed the call's size limit (failure Other)
+    // The connectivity check, asked when the call got no answer, said the network is down. A call
+    // that failed while the network was up (the server refused or closed the connection, or was
+    // silent) leaves it false: the server, not the network, was not reached.
+    bool networkDown = false;
 
     bool answered() const { return failure == ApiFailure::None; }
     // A failure of `kind` with its text: for an answer that cannot be used

@@ -4,6 +4,7 @@
 
 #include "shell/navigator.h"
 #include "shell/notices.h"
+#include "ui/click_guard.h"
 #include "ui/focus_mark.h"
 
 namespace app {
@@ -18,6 +19,7 @@ MyApp::MyApp(std::function<QWidget*()> home, QWidget* parent) : QWidget(parent) 
     setProperty("appNavigator", QVariant::fromValue(static_cast<QObject*>(navigator_)));
     notices_ = new NoticeHost(this);
     focusmark::watchKeys();
+    clickguard::watch();
     if (home) navigator_->push(home());
 }
 

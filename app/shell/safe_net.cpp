@@ -118,13 +118,16 @@ std::optional<RawJson> SafeNet::tryDecodeJsonMap(const QByteArray& body) {
 }
 
 bool SafeNet::isNetworkIssue(const ApiResult& result, const FailureProfile& profile) {
-    if (result.failure == ApiFailure::Network) return true;
+    if (!result.networkDown) return false;
+    if (result.failure == ApiFailure::Network || result.failure == ApiFailure::Timeout) return true;
     return containsAny(result.errorText.toLower(), profile.networkWords);
 }
 
 QString SafeNet::friendlyNetworkMessage(const ApiResult& result, const FailureProfile& profile) {
     if (result.tooLarge && !profile.tooLargeText.isEmpty()) return profile.tooLargeText;
     if (isNetworkIssue(result, profile)) return profile.noInternetText;
+    if (result.failure == ApiFailure::Network || containsAny(result.errorText.toLower(), profile.networkWords))
+        return kUnreachableText;
     if (result.failure == ApiFailure::Timeout || result.errorText.toLower().contains(QLatin1String("timed out")))
         return kTimeoutText;
     return kOtherText;

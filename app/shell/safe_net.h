@@ -13,10 +13,10 @@ namespace app {
 
 // What one screen says when a call fails: which words make a server message
 // technical (kept from the user) and what is shown instead of an empty or a
-// technical one; which words in a failure's text make it a network failure,
-// and what is shown then; what an answer above the call's size cap says
-// (`ApiResult::tooLarge`; empty: the general failure text). Words are matched
-// in lower case.
+// technical one; which words in a failure's text make it a network failure
+// while the connectivity check says the network is down, and what is shown
+// then; what an answer above the call's size cap says (`ApiResult::tooLarge`;
+// empty: the general failure text). Words are matched in lower case.
 struct FailureProfile {
     QStringList technicalWords;
     QString emptyText;
@@ -87,6 +87,8 @@ public:
     static inline const QString kFallbackText = QStringLiteral("Unable to complete the request. Please try again.");
     static inline const QString kNotRespondingText = QStringLiteral("Server is not responding right now. Please try again later.");
     static inline const QString kInvalidAnswerText = QStringLiteral("Invalid server response. Please try again later.");
+    // A server that refused or closed the connection while the network is up.
+    static inline const QString kUnreachableText = QStringLiteral("Could not reach the server. Please try again.");
     // A list whose answer passed its size cap.
     static inline const QString kTooLargeText = QStringLiteral("This list is too large to show here. Narrow the search.");
 
@@ -95,10 +97,13 @@ public:
     static std::optional<RawJson> tryDecodeJsonMap(const QByteArray& body);
     // An answer of an unexpected shape, as a failure of kind Other.
     static ApiResult unexpectedAnswer() { return ApiResult::failed(ApiFailure::Other, QStringLiteral("unexpected answer shape")); }
-    // A failed connection, or a failure whose text holds one of the profile's network words.
+    // The network is down: the connectivity check said so when the call failed, and the call's
+    // connection failed or ran out of time, or its failure's text holds one of the profile's
+    // network words. Only then does a screen turn offline or say "No internet connection".
     static bool isNetworkIssue(const ApiResult& result, const FailureProfile& profile = FailureProfile::standard());
     // The profile's too-large text for an answer above its cap (when the profile has one), its
-    // "no internet" text, the time-out text, or the general one.
+    // "no internet" text while the network is down, "Could not reach the server" for a connection
+    // that failed while it is up, the time-out text, or the general one.
     static QString friendlyNetworkMessage(const ApiResult& result,
                                           const FailureProfile& profile = FailureProfile::standard());
     // The message trimmed, or the profile's text for an empty or a technical one.
@@ -115,8 +120,9 @@ public:
 };
 
 // The offline state of one screen and the notice that a failure gives: a
-// network failure puts the screen offline and warns once per offline spell;
-// any other failure ends the spell and is shown as a failure.
+// network failure (the network down, `SafeNet::isNetworkIssue`) puts the
+// screen offline and warns once per offline spell; any other failure, a server
+// that could not be reached included, ends the spell and is shown as a failure.
 struct OfflineSpell {
     bool isOffline = false;
     bool offlineNoticeShown = false;

@@ -8,6 +8,7 @@
 #include <engine/await_signal.h>
 
 #include "shell/notices.h"
+#include "ui/click_guard.h"
 #include "ui/focus_mark.h"
 #include "shell/theme.h"
 
@@ -29,6 +30,7 @@ ModalOverlay::ModalOverlay(QWidget* anchor) : QWidget(frameOf(anchor)), card_(ne
     if (previousFocus_) previousName_ = previousFocus_->objectName();
     anchor_ = anchor;
     focusmark::watchKeys();
+    clickguard::watch();
     parentWidget()->installEventFilter(this);
     // An overlay belongs to the screen that opened it: when that screen goes
     // (popped, replaced), the overlay closes unanswered with it.

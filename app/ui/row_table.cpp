@@ -658,6 +658,19 @@ void RowTableView::mouseReleaseEvent(QMouseEvent* e) {
     QTableView::mouseReleaseEvent(e);
 }
 
+void RowTableView::mouseDoubleClickEvent(QMouseEvent* e) {
+    // A double click on a row's action acts once: its second press is not a press of the action
+    // (Qt's view would make it one and the release would act again).
+    const QModelIndex at = indexAt(e->position().toPoint());
+    if (e->button() == Qt::LeftButton && at.isValid() && at.column() == model_->actionColumn() &&
+        hitArea(visualRect(at)).contains(e->position().toPoint())) {
+        pressedAction_ = QPersistentModelIndex();
+        e->accept();
+        return;
+    }
+    QTableView::mouseDoubleClickEvent(e);
+}
+
 void RowTableView::focusOutEvent(QFocusEvent* e) {
     QTableView::focusOutEvent(e);
     viewport()->update();

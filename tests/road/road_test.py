@@ -41,6 +41,7 @@ import urllib.request
 ROAD_SECONDS = int(os.environ.get("ROAD_SECONDS", "270"))
 STEP_SECONDS = 60         # one wait: a deadline for what never comes
 POLL = 0.05
+DOUBLE_CLICK_SECONDS = 0.6  # past Qt's double-click time (400 ms)
 SCREEN = "1366x768x24"    # the program opens a 1280x720 window at (10, 10)
 
 
@@ -411,7 +412,14 @@ class Road:
                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=20)
 
     def click_at(self, x, y):
+        """One click. Two clicks at one place within the double-click time are a double click, whose
+        second press the program drops when the first closed its screen: a user's two clicks on two
+        back arrows in one place stand further apart, and so do the road's."""
+        last = getattr(self, "last_click", None)
+        if last and abs(last[0] - x) <= 8 and abs(last[1] - y) <= 8:
+            time.sleep(max(0.0, last[2] + DOUBLE_CLICK_SECONDS - time.monotonic()))
         self.xdo("mousemove", "--sync", str(x), str(y), "click", "1")
+        self.last_click = (x, y, time.monotonic())
 
     def click(self, what, **criteria):
         """Waits until a click can reach the widget, then clicks it there. A widget below or above

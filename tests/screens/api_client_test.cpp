@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QTcpServer>
 
+#include "fake_plugins.h"
 #include "scripted_server.h"
 #include "shell/api_client.h"
 #include "test_env.h"
@@ -82,6 +83,41 @@ TEST(ApiClient, NetworkFailures) {
     server.on(kPath, Answer::closed());
     r = testsupport::run(ApiClient::instance().postForm(kPath, {}, 5s));
     EXPECT_EQ(r.failure, ApiFailure::Network) << r.errorText.toStdString();
+}
+
+// A call that got no answer says whether the connectivity check found the network down: a server
+// that refused or closed the connection with the network up is not the network's fault.
+TEST(ApiClient, AFailureTellsWhetherTheNetworkWasDown) {
+    testsupport::resetAppState();
+    ScriptedServer server;
+    testsupport::useServer(server.baseUrl());
+    struct Case {
+        const char* name;
+        Answer answer;
+        QStringList kinds;  // what the connectivity check answers
+        ApiFailure failure;
+        bool down;
+    } cases[] = {
+        {"closed twice, network up", Answer::closed(), {"wifi"}, ApiFailure::Network, false},
+        {"closed twice, no network", Answer::closed(), {"none"}, ApiFailure::Network, true},
+        {"answered, no network reported", Answer::json(R"({"status":"success"})"), {"none"}, ApiFailure::None, false},
+        {"answered 500, network up", Answer::json("{}", 500), {"wifi"}, ApiFailure::None, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::FakePlugins::instance().connectivity = c.kinds;
+        server.clear();
+        server.queueRead(kPath, c.answer);
+        const ApiResult r = testsupport::run(ApiClient::instance().postRead(kPath, {{"a", "1"}}, 5s));
+        EXPECT_EQ(r.failure, c.failure);
+        EXPECT_EQ(r.networkDown, c.down);
+    }
+    // A scripted offline answer says the network is down until the server answers again.
+    testsupport::FakePlugins::instance().connectivity = {QStringLiteral("wifi")};
+    server.queueRead(kPath, Answer::offline());
+    EXPECT_TRUE(testsupport::run(ApiClient::instance().postRead(kPath, {}, 5s)).networkDown);
+    server.queueRead(kPath, Answer::closed());
+    EXPECT_FALSE(testsupport::run(ApiClient::instance().postRead(kPath, {}, 5s)).networkDown);
 }
 
 TEST(ApiClient, GetSendsEncodedQueryAndNoLimitWaits) {

@@ -237,9 +237,11 @@ TEST_F(BillEntry, ClientLookupOutcomes) {
         {Answer::json(R"({"status":"success","data":[{"c_name":"Other Shop","branch_code":"2002"},)"
                       R"({"c_name":"Asha Rao","branch_code":" BR01 "}]})"),
          "", NoticeKind::success, "Asha Rao", true, false},
-        {Answer::closed(), "No internet connection. Please check your network and try again.", NoticeKind::warning, "Typed",
-         false, true},
-        {Answer::closed(), "", NoticeKind::warning, "Typed", false, true},  // one warning per offline spell
+        // A server that closed the connection with the network up: said so, nothing offline, Start Billing usable.
+        {Answer::closed(), "Could not reach the server. Please try again.", NoticeKind::failure, "Typed", false, false},
+        {Answer::offline(), "No internet connection. Please check your network and try again.", NoticeKind::warning,
+         "Typed", false, true},
+        {Answer::offline(), "", NoticeKind::warning, "Typed", false, true},  // one warning per offline spell
         {Answer::json(R"({"status":"success","data":[]})"),
          "Client not found. Enter Client Name (will be saved on Start Billing).", NoticeKind::warning, "Typed", false, false},
     };

@@ -136,7 +136,7 @@ TEST_F(BillItems, ClothListFailures) {
         {Answer::json(R"({"status":"success","data":[{"cloth_name":"Shirt"},7]})"), "Something went wrong. Please try again.",
          "Something went wrong. Please try again.", NoticeKind::failure, false},
         {Answer::silent(), "Request timed out. Please try again.", "Request timed out. Please try again.", NoticeKind::failure, false},
-        {Answer::closed(), "No internet connection. Please check your network and try again.",
+        {Answer::offline(), "No internet connection. Please check your network and try again.",
          "No internet connection. Please check your network and try again.", NoticeKind::warning, true},
     };
     for (const auto& c : cases) {
@@ -148,7 +148,7 @@ TEST_F(BillItems, ClothListFailures) {
         // The banner shows the last answer's state: hold the work types back
         // so that the cloth list's failure is the last word.
         const QString types = app::BillKinds::of(BillKind::DryClean).workTypesPath;
-        if (c.offline) server.on(types, Answer::closed());
+        if (c.offline) server.on(types, Answer::offline());
         auto* s = open(BillKind::DryClean);
         testsupport::pump(20);
         server.on(kCloths, Answer::json(kClothBody));
@@ -181,8 +181,8 @@ TEST_F(BillItems, ClothListFailures) {
 }
 
 TEST_F(BillItems, BothStartRequestsOfflineWarnOnce) {
-    server.on(kCloths, Answer::closed());
-    server.on(app::BillKinds::of(BillKind::Washing).workTypesPath, Answer::closed());
+    server.on(kCloths, Answer::offline());
+    server.on(app::BillKinds::of(BillKind::Washing).workTypesPath, Answer::offline());
     auto* s = open(BillKind::Washing);
     testsupport::pump(30);
     EXPECT_EQ(noticeTexts(), QStringList{kNetworkText});
@@ -191,7 +191,7 @@ TEST_F(BillItems, BothStartRequestsOfflineWarnOnce) {
     server.on(kCloths, Answer::json("{}", 500));
     testsupport::run(s->state()->retry());
     EXPECT_FALSE(s->offlineBanner()->isOffline());
-    server.on(kCloths, Answer::closed());
+    server.on(kCloths, Answer::offline());
     testsupport::run(s->state()->retry());
     EXPECT_EQ(noticeTexts(), (QStringList{kNetworkText, kNetworkText}));
 }
@@ -280,7 +280,7 @@ TEST_F(BillItems, RateFailuresLeaveZero) {
         {Answer::json(R"({"status":"error","message":"Branch closed"})"), "Branch closed", NoticeKind::warning},
         {Answer::json(R"({"status":"success","bills":[7]})"), "Unable to get rate. Please try again.", NoticeKind::failure},
         {Answer::silent(), "Request timed out. Please try again.", NoticeKind::failure},
-        {Answer::closed(), "No internet connection. Please check your network and try again.", NoticeKind::warning},
+        {Answer::offline(), "No internet connection. Please check your network and try again.", NoticeKind::warning},
     };
     auto* s = open(BillKind::DryClean);
     s->quantityField()->setText(QStringLiteral("2"));

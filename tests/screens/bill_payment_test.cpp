@@ -180,7 +180,7 @@ TEST_F(BillPayment, LookUpOutcomes) {
         {"technical message", Answer::json(R"({"success":"no","message":"Warning in /x.php"})"), nullptr,
          "Unable to complete the request. Please try again."},
         {"client name no text", Answer::json(R"({"success":true,"client_name":5})"), "Something went wrong. Please try again.", nullptr},
-        {"closed", Answer::closed(), "No internet connection. Please check your network and try again.", nullptr},
+        {"closed", Answer::offline(), "No internet connection. Please check your network and try again.", nullptr},
         {"silent", Answer::silent(), "Request timed out. Please try again.", nullptr},
     };
     chooseType(tab, QStringLiteral("Press"));

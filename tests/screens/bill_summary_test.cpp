@@ -136,7 +136,7 @@ protected:
     }
     // A closed connection for every request to `path` (the network layer
     // may send a request again once after a close).
-    void loseConnection(const QString& path) { server.on(path, Answer::closed()); }
+    void loseConnection(const QString& path) { server.on(path, Answer::offline()); }
     void loadWithoutConnection(app::BillSummaryScreen* s) {
         loseConnection(kLoad);
         testsupport::run(s->state()->fetchBillItems());
@@ -508,7 +508,7 @@ TEST_F(BillSummary, RemovalTimeOutLostConnectionAndOneRequestPerLine) {
     EXPECT_EQ(lastNotice().kind, NoticeKind::warning);
     EXPECT_FALSE(s->state()->_isOffline());
 
-    loseConnection(kRemove);
+    server.on(kRemove, Answer::closed());
     testsupport::run(s->state()->removeConfirmed(0, QStringLiteral("101")));
     EXPECT_EQ(lastNotice().message, app::WriteCheck::kNotSavedText);
     EXPECT_EQ(lastNotice().kind, NoticeKind::warning);

@@ -487,7 +487,7 @@ TEST_F(Boot, OfflineSplashRecoversWhenTheNetworkReturns) {
 }
 
 TEST_F(Boot, LostNetworkDuringVersionCheckShowsOfflineWithoutNotice) {
-    server.on(kVersion, Answer::closed());
+    server.on(kVersion, Answer::offline());
     start();
     ASSERT_TRUE(waitStopped());
     EXPECT_TRUE(qobject_cast<app::SplashScreen*>(top())->state()->offline());
@@ -497,7 +497,7 @@ TEST_F(Boot, LostNetworkDuringVersionCheckShowsOfflineWithoutNotice) {
 TEST_F(Boot, LostNetworkDuringReauthShowsOfflineAndRestartsFromTheVersionCheck) {
     store(Session{});
     server.on(kVersion, Answer::json(R"({"status":"success"})"));
-    server.on(kReauth, Answer::closed());
+    server.on(kReauth, Answer::offline());
     start();
     ASSERT_TRUE(waitStopped());
     auto* splash = qobject_cast<app::SplashScreen*>(top());

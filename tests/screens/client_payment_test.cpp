@@ -169,7 +169,7 @@ TEST_F(ClientPayments, RefusalsAndFailuresLeaveNothingToPay) {
         const char* error;
     } fails[] = {
         {"silent", Answer::silent(), "Request timed out. Please try again."},
-        {"closed", Answer::closed(), "No internet connection. Please check your network and try again."},
+        {"closed", Answer::offline(), "No internet connection. Please check your network and try again."},
         {"500", Answer::json("{}", 500), "Server is not responding right now. Please try again later."},
         {"list", Answer::json("[]"), "Invalid server response. Please try again later."},
         {"refused", Answer::json(R"({"success":false,"message":" Client not found "})"), "Client not found"},

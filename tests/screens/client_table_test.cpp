@@ -122,7 +122,7 @@ TEST_F(ClientTable, LoadOutcomes) {
         {"json array", Answer::json(R"([{"status":"success","data":[]}])"), "Invalid server response. Please try again later.", 0},
         {"status 500", Answer::json(R"({"status":"success","data":[]})", 500),
          "Server is not responding right now. Please try again later.", 0},
-        {"closed", Answer::closed(), "No internet connection. Please check your network and try again.", 0},
+        {"closed", Answer::offline(), "No internet connection. Please check your network and try again.", 0},
         {"timeout", Answer::silent(), "Request timed out. Please try again.", 0},
     };
     for (const auto& c : cases) {

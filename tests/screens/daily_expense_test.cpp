@@ -293,8 +293,8 @@ TEST_F(DailyExpenses, FieldRulesHintAndSaveButton) {
 }
 
 TEST_F(DailyExpenses, AnOfflineStartWarnsOnceAndRetryClearsIt) {
-    server.on(kNames, Answer::closed());
-    server.on(kDay, Answer::closed());
+    server.on(kNames, Answer::offline());
+    server.on(kDay, Answer::offline());
     auto* tab = open();
     // Each read is sent once more when its connection closed: two requests each.
     ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(kDay) == 2 && server.count(kNames) == 2 && !tab->state()->loading; }));
@@ -445,8 +445,8 @@ TEST_F(DailyExpenses, ASaveWithNoReadOfTheDayIsNotSent) {
 
 TEST_F(DailyExpenses, F5LeavesAnOfflineSpell) {
     auto* tab = loaded();
-    server.on(kDay, Answer::closed());
-    server.on(kNames, Answer::closed());
+    server.on(kDay, Answer::offline());
+    server.on(kNames, Answer::offline());
     testsupport::inLoop([tab] { tab->amountField()->setFocus(Qt::OtherFocusReason); });
     testsupport::keyClick(tab->amountField(), Qt::Key_F5);
     ASSERT_TRUE(testsupport::waitUntil([&] { return tab->banner()->isOffline() && !tab->state()->loading; }, 5s));

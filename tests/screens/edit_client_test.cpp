@@ -168,7 +168,7 @@ TEST(EditClient, FailedSearchesShowTheirTextAndDropTheLoadedClient) {
         {"not found", Answer::json(R"({"status":"Success"})"), Harness::kind(NoticeKind::warning, "Client not found"), {}},
         {"not json", Answer::json("<html>"), {}, "Invalid server response. Please try again later."},
         {"no record", Answer::json(R"({"status":"success","client_data":[]})"), {}, "Invalid server response. Please try again later."},
-        {"network", Answer::closed(), Harness::kind(NoticeKind::warning, kNetwork), {}},
+        {"network", Answer::offline(), Harness::kind(NoticeKind::warning, kNetwork), {}},
         {"time limit", Answer::silent(), Harness::kind(NoticeKind::failure, "Request timed out. Please try again."), {}},
     };
     for (const Case& c : cases) {

@@ -218,7 +218,7 @@ TEST(EmployeeAccess, FailuresKeepTheCardsChanges) {
     // A list that fails keeps what is listed; offline shows its panel and warns once.
     Harness h([](ScriptedServer& s) {
         s.queue(kList, Answer::json(kTwo));
-        s.on(kList, Answer::closed());
+        s.on(kList, Answer::offline());
     });
     // Each failed read is two requests: it is sent once more when its connection closed.
     testsupport::keyClick(h.screen, Qt::Key_F5);

@@ -127,8 +127,10 @@ TEST_F(Login, FailuresKeepTheFieldsAndStoreNothing) {
          "Invalid server response.", NoticeKind::failure, false},
         {Answer::json("not json"), "Invalid server response.", NoticeKind::failure, false},
         {Answer::json(kSuccess, 500), "Server error. Please try again later.", NoticeKind::failure, false},
-        {Answer::closed(), "Network error: Unable to connect to the server.", NoticeKind::warning, false},
+        {Answer::closed(), "Could not reach the server. Please try again.", NoticeKind::failure, false},
         {Answer::silent(), "Request timed out. Please try again.", NoticeKind::failure, false},
+        // Last: the screen checks the network before the next login.
+        {Answer::offline(), "Network error: Unable to connect to the server.", NoticeKind::warning, false},
     };
     for (const auto& c : cases) {
         FakePlugins::instance().sounds.clear();

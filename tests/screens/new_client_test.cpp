@@ -343,8 +343,8 @@ TEST(NewClientForm, WhatsAppCheckOnLeavingTheField) {
     EXPECT_EQ(h.server.count(kCheckPath), 1);
 
     // A failed check is tried again on the next leave; a blank message shows nothing.
-    h.server.queue(kCheckPath, Answer::closed());
-    h.server.queue(kCheckPath, Answer::closed());  // the check, a read, is sent once more
+    h.server.queue(kCheckPath, Answer::offline());
+    h.server.queue(kCheckPath, Answer::offline());  // the check, a read, is sent once more
     h.server.on(kCheckPath, Answer::json(R"({"message":"  "})"));
     h.field(ClientField::WhatsApp)->setText(QStringLiteral("9000000001"));
     h.leaveWhatsApp();

@@ -4,11 +4,15 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QWindow>
 
 #include "billing/billing_page.h"
 #include "login/login_screen.h"
 #include "shell/theme.h"
 #include "manage_clients/manage_clients_screen.h"
+#include "shell/api_client.h"
 #include "ui/icon_button_with_badge.h"
 #include "notifications/notifications_screen.h"
 #include "payments/payments_page.h"
@@ -380,6 +384,116 @@ TEST_F(NotificationList, RowsWithoutIdOrBookingAndAClosedList) {
     testsupport::pump(300);
     EXPECT_NE(dashboard(), nullptr);
     EXPECT_EQ(nav()->depth(), 1);
+}
+
+// A double click on a row, made from the window system's events: the first click marks it read and
+// the list drops it, so the second press lands on the next row, which it must leave unread.
+TEST_F(NotificationList, ADoubleClickOnARowMarksThatRowAlone) {
+    server.on(kMarkRead, Answer::json(R"({"status":"success"})"));
+    auto* list = openList(R"({"status":"success","notifications":[
+      {"notif_id":"21","title":"Paid","type":"payment"},
+      {"notif_id":"22","title":"Paid again","type":"payment"},
+      {"notif_id":"23","title":"Paid once more","type":"payment"}]})");
+    ASSERT_EQ(list->rows().size(), 3);
+    QWidget* first = list->rows().first();
+    QWindow* window = list->window()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    QPointF at = first->mapTo(first->window(), first->rect().center());
+    int clock = QTest::lastMouseTimestamp + 1000;
+    const auto click = [&] {
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+            const int time = ++clock;
+            testsupport::inLoop([&] {
+                qt_handleMouseEvent(window, at, window->mapToGlobal(at), held, Qt::LeftButton, type, Qt::NoModifier, time);
+            });
+        }
+    };
+    click();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return list->rows().size() == 2 && !list->state()->isMarking("21"); }));
+    ASSERT_TRUE(list->rows().first()->geometry().contains(list->rows().first()->parentWidget()->mapFrom(list->window(), at.toPoint())))
+        << "the next row stands where the first was";
+    click();  // the double click's second press, on the row that moved up
+    EXPECT_FALSE(list->state()->isMarking("22"));
+    // A click of its own on the last row: the requests sent are the first row's and this one's.
+    clock += 2 * QTest::mouseDoubleClickInterval;
+    QWidget* last = list->rows().at(1);
+    at = last->mapTo(last->window(), last->rect().center());
+    click();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return titles(list) == QStringList{"Paid again"}; }));
+    QStringList marked;
+    for (const auto& r : server.requestsTo(kMarkRead)) marked << ScriptedServer::formFields(r.body).last().second;
+    EXPECT_EQ(marked, (QStringList{"21", "23"}));
+    EXPECT_EQ(nav()->top(), list);
+    QTest::lastMouseTimestamp = clock + 2 * QTest::mouseDoubleClickInterval;
+}
+
+// The unread list of a shop that never opened it: each notification with its text, the whole above
+// the 8 MiB cap of a record's answer.
+QByteArray manyUnread(int n) {
+    QByteArray body = R"({"status":"success","notifications":[)";
+    body.reserve(qsizetype(n) * 190 + 64);
+    for (int i = 1; i <= n; ++i) {
+        if (i > 1) body += ',';
+        body += R"({"notif_id":")" + QByteArray::number(i) + R"(","title":"Booking B-)" + QByteArray::number(i) +
+                R"( accepted","body":"Pickup at the counter between ten and six; the client asked for a call before",)"
+                R"("type":"accepted","created_at":"2024-03-05 15:07:00"})";
+    }
+    return body + "]}";
+}
+
+// D41 for the unread list: a list of any size a shop reaches opens, one past the list cap says it is
+// too large, and a list not read is never "all caught up"; the bell keeps its count meanwhile.
+TEST_F(NotificationList, AHundredThousandUnreadOpenAndAListNotReadIsNeverAllCaughtUp) {
+    const QByteArray many = manyUnread(100000);
+    ASSERT_GT(many.size(), app::ApiClient::kDefaultMaxAnswer);
+    auto* list = openList(many);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !list->state()->loading(); }));
+    EXPECT_EQ(list->state()->notifications().size(), 100000);
+    EXPECT_EQ(list->rows().size(), app::NotificationsScreenState::kShownCards);
+    auto* more = list->findChild<QLabel*>(QStringLiteral("NotificationsMore"));
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(more->text(), QStringLiteral("Showing 200 of 1,00,000 unread notifications."));
+    EXPECT_FALSE(list->findChild<QWidget*>(QStringLiteral("NotificationsEmpty"))->isVisible());
+    nav()->pop();
+    auto* menus = waitTop<app::MenusScreen>();
+    ASSERT_NE(menus, nullptr);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return menus->bell()->count() == 100000; }));
+
+    const QString tooLarge = QStringLiteral("This list is too large to show here. Narrow the search.");
+    struct Case {
+        const char* name;
+        Answer answer;
+        QString text;
+    } const cases[] = {
+        {"past the list cap", Answer::declaring(app::ApiClient::kListMaxAnswer + 1), tooLarge},
+        {"server error", Answer::json("{}", 500), QStringLiteral("Server is not responding right now. Please try again later.")},
+        {"not json", Answer::json("<html>"), QStringLiteral("Invalid server response. Please try again later.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.on(kUnread, c.answer);
+        const int before = server.count(kUnread);
+        click(menus->bell());
+        list = waitTop<app::NotificationsScreen>();
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(kUnread) == before + 1 && !list->state()->loading(); }));
+        EXPECT_FALSE(list->findChild<QWidget*>(QStringLiteral("NotificationsEmpty"))->isVisible());
+        auto* error = list->findChild<QLabel*>(QStringLiteral("NotificationsErrorText"));
+        ASSERT_NE(error, nullptr);
+        EXPECT_TRUE(error->isVisible());
+        EXPECT_EQ(error->text(), c.text);
+        // Retry reads it again.
+        testsupport::mouseClick(list->findChild<QPushButton*>(QStringLiteral("NotificationsRetry")), Qt::LeftButton);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(kUnread) == before + 2 && !list->state()->loading(); }));
+        EXPECT_TRUE(error->isVisible());
+        // The bell is counted again when the list closes; a count not read leaves it as it was.
+        nav()->pop();
+        ASSERT_EQ(waitTop<app::MenusScreen>(), menus);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(kUnread) >= before + 3; }));
+        EXPECT_EQ(menus->bell()->count(), 100000);
+        EXPECT_TRUE(menus->bell()->badgeVisible());
+    }
 }
 
 // Under the application style sheet the list's scroll area once filled with

@@ -270,7 +270,7 @@ TEST(BusinessProfile, FailuresOfFetchAndUpdate) {
         {Answer::json(R"({"status":"error","message":"see /var/www/x.php"})"), "Unable to complete the request. Please try again.", {}},
         {Answer::silent(), "Request timed out. Please try again.",
          {kindText(NoticeKind::failure, "Request timed out. Please try again.")}},
-        {Answer::closed(), "No internet connection. Please check your network and try again.", {kindText(NoticeKind::warning, kNetwork)}},
+        {Answer::offline(), "No internet connection. Please check your network and try again.", {kindText(NoticeKind::warning, kNetwork)}},
     };
     for (const Fetch& f : fetches) {
         Harness h([&](ScriptedServer& s) { s.on(kFetch, f.answer); });

@@ -385,7 +385,10 @@ TEST(RegistrationBranchCheck, EachOutcomeFillsOrEmptiesTheLaundryNameAndExplains
          "Notice: Server error while checking Branch Code.", {}},
         {"time-out", late(), "", "Notice: Request timed out while checking Branch Code.",
          {"Error: Request timed out. Please try again."}},
-        {"connection closed", Answer::closed(), "", "Notice: Error checking Branch Code. Please try again.", {kOffline}},
+        {"connection closed, the network up", Answer::closed(), "", "Notice: Error checking Branch Code. Please try again.",
+         {"Error: Could not reach the server. Please try again."}},
+        {"connection closed, the network down", Answer::offline(), "",
+         "Notice: Error checking Branch Code. Please try again.", {kOffline}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -493,10 +496,11 @@ TEST(RegistrationBranchCheck, AFailedCheckAtSubmissionSendsNothing) {
 
 TEST(RegistrationOffline, LeftOnAnyServerAnswerAndWhenTheNetworkReturns) {
     Harness h;
-    h.server.on(kCheckPath, Answer::closed());
+    h.server.on(kCheckPath, Answer::offline());
     h.fillOwner();
-    // Nothing listens there: the connection is refused, the registration never left.
+    // Nothing listens there and the network is down: the connection is refused, the registration never left.
     testsupport::useServer(QStringLiteral("http://127.0.0.1:1"));
+    FakePlugins::instance().connectivity = {QStringLiteral("none")};
     h.submitAndSettle();
     testsupport::useServer(h.server.baseUrl());
     auto* banner = h.form->findChild<QFrame*>(QStringLiteral("OfflineBanner"));

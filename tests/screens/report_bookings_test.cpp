@@ -224,7 +224,7 @@ TEST_F(BookingsReport, FetchOutcomes) {
          "Invalid server response. Please try again later.", NoticeKind::failure, false},
         {"timeout", Answer::silent(), "Request timed out. Please try again.", "Request timed out. Please try again.",
          NoticeKind::warning, false},
-        {"closed", Answer::closed(), network, network, NoticeKind::warning, true},
+        {"closed", Answer::offline(), network, network, NoticeKind::warning, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

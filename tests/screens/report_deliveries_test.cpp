@@ -169,7 +169,8 @@ TEST_F(DeliveryReports, FetchOutcomesWithTheirNoticesAndTextsAsReceived) {
         {"bills that are no list", Answer::json(R"({"status":"success","bills":"none"})"),
          "Something went wrong. Please try again.", "", 0, false},
         {"timeout", Answer::silent(), "Request timed out. Please try again.", "", 0, false},
-        {"closed", Answer::closed(), network, network, 0, true},
+        {"closed with the network up", Answer::closed(), "Could not reach the server. Please try again.", "", 0, false},
+        {"closed with the network down", Answer::offline(), network, network, 0, true},
     };
     for (int tab : {kDeliveredTab, kPendingTab}) {
         const QString path = tab == kDeliveredTab ? kDelivered : kPending;

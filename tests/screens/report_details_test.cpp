@@ -192,7 +192,7 @@ TEST_F(Details, FetchOutcomesAndTheirNotices) {
          NoticeKind::warning},
         {"timeout", Answer::silent(), "Request timed out. Please try again.", "Request timed out. Please try again.",
          NoticeKind::warning},
-        {"closed", Answer::closed(), network, network, NoticeKind::warning},
+        {"closed", Answer::offline(), network, network, NoticeKind::warning},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -226,7 +226,7 @@ TEST_F(MoneyReports, PendingsFetchOutcomes) {
          0,
          false},
         {"timeout", Answer::silent(), timeout, {{timeout, NoticeKind::warning}}, 0, false},
-        {"closed", Answer::closed(), network, {{network, NoticeKind::warning}}, 0, true},
+        {"closed", Answer::offline(), network, {{network, NoticeKind::warning}}, 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

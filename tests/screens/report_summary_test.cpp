@@ -207,7 +207,8 @@ TEST_F(Reports, SummaryFetchOutcomes) {
         {"bills of another shape", Answer::json(R"({"status":"success","bills":{"a":1}})"),
          "Something went wrong. Please try again.", "", 0, false},
         {"timeout", Answer::silent(), "Request timed out. Please try again.", "", 0, false},
-        {"closed", Answer::closed(), network, network, 0, true},
+        {"closed with the network up", Answer::closed(), "Could not reach the server. Please try again.", "", 0, false},
+        {"closed with the network down", Answer::offline(), network, network, 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -240,8 +241,26 @@ TEST_F(Reports, SummaryFetchOutcomes) {
     }
 }
 
-TEST_F(Reports, OfflineNoticeOncePerSpellAndRetryClearsIt) {
+// A server that closed the connection while the network is up is no offline spell: the failure
+// says so over the screen's Retry, and the banner stays away.
+TEST_F(Reports, AServerThatClosedTheConnectionIsNotTheNetworkAndRetryShowsTheRows) {
     server.on(kPath, Answer::closed());
+    ReportSummaryScreen* s = open();
+    ASSERT_NE(s, nullptr);
+    show(s);
+    EXPECT_FALSE(s->state()->isOffline());
+    EXPECT_FALSE(s->offlineBanner()->isVisible());
+    auto* text = s->currentContent()->findChild<QLabel*>("ReportErrorText");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), QStringLiteral("Could not reach the server. Please try again."));
+    server.on(kPath, Answer::json(bills(2)));
+    testsupport::mouseClick(s->findChild<QPushButton*>("ReportErrorRetry"), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !s->state()->isLoading() && s->state()->rows().size() == 2; }));
+    EXPECT_EQ(s->currentContent(), s->table());
+}
+
+TEST_F(Reports, OfflineNoticeOncePerSpellAndRetryClearsIt) {
+    server.on(kPath, Answer::offline());
     ReportSummaryScreen* s = open();
     ASSERT_NE(s, nullptr);
     show(s);
@@ -255,7 +274,7 @@ TEST_F(Reports, OfflineNoticeOncePerSpellAndRetryClearsIt) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return !s->state()->isLoading() && !s->state()->rows().empty(); }));
     EXPECT_FALSE(s->state()->isOffline());
     EXPECT_EQ(s->currentContent(), s->table());
-    server.on(kPath, Answer::closed());
+    server.on(kPath, Answer::offline());
     show(s);
     testsupport::pump(20);
     EXPECT_EQ(notices().size(), 2);  // a new spell warns again

@@ -80,7 +80,7 @@ TEST_F(WorkReportFailures, EachScreenByItsOwnRules) {
         {"rows of another shape", Answer::json(R"({"status":"success","bills":{"a":1}})"),
          {kOther, kOther, NoticeKind::failure}, {kOther, ""}, {kOther, ""}},
         {"timeout", Answer::silent(), {kTimeout, kTimeout}, {kTimeout, kTimeout}, {kTimeout, kTimeout}},
-        {"connection lost", Answer::closed(), {kNetwork, kNetwork}, {kNetwork, kNetwork}, {kNetwork, kNetwork}},
+        {"connection lost", Answer::offline(), {kNetwork, kNetwork}, {kNetwork, kNetwork}, {kNetwork, kNetwork}},
     };
     const QString paths[] = {app::ReportDetailsScreen::kPath, app::ReportBillsStausScreen::kPath,
                              app::ReportJobTypesScreen::kPath};

@@ -386,7 +386,7 @@ TEST_F(SearchTabs, AllBillsFailuresEndInTheErrorPanel) {
         {"success as text", Answer::json(R"({"success":"true","data":{},"message":"  "})"), "No data found. Adjust filters and search again."},
         {"refusal shown unfiltered", Answer::json(R"({"success":false,"message":" see https://x/y.php "})"), "see https://x/y.php"},
         {"data a list", Answer::json(R"({"success":true,"data":[]})"), "Something went wrong. Please try again."},
-        {"closed", Answer::closed(), "No internet connection. Please check your network and try again."},
+        {"closed", Answer::offline(), "No internet connection. Please check your network and try again."},
     };
     frame->resize(1280, 720);
     auto* hub = openHub();

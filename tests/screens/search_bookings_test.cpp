@@ -406,11 +406,11 @@ TEST_F(BookingsTab, NetworkFailuresOfSearchAndExportShowTheirNotices) {
         app::NoticeKind kind;
         QString panel;  // the error panel's text, for a search
     } cases[] = {
-        {"search: connection closed", "RefreshButton", Answer::closed(), false, network, app::NoticeKind::warning,
+        {"search: connection closed", "RefreshButton", Answer::offline(), false, network, app::NoticeKind::warning,
          network},
         {"search: no answer in time", "RefreshButton", Answer::silent(), false, timedOut, app::NoticeKind::warning,
          timedOut},
-        {"export: connection closed", "ExportCsv", Answer::closed(), false,
+        {"export: connection closed", "ExportCsv", Answer::offline(), false,
          QStringLiteral("No internet connection. Please try again."), app::NoticeKind::warning, QString()},
         {"export: no answer in time", "ExportCsv", Answer::silent(), false, timedOut, app::NoticeKind::warning,
          QString()},

@@ -206,6 +206,10 @@ TEST(SettingsRequests, EveryEndingIsClassifiedOnce) {
         r.body = body;
         return r;
     };
+    auto networkDown = [](app::ApiResult r) {
+        r.networkDown = true;
+        return r;
+    };
     struct Case {
         app::ApiResult result;
         SettingsOutcome outcome;
@@ -219,8 +223,11 @@ TEST(SettingsRequests, EveryEndingIsClassifiedOnce) {
         {answered(200, ""), SettingsOutcome::NotJson, false},
         {answered(200, R"([{"status":"success"}])"), SettingsOutcome::NotObject, false},
         {app::ApiResult::failed(app::ApiFailure::Timeout, "timed out"), SettingsOutcome::Timeout, false},
+        // A network failure only while the connectivity check says the network is down.
+        {networkDown(app::ApiResult::failed(app::ApiFailure::Network, "Connection refused")), SettingsOutcome::Network, false},
+        {networkDown(app::ApiResult::failed(app::ApiFailure::Other, "OS Error: errno = 101")), SettingsOutcome::Network, false},
         {app::ApiResult::failed(app::ApiFailure::Network, "Connection refused"), SettingsOutcome::Network, false},
-        {app::ApiResult::failed(app::ApiFailure::Other, "OS Error: errno = 101"), SettingsOutcome::Network, false},
+        {app::ApiResult::failed(app::ApiFailure::Other, "OS Error: errno = 101"), SettingsOutcome::Other, false},
         {app::ApiResult::failed(app::ApiFailure::Other, "SSL handshake failed"), SettingsOutcome::Other, false},
     };
     for (const Case& c : cases) {
@@ -301,7 +308,7 @@ TEST(DeliveryDays, EveryFetchFailureShowsItsText) {
         {"technical message", Answer::json(R"({"success":false,"message":"PDOException in x.php"})"), kFallback, {}, false},
         {"data not an object", Answer::json(R"({"success":true,"data":[2,3]})"), kFallback, {}, false},
         {"time-out", Answer::silent(), kTimeout, {kindText(NoticeKind::failure, kTimeout)}, false},
-        {"network", Answer::closed(), kNetwork, {kindText(NoticeKind::warning, kNetwork)}, true},
+        {"network", Answer::offline(), kNetwork, {kindText(NoticeKind::warning, kNetwork)}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -319,7 +326,7 @@ TEST(DeliveryDays, EveryFetchFailureShowsItsText) {
 TEST(DeliveryDays, OneWarningPerOfflineSpellAndRetryBringsTheFormBack) {
     Harness<app::DeliveryDaysScreen> h([](ScriptedServer& s) {
         // Two failed loads; each read meets a closed connection twice (it is sent once more).
-        for (int i = 0; i < 4; ++i) s.queue(kGetDays, Answer::closed());
+        for (int i = 0; i < 4; ++i) s.queue(kGetDays, Answer::offline());
         s.on(kGetDays, Answer::json(kDays));
         s.on(kUpdateDays, Answer::closed());
     });
@@ -654,7 +661,7 @@ TEST(ClothRates, EveryListFailureShowsItsText) {
         {"bills not a list", Answer::json(R"({"status":"success","bills":{}})"), "Something went wrong. Please try again.",
          "", {kindText(NoticeKind::failure, "Something went wrong. Please try again.")}, false},
         {"time-out", Answer::silent(), kTimeout, "", {kindText(NoticeKind::failure, kTimeout)}, false},
-        {"network", Answer::closed(), kNetwork, "", {kindText(NoticeKind::warning, kNetwork)}, true},
+        {"network", Answer::offline(), kNetwork, "", {kindText(NoticeKind::warning, kNetwork)}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -762,7 +769,7 @@ TEST(ClothRates, AFailedLookUpEmptiesTheFourFields) {
          {kindText(NoticeKind::warning, "No rate found for this cloth.")}, ""},
         {"refusal", Answer::json(R"({"status":"error"})"), {kindText(NoticeKind::warning, kFallback)}, ""},
         {"time-out", Answer::silent(), {kindText(NoticeKind::failure, kTimeout)}, ""},
-        {"network", Answer::closed(), {kindText(NoticeKind::warning, kNetwork)}, ""},
+        {"network", Answer::offline(), {kindText(NoticeKind::warning, kNetwork)}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -192,8 +192,9 @@ Answer late(const QByteArray& body, int ms) {
 
 TEST(ShopTiming, OfflineAtStartWarnsOnceAndRetryLoadsOnlyItsOwnTab) {
     Harness h([](ScriptedServer& s) { standardLoads(s, kTiming); });
-    // Nothing listens there: every connection is refused.
+    // Nothing listens there: every connection is refused, and the connectivity check says the network is down.
     testsupport::useServer(QStringLiteral("http://127.0.0.1:1"));
+    testsupport::FakePlugins::instance().connectivity = {QStringLiteral("none")};
     h.open();
     EXPECT_EQ(h.notices(), QStringList{kindText(NoticeKind::warning, kNetwork)});  // one, not three
     EXPECT_TRUE(h.bannerShown());
@@ -215,6 +216,7 @@ TEST(ShopTiming, OfflineAtStartWarnsOnceAndRetryLoadsOnlyItsOwnTab) {
         h.screen->holidayTable()->parentWidget()->parentWidget()->findChild<app::SettingsErrorPanel*>()->retryButton();
     ASSERT_TRUE(retry->isVisible());
     testsupport::useServer(h.server.baseUrl());
+    testsupport::FakePlugins::instance().connectivity = {QStringLiteral("wifi")};
     testsupport::mouseClick(retry, Qt::LeftButton);
     ASSERT_TRUE(
         testsupport::waitUntil([&] { return !h.state().hasError(State::HolidayTab) && !h.state().holidaysLoading(); }));
@@ -231,6 +233,7 @@ TEST(ShopTiming, OfflineAtStartWarnsOnceAndRetryLoadsOnlyItsOwnTab) {
 
     // The next spell warns again.
     testsupport::useServer(QStringLiteral("http://127.0.0.1:1"));
+    testsupport::FakePlugins::instance().connectivity = {QStringLiteral("none")};
     h.selectTab(State::TimingTab);
     auto* timingRetry = h.screen->findChild<QWidget*>(QStringLiteral("TimingPage"))
                             ->findChild<app::SettingsErrorPanel*>()

@@ -113,7 +113,8 @@ TEST(SuggestionTab, OnlyARealNameIsSent) {
         {"no details", Answer::json(R"({"status":"success"})"), QStringLiteral("Unknown User")},
         {"bad status", Answer::json("{}", 500), QStringLiteral("Unable to load user details")},
         {"not an object", Answer::json("[1]"), QStringLiteral("Invalid server response")},
-        {"no network", Answer::closed(), QStringLiteral("Offline")},
+        {"no network", Answer::offline(), QStringLiteral("Offline")},
+        {"server closed the connection", Answer::closed(), QStringLiteral("Error")},
     };
     for (const Case& c : cases) {
         SuggestionHarness h{QByteArray(), false};
@@ -165,8 +166,9 @@ TEST(SuggestionTab, AnswersAndFailuresShowTheirOwnTexts) {
 
 TEST(SuggestionTab, TheNoInternetWarningShowsOncePerOfflineSpell) {
     SuggestionHarness h;
-    // Nothing listens there: the connection is refused, nothing was sent.
+    // Nothing listens there and the network is down: the connection is refused, nothing was sent.
     testsupport::useServer(QStringLiteral("http://127.0.0.1:1"));
+    FakePlugins::instance().connectivity = {QStringLiteral("none")};
     h.fill(QStringLiteral("Subject"), QStringLiteral("Text"));
     h.send();
     EXPECT_EQ(h.lastNotice().message, app::SafeNet::kNetworkText);
@@ -179,10 +181,12 @@ TEST(SuggestionTab, TheNoInternetWarningShowsOncePerOfflineSpell) {
     EXPECT_EQ(h.notices().size(), warned);  // no second warning
     // Any answer ends the spell; the next failure warns again.
     testsupport::useServer(h.server.baseUrl());
+    FakePlugins::instance().connectivity = {QStringLiteral("wifi")};
     h.server.queue(kSend, Answer::json(R"({"status":"error","message":"No"})"));
     h.send();
     EXPECT_FALSE(h.tab->offlineBanner()->isOffline());
     testsupport::useServer(QStringLiteral("http://127.0.0.1:1"));
+    FakePlugins::instance().connectivity = {QStringLiteral("none")};
     h.send();
     EXPECT_EQ(h.lastNotice().message, app::SafeNet::kNetworkText);
 }

@@ -192,9 +192,9 @@ TEST(TicketsTab, ListFailuresKeepTheListAndShowTheirTexts) {
 
 TEST(TicketsTab, ANameFailureShowsUserWarnsOnceAndSendsUnknown) {
     TicketsHarness h{QByteArray(), QByteArray()};
-    h.server.on(paths::kUserDetailPath, Answer::closed());
-    h.server.queue(paths::kListTicketsPath, Answer::closed());
-    h.server.queue(paths::kListTicketsPath, Answer::closed());  // the read is sent once more
+    h.server.on(paths::kUserDetailPath, Answer::offline());
+    h.server.queue(paths::kListTicketsPath, Answer::offline());
+    h.server.queue(paths::kListTicketsPath, Answer::offline());  // the read is sent once more
     ASSERT_TRUE(h.settled());
     EXPECT_EQ(h.state()->displayName(), QStringLiteral("Offline"));
     EXPECT_EQ(h.tab->greeting()->toolTip(), QStringLiteral("Hi, User"));

@@ -1,5 +1,7 @@
 #include "scripted_server.h"
 
+#include "fake_plugins.h"
+
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -14,7 +16,9 @@ ScriptedServer::ScriptedServer() : server_(new QTcpServer(this)) {
     connect(server_, &QTcpServer::newConnection, this, &ScriptedServer::onConnection);
 }
 
-ScriptedServer::~ScriptedServer() = default;
+ScriptedServer::~ScriptedServer() {
+    if (!downPath_.isEmpty()) FakePlugins::instance().connectivity = {QStringLiteral("wifi")};
+}
 
 quint16 ScriptedServer::port() const { return server_->serverPort(); }
 QString ScriptedServer::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port()); }
@@ -112,6 +116,15 @@ void ScriptedServer::respond(QTcpSocket* s, const RecordedRequest& req) {
     else
         a = Answer::json(R"({"status":"error","message":"not scripted"})", 404);
 
+    // The network goes down with an offline answer and comes back when the same path is asked
+    // again with an answer that is not (other paths' requests of the same screen may cross it).
+    if (a.networkDown) {
+        FakePlugins::instance().connectivity = {QStringLiteral("none")};
+        downPath_ = req.path;
+    } else if (!downPath_.isEmpty() && req.path == downPath_) {
+        FakePlugins::instance().connectivity = {QStringLiteral("wifi")};
+        downPath_.clear();
+    }
     QPointer<QTcpSocket> sock(s);
     auto send = [this, sock, a] {
         if (!sock) return;

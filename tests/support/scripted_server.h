@@ -31,6 +31,9 @@ struct Answer {
     int delayMs = 0;       // wait before answering
     int trickleMs = 0;     // send the body one byte every N ms
     bool close = false;    // close the connection without an answer
+    // With `close`: the machine's connectivity check says the network is down from this request on,
+    // until a request of the same path gets an answer that is not so.
+    bool networkDown = false;
     bool never = false;    // keep the connection open and never answer
     bool noLength = false; // no Content-Length: the body ends when the connection closes
     bool held = false;     // answered only when the test calls release(path): "answers late" without a clock
@@ -39,6 +42,8 @@ struct Answer {
 
     static Answer json(const QByteArray& body, int status = 200) { Answer a; a.body = body; a.status = status; return a; }
     static Answer closed() { Answer a; a.close = true; return a; }
+    // A closed connection with the network down, as the connectivity check tells it.
+    static Answer offline() { Answer a = closed(); a.networkDown = true; return a; }
     static Answer silent() { Answer a; a.never = true; return a; }
     // An answer that begins (status, headers, `bytes` of `body`) and is cut off there.
     static Answer cut(const QByteArray& body, int bytes) { Answer a = json(body); a.cutAfter = bytes; return a; }
@@ -115,6 +120,7 @@ private:
     QHash<QTcpSocket*, qint64> lastAnswerAt_;  // on `clock_`, per kept-alive connection
     QElapsedTimer clock_;
     int closedOnArrival_ = 0;
+    QString downPath_;  // the path whose `offline()` answer put the connectivity check at "none"
     QSet<QTcpSocket*> open_;
 };
 

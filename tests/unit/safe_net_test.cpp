@@ -57,39 +57,54 @@ app::ApiResult failure(app::ApiFailure kind, const char* text) { return app::Api
 
 }  // namespace
 
-TEST(SafeNet, ClassifiesFailuresByEachProfile) {
-    // The expected texts per profile, in the order of kProfiles ("net", "timeout", "other").
+TEST(SafeNet, ClassifiesFailuresByEachProfileAndTheConnectivityCheck) {
+    // The expected texts per profile, in the order of kProfiles, with the network down as the
+    // connectivity check said when the call failed, then up ("net": no internet, "server": could
+    // not reach the server, "timeout", "other"). Only a network that is down turns a screen offline.
     struct Case {
         ApiFailure kind;
         const char* text;
-        const char* standard;
-        const char* clients;
+        const char* down[2];
+        const char* up[2];
     } cases[] = {
-        {ApiFailure::Network, "Operation timed out", "net", "net"},
-        {ApiFailure::Network, "", "net", "net"},
-        {ApiFailure::Other, "Connection Refused", "net", "net"},
-        {ApiFailure::Other, "Failed host lookup: 'x'", "net", "net"},
-        {ApiFailure::Other, "OS Error: errno = 113", "net", "other"},
-        {ApiFailure::Other, "XMLHttpRequest error", "net", "other"},
-        {ApiFailure::Other, "connection error; timed out", "net", "timeout"},
-        {ApiFailure::Timeout, "Request timed out after 20000 ms", "timeout", "timeout"},
-        {ApiFailure::Other, "the read timed out", "timeout", "timeout"},
-        {ApiFailure::Other, "SSL handshake failed", "other", "other"},
-        {ApiFailure::Other, "", "other", "other"},
-        {ApiFailure::None, "", "other", "other"},  // an answer that could not be used
+        {ApiFailure::Network, "Operation timed out", {"net", "net"}, {"server", "server"}},
+        {ApiFailure::Network, "", {"net", "net"}, {"server", "server"}},
+        {ApiFailure::Network, "Connection closed", {"net", "net"}, {"server", "server"}},
+        {ApiFailure::Other, "Connection Refused", {"net", "net"}, {"server", "server"}},
+        {ApiFailure::Other, "Failed host lookup: 'x'", {"net", "net"}, {"server", "server"}},
+        {ApiFailure::Other, "OS Error: errno = 113", {"net", "other"}, {"server", "other"}},
+        {ApiFailure::Other, "XMLHttpRequest error", {"net", "other"}, {"server", "other"}},
+        {ApiFailure::Other, "connection error; timed out", {"net", "timeout"}, {"server", "timeout"}},
+        {ApiFailure::Timeout, "Request timed out after 20000 ms", {"net", "net"}, {"timeout", "timeout"}},
+        {ApiFailure::Other, "the read timed out", {"timeout", "timeout"}, {"timeout", "timeout"}},
+        {ApiFailure::Other, "SSL handshake failed", {"other", "other"}, {"other", "other"}},
+        {ApiFailure::Other, "", {"other", "other"}, {"other", "other"}},
+        {ApiFailure::None, "", {"other", "other"}, {"other", "other"}},  // an answer that could not be used
     };
     auto textFor = [](const std::string& key) {
-        return key == "net" ? SafeNet::kNetworkText : key == "timeout" ? SafeNet::kTimeoutText : SafeNet::kOtherText;
+        return key == "net"       ? SafeNet::kNetworkText
+               : key == "server"  ? SafeNet::kUnreachableText
+               : key == "timeout" ? SafeNet::kTimeoutText
+                                  : SafeNet::kOtherText;
     };
-    for (const auto& c : cases) {
-        const ApiResult r = failure(c.kind, c.text);
-        const char* expected[] = {c.standard, c.clients};
-        for (size_t i = 0; i < std::size(kProfiles); ++i) {
-            const auto& p = kProfiles[i];
-            EXPECT_EQ(SafeNet::isNetworkIssue(r, p.profile), std::string(expected[i]) == "net") << p.name << ": " << c.text;
-            EXPECT_EQ(SafeNet::friendlyNetworkMessage(r, p.profile), textFor(expected[i])) << p.name << ": " << c.text;
+    for (const auto& c : cases)
+        for (const bool down : {true, false}) {
+            ApiResult r = failure(c.kind, c.text);
+            r.networkDown = down && c.kind != ApiFailure::None;
+            for (size_t i = 0; i < std::size(kProfiles); ++i) {
+                const auto& p = kProfiles[i];
+                const std::string expected = down ? c.down[i] : c.up[i];
+                SCOPED_TRACE(std::string(p.name) + (down ? ", network down: " : ", network up: ") + c.text);
+                EXPECT_EQ(SafeNet::isNetworkIssue(r, p.profile), expected == "net");
+                EXPECT_EQ(SafeNet::friendlyNetworkMessage(r, p.profile), textFor(expected));
+                app::OfflineSpell spell;
+                const auto notice = spell.handle(r, p.profile);
+                EXPECT_EQ(spell.isOffline, expected == "net");
+                ASSERT_TRUE(notice.has_value());
+                EXPECT_EQ(notice->message, textFor(expected));
+            }
         }
-    }
+    EXPECT_EQ(SafeNet::kUnreachableText, QStringLiteral("Could not reach the server. Please try again."));
     EXPECT_EQ(SafeNet::friendlyNetworkMessage(SafeNet::unexpectedAnswer()), SafeNet::kOtherText);
 }
 
@@ -141,7 +156,8 @@ TEST(SafeNet, SanitizesServerMessagesByEachProfile) {
 
 TEST(SafeNet, OfflineSpellWarnsOncePerSpellAndEndsOnOtherFailures) {
     app::OfflineSpell spell;
-    const ApiResult lost = failure(ApiFailure::Network, "Connection refused");
+    ApiResult lost = failure(ApiFailure::Network, "Connection refused");
+    lost.networkDown = true;  // as the connectivity check said when it failed
     auto first = spell.handle(lost);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->kind, app::NoticeKind::warning);
