@@ -58,19 +58,19 @@ QCoro::Task<> main() {
 
     // The font before the first widget is made; the style sheet (no rule of it
     // touches the splash) is parsed after the splash's first frame, before the
-    // first other screen or notice is built (theme::ensureStyleSheet).
+    // first other screen or notice is built (theme::ensureStyleSheet). So are
+    // the Indian scripts' faces, which the splash does not draw: the splash
+    // loads them during its routing wait, after the version check.
     theme::applyFont(*qApp);
     theme::deferStyleSheet();
+    theme::deferScriptFaces();
 
     // 6. The one badge provider above everything, then the root frame.
     (void)notificationBadgeProvider();
     auto* root = new MyApp([] { return makeSplash(); });
     gRoot = root;
     NoticeHost::setRoot(root->notices());
-    afterFirstPaint(root, [] {
-        theme::loadScriptFaces();
-        startDetached(initializeFirebase());
-    });
+    afterFirstPaint(root, [] { startDetached(initializeFirebase()); });
     if (engine::Engine* e = engine::Engine::current()) {
         e->setRootWidget(root);
         QPointer<MyApp> guard(root);

@@ -10,7 +10,10 @@ pair by pair, for changes too small for the anchored ratios of first_frame_bench
 With SERVER_URL (a running stand-in's address) it times the login screen's frame instead: the
 first flush after the login screen is drawn into the window, less the splash's 1 s wait.
 FLUSH_DISPLAY=:N runs both under that X server instead of offscreen.
-Prints each build's median (least-greatest) and the median of the paired differences (A - B).
+Prints each build's median (least-greatest) and the median of the paired differences (A - B),
+and the CPU time each start had used when its frame was flushed (user and system, every thread,
+read from /proc at the flush line: the kernel counts it in clock ticks of 10 ms, so the mean of
+many runs is printed, not the median).
 """
 import os
 import shutil
@@ -49,11 +52,19 @@ def first_flush_ms(bin_dir, home, server_url=None):
                 seen = "LoginScreen(" in line and device_of(line) == window
             continue
         if "|Flushing top" in line:
+            cpu = cpu_ms(child.pid)
             flushed = float(line.split("|")[0])
             break
     child.kill()
     child.wait()
-    return None if flushed is None else (flushed - start) * 1e3 - (1000 if server_url else 0)
+    return None if flushed is None else ((flushed - start) * 1e3 - (1000 if server_url else 0), cpu)
+
+
+def cpu_ms(pid):
+    """User and system time of a process so far, its ended threads included."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) * 1e3 / os.sysconf("SC_CLK_TCK")
 
 
 def main():
@@ -63,16 +74,19 @@ def main():
     server_url = sys.argv[4] if len(sys.argv) == 5 else None
     home = os.path.join(tempfile.gettempdir(), "first_flush_pairs_%d" % os.getpid())
     times = {a: [], b: []}
+    cpus = {a: [], b: []}
     for _ in range(runs):
         for side in (a, b):
-            ms = first_flush_ms(side, home, server_url)
-            if ms is None:
+            run = first_flush_ms(side, home, server_url)
+            if run is None:
                 sys.exit("%s drew no frame" % side)
-            times[side].append(ms)
+            times[side].append(run[0])
+            cpus[side].append(run[1])
     shutil.rmtree(home, ignore_errors=True)
     for side in (a, b):
         t = times[side]
-        print("%s: median %.1f ms (%.1f-%.1f), %d runs" % (side, statistics.median(t), min(t), max(t), len(t)))
+        print("%s: median %.1f ms (%.1f-%.1f), %d runs; CPU by the frame: mean %.1f ms" %
+              (side, statistics.median(t), min(t), max(t), len(t), statistics.mean(cpus[side])))
     diffs = [x - y for x, y in zip(times[a], times[b])]
     print("paired A - B: median %.1f ms, B sooner in %d of %d" % (statistics.median(diffs),
                                                                   sum(d > 0 for d in diffs), len(diffs)))

@@ -246,6 +246,9 @@ QCoro::Task<> SplashScreenState::whereToGo() {
 
     const bool noSession = userId.isEmpty() || loginType.isEmpty() || userType.isEmpty();
     if (noSession) emit loginAhead();
+    // The Indian scripts' faces (left by the program's start) are added inside the wait, on its
+    // first turn, so that neither the version request nor the wait's start waits for them.
+    QTimer::singleShot(0, this, [] { theme::ensureScriptFaces(); });
     co_await sleepMs(gRoutingDelayMs);
     if (!self || !screen_) co_return;
 

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QResource>
 
 namespace app::theme {
 
@@ -268,8 +269,24 @@ void applyFont(QApplication& application) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::ApplicationFontChange);
 }
 
+namespace {
+bool gScriptFacesDeferred = false;
+
+// A face built into the program, without a copy: the resource is stored
+// uncompressed and stays mapped for the program's life, so Qt and FreeType
+// read it in place (a copy was 2.6 MB of fresh pages, about 4 ms here).
+int addFace(const QString& path) {
+    const QResource resource(path);
+    if (!resource.isValid()) return -1;
+    if (resource.compressionAlgorithm() != QResource::NoCompression) return QFontDatabase::addApplicationFont(path);
+    return QFontDatabase::addApplicationFontFromData(
+        QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), qsizetype(resource.size())));
+}
+}  // namespace
+
 void loadScriptFaces() {
     static bool loaded = false;
+    gScriptFacesDeferred = false;
     if (loaded) return;
     loaded = true;
     // Qt centres a line by the largest ascent and descent of the fonts it is
@@ -282,14 +299,22 @@ void loadScriptFaces() {
     QStringList families;
     for (const char* script : kScripts) {
         for (const char* style : {"Regular", "Bold"}) {
-            const int id = QFontDatabase::addApplicationFont(
-                QStringLiteral(":/fonts/Pellomar%1-%2.ttf").arg(QLatin1String(script), QLatin1String(style)));
+            const int id =
+                addFace(QStringLiteral(":/fonts/Pellomar%1-%2.ttf").arg(QLatin1String(script), QLatin1String(style)));
             if (id < 0) continue;  // then the system's face stands in
             for (const QString& family : QFontDatabase::applicationFontFamilies(id))
                 if (!families.contains(family)) families << family;
         }
     }
     QFont::insertSubstitutions(kFontFamily, families);
+}
+
+void deferScriptFaces() { gScriptFacesDeferred = true; }
+
+bool scriptFacesDeferred() { return gScriptFacesDeferred; }
+
+void ensureScriptFaces() {
+    if (gScriptFacesDeferred) loadScriptFaces();
 }
 
 void applyStyleSheet(QApplication& application) { application.setStyleSheet(styleSheet()); }
@@ -301,6 +326,8 @@ bool gStyleSheetDeferred = false;
 void deferStyleSheet() { gStyleSheetDeferred = true; }
 
 void ensureStyleSheet() {
+    // Whatever may show text in an Indian script comes through here first.
+    ensureScriptFaces();
     if (!gStyleSheetDeferred || !qApp) return;
     gStyleSheetDeferred = false;
     applyStyleSheet(*qApp);

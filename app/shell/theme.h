@@ -172,13 +172,21 @@ void applyFont(QApplication& application);
 // The faces of the Indian scripts set beside kFontFamily: copies of the Noto
 // faces whose ascent and descent are DejaVu Sans's, so that a name in any of
 // them stands on the same baseline as Latin text in a table cell or PDF row.
-// apply() loads them; the program's start loads them after its first frame
-// (the splash shows no such text), once.
+// apply() loads them, once. The program's start leaves them for later
+// (deferScriptFaces(): the splash shows no such text, and adding them makes
+// Qt read its font list again): the splash loads them once its routing wait
+// runs, after the version check, and ensureScriptFaces() (which
+// ensureStyleSheet() calls) loads them before anything else is shown.
 void loadScriptFaces();
+void deferScriptFaces();
+void ensureScriptFaces();
+// True from deferScriptFaces() until they are loaded.
+bool scriptFacesDeferred();
 void applyStyleSheet(QApplication& application);
 // The program's start draws its splash before the style sheet is parsed (no rule touches the
 // splash): deferStyleSheet() leaves the sheet for ensureStyleSheet(), which the navigator, the
-// notices and the splash call before they show anything else. Without a deferral it does nothing.
+// notices and the splash call before they show anything else. Without a deferral it does nothing
+// but ensureScriptFaces().
 void deferStyleSheet();
 void ensureStyleSheet();
 

@@ -354,8 +354,8 @@ TEST_F(Boot, TheSplashLooksTheSameWithAndWithoutTheStyleSheet) {
 }
 
 // Names the widgets outside the splash that are polished while the application has no style
-// sheet: each would be styled and measured without its rules (a size taken from a size hint
-// then stays wrong).
+// sheet (each would be styled and measured without its rules: a size taken from a size hint
+// then stays wrong) or while the Indian scripts' faces are still left for later.
 class UnstyledPolishes : public QObject {
 public:
     UnstyledPolishes() { qApp->installEventFilter(this); }
@@ -364,7 +364,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Polish && watched->isWidgetType() && qApp->styleSheet().isEmpty()) {
+        if (event->type() == QEvent::Polish && watched->isWidgetType() &&
+            (qApp->styleSheet().isEmpty() || app::theme::scriptFacesDeferred())) {
             // The splash's own pages; a login screen built ahead is the splash's child too.
             bool inSplash = false;
             for (QObject* o = watched; o && !qobject_cast<app::LoginScreen*>(o); o = o->parent())
@@ -378,9 +379,10 @@ protected:
     }
 };
 
-// The program's start leaves the style sheet for later: the splash comes without it, and the
-// login screen (built during the routing wait, or after it when the wait ended first), the
-// dashboard or a notice on the splash comes with it, polished and measured under its rules.
+// The program's start leaves the style sheet and the Indian scripts' faces for later: the
+// splash comes without them, and the login screen (built during the routing wait, or after it
+// when the wait ended first), the dashboard or a notice on the splash comes with them, polished
+// and measured under the sheet's rules. The faces wait until the version request is out.
 TEST_F(Boot, AStyleSheetLeftForLaterComesBeforeAnythingButTheSplash) {
     const auto restore = qScopeGuard([] {
         app::theme::ensureStyleSheet();
@@ -409,7 +411,10 @@ TEST_F(Boot, AStyleSheetLeftForLaterComesBeforeAnythingButTheSplash) {
         app::SplashScreenState::setDelaysForTesting(c.routingWaitMs, 100);
         qApp->setStyleSheet(QString());
         app::theme::deferStyleSheet();
-        server.on(kVersion, Answer::json(R"({"status":"success"})"));
+        app::theme::deferScriptFaces();
+        Answer version = Answer::json(R"({"status":"success"})");
+        version.held = c.to != To::notice;
+        server.on(kVersion, version);
         if (c.to == To::dashboard) {
             store(Session{});
             server.on(kReauth, Answer::json(R"({"status":"success","branchCode":"BR01"})"));
@@ -424,8 +429,15 @@ TEST_F(Boot, AStyleSheetLeftForLaterComesBeforeAnythingButTheSplash) {
         EXPECT_TRUE(qApp->styleSheet().isEmpty());
         UnstyledPolishes polishes;
         bool setAtNotice = true;
-        QObject::connect(frame->notices(), &app::NoticeHost::noticeShown, frame.get(),
-                         [&] { setAtNotice = setAtNotice && !qApp->styleSheet().isEmpty(); });
+        QObject::connect(frame->notices(), &app::NoticeHost::noticeShown, frame.get(), [&] {
+            setAtNotice = setAtNotice && !qApp->styleSheet().isEmpty() && !app::theme::scriptFacesDeferred();
+        });
+        if (version.held) {
+            // The request is out and still unanswered: nothing on its way loaded the faces.
+            ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(kVersion) == 1; }));
+            EXPECT_TRUE(app::theme::scriptFacesDeferred());
+            server.release(kVersion);
+        }
         switch (c.to) {
         case To::login: ASSERT_TRUE(waitFor<app::LoginScreen>()); break;
         case To::dashboard: ASSERT_TRUE(waitFor<app::MenusScreen>()); break;
@@ -436,6 +448,7 @@ TEST_F(Boot, AStyleSheetLeftForLaterComesBeforeAnythingButTheSplash) {
             break;
         }
         EXPECT_EQ(qApp->styleSheet(), app::theme::styleSheet());
+        EXPECT_FALSE(app::theme::scriptFacesDeferred());
         if (c.to != To::notice) EXPECT_TRUE(styled(top()));
         EXPECT_TRUE(setAtNotice);
         EXPECT_TRUE(polishes.seen.isEmpty()) << polishes.seen.join(QLatin1Char(' ')).toStdString();
