@@ -411,8 +411,11 @@ TEST_F(NotificationList, ADoubleClickOnARowMarksThatRowAlone) {
     };
     click();
     ASSERT_TRUE(testsupport::waitUntil([&] { return list->rows().size() == 2 && !list->state()->isMarking("21"); }));
-    ASSERT_TRUE(list->rows().first()->geometry().contains(list->rows().first()->parentWidget()->mapFrom(list->window(), at.toPoint())))
-        << "the next row stands where the first was";
+    // The list lays the rows out again on a later turn: the next row moves up to where the first was.
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return list->rows().first()->geometry().contains(
+            list->rows().first()->parentWidget()->mapFrom(list->window(), at.toPoint()));
+    })) << "the next row stands where the first was";
     click();  // the double click's second press, on the row that moved up
     EXPECT_FALSE(list->state()->isMarking("22"));
     // A click of its own on the last row: the requests sent are the first row's and this one's.
