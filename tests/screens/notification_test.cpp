@@ -445,7 +445,7 @@ QByteArray manyUnread(int n) {
     return body + "]}";
 }
 
-// D41 for the unread list: a list of any size a shop reaches opens, one past the list cap says it is
+// The unread list at any size a shop reaches: it opens, one past the list cap says it is
 // too large, and a list not read is never "all caught up"; the bell keeps its count meanwhile.
 TEST_F(NotificationList, AHundredThousandUnreadOpenAndAListNotReadIsNeverAllCaughtUp) {
     const QByteArray many = manyUnread(100000);
