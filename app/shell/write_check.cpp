@@ -226,7 +226,10 @@ void startCheck(Unsettled* e, QPointer<QObject> owner, WriteCheck::Post post) {
     startDetached(runCheck(QPointer<Unsettled>(e)));
 }
 
-WriteGate::Outcome saved(bool earlier) {
+// Saved; when it was an earlier write with other values, this press's own was
+// not sent, and the screen says so.
+WriteGate::Outcome saved(const WriteCheck::Post& post, bool earlier) {
+    if (earlier) post(Notice{QString(), WriteCheck::kEarlierKeptText, NoticeKind::warning});
     WriteGate::Outcome o;
     o.found = WriteFound::Saved;
     o.earlier = earlier;
@@ -296,16 +299,14 @@ QCoro::Task<WriteGate::Outcome> WriteGate::send(QPointer<QObject> owner, WriteCh
                     post(Notice{QString(), WriteCheck::kStillUnknownText, NoticeKind::failure});
                     co_return unsettledOutcome(WriteFound::Unknown);
                 }
-                if (!write.accepted || write.accepted(*answer)) co_return saved(false);
+                if (!write.accepted || write.accepted(*answer)) co_return saved(post, false);
             }
         } else if (e->busy) {
             post(Notice{QString(), WriteCheck::kStillCheckingText, NoticeKind::warning});
             const Ended how = co_await waitFor(earlier);
             if (!owner) co_return Outcome{};
             switch (how) {
-                case Ended::Found:
-                    if (other) post(Notice{QString(), WriteCheck::kEarlierKeptText, NoticeKind::warning});
-                    co_return saved(other);
+                case Ended::Found: co_return saved(post, other);
                 case Ended::Unknown:
                     // Its check said so where it was pressed; said here too when that was another screen.
                     if (earlierOwner != owner)
@@ -323,10 +324,7 @@ QCoro::Task<WriteGate::Outcome> WriteGate::send(QPointer<QObject> owner, WriteCh
                         post(Notice{QString(), WriteCheck::kStillUnknownText, NoticeKind::failure});
                         co_return unsettledOutcome(WriteFound::Unknown);
                     }
-                    if (*seen) {
-                        if (other) post(Notice{QString(), WriteCheck::kEarlierKeptText, NoticeKind::warning});
-                        co_return saved(other);
-                    }
+                    if (*seen) co_return saved(post, other);
                     co_return co_await WriteGate::send(owner, post, write);  // nothing of it stored: send this one
                 }
             }
@@ -340,8 +338,7 @@ QCoro::Task<WriteGate::Outcome> WriteGate::send(QPointer<QObject> owner, WriteCh
             }
             if (*seen) {
                 if (earlier) finish(earlier, Ended::Found);
-                if (other) post(Notice{QString(), WriteCheck::kEarlierKeptText, NoticeKind::warning});
-                co_return saved(other);
+                co_return saved(post, other);
             }
         } else {
             // Left unknown: the whole check again; nothing is sent on this press.
@@ -354,10 +351,7 @@ QCoro::Task<WriteGate::Outcome> WriteGate::send(QPointer<QObject> owner, WriteCh
             }
             const Ended how = co_await waitFor(earlier);
             if (!owner) co_return Outcome{};
-            if (how == Ended::Found) {
-                if (other) post(Notice{QString(), WriteCheck::kEarlierKeptText, NoticeKind::warning});
-                co_return saved(other);
-            }
+            if (how == Ended::Found) co_return saved(post, other);
             co_return unsettledOutcome(how == Ended::Absent ? WriteFound::NotSaved : WriteFound::Unknown);
         }
         if (earlier) drop(earlier);  // absent, or past its time: this write goes out
