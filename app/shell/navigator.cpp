@@ -171,9 +171,6 @@ private:
 }  // namespace
 
 namespace {
-// The keyboard stays on what the user sees: a screen covered by another (its
-// widgets hidden under the stack's top) that asks for the focus, say after a
-// check of its write ended, does not take it; the focus stays where it was.
 // Whether `w` is on a screen of a navigator's stack that another screen
 // covers (at any depth of navigators). A screen not yet pushed is not.
 bool underAnotherScreen(QWidget* w) {
@@ -187,6 +184,9 @@ bool underAnotherScreen(QWidget* w) {
     return false;
 }
 
+// The keyboard stays on what the user sees: a screen covered by another (its
+// widgets hidden under the stack's top) that asks for the focus, say after a
+// check of its write ended, does not take it; the focus stays where it was.
 void keepFocusInView() {
     static bool installed = false;
     if (installed || !qApp) return;
