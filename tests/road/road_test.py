@@ -5,6 +5,7 @@ printers, and checks what reached the server and the printers.
 
     road_test.py BIN_DIR SOURCE_DIR OUT_DIR [ROAD]     drive a road (all of them
         one after another when none is named; see ROADS)
+    road_test.py --list    the roads, as CTest names them
     road_test.py BIN_DIR SOURCE_DIR OUT_DIR --explore  start everything, print
         DISPLAY, the probe's socket and the server, and wait until the program
         closes or the script is interrupted
@@ -613,68 +614,56 @@ def lost_road(road):
     close_main_window(road)
 
 
-def focus_road(road):
-    """Tab and Shift+Tab walked round screens of the real window, as the user
-    sees them: at every stop the focused control stands inside the view of
-    every scroll area around it and the window's pixels there show the mark.
-    One row of FOCUS_WALKS a screen and its key."""
-    main_window_on_x(road)
-    log_in(road)
-    for screen, key in FOCUS_WALKS:
-        walk_focus(road, screen, key)
-    close_main_window(road)
+def focus_walks(rows):
+    """A road of Tab and Shift+Tab walks round screens of the real window, as
+    the user sees them: at every stop the focused control stands inside the
+    view of every scroll area around it and the window's pixels there show the
+    mark. One row of `rows` a screen, sheet or dialog and its key."""
+    def road_of(road):
+        main_window_on_x(road)
+        log_in(road)
+        for name, opener, key in rows:
+            walk_focus(road, name, opener, key)
+        close_main_window(road)
+    return road_of
 
 
-def open_dashboard(road):
-    to_main_menu(road)
+def both_ways(name, opener):
+    """The rows of a screen walked by Tab and by Shift+Tab."""
+    return [(name, opener, "Tab"), (name, opener, "shift+Tab")]
 
 
-def open_summary(road):
-    """The Summary report with its filters card open, as it first shows."""
-    to_main_menu(road)
-    road.click("the main menu's Reports tile", name="ServiceTile", accessible="Reports")
-    road.wait_for("the Summary's Show", name="ReportShow")
-    dismiss_rating_prompt(road)
-
-
-def open_summary_shown(road):
-    """The Summary after "Show": its rows, the card folded in the window too low for it."""
-    open_summary(road)
-    road.click("the Summary's Show", name="ReportShow")
-    road.wait("the Summary's rows", lambda: road.seen(name="ReportTable") and not road.seen(name="ReportLoading"))
-
-
-def open_new_client(road):
-    to_main_menu(road)
-    road.click("the main menu's Manage Clients tile", name="ServiceTile", accessible="Manage Clients")
-    road.click("the new client's name", cls="QLineEdit", name="ClientNameField")
-    road.wait_focus("ClientNameField")
-
-
-# (screen, keys): each screen opened from the main menu, then walked round by the key.
-FOCUS_WALKS = [(open_dashboard, "Tab"), (open_dashboard, "shift+Tab"),
-               (open_summary, "Tab"), (open_summary, "shift+Tab"),
-               (open_summary_shown, "Tab"), (open_summary_shown, "shift+Tab"),
-               (open_new_client, "Tab"), (open_new_client, "shift+Tab")]
 MARK = (0xFF, 0x8F, 0x00)  # the focus mark's amber
-MOST_STOPS = 45
+MOST_STOPS = 80
 
 
-def window_pixels(road, rect):
-    """The real window's pixels of `rect` (screen coordinates), as rows of (r, g, b)."""
+def window_ppm(road, rect):
+    """The real window's pixels of `rect` (screen coordinates): (width, height, RGB bytes)."""
     x, y, w, h = rect
     out = subprocess.run(["import", "-display", road.display, "-window", "root", "-crop", "%dx%d+%d+%d" % (w, h, x, y),
                           "+repage", "-depth", "8", "ppm:-"], capture_output=True, timeout=30).stdout
     parts = out.split(maxsplit=4)  # P6, width, height, maxval, data
     if len(parts) < 5 or parts[0] != b"P6":
         raise RoadFailure("import gave no picture of %r" % (rect,))
-    pw, ph, data = int(parts[1]), int(parts[2]), parts[4]
+    return int(parts[1]), int(parts[2]), parts[4]
+
+
+def window_pixels(road, rect):
+    """The real window's pixels of `rect`, as rows of (r, g, b)."""
+    pw, ph, data = window_ppm(road, rect)
     return [[tuple(data[(r * pw + c) * 3:(r * pw + c) * 3 + 3]) for c in range(pw)] for r in range(ph)]
 
 
+# Per channel, a byte table giving 1 where the byte lies near the mark's value.
+_NEAR_MARK = [bytes(1 if abs(v - c) < 40 else 0 for v in range(256)) for c in MARK]
+
+
 def mark_pixels(road, rect):
-    return sum(1 for row in window_pixels(road, rect) for px in row
-               if all(abs(a - b) < 40 for a, b in zip(px, MARK)))
+    """How many pixels of `rect` show the mark's colour: each channel turned
+    into a string of 0/1 bytes, the three joined by AND as big numbers."""
+    _, _, data = window_ppm(road, rect)
+    r, g, b = (int.from_bytes(data[i::3].translate(t), "big") for i, t in enumerate(_NEAR_MARK))
+    return bin(r & g & b).count("1")
 
 
 def out_of_view(screen, widget):
@@ -690,9 +679,28 @@ def out_of_view(screen, widget):
     return "rect %r, shown %r" % (widget["rect"], widget["shown"])
 
 
-def walk_focus(road, open_screen, key):
+def main_window_id(screen):
+    return next((int(w["wid"]) for w in screen.doc["windows"] if w["title"] == MAIN_TITLE), None)
+
+
+def leave_overlays(road):
+    """Escape until only the main window is up: a walked sheet or dialog closes
+    before the next row opens its screen from the main menu."""
+    for _ in range(6):
+        screen = road.probe()
+        if screen and all(w["title"] == MAIN_TITLE for w in screen.doc["windows"]):
+            return
+        road.keys("Escape")
+        road.wait("a sheet or dialog to close", lambda: len(road.probe().doc["windows"]) < len(screen.doc["windows"]),
+                  seconds=3, required=False)
+    raise RoadFailure("a sheet or dialog stays up after Escape: %r" % [w["title"] for w in road.probe().doc["windows"]])
+
+
+def walk_focus(road, name, open_screen, key):
+    """One walk: the screen opened, then `key` pressed until the focus comes
+    back to a stop it had (or MOST_STOPS), each stop checked for view and mark."""
     open_screen(road)
-    where = "%s by %s" % (open_screen.__name__[5:], key)
+    where = "%s by %s" % (name, key)
     road.waiting = "the walk of " + where
     faults, seen = [], []
     carousel_turned = False
@@ -712,7 +720,7 @@ def walk_focus(road, open_screen, key):
         widget = screen.find(id=fid, shown=False)
         if widget is None:
             continue  # a window of its own (a popup): not this window's stop
-        name = "%s %s" % (widget["class"], widget["name"] or widget.get("accessible") or widget.get("text", ""))
+        label = "%s %s" % (widget["class"], widget["name"] or widget.get("accessible") or widget.get("text", ""))
         if widget["name"] == "BroadcastView":
             # The carousel: its mark must outlast a page turn (the turn's cover lies over it).
             road.wait("a page turn of the carousel", lambda: (road.seen(name="BroadcastTurnCover") or {}).get("shown", [0, 0, 0, 0])[2] > 0,
@@ -722,18 +730,23 @@ def walk_focus(road, open_screen, key):
             widget = screen.find(id=fid, shown=False) or widget
         out = out_of_view(screen, widget)
         if out:
-            faults.append("out of view (%s): %s" % (out, name))
+            faults.append("out of view (%s): %s" % (out, label))
             continue
         x, y, w, h = widget["shown"]
         if mark_pixels(road, widget["shown"]) < (w + h) // 2:
-            faults.append("no mark in the window's pixels: %s at %r" % (name, widget["shown"]))
+            faults.append("no mark in the window's pixels: %s at %r" % (label, widget["shown"]))
     print("focus walk %s: %d stops%s" % (where, len(seen), ", the carousel turned" if carousel_turned else ""), flush=True)
     expect(len(seen) > 1, "the walk of %s found %d stops" % (where, len(seen)))
     expect(not faults, "the walk of %s:\n  %s" % (where, "\n  ".join(faults)))
+    leave_overlays(road)
 
 
 ROADS = {"counter": counter_road, "areas": areas_road, "reports": reports_road, "money": money_road,
-         "lost": lost_road, "focus": focus_road}
+         "lost": lost_road}
+# The test's name of each road (CTest's RoadTest.NAME).
+ROAD_TESTS = {"counter": "DryCleanBillThroughTheRealProgram", "areas": "ShopAreasThroughTheRealProgram",
+              "reports": "ReportsThroughTheRealProgram", "money": "ShopMoneyThroughTheRealProgram",
+              "lost": "LostAnswerThroughTheRealProgram"}
 
 
 def main_window_on_x(road):
@@ -1992,7 +2005,26 @@ def explore(road):
         pass
 
 
+def focus_areas():
+    """The focus walks, an area's to a file beside this one (focus_AREA.py):
+    each gives FOCUS_ROADS, {road: (test name, rows)}, and may use what this
+    file defines. The walks of one area that would take too long for one road
+    are split over several roads, which CTest runs side by side."""
+    sys.modules.setdefault("road_test", sys.modules[__name__])  # one module, whether run or imported
+    here = os.path.dirname(os.path.abspath(__file__))
+    for file in sorted(os.listdir(here)):
+        if file.startswith("focus_") and file.endswith(".py"):
+            area = __import__(file[:-3])
+            for road, (test, rows) in area.FOCUS_ROADS.items():
+                ROADS[road] = focus_walks(rows)
+                ROAD_TESTS[road] = test
+
+
 def main():
+    focus_areas()
+    if sys.argv[1:] == ["--list"]:  # for CMake: one "TEST:ROAD" a line
+        print("\n".join("%s:%s" % (ROAD_TESTS[r], r) for r in ROADS))
+        return 0
     if len(sys.argv) < 4:
         print(__doc__)
         return 2
