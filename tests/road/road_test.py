@@ -618,23 +618,25 @@ def focus_walks(rows):
     """A road of Tab and Shift+Tab walks round screens of the real window, as
     the user sees them: at every stop the focused control stands inside the
     view of every scroll area around it and the window's pixels there show the
-    mark. One row of `rows` a screen, sheet or dialog and its key."""
+    mark. One row of `rows` a screen, sheet or dialog, its key and what closes it after (or None)."""
     def road_of(road):
         main_window_on_x(road)
         log_in(road)
-        for name, opener, key in rows:
-            walk_focus(road, name, opener, key)
+        for row in rows:
+            walk_focus(road, *row)
         close_main_window(road)
     return road_of
 
 
-def both_ways(name, opener):
-    """The rows of a screen walked by Tab and by Shift+Tab."""
-    return [(name, opener, "Tab"), (name, opener, "shift+Tab")]
+def both_ways(name, opener, leave=None):
+    """The rows of a screen walked by Tab and by Shift+Tab. `leave` closes
+    what Escape does not (a drawer), after each walk."""
+    return [(name, opener, "Tab", leave), (name, opener, "shift+Tab", leave)]
 
 
 MARK = (0xFF, 0x8F, 0x00)  # the focus mark's amber
 MOST_STOPS = 80
+MARK_SECONDS = 3  # a mark drawn late is a mark; one not there by then is missing
 
 
 def window_ppm(road, rect):
@@ -642,10 +644,11 @@ def window_ppm(road, rect):
     x, y, w, h = rect
     out = subprocess.run(["import", "-display", road.display, "-window", "root", "-crop", "%dx%d+%d+%d" % (w, h, x, y),
                           "+repage", "-depth", "8", "ppm:-"], capture_output=True, timeout=30).stdout
-    parts = out.split(maxsplit=4)  # P6, width, height, maxval, data
-    if len(parts) < 5 or parts[0] != b"P6":
+    # The header, then exactly one whitespace byte: the pixels may start with bytes that look like more.
+    head = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", out)
+    if not head:
         raise RoadFailure("import gave no picture of %r" % (rect,))
-    return int(parts[1]), int(parts[2]), parts[4]
+    return int(head.group(1)), int(head.group(2)), out[head.end():]
 
 
 def window_pixels(road, rect):
@@ -696,9 +699,10 @@ def leave_overlays(road):
     raise RoadFailure("a sheet or dialog stays up after Escape: %r" % [w["title"] for w in road.probe().doc["windows"]])
 
 
-def walk_focus(road, name, open_screen, key):
+def walk_focus(road, name, open_screen, key, leave=None):
     """One walk: the screen opened, then `key` pressed until the focus comes
-    back to a stop it had (or MOST_STOPS), each stop checked for view and mark."""
+    back to a stop it had (or MOST_STOPS), each stop checked for view and mark;
+    then `leave`, and the sheets and dialogs left up closed."""
     open_screen(road)
     where = "%s by %s" % (name, key)
     road.waiting = "the walk of " + where
@@ -733,11 +737,15 @@ def walk_focus(road, name, open_screen, key):
             faults.append("out of view (%s): %s" % (out, label))
             continue
         x, y, w, h = widget["shown"]
-        if mark_pixels(road, widget["shown"]) < (w + h) // 2:
+        # The window's pixels reach the X server a frame after the focus moved: the mark is waited for.
+        if not road.wait("the mark on " + label, lambda: mark_pixels(road, widget["shown"]) >= (w + h) // 2,
+                         seconds=MARK_SECONDS, required=False):
             faults.append("no mark in the window's pixels: %s at %r" % (label, widget["shown"]))
     print("focus walk %s: %d stops%s" % (where, len(seen), ", the carousel turned" if carousel_turned else ""), flush=True)
     expect(len(seen) > 1, "the walk of %s found %d stops" % (where, len(seen)))
     expect(not faults, "the walk of %s:\n  %s" % (where, "\n  ".join(faults)))
+    if leave:
+        leave(road)
     leave_overlays(road)
 
 
