@@ -70,6 +70,8 @@ void describe(const QWidget* w, int parent, QJsonArray& out) {
                   // Which widget this is, to tell a screen's control from the same one of the next screen.
                   {"id", QString::number(quintptr(w), 16)}};
     if (!w->accessibleName().isEmpty()) o.insert("accessible", w->accessibleName());
+    // A widget Tab can reach (what a walk of the keys expects to meet).
+    if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled()) o.insert("tabStop", true);
     // The part inside every ancestor: what scrolling or clipping leaves on screen.
     QRect shown = globalRect(w, w->rect());
     for (const QWidget* p = w->parentWidget(); p && !shown.isEmpty(); p = p->isWindow() ? nullptr : p->parentWidget())

@@ -462,7 +462,7 @@ QWidget* UserRegistrationForm::_buildTermsRow() {
     auto* link = new QPushButton(QStringLiteral("View T&&C"), row);
     link->setObjectName(QStringLiteral("ViewTermsLink"));
     link->setFlat(true);
-    link->setFocusPolicy(Qt::NoFocus);
+    link->setFocusPolicy(Qt::StrongFocus);  // the terms can be opened from the keyboard before they are accepted
     link->setCursor(Qt::PointingHandCursor);
     connect(link, &QPushButton::clicked, this, [this] {
         if (state_) state_->_launchURL(BuildSettings::webPageUrl(QStringLiteral("/lumo_terms.php")));

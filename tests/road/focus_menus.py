@@ -68,21 +68,26 @@ def open_login(road):
 
 
 def open_registration(road):
-    if not road.seen(name="UserRegistrationForm"):
-        open_login(road)
-        road.click("the login screen's Register link", name="RegisterLink")
+    """A new registration form, from the login screen (an open one is left first: its top may be scrolled away)."""
+    open_login(road)
+    road.click("the login screen's Register link", name="RegisterLink")
     road.wait_focus("FullName")
 
 
-def open_user_type_sheet(road):
-    open_registration(road)
-    road.click("the registration's User Type", name="UserTypeTile")
-    road.wait("the user type sheet", lambda: len(road.probe().doc["windows"]) > 1)
+def registration_sheet(tile):
+    """A sheet the registration form opens from one of its tiles."""
+    def open_sheet(road):
+        open_registration(road)
+        tab_to(road, tile)  # below the fold: Tab brings it into view, Return opens it
+        road.keys("Return")
+        road.wait("the sheet of " + tile, lambda: len(road.probe().doc["windows"]) > 1)
+    open_sheet.__name__ = "open_" + tile
+    return open_sheet
 
 
 def open_staff_dashboard(road):
     """The staff's main menu: logged out, then in as the demo shop's employee."""
-    if not road.seen(name="ServiceTile", accessible="Search"):
+    if not getattr(road, "as_staff", False):  # the road logs in as the owner
         open_login(road)
         for field, text in zip(("User Id", "Login Name", "Password"), STAFF):
             road.click("the login screen's " + field, cls="QLineEdit", name=field)
@@ -91,6 +96,7 @@ def open_staff_dashboard(road):
             road.type(text)
         road.wait_for("the Login button", name="LoginButton")
         press_until_sent(road, "Password", "/users/login_kirya.php")
+        road.as_staff = True
     to_main_menu(road)
 
 
@@ -108,7 +114,10 @@ FOCUS_ROADS = {
                     + both_ways("manual search", open_manual_search)),
     "focus-menus-2": ("FocusLoginAndStaffThroughTheRealProgram",
                       both_ways("login", open_login) + both_ways("registration", open_registration)
-                      + both_ways("user type sheet", open_user_type_sheet)
-                      + both_ways("staff dashboard", open_staff_dashboard)
+                      + both_ways("user type sheet", registration_sheet("UserTypeTile"))
+                      + both_ways("gender sheet", registration_sheet("GenderTile"))
+                      + both_ways("state sheet", registration_sheet("StateTile"))),
+    "focus-menus-3": ("FocusStaffMenuThroughTheRealProgram",
+                      both_ways("staff dashboard", open_staff_dashboard)
                       + both_ways("staff drawer", open_staff_drawer, close_drawer)),
 }

@@ -699,6 +699,27 @@ def leave_overlays(road):
     raise RoadFailure("a sheet or dialog stays up after Escape: %r" % [w["title"] for w in road.probe().doc["windows"]])
 
 
+def other_stops(screen, widget):
+    """The Tab stops shown in the focused widget's window besides it."""
+    window = screen.window_of(widget)
+    return [w for w in screen.widgets if w.get("tabStop") and w["shown"][2] > 0 and w["id"] != widget["id"]
+            and screen.window_of(w) == window]
+
+
+def check_stop(road, screen, widget, faults):
+    """The focused `widget` inside the view around it, its mark in the window's pixels."""
+    label = "%s %s" % (widget["class"], widget["name"] or widget.get("accessible") or widget.get("text", ""))
+    out = out_of_view(screen, widget)
+    if out:
+        faults.append("out of view (%s): %s" % (out, label))
+        return
+    x, y, w, h = widget["shown"]
+    # The window's pixels reach the X server a frame after the focus moved: the mark is waited for.
+    if not road.wait("the mark on " + label, lambda: mark_pixels(road, widget["shown"]) >= (w + h) // 2,
+                     seconds=MARK_SECONDS, required=False):
+        faults.append("no mark in the window's pixels: %s at %r" % (label, widget["shown"]))
+
+
 def walk_focus(road, name, open_screen, key, leave=None):
     """One walk: the screen opened, then `key` pressed until the focus comes
     back to a stop it had (or MOST_STOPS), each stop checked for view and mark;
@@ -707,7 +728,7 @@ def walk_focus(road, name, open_screen, key, leave=None):
     where = "%s by %s" % (name, key)
     road.waiting = "the walk of " + where
     faults, seen = [], []
-    carousel_turned = False
+    carousel_turned = one_stop = False
     for _ in range(MOST_STOPS):
         screen = road.probe()
         before = screen.doc.get("focusId")
@@ -715,7 +736,14 @@ def walk_focus(road, name, open_screen, key, leave=None):
         # A label with links moves through them before the key leaves it.
         links = held.get("text", "").count("<a ") if held.get("class") == "QLabel" else 0
         road.keys(*[key] * (1 + links))
-        road.wait("the focus to move on " + where, lambda: (road.probe().doc.get("focusId") or before) != before)
+        moved = lambda: (road.probe().doc.get("focusId") or before) != before
+        if not road.wait("the focus to move on " + where, moved, seconds=3, required=False):
+            if not seen and held and not other_stops(road.last_screen, held):
+                one_stop = True  # a window whose one stop is the focus: the key has nowhere else to go
+                seen.append(before)
+                check_stop(road, road.last_screen, held, faults)
+                break
+            road.wait("the focus to move on " + where, moved)
         screen = road.last_screen
         fid = screen.doc.get("focusId")
         if fid in seen:
@@ -724,7 +752,6 @@ def walk_focus(road, name, open_screen, key, leave=None):
         widget = screen.find(id=fid, shown=False)
         if widget is None:
             continue  # a window of its own (a popup): not this window's stop
-        label = "%s %s" % (widget["class"], widget["name"] or widget.get("accessible") or widget.get("text", ""))
         if widget["name"] == "BroadcastView":
             # The carousel: its mark must outlast a page turn (the turn's cover lies over it).
             road.wait("a page turn of the carousel", lambda: (road.seen(name="BroadcastTurnCover") or {}).get("shown", [0, 0, 0, 0])[2] > 0,
@@ -732,17 +759,9 @@ def walk_focus(road, name, open_screen, key, leave=None):
             carousel_turned = True
             screen = road.probe()
             widget = screen.find(id=fid, shown=False) or widget
-        out = out_of_view(screen, widget)
-        if out:
-            faults.append("out of view (%s): %s" % (out, label))
-            continue
-        x, y, w, h = widget["shown"]
-        # The window's pixels reach the X server a frame after the focus moved: the mark is waited for.
-        if not road.wait("the mark on " + label, lambda: mark_pixels(road, widget["shown"]) >= (w + h) // 2,
-                         seconds=MARK_SECONDS, required=False):
-            faults.append("no mark in the window's pixels: %s at %r" % (label, widget["shown"]))
+        check_stop(road, screen, widget, faults)
     print("focus walk %s: %d stops%s" % (where, len(seen), ", the carousel turned" if carousel_turned else ""), flush=True)
-    expect(len(seen) > 1, "the walk of %s found %d stops" % (where, len(seen)))
+    expect(len(seen) > 1 or one_stop, "the walk of %s found %d stops" % (where, len(seen)))
     expect(not faults, "the walk of %s:\n  %s" % (where, "\n  ".join(faults)))
     if leave:
         leave(road)
