@@ -85,6 +85,16 @@ def registration_sheet(tile):
     return open_sheet
 
 
+def open_employee_registration(road):
+    """The registration form for an employee: its Branch Code field shown."""
+    registration_sheet("UserTypeTile")(road)
+    road.wait_focus("Owner")
+    road.keys("Tab")
+    road.wait_focus("Employee")
+    road.keys("Return")
+    road.wait_focus("BranchCode")
+
+
 def open_staff_dashboard(road):
     """The staff's main menu: logged out, then in as the demo shop's employee."""
     if not getattr(road, "as_staff", False):  # the road logs in as the owner
@@ -115,6 +125,7 @@ FOCUS_ROADS = {
     "focus-menus-2": ("FocusLoginAndStaffThroughTheRealProgram",
                       both_ways("login", open_login) + both_ways("registration", open_registration)
                       + both_ways("user type sheet", registration_sheet("UserTypeTile"))
+                      + both_ways("employee registration", open_employee_registration)
                       + both_ways("gender sheet", registration_sheet("GenderTile"))
                       + both_ways("state sheet", registration_sheet("StateTile"))),
     "focus-menus-3": ("FocusStaffMenuThroughTheRealProgram",
