@@ -1,23 +1,162 @@
-"""Focus walks of the reports hub."""
+"""Focus walks of the reports hub: every tab with its filters card open (as it
+first shows) and folded (after "Show"), the selector sheets of its filters and
+the date picker of its dates. The rows of a road run in order from where the
+last one left: a tab is reached by Ctrl+Tab from the tab shown, or from a new
+hub when it lies behind or its card was folded already."""
 from road_test import *  # noqa: F401,F403  the road's machinery
 
+# Each tab's report page, as the program names it.
+FRAMES = {"Summary": "ReportSummary", "Details": "ReportDetails", "Status": "ReportStatus", "Job Type": "ReportJobType",
+          "History": "ReportHistory", "Delivered": "ReportDelivered", "Pend Delivered": "ReportPendDelivered",
+          "Paid Bills": "ReportBillsPaid", "Pendings": "ReportPendingAmt", "Pend Paids": "ReportPendPaid",
+          "Advance": "ReportAdvanceAmt", "Advance Spend": "ReportAdvanceSpend",
+          "Advance Remains": "ReportAdvanceRemains", "Booking": "ReportBooking", "Expenses": "ReportExpenses",
+          "GST": "ReportGst", "Revenue": "ReportRevenue", "Net Profit": "ReportNetProfit"}
 
-def open_summary(road):
-    """The Summary report with its filters card open, as it first shows."""
+
+def open_hub(road):
+    """Reports from the main menu: a new hub, every card open, on Summary."""
     to_main_menu(road)
     road.click("the main menu's Reports tile", name="ServiceTile", accessible="Reports")
-    road.wait_for("the Summary's Show", name="ReportShow")
+    road.wait_for("the Summary's Show", name="ReportShow", within="ReportSummary")
     dismiss_rating_prompt(road)
 
 
-def open_summary_shown(road):
-    """The Summary after "Show": its rows, the card folded in the window too low for it."""
-    open_summary(road)
-    road.click("the Summary's Show", name="ReportShow")
-    road.wait("the Summary's rows", lambda: road.seen(name="ReportTable") and not road.seen(name="ReportLoading"))
+def tab_shown(road):
+    screen = road.probe()
+    return next((label for label, frame in FRAMES.items() if screen.find(name=frame)), None)
 
 
+def card_folded(road, label):
+    frame = FRAMES[label]
+    return road.seen(name="ReportFilters", within=frame) and not road.seen(name="ReportFiltersBody", within=frame)
+
+
+def to_tab(road, label, card_open=True):
+    """The tab of `label` by Ctrl+Tab from the one shown; from a new hub when
+    the hub is not up, the tab lies behind, or its card must be open and is not."""
+    current = tab_shown(road) if road.seen(name="ReportsScreen") else None
+    if current is None or REPORT_TABS.index(current) > REPORT_TABS.index(label) \
+            or (card_open and current == label and card_folded(road, label)):
+        open_hub(road)
+        current = "Summary"
+    switch_report_tab(road, current, label, FRAMES[label])
+    if card_open and card_folded(road, label):
+        raise RoadFailure("the %s's filters card is folded on its first show" % label)
+
+
+def report_open(label):
+    def opener(road):
+        to_tab(road, label)
+    opener.__doc__ = "The %s report with its filters card open, as it first shows." % label
+    return opener
+
+
+def show_report(road, label):
+    """"Show" clicked; the wait until its request was answered and the rows are in."""
+    frame = FRAMES[label]
+    before = len(road.requests("_report.php"))
+    road.click("the %s' Show" % label, name="ReportShow", within=frame)
+    road.wait("the %s' request" % label, lambda: len(road.requests("_report.php")) > before)
+    road.wait("the %s' rows" % label, lambda: not road.seen(name="ReportLoading", within=frame, shown=False)
+              and road.seen(name="ReportShow", within=frame, shown=False))
+
+
+def report_after_show(label, prepare=None):
+    def opener(road):
+        to_tab(road, label, card_open=False)
+        if prepare:
+            prepare(road)
+        show_report(road, label)
+        if road.seen(name="ReportFilters", within=FRAMES[label]) and not card_folded(road, label):
+            raise RoadFailure("the %s's filters card stays open after Show" % label)
+    opener.__doc__ = "The %s report after \"Show\": its rows, its filters card folded." % label
+    return opener
+
+
+def pick(road, label, key, item):
+    """`item` chosen in the sheet of the choice `key` by a click, unless chosen already."""
+    frame = FRAMES[label]
+    if road.seen(name="ReportChoice_" + key, within=frame, text=item, shown=False):
+        return
+    road.click("the %s' %s" % (label, key), name="ReportChoice_" + key, within=frame)
+    road.click("%s in the sheet" % item, cls="QPushButton", name=item, within="SelectorSheet")
+    road.wait("the sheet closed", lambda: not road.seen(name="SelectorSheet"))
+
+
+def dry_clean(road):
+    """Job Type's bill type: its job types and "Show" ask for one."""
+    pick(road, "Job Type", "billType", "Dry Clean")
+
+
+def normal_dc(road):
+    dry_clean(road)
+    frame = FRAMES["Job Type"]
+    if road.seen(name="ReportChoice_jobType", within=frame, text="Normal DC", shown=False):
+        return
+    road.click("the Job Type's job type", name="ReportChoice_jobType", within=frame)
+    road.click("Normal DC in the job types", name="JobTypeTile", text="Normal DC")
+    road.wait("the job types closed", lambda: not road.seen(name="JobTypeTile"))
+
+
+def sheet(label, key, prepare=None, within="SelectorSheet"):
+    def opener(road):
+        to_tab(road, label)
+        if prepare:
+            prepare(road)
+        road.click("the %s' %s" % (label, key), name="ReportChoice_" + key, within=FRAMES[label])
+        road.wait_for("the %s' %s sheet" % (label, key), name=within)
+    opener.__doc__ = "The sheet of the %s' %s, from its open card." % (label, key)
+    return opener
+
+
+def date_picker(label, field):
+    def opener(road):
+        to_tab(road, label)
+        road.click("the %s' %s" % (label, field), name=field, within=FRAMES[label])
+        road.wait_for("the date picker", name="DatePickerCalendar")
+    opener.__doc__ = "The date picker of the %s' %s." % (label, field)
+    return opener
+
+
+def tab_rows(label, sheets=(), dates=(), prepare=None):
+    """A tab's rows, in the order they can run one after another: its open
+    card, the sheets and pickers it opens, then the card folded after "Show"."""
+    name = label.lower()
+    rows = both_ways(name, report_open(label))
+    for key, *rest in sheets:
+        rows += both_ways("%s %s sheet" % (name, key), sheet(label, key, *rest))
+    for field in dates:
+        rows += both_ways("%s %s picker" % (name, field), date_picker(label, field))
+    return rows + both_ways(name + " shown", report_after_show(label, prepare))
+
+
+DATES = ("ReportFromDate", "ReportToDate")
+
+# A sheet made by the same code with the same items and start as one walked
+# already is not walked again: the bill type's of Details, Status and Paid
+# Bills (Summary's), the service type's of Pend Delivered (Delivered's).
 FOCUS_ROADS = {
     "focus-reports": ("FocusReportsThroughTheRealProgram",
-                      both_ways("summary", open_summary) + both_ways("summary shown", open_summary_shown)),
+                      tab_rows("Summary", sheets=[("billType",)], dates=DATES) + tab_rows("Details")),
+    "focus-reports-2": ("FocusReports2ThroughTheRealProgram",
+                        tab_rows("Status", sheets=[("billStatus",)])
+                        + tab_rows("Job Type", sheets=[("billType",), ("jobType", dry_clean, "JobTypeSheet")],
+                                   prepare=normal_dc)),
+    "focus-reports-3": ("FocusReports3ThroughTheRealProgram",
+                        tab_rows("History", sheets=[("scope",)]) + tab_rows("Delivered", sheets=[("serviceType",)])
+                        + tab_rows("Pend Delivered")),
+    "focus-reports-4": ("FocusReports4ThroughTheRealProgram",
+                        tab_rows("Paid Bills", sheets=[("billMOP",)]) + tab_rows("Pendings")
+                        + tab_rows("Pend Paids", sheets=[("MOP",)])),
+    "focus-reports-5": ("FocusReports5ThroughTheRealProgram",
+                        tab_rows("Advance") + tab_rows("Advance Spend", sheets=[("serviceType",)])
+                        + tab_rows("Advance Remains", sheets=[("sort",)])),
+    "focus-reports-6": ("FocusReports6ThroughTheRealProgram",
+                        tab_rows("Booking", sheets=[("bookingStatus",), ("bookingType",), ("paidStatus",),
+                                                    ("workStatus",)])
+                        + tab_rows("Expenses")),
+    "focus-reports-7": ("FocusReports7ThroughTheRealProgram",
+                        tab_rows("GST", sheets=[("billType",)]) + tab_rows("Revenue")
+                        + tab_rows("Net Profit", dates=DATES[1:])),
 }

@@ -412,6 +412,13 @@ class Road:
         subprocess.run(["xdotool", *args], check=True, env=dict(os.environ, DISPLAY=self.display),
                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=20)
 
+    def move_to(self, x, y):
+        """The pointer to (x, y). xdotool's --sync waits 15 s for a motion that never comes when
+        the pointer stands there already, so a move to where it stands is left out."""
+        if getattr(self, "pointer", None) != (x, y):
+            self.xdo("mousemove", "--sync", str(x), str(y))
+            self.pointer = (x, y)
+
     def click_at(self, x, y):
         """One click. Two clicks at one place within the double-click time are a double click, whose
         second press the program drops when the first closed its screen: a user's two clicks on two
@@ -419,7 +426,8 @@ class Road:
         last = getattr(self, "last_click", None)
         if last and abs(last[0] - x) <= 8 and abs(last[1] - y) <= 8:
             time.sleep(max(0.0, last[2] + DOUBLE_CLICK_SECONDS - time.monotonic()))
-        self.xdo("mousemove", "--sync", str(x), str(y), "click", "1")
+        self.move_to(x, y)
+        self.xdo("click", "1")
         self.last_click = (x, y, time.monotonic())
 
     def click(self, what, **criteria):
@@ -434,7 +442,8 @@ class Road:
             if target and page:
                 px, py, pw, ph = page["shown"]
                 down = target["rect"][1] + target["rect"][3] > py + ph
-                self.xdo("mousemove", "--sync", str(px + pw - 6), str(py + ph // 2), "click", "5" if down else "4")
+                self.move_to(px + pw - 6, py + ph // 2)
+                self.xdo("click", "5" if down else "4")
             return None
         w = self.wait(what, reach)
         self.click_at(*w["hit"])
@@ -686,15 +695,22 @@ def main_window_id(screen):
     return next((int(w["wid"]) for w in screen.doc["windows"] if w["title"] == MAIN_TITLE), None)
 
 
+def overlays_up(screen):
+    """The sheets and dialogs up: windows beside the main one, and overlays
+    drawn inside it (a date picker: a ModalOverlay's card)."""
+    return (len([w for w in screen.doc["windows"] if w["title"] != MAIN_TITLE])
+            + len(screen.find_all(name="OverlayCard", window=MAIN_TITLE)))
+
+
 def leave_overlays(road):
-    """Escape until only the main window is up: a walked sheet or dialog closes
-    before the next row opens its screen from the main menu."""
+    """Escape until only the main window is up, with no overlay over it: a
+    walked sheet or dialog closes before the next row opens its screen."""
     for _ in range(6):
         screen = road.probe()
-        if screen and all(w["title"] == MAIN_TITLE for w in screen.doc["windows"]):
+        if screen and not overlays_up(screen):
             return
         road.keys("Escape")
-        road.wait("a sheet or dialog to close", lambda: len(road.probe().doc["windows"]) < len(screen.doc["windows"]),
+        road.wait("a sheet or dialog to close", lambda: overlays_up(road.probe()) < overlays_up(screen),
                   seconds=3, required=False)
     raise RoadFailure("a sheet or dialog stays up after Escape: %r" % [w["title"] for w in road.probe().doc["windows"]])
 
@@ -1858,7 +1874,8 @@ def pay_dues_and_spend_by_keyboard(road):
         x, y, w, h = cell["rect"]
         if ty <= y + h // 2 < ty + th:
             break
-        road.xdo("mousemove", "--sync", str(tx + tw // 2), str(ty + th // 2), "click", "5")
+        road.move_to(tx + tw // 2, ty + th // 2)
+        road.xdo("click", "5")
         cell = road.wait("the new expense in the table", van_fuel)
     x, y, w, h = cell["rect"]
     # The click gives the table the focus; Delete goes where the focus is, so it is pressed once the
