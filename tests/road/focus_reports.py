@@ -62,22 +62,47 @@ def show_report(road, label):
               and road.seen(name="ReportShow", within=frame, shown=False))
 
 
+def from_far_back(road, label):
+    """The From date a month back per Prior in the picker, to December 2024, before the demo
+    shop's first bills and bookings: "Show" then lists rows, and Tab meets a current row."""
+    frame = FRAMES[label]
+    if not road.seen(name="ReportFromDate", within=frame, shown=False) \
+            or not road.seen(text=time.strftime("%d-%m-%Y"), within="ReportFromDate", shown=False):
+        return
+    road.click("the %s' From date" % label, name="ReportFromDate", within=frame)
+    road.wait_for("the date picker", name="DatePickerCalendar")
+    today = datetime.date.today()
+    road.keys(*(["Prior"] * ((today.year - 2024) * 12 + today.month - 12)), "Return")
+    road.wait("the picker closed", lambda: not road.seen(name="DatePickerCalendar"))
+
+
 def report_after_show(label, prepare=None):
     def opener(road):
         to_tab(road, label, card_open=False)
         if prepare:
             prepare(road)
+        from_far_back(road, label)
         show_report(road, label)
-        if road.seen(name="ReportFilters", within=FRAMES[label]) and not card_folded(road, label):
-            raise RoadFailure("the %s's filters card stays open after Show" % label)
-    opener.__doc__ = "The %s report after \"Show\": its rows, its filters card folded." % label
+        frame = FRAMES[label]
+        if road.seen(name="ReportFilters", within=frame) and not card_folded(road, label):
+            # "Show" folds the card only when the page is too low for it and the rows: its own header then.
+            road.click("the %s' Filters header" % label, name="ReportFiltersHeader", within=frame)
+            road.wait("the %s' card folded" % label, lambda: card_folded(road, label))
+    opener.__doc__ = "The %s report after \"Show\" from December 2024 on: its rows, its filters card folded." % label
     return opener
+
+
+def chosen(road, label, key, item):
+    """Whether the field of the choice `key` shows `item`: a button's own text or a label in the field."""
+    field = "ReportChoice_" + key
+    return (road.seen(name=field, within=FRAMES[label], text=item, shown=False)
+            or road.seen(text=item, within=field, shown=False))
 
 
 def pick(road, label, key, item):
     """`item` chosen in the sheet of the choice `key` by a click, unless chosen already."""
     frame = FRAMES[label]
-    if road.seen(name="ReportChoice_" + key, within=frame, text=item, shown=False):
+    if chosen(road, label, key, item):
         return
     road.click("the %s' %s" % (label, key), name="ReportChoice_" + key, within=frame)
     road.click("%s in the sheet" % item, cls="QPushButton", name=item, within="SelectorSheet")
@@ -92,11 +117,21 @@ def dry_clean(road):
 def normal_dc(road):
     dry_clean(road)
     frame = FRAMES["Job Type"]
-    if road.seen(name="ReportChoice_jobType", within=frame, text="Normal DC", shown=False):
+    if chosen(road, "Job Type", "jobType", "Normal DC"):
         return
     road.click("the Job Type's job type", name="ReportChoice_jobType", within=frame)
     road.click("Normal DC in the job types", name="JobTypeTile", text="Normal DC")
     road.wait("the job types closed", lambda: not road.seen(name="JobTypeTile"))
+
+
+def cash(road):
+    """Pend Paids' mode of payment: "Show" asks for one."""
+    pick(road, "Pend Paids", "MOP", "Cash")
+
+
+def any_bill_type(road):
+    """GST's bill type: "Show" asks for one."""
+    pick(road, "GST", "billType", "All")
 
 
 def sheet(label, key, prepare=None, within="SelectorSheet"):
@@ -148,7 +183,7 @@ FOCUS_ROADS = {
                         + tab_rows("Pend Delivered")),
     "focus-reports-4": ("FocusReports4ThroughTheRealProgram",
                         tab_rows("Paid Bills", sheets=[("billMOP",)]) + tab_rows("Pendings")
-                        + tab_rows("Pend Paids", sheets=[("MOP",)])),
+                        + tab_rows("Pend Paids", sheets=[("MOP",)], prepare=cash)),
     "focus-reports-5": ("FocusReports5ThroughTheRealProgram",
                         tab_rows("Advance") + tab_rows("Advance Spend", sheets=[("serviceType",)])
                         + tab_rows("Advance Remains", sheets=[("sort",)])),
@@ -157,6 +192,6 @@ FOCUS_ROADS = {
                                                     ("workStatus",)])
                         + tab_rows("Expenses")),
     "focus-reports-7": ("FocusReports7ThroughTheRealProgram",
-                        tab_rows("GST", sheets=[("billType",)]) + tab_rows("Revenue")
+                        tab_rows("GST", sheets=[("billType",)], prepare=any_bill_type) + tab_rows("Revenue")
                         + tab_rows("Net Profit", dates=DATES[1:])),
 }
