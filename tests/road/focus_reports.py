@@ -40,7 +40,8 @@ def to_tab(road, label, card_open=True):
             or (card_open and current == label and card_folded(road, label)):
         open_hub(road)
         current = "Summary"
-    switch_report_tab(road, current, label, FRAMES[label])
+    if current != label:
+        switch_report_tab(road, current, label, FRAMES[label])
     if card_open and card_folded(road, label):
         raise RoadFailure("the %s's filters card is folded on its first show" % label)
 
@@ -154,16 +155,46 @@ def date_picker(label, field):
     return opener
 
 
-def tab_rows(label, sheets=(), dates=(), prepare=None):
+def more_filters(label):
+    def opener(road):
+        to_tab(road, label)
+        frame = FRAMES[label]
+        def texts():
+            return [w for w in road.probe().find_all(within=frame, shown=False) if w["name"].startswith("ReportText_")]
+        if not texts():
+            road.click("the %s' More filters" % label, name="ReportMoreFilters", within=frame)
+            road.wait("the %s' text filters" % label, texts)
+    opener.__doc__ = "The %s report with its card's More filters open." % label
+    return opener
+
+
+def saved(label, button, notice):
+    def opener(road):
+        report_after_show(label)(road)
+        tab_to(road, button, most=20)
+        road.keys("space")
+        road.wait("the %s' notice" % label, lambda: any(t.startswith(notice) for t in road.probe().texts()), seconds=30)
+        expect(road.focus() == button, "the %s' notice took the focus from %s: %r" % (label, button, road.focus()))
+    opener.__doc__ = "The %s report after \"Show\" and %s by Space, its notice up." % (label, button)
+    return opener
+
+
+def tab_rows(label, sheets=(), dates=(), more=False, prepare=None, saves=()):
     """A tab's rows, in the order they can run one after another: its open
-    card, the sheets and pickers it opens, then the card folded after "Show"."""
+    card, the sheets and pickers it opens, its More filters open, then the
+    card folded after "Show", and after an export's notice."""
     name = label.lower()
     rows = both_ways(name, report_open(label))
     for key, *rest in sheets:
         rows += both_ways("%s %s sheet" % (name, key), sheet(label, key, *rest))
     for field in dates:
         rows += both_ways("%s %s picker" % (name, field), date_picker(label, field))
-    return rows + both_ways(name + " shown", report_after_show(label, prepare))
+    if more:
+        rows += both_ways(name + " more filters", more_filters(label))
+    rows += both_ways(name + " shown", report_after_show(label, prepare))
+    for button, notice in saves:
+        rows += both_ways("%s %s" % (name, button), saved(label, button, notice))
+    return rows
 
 
 DATES = ("ReportFromDate", "ReportToDate")
@@ -173,23 +204,25 @@ DATES = ("ReportFromDate", "ReportToDate")
 # Bills (Summary's), the service type's of Pend Delivered (Delivered's).
 FOCUS_ROADS = {
     "focus-reports": ("FocusReportsThroughTheRealProgram",
-                      tab_rows("Summary", sheets=[("billType",)], dates=DATES) + tab_rows("Details")),
+                      tab_rows("Summary", sheets=[("billType",)], dates=DATES, more=True,
+                               saves=[("ReportSaveExcel", "Excel saved"), ("ReportSavePdf", "PDF saved")])
+                      + tab_rows("Details", more=True)),
     "focus-reports-2": ("FocusReports2ThroughTheRealProgram",
-                        tab_rows("Status", sheets=[("billStatus",)])
+                        tab_rows("Status", sheets=[("billStatus",)], more=True)
                         + tab_rows("Job Type", sheets=[("billType",), ("jobType", dry_clean, "JobTypeSheet")],
                                    prepare=normal_dc)),
     "focus-reports-3": ("FocusReports3ThroughTheRealProgram",
                         tab_rows("History", sheets=[("scope",)]) + tab_rows("Delivered", sheets=[("serviceType",)])
                         + tab_rows("Pend Delivered")),
     "focus-reports-4": ("FocusReports4ThroughTheRealProgram",
-                        tab_rows("Paid Bills", sheets=[("billMOP",)]) + tab_rows("Pendings")
+                        tab_rows("Paid Bills", sheets=[("billMOP",)], more=True) + tab_rows("Pendings")
                         + tab_rows("Pend Paids", sheets=[("MOP",)], prepare=cash)),
     "focus-reports-5": ("FocusReports5ThroughTheRealProgram",
-                        tab_rows("Advance") + tab_rows("Advance Spend", sheets=[("serviceType",)])
+                        tab_rows("Advance") + tab_rows("Advance Spend", sheets=[("serviceType",)], more=True)
                         + tab_rows("Advance Remains", sheets=[("sort",)])),
     "focus-reports-6": ("FocusReports6ThroughTheRealProgram",
                         tab_rows("Booking", sheets=[("bookingStatus",), ("bookingType",), ("paidStatus",),
-                                                    ("workStatus",)])
+                                                    ("workStatus",)], more=True)
                         + tab_rows("Expenses")),
     "focus-reports-7": ("FocusReports7ThroughTheRealProgram",
                         tab_rows("GST", sheets=[("billType",)], prepare=any_bill_type) + tab_rows("Revenue")
