@@ -1,6 +1,7 @@
 """Focus walks of the reports hub: every tab with its filters card open (as it
-first shows) and folded (after "Show"), the selector sheets of its filters and
-the date picker of its dates. The rows of a road run in order from where the
+first shows), with its More filters open, and folded (after "Show"), the
+selector sheets of its filters, the date picker of its dates, and Summary's
+exports with their notice up. The rows of a road run in order from where the
 last one left: a tab is reached by Ctrl+Tab from the tab shown, or from a new
 hub when it lies behind or its card was folded already."""
 from road_test import *  # noqa: F401,F403  the road's machinery
@@ -199,32 +200,30 @@ def tab_rows(label, sheets=(), dates=(), more=False, prepare=None, saves=()):
 
 DATES = ("ReportFromDate", "ReportToDate")
 
-# A sheet made by the same code with the same items and start as one walked
-# already is not walked again: the bill type's of Details, Status and Paid
-# Bills (Summary's), the service type's of Pend Delivered (Delivered's).
 FOCUS_ROADS = {
     "focus-reports": ("FocusReportsThroughTheRealProgram",
                       tab_rows("Summary", sheets=[("billType",)], dates=DATES, more=True,
-                               saves=[("ReportSaveExcel", "Excel saved"), ("ReportSavePdf", "PDF saved")])
-                      + tab_rows("Details", more=True)),
+                               saves=[("ReportSaveExcel", "Excel saved"), ("ReportSavePdf", "PDF saved")])),
     "focus-reports-2": ("FocusReports2ThroughTheRealProgram",
-                        tab_rows("Status", sheets=[("billStatus",)], more=True)
-                        + tab_rows("Job Type", sheets=[("billType",), ("jobType", dry_clean, "JobTypeSheet")],
-                                   prepare=normal_dc)),
+                        tab_rows("Details", sheets=[("billType",)], more=True)
+                        + tab_rows("Status", sheets=[("billType",), ("billStatus",)], more=True)),
     "focus-reports-3": ("FocusReports3ThroughTheRealProgram",
-                        tab_rows("History", sheets=[("scope",)]) + tab_rows("Delivered", sheets=[("serviceType",)])
-                        + tab_rows("Pend Delivered")),
+                        tab_rows("Job Type", sheets=[("billType",), ("jobType", dry_clean, "JobTypeSheet")],
+                                 prepare=normal_dc)
+                        + tab_rows("History", sheets=[("scope",)])),
     "focus-reports-4": ("FocusReports4ThroughTheRealProgram",
-                        tab_rows("Paid Bills", sheets=[("billMOP",)], more=True) + tab_rows("Pendings")
-                        + tab_rows("Pend Paids", sheets=[("MOP",)], prepare=cash)),
+                        tab_rows("Delivered", sheets=[("serviceType",)])
+                        + tab_rows("Pend Delivered", sheets=[("serviceType",)]) + tab_rows("Pendings")),
     "focus-reports-5": ("FocusReports5ThroughTheRealProgram",
-                        tab_rows("Advance") + tab_rows("Advance Spend", sheets=[("serviceType",)], more=True)
-                        + tab_rows("Advance Remains", sheets=[("sort",)])),
+                        tab_rows("Paid Bills", sheets=[("billType",), ("billMOP",)], more=True)
+                        + tab_rows("Pend Paids", sheets=[("MOP",)], prepare=cash) + tab_rows("Advance")),
     "focus-reports-6": ("FocusReports6ThroughTheRealProgram",
-                        tab_rows("Booking", sheets=[("bookingStatus",), ("bookingType",), ("paidStatus",),
-                                                    ("workStatus",)], more=True)
-                        + tab_rows("Expenses")),
+                        tab_rows("Advance Spend", sheets=[("serviceType",)], more=True)
+                        + tab_rows("Advance Remains", sheets=[("sort",)]) + tab_rows("Expenses")),
     "focus-reports-7": ("FocusReports7ThroughTheRealProgram",
+                        tab_rows("Booking", sheets=[("bookingStatus",), ("bookingType",), ("paidStatus",),
+                                                    ("workStatus",)], dates=DATES[:1], more=True)),
+    "focus-reports-8": ("FocusReports8ThroughTheRealProgram",
                         tab_rows("GST", sheets=[("billType",)], prepare=any_bill_type) + tab_rows("Revenue")
                         + tab_rows("Net Profit", dates=DATES[1:])),
 }
