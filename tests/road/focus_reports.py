@@ -173,8 +173,15 @@ def saved(label, button, notice):
     def opener(road):
         report_after_show(label)(road)
         tab_to(road, button, most=20)
-        road.keys("space")
-        road.wait("the %s' notice" % label, lambda: any(t.startswith(notice) for t in road.probe().texts()), seconds=30)
+
+        def noticed():
+            return any(t.startswith(notice) for t in road.probe().texts())
+        # A key pressed while the program still moves the focus can be lost: pressed again while no notice came.
+        for _ in range(3):
+            road.keys("space")
+            if road.wait("the %s' notice" % label, noticed, seconds=10, required=False):
+                break
+        road.wait("the %s' notice" % label, noticed)
         expect(road.focus() == button, "the %s' notice took the focus from %s: %r" % (label, button, road.focus()))
     opener.__doc__ = "The %s report after \"Show\" and %s by Space, its notice up." % (label, button)
     return opener
