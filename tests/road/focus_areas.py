@@ -4,7 +4,8 @@ from road_test import *  # noqa: F401,F403  the road's machinery
 
 # Sheets and questions drawn inside the main window (not windows of their own): Escape closes
 # them before the next row goes back to the main menu.
-IN_WINDOW_OVERLAYS = ("BillSheet", "BillDetailsSheet", "BillNoBillSheet", "NoBillDialog", "RemoveExpenseConfirm")
+IN_WINDOW_OVERLAYS = ("BillSheet", "BillDetailsSheet", "RemoveExpenseDialog", "DatePicker", "BillNoBillSheet",
+                      "NoBillDialog", "VoidReasonDialog")
 
 
 def start(road):
@@ -108,11 +109,24 @@ def open_notifications(road):
 
 
 def open_notified_booking(road):
-    """A booking opened from its notification (which marks that one read)."""
+    """A booking opened from its notification by the keyboard (which marks that one read): Tab
+    to a row that names a booking, then Return."""
     open_notifications(road)
-    road.click("a booking's notification", name="NotificationRow")
-    road.wait_for("the booking's detail", cls="QLabel", name="BookingNumber")
-    road.wait_for("the booking's status", cls="QLabel", name="BookingStatusChip")
+
+    def on_booking_row():
+        screen = road.probe()
+        held = screen.find(id=screen.doc.get("focusId"), shown=False)
+        return held and held["name"] == "NotificationRow" and any(
+            c["parent"] == held["index"] or screen.widgets[c["parent"]]["parent"] == held["index"]
+            for c in screen.find_all(name="BookingChip"))
+    for _ in range(12):
+        if on_booking_row():
+            break
+        road.tab()
+    road.wait("the focus on a booking's notification", on_booking_row)
+    road.keys("Return")
+    road.wait_for("the booking's detail", cls="QLabel", name="BookingNumber", text="Booking #BK0001")
+    road.wait("the booking's Accept", lambda: road.seen(name="BookingAccept", shown=False))
 
 
 # ---------------------------------------------------------------- search
@@ -168,10 +182,10 @@ def open_mobile_wise(road):
     road.wait_focus("MobileField")
 
 
-def open_mobile_wise_found(road):
-    """Mob No. wise: the demo client's press bills as cards."""
+def open_mobile_wise_found(road, kind="Press"):
+    """Mob No. wise: a demo client's bills of a kind as cards."""
     open_search_tab(road, "Mob No. wise")
-    choose_kind(road, "MobileNoWiseScreen", "Press")
+    choose_kind(road, "MobileNoWiseScreen", kind)
     type_into(road, "MobileField", "9988776655")
     road.keys("Return")
     road.wait("the client's bills as cards", lambda: bill_cards(road))
@@ -183,6 +197,16 @@ def open_card_sheet(road):
     x, y, w, h = card["rect"]
     road.xdo("mousemove", "--sync", str(x + w // 2), str(y + h // 2), "click", "3")
     road.wait("the bill sheet's lines", lambda: road.seen(name="BillSheet") and road.seen(name="TotalsBar", within="BillSheet"))
+    focus_within(road, "BillSheet")
+
+
+def focus_within(road, name):
+    """Waits until the focus stands inside the widget named so (a sheet's own control)."""
+    def inside():
+        screen = road.probe()
+        held = screen.find(id=screen.doc.get("focusId"), shown=False)
+        return held and (held["name"] == name or screen.within(held, name))
+    road.wait("the focus inside " + name, inside)
 
 
 def open_mobile_sheet(road):
@@ -225,13 +249,14 @@ def open_bookings(road):
 
 
 def open_bill_detail(road):
-    """The bill detail of the first card of the mobile search: its status steps, lines, controls."""
-    open_mobile_wise_found(road)
+    """The bill detail of the first card of the mobile search: this year's washing bill 2, in
+    process, with its status steps, lines and controls."""
+    open_mobile_wise_found(road, "Washing")
     card = bill_cards(road)[0]
     x, y, w, h = card["rect"]
     road.click_at(x + w // 2, y + h // 2)
     road.wait_for("the bill detail's client", cls="QLabel", name="ClientName", text="Farah Khan")
-    road.wait_for("the bill detail's steps", name="UpdateStatus")
+    road.wait("the bill detail's Workdone step", lambda: road.seen(name="StepWorkdone", shown=False))
 
 
 def open_booking(road, number):
@@ -249,7 +274,7 @@ def open_booking(road, number):
     tab_to(road, "BookingCards", most=40)
     road.keys("Return")
     road.wait_for("the booking's detail", cls="QLabel", name="BookingNumber", text="Booking #" + number)
-    road.wait_for("the booking's steps", name="UpdateStatus")
+    road.wait("the booking's steps", lambda: road.seen(name="UpdateStatus", shown=False))
 
 
 def open_billed_booking(road):
@@ -262,6 +287,7 @@ def open_booking_bill_sheet(road):
     open_billed_booking(road)
     road.click("the booking's View", name="BookingViewBill")
     road.wait_for("the bill sheet's lines", name="BillSheetLines")
+    focus_within(road, "BillDetailsSheet")
 
 
 def open_payment_link(road):
@@ -277,6 +303,38 @@ def open_no_bill_payment(road):
     open_booking(road, "BK0011")
     road.click("the booking's Delivered step", cls="QPushButton", name="StepDelivered")
     road.wait_for("the no-bill payment", name="NoBillDeliver")
+
+
+def open_in_process_sheet(road):
+    """BK0003 (picked up): its In Process step asks "Bill" or "No Bill"."""
+    open_booking(road, "BK0003")
+    road.click("the booking's In Process step", cls="QPushButton", name="StepInProcess")
+    road.wait_for("the bill or no bill sheet", name="SheetNoBill")
+    focus_within(road, "BillNoBillSheet")
+
+
+def open_no_bill_dialog(road):
+    """"No Bill" on that sheet: the quantity and amount asked, left unsaved."""
+    open_in_process_sheet(road)
+    road.click("No Bill", name="SheetNoBill")
+    road.wait_for("the no-bill dialog", name="NoBillAmount")
+    focus_within(road, "NoBillDialog")
+
+
+def open_void_question(road):
+    """The bill detail's Void step: the reason asked, left unanswered."""
+    open_bill_detail(road)
+    tab_to(road, "StepVoid", most=12)  # below the fold: the focus brings it into view
+    road.keys("Return")
+    road.wait_for("the void's reason", name="VoidReason")
+    focus_within(road, "VoidReasonDialog")
+
+
+def open_date_picker(road):
+    """Date wise's bill date picker."""
+    open_search_tab(road, "Date wise")
+    road.click("the bill date", name="BillDate")
+    road.wait_focus("qt_calendar_calendarview")
 
 
 # ---------------------------------------------------------------- payments
@@ -339,6 +397,7 @@ def open_expense_removal(road):
     road.wait_focus("ExpenseTable")
     road.keys("Delete")
     road.wait_for("the removal's question", name="RemoveExpenseConfirm", clickable=True)
+    focus_within(road, "RemoveExpenseDialog")
 
 
 FOCUS_ROADS = {
@@ -346,27 +405,32 @@ FOCUS_ROADS = {
                     [("new client", open_new_client, "Tab"),
                      ("new client from its state sheet", open_new_client_from_its_state_sheet, "shift+Tab")]
                     + both_ways("edit client", open_edit_client) + both_ways("edit client loaded", open_edit_client_loaded)
-                    + both_ways("all clients", open_all_clients) + both_ways("notifications", open_notifications)
-                    + both_ways("notified booking", open_notified_booking)),
+                    + both_ways("all clients", open_all_clients)),
     "focus-areas-2": ("FocusAreasSearchThroughTheRealProgram",
                       both_ways("all bills", open_all_bills) + both_ways("all bills, more filters", open_all_bills_more)
                       + both_ways("bill wise", open_bill_wise) + both_ways("bill wise found", open_bill_wise_found)
-                      + both_ways("mobile wise", open_mobile_wise) + both_ways("mobile wise found", open_mobile_wise_found)
-                      + both_ways("mobile wise bill sheet", open_mobile_sheet)),
+                      + both_ways("mobile wise", open_mobile_wise) + both_ways("mobile wise found", open_mobile_wise_found)),
     "focus-areas-3": ("FocusAreasSearchDatesThroughTheRealProgram",
-                      both_ways("date wise", open_date_wise) + both_ways("date wise found", open_date_wise_found)
+                      both_ways("mobile wise bill sheet", open_mobile_sheet)
+                      + both_ways("date wise", open_date_wise) + both_ways("date picker", open_date_picker)
+                      + both_ways("date wise found", open_date_wise_found)
                       + both_ways("date wise bill sheet", open_date_sheet) + both_ways("bookings", open_bookings)),
     "focus-areas-4": ("FocusAreasDetailsThroughTheRealProgram",
                       both_ways("bill detail", open_bill_detail) + both_ways("booking", open_billed_booking)
                       + both_ways("booking's bill sheet", open_booking_bill_sheet)
-                      + both_ways("bill payment link", open_payment_link)
-                      + both_ways("no-bill payment", open_no_bill_payment)),
+                      + both_ways("bill payment link", open_payment_link)),
     "focus-areas-5": ("FocusAreasPaymentsThroughTheRealProgram",
                       both_ways("bill payment", open_bill_payment) + both_ways("bill payment loaded", open_bill_payment_loaded)
                       + both_ways("pay pending", lambda road: open_client_payment(road, "Pay Pending"))
                       + both_ways("pay pending loaded", lambda road: open_client_payment_loaded(road, "Pay Pending"))
                       + both_ways("advance", lambda road: open_client_payment(road, "Advance Payment"))
-                      + both_ways("advance loaded", lambda road: open_client_payment_loaded(road, "Advance Payment"))
+                      + both_ways("advance loaded", lambda road: open_client_payment_loaded(road, "Advance Payment"))),
+    "focus-areas-6": ("FocusAreasNotificationsAndExpensesThroughTheRealProgram",
+                      both_ways("notifications", open_notifications)
+                      + both_ways("notified booking", open_notified_booking)
                       + both_ways("daily expenses", open_daily_expenses)
                       + both_ways("expense removal", open_expense_removal)),
+    "focus-areas-7": ("FocusAreasQuestionsThroughTheRealProgram",
+                      both_ways("in process sheet", open_in_process_sheet) + both_ways("no-bill dialog", open_no_bill_dialog)
+                      + both_ways("void question", open_void_question) + both_ways("no-bill payment", open_no_bill_payment)),
 }

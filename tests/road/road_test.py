@@ -419,8 +419,19 @@ class Road:
         last = getattr(self, "last_click", None)
         if last and abs(last[0] - x) <= 8 and abs(last[1] - y) <= 8:
             time.sleep(max(0.0, last[2] + DOUBLE_CLICK_SECONDS - time.monotonic()))
-        self.xdo("mousemove", "--sync", str(x), str(y), "click", "1")
+        # A move with --sync to where the pointer stands already waits 15 s for a motion that never
+        # comes (two back arrows at one place, clicked one after the other).
+        if self.pointer() == (x, y):
+            self.xdo("click", "1")
+        else:
+            self.xdo("mousemove", "--sync", str(x), str(y), "click", "1")
         self.last_click = (x, y, time.monotonic())
+
+    def pointer(self):
+        out = subprocess.run(["xdotool", "getmouselocation", "--shell"], env=dict(os.environ, DISPLAY=self.display),
+                             capture_output=True, timeout=20, check=True).stdout.decode()
+        at = dict(line.split("=", 1) for line in out.split())
+        return int(at["X"]), int(at["Y"])
 
     def click(self, what, **criteria):
         """Waits until a click can reach the widget, then clicks it there. A widget below or above
@@ -642,10 +653,11 @@ def window_ppm(road, rect):
     x, y, w, h = rect
     out = subprocess.run(["import", "-display", road.display, "-window", "root", "-crop", "%dx%d+%d+%d" % (w, h, x, y),
                           "+repage", "-depth", "8", "ppm:-"], capture_output=True, timeout=30).stdout
-    parts = out.split(maxsplit=4)  # P6, width, height, maxval, data
-    if len(parts) < 5 or parts[0] != b"P6":
+    # The header, then exactly one whitespace byte: the pixels may start with bytes that look like more.
+    head = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", out)
+    if not head:
         raise RoadFailure("import gave no picture of %r" % (rect,))
-    return int(parts[1]), int(parts[2]), parts[4]
+    return int(head.group(1)), int(head.group(2)), out[head.end():]
 
 
 def window_pixels(road, rect):
