@@ -49,11 +49,9 @@ def only_stop_keeps_the_keys(road, name):
     expect(mark_pixels(road, field["shown"]) >= (w + h) // 2, "%s shows no mark at %r" % (name, field["shown"]))
 
 
-def open_new_client_from_its_state_sheet(road):
-    """New Client's "Select State" list (one stop: its search field; Up and Down move its
-    highlight) walked, then closed by Escape: the focus comes back to the state button, where
-    the walk of the form starts."""
-    open_new_client(road)
+def walk_state_sheet(road):
+    """The form's "Select State" list (one stop: its search field; Up and Down move its highlight)
+    walked, then closed by Escape: the focus comes back to the state button."""
     road.wait("the states loaded", lambda: (road.seen(name="StateButton", shown=False) or {}).get("enabled"))
     tab_to(road, "StateButton", most=20)  # below the fold: the focus brings it into view
     road.keys("Return")
@@ -62,6 +60,12 @@ def open_new_client_from_its_state_sheet(road):
     road.keys("Escape")
     road.wait("the list closed", lambda: not road.seen(name="EntryList"))
     road.wait_focus("StateButton")
+
+
+def open_new_client_from_its_state_sheet(road):
+    """New Client, walked from its state button after its list of states."""
+    open_new_client(road)
+    walk_state_sheet(road)
 
 
 def open_edit_client(road):
@@ -77,6 +81,12 @@ def open_edit_client_loaded(road):
     type_into(road, "SearchField", CLIENT[0])
     road.keys("Return")
     road.wait_for("the client's record", cls="QLineEdit", name="ClientNameField", text=CLIENT[1])
+
+
+def open_edit_client_from_its_state_sheet(road):
+    """Edit Client with the demo client loaded, walked from its state button after its list of states."""
+    open_edit_client_loaded(road)
+    walk_state_sheet(road)
 
 
 def picture_still(road, what, **criteria):
@@ -404,7 +414,9 @@ FOCUS_ROADS = {
     "focus-areas": ("FocusAreasThroughTheRealProgram",
                     [("new client", open_new_client, "Tab"),
                      ("new client from its state sheet", open_new_client_from_its_state_sheet, "shift+Tab")]
-                    + both_ways("edit client", open_edit_client) + both_ways("edit client loaded", open_edit_client_loaded)
+                    + both_ways("edit client", open_edit_client)
+                    + [("edit client loaded", open_edit_client_loaded, "Tab"),
+                       ("edit client loaded from its state sheet", open_edit_client_from_its_state_sheet, "shift+Tab")]
                     + both_ways("all clients", open_all_clients)),
     "focus-areas-2": ("FocusAreasSearchThroughTheRealProgram",
                       both_ways("all bills", open_all_bills) + both_ways("all bills, more filters", open_all_bills_more)
