@@ -55,11 +55,17 @@ def walk_state_sheet(road):
     road.wait("the states loaded", lambda: (road.seen(name="StateButton", shown=False) or {}).get("enabled"))
     tab_to(road, "StateButton", most=20)  # below the fold: the focus brings it into view
     road.keys("Return")
-    road.wait("the states' list", lambda: road.focus() == "SearchField" and road.seen(name="EntryList"))
+    list_walked_and_closed(road, "StateButton")
+
+
+def list_walked_and_closed(road, opener):
+    """A list with a search field, opened from the button `opener`: its one stop checked, then
+    Escape, and the focus back on that button."""
+    road.wait("the list", lambda: road.focus() == "SearchField" and road.seen(name="EntryList"))
     only_stop_keeps_the_keys(road, "SearchField")
     road.keys("Escape")
     road.wait("the list closed", lambda: not road.seen(name="EntryList"))
-    road.wait_focus("StateButton")
+    road.wait_focus(opener)
 
 
 def open_new_client_from_its_state_sheet(road):
@@ -292,12 +298,17 @@ def open_billed_booking(road):
     open_booking(road, "BK0006")
 
 
+def press_for_sheet(road, button, shows, sheet):
+    """`button` clicked; its sheet or question up (`shows` seen) with the focus inside it."""
+    road.click("the button " + button, cls="QPushButton", name=button)
+    road.wait_for("the sheet's " + shows, name=shows)
+    focus_within(road, sheet)
+
+
 def open_booking_bill_sheet(road):
     """BK0006's bill in its sheet (View)."""
     open_billed_booking(road)
-    road.click("the booking's View", name="BookingViewBill")
-    road.wait_for("the bill sheet's lines", name="BillSheetLines")
-    focus_within(road, "BillDetailsSheet")
+    press_for_sheet(road, "BookingViewBill", "BillSheetLines", "BillDetailsSheet")
 
 
 def open_payment_link(road):
@@ -318,17 +329,13 @@ def open_no_bill_payment(road):
 def open_in_process_sheet(road):
     """BK0003 (picked up): its In Process step asks "Bill" or "No Bill"."""
     open_booking(road, "BK0003")
-    road.click("the booking's In Process step", cls="QPushButton", name="StepInProcess")
-    road.wait_for("the bill or no bill sheet", name="SheetNoBill")
-    focus_within(road, "BillNoBillSheet")
+    press_for_sheet(road, "StepInProcess", "SheetNoBill", "BillNoBillSheet")
 
 
 def open_no_bill_dialog(road):
     """"No Bill" on that sheet: the quantity and amount asked, left unsaved."""
     open_in_process_sheet(road)
-    road.click("No Bill", name="SheetNoBill")
-    road.wait_for("the no-bill dialog", name="NoBillAmount")
-    focus_within(road, "NoBillDialog")
+    press_for_sheet(road, "SheetNoBill", "NoBillAmount", "NoBillDialog")
 
 
 def open_void_question(road):
@@ -391,11 +398,7 @@ def open_daily_expenses(road):
     open_payments_tab(road, "Daily Expenses")
     road.wait("today's expenses", lambda: (road.seen(name="ExpenseTable") or {}).get("cells"))
     road.click("the expense type", name="ExpenseTypeTile")
-    road.wait("the expense list", lambda: road.focus() == "SearchField" and road.seen(name="EntryList"))
-    only_stop_keeps_the_keys(road, "SearchField")
-    road.keys("Escape")
-    road.wait("the list closed", lambda: not road.seen(name="EntryList"))
-    road.wait_focus("ExpenseTypeTile")
+    list_walked_and_closed(road, "ExpenseTypeTile")
 
 
 def open_expense_removal(road):
