@@ -5,7 +5,7 @@ from road_test import *  # noqa: F401,F403  the road's machinery
 # Sheets and questions drawn inside the main window (not windows of their own): Escape closes
 # them before the next row goes back to the main menu.
 IN_WINDOW_OVERLAYS = ("BillSheet", "BillDetailsSheet", "RemoveExpenseDialog", "DatePicker", "BillNoBillSheet",
-                      "NoBillDialog", "VoidReasonDialog")
+                      "NoBillDialog", "VoidReasonDialog", "DeliveredQtyDialog")
 
 
 def start(road):
@@ -264,15 +264,31 @@ def open_bookings(road):
     road.wait("the bookings", lambda: (road.seen(name="BookingCards") or {}).get("cells"))
 
 
-def open_bill_detail(road):
-    """The bill detail of the first card of the mobile search: this year's washing bill 2, in
-    process, with its status steps, lines and controls."""
-    open_mobile_wise_found(road, "Washing")
+def open_farahs_bill(road, kind, shows):
+    """The bill detail of the first card of Farah Khan's bills of a kind, once `shows` is there."""
+    open_mobile_wise_found(road, kind)
     card = bill_cards(road)[0]
     x, y, w, h = card["rect"]
     road.click_at(x + w // 2, y + h // 2)
     road.wait_for("the bill detail's client", cls="QLabel", name="ClientName", text="Farah Khan")
-    road.wait("the bill detail's Workdone step", lambda: road.seen(name="StepWorkdone", shown=False))
+    road.wait("the bill detail's " + shows, lambda: road.seen(name=shows, shown=False))
+
+
+def open_bill_detail(road):
+    """This year's washing bill 2, in process, with its status steps, lines and controls."""
+    open_farahs_bill(road, "Washing", "StepWorkdone")
+
+
+def open_delivered_bill(road):
+    """A press bill delivered in part (3 of 6): its steps passed (chips only), its delivered
+    quantity's Update."""
+    open_farahs_bill(road, "Press", "UpdateDeliveredQty")
+
+
+def open_delivered_quantity(road):
+    """That bill's Update: the quantity handed over asked, left unsaved."""
+    open_delivered_bill(road)
+    press_for_sheet(road, "UpdateDeliveredQty", "QtyField", "DeliveredQtyDialog")
 
 
 def open_booking(road, number):
@@ -440,11 +456,13 @@ FOCUS_ROADS = {
                       + both_ways("pay pending loaded", lambda road: open_client_payment_loaded(road, "Pay Pending"))
                       + both_ways("advance", lambda road: open_client_payment(road, "Advance Payment"))
                       + both_ways("advance loaded", lambda road: open_client_payment_loaded(road, "Advance Payment"))),
-    "focus-areas-6": ("FocusAreasNotificationsAndExpensesThroughTheRealProgram",
+    "focus-areas-6": ("FocusAreasNotificationsExpensesAndADeliveredBillThroughTheRealProgram",
                       both_ways("notifications", open_notifications)
                       + both_ways("notified booking", open_notified_booking)
                       + both_ways("daily expenses", open_daily_expenses)
-                      + both_ways("expense removal", open_expense_removal)),
+                      + both_ways("expense removal", open_expense_removal)
+                      + both_ways("delivered bill", open_delivered_bill)
+                      + both_ways("delivered quantity", open_delivered_quantity)),
     "focus-areas-7": ("FocusAreasQuestionsThroughTheRealProgram",
                       both_ways("in process sheet", open_in_process_sheet) + both_ways("no-bill dialog", open_no_bill_dialog)
                       + both_ways("void question", open_void_question) + both_ways("no-bill payment", open_no_bill_payment)),
