@@ -415,9 +415,8 @@ class Road:
     def move_to(self, x, y):
         """The pointer to (x, y). xdotool's --sync waits 15 s for a motion that never comes when
         the pointer stands there already, so a move to where it stands is left out."""
-        if getattr(self, "pointer", None) != (x, y):
+        if self.pointer() != (x, y):
             self.xdo("mousemove", "--sync", str(x), str(y))
-            self.pointer = (x, y)
 
     def click_at(self, x, y):
         """One click. Two clicks at one place within the double-click time are a double click, whose
@@ -429,6 +428,13 @@ class Road:
         self.move_to(x, y)
         self.xdo("click", "1")
         self.last_click = (x, y, time.monotonic())
+
+    def pointer(self):
+        """Where the pointer stands, as the X server says."""
+        out = subprocess.run(["xdotool", "getmouselocation", "--shell"], env=dict(os.environ, DISPLAY=self.display),
+                             capture_output=True, timeout=20, check=True).stdout.decode()
+        at = dict(line.split("=", 1) for line in out.split())
+        return int(at["X"]), int(at["Y"])
 
     def click(self, what, **criteria):
         """Waits until a click can reach the widget, then clicks it there. A widget below or above
