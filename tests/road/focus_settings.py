@@ -24,7 +24,21 @@ def from_main_menu(road, tile, arrived):
     raise RoadFailure("the %s screen did not open" % tile)
 
 
+def close_sheets(road):
+    """Escape while a sheet inside the window lies over the screen (its back arrow drawn but covered):
+    the walk's own leave closes only dialogs of their own window."""
+    for _ in range(4):
+        arrow = road.seen(cls="QToolButton", name="BackButton")
+        if not arrow or road.seen(cls="QToolButton", name="BackButton", clickable=True):
+            return
+        road.keys("Escape")
+        road.wait("a sheet to close", lambda: road.seen(cls="QToolButton", name="BackButton", clickable=True),
+                  seconds=3, required=False)
+    raise RoadFailure("a sheet stays over the screen after Escape")
+
+
 def to_settings(road):
+    close_sheets(road)
     from_main_menu(road, "Settings", lambda: road.seen(cls="QLabel", name="AreaTitle", text="Settings"))
 
 
@@ -36,6 +50,8 @@ def open_settings_tab(label, ready):
             open_area_tab(road, label)
         road.wait_for("the %s tab" % label, **ready)
         road.wait("the %s tab loaded" % label, lambda: not road.seen(name="Spinner"))
+        if label == "Clothes Rates":  # the button waits for the shop's clothes
+            road.wait("the cloth button enabled", lambda: (road.seen(name="ClothButton") or {}).get("enabled"))
     return opener
 
 
@@ -51,8 +67,218 @@ SETTINGS_TABS = [
     ("employees", "Employees", {"name": "EmployeeAccessScreen"}),
 ]
 
+def open_with_click(tab, ready, what, target, arrived):
+    """A settings tab opened, then `target` (probe criteria) clicked until `arrived` shows."""
+    def opener(road):
+        open_settings_tab(tab, ready)(road)
+        road.click(what, **target)
+        road.wait_for(what + " open", **arrived)
+    return opener
+
+
+def open_with_enter(tab, ready, target, arrived):
+    """A settings tab opened, Tab pressed to `target` (a name) and Enter, until `arrived` shows."""
+    def opener(road):
+        open_settings_tab(tab, ready)(road)
+        tab_to(road, target, most=40)
+        road.keys("Return")
+        road.wait_for(target + " open", **arrived)
+    return opener
+
+
+def check_one_stop(road, what):
+    """A picker whose only stop is its search field (its list is worked with
+    the arrows from there, Tab has nowhere else to go): that stop in view and
+    marked, then Escape, and the focus back on the control that opened it."""
+    screen = road.probe()
+    widget = screen.find(id=screen.doc.get("focusId"), shown=False)
+    expect(widget is not None, "nothing focused in " + what)
+    out = out_of_view(screen, widget)
+    expect(not out, "%s: its search field out of view (%s)" % (what, out))
+    x, y, w, h = widget["shown"]
+    expect(mark_pixels(road, widget["shown"]) >= (w + h) // 2, "%s: no mark on its search field" % what)
+    opener = road.focus()
+    road.keys("Escape")
+    road.wait(what + " to close", lambda: road.focus() != opener)
+
+
+def with_one_stop_picker(tab, ready, target, picker):
+    """The tab's control `target` reached by Tab and opened with Enter; the
+    picker's one stop checked and the picker closed: the walk goes on from `target`."""
+    def opener(road):
+        open_with_enter(tab, ready, target, {"name": picker})(road)
+        check_one_stop(road, "the %s of %s" % (picker, target))
+        road.wait_focus(target)
+    return opener
+
+
+def timing_tab(road, label):
+    """One of Shop Timing's own tabs, clicked where its bar draws it."""
+    bar = road.wait_for("Shop Timing's tabs", name="ShopTimingTabs")
+    x, y, w, h = next(t for t in bar["tabs"] if t["text"] == label)["rect"]
+    road.click_at(x + w // 2, y + h // 2)
+    road.wait("the %s tab of Shop Timing" % label,
+              lambda: (road.seen(name="ShopTimingButton") or {}).get("text", "").endswith(
+                  {"Timing": "Timing", "Holiday": "Add Holiday", "Temp Close": "Save Temporary Close"}[label]))
+
+
+def open_timing_tab(label, then=None):
+    def opener(road):
+        open_settings_tab("Shop Timing", {"name": "Open Time *"})(road)
+        timing_tab(road, label)
+        road.wait("the %s list loaded" % label, lambda: not road.seen(name="ListProgress"))
+        if then:
+            then(road)
+    return opener
+
+
+def pick_date(road, tile, rights):
+    """The tile's date picker opened with Enter; Right `rights` times and Enter."""
+    road.click("the " + tile, name=tile)
+    road.wait_for("the date picker", cls="QCalendarView", within="DatePicker")
+    road.keys(*(["Right"] * rights + ["Return"]))
+    road.wait("the date picker to close", lambda: not road.seen(name="DatePicker"))
+
+
+def table_rows(road, table):
+    return [c.get("text") for c in (road.seen(name=table, shown=False) or {}).get("cells", []) if c.get("col") == 0]
+
+
+def remove_row(road, table, title):
+    """The row `title` of a Shop Timing list removed by keyboard: Tab to the
+    list, Ctrl+Home and Down to the row, Delete."""
+    rows = table_rows(road, table)
+    if title not in rows:
+        return
+    tab_to(road, table, most=30)
+    road.keys("ctrl+Home", *["Down"] * rows.index(title), "Delete")
+    road.wait("the row %s removed" % title, lambda: title not in table_rows(road, table))
+
+
+WALK_HOLIDAY = "Walk Day"
+WALK_CLOSURE = "Walk closure"
+
+
+def add_holiday(road):
+    """A holiday added by keyboard: the focus then waits on the form's first field."""
+    road.click("the holiday's name", cls="QLineEdit", name="Holiday Name *")
+    road.wait_focus("Holiday Name *")
+    road.type(WALK_HOLIDAY)
+    pick_date(road, "Holiday Date *", 3)
+    road.click("Add Holiday", name="ShopTimingButton")
+    road.wait("the holiday in the list", lambda: WALK_HOLIDAY in table_rows(road, "HolidayTable"))
+    road.wait_focus("Holiday Name *")
+
+
+def add_closure(road):
+    """A temporary closure saved: the focus then waits on the reason."""
+    road.click("the closure's reason", name="Reason *")
+    road.wait_focus("Reason *")
+    road.type(WALK_CLOSURE)
+    pick_date(road, "Start Date *", 1)
+    pick_date(road, "End Date *", 2)
+    road.click("Save Temporary Close", name="ShopTimingButton")
+    road.wait("the closure in the list", lambda: WALK_CLOSURE in table_rows(road, "ClosureTable"))
+    road.wait_focus("Reason *")
+
+
+def removing_walk_rows(opener):
+    """`opener`, once the rows an earlier walk added are gone again."""
+    def wrapped(road):
+        if getattr(road, "walk_rows", False):
+            open_timing_tab("Holiday", lambda r: remove_row(r, "HolidayTable", WALK_HOLIDAY))(road)
+            timing_tab(road, "Temp Close")
+            road.wait("the closures loaded", lambda: not road.seen(name="ListProgress"))
+            remove_row(road, "ClosureTable", WALK_CLOSURE)
+            road.walk_rows = False
+        opener(road)
+    return wrapped
+
+
+def with_walk_rows(label, add):
+    """The tab `label` of Shop Timing with a row just added by `add`; the next row's opener removes it."""
+    def opener(road):
+        road.walk_rows = True
+        open_timing_tab(label, add)(road)
+    return removing_walk_rows(opener)
+
+
+def open_cloth_rate_editor(road):
+    """Blanket chosen in the cloth picker by keyboard: its four rates loaded in the editor."""
+    open_with_enter("Clothes Rates", {"name": "ClothButton"}, "ClothButton", {"name": "ClothPicker"})(road)
+    road.wait_focus("Search Cloth")
+    road.type("blank")
+    road.keys("Return")
+    road.wait_for("the blanket's washing rate", cls="QLineEdit", name="Washing Rate", text="150.00")
+
+
+SETTINGS_EDITORS = [
+    ("business after the state selector", with_one_stop_picker("Business", SETTINGS_TABS[2][2], "StateButton",
+                                                               "SearchableListDialog")),
+    ("business after the city selector", with_one_stop_picker("Business", SETTINGS_TABS[2][2], "CityButton",
+                                                              "SearchableListDialog")),
+    ("clothes rates after the cloth picker", with_one_stop_picker("Clothes Rates", {"name": "ClothButton"},
+                                                                  "ClothButton", "ClothPicker")),
+    ("cloth rate editor", open_cloth_rate_editor),
+    ("time picker", open_with_click("Shop Timing", {"name": "Open Time *"}, "the opening time",
+                                    {"name": "Open Time *"}, {"name": "TimePickerTime"})),
+    ("holiday tab", open_timing_tab("Holiday")),
+    ("holiday's date picker", open_timing_tab("Holiday", lambda r: r.click("the holiday's date", name="Holiday Date *")
+                                              and r.wait_for("the date picker", cls="QCalendarView", within="DatePicker"))),
+    ("holiday added", with_walk_rows("Holiday", add_holiday)),
+    ("temp close tab", removing_walk_rows(open_timing_tab("Temp Close"))),
+    ("temporary close saved", with_walk_rows("Temp Close", add_closure)),
+    ("employee's access", removing_walk_rows(open_with_click("Employees", {"name": "EmployeeAccessScreen"},
+                                                             "an employee's expand arrow", {"name": "Expand"},
+                                                             {"name": "Details"}))),
+]
+
+BROADCAST = ("Broadcast", {"name": "BroadcastMessageSettingsScreen"})
+
+
+def open_broadcast(then):
+    def opener(road):
+        open_settings_tab(*BROADCAST)(road)
+        road.wait_for("the broadcasts listed", name="BroadcastEntry")
+        then(road)
+    return opener
+
+
+def edit_broadcast(road):
+    road.click("the first broadcast's edit", name="EditEntry")
+    road.wait_for("the form editing it", name="EditingBadge")
+
+
+def ask_delete_broadcast(road):
+    road.click("the first broadcast's bin", name="DeleteEntry")
+    road.wait_for("the delete question", name="DeleteBroadcastDialog")
+
+
+def broadcast_start_date(road):
+    road.click("the start's picker", name="StartPicker")
+    road.wait_for("the date picker", cls="QCalendarView", within="DatePicker")
+
+
+def broadcast_start_time(road):
+    """The start's date taken with Enter: its 12-hour time picker follows."""
+    broadcast_start_date(road)
+    road.keys("Return")
+    road.wait_for("the time picker", name="TimePickerTime")
+
+
+BROADCAST_EDITORS = [
+    ("broadcast editing", open_broadcast(edit_broadcast)),
+    ("broadcast's delete question", open_broadcast(ask_delete_broadcast)),
+    ("broadcast's start date picker", open_broadcast(broadcast_start_date)),
+    ("broadcast's start time picker", open_broadcast(broadcast_start_time)),
+]
+
 FOCUS_ROADS = {
     "focus-settings": ("FocusSettingsThroughTheRealProgram",
                        [row for name, label, ready in SETTINGS_TABS
                         for row in both_ways(name, open_settings_tab(label, ready))]),
+    "focus-settings-2": ("FocusSettingsEditorsThroughTheRealProgram",
+                         [row for name, opener in SETTINGS_EDITORS for row in both_ways(name, opener)]),
+    "focus-settings-3": ("FocusSettingsBroadcastThroughTheRealProgram",
+                         [row for name, opener in BROADCAST_EDITORS for row in both_ways(name, opener)]),
 }

@@ -642,10 +642,11 @@ def window_ppm(road, rect):
     x, y, w, h = rect
     out = subprocess.run(["import", "-display", road.display, "-window", "root", "-crop", "%dx%d+%d+%d" % (w, h, x, y),
                           "+repage", "-depth", "8", "ppm:-"], capture_output=True, timeout=30).stdout
-    parts = out.split(maxsplit=4)  # P6, width, height, maxval, data
-    if len(parts) < 5 or parts[0] != b"P6":
+    # The header, then exactly one whitespace byte: the pixels may start with bytes that look like more.
+    head = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", out)
+    if not head:
         raise RoadFailure("import gave no picture of %r" % (rect,))
-    return int(parts[1]), int(parts[2]), parts[4]
+    return int(head.group(1)), int(head.group(2)), out[head.end():]
 
 
 def window_pixels(road, rect):
@@ -696,6 +697,13 @@ def leave_overlays(road):
     raise RoadFailure("a sheet or dialog stays up after Escape: %r" % [w["title"] for w in road.probe().doc["windows"]])
 
 
+def moved(screen, before, held):
+    """The focus left `before`, or `held` (a date or time edit) moved to another of its sections."""
+    if (screen.doc.get("focusId") or before) != before:
+        return True
+    return "section" in held and (screen.find(id=before, shown=False) or {}).get("section") != held["section"]
+
+
 def walk_focus(road, name, open_screen, key):
     """One walk: the screen opened, then `key` pressed until the focus comes
     back to a stop it had (or MOST_STOPS), each stop checked for view and mark."""
@@ -711,8 +719,14 @@ def walk_focus(road, name, open_screen, key):
         # A label with links moves through them before the key leaves it.
         links = held.get("text", "").count("<a ") if held.get("class") == "QLabel" else 0
         road.keys(*[key] * (1 + links))
-        road.wait("the focus to move on " + where, lambda: (road.probe().doc.get("focusId") or before) != before)
-        screen = road.last_screen
+        for _ in range(8):
+            road.wait("the focus to move on " + where, lambda: moved(road.probe(), before, held))
+            screen = road.last_screen
+            if (screen.doc.get("focusId") or before) != before:
+                break
+            # A date or time edit moved to its next section: the key again, until it leaves the edit.
+            held = screen.find(id=before, shown=False) or {}
+            road.keys(key)
         fid = screen.doc.get("focusId")
         if fid in seen:
             break
