@@ -222,16 +222,20 @@ SETTINGS_EDITORS = [
     ("cloth rate editor", open_cloth_rate_editor),
     ("time picker", open_with_click("Shop Timing", {"name": "Open Time *"}, "the opening time",
                                     {"name": "Open Time *"}, {"name": "TimePickerTime"})),
+    ("employee's access", open_with_click("Employees", {"name": "EmployeeAccessScreen"},
+                                          "an employee's expand arrow", {"name": "Expand"}, {"name": "Details"})),
+]
+
+# A row a walk adds is removed again by the next row's opener (removing_walk_rows).
+SHOP_TIMING_LISTS = [
     ("holiday tab", open_timing_tab("Holiday")),
     ("holiday's date picker", open_timing_tab("Holiday", lambda r: r.click("the holiday's date", name="Holiday Date *")
                                               and r.wait_for("the date picker", cls="QCalendarView", within="DatePicker"))),
     ("holiday added", with_walk_rows("Holiday", add_holiday)),
     ("temp close tab", removing_walk_rows(open_timing_tab("Temp Close"))),
     ("temporary close saved", with_walk_rows("Temp Close", add_closure)),
-    ("employee's access", removing_walk_rows(open_with_click("Employees", {"name": "EmployeeAccessScreen"},
-                                                             "an employee's expand arrow", {"name": "Expand"},
-                                                             {"name": "Details"}))),
 ]
+
 
 BROADCAST = ("Broadcast", {"name": "BroadcastMessageSettingsScreen"})
 
@@ -267,7 +271,7 @@ def broadcast_start_time(road):
 
 
 BROADCAST_EDITORS = [
-    ("broadcast editing", open_broadcast(edit_broadcast)),
+    ("broadcast editing", removing_walk_rows(open_broadcast(edit_broadcast))),
     ("broadcast's delete question", open_broadcast(ask_delete_broadcast)),
     ("broadcast's start date picker", open_broadcast(broadcast_start_date)),
     ("broadcast's start time picker", open_broadcast(broadcast_start_time)),
@@ -279,6 +283,7 @@ FOCUS_ROADS = {
                         for row in both_ways(name, open_settings_tab(label, ready))]),
     "focus-settings-2": ("FocusSettingsEditorsThroughTheRealProgram",
                          [row for name, opener in SETTINGS_EDITORS for row in both_ways(name, opener)]),
-    "focus-settings-3": ("FocusSettingsBroadcastThroughTheRealProgram",
-                         [row for name, opener in BROADCAST_EDITORS for row in both_ways(name, opener)]),
+    "focus-settings-3": ("FocusSettingsListsThroughTheRealProgram",
+                         [row for name, opener in SHOP_TIMING_LISTS + BROADCAST_EDITORS
+                          for row in both_ways(name, opener)]),
 }
