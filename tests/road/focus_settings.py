@@ -258,6 +258,14 @@ def ask_delete_broadcast(road):
     road.wait_for("the delete question", name="DeleteBroadcastDialog")
 
 
+def cancel_delete_broadcast(road):
+    """The delete question answered "Cancel" by keyboard: the keys go on in the broadcast tab."""
+    ask_delete_broadcast(road)
+    road.wait_focus("DeleteCancel")
+    road.keys("Return")
+    road.wait("the delete question gone", lambda: not road.seen(name="DeleteBroadcastDialog"))
+
+
 def broadcast_start_date(road):
     road.click("the start's picker", name="StartPicker")
     road.wait_for("the date picker", cls="QCalendarView", within="DatePicker")
@@ -273,8 +281,144 @@ def broadcast_start_time(road):
 BROADCAST_EDITORS = [
     ("broadcast editing", removing_walk_rows(open_broadcast(edit_broadcast))),
     ("broadcast's delete question", open_broadcast(ask_delete_broadcast)),
+    ("broadcast after its delete question", open_broadcast(cancel_delete_broadcast)),
     ("broadcast's start date picker", open_broadcast(broadcast_start_date)),
     ("broadcast's start time picker", open_broadcast(broadcast_start_time)),
+]
+
+def open_print_options(road):
+    """A demo bill's detail found by Search (mobile number, as the user types it) and its Print:
+    the print options sheet."""
+    close_sheets(road)
+    from_main_menu(road, "Search", lambda: road.seen(cls="QLabel", name="AreaTitle", text="Search"))
+    open_area_tab(road, "Mob No. wise")
+    road.click("the bill type box", name="BillTypeBox", within="MobileNoWiseScreen")
+    road.click("the Press tile", cls="QPushButton", name="Press")
+    road.wait_focus("MobileField")
+    road.type("9988776655")
+    road.keys("Return")
+    cards = road.wait("the client's bills as cards",
+                      lambda: (road.seen(cls="app::searchkit::BillCardList", name="BillCards") or {}).get("cells"))
+    x, y, w, h = cards[0]["rect"]
+    road.click_at(x + w // 2, y + h // 2)
+    road.wait_for("the bill detail's client", cls="QLabel", name="ClientName", text="Farah Khan")
+    tab_to(road, "DetailPrint", most=40)  # below the fold: Tab brings it into view
+    road.keys("Return")
+    road.wait_for("the print options", name="PrintOptionSettings")
+
+
+def open_printer_settings(road):
+    """Printer Settings from the print options' third tile, once its list is read."""
+    open_print_options(road)
+    road.click("the print options' Printer Settings", name="PrintOptionSettings")
+    road.wait_for("the printer settings", cls="QLabel", text="Printer Settings")
+    road.wait_for("the printer list read", cls="QListWidget")
+
+
+def open_add_printer(road):
+    open_printer_settings(road)
+    road.click("Add Printer", accessible="Add Printer")
+    road.wait("the Add Printer window", lambda: road.probe().title == "Add Printer")
+
+
+WALK_PRINTER = "Walk printer"
+
+
+def open_printer_settings_with_one(road):
+    """Printer Settings with one stored printer, added through its dialog once."""
+    open_printer_settings(road)
+    if road.seen(cls="QLabel", text=WALK_PRINTER):
+        return
+    road.click("Add Printer", accessible="Add Printer")
+    road.wait("the Add Printer window with the focus in the name", lambda: road.probe().title == "Add Printer"
+              and road.focus() is not None and (road.seen(cls="QLineEdit", window="Add Printer") or {}).get("focus"))
+    road.type(WALK_PRINTER)
+    road.wait_for("the printer's name typed", cls="QLineEdit", text=WALK_PRINTER, window="Add Printer")
+    road.keys("Return")
+    road.wait_for("the stored printer", cls="QLabel", text=WALK_PRINTER)
+
+
+def open_edit_printer(road):
+    open_printer_settings_with_one(road)
+    road.click("the printer's edit", accessible="Edit " + WALK_PRINTER)
+    road.wait("the edit window", lambda: road.probe().title not in (None, MAIN_TITLE))
+
+
+PRINTER_SETTINGS = [
+    ("print options", open_print_options),
+    ("printer settings", open_printer_settings),
+    ("add printer", open_add_printer),
+    ("printer settings with a printer", open_printer_settings_with_one),
+    ("edit printer", open_edit_printer),
+]
+
+
+def to_contact_us(road):
+    """Contact Us from the main menu's drawer."""
+    close_sheets(road)
+    to_main_menu(road)
+    road.click("the main menu's drawer button", name="DrawerButton")
+    road.click("the drawer's Contact Us", name="Contact Us")
+    road.wait_for("Contact Us", cls="QLabel", name="AreaTitle", text="Contact Us")
+
+
+def open_contact_tab(label, ready):
+    def opener(road):
+        to_contact_us(road)
+        if label != "Suggestion":
+            open_area_tab(road, label)
+        road.wait_for("the %s tab" % label, **ready)
+    return opener
+
+
+def tickets_read(road):
+    road.wait("the tickets read", lambda: road.seen(name="TicketsList") or road.seen(name="TicketsEmpty"))
+
+
+def open_new_ticket(road):
+    open_contact_tab("Tickets", {"name": "TicketsTab"})(road)
+    tickets_read(road)
+    road.click("Create", name="TicketsCreate")
+    road.wait_focus("TicketSubject")
+
+
+WALK_TICKET = "Walk ticket"
+
+
+def open_tickets_with_one(road):
+    """The Tickets tab with one ticket on its list, sent through the new ticket form once."""
+    open_contact_tab("Tickets", {"name": "TicketsTab"})(road)
+    tickets_read(road)
+    if any(WALK_TICKET in c.get("text", "") for c in (road.seen(name="TicketsList") or {}).get("cells", [])):
+        return
+    road.click("Create", name="TicketsCreate")
+    road.wait_focus("TicketSubject")
+    road.type(WALK_TICKET)
+    road.keys("Tab")
+    road.wait_focus("TicketMessage")
+    road.type("The focus walks through the tickets")
+    tab_to(road, "TicketSubmit")
+    press_until_sent(road, "TicketSubmit", "/support/create_ticket.php")
+    road.wait("the ticket on the list", lambda: any(
+        WALK_TICKET in c.get("text", "") for c in (road.seen(name="TicketsList") or {}).get("cells", [])))
+    close_sheets(road)
+
+
+def open_ticket_detail(road):
+    open_tickets_with_one(road)
+    cell = next(c for c in road.seen(name="TicketsList")["cells"] if WALK_TICKET in c.get("text", ""))
+    x, y, w, h = cell["rect"]
+    road.click_at(x + w // 2, y + h // 2)
+    road.wait_for("the ticket's detail", name="TicketReply")
+
+
+CONTACT_US = [
+    ("suggestion", open_contact_tab("Suggestion", {"name": "SuggestionSubject"})),
+    ("tickets", open_contact_tab("Tickets", {"name": "TicketsTab"})),
+    ("about us", open_contact_tab("About Us", {"name": "AboutUsTab"})),
+    ("new ticket", open_new_ticket),
+    ("tickets with one", open_tickets_with_one),
+    ("ticket detail", open_ticket_detail),
 ]
 
 FOCUS_ROADS = {
@@ -286,4 +430,6 @@ FOCUS_ROADS = {
     "focus-settings-3": ("FocusSettingsListsThroughTheRealProgram",
                          [row for name, opener in SHOP_TIMING_LISTS + BROADCAST_EDITORS
                           for row in both_ways(name, opener)]),
+    "focus-settings-4": ("FocusPrinterSettingsAndContactUsThroughTheRealProgram",
+                         [row for name, opener in PRINTER_SETTINGS + CONTACT_US for row in both_ways(name, opener)]),
 }
