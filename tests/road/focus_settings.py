@@ -430,6 +430,8 @@ FOCUS_ROADS = {
     "focus-settings-3": ("FocusSettingsListsThroughTheRealProgram",
                          [row for name, opener in SHOP_TIMING_LISTS + BROADCAST_EDITORS
                           for row in both_ways(name, opener)]),
-    "focus-settings-4": ("FocusPrinterSettingsAndContactUsThroughTheRealProgram",
-                         [row for name, opener in PRINTER_SETTINGS + CONTACT_US for row in both_ways(name, opener)]),
+    "focus-settings-4": ("FocusPrinterSettingsThroughTheRealProgram",
+                         [row for name, opener in PRINTER_SETTINGS for row in both_ways(name, opener)]),
+    "focus-settings-5": ("FocusContactUsThroughTheRealProgram",
+                         [row for name, opener in CONTACT_US for row in both_ways(name, opener)]),
 }

@@ -412,6 +412,13 @@ class Road:
         subprocess.run(["xdotool", *args], check=True, env=dict(os.environ, DISPLAY=self.display),
                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=20)
 
+    def pointer(self):
+        """Where the pointer stands: (x, y)."""
+        out = subprocess.run(["xdotool", "getmouselocation", "--shell"], env=dict(os.environ, DISPLAY=self.display),
+                             capture_output=True, text=True, timeout=20).stdout
+        at = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return int(at.get("X", -1)), int(at.get("Y", -1))
+
     def click_at(self, x, y):
         """One click. Two clicks at one place within the double-click time are a double click, whose
         second press the program drops when the first closed its screen: a user's two clicks on two
@@ -419,7 +426,10 @@ class Road:
         last = getattr(self, "last_click", None)
         if last and abs(last[0] - x) <= 8 and abs(last[1] - y) <= 8:
             time.sleep(max(0.0, last[2] + DOUBLE_CLICK_SECONDS - time.monotonic()))
-        self.xdo("mousemove", "--sync", str(x), str(y), "click", "1")
+        if self.pointer() == (x, y):
+            self.xdo("click", "1")  # a move --sync to where the pointer stands waits for a motion that never comes
+        else:
+            self.xdo("mousemove", "--sync", str(x), str(y), "click", "1")
         self.last_click = (x, y, time.monotonic())
 
     def click(self, what, **criteria):
