@@ -757,7 +757,9 @@ def walk_focus(road, name, open_screen, key):
             faults.append("out of view (%s): %s" % (out, label))
             continue
         x, y, w, h = widget["shown"]
-        if mark_pixels(road, widget["shown"]) < (w + h) // 2:
+        # The window's pixels follow the focus by a frame or more (a scroll repaints first): wait for the mark.
+        if not road.wait("the mark on " + label, lambda: mark_pixels(road, widget["shown"]) >= (w + h) // 2,
+                         seconds=5, required=False):
             faults.append("no mark in the window's pixels: %s at %r" % (label, widget["shown"]))
     print("focus walk %s: %d stops%s" % (where, len(seen), ", the carousel turned" if carousel_turned else ""), flush=True)
     expect(len(seen) > 1, "the walk of %s found %d stops" % (where, len(seen)))
