@@ -2,26 +2,27 @@
 from road_test import *  # noqa: F401,F403  the road's machinery
 
 
-def from_main_menu(road, tile, arrived):
-    """The main menu's `tile` clicked, until `arrived` (a probe check) holds. The
-    rating question comes once over a dashboard left untouched for a moment: it
-    is answered "Not now" wherever it stands in the way, without a wait for it."""
+def from_main_menu(road, what, arrived, **target):
+    """The main menu's control `target` (probe criteria; the tile named `what`
+    when none) clicked, until `arrived` (a probe check) holds. The rating
+    question comes once over a dashboard left untouched for a moment: it is
+    answered "Not now" wherever it stands in the way, without a wait for it."""
     back_to_main_menu(road)
+    target = target or {"name": "ServiceTile", "accessible": what}
 
     def question():
         return road.seen(cls="QPushButton", text="Not now", clickable=True)
     for _ in range(3):
-        w = road.wait("the main menu's %s tile" % tile,
-                      lambda: question() or road.seen(name="ServiceTile", accessible=tile, clickable=True))
-        if w["name"] == "ServiceTile":
+        w = road.wait("the main menu's " + what, lambda: question() or road.seen(clickable=True, **target))
+        if w["name"] == target["name"]:
             road.click_at(*w["hit"])
-            if road.wait("the %s screen" % tile, lambda: question() or arrived(), seconds=STEP_SECONDS) and arrived():
+            if road.wait("what %s opens" % what, lambda: question() or arrived(), seconds=STEP_SECONDS) and arrived():
                 return
         later = question()
         if later:
             road.click_at(*later["hit"])
             road.wait("the rating question gone", lambda: not road.seen(cls="QPushButton", text="Not now"))
-    raise RoadFailure("the %s screen did not open" % tile)
+    raise RoadFailure("the main menu's %s did not open" % what)
 
 
 def close_sheets(road):
@@ -42,18 +43,23 @@ def to_settings(road):
     from_main_menu(road, "Settings", lambda: road.seen(cls="QLabel", name="AreaTitle", text="Settings"))
 
 
-def open_settings_tab(label, ready):
-    """The settings hub from the main menu, on the tab `label`, once `ready` (probe criteria) shows."""
-    def opener(road):
-        to_settings(road)
-        if label != "Password":
-            open_area_tab(road, label)
-        road.wait_for("the %s tab" % label, **ready)
-        road.wait("the %s tab loaded" % label, lambda: not road.seen(name="Spinner"))
-        if label == "Clothes Rates":  # the button waits for the shop's clothes
-            road.wait("the cloth button enabled", lambda: (road.seen(name="ClothButton") or {}).get("enabled"))
-    return opener
+def hub_tab(enter, first):
+    """Openers of a hub's tabs: `enter` brings the hub up on its tab `first`."""
+    def tab(label, ready):
+        """The hub on the tab `label`, once `ready` (probe criteria) shows and its spinner has gone."""
+        def opener(road):
+            enter(road)
+            if label != first:
+                open_area_tab(road, label)
+            road.wait_for("the %s tab" % label, **ready)
+            road.wait("the %s tab loaded" % label, lambda: not road.seen(name="Spinner"))
+            if label == "Clothes Rates":  # the button waits for the shop's clothes
+                road.wait("the cloth button enabled", lambda: (road.seen(name="ClothButton") or {}).get("enabled"))
+        return opener
+    return tab
 
+
+open_settings_tab = hub_tab(to_settings, "Password")
 
 SETTINGS_TABS = [
     ("password", "Password", {"name": "ChangePasswordButton"}),
@@ -66,6 +72,7 @@ SETTINGS_TABS = [
     ("broadcast", "Broadcast", {"name": "BroadcastMessageSettingsScreen"}),
     ("employees", "Employees", {"name": "EmployeeAccessScreen"}),
 ]
+
 
 def open_with_click(tab, ready, what, target, arrived):
     """A settings tab opened, then `target` (probe criteria) clicked until `arrived` shows."""
@@ -356,19 +363,12 @@ PRINTER_SETTINGS = [
 def to_contact_us(road):
     """Contact Us from the main menu's drawer."""
     close_sheets(road)
-    to_main_menu(road)
-    road.click("the main menu's drawer button", name="DrawerButton")
+    from_main_menu(road, "drawer", lambda: road.seen(name="Contact Us", clickable=True), name="DrawerButton")
     road.click("the drawer's Contact Us", name="Contact Us")
     road.wait_for("Contact Us", cls="QLabel", name="AreaTitle", text="Contact Us")
 
 
-def open_contact_tab(label, ready):
-    def opener(road):
-        to_contact_us(road)
-        if label != "Suggestion":
-            open_area_tab(road, label)
-        road.wait_for("the %s tab" % label, **ready)
-    return opener
+open_contact_tab = hub_tab(to_contact_us, "Suggestion")
 
 
 def tickets_read(road):
