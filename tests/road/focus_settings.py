@@ -328,6 +328,16 @@ def open_add_printer(road):
     road.wait("the Add Printer window", lambda: road.probe().title == "Add Printer")
 
 
+def open_add_wifi_printer(road):
+    """The Add Printer dialog with a wifi connection chosen by keyboard: its address and port fields shown."""
+    open_add_printer(road)
+    road.wait("the focus in the printer's name", lambda: (road.seen(cls="QLineEdit", window="Add Printer") or {}).get("focus")
+              and road.probe().title == "Add Printer")
+    road.keys("Tab", "Tab")
+    road.type("w")  # the connection list jumps to "wifi"
+    road.wait_for("the wifi connection", cls="QComboBox", text="wifi", window="Add Printer")
+
+
 WALK_PRINTER = "Walk printer"
 
 
@@ -355,6 +365,7 @@ PRINTER_SETTINGS = [
     ("print options", open_print_options),
     ("printer settings", open_printer_settings),
     ("add printer", open_add_printer),
+    ("add wifi printer", open_add_wifi_printer),
     ("printer settings with a printer", open_printer_settings_with_one),
     ("edit printer", open_edit_printer),
 ]
