@@ -5,6 +5,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -90,7 +91,11 @@ void describe(const QWidget* w, int parent, QJsonArray& out) {
             o.insert("filled", !e->text().isEmpty());
         o.insert("placeholder", e->placeholderText());
     } else if (auto* c = qobject_cast<const QComboBox*>(w)) o.insert("text", c->currentText());
-    else if (auto* s = qobject_cast<const QAbstractSpinBox*>(w)) o.insert("text", s->text());
+    else if (auto* s = qobject_cast<const QAbstractSpinBox*>(w)) {
+        o.insert("text", s->text());
+        // Tab moves through a date or time edit's sections before it leaves the edit.
+        if (auto* d = qobject_cast<const QDateTimeEdit*>(w)) o.insert("section", d->currentSectionIndex());
+    }
     else if (auto* t = qobject_cast<const QTextEdit*>(w)) o.insert("text", t->toPlainText());
     else if (auto* p = qobject_cast<const QPlainTextEdit*>(w)) o.insert("text", p->toPlainText());
     if (auto* v = qobject_cast<const QAbstractItemView*>(w)) o.insert("cells", viewCells(v));

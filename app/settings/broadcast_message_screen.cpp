@@ -662,7 +662,11 @@ QCoro::Task<> BroadcastMessageSettingsScreen::askDelete(QString id) {
     connect(yes, &QPushButton::clicked, dialog, &QDialog::accept);
     no->setFocus();
     const int answer = co_await showAndWait(dialog);
-    if (!self || answer != QDialog::Accepted) co_return;
+    if (!self) co_return;
+    // The question is a window of its own: the screen's window takes the keyboard
+    // back, also where no window manager hands the activation back.
+    window()->activateWindow();
+    if (answer != QDialog::Accepted) co_return;
     startDetached(state_->deleteBroadcast(id));
 }
 

@@ -651,7 +651,7 @@ def both_ways(name, opener, leave=None):
 
 MARK = (0xFF, 0x8F, 0x00)  # the focus mark's amber
 MOST_STOPS = 80
-MARK_SECONDS = 3  # a mark drawn late is a mark; one not there by then is missing
+MARK_SECONDS = 5  # a mark drawn late (a scroll repaints first) is a mark; one not there by then is missing
 
 
 def window_ppm(road, rect):
@@ -742,6 +742,13 @@ def check_stop(road, screen, widget, faults):
         faults.append("no mark in the window's pixels: %s at %r" % (label, widget["shown"]))
 
 
+def moved(screen, before, held):
+    """The focus left `before`, or `held` (a date or time edit) moved to another of its sections."""
+    if (screen.doc.get("focusId") or before) != before:
+        return True
+    return "section" in held and (screen.find(id=before, shown=False) or {}).get("section") != held["section"]
+
+
 def walk_focus(road, name, open_screen, key, leave=None):
     """One walk: the screen opened, then `key` pressed until the focus comes
     back to a stop it had (or MOST_STOPS), each stop checked for view and mark;
@@ -758,15 +765,23 @@ def walk_focus(road, name, open_screen, key, leave=None):
         # A label with links moves through them before the key leaves it.
         links = held.get("text", "").count("<a ") if held.get("class") == "QLabel" else 0
         road.keys(*[key] * (1 + links))
-        moved = lambda: (road.probe().doc.get("focusId") or before) != before
-        if not road.wait("the focus to move on " + where, moved, seconds=3, required=False):
+        step = lambda: moved(road.probe(), before, held)
+        if not road.wait("the focus to move on " + where, step, seconds=3, required=False):
             if not seen and held and not other_stops(road.last_screen, held):
                 one_stop = True  # a window whose one stop is the focus: the key has nowhere else to go
                 seen.append(before)
                 check_stop(road, road.last_screen, held, faults)
                 break
-            road.wait("the focus to move on " + where, moved)
+            road.wait("the focus to move on " + where, step)
         screen = road.last_screen
+        for _ in range(8):
+            if (screen.doc.get("focusId") or before) != before:
+                break
+            # A date or time edit moved to its next section: the key again, until it leaves the edit.
+            held = screen.find(id=before, shown=False) or {}
+            road.keys(key)
+            road.wait("the focus to move on " + where, step)
+            screen = road.last_screen
         fid = screen.doc.get("focusId")
         if fid in seen:
             break

@@ -295,6 +295,9 @@ QCoro::Task<std::optional<PrinterConfig>> PrinterSettingsScreen::askForPrinter(s
     dialog->open();
     // The wait also ends when the screen, and with it the dialog, is closed.
     const bool answered = co_await engine::nextSignal(dialog.data(), &QDialog::finished);
+    // The dialog is a window of its own: the screen's window takes the keyboard
+    // back, also where no window manager hands the activation back.
+    if (self) window()->activateWindow();
     if (!answered || !self || !dialog) co_return std::nullopt;
     const int code = dialog->result();
     std::optional<PrinterConfig> record;
