@@ -74,6 +74,24 @@ def open_bill_already_created(road):
     road.wait_focus("RepeatBillOpen")
 
 
+def open_bill_may_exist(road):
+    """The question when a creation may have made a bill that no check has
+    found: "Bill May Already Exist", with Cancel and Create Anyway. A
+    creation answered without a bill number leaves it in doubt; Start
+    Billing pressed again asks."""
+    to_main_menu(road)
+    open_dry_clean_bill(road)
+    body = urllib.parse.urlencode({"path": BILLS + "create_bill.php", "status": 200, "times": 1,
+                                   "body": '{"status":"success","message":"Bill created"}'}).encode()
+    with urllib.request.urlopen(road.server_url + "/__test/fault", data=body, timeout=60) as r:
+        expect(r.status == 200, "the fault control refused: %r" % r.read())
+    road.click("Start Billing", name="StartBillingButton")
+    road.wait_for("the notice of a bill without a number", text="Bill created but number missing.")
+    road.click("Start Billing", name="StartBillingButton")
+    road.wait_for("the question", cls="QLabel", text="Bill May Already Exist")
+    road.wait_focus("RepeatBillCancel")
+
+
 def on_lines(road):
     """The bill's lines screen of a bill for the demo client, as the last row left it or a new one."""
     if road.seen(name="ClothTile"):
@@ -228,7 +246,8 @@ FOCUS_ROADS = {
                       + both_ways_here("new bill, client found", open_entry_known)
                       + both_ways_here("new bill, new client", open_entry_unknown)
                       + both_ways_here("delivery date picker", open_date_picker)
-                      + both_ways_here("bill already created", open_bill_already_created)),
+                      + both_ways_here("bill already created", open_bill_already_created)
+                      + both_ways_here("bill may already exist", open_bill_may_exist)),
     "focus-billing-2": ("FocusBillLinesThroughTheRealProgram",
                         [("bill lines, past the cloth picker", open_lines_past_the_cloth_picker, "Tab", None),
                          ("bill lines", open_lines, "shift+Tab", None)]
