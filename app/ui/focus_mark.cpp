@@ -122,8 +122,9 @@ void bringIntoView(QWidget* w) {
 
 // Brings whatever takes the keyboard focus into view in every scroll area
 // that holds it, however it got there (Tab, Shift+Tab, Enter moving on, a
-// screen's own focus request), and again when such an area's view changes
-// size (a hint or a button shown below it). Not for a click: its target is in
+// screen's own focus request), again when such an area's view changes size
+// (a hint or a button shown below it), and after each key an item view with
+// the focus takes (an arrow moves its current row). Not for a click: its target is in
 // view already, and scrolling it under the pointer between press and release
 // would send the release somewhere else.
 class FocusFollower : public QObject {
@@ -135,6 +136,8 @@ public:
 
 protected:
     bool eventFilter(QObject* obj, QEvent* ev) override {
+        if (ev->type() == QEvent::KeyPress && obj == QApplication::focusWidget() && qobject_cast<QAbstractItemView*>(obj))
+            later();  // once the view has moved its current row
         if (ev->type() == QEvent::Resize && obj->isWidgetType())
             if (auto* area = qobject_cast<QScrollArea*>(obj->parent()); area && area->viewport() == obj) {
                 QWidget* focus = QApplication::focusWidget();

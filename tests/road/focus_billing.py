@@ -180,6 +180,23 @@ def open_summary(road):
     on_summary(road)
 
 
+def open_summary_last_line_current(road):
+    """The summary with its table's last line made current by Down: that line,
+    whose bin Return or Delete works, stands in view, the page scrolled to it
+    as for a Tab into the table."""
+    on_summary(road)
+    tab_to(road, "SummaryItems")
+    road.keys("Down")
+
+    def last_line_shown():
+        table = road.seen(name="SummaryItems")
+        last = max(c["row"] for c in table["cells"])
+        x, y, w, h = table["shown"]
+        return all(y <= c["rect"][1] and c["rect"][1] + c["rect"][3] <= y + h
+                   for c in table["cells"] if c["row"] == last)
+    road.wait("the last line in view", last_line_shown, seconds=5)
+
+
 def open_removal_question(road):
     on_summary(road)
     table = road.seen(name="SummaryItems")
@@ -253,6 +270,8 @@ FOCUS_ROADS = {
                          ("bill lines", open_lines, "shift+Tab", None)]
                         + both_ways_here("work type sheet", open_work_type_sheet)
                         + both_ways_here("bill summary", open_summary)
+                        + [("bill summary, its last line current", open_summary_last_line_current, "shift+Tab",
+                            close_sheets)]
                         + both_ways_here("line removal question", open_removal_question)
                         + both_ways_here("print options", open_print_options)
                         + both_ways_here("label sheet", open_label_sheet)

@@ -268,6 +268,49 @@ TEST(RowTable, ABinPressedInAPartlyShownTableIsTheOneReleased) {
     EXPECT_EQ(spy.at(0).at(0).toInt(), 0);
 }
 
+// A table only partly in view inside a scrolling page: the row the arrows
+// make current comes into the page's view, as the first did when Tab
+// brought the focus there; the bins are worked from the current row.
+TEST(RowTable, TheRowTheArrowsMakeCurrentComesIntoThePagesView) {
+    QWidget window;  // the page's area inside a window, as a screen's is
+    auto* frame = new QVBoxLayout(&window);
+    frame->setContentsMargins(0, 0, 0, 0);
+    auto* area = new QScrollArea(&window);
+    frame->addWidget(area);
+    auto* page = new QWidget;
+    auto* col = new QVBoxLayout(page);
+    auto* top = new QLineEdit(page);
+    col->addWidget(top);
+    col->addSpacing(200);
+    auto* view = new RowTableView(kColumns, page);
+    view->setActionColumn(0, app::symbols::kBin, QColor(0xC6, 0x28, 0x28), QStringLiteral("Remove"));
+    view->setRows(someRows(6));
+    view->setFixedHeight(240);
+    col->addWidget(view);
+    area->setWidget(page);
+    area->setWidgetResizable(true);
+    window.resize(420, 340);  // the table's heading and first row show, the rest does not
+    ASSERT_TRUE(testsupport::showActive(&window));
+    top->setFocus();
+    testsupport::keyClick(top, Qt::Key_Tab);
+    ASSERT_TRUE(testsupport::focusedIn(view));
+    auto rowShown = [&](int row) {
+        const QRect cell = view->visualRect(view->rows()->index(row, 1));
+        const QRect r(view->viewport()->mapTo(area->viewport(), cell.topLeft()), cell.size());
+        return area->viewport()->rect().contains(r);
+    };
+    ASSERT_TRUE(testsupport::waitUntil([&] { return rowShown(0); }));
+    for (int row = 1; row < 6; ++row) {
+        SCOPED_TRACE(row);
+        testsupport::keyClick(view, Qt::Key_Down);
+        ASSERT_EQ(view->currentIndex().row(), row);
+        EXPECT_TRUE(testsupport::waitUntil([&] { return rowShown(row); }));
+    }
+    testsupport::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    ASSERT_EQ(view->currentIndex().row(), 0);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return rowShown(0); }));
+}
+
 // Columns that share the room beyond their widths: the rows span the viewport
 // to its bar, each column at least its own width, and the heading (a widget of
 // its own over the rows) keeps every column edge where the rows have it, after
