@@ -1,19 +1,25 @@
 """Focus walks of billing: the bill kinds, a new bill's entry screen and its
 date picker, the bill's lines with the cloth and work type sheets, the
 summary with its removal question, the print sheets, the share window and
-the printer settings, and the question asked when a bill's creation was
-lost but made."""
+the printer settings, the questions asked when a bill's creation may have
+been made, and the bill sheet of the search by mobile number."""
 from road_test import *  # noqa: F401,F403  the road's machinery
+
+
+# A sheet or question drawn in the window: its card, or the search's bill sheet (whose card has a name of its own).
+SHEETS = ("OverlayCard", "BillSheet")
 
 
 def close_sheets(road):
     """Escape until no sheet or question lies over the window: they are drawn
     inside the main window, where the walk's own leave_overlays does not look."""
+    def up():
+        return any(road.seen(name=n) for n in SHEETS)
     for _ in range(4):
-        if not road.seen(name="OverlayCard"):
+        if not up():
             return
         road.keys("Escape")
-        road.wait("the sheet to close", lambda: not road.seen(name="OverlayCard"), seconds=3, required=False)
+        road.wait("the sheet to close", lambda: not up(), seconds=3, required=False)
     raise RoadFailure("a sheet stays up after Escape")
 
 
@@ -250,6 +256,28 @@ def open_add_printer_wifi(road):
     road.wait_for("the wifi connection", cls="QComboBox", text="wifi", window="Add Printer")
 
 
+def open_mobile_bill_sheet(road):
+    """The bill sheet of the search by mobile number (the date search shows the
+    same sheet): a demo client's press bills found, the first card's sheet
+    opened by the context menu's click, its lines, Share and Print loaded."""
+    to_main_menu(road)
+    road.click("the main menu's Search tile", name="ServiceTile", accessible="Search")
+    road.wait_for("the search hub", cls="QLabel", name="AreaTitle", text="Search")
+    dismiss_rating_prompt(road, 1)
+    bar = road.wait("the search tabs", lambda: road.seen(name="AreaTabs"))
+    x, y, w, h = next(t["rect"] for t in bar["tabs"] if t["text"] == "Mob No. wise")
+    road.click_at(x + w // 2, y + h // 2)
+    road.click("the bill type box", name="BillTypeBox", within="MobileNoWiseScreen")
+    road.click("the Press tile", cls="QPushButton", name="Press")
+    road.wait_focus("MobileField")
+    road.type("99887 76655")
+    road.keys("Return")
+    cards = road.wait("the client's bills as cards", lambda: ((road.seen(name="BillCards") or {}).get("cells") or [None])[0])
+    x, y, w, h = cards["rect"]
+    road.xdo("mousemove", "--sync", str(x + w // 2), str(y + h // 2), "click", "3")
+    road.wait_for("the sheet's Print", name="SheetPrint", within="BillSheet")
+
+
 def open_label_sheet(road):
     on_summary(road)
     open_print_option(road, "PrintOptionLabel")
@@ -280,5 +308,6 @@ FOCUS_ROADS = {
                         + both_ways_here("printer settings", on_printer_settings)
                         + both_ways_here("add printer window", open_add_printer)
                         + both_ways_here("add printer window, wifi", open_add_printer_wifi)
+                        + both_ways_here("bill sheet of the mobile search", open_mobile_bill_sheet)
                         + both_ways_here("bill lines with a line", open_lines_with_a_line)),
 }
