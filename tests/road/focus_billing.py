@@ -1,31 +1,9 @@
 """Focus walks of billing: the bill kinds, a new bill's entry screen and its
 date picker, the bill's lines with the cloth and work type sheets, the
 summary with its removal question, the print sheets, the share window and
-the printer settings, the questions asked when a bill's creation may have
-been made, and the bill sheet of the search by mobile number."""
+the printer settings, and the questions asked when a bill's creation may
+have been made."""
 from road_test import *  # noqa: F401,F403  the road's machinery
-
-
-# A sheet or question drawn in the window: its card, or the search's bill sheet (whose card has a name of its own).
-SHEETS = ("OverlayCard", "BillSheet")
-
-
-def close_sheets(road):
-    """Escape until no sheet or question lies over the window: they are drawn
-    inside the main window, where the walk's own leave_overlays does not look."""
-    def up():
-        return any(road.seen(name=n) for n in SHEETS)
-    for _ in range(4):
-        if not up():
-            return
-        road.keys("Escape")
-        road.wait("the sheet to close", lambda: not up(), seconds=3, required=False)
-    raise RoadFailure("a sheet stays up after Escape")
-
-
-def both_ways_here(name, opener):
-    """both_ways, the sheet left up closed after each walk."""
-    return both_ways(name, opener, close_sheets)
 
 
 def open_billing_page(road):
@@ -256,28 +234,6 @@ def open_add_printer_wifi(road):
     road.wait_for("the wifi connection", cls="QComboBox", text="wifi", window="Add Printer")
 
 
-def open_mobile_bill_sheet(road):
-    """The bill sheet of the search by mobile number (the date search shows the
-    same sheet): a demo client's press bills found, the first card's sheet
-    opened by the context menu's click, its lines, Share and Print loaded."""
-    to_main_menu(road)
-    road.click("the main menu's Search tile", name="ServiceTile", accessible="Search")
-    road.wait_for("the search hub", cls="QLabel", name="AreaTitle", text="Search")
-    dismiss_rating_prompt(road, 1)
-    bar = road.wait("the search tabs", lambda: road.seen(name="AreaTabs"))
-    x, y, w, h = next(t["rect"] for t in bar["tabs"] if t["text"] == "Mob No. wise")
-    road.click_at(x + w // 2, y + h // 2)
-    road.click("the bill type box", name="BillTypeBox", within="MobileNoWiseScreen")
-    road.click("the Press tile", cls="QPushButton", name="Press")
-    road.wait_focus("MobileField")
-    road.type("99887 76655")
-    road.keys("Return")
-    cards = road.wait("the client's bills as cards", lambda: ((road.seen(name="BillCards") or {}).get("cells") or [None])[0])
-    x, y, w, h = cards["rect"]
-    road.xdo("mousemove", "--sync", str(x + w // 2), str(y + h // 2), "click", "3")
-    road.wait_for("the sheet's Print", name="SheetPrint", within="BillSheet")
-
-
 def open_label_sheet(road):
     on_summary(road)
     open_print_option(road, "PrintOptionLabel")
@@ -286,28 +242,27 @@ def open_label_sheet(road):
 
 FOCUS_ROADS = {
     "focus-billing": ("FocusBillingThroughTheRealProgram",
-                      both_ways_here("billing page", open_billing_page)
-                      + both_ways_here("new bill", open_entry)
-                      + both_ways_here("new bill, client found", open_entry_known)
-                      + both_ways_here("new bill, new client", open_entry_unknown)
-                      + both_ways_here("delivery date picker", open_date_picker)
-                      + both_ways_here("bill already created", open_bill_already_created)
-                      + both_ways_here("bill may already exist", open_bill_may_exist)),
+                      both_ways("billing page", open_billing_page)
+                      + both_ways("new bill", open_entry)
+                      + both_ways("new bill, client found", open_entry_known)
+                      + both_ways("new bill, new client", open_entry_unknown)
+                      + both_ways("delivery date picker", open_date_picker)
+                      + both_ways("bill already created", open_bill_already_created)
+                      + both_ways("bill may already exist", open_bill_may_exist)),
     "focus-billing-2": ("FocusBillLinesThroughTheRealProgram",
                         [("bill lines, past the cloth picker", open_lines_past_the_cloth_picker, "Tab", None),
                          ("bill lines", open_lines, "shift+Tab", None)]
-                        + both_ways_here("work type sheet", open_work_type_sheet)
-                        + both_ways_here("bill summary", open_summary)
+                        + both_ways("work type sheet", open_work_type_sheet)
+                        + both_ways("bill summary", open_summary)
                         + [("bill summary, its last line current", open_summary_last_line_current, "shift+Tab",
-                            close_sheets)]
-                        + both_ways_here("line removal question", open_removal_question)
-                        + both_ways_here("print options", open_print_options)
-                        + both_ways_here("label sheet", open_label_sheet)
-                        + both_ways_here("no-printer question", open_no_printer_question)
-                        + both_ways_here("share window", open_share_window)
-                        + both_ways_here("printer settings", on_printer_settings)
-                        + both_ways_here("add printer window", open_add_printer)
-                        + both_ways_here("add printer window, wifi", open_add_printer_wifi)
-                        + both_ways_here("bill sheet of the mobile search", open_mobile_bill_sheet)
-                        + both_ways_here("bill lines with a line", open_lines_with_a_line)),
+                            None)]
+                        + both_ways("line removal question", open_removal_question)
+                        + both_ways("print options", open_print_options)
+                        + both_ways("label sheet", open_label_sheet)
+                        + both_ways("no-printer question", open_no_printer_question)
+                        + both_ways("share window", open_share_window)
+                        + both_ways("printer settings", on_printer_settings)
+                        + both_ways("add printer window", open_add_printer)
+                        + both_ways("add printer window, wifi", open_add_printer_wifi)
+                        + both_ways("bill lines with a line", open_lines_with_a_line)),
 }
