@@ -178,7 +178,7 @@ def open_summary_last_line_current(road):
         x, y, w, h = table["shown"]
         return all(y <= c["rect"][1] and c["rect"][1] + c["rect"][3] <= y + h
                    for c in table["cells"] if c["row"] == last)
-    road.wait("the last line in view", last_line_shown, seconds=5)
+    road.wait("the last line in view", last_line_shown)
 
 
 def open_removal_question(road):

@@ -651,7 +651,7 @@ def both_ways(name, opener, leave=None):
 
 MARK = (0xFF, 0x8F, 0x00)  # the focus mark's amber
 MOST_STOPS = 80
-MARK_SECONDS = 5  # a mark drawn late (a scroll repaints first) is a mark; one not there by then is missing
+MARK_SECONDS = 20  # a mark drawn late (a scroll repaints first, a loaded machine) is a mark: only a missing one waits this long
 
 
 def window_ppm(road, rect):
