@@ -5,7 +5,7 @@ from road_test import *  # noqa: F401,F403  the road's machinery
 # Sheets and questions drawn inside the main window (not windows of their own): Escape closes
 # them before the next row goes back to the main menu.
 IN_WINDOW_OVERLAYS = ("BillSheet", "BillDetailsSheet", "RemoveExpenseDialog", "DatePicker", "BillNoBillSheet",
-                      "NoBillDialog", "VoidReasonDialog", "DeliveredQtyDialog")
+                      "NoBillDialog", "VoidReasonDialog", "ConfirmVoidDialog", "DeliveredQtyDialog")
 
 
 def start(road):
@@ -363,6 +363,16 @@ def open_void_question(road):
     focus_within(road, "VoidReasonDialog")
 
 
+def open_void_confirmation(road):
+    """A reason given, then "Void": the confirmation asked, left unanswered (Escape goes back)."""
+    open_void_question(road)
+    road.click("the void's reason", name="VoidReason")
+    road.type("Torn")
+    road.click("the reason's Void", name="VoidSubmit")
+    road.wait_for("the void's confirmation", name="ConfirmVoidYes")
+    focus_within(road, "ConfirmVoidDialog")
+
+
 def open_date_picker(road):
     """Date wise's bill date picker."""
     open_search_tab(road, "Date wise")
@@ -465,5 +475,6 @@ FOCUS_ROADS = {
                       + both_ways("delivered quantity", open_delivered_quantity)),
     "focus-areas-7": ("FocusAreasQuestionsThroughTheRealProgram",
                       both_ways("in process sheet", open_in_process_sheet) + both_ways("no-bill dialog", open_no_bill_dialog)
-                      + both_ways("void question", open_void_question) + both_ways("no-bill payment", open_no_bill_payment)),
+                      + both_ways("void question", open_void_question)
+                      + both_ways("void confirmation", open_void_confirmation) + both_ways("no-bill payment", open_no_bill_payment)),
 }
