@@ -1,8 +1,8 @@
 """Focus walks of billing: the bill kinds, a new bill's entry screen and its
 date picker, the bill's lines with the cloth and work type sheets, the
-summary with its removal question, the print sheets, the share window and
-the printer settings, and the questions asked when a bill's creation may
-have been made."""
+summary with its removal question, the print sheets and the share window,
+and the questions asked when a bill's creation may have been made. The
+printer settings are walked with the settings (focus_settings.py)."""
 from road_test import *  # noqa: F401,F403  the road's machinery
 
 
@@ -209,31 +209,6 @@ def open_share_window(road):
     road.wait("the share window", lambda: len(road.probe().doc["windows"]) > 1)
 
 
-def on_printer_settings(road):
-    """The printer settings, opened from the summary's print options."""
-    if road.seen(name="AddPrinterButton"):
-        return
-    on_summary(road)
-    open_print_option(road, "PrintOptionSettings")
-    road.wait_for("the printer settings", name="AddPrinterButton")
-
-
-def open_add_printer(road):
-    """The Add Printer window over the printer settings."""
-    on_printer_settings(road)
-    road.click("Add Printer", name="AddPrinterButton")
-    road.wait("the Add Printer window", lambda: road.probe().title == "Add Printer")
-
-
-def open_add_printer_wifi(road):
-    """The Add Printer window with a wifi connection: its address and port shown."""
-    open_add_printer(road)
-    road.wait("the focus in the printer's name", lambda: road.probe().find(cls="QLineEdit", window="Add Printer")["focus"])
-    road.keys("Tab", "Tab")
-    road.type("w")  # the connection list jumps to "wifi"
-    road.wait_for("the wifi connection", cls="QComboBox", text="wifi", window="Add Printer")
-
-
 def open_label_sheet(road):
     on_summary(road)
     open_print_option(road, "PrintOptionLabel")
@@ -261,8 +236,5 @@ FOCUS_ROADS = {
                         + both_ways("label sheet", open_label_sheet)
                         + both_ways("no-printer question", open_no_printer_question)
                         + both_ways("share window", open_share_window)
-                        + both_ways("printer settings", on_printer_settings)
-                        + both_ways("add printer window", open_add_printer)
-                        + both_ways("add printer window, wifi", open_add_printer_wifi)
                         + both_ways("bill lines with a line", open_lines_with_a_line)),
 }
