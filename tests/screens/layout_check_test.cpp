@@ -678,7 +678,9 @@ protected:
             if (confine_ && !confine_->isAncestorOf(stop)) faults << QStringLiteral("outside ") + confine_->objectName() + QStringLiteral(": ") + name;
             if (QApplication::focusWidget() != stop) EXPECT_TRUE(testsupport::showActive(frame.get()));
             turnCarousels();
-            testsupport::pump(0);  // the scrolling the focus asked for
+            // The scrolling the focus asked for: waited for, since a page that grows as it loads
+            // (a slow, instrumented run) scrolls again when its view changes size.
+            testsupport::waitUntil([&] { return !stop || outOfView(stop).isEmpty(); });
             if (!stop) break;
             if (const QString out = outOfView(stop); !out.isEmpty()) faults << QStringLiteral("out of view (%1): %2").arg(out, name);
             const QImage focused = seenInWindow(stop);
