@@ -731,14 +731,27 @@ def other_stops(screen, widget):
 def check_stop(road, screen, widget, faults):
     """The focused `widget` inside the view around it, its mark in the window's pixels."""
     label = "%s %s" % (widget["class"], widget["name"] or widget.get("accessible") or widget.get("text", ""))
-    out = out_of_view(screen, widget)
-    if out:
-        faults.append("out of view (%s): %s" % (out, label))
+
+    def in_view():
+        # The scroll the focus asks for comes a turn of the program's loop after it (later on a loaded machine).
+        nonlocal screen, widget
+        screen = road.probe()
+        widget = screen.find(id=widget["id"], shown=False) or widget
+        return not out_of_view(screen, widget)
+    if out_of_view(screen, widget) and not road.wait("%s in view" % label, in_view, seconds=MARK_SECONDS, required=False):
+        faults.append("out of view (%s): %s" % (out_of_view(screen, widget), label))
         return
-    x, y, w, h = widget["shown"]
-    # The window's pixels reach the X server a frame after the focus moved: the mark is waited for.
-    if not road.wait("the mark on " + label, lambda: mark_pixels(road, widget["shown"]) >= (w + h) // 2,
-                     seconds=MARK_SECONDS, required=False):
+    def marked():
+        # The window's pixels reach the X server a frame after the focus moved, and the page may
+        # still scroll the control a little further in (on a loaded machine the probe sees the
+        # focus first): the mark is waited for where the control stands now.
+        nonlocal widget
+        widget = (road.probe().find(id=widget["id"], shown=False) or widget) if marked.looked else widget
+        marked.looked = True
+        x, y, w, h = widget["shown"]
+        return w > 0 and mark_pixels(road, widget["shown"]) >= (w + h) // 2
+    marked.looked = False
+    if not road.wait("the mark on " + label, marked, seconds=MARK_SECONDS, required=False):
         faults.append("no mark in the window's pixels: %s at %r" % (label, widget["shown"]))
 
 
