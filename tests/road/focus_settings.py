@@ -216,6 +216,10 @@ def open_cloth_rate_editor(road):
     road.wait_focus("Search Cloth")
     road.type("blank")
     road.keys("Return")
+    # The rates may show from the row before: the look-up is over when the screen puts the focus
+    # in the first rate, as it does once the chosen cloth's rates are in.
+    road.wait("the cloth picker to close", lambda: not road.seen(name="ClothPicker"))
+    road.wait_focus("Washing Rate")
     road.wait_for("the blanket's washing rate", cls="QLineEdit", name="Washing Rate", text="150.00")
 
 
