@@ -283,7 +283,10 @@ QWidget* JobTypeSheet::initialFocus() const {
 bool JobTypeSheet::eventFilter(QObject* obj, QEvent* ev) {
     // On a tile: the arrows move between the tiles and Enter picks the focused one.
     if (ev->type() == QEvent::KeyPress) {
-        const int at = tiles_.indexOf(static_cast<WorkTypeTile*>(obj));
+        // The filter also watches other widgets: find the tile by address, never by a cast.
+        int at = -1;
+        for (int i = 0; i < tiles_.size(); ++i)
+            if (static_cast<QObject*>(tiles_[i]) == obj) at = i;
         if (at >= 0) {
             const auto* k = static_cast<QKeyEvent*>(ev);
             if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {

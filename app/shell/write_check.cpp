@@ -96,7 +96,9 @@ class Unsettled : public QObject {
 public:
     QString target;
     QString key;
-    WriteCheck::Probe probe;  // none: nothing shows this write
+    WriteCheck::Look probe;  // none: nothing shows this write
+    // The last check found a look-alike: what it said of it.
+    QString unclear;
     bool unseen = false;
     // An unseen write whose answer was lost: held until its time is past.
     bool lost = false;
@@ -172,9 +174,17 @@ QCoro::Task<> runCheck(QPointer<Unsettled> e) {
         const Clock::time_point readAt = Clock::now();
         const bool past = readAt >= e->deadline();
         const bool spread = readAt >= e->deadline() + e->span();
-        const WriteCheck::Probe probe = e->probe;
-        const std::optional<bool> found = co_await probe();
+        const WriteCheck::Look probe = e->probe;
+        const WriteCheck::Seen seen = co_await probe();
         if (!e) co_return;
+        if (seen.isUnclear()) {
+            // Another write could explain what is there: say what, claim nothing.
+            e->unclear = seen.lookAlike;
+            e->say(seen.lookAlike, NoticeKind::warning);
+            finish(e, Ended::Unknown);
+            co_return;
+        }
+        const std::optional<bool> found = seen.there;
         if (found && *found) {
             finish(e, Ended::Found);
             co_return;
@@ -276,7 +286,7 @@ QCoro::Task<WriteGate::Outcome> WriteGate::send(QPointer<QObject> owner, WriteCh
         const QPointer<Unsettled> earlier(e);
         const bool other = e->key != write.key;
         // Kept apart: an entry that ends is deleted soon after.
-        const WriteCheck::Probe earlierProbe = e->probe;
+        const WriteCheck::Look earlierProbe = e->probe;
         const QPointer<QObject> earlierOwner = e->owner;
         if (e->unseen) {
             // Nothing shows it. Sent again with the same values, it could only be
@@ -318,7 +328,7 @@ QCoro::Task<WriteGate::Outcome> WriteGate::send(QPointer<QObject> owner, WriteCh
                     // Its answer came (and was shown where it was sent): a look at
                     // what it changed tells whether this one is still to be sent.
                     if (!earlierProbe) break;
-                    const std::optional<bool> seen = co_await earlierProbe();
+                    const std::optional<bool> seen = (co_await earlierProbe()).there;
                     if (!owner) co_return Outcome{};
                     if (!seen) {
                         post(Notice{QString(), WriteCheck::kStillUnknownText, NoticeKind::failure});
@@ -330,7 +340,7 @@ QCoro::Task<WriteGate::Outcome> WriteGate::send(QPointer<QObject> owner, WriteCh
             }
         } else if (e->last == Ended::Absent) {
             // Found absent after its time: one more read, since it may have come since.
-            const std::optional<bool> seen = co_await earlierProbe();
+            const std::optional<bool> seen = (co_await earlierProbe()).there;
             if (!owner) co_return Outcome{};
             if (!seen) {
                 post(Notice{QString(), WriteCheck::kStillUnknownText, NoticeKind::failure});
@@ -359,7 +369,13 @@ QCoro::Task<WriteGate::Outcome> WriteGate::send(QPointer<QObject> owner, WriteCh
 
     // A write that only a read can tell apart, with no read to compare with,
     // could never be settled if its answer were lost: it is not sent.
-    if (!write.unseen && !write.probe) {
+    if (!write.look && write.probe) {
+        write.look = [probe = write.probe]() -> QCoro::Task<WriteCheck::Seen> {
+            const WriteCheck::Probe p = probe;
+            co_return WriteCheck::Seen(co_await p());
+        };
+    }
+    if (!write.unseen && !write.look) {
         post(Notice{QString(), WriteCheck::kNotSentText, NoticeKind::failure});
         Outcome blind = unsettledOutcome(WriteFound::Unknown);
         blind.blind = true;
@@ -370,7 +386,7 @@ QCoro::Task<WriteGate::Outcome> WriteGate::send(QPointer<QObject> owner, WriteCh
     auto* e = new Unsettled;
     e->target = write.target;
     e->key = write.key;
-    e->probe = write.probe;
+    e->probe = write.look;
     e->unseen = write.unseen;
     e->sentAt = Clock::now();
     e->limit = write.limit;
@@ -414,6 +430,7 @@ QCoro::Task<WriteGate::Outcome> WriteGate::send(QPointer<QObject> owner, WriteCh
     if (!owner) co_return out;
     const Ended how = co_await waitFor(entry);
     out.found = how == Ended::Found ? WriteFound::Saved : how == Ended::Absent ? WriteFound::NotSaved : WriteFound::Unknown;
+    out.unclear = how == Ended::Unknown && entry && !entry->unclear.isEmpty();
     co_return out;
 }
 

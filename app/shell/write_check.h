@@ -58,6 +58,32 @@ public:
     // Reloads what would show the write: true when it is there, false when
     // it is not, none when the reload got no usable answer.
     using Probe = std::function<QCoro::Task<std::optional<bool>>()>;
+
+    // What a read showed of a write, where another copy of the program may
+    // have made a record like it (a bill, a client, a line, a count).
+    struct Seen {
+        // True: what this write alone explains is there. False: nothing of it.
+        // None: the read got no usable answer, or `lookAlike` is set.
+        std::optional<bool> there;
+        // Something like this write is there that another write could explain:
+        // what was found, said to the user ("A change like yours is on the bill
+        // now. Look at it before sending yours again."). Never "saved" nor
+        // "not saved", and nothing is sent by itself.
+        QString lookAlike;
+
+        Seen() = default;
+        Seen(std::nullopt_t) {}
+        Seen(bool found) : there(found) {}
+        Seen(std::optional<bool> found) : there(found) {}
+        static Seen unclear(QString text) {
+            Seen s;
+            s.lookAlike = std::move(text);
+            return s;
+        }
+        bool isUnclear() const { return !lookAlike.isEmpty(); }
+    };
+    // A probe that can tell its own write from a look-alike.
+    using Look = std::function<QCoro::Task<Seen>()>;
     using Post = std::function<void(const Notice&)>;
 
     // Reads found absent, past a write's time, before it is "not saved"; as
@@ -98,6 +124,9 @@ public:
         bool earlier = false;
         // Not sent: the view it is checked against could not be read (found is Unknown).
         bool blind = false;
+        // The check found a record like this write that another write could
+        // explain (found is Unknown); the gate said what it found.
+        bool unclear = false;
     };
 
     // A write to one thing on the server. A write whose answer is lost stays
@@ -119,6 +148,9 @@ public:
         // A write with `unseen` false and no probe (its view could not be
         // read) is not sent: "Could not reach the server. Nothing was sent."
         WriteCheck::Probe probe;
+        // In place of `probe`, for a write another copy of the program could
+        // seem to have made: its reads may answer "a look-alike is there".
+        WriteCheck::Look look;
         Send send;
         // No read of the program shows this write (a password, a picture, a
         // suggestion, a registration, a session): after a lost answer it
