@@ -386,6 +386,13 @@ TEST_F(JobType, BothSheetsByKeysAlone) {
     ASSERT_FALSE(sh->tiles().isEmpty());
     // The first tile takes the focus once it is shown.
     ASSERT_TRUE(testsupport::waitUntil([&] { return frame->focusWidget() == sh->tiles().first(); }));
+    // Keys a tile ignores go on to the widgets around it, which the sheet's filter also sees.
+    testsupport::keyClick(frame->focusWidget(), Qt::Key_A);
+    testsupport::keyClick(frame->focusWidget(), Qt::Key_PageDown);
+    ASSERT_EQ(frame->focusWidget(), sh->tiles().first());
+    testsupport::keyClick(frame->focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(sheetOpen());
+    testsupport::inLoop([sh] { sh->tiles().first()->setFocus(Qt::TabFocusReason); });
     testsupport::keyClick(frame->focusWidget(), Qt::Key_Down);
     ASSERT_EQ(frame->focusWidget(), sh->tiles()[1]);
     testsupport::keyClick(frame->focusWidget(), Qt::Key_Return);
