@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QTime>
 #include <QTimeEdit>
 #include <QLabel>
 #include <QDialog>
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QListView>
 #include <QTabBar>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -2906,5 +2908,359 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<std::tuple<int, Loss>>& info) {
         return std::string(writes()[size_t(std::get<0>(info.param))].name) + "_" + lossName(std::get<1>(info.param));
     });
+
+// ---- Two copies of the program on one shop ---------------------------------------------------
+// The owner's copy and the staff's work on the same bill, booking or client. This copy's
+// answer is lost (held past its limit once stored, or cut before the server took it) while
+// the other copy's write goes straight to the stand-in: each write that reached the server
+// is stored once, and no check says "saved", "added" or "not saved" of what the other copy's
+// write could explain.
+
+class TwoCopiesE2E : public LostAnswerE2E {
+public:
+    // The other copy's write, posted on a connection of its own; its answer as text.
+    QString otherCopy(const QString& path, const app::FormFields& fields) {
+        QByteArray body;
+        for (const auto& [key, value] : fields)
+            body += (body.isEmpty() ? "" : "&") + QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
+        QNetworkAccessManager own;
+        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server->port()).arg(path)));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+        const std::unique_ptr<QNetworkReply> reply(own.post(request, body));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return reply->isFinished(); }, 60s)) << path.toStdString();
+        return QString::fromUtf8(reply->readAll());
+    }
+    // The fields of this copy's last request to `path`, as the server got them.
+    app::FormFields sentTo(const QString& path) const {
+        app::FormFields out;
+        std::string body;
+        for (const auto& r : server->requestLog())
+            if (r.path == path.toStdString()) body = r.body;
+        for (const QByteArray& pair : QByteArray::fromStdString(body).split('&')) {
+            const qsizetype eq = pair.indexOf('=');
+            if (eq < 0) continue;
+            const auto decode = [](QByteArray b) { return QUrl::fromPercentEncoding(b.replace('+', ' ')); };
+            out.append({decode(pair.left(eq)), decode(pair.mid(eq + 1))});
+        }
+        return out;
+    }
+    static QString fieldOf(const app::FormFields& fields, const char* name) {
+        for (const auto& [k, v] : fields)
+            if (k == QLatin1String(name)) return v;
+        return QString();
+    }
+    // This copy's bill made by a creation that reached the server (the newest of Meera's washing bills).
+    QString ownBill;
+};
+
+struct TwoCopies {
+    const char* name;
+    Write write;  // this copy's write: its screen, its press and what the server holds of it
+    Loss loss;    // Late (stored, its answer past the limit) or CutBeforeServer (never stored)
+    // The other copy's write.
+    std::function<void(TwoCopiesE2E&)> other;
+    // Made once this screen is open, before the press (else: once this copy's write is in doubt).
+    bool otherFirst = false;
+    // What the server holds at the end, beyond what it held before.
+    int added = 0;
+    // The screen has said how it ended (its notices since the press).
+    std::function<bool(TwoCopiesE2E&, const QStringList&)> ended;
+    // What it may have said: each row's own test of the notices.
+    std::function<void(TwoCopiesE2E&, const QStringList&)> check;
+};
+
+// Texts the checks of these writes use to claim them.
+const QStringList kClaims{QStringLiteral("Cloth Added successfully!"), QStringLiteral("Delivered quantity updated successfully."),
+                          QStringLiteral("Booking APPROVED"), QStringLiteral("Booking REJECTED")};
+
+bool saysAny(const QStringList& said, const QStringList& texts) {
+    return std::any_of(texts.cbegin(), texts.cend(), [&said](const QString& t) { return said.contains(t); });
+}
+
+QString kBillCountText(int rise, int added) {
+    return QStringLiteral("The delivered count changed by %1, not by your %2: another change was made. Look at the bill "
+                          "before sending yours again.")
+        .arg(rise)
+        .arg(added);
+}
+
+// A Washing bill for Meera made by the staff's copy with the values this copy sent, `secondsLater`
+// and to be delivered `daysLater`.
+std::function<void(TwoCopiesE2E&)> otherBill(int secondsLater, int daysLater) {
+    return [secondsLater, daysLater](TwoCopiesE2E& t) {
+        const QString create = app::BillKinds::of(BillKind::Washing).createBillPath();
+        app::FormFields mine = t.sentTo(create);
+        ASSERT_FALSE(mine.isEmpty());
+        for (auto& [k, v] : mine) {
+            if (k == QLatin1String("user_id")) v = QStringLiteral("1002");
+            if (k == QLatin1String("bill_time") && secondsLater)
+                v = QTime::fromString(v, QStringLiteral("HH:mm:ss")).addSecs(secondsLater).toString(QStringLiteral("HH:mm:ss"));
+            if (k == QLatin1String("deliv_date") && daysLater)
+                v = QDate::fromString(v, QStringLiteral("dd-MM-yyyy")).addDays(daysLater).toString(QStringLiteral("dd-MM-yyyy"));
+        }
+        EXPECT_TRUE(t.otherCopy(create, mine).contains(QStringLiteral("success")));
+    };
+}
+
+std::vector<TwoCopies> twoCopyRows() {
+    std::vector<TwoCopies> out;
+    // The owner's creation is stored at once and its answer held; the staff makes a bill for
+    // the same client five seconds later: the check finds the owner's among both and opens it.
+    {
+        TwoCopies r{"CreateBill_OtherCopyNewer", billWrite(), Loss::Late, otherBill(5, 0)};
+        r.added = 2;
+        r.ended = [](TwoCopiesE2E& t, const QStringList&) {
+            app::ModalOverlay* ask = app::ModalOverlay::openIn(t.frame.get());
+            return ask && ask->objectName() == QStringLiteral("RepeatBillDialog");
+        };
+        r.check = [](TwoCopiesE2E& t, const QStringList& said) {
+            auto* ask = app::ModalOverlay::openIn(t.frame.get());
+            ASSERT_NE(ask, nullptr);
+            EXPECT_EQ(ask->findChild<QLabel*>(QStringLiteral("RepeatBillText"))->text(),
+                      QStringLiteral("A bill was created: %1. Open it?").arg(t.ownBill));
+            LostAnswerE2E::click(ask->findChild<QPushButton*>(QStringLiteral("RepeatBillOpen")));
+            auto* items = t.waitFor<app::BillItemsScreen>();
+            ASSERT_NE(items, nullptr);
+            EXPECT_EQ(items->state()->route().billNo, t.ownBill);
+            EXPECT_FALSE(said.contains(WriteCheck::kNotSavedText));
+        };
+        out.push_back(r);
+    }
+    // The owner's creation never reaches the server; the staff makes a bill for the same client at
+    // the same second, to be delivered a day later: it says what it found and offers nothing.
+    {
+        TwoCopies r{"CreateBill_OtherCopysBillAtTheSameSecond", billWrite(), Loss::CutBeforeServer, otherBill(0, 1)};
+        r.added = 1;
+        r.ended = [](TwoCopiesE2E&, const QStringList& said) {
+            return said.contains(app::BillEntryScreenState::kLookAlikeBillText);
+        };
+        r.check = [](TwoCopiesE2E& t, const QStringList& said) {
+            EXPECT_FALSE(said.contains(WriteCheck::kNotSavedText));
+            EXPECT_EQ(app::ModalOverlay::openIn(t.frame.get()), nullptr);
+            EXPECT_EQ(t.nav()->top(), t.entry);
+            EXPECT_TRUE(testsupport::waitUntil([&] { return !t.entry->state()->isCreating; }));
+            EXPECT_EQ(t.entry->nameField()->text(), QStringLiteral("Meera Iyer"));
+        };
+        out.push_back(r);
+    }
+    // The staff adds the same line after the owner's screen opened and before the owner's press,
+    // whose line never reaches the server: not this copy's, so "not saved", never "added".
+    {
+        TwoCopies r{"WashingLine_OtherCopysLineBefore", lineWrite("WashingLine", BillKind::Washing, "30.00"),
+                    Loss::CutBeforeServer};
+        r.other = [](TwoCopiesE2E& t) {
+            const app::BillRoute route = t.items->state()->route();
+            t.otherCopy(app::BillKinds::of(BillKind::Washing).addLinePath(),
+                        {{QStringLiteral("bill_id"), route.billId}, {QStringLiteral("billno"), route.billNo},
+                         {QStringLiteral("userid"), QStringLiteral("1002")}, {QStringLiteral("branch_code"), QStringLiteral("BR01")},
+                         {QStringLiteral("bdate"), route.bdate}, {QStringLiteral("delidate"), route.delidate},
+                         {QStringLiteral("whatsappNo"), route.whatsappNo}, {QStringLiteral("clthname"), QStringLiteral("Shirt")},
+                         {QStringLiteral("worktype"), t.items->state()->selectedWorkType},
+                         {QStringLiteral("clthqty"), QStringLiteral("2")}, {QStringLiteral("clthrat"), QStringLiteral("30.00")},
+                         {QStringLiteral("clthtotamt"), QStringLiteral("60.00")}});
+        };
+        r.otherFirst = true;
+        r.added = 1;
+        r.ended = [](TwoCopiesE2E&, const QStringList& said) { return said.contains(WriteCheck::kNotSavedText); };
+        r.check = [](TwoCopiesE2E& t, const QStringList& said) {
+            EXPECT_FALSE(said.contains(QStringLiteral("Cloth Added successfully!")));
+            EXPECT_EQ(t.items->quantityField()->text(), QStringLiteral("2"));
+        };
+        out.push_back(r);
+    }
+    // The owner's line is stored and its answer held; the staff adds the same line meanwhile:
+    // "added" only when the check saw the owner's alone, else what it found.
+    {
+        TwoCopies r{"WashingLine_OtherCopysLineWhileHeld", lineWrite("WashingLine", BillKind::Washing, "30.00"),
+                    Loss::Late, out.back().other};
+        r.added = 2;
+        r.ended = [](TwoCopiesE2E&, const QStringList& said) {
+            return said.contains(QStringLiteral("Cloth Added successfully!")) ||
+                   said.contains(app::BillItemsScreenState::kLookAlikeLineText);
+        };
+        r.check = [](TwoCopiesE2E&, const QStringList& said) { EXPECT_FALSE(said.contains(WriteCheck::kNotSavedText)); };
+        out.push_back(r);
+    }
+    // Two pieces of a delivered bill (3 of 6 before): the staff hands one over while the owner's
+    // answer is lost.
+    const auto otherPiece = [](TwoCopiesE2E& t) {
+        t.otherCopy(app::BillingDetailScreenState::kDeliveredQtyPath,
+                    {{QStringLiteral("branch_code"), QStringLiteral("BR01")}, {QStringLiteral("billNo"), QStringLiteral("BR01/2022-23/0003")},
+                     {QStringLiteral("billType"), QStringLiteral("Press")}, {QStringLiteral("add_qty"), QStringLiteral("1")},
+                     {QStringLiteral("user_id"), QStringLiteral("1002")}});
+    };
+    const auto billPieces = [](LostAnswerE2E& t) {
+        return int(t.value("SELECT deliv_qty FROM bills WHERE bill_no = 'BR01/2022-23/0003'").value_or(QString()).toDouble());
+    };
+    {
+        Write w = billPiecesWrite();
+        w.stored = billPieces;
+        TwoCopies r{"BillPieces_OtherCopysPieceAfterALoss", w, Loss::CutBeforeServer, otherPiece};
+        r.added = 1;
+        r.ended = [](TwoCopiesE2E&, const QStringList& said) { return said.contains(kBillCountText(1, 2)); };
+        r.check = [](TwoCopiesE2E&, const QStringList& said) {
+            EXPECT_FALSE(saysAny(said, kClaims)) << said.join(QStringLiteral(" | ")).toStdString();
+            EXPECT_FALSE(said.contains(WriteCheck::kNotSavedText));
+        };
+        out.push_back(r);
+    }
+    {
+        Write w = billPiecesWrite();
+        w.stored = billPieces;
+        TwoCopies r{"BillPieces_OtherCopysPieceWhileHeld", w, Loss::Late, otherPiece};
+        r.added = 3;
+        r.ended = [](TwoCopiesE2E&, const QStringList& said) {
+            return said.contains(QStringLiteral("Delivered quantity updated successfully.")) || said.contains(kBillCountText(3, 2));
+        };
+        r.check = [](TwoCopiesE2E&, const QStringList& said) { EXPECT_FALSE(said.contains(WriteCheck::kNotSavedText)); };
+        out.push_back(r);
+    }
+    // Two more of a delivered booking's washing pieces (2 of 4 before): the staff hands one over.
+    {
+        Write w = bookingPiecesWrite();
+        w.stored = [](LostAnswerE2E& t) {
+            return int(t.value("SELECT i.deliv_qty FROM booking_items i JOIN bookings b ON b.booking_id = i.booking_id "
+                               "WHERE b.booking_no = 'BK0007' AND i.service_type = 'Washing'")
+                           .value_or(QString())
+                           .toDouble());
+        };
+        TwoCopies r{"BookingPieces_OtherCopysPieceAfterALoss", w, Loss::CutBeforeServer};
+        r.other = [](TwoCopiesE2E& t) {
+            t.otherCopy(app::BookingDetailScreenState::kDeliveredQtyPath,
+                        {{QStringLiteral("booking_no"), QStringLiteral("BK0007")}, {QStringLiteral("branch_code"), QStringLiteral("BR01")},
+                         {QStringLiteral("service_type"), QStringLiteral("Washing")}, {QStringLiteral("add_qty"), QStringLiteral("1")},
+                         {QStringLiteral("user_id"), QStringLiteral("1002")}});
+        };
+        r.added = 1;
+        r.ended = [](TwoCopiesE2E&, const QStringList& said) {
+            return said.contains(QStringLiteral("The delivered count changed by 1, not by your 2: another change was made. "
+                                                "Look at the booking before sending yours again."));
+        };
+        r.check = [](TwoCopiesE2E&, const QStringList& said) {
+            EXPECT_FALSE(saysAny(said, kClaims)) << said.join(QStringLiteral(" | ")).toStdString();
+            EXPECT_FALSE(said.contains(WriteCheck::kNotSavedText));
+        };
+        out.push_back(r);
+    }
+    // A pending booking: the owner's Accept never reaches the server and the staff rejects it,
+    // or the owner's Reject never does and the staff accepts it.
+    const auto otherMove = [](const char* action) {
+        return [action](TwoCopiesE2E& t) {
+            t.otherCopy(app::BookingDetailScreenState::kStatusPath,
+                        {{QStringLiteral("booking_no"), QStringLiteral("BK0001")}, {QStringLiteral("branch_code"), QStringLiteral("BR01")},
+                         {QStringLiteral("action"), QString::fromLatin1(action)}, {QStringLiteral("user_id"), QStringLiteral("1002")}});
+        };
+    };
+    const auto moved = [](const char* status) {
+        return [status](LostAnswerE2E& t) { return bookingStatusIs(t, "BK0001", status); };
+    };
+    const auto foundInstead = [](const char* status) {
+        const QString text = QStringLiteral("The booking is %1 now: another change was made. Look at it before sending yours again.")
+                                 .arg(QLatin1String(status));
+        return std::make_pair(
+            std::function<bool(TwoCopiesE2E&, const QStringList&)>(
+                [text](TwoCopiesE2E&, const QStringList& said) { return said.contains(text); }),
+            std::function<void(TwoCopiesE2E&, const QStringList&)>([](TwoCopiesE2E& t, const QStringList& said) {
+                EXPECT_FALSE(saysAny(said, kClaims)) << said.join(QStringLiteral(" | ")).toStdString();
+                EXPECT_FALSE(said.contains(WriteCheck::kNotSavedText));
+                EXPECT_TRUE(testsupport::waitUntil([&] { return !t.booking->state()->_busy; }));
+            }));
+    };
+    {
+        Write w = bookingAcceptWrite();
+        w.stored = moved("Rejected");
+        TwoCopies r{"BookingAccept_OtherCopyRejects", w, Loss::CutBeforeServer, otherMove("booking_rejected")};
+        r.added = 1;
+        std::tie(r.ended, r.check) = foundInstead("Rejected");
+        out.push_back(r);
+    }
+    {
+        Write w = bookingStepWrite("BookingReject", "BK0001", "BookingReject", "Rejected", "REJECTED");
+        w.stored = moved("Approved");
+        TwoCopies r{"BookingReject_OtherCopyAccepts", w, Loss::CutBeforeServer, otherMove("booking_approved")};
+        r.added = 1;
+        std::tie(r.ended, r.check) = foundInstead("Approved");
+        out.push_back(r);
+    }
+    // The owner's Accept is stored and its answer held: the staff's Reject is refused by the
+    // server, and the check finds the owner's.
+    {
+        Write w = bookingAcceptWrite();
+        w.stored = moved("Approved");
+        TwoCopies r{"BookingAccept_OtherCopyRejectsTooLate", w, Loss::Late, otherMove("booking_rejected")};
+        r.added = 1;
+        r.ended = [](TwoCopiesE2E&, const QStringList& said) { return said.contains(QStringLiteral("Booking APPROVED")); };
+        r.check = [](TwoCopiesE2E& t, const QStringList& said) {
+            EXPECT_FALSE(said.contains(WriteCheck::kNotSavedText));
+            EXPECT_EQ(bookingStatusIs(t, "BK0001", "Rejected"), 0);
+        };
+        out.push_back(r);
+    }
+    return out;
+}
+
+const std::vector<TwoCopies>& twoCopies() {
+    static const std::vector<TwoCopies> all = twoCopyRows();
+    return all;
+}
+
+TEST_P(TwoCopiesE2E, EachCopysWriteIsStoredOnceAndNoCheckClaimsTheOthers) {
+    const TwoCopies& row = twoCopies()[size_t(std::get<0>(GetParam()))];
+    const Write& w = row.write;
+    // A write whose own answer is lost goes on being checked until the other copy's has landed.
+    if (row.loss == Loss::CutBeforeServer && !row.otherFirst) WriteCheck::setUnsettledWindowForTesting(20s);
+    w.open(*this);
+    if (HasFatalFailure()) return;
+    const int before = w.stored(*this);
+    const std::string path = w.path.toStdString();
+    const int sentBefore = requestsTo(path);
+    if (row.otherFirst) {
+        row.other(*this);
+        if (HasFatalFailure()) return;
+    }
+    if (row.loss == Loss::Late)
+        loseAnswer(w.path, QStringLiteral("late"), kLateMs);
+    else
+        loseAnswer(w.path, QStringLiteral("cut_before"));
+    const int noticesBefore = int(host()->history().size());
+    const auto since = [&] { return said().mid(noticesBefore); };
+    const auto shown = [&] { return since().join(QStringLiteral(" | ")).toStdString(); };
+    w.press(*this);
+    if (HasFatalFailure()) return;
+    if (!row.otherFirst) {
+        if (row.loss == Loss::Late) {
+            // This copy's write is stored, its answer held: the other copy writes meanwhile.
+            ASSERT_TRUE(testsupport::waitUntil([&] { return w.stored(*this) != before; }, 30s)) << shown();
+            if (QString(w.name) == QLatin1String("CreateBill"))
+                ownBill = value("SELECT bill_no FROM bills WHERE whatsapp_no = '9876543210' AND bill_type = 'Washing' "
+                                "ORDER BY bill_id DESC LIMIT 1")
+                              .value_or(QString());
+        } else {
+            // This copy's write never reached the server, which its check now reads.
+            ASSERT_TRUE(testsupport::waitUntil([&] { return since().contains(WriteCheck::kCheckingText); }, 30s)) << shown();
+        }
+        row.other(*this);
+        if (HasFatalFailure()) return;
+    }
+    ASSERT_TRUE(testsupport::waitUntil([&] { return row.ended(*this, since()); }, 60s)) << shown();
+    row.check(*this, since());
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(w.stored(*this), before + row.added) << shown();
+    // One request from each copy, none sent again by the check.
+    EXPECT_EQ(requestsTo(path), sentBefore + 2) << shown();
+    EXPECT_FALSE(since().contains(WriteCheck::kNoInternetText));
+    EXPECT_FALSE(since().contains(QStringLiteral("Request timed out. Please try again.")));
+}
+
+INSTANTIATE_TEST_SUITE_P(TwoCopies, TwoCopiesE2E,
+                         ::testing::ValuesIn([] {
+                             std::vector<std::tuple<int, Loss>> out;
+                             for (int i = 0; i < int(twoCopies().size()); ++i)
+                                 out.emplace_back(i, twoCopies()[size_t(i)].loss);
+                             return out;
+                         }()),
+                         [](const ::testing::TestParamInfo<std::tuple<int, Loss>>& info) {
+                             return std::string(twoCopies()[size_t(std::get<0>(info.param))].name);
+                         });
 
 }  // namespace TEST_FILE_SCOPE
