@@ -255,6 +255,8 @@ class Road:
         self.server_url = None
         self.started = time.monotonic()
         self.deadline = self.started + ROAD_SECONDS
+        self.pixels = None  # the X server's pixels (XPixels), opened at the first look
+        self.rating_answered = False  # the program asks for a rating once in its life (its HOME)
 
     # --- processes
 
@@ -327,6 +329,9 @@ class Road:
         self.app = self._spawn("pellomar", [os.path.join(self.bin_dir, "pellomar")], env=env, cwd=home)
 
     def stop(self):
+        if self.pixels:
+            self.pixels.close()  # before its server goes
+            self.pixels = None
         for p in reversed(self.procs):
             if p.poll() is None:
                 os.killpg(p.pid, signal.SIGTERM)
@@ -654,9 +659,90 @@ MOST_STOPS = 80
 MARK_SECONDS = 20  # a mark drawn late (a scroll repaints first, a loaded machine) is a mark: only a missing one waits this long
 
 
+class _XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int), ("format", ctypes.c_int),
+                ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int), ("red_mask", ctypes.c_ulong),
+                ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong)]
+
+
+class XPixels:
+    """The screen's pixels read straight from the X server (XGetImage through libX11), one
+    connection a road: a look costs microseconds, where `import` took 0.1-1 s of a core
+    (ImageMagick's start) at every stop of every walk. None where libX11 is missing."""
+    _lib = None
+    _on_error = None
+
+    @classmethod
+    def open(cls, display):
+        if cls._lib is None:
+            try:
+                lib = ctypes.CDLL("libX11.so.6")
+            except OSError:
+                cls._lib = False
+                return None
+            lib.XOpenDisplay.restype = ctypes.c_void_p
+            lib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+            lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+            lib.XDefaultRootWindow.restype = ctypes.c_ulong
+            lib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+            lib.XGetImage.restype = ctypes.POINTER(_XImage)
+            lib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                      ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+            lib.XFree.argtypes = [ctypes.c_void_p]
+            # A refused request (a rect off the screen) gives no picture instead of ending the road.
+            cls._on_error = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
+            lib.XSetErrorHandler.argtypes = [ctypes.c_void_p]
+            lib.XSetErrorHandler(ctypes.cast(cls._on_error, ctypes.c_void_p))
+            cls._lib = lib
+        if not cls._lib:
+            return None
+        handle = cls._lib.XOpenDisplay(display.encode())
+        return cls(handle) if handle else None
+
+    def __init__(self, handle):
+        self.handle = handle
+        self.root = self._lib.XDefaultRootWindow(handle)
+
+    def close(self):
+        if self.handle:
+            self._lib.XCloseDisplay(self.handle)
+            self.handle = None
+
+    def rgb(self, x, y, w, h):
+        """(width, height, RGB bytes) of the rect, or None when the server's format is not the
+        usual 32 bits a pixel (Xvfb's depth 24) or it refused."""
+        image = self._lib.XGetImage(self.handle, self.root, x, y, w, h, 0xFFFFFFFF, 2)  # AllPlanes, ZPixmap
+        if not image:
+            return None
+        try:
+            im = image.contents
+            if (im.bits_per_pixel != 32 or im.byte_order != 0 or im.red_mask != 0xFF0000
+                    or im.green_mask != 0xFF00 or im.blue_mask != 0xFF):
+                return None
+            raw = ctypes.string_at(im.data, im.bytes_per_line * h)
+            if im.bytes_per_line != 4 * w:
+                raw = b"".join(raw[r * im.bytes_per_line:r * im.bytes_per_line + 4 * w] for r in range(h))
+            out = bytearray(3 * w * h)
+            out[0::3], out[1::3], out[2::3] = raw[2::4], raw[1::4], raw[0::4]  # B, G, R, unused a pixel
+            return w, h, bytes(out)
+        finally:
+            self._lib.XFree(image.contents.data)
+            self._lib.XFree(image)
+
+
 def window_ppm(road, rect):
     """The real window's pixels of `rect` (screen coordinates): (width, height, RGB bytes)."""
     x, y, w, h = rect
+    # Cut to the screen, as import's crop does.
+    sw, sh = (int(v) for v in SCREEN.split("x")[:2])
+    x0, y0, x1, y1 = max(0, x), max(0, y), min(sw, x + w), min(sh, y + h)
+    if road.pixels is None:
+        road.pixels = XPixels.open(road.display) or False
+    got = road.pixels and x1 > x0 and y1 > y0 and road.pixels.rgb(x0, y0, x1 - x0, y1 - y0)
+    if got:
+        return got
     out = subprocess.run(["import", "-display", road.display, "-window", "root", "-crop", "%dx%d+%d+%d" % (w, h, x, y),
                           "+repage", "-depth", "8", "ppm:-"], capture_output=True, timeout=30).stdout
     # The header, then exactly one whitespace byte: the pixels may start with bytes that look like more.
@@ -1475,13 +1561,22 @@ def back_to_main_menu(road):
     road.wait("the main menu", menu)
 
 
+RATING_QUESTION = "Enjoying the app?"
+
+
 def dismiss_rating_prompt(road, seconds=3):
-    """A new dashboard asks for a rating once, shortly after it opens; "Not now" answers it."""
+    """A new dashboard asks for a rating once, shortly after it opens; "Not now" answers it.
+    The program asks once in its life (counted when shown): once the road has answered it,
+    one look stands for the wait."""
+    if road.rating_answered:
+        seconds = 0
     later = road.wait("the rating prompt", lambda: road.seen(cls="QPushButton", text="Not now", clickable=True),
                       seconds=seconds, required=False)
     if later:
+        asked = road.last_screen.find(text=RATING_QUESTION)
         road.click_at(*later["hit"])
         road.wait("the rating prompt gone", lambda: not road.seen(cls="QPushButton", text="Not now"))
+        road.rating_answered = road.rating_answered or bool(asked)
 
 
 def to_main_menu(road):
