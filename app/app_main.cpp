@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDebug>
 #include <QPointer>
-#include <QTimer>
 
 #include "engine/engine.h"
 #include "login/splash_screen.h"
@@ -71,9 +70,7 @@ QCoro::Task<> main() {
     auto* root = new MyApp([] { return makeSplash(); });
     gRoot = root;
     NoticeHost::setRoot(root->notices());
-    // One turn later than the splash's boot, which is started on the same first paint: the version
-    // request goes out before Firebase loads its module.
-    afterFirstPaint(root, [] { QTimer::singleShot(0, [] { startDetached(initializeFirebase()); }); });
+    afterFirstPaint(root, [] { startDetached(initializeFirebase()); });
     if (engine::Engine* e = engine::Engine::current()) {
         e->setRootWidget(root);
         QPointer<MyApp> guard(root);

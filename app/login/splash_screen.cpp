@@ -109,9 +109,8 @@ void SplashScreenState::setLimitForTesting(std::chrono::milliseconds limit) { kL
 SplashScreenState::SplashScreenState(SplashScreen* screen) : QObject(screen), screen_(screen) {}
 
 void SplashScreenState::start() {
-    // The boot first: its check and version request go out before the watch of later changes is set.
-    startDetached(_startBootFlow());
     _listenConnectivity();
+    startDetached(_startBootFlow());
 }
 
 void SplashScreenState::setOffline(bool offline) {
