@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -88,10 +90,13 @@ private:
 // does nothing, and a double click taps once.
 class NotificationRow : public QFrame {
 public:
-    NotificationRow(std::function<void()> onTap, QWidget* parent) : QFrame(parent), onTap_(std::move(onTap)) {
+    NotificationRow(std::function<void()> onTap, std::function<void()> onFocus, QWidget* parent)
+        : QFrame(parent), onTap_(std::move(onTap)), onFocus_(std::move(onFocus)) {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
     }
+    QVBoxLayout* side = nullptr;  // the time, then the chevron or the busy mark
+    QLabel* time = nullptr;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override {
@@ -107,6 +112,10 @@ protected:
         QFrame::mousePressEvent(e);
         pressed_ = e->button() == Qt::LeftButton;
     }
+    void focusInEvent(QFocusEvent* e) override {
+        QFrame::focusInEvent(e);
+        if (onFocus_) onFocus_();
+    }
     void mouseDoubleClickEvent(QMouseEvent* e) override { e->accept(); }
     void mouseReleaseEvent(QMouseEvent* e) override {
         QFrame::mouseReleaseEvent(e);
@@ -117,8 +126,12 @@ protected:
 
 private:
     std::function<void()> onTap_;
+    std::function<void()> onFocus_;
     bool pressed_ = false;
 };
+
+// Whether two records show the same: a card made for one shows the other.
+bool sameRecord(const RawJson& a, const RawJson& b) { return a.toJson() == b.toJson(); }
 
 }  // namespace
 
@@ -439,7 +452,11 @@ NotificationsScreen::NotificationsScreen(QString userId, QString branchCode, QSt
     listLayout_ = new QVBoxLayout(listHolder_);
     listLayout_->setContentsMargins(12, 12, 12, 12);
     listLayout_->setSpacing(8);
+    listLayout_->addStretch();  // under the cards and the count
     scroll->setWidget(listHolder_);
+    scroll_ = scroll;
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fillSoon(); });
+    connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { fillSoon(); });
     pages_->addWidget(scroll);
     pages_->addWidget(errorPage);
     outer->addWidget(pages_, 1);
@@ -465,7 +482,8 @@ QWidget* NotificationsScreen::buildRow(const RawJson& n) {
     const QColor colour = NotificationsScreenState::_typeColor(kind);
     const QString icon = NotificationsScreenState::_typeIcon(kind);
     const QString id = NotificationsScreenState::textOf(n, u"notif_id");
-    auto* row = new NotificationRow([this, n] { startDetached(state_->openNotification(n)); }, listHolder_);
+    auto* row = new NotificationRow([this, n] { startDetached(state_->openNotification(n)); }, [this] { fillSoon(); },
+                                    listHolder_);
     row->setObjectName(QStringLiteral("NotificationRow"));
     // The time column's stretch would make the card grow with the list: a card
     // is as tall as its lines, and the list's own stretch takes the rest.
@@ -519,21 +537,37 @@ QWidget* NotificationsScreen::buildRow(const RawJson& n) {
     time->setObjectName(QStringLiteral("NotificationTime"));
     time->setTextFormat(Qt::PlainText);
     right->addWidget(time, 0, Qt::AlignRight);
-    if (state_->isMarking(id)) {
+    right->addStretch();
+    h->addLayout(right);
+    row->side = right;
+    row->time = time;
+    showMarking(row);
+    return row;
+}
+
+void NotificationsScreen::showMarking(QWidget* card) {
+    auto* row = static_cast<NotificationRow*>(card);
+    const bool marking = state_->isMarking(row->property("notifId").toString());
+    const QString name = marking ? QStringLiteral("MarkingProgress") : QStringLiteral("Chevron");
+    QWidget* shown = row->side->count() > 2 ? row->side->itemAt(1)->widget() : nullptr;
+    if (shown && shown->objectName() == name) return;
+    if (shown) {
+        row->side->removeWidget(shown);
+        delete shown;
+    }
+    QWidget* mark = nullptr;
+    if (marking) {
         auto* progress = new QProgressBar(row);
-        progress->setObjectName(QStringLiteral("MarkingProgress"));
         progress->setRange(0, 0);
         progress->setTextVisible(false);
         progress->setFixedSize(22, 8);
-        right->addWidget(progress, 0, Qt::AlignRight);
+        mark = progress;
     } else {
-        auto* chevron = new QLabel(QStringLiteral("›"), row);
-        chevron->setObjectName(QStringLiteral("Chevron"));
-        right->addWidget(chevron, 0, Qt::AlignRight);
+        mark = new QLabel(QStringLiteral("›"), row);
     }
-    right->addStretch();
-    h->addLayout(right);
-    return row;
+    mark->setObjectName(name);
+    row->side->insertWidget(1, mark, 0, Qt::AlignRight);
+    mark->show();
 }
 
 void NotificationsScreen::render() {
@@ -541,36 +575,100 @@ void NotificationsScreen::render() {
         pages_->setCurrentIndex(0);
         return;
     }
-    for (QWidget* r : rows_) r->deleteLater();
-    rows_.clear();
-    if (more_) more_->deleteLater();
-    while (QLayoutItem* item = listLayout_->takeAt(0)) delete item;
     const QList<RawJson>& all = state_->notifications();
+    // A card is a dozen widgets: a list of many thousands shows its first cards and says how many
+    // there are; each one opened makes room for the next. The cards still showing the same
+    // notifications in the same order stay (a mark that starts or ends, a notification marked
+    // read, a reload of the same list); the others go.
+    wanted_ = std::min<int>(int(all.size()), NotificationsScreenState::kShownCards);
+    QList<QWidget*> kept;
+    QList<RawJson> keptRecords;
+    for (qsizetype i = 0; i < rows_.size(); ++i) {
+        const qsizetype next = kept.size();
+        if (next < wanted_ && sameRecord(rowRecords_[i], all[next])) {
+            kept << rows_[i];
+            keptRecords << all[next];
+            continue;
+        }
+        listLayout_->removeWidget(rows_[i]);
+        rows_[i]->hide();
+        rows_[i]->deleteLater();
+    }
+    rows_ = kept;
+    rowRecords_ = keptRecords;
+    for (qsizetype i = 0; i < rows_.size(); ++i) {
+        showMarking(rows_[i]);
+        static_cast<NotificationRow*>(rows_[i])->time->setText(
+            NotificationsScreenState::_formatTimestamp(rowRecords_[i].value(u"created_at")));
+    }
     if (all.isEmpty()) {
+        if (more_) more_->deleteLater();
         errorText_->setText(state_->error());
         pages_->setCurrentIndex(state_->error().isEmpty() ? 1 : 3);
         return;
     }
-    // A card is a dozen widgets: a list of many thousands shows its first cards and says how many
-    // there are; each one opened makes room for the next.
-    const int shown = std::min<int>(int(all.size()), NotificationsScreenState::kShownCards);
-    for (int i = 0; i < shown; ++i) {
-        QWidget* row = buildRow(all[i]);
+    // The first cards now, the rest as the list nears its end in view.
+    while (rows_.size() < std::min(wanted_, kFirstCards)) {
+        const RawJson& n = all[rows_.size()];
+        QWidget* row = buildRow(n);
+        listLayout_->insertWidget(int(rows_.size()), row);
         rows_ << row;
-        listLayout_->addWidget(row);
+        rowRecords_ << n;
     }
-    if (shown < all.size()) {
+    if (wanted_ < all.size()) {
         const QLocale english(QLocale::English, QLocale::India);
-        auto* more = new QLabel(QStringLiteral("Showing %1 of %2 unread notifications.")
-                                    .arg(english.toString(shown), english.toString(qsizetype(all.size()))),
-                                listHolder_);
-        more->setObjectName(QStringLiteral("NotificationsMore"));
-        more->setAlignment(Qt::AlignCenter);
-        more_ = more;
-        listLayout_->addWidget(more);
+        const QString text = QStringLiteral("Showing %1 of %2 unread notifications.")
+                                 .arg(english.toString(wanted_), english.toString(qsizetype(all.size())));
+        if (!more_) {
+            auto* more = new QLabel(listHolder_);
+            more->setObjectName(QStringLiteral("NotificationsMore"));
+            more->setAlignment(Qt::AlignCenter);
+            more_ = more;
+            listLayout_->insertWidget(listLayout_->count() - 1, more);  // before the closing stretch
+        }
+        more_->setText(text);
+    } else if (more_) {
+        listLayout_->removeWidget(more_);
+        more_->deleteLater();
+        more_ = nullptr;
     }
-    listLayout_->addStretch();
     pages_->setCurrentIndex(2);
+    fillSoon();
+}
+
+void NotificationsScreen::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    fillSoon();
+}
+
+void NotificationsScreen::fillSoon() {
+    if (fillQueued_) return;
+    fillQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        fillQueued_ = false;
+        fill();
+    });
+}
+
+void NotificationsScreen::fill() {
+    const QList<RawJson>& all = state_->notifications();
+    if (state_->loading() || rows_.size() >= std::min<qsizetype>(wanted_, all.size()) || !scroll_->isVisible()) return;
+    // The cards made last turn placed first, so that the scroll range counts them.
+    listLayout_->activate();
+    const QScrollBar* bar = scroll_->verticalScrollBar();
+    const bool nearEnd = bar->maximum() - bar->value() < scroll_->viewport()->height();
+    bool focusNearEnd = false;
+    for (qsizetype i = std::max<qsizetype>(0, rows_.size() - 2); i < rows_.size(); ++i) focusNearEnd |= rows_[i]->hasFocus();
+    if (!nearEnd && !focusNearEnd) return;
+    const qsizetype until = std::min<qsizetype>(wanted_, rows_.size() + kCardsPerTurn);
+    while (rows_.size() < until) {
+        const RawJson& n = all[rows_.size()];
+        QWidget* row = buildRow(n);
+        listLayout_->insertWidget(int(rows_.size()), row);
+        rows_ << row;
+        rowRecords_ << n;
+    }
+    fillSoon();
 }
 
 }  // namespace app

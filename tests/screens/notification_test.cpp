@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QWindow>
 
@@ -453,7 +455,20 @@ TEST_F(NotificationList, AHundredThousandUnreadOpenAndAListNotReadIsNeverAllCaug
     auto* list = openList(many);
     ASSERT_TRUE(testsupport::waitUntil([&] { return !list->state()->loading(); }));
     EXPECT_EQ(list->state()->notifications().size(), 100000);
-    EXPECT_EQ(list->rows().size(), app::NotificationsScreenState::kShownCards);
+    // The cards near the view are made; scrolled to its end, the list makes the next ones, up to 200.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return list->rows().size() >= app::NotificationsScreen::kFirstCards; }));
+    testsupport::pump(100);
+    EXPECT_LT(list->rows().size(), app::NotificationsScreenState::kShownCards / 2);
+    auto* bar = list->findChild<QScrollArea*>(QStringLiteral("NotificationsScroll"))->verticalScrollBar();
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        bar->setValue(bar->maximum());
+        return list->rows().size() == app::NotificationsScreenState::kShownCards;
+    }));
+    QStringList ids;
+    for (QWidget* row : list->rows()) ids << row->property("notifId").toString();
+    EXPECT_EQ(ids.first(), QStringLiteral("1"));
+    EXPECT_EQ(ids.last(), QStringLiteral("200"));
+    EXPECT_EQ(ids.removeDuplicates(), 0);
     auto* more = list->findChild<QLabel*>(QStringLiteral("NotificationsMore"));
     ASSERT_NE(more, nullptr);
     EXPECT_EQ(more->text(), QStringLiteral("Showing 200 of 1,00,000 unread notifications."));
