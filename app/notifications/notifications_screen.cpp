@@ -302,17 +302,22 @@ bool markedIn(const ApiResult& r) {
 }  // namespace
 
 QCoro::Task<std::optional<bool>> NotificationsScreenState::markedRead(FormFields listFields, QString notifId) {
-    const ApiResult r = co_await ApiClient::instance().postRead(kListPath, listFields, gListLimit);
+    // The whole unread list, as the screen reads it: with the list's cap, parsed off the UI thread.
+    const ApiResult r =
+        co_await ApiClient::instance().postRead(kListPath, listFields, gListLimit, ApiClient::kListMaxAnswer);
     if (!r.answered() || r.status != 200) co_return std::nullopt;
-    const auto doc = JsonValue::parse(r.body);
-    const RawJson answer = doc ? RawJson(*doc) : RawJson();
-    if (!answer.isObject() || !isSuccess(answer.value(u"status"), false)) co_return std::nullopt;
-    const RawJson list = answer.value(u"notifications");
-    if (list.isNone()) co_return true;
-    if (!list.isArray()) co_return std::nullopt;
-    for (const RawJson& n : list.elements())
-        if (textOf(n, u"notif_id") == notifId) co_return false;
-    co_return true;
+    QFuture<std::optional<bool>> reading = QtConcurrent::run([body = r.body, notifId]() -> std::optional<bool> {
+        const auto doc = JsonValue::parse(body);
+        const RawJson answer = doc ? RawJson(*doc) : RawJson();
+        if (!answer.isObject() || !isSuccess(answer.value(u"status"), false)) return std::nullopt;
+        const RawJson list = answer.value(u"notifications");
+        if (list.isNone()) return true;
+        if (!list.isArray()) return std::nullopt;
+        for (const RawJson& n : list.elements())
+            if (textOf(n, u"notif_id") == notifId) return false;
+        return true;
+    });
+    co_return co_await reading;
 }
 
 QCoro::Task<> NotificationsScreenState::openNotification(RawJson n) {
@@ -331,13 +336,18 @@ QCoro::Task<> NotificationsScreenState::openNotification(RawJson n) {
         // and a tap on the same notification here or on a new list meanwhile waits for it.
         const QPointer<QObject> owner(this);
         const WriteCheck::Post quiet = [](const Notice&) {};
+        const QString target = WriteGate::targetOf(QStringLiteral("notification"), {ctx_.branchCode, id});
         WriteGate::Write write;
-        write.target = WriteGate::targetOf(QStringLiteral("notification"), {ctx_.branchCode, id});
+        write.target = target;
         write.key = WriteGate::keyOf(fields);
         write.limit = gMarkLimit;
         write.probe = [list = listFields(ctx_.branchCode), id] { return markedRead(list, id); };
         write.send = [fields] { return ApiClient::instance().postForm(kMarkReadPath, fields, gMarkLimit); };
         const WriteGate::Outcome sent = co_await WriteGate::send(owner, quiet, write);
+        // A check that could not read the list (its reads past the mark's time all failed) holds
+        // nothing back: marked twice, a notification is "already_read", which counts as marked.
+        // The next tap on it sends the mark again.
+        if (sent.found == WriteFound::Unknown && !sent.unclear) WriteGate::forget(target);
         if (!self || !screen_) co_return;  // closed meanwhile: nothing opens
         marking_.remove(id);
         const bool marked = sent.found ? *sent.found == WriteFound::Saved : markedIn(sent.result);

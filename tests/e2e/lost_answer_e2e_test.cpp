@@ -3263,4 +3263,228 @@ INSTANTIATE_TEST_SUITE_P(TwoCopies, TwoCopiesE2E,
                              return std::string(twoCopies()[size_t(std::get<0>(info.param))].name);
                          });
 
+
+// ==== Two copies of the program ================================================================
+// A shop runs the owner's copy and the staff's. While this copy's answer is lost or held, the
+// other copy (a request of its own, straight to the stand-in) makes the same client or registers
+// the same login name. One row per write that reached the server first: this copy's, the other
+// refused, or the other copy's, this one refused or never there. This copy's check claims only
+// what its own write explains, and says nothing it cannot tell.
+
+namespace {
+
+struct RecordTwoCopyRow {
+    const char* name;
+    Write (*write)();
+    // How this copy's answer is lost.
+    Loss loss;
+    // This copy's write reached the server first: the other copy's is refused.
+    bool thisFirst;
+    // The other copy's request.
+    QString otherPath;
+    app::FormFields other;
+    // Every record of the client or login name, and those of the copy that reached the server first.
+    const char* all;
+    const char* first;
+    // A write no read shows: after "could not find out", the user sends it again.
+    bool sentAgain;
+    // What this copy's screen ends with, and what it must never say.
+    QString outcome;
+    QStringList never;
+};
+
+const QString kOtherArea = QStringLiteral("Andheri");
+
+// The other copy's new client: the same name and number, another area.
+app::FormFields otherCopysClient() {
+    app::FormFields f;
+    for (const char* name :
+         {"client_name", "country_code", "whatsapp_no", "mobile_no", "email",   "gender",     "state",   "city",
+          "dob",         "anniversary",  "country",     "area",      "houseno", "aptname",    "buildno", "nearby",
+          "street",      "landmark",     "pin",         "gst_no",    "user_id", "branch_code"})
+        f.append({QString::fromLatin1(name), QString()});
+    const auto set = [&f](const char* name, const QString& value) {
+        for (auto& [key, v] : f)
+            if (key == QLatin1String(name)) v = value;
+    };
+    set("client_name", QStringLiteral("Ravi Kumar"));
+    set("country_code", QStringLiteral("+91"));
+    set("whatsapp_no", kNewNumber);
+    set("gender", QStringLiteral("Male"));
+    set("country", QStringLiteral("Bharat"));
+    set("area", kOtherArea);
+    set("user_id", QStringLiteral("1001"));
+    set("branch_code", QStringLiteral("BR01"));
+    return f;
+}
+
+// The other copy's registration: the same login name in the same shop, another person.
+app::FormFields otherCopysRegistration() {
+    return {{QStringLiteral("uname"), QStringLiteral("Ravi Menon")},
+            {QStringLiteral("shopname"), QString()},
+            {QStringLiteral("mobileno"), QStringLiteral("9800099999")},
+            {QStringLiteral("email_id"), QStringLiteral("ravi@menon.in")},
+            {QStringLiteral("logname"), QStringLiteral("ravi2")},
+            {QStringLiteral("user_type"), QStringLiteral("Employee")},
+            {QStringLiteral("branch_code"), QStringLiteral("2002")},
+            {QStringLiteral("usergender"), QStringLiteral("Male")},
+            {QStringLiteral("state"), QString()},
+            {QStringLiteral("city"), QString()},
+            {QStringLiteral("area"), kOtherArea},
+            {QStringLiteral("pin"), QStringLiteral("400053")},
+            {QStringLiteral("refer_user_id"), QStringLiteral("1001")}};
+}
+
+const std::vector<RecordTwoCopyRow>& recordTwoCopyRows() {
+    const QString added = QStringLiteral("Client added successfully!");
+    const QString registered = app::UserRegistrationFormState::kRegisteredText;
+    const QString otherClient = app::NewClientScreenState::kOtherClientText;
+    const QString taken = app::UserRegistrationFormState::kTakenUnclearText;
+    static const std::vector<RecordTwoCopyRow> rows{
+        // Stored, its answer late: the other copy's client is refused, and this client holds every
+        // value this copy sent.
+        {"NewClient_ThisCopyFirst",
+         newClientWrite,
+         Loss::Late,
+         true,
+         app::NewClientScreenState::kSavePath,
+         otherCopysClient(),
+         "SELECT COUNT(*) FROM clients WHERE mobile = '9000012345'",
+         "SELECT COUNT(*) FROM clients c JOIN client_details d ON d.client_id = c.client_id "
+         "WHERE c.mobile = '9000012345' AND d.area = ''",
+         false,
+         added,
+         {otherClient, WriteCheck::kNotSavedText, WriteCheck::kStillUnknownText}},
+        // Held until after the other copy's client of the same name and number, then refused: a
+        // client like it is there, with another area, which this copy's save does not explain.
+        {"NewClient_OtherCopyFirst",
+         newClientWrite,
+         Loss::LateRequest,
+         false,
+         app::NewClientScreenState::kSavePath,
+         otherCopysClient(),
+         "SELECT COUNT(*) FROM clients WHERE mobile = '9000012345'",
+         "SELECT COUNT(*) FROM clients c JOIN client_details d ON d.client_id = c.client_id "
+         "WHERE c.mobile = '9000012345' AND d.area = 'Andheri'",
+         false,
+         otherClient,
+         {added, WriteCheck::kNotSavedText, WriteCheck::kStillUnknownText}},
+        // Stored, its answer late; the other copy is refused the name. Sent again, this copy is
+        // refused it too: nothing tells that its own first send took it.
+        {"Registration_ThisCopyFirst",
+         registrationWrite,
+         Loss::Late,
+         true,
+         app::UserRegistrationFormState::kRegisterPath,
+         otherCopysRegistration(),
+         "SELECT COUNT(*) FROM registrations WHERE logname = 'ravi2'",
+         "SELECT COUNT(*) FROM registrations WHERE logname = 'ravi2' AND uname = 'Ravi Nair'",
+         true,
+         taken,
+         {registered, WriteCheck::kNotSavedText}},
+        // Never reached the server; the other copy registers the name. Sent again, refused as taken:
+        // never "Congratulations!" on the other copy's registration.
+        {"Registration_OtherCopyFirst",
+         registrationWrite,
+         Loss::CutBeforeServer,
+         false,
+         app::UserRegistrationFormState::kRegisterPath,
+         otherCopysRegistration(),
+         "SELECT COUNT(*) FROM registrations WHERE logname = 'ravi2'",
+         "SELECT COUNT(*) FROM registrations WHERE logname = 'ravi2' AND uname = 'Ravi Menon'",
+         true,
+         taken,
+         {registered, WriteCheck::kNotSavedText}},
+    };
+    return rows;
+}
+
+class TwoCopyRecordsE2E : public LostAnswerE2E {
+protected:
+    // The other copy's request, on a connection of its own: its answer's body.
+    QByteArray otherCopy(const QString& path, const app::FormFields& fields) {
+        QByteArray body;
+        for (const auto& [key, value] : fields)
+            body += (body.isEmpty() ? "" : "&") + QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
+        QNetworkAccessManager own;
+        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server->port()).arg(path)));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+        const std::unique_ptr<QNetworkReply> reply(own.post(request, body));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return reply->isFinished(); }, 30s)) << path.toStdString();
+        EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200) << path.toStdString();
+        return reply->readAll();
+    }
+};
+
+}  // namespace
+
+TEST_P(TwoCopyRecordsE2E, TheCheckClaimsOnlyItsOwnWrite) {
+    const RecordTwoCopyRow& row = recordTwoCopyRows()[size_t(std::get<0>(GetParam()))];
+    const Write w = row.write();
+    w.open(*this);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(count(row.all), 0);
+    const std::string path = w.path.toStdString();
+    const int sentBefore = requestsTo(path);
+    switch (row.loss) {
+        case Loss::Late: loseAnswer(w.path, QStringLiteral("late"), kLateMs); break;
+        case Loss::CutBeforeServer: loseAnswer(w.path, QStringLiteral("cut_before")); break;
+        // Taken two seconds after this copy gave up on it, long after the other copy's request.
+        case Loss::LateRequest: loseAnswer(w.path, QStringLiteral("late_request"), int(kLimit.count()) + 2000); break;
+        default: FAIL() << "no such loss in these rows";
+    }
+    const int noticesBefore = int(host()->history().size());
+    const auto since = [&] { return said().mid(noticesBefore); };
+    const auto shown = [&] { return since().join(QStringLiteral(" | ")).toStdString(); };
+    w.press(*this);
+    // The other copy sends once this copy's write is stored (its answer held), or has reached the
+    // server's door (held there, or cut before it).
+    if (row.thisFirst)
+        ASSERT_TRUE(testsupport::waitUntil([&] { return count(row.first) == 1; }, 30s)) << shown();
+    else
+        ASSERT_TRUE(testsupport::waitUntil([&] { return requestsTo(path) > sentBefore; }, 30s)) << shown();
+    const app::RawJson answer = app::RawJson::parseObject(otherCopy(row.otherPath, row.other)).value_or(app::RawJson());
+    EXPECT_EQ(app::SafeNet::statusOrSuccessFlag(answer), !row.thisFirst)
+        << answer.value(u"message").text().toStdString();
+    if (row.sentAgain) {
+        // Nothing shows a registration: "could not find out", and the user sends it again, which
+        // waits until the first can no longer land.
+        ASSERT_TRUE(testsupport::waitUntil([&] { return since().contains(WriteCheck::kStillUnknownText); }, 30s))
+            << shown();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return w.shownDone(*this); }, 30s)) << shown();
+        w.press(*this);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return since().contains(WriteCheck::kWaitingText); }, 30s)) << shown();
+    }
+    ASSERT_TRUE(testsupport::waitUntil([&] { return since().contains(row.outcome); }, 60s)) << shown();
+    // One record, the one of the copy that reached the server first.
+    EXPECT_EQ(count(row.all), 1);
+    EXPECT_EQ(count(row.first), 1);
+    for (const QString& text : row.never) EXPECT_FALSE(since().contains(text)) << text.toStdString() << ": " << shown();
+    EXPECT_FALSE(since().contains(WriteCheck::kNoInternetText)) << shown();
+    // The other copy's request, and this copy's send (and its send again).
+    EXPECT_EQ(requestsTo(path), sentBefore + 1 + (row.sentAgain ? 2 : 1)) << shown();
+    if (row.thisFirst && !row.sentAgain) {
+        // Saved: the form starts afresh.
+        EXPECT_TRUE(testsupport::waitUntil([&] { return w.shownDone(*this); }, 30s)) << shown();
+    } else if (newClient) {
+        // Nothing claimed: the form keeps what was typed and Save is free again.
+        EXPECT_TRUE(testsupport::waitUntil([&] { return !newClient->state()->saving(); }, 30s)) << shown();
+        EXPECT_EQ(newClient->field(app::ClientField::Name)->text(), QStringLiteral("Ravi Kumar"));
+        EXPECT_EQ(newClient->field(app::ClientField::WhatsApp)->text(), kNewNumber);
+        EXPECT_TRUE(newClient->saveButton()->isEnabled());
+    } else {
+        EXPECT_TRUE(testsupport::waitUntil([&] { return w.shownDone(*this); }, 30s)) << shown();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LostAnswer, TwoCopyRecordsE2E, ::testing::ValuesIn([] {
+                             std::vector<std::tuple<int, Loss>> out;
+                             for (int i = 0; i < int(recordTwoCopyRows().size()); ++i)
+                                 out.emplace_back(i, recordTwoCopyRows()[size_t(i)].loss);
+                             return out;
+                         }()),
+                         [](const ::testing::TestParamInfo<std::tuple<int, Loss>>& info) {
+                             return std::string(recordTwoCopyRows()[size_t(std::get<0>(info.param))].name);
+                         });
+
 }  // namespace TEST_FILE_SCOPE

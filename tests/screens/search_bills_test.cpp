@@ -601,6 +601,73 @@ TEST_F(SearchTabs, MobileTabListsOpensAndHoldsTheSheetOfTheKindSearched) {
     EXPECT_EQ(server.count(sharePath), 2);
 }
 
+// A Share whose PDF cannot be fetched says "No internet connection" only when the connectivity check
+// says the network is down; a server that closed the connection with the network up could not be
+// reached. On Bill wise and on the mobile tab's bill sheet alike.
+TEST_F(SearchTabs, AFailedShareSaysNoInternetOnlyWithTheNetworkDown) {
+    struct Case {
+        const char* name;
+        Answer answer;
+        QString text;
+        NoticeKind kind;
+    };
+    const Case cases[] = {
+        {"closed, the network up", Answer::closed(), app::SafeNet::kUnreachableText, NoticeKind::failure},
+        {"refused with a page", Answer::json("<html>", 502), QString(), NoticeKind::warning},
+        {"closed, the network down", Answer::offline(), QStringLiteral("No internet connection. Please try again."),
+         NoticeKind::warning},
+    };
+    const auto shareEach = [&](const QString& sharePath, const QString& refusedText,
+                               const std::function<void()>& share) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            server.on(sharePath, c.answer);
+            const int before = noticeCount();
+            share();
+            ASSERT_TRUE(testsupport::waitUntil([&] { return noticeCount() > before; }, 10s));
+            EXPECT_EQ(lastNotice().message, c.text.isEmpty() ? refusedText : c.text)
+                << noticeTexts().join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(lastNotice().kind, c.kind);
+            EXPECT_TRUE(FakePlugins::instance().shares.isEmpty());
+        }
+        FakePlugins::instance().connectivity = {QStringLiteral("wifi")};  // the network back
+    };
+
+    auto* hub = openHub();
+    auto* wise = tab<app::BillWiseScreen>(hub, 1);
+    chooseKind(wise, QStringLiteral("Press"));
+    server.on(kOne,
+              Answer::json(R"({"success":true,"work_status":"inprocess","bill_date":"2025-03-07","client_name":"Meera",
+        "tot_qty":"2","grand_amt":"100","data":[{"cloth_name":"Shirt","work_type":"Normal","qty":2,"rate":"50.00"}]})"));
+    auto* serial = child<QLineEdit>(wise, "SerialField");
+    type(serial, QStringLiteral("12"));
+    testsupport::keyClick(serial, Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return child<app::RowTableView>(wise, "LinesTable")->isVisible(); }));
+    shareEach(kOneShare, QStringLiteral("Unable to generate PDF right now. Please try again."),
+              [&] { click(child<QPushButton>(wise, "ShareButton")); });
+
+    auto* mobileTab = tab<app::MobileNoWiseScreen>(hub, 2);
+    chooseKind(mobileTab, QStringLiteral("Press"));
+    server.on(kMobile, Answer::json(R"({"success":true,"data":{"client_name":"Meera","total_bills":"1","bills":[
+        {"bill_no":"B/1","work_status":"INPROCESS","grand_amt":"100.5","date":"2025-01-10"}]}})"));
+    auto* mobile = child<QLineEdit>(mobileTab, "MobileField");
+    type(mobile, QStringLiteral("9876543210"));
+    testsupport::keyClick(mobile, Qt::Key_Return);
+    auto* cards = mobileTab->cards();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return cards->isVisible() && cards->count() == 1; }));
+    server.on(kSheet,
+              Answer::json(R"({"success":true,"data":{"work_status":"Delivered","client_name":"Meera K","tot_qty":"5.0",
+        "grand_amt":250,"items":[{"cloth_name":"Saree","qty":"1"}]}})"));
+    testsupport::inLoop([&] { cards->setFocus(); });
+    testsupport::keyClick(cards, Qt::Key_Menu);
+    auto* sheet = overlayNamed("BillSheet");
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return child<QLabel>(sheet, "TotalsBar") != nullptr; }));
+    shareEach(QStringLiteral("/applications/revudavedaraz/search/get_press_bill_share.php"),
+              QStringLiteral("Unable to share bill right now. Try again."),
+              [&] { click(child<QPushButton>(sheet, "SheetShare")); });
+}
+
 TEST_F(SearchTabs, DateTabErrorsHideItsInputsAndAHeldCardOpensTheSheet) {
     auto* hub = openHub();
     auto* tabPage = tab<app::DateWiseScreen>(hub, 3);
