@@ -21,7 +21,13 @@ protected:
         if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
             type != QEvent::MouseButtonRelease)
             return false;
-        if (!ev->spontaneous() || !obj->isWidgetType()) return false;
+        if (!ev->spontaneous()) return false;
+        if (!obj->isWidgetType()) {
+            // The window gets the press before the widget under the pointer, which Qt gives the
+            // focus (a click focus) before any filter sees it there: what held it before is kept.
+            if (type != QEvent::MouseButtonRelease && qobject_cast<QWindow*>(obj)) focusBefore_ = QApplication::focusWidget();
+            return false;
+        }
         auto* w = static_cast<QWidget*>(obj);
         const auto* m = static_cast<const QMouseEvent*>(ev);
         // Qt offers an ignored mouse event to the parents with the same time stamp: the first
@@ -39,6 +45,7 @@ protected:
                     burstStamp_ = m->timestamp();
                     pressed_ = nullptr;
                     dropRelease_ = m->button();
+                    keepFocus();
                     return true;
                 }
                 burstStamp_ = 0;
@@ -52,6 +59,7 @@ protected:
                 dropRelease_ = m->button();
                 burstStamp_ = m->timestamp();
                 burstAt_ = m->globalPosition().toPoint();
+                keepFocus();
                 return true;
             default:
                 if (dropRelease_ == Qt::NoButton || m->button() != dropRelease_) return false;
@@ -61,6 +69,13 @@ protected:
     }
 
 private:
+    // A dropped press moves no focus: the control Qt gave it to for the press gives it back.
+    void keepFocus() {
+        if (focusBefore_ && focusBefore_ != QApplication::focusWidget() && focusBefore_->isVisible() &&
+            focusBefore_->window()->isActiveWindow())
+            focusBefore_->setFocus(Qt::OtherFocusReason);
+    }
+
     // A press that follows a dropped double click within the double-click time, where it was.
     bool inBurst(const QMouseEvent* m) const {
         if (!burstStamp_ || m->timestamp() < burstStamp_) return false;
@@ -70,6 +85,7 @@ private:
     }
 
     QPointer<QWidget> pressed_;
+    QPointer<QWidget> focusBefore_;
     quint64 burstStamp_ = 0;
     QPoint burstAt_;
     Qt::MouseButton dropRelease_ = Qt::NoButton;

@@ -7,6 +7,7 @@
 
 #include <QGuiApplication>
 #include <QScrollArea>
+#include <QTabBar>
 #include <QWindow>
 
 #include "reports/report_frame.h"
@@ -106,6 +107,19 @@ public:
         server.on(app::settings_api::kBroadcastList.path, testsupport::Answer::json(R"({"status":"success","data":[
   {"id":"5","title":"Diwali Sale","message":"20% off","start_at":"2030-01-01 10:00:00","end_at":"2030-01-03 10:00:00","is_active":"1"}]})"));
     }
+    // Shop Timing's Holiday tab: its date tile lies under the date picker's card.
+    QWidget* holidayTab() {
+        namespace api = app::settings_api;
+        server.on(api::kGetShopTiming.path, testsupport::Answer::json(R"({"status":"success","data":{"open_time":"09:30:00",
+ "close_time":"19:00","lunch_start":"13:00","lunch_end":"14:00","working_days":"Mon, Tue, Wed, Thu, Fri, Sat"}})"));
+        server.on(api::kGetHolidays.path, testsupport::Answer::json(R"({"status":"success","data":[]})"));
+        server.on(api::kGetTempClosures.path, testsupport::Answer::json(R"({"status":"success","data":[]})"));
+        QWidget* screen = areaTab(app::Area::Settings, QStringLiteral("Shop Timing"));
+        QTabBar* tabs = nullptr;
+        EXPECT_TRUE(testsupport::waitUntil([&] { return (tabs = screen->findChild<QTabBar*>(QStringLiteral("ShopTimingTabs"))); }));
+        if (tabs) testsupport::inLoop([tabs] { tabs->setCurrentIndex(tabs->count() > 1 ? 1 : 0); });
+        return screen;
+    }
     void TearDown() override {
         DashboardFixture::TearDown();
         app::ReportState::setShowDelayForTesting(300);
@@ -166,6 +180,8 @@ TEST_F(DoubleClickOpen, WhatAClickPatternOpensHoldsTheKeysAndEscapeClosesIt) {
          QStringLiteral("SelectorSheet"), true},
         {"the broadcast's delete question", tab(app::Area::Settings, "Broadcast"), QStringLiteral("DeleteEntry"),
          QStringLiteral("DeleteBroadcastDialog"), true},
+        {"the holiday's date picker, its card over the tile", [](DoubleClickOpen& t) { return t.holidayTab(); },
+         QStringLiteral("Holiday Date *"), QStringLiteral("DatePicker"), false},
         {"the share sheet", onDashboard, QStringLiteral("Share App Link"), QStringLiteral("ShareAppSheet"), true},
         {"the exit question", onDashboard, QStringLiteral("Logout"), QStringLiteral("ExitQuestionDialog"), true},
     };
