@@ -251,6 +251,11 @@ class Road:
         self.waiting = "the start"
         self.last_screen = None
         self.app = None
+        # While a walk's opener runs: the click that may open its sheet or question (see opening_click).
+        self.watch_clicks = False
+        self.opening_click = None
+        self.double_clicked = set()  # the walks whose sheet was opened by a double click too
+        self.double_on = None  # the opening click an opener run again makes a double click
         self.display = None
         self.server_url = None
         self.started = time.monotonic()
@@ -423,15 +428,21 @@ class Road:
         if self.pointer() != (x, y):
             self.xdo("mousemove", "--sync", str(x), str(y))
 
-    def click_at(self, x, y):
-        """One click. Two clicks at one place within the double-click time are a double click, whose
-        second press the program drops when the first closed its screen: a user's two clicks on two
-        back arrows in one place stand further apart, and so do the road's."""
+    def click_at(self, x, y, criteria=None, times=1):
+        """One click (`times` 2: a double click, its presses 80 ms apart). Two clicks at one place
+        within the double-click time are a double click, whose second press the program drops when
+        the first closed its screen: a user's two clicks on two back arrows in one place stand
+        further apart, and so do the road's."""
         last = getattr(self, "last_click", None)
         if last and abs(last[0] - x) <= 8 and abs(last[1] - y) <= 8:
             time.sleep(max(0.0, last[2] + DOUBLE_CLICK_SECONDS - time.monotonic()))
+        if self.double_on and (criteria == self.double_on["criteria"] if criteria else (x, y) == self.double_on["at"]):
+            times = 2
+        if self.watch_clicks:
+            self.opening_click = {"at": (x, y), "criteria": criteria, "overlays": overlays_up(self.probe()),
+                                  "requests": asked(self)}
         self.move_to(x, y)
-        self.xdo("click", "1")
+        self.xdo("click", *(["--repeat", str(times), "--delay", "80"] if times > 1 else []), "1")
         self.last_click = (x, y, time.monotonic())
 
     def pointer(self):
@@ -457,13 +468,15 @@ class Road:
                 self.xdo("click", "5" if down else "4")
             return None
         w = self.wait(what, reach)
-        self.click_at(*w["hit"])
+        self.click_at(*w["hit"], criteria=criteria)
         return w
 
     def keys(self, *names):
+        self.opening_click = None  # the opener's last input was no click
         self.xdo("key", "--delay", "40", *names)
 
     def type(self, text):
+        self.opening_click = None
         self.xdo("type", "--delay", "25", text)
 
     # --- the server
@@ -848,12 +861,74 @@ def moved(screen, before, held):
     return "section" in held and (screen.find(id=before, shown=False) or {}).get("section") != held["section"]
 
 
+# Requests the program makes by itself now and then, whatever the user does.
+PERIODIC = ("user_heartbeat.php", "fetch_unread_notifications.php")
+
+
+def asked(road):
+    """How many requests reached the server, those the program makes by itself aside."""
+    return len([q for q in road.requests() if not q["path"].endswith(PERIODIC)])
+
+
+def focus_holder(screen):
+    """Where the focus stands: the focused widget's class and name, and its window's title."""
+    held = screen.find(id=screen.doc.get("focusId"), shown=False)
+    return held and (held["class"], held["name"], screen.window_of(held)["title"])
+
+
+def opened_by_click(road):
+    """The opener's last input, when it was a click that brought a sheet or question up by
+    itself (no request between: a question that comes with the server's answer is left out),
+    with where the focus stood in it; else None."""
+    click = road.opening_click
+    if not click:
+        return None
+    screen = road.probe()
+    if overlays_up(screen) <= click["overlays"] or asked(road) != click["requests"]:
+        return None
+    return dict(click, overlays=overlays_up(screen), focus=focus_holder(screen))
+
+
+def open_by_double_click(road, open_screen, click):
+    """The opener run again, its clicks on the control of `click` made double clicks (presses
+    80 ms apart): what opened holds the keys, with the focus where the single click put it and
+    its window the active one."""
+    road.double_on = click
+    try:
+        open_screen(road)
+    finally:
+        road.double_on = None
+    focus_class, focus_name, window = click["focus"]
+
+    def holds_keys():
+        screen = road.probe()
+        return (overlays_up(screen) >= click["overlays"] and focus_holder(screen) == click["focus"]
+                and screen.title == window)
+    road.wait("what a double click opened to hold the keys (%s %s in %s)" % (focus_class, focus_name, window),
+              holds_keys)
+
+
 def walk_focus(road, name, open_screen, key, leave=None):
     """One walk: the screen opened, then `key` pressed until the focus comes
     back to a stop it had (or MOST_STOPS), each stop checked for view and mark;
-    then `leave`, and the sheets and dialogs left up closed."""
-    open_screen(road)
-    where = "%s by %s" % (name, key)
+    then `leave`, and the sheets and dialogs left up closed. A sheet or question
+    the opener brought up by a click is opened once more by a double click on
+    the same control (the first row of that name) and walked the same way."""
+    road.watch_clicks, road.opening_click = True, None
+    try:
+        open_screen(road)
+    finally:
+        road.watch_clicks = False
+    click = opened_by_click(road)
+    walk_once(road, "%s by %s" % (name, key), key, leave)
+    if click and name not in road.double_clicked:
+        road.double_clicked.add(name)
+        open_by_double_click(road, open_screen, click)
+        walk_once(road, "%s opened by a double click, by %s" % (name, key), key, leave)
+
+
+def walk_once(road, where, key, leave):
+    """`key` pressed round what shows now, then `leave` and the sheets and dialogs closed."""
     road.waiting = "the walk of " + where
     faults, seen = [], []
     carousel_turned = one_stop = False
