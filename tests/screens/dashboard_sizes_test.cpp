@@ -1,0 +1,152 @@
+// The dashboard at every window size a user can leave it at: its tile area
+// comes to rest (its scroll bar shown or hidden for good) and every tile shows
+// whole or can be scrolled to, for the owner's six tiles and a staff member's few.
+#include "dashboard_fixture.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace TEST_FILE_SCOPE {
+
+using namespace dashtest;
+
+namespace {
+
+// Counts what a layout that has not come to rest keeps doing inside a window:
+// layout requests, resizes and widgets shown or hidden (a scroll bar's flips).
+// A layout that flips for good may never hand the loop back: each flip posts the
+// next, delivered in the same pass. Past `runaway` such events in one turn the
+// count stops them from reaching the window's widgets for the rest of that turn,
+// so the pass ends and the test can name the size.
+class Stirring : public QObject {
+public:
+    explicit Stirring(QWidget* window, int runaway = 5000) : window_(window), runaway_(runaway) {
+        qApp->installEventFilter(this);
+    }
+    ~Stirring() override { qApp->removeEventFilter(this); }
+    // What the turn just ended stirred; the stop, if any, is lifted.
+    int take() {
+        stopped_ = false;
+        return std::exchange(count_, 0);
+    }
+    bool ranAway() const { return ranAway_; }
+    void clear() { ranAway_ = false; }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        switch (e->type()) {
+            case QEvent::LayoutRequest:
+            case QEvent::Resize:
+            case QEvent::Show:
+            case QEvent::Hide:
+                if (!o->isWidgetType() || !window_->isAncestorOf(static_cast<QWidget*>(o))) return false;
+                if (++count_ > runaway_) stopped_ = ranAway_ = true;
+                return stopped_;
+            default:
+                return false;
+        }
+    }
+
+private:
+    QWidget* window_;
+    int runaway_;
+    int count_ = 0;
+    bool stopped_ = false;
+    bool ranAway_ = false;
+};
+
+// One turn of the running event loop: what was posted before it is delivered.
+void oneTurn() {
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Turns the loop until `quiet` turns in a row stir nothing inside the window;
+// false when that does not come within `most` turns, or a turn ran away.
+bool comesToRest(Stirring& stirring, int most = 300, int quiet = 4) {
+    stirring.clear();
+    int still = 0;
+    for (int turn = 0; turn < most; ++turn) {
+        oneTurn();
+        still = stirring.take() == 0 ? still + 1 : 0;
+        if (stirring.ranAway()) return false;
+        if (still == quiet) return true;
+    }
+    return false;
+}
+
+QString sizeText(QSize s) { return QStringLiteral("%1x%2").arg(s.width()).arg(s.height()); }
+
+// The sizes users left the window at when the tile area never came to rest,
+// their neighbours, and sweeps of widths and heights across the usual windows.
+QList<QSize> windowSizes(const QList<int>& sweepHeights, const QList<int>& sweepWidths) {
+    QList<QSize> out;
+    for (QSize seen : {QSize(1226, 596), QSize(920, 494), QSize(920, 495), QSize(920, 496), QSize(921, 495)})
+        for (int dw = -3; dw <= 3; ++dw)
+            for (int dh = -3; dh <= 3; ++dh) out << seen + QSize(dw, dh);
+    for (int h : sweepHeights)
+        for (int w = 900; w <= 1300; ++w) out << QSize(w, h);
+    for (int w : sweepWidths)
+        for (int h = 300; h <= 1100; ++h) out << QSize(w, h);
+    return out;
+}
+
+class DashboardSizes : public DashboardFixture {
+protected:
+    // Resizes the window to each size in turn; returns the sizes at which the
+    // tile area did not come to rest or left a tile out of reach.
+    QStringList faults(app::MenusScreen* s, const QList<QSize>& sizes) {
+        auto* area = s->findChild<app::dashboard::TileArea*>();
+        if (!area) return {QStringLiteral("no tile area")};
+        Stirring stirring(frame.get());
+        QStringList out;
+        for (QSize size : sizes) {
+            frame->resize(size);
+            if (!comesToRest(stirring)) {
+                out << sizeText(size) + QStringLiteral(": never came to rest (tile area ") + sizeText(area->size()) +
+                           QStringLiteral(")");
+                continue;
+            }
+            const QWidget* view = area->viewport();
+            const bool bar = area->verticalScrollBar()->isVisible();
+            for (QAbstractButton* t : s->tiles()) {
+                const QRect r = t->geometry();
+                // Never under the bar or past the view's right edge; below the
+                // view's bottom only where the bar scrolls to it.
+                if (r.left() < 0 || r.right() >= view->width() || (!bar && r.bottom() >= view->height())) {
+                    out << sizeText(size) + QStringLiteral(": ") + t->text() + QStringLiteral(" cut, at ") +
+                               QStringLiteral("%1,%2 %3 in a view of ").arg(r.x()).arg(r.y()).arg(sizeText(r.size())) +
+                               sizeText(view->size()) + (bar ? QStringLiteral(" with the bar") : QString());
+                    break;
+                }
+            }
+            if (out.size() >= 12) break;  // enough to name the fault
+        }
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(DashboardSizes, TheOwnersTileAreaComesToRestAtEverySize) {
+    auto* s = open();
+    ASSERT_TRUE(settled(s));
+    ASSERT_EQ(s->tiles().size(), 6);
+    const QStringList found = faults(s, windowSizes({360, 495, 596, 720, 1080}, {920, 1226, 1280}));
+    EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(DashboardSizes, AStaffMembersTileAreaComesToRestAtEverySize) {
+    server.queue(kPerms, Answer::json(R"({"status":"success","permission_row_found":"1","permissions":)"
+                                      R"({"can_billing":1,"can_search":1,"can_payments":1}})"));
+    auto* s = open(employee());
+    ASSERT_TRUE(settled(s));
+    ASSERT_EQ(s->tiles().size(), 3);
+    const QStringList found = faults(s, windowSizes({300, 330, 360, 495, 720}, {920, 1226, 1280}));
+    EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
+}
+
+}  // namespace TEST_FILE_SCOPE
