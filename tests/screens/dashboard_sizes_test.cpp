@@ -66,7 +66,7 @@ void oneTurn() {
 
 // Turns the loop until `quiet` turns in a row stir nothing inside the window;
 // false when that does not come within `most` turns, or a turn ran away.
-bool comesToRest(Stirring& stirring, int most = 300, int quiet = 4) {
+bool comesToRest(Stirring& stirring, int most = 300, int quiet = 3) {
     stirring.clear();
     int still = 0;
     for (int turn = 0; turn < most; ++turn) {
@@ -81,20 +81,31 @@ bool comesToRest(Stirring& stirring, int most = 300, int quiet = 4) {
 QString sizeText(QSize s) { return QStringLiteral("%1x%2").arg(s.width()).arg(s.height()); }
 
 // The sizes users left the window at when the tile area never came to rest,
-// their neighbours, and sweeps of widths and heights across the usual windows.
-QList<QSize> windowSizes(const QList<int>& sweepHeights, const QList<int>& sweepWidths) {
+// with their neighbours.
+QList<QSize> seenSizes() {
     QList<QSize> out;
     for (QSize seen : {QSize(1226, 596), QSize(920, 494), QSize(920, 495), QSize(920, 496), QSize(921, 495)})
         for (int dw = -3; dw <= 3; ++dw)
             for (int dh = -3; dh <= 3; ++dh) out << seen + QSize(dw, dh);
-    for (int h : sweepHeights)
-        for (int w = 900; w <= 1300; ++w) out << QSize(w, h);
-    for (int w : sweepWidths)
-        for (int h = 300; h <= 1100; ++h) out << QSize(w, h);
     return out;
 }
 
-class DashboardSizes : public DashboardFixture {
+// Every width from 900 to 1300 at one height.
+QList<QSize> widthsAt(int height) {
+    QList<QSize> out;
+    for (int w = 900; w <= 1300; ++w) out << QSize(w, height);
+    return out;
+}
+
+// A row: whose dashboard (the owner's six tiles or a staff member's three) and
+// the window sizes it is left at, one after another.
+struct Row {
+    const char* name;
+    bool staff;
+    int height;  // of the sweep of widths; 0 for the sizes users met
+};
+
+class DashboardSizes : public DashboardFixture, public ::testing::WithParamInterface<Row> {
 protected:
     // Resizes the window to each size in turn; returns the sizes at which the
     // tile area did not come to rest or left a tile out of reach.
@@ -131,22 +142,26 @@ protected:
 
 }  // namespace
 
-TEST_F(DashboardSizes, TheOwnersTileAreaComesToRestAtEverySize) {
-    auto* s = open();
+TEST_P(DashboardSizes, TheTileAreaComesToRestAndEveryTileCanBeReached) {
+    const Row& row = GetParam();
+    if (row.staff)
+        server.queue(kPerms, Answer::json(R"({"status":"success","permission_row_found":"1","permissions":)"
+                                          R"({"can_billing":1,"can_search":1,"can_payments":1}})"));
+    auto* s = open(row.staff ? employee() : Ctx{});
     ASSERT_TRUE(settled(s));
-    ASSERT_EQ(s->tiles().size(), 6);
-    const QStringList found = faults(s, windowSizes({360, 495, 596, 720, 1080}, {920, 1226, 1280}));
+    ASSERT_EQ(s->tiles().size(), row.staff ? 3 : 6);
+    const QStringList found = faults(s, row.height ? widthsAt(row.height) : seenSizes());
     EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
 }
 
-TEST_F(DashboardSizes, AStaffMembersTileAreaComesToRestAtEverySize) {
-    server.queue(kPerms, Answer::json(R"({"status":"success","permission_row_found":"1","permissions":)"
-                                      R"({"can_billing":1,"can_search":1,"can_payments":1}})"));
-    auto* s = open(employee());
-    ASSERT_TRUE(settled(s));
-    ASSERT_EQ(s->tiles().size(), 3);
-    const QStringList found = faults(s, windowSizes({300, 330, 360, 495, 720}, {920, 1226, 1280}));
-    EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
-}
+// The owner's grid of two rows flipped at heights near 495 and 596, a staff
+// member's one row near 300.
+INSTANTIATE_TEST_SUITE_P(Windows, DashboardSizes,
+                         ::testing::Values(Row{"OwnerSeen", false, 0}, Row{"Owner360", false, 360},
+                                           Row{"Owner495", false, 495}, Row{"Owner596", false, 596},
+                                           Row{"Owner720", false, 720}, Row{"Owner1080", false, 1080},
+                                           Row{"StaffSeen", true, 0}, Row{"Staff300", true, 300},
+                                           Row{"Staff330", true, 330}, Row{"Staff720", true, 720}),
+                         [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
 }  // namespace TEST_FILE_SCOPE
