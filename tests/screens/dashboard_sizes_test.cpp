@@ -154,8 +154,9 @@ TEST_P(DashboardSizes, TheTileAreaComesToRestAndEveryTileCanBeReached) {
     EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
 }
 
-// The owner's grid of two rows flipped at heights near 495 and 596, a staff
-// member's one row near 300.
+// Offscreen, before the bar was decided from the area's own size, the owner's
+// two rows of tiles flipped at 1194-1213x495 and a staff member's one row at
+// 1200-1213x300; under X the owner's did at the sizes users met.
 INSTANTIATE_TEST_SUITE_P(Windows, DashboardSizes,
                          ::testing::Values(Row{"OwnerSeen", false, 0}, Row{"Owner360", false, 360},
                                            Row{"Owner495", false, 495}, Row{"Owner596", false, 596},
