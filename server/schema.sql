@@ -293,6 +293,14 @@ CREATE TABLE IF NOT EXISTS booking_items (
 
 CREATE INDEX IF NOT EXISTS booking_items_by_booking ON booking_items(booking_id, item_id);
 CREATE INDEX IF NOT EXISTS bookings_by_branch ON bookings(branch_code, created_at);
+-- The booking search reads a branch's bookings in the order it answers: by the sort's key, then
+-- by creation time, then by booking id (the id comes with every index), one index per sort and
+-- direction, so that SQLite never sorts a big shop's bookings itself.
+CREATE INDEX IF NOT EXISTS bookings_by_branch_newest ON bookings(branch_code, created_at DESC);
+CREATE INDEX IF NOT EXISTS bookings_by_branch_pickup ON bookings(branch_code, pickup_date, created_at);
+CREATE INDEX IF NOT EXISTS bookings_by_branch_pickup_desc ON bookings(branch_code, pickup_date DESC, created_at);
+CREATE INDEX IF NOT EXISTS bookings_by_branch_status ON bookings(branch_code, status, created_at);
+CREATE INDEX IF NOT EXISTS bookings_by_branch_status_desc ON bookings(branch_code, status DESC, created_at);
 CREATE INDEX IF NOT EXISTS bookings_by_bill ON bookings(bill_id);
 
 -- Every change of a booking's status, made in the transaction that changes it.
