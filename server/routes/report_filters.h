@@ -1,6 +1,7 @@
 // The filters the bill reports share (summary, detail, bill status, job type).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 
 namespace standin {
 
+class Db;
 class Query;
 class JsonRows;
 struct GstSplit;
@@ -30,6 +32,10 @@ struct BillFilters {
 
 // Reads them, or the refusal of a bad date, kind or amount.
 std::optional<Reply> readBillFilters(Context &c, BillFilters &f);
+
+// The bills of the branch in the day range, the other filters aside: read from the index alone,
+// the room a bill report's answer is given after its first row.
+std::size_t billsInRange(Db &db, const BillFilters &f);
 
 // The columns of `bills` a bill report row is made of, in the order billRowFields reads them.
 inline constexpr const char *kBillRowColumns =

@@ -1,6 +1,7 @@
 // The bill and work reports. Each reads the tables the billing and tracking screens write.
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "db.h"
 #include "form.h"
@@ -57,6 +58,12 @@ std::optional<Reply> readBillFilters(Context &c, BillFilters &f) {
     f.booking = trimmed(c.form.value("bookingNo"));
     f.billNo = trimmed(c.form.value("billNo"));
     return std::nullopt;
+}
+
+std::size_t billsInRange(Db &db, const BillFilters &f) {
+    auto q = db.query("SELECT count(*) FROM bills WHERE branch_code = ? AND bill_date BETWEEN ? AND ?", f.branch, f.from,
+                      f.to);
+    return q.next() ? static_cast<std::size_t>(q.integer(0)) : 0;
 }
 
 void addBillRowFields(JsonRows &rows, Query &q, int first, const GstSplit &split) {
@@ -125,14 +132,19 @@ Reply summaryReport(Context &c) {
                                    "AND (?7 = '' OR contains_text(bill_no, ?7)) "
                                    "AND (?8 < 0 OR grand_amt_paise >= ?8) AND (?9 < 0 OR grand_amt_paise <= ?9) "
                                    "ORDER BY bill_date, bill_time, bill_id";
+    // Written row by row as read: a week of a big shop is 100,000 bills. Given its room after the
+    // first row (its text grew by copies at each doubling).
+    const std::size_t bound = billsInRange(c.db, f);
     auto q = c.db.query(sql.c_str(), branch, f.from, f.to, type, client, booking, billNo, minPaise, maxPaise);
-    // Written row by row as read: a week of a big shop is 100,000 bills.
     JsonRows rows(R"({"status":"success","bills":[)");
+    bool first = true;
     while (q.next()) {
         rows.beginRow();
         rows.field("booking_no", q.view(0));
         addBillRowFields(rows, q, 1, *split);
         rows.endRow();
+        if (std::exchange(first, false))
+            rows.expectRows(bound);
     }
     return rowsReply(std::move(rows), "]}");
 }

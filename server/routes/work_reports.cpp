@@ -1,6 +1,7 @@
 // The work reports: bills by their work status, and the cloth lines of one work type.
 #include <cctype>
 #include <string>
+#include <utility>
 
 #include "db.h"
 #include "form.h"
@@ -50,13 +51,17 @@ Reply billStatusReport(Context &c) {
                                    "AND (?7 < 0 OR grand_amt_paise >= ?7) AND (?8 < 0 OR grand_amt_paise <= ?8) "
                                    "AND (?9 = '' OR " +
                                    kStatusWordSql + " = ?9) ORDER BY bill_date, bill_time, bill_id";
+    const std::size_t bound = billsInRange(c.db, f);
     auto q =
         c.db.query(sql.c_str(), f.branch, f.from, f.to, f.type, f.client, f.billNo, f.minPaise, f.maxPaise, status);
     JsonRows rows(R"({"status":"success","bills":[)");
+    bool first = true;
     while (q.next()) {
         rows.beginRow();
         addBillRowFields(rows, q, 0, *split);
         rows.endRow();
+        if (std::exchange(first, false))
+            rows.expectRows(bound);
     }
     return rowsReply(std::move(rows), "]}");
 }
