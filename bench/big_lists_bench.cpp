@@ -447,8 +447,8 @@ std::optional<Row> pairs(const char* self, const char* before, const std::string
     std::vector<double> a, am, ac, ratios, cpuRatios, beforeRatios, loads;
     for (int i = 0; i < runs; ++i) {
         loads.push_back(loadAverage());
-        const Figure fp = child(self, list, url);
-        const Figure fa = child(self, list + "-bare", url);
+        Figure fp, fa;
+        sbs::inTurns(i, [&] { fp = child(self, list, url); }, [&] { fa = child(self, list + "-bare", url); });
         if (fp.ms < 0 || fa.ms < 0) return std::nullopt;
         project.add(fp);
         a.push_back(fa.ms), am.push_back(fa.peakMb), ac.push_back(fa.cpuMs);
