@@ -15,7 +15,8 @@
 // The last lines say how each figure grows from one size to the next (10x the rows).
 // BENCH_LISTS=clients,bills,summary picks the lists (all three unless set). BENCH_BEFORE=path runs
 // another build of this bench (the program as it was) as a third figure in the same turns, against
-// the same stand-in: a change's before and after in one sitting.
+// the same stand-in: a change's before and after in one sitting. BENCH_STANDIN=path runs another
+// build's stand-in program.
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDir>
@@ -515,6 +516,9 @@ int main(int argc, char** argv) {
                                   .split(QLatin1Char(','), Qt::SkipEmptyParts);
     const QByteArray beforePath = qgetenv("BENCH_BEFORE");
     const char* before = beforePath.isEmpty() ? nullptr : beforePath.constData();
+    // BENCH_STANDIN=path runs another build's stand-in (it also grows the shop, with its own schema).
+    const QByteArray otherStandin = qgetenv("BENCH_STANDIN");
+    const std::string standin = otherStandin.isEmpty() ? std::string(STANDIN_SERVER) : otherStandin.toStdString();
     std::map<std::string, std::vector<std::pair<int, Row>>> grown;
     QTemporaryDir dir;
     for (const int n : sizes) {
@@ -523,14 +527,14 @@ int main(int argc, char** argv) {
         const std::string grow = std::to_string(n) + "," + std::to_string(n);
         const double s0 = sbs::nowMs();
         {
-            sbs::Child seed({STANDIN_SERVER, "--port", "0", "--db", db, "--seed", "demo", "--grow", grow});
+            sbs::Child seed({standin, "--port", "0", "--db", db, "--seed", "demo", "--grow", grow});
             if (sbs::startStandin(seed, 600000).empty()) {
                 std::fprintf(stderr, "the stand-in did not start with %d rows\n", n);
                 return 1;
             }
         }
         const double seedMs = sbs::nowMs() - s0;
-        sbs::Child server({STANDIN_SERVER, "--port", "0", "--db", db});
+        sbs::Child server({standin, "--port", "0", "--db", db});
         const std::string url = sbs::startStandin(server);
         if (url.empty()) return 1;
         double answerMs[2] = {0, 0};
