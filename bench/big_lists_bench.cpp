@@ -21,7 +21,8 @@
 // anchor.
 // BENCH_LISTS=clients,bills,summary,notifications,pdf picks the lists (the first three unless set). BENCH_BEFORE=path runs
 // another build of this bench (the program as it was) as a third figure in the same turns, against
-// the same stand-in: a change's before and after in one sitting.
+// the same stand-in: a change's before and after in one sitting. BENCH_STANDIN=path runs another
+// build's stand-in program.
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDir>
@@ -527,9 +528,14 @@ std::optional<Row> pairs(const char* self, const char* before, const std::string
     std::vector<double> a, am, ac, ratios, cpuRatios, beforeRatios, loads;
     for (int i = 0; i < runs; ++i) {
         loads.push_back(loadAverage());
-        const Figure fp = child(self, list, url);
+        Figure fp, fa;
         // The PDF export has no anchor of its own: its row stands beside the build before.
-        const Figure fa = list == "pdf" ? Figure{1, 1, 0, 0, 1} : child(self, list + "-bare", url);
+        if (list == "pdf") {
+            fp = child(self, list, url);
+            fa = Figure{1, 1, 0, 0, 1};
+        } else {
+            sbs::inTurns(i, [&] { fp = child(self, list, url); }, [&] { fa = child(self, list + "-bare", url); });
+        }
         if (fp.ms < 0 || fa.ms < 0) return std::nullopt;
         project.add(fp);
         a.push_back(fa.ms), am.push_back(fa.peakMb), ac.push_back(fa.cpuMs);
@@ -608,6 +614,9 @@ int main(int argc, char** argv) {
                                   .split(QLatin1Char(','), Qt::SkipEmptyParts);
     const QByteArray beforePath = qgetenv("BENCH_BEFORE");
     const char* before = beforePath.isEmpty() ? nullptr : beforePath.constData();
+    // BENCH_STANDIN=path runs another build's stand-in (it also grows the shop, with its own schema).
+    const QByteArray otherStandin = qgetenv("BENCH_STANDIN");
+    const std::string standin = otherStandin.isEmpty() ? std::string(STANDIN_SERVER) : otherStandin.toStdString();
     std::map<std::string, std::vector<std::pair<int, Row>>> grown;
     QTemporaryDir dir;
     for (const int n : sizes) {
@@ -616,7 +625,7 @@ int main(int argc, char** argv) {
         const std::string grow = std::to_string(n) + "," + std::to_string(n);
         const double s0 = sbs::nowMs();
         {
-            sbs::Child seed({STANDIN_SERVER, "--port", "0", "--db", db, "--seed", "demo", "--grow", grow});
+            sbs::Child seed({standin, "--port", "0", "--db", db, "--seed", "demo", "--grow", grow});
             if (sbs::startStandin(seed, 600000).empty()) {
                 std::fprintf(stderr, "the stand-in did not start with %d rows\n", n);
                 return 1;
@@ -627,7 +636,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         const double seedMs = sbs::nowMs() - s0;
-        sbs::Child server({STANDIN_SERVER, "--port", "0", "--db", db});
+        sbs::Child server({standin, "--port", "0", "--db", db});
         const std::string url = sbs::startStandin(server);
         if (url.empty()) return 1;
         double answerMs[2] = {0, 0};
