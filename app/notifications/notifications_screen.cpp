@@ -320,6 +320,7 @@ QCoro::Task<> NotificationsScreenState::openNotification(RawJson n) {
         const WriteCheck::Post quiet = [](const Notice&) {};
         WriteGate::Write write;
         write.target = WriteGate::targetOf(QStringLiteral("notification"), {ctx_.branchCode, id});
+        write.description = QStringLiteral("a notification marked as read");
         write.key = WriteGate::keyOf(fields);
         write.limit = gMarkLimit;
         write.probe = [list = listFields(ctx_.branchCode), id] { return markedRead(list, id); };

@@ -554,6 +554,7 @@ QCoro::Task<> BookingDetailScreenState::_updateStatus(QString action) {
     const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
     WriteGate::Write write;
     write.target = bookingTarget();
+    write.description = QStringLiteral("the booking's status");
     write.key = WriteGate::keyOf(fields);
     write.limit = limit(20s);
     write.probe = [read = readFields(), before] { return bookingStatusIs(read, before, true); };
@@ -645,6 +646,7 @@ QCoro::Task<bool> BookingDetailScreenState::_updateProgressStatus(QString newSta
     const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
     WriteGate::Write write;
     write.target = bookingTarget();
+    write.description = QStringLiteral("the booking's status");
     write.key = WriteGate::keyOf(fields, {QStringLiteral("void_reason")});
     write.limit = limit(20s);
     write.probe = [read = readFields(), wanted = newStatus.toLower()] { return bookingStatusIs(read, wanted, false); };
@@ -730,6 +732,7 @@ QCoro::Task<bool> BookingDetailScreenState::_updateBillStatus(QString billId, QS
     const QString billNo = _billNo().value_or(QString()).trimmed();
     WriteGate::Write write;
     write.target = billTarget();
+    write.description = QStringLiteral("the bill's status");
     write.key = WriteGate::keyOf(fields, {QStringLiteral("void_reason")});
     write.limit = limit(20s);
     // Without the number it is held as a write no read shows.
@@ -949,6 +952,7 @@ QCoro::Task<> BookingDetailScreenState::_updatePendingDeliveredQtyForItem(qint64
     const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
     WriteGate::Write write;
     write.target = bookingTarget();
+    write.description = QStringLiteral("the pieces handed over");
     write.key = WriteGate::keyOf(fields);
     write.limit = limit(25s);
     write.probe = [read = readFields(), wanted] { return bookingHandedOver(read, wanted); };
