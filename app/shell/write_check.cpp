@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <utility>
 #include <deque>
 #include <memory>
 #include <QTimer>
@@ -112,6 +113,9 @@ public:
     Phase end = Phase::Unknown;
     // Where its notices went.
     QPointer<QObject> owner;
+    // Runs as it ends, right after its last notice: the press whose write it
+    // checks gives its screen the outcome on the same turn of the loop.
+    std::function<void(Phase)> then;
 signals:
     void done();
 };
@@ -285,13 +289,14 @@ QCoro::Task<> runCheck(std::shared_ptr<Entry> e, std::shared_ptr<CheckRun> run) 
         e->phase = end;
         changed(e);
     }
+    if (const auto then = std::exchange(run->then, {})) then(end);
     emit run->done();
 }
 
 // Checks the target's last write (again), its notices to `owner`. Every press
 // waiting meanwhile decides on this check's end.
-std::shared_ptr<CheckRun> startCheck(const std::shared_ptr<Entry>& e, QPointer<QObject> owner, WriteCheck::Post post) {
-    auto run = std::make_shared<CheckRun>();
+std::shared_ptr<CheckRun> startCheck(const std::shared_ptr<Entry>& e, QPointer<QObject> owner, WriteCheck::Post post,
+                                     std::shared_ptr<CheckRun> run = std::make_shared<CheckRun>()) {
     run->owner = owner;
     e->owner = owner;
     e->post = std::move(post);
@@ -565,13 +570,17 @@ QCoro::Task<> runPress(std::shared_ptr<Press> p) {
         co_return;
     }
     p->say(network ? WriteCheck::kCheckingText : WriteCheck::kNoInternetText, NoticeKind::warning);
-    const std::shared_ptr<CheckRun> run = startCheck(e, p->owner, p->post);
-    const Phase end = co_await endOf(run);
-    out.found = end == Phase::Found    ? WriteFound::Saved
-                : end == Phase::Absent ? WriteFound::NotSaved
-                                       : WriteFound::Unknown;
-    out.unclear = end == Phase::Unclear;
-    p->finish(out);
+    const auto outcomeOf = [p, out](Phase end) mutable {
+        out.found = end == Phase::Found    ? WriteFound::Saved
+                    : end == Phase::Absent ? WriteFound::NotSaved
+                                           : WriteFound::Unknown;
+        out.unclear = end == Phase::Unclear;
+        p->finish(out);
+    };
+    // Set before the check starts: a check whose reads answer at once ends inside startCheck.
+    auto run = std::make_shared<CheckRun>();
+    run->then = outcomeOf;
+    startCheck(e, p->owner, p->post, run);
 }
 
 }  // namespace
