@@ -335,6 +335,7 @@ QCoro::Task<> BillEntryScreenState::createBill(QString clientName, QString mobil
     WriteGate::Write write;
     write.target = look.target;
     // Sent again, the same bill carries another time: the earlier one is what the check looks for.
+    write.description = QStringLiteral("a new bill");
     write.key = WriteGate::keyOf(fields, {QStringLiteral("bill_date"), QStringLiteral("bill_time")});
     write.limit = limit(25s);
     write.look = [look] { return findCreatedBill(look); };

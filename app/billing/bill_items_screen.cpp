@@ -423,6 +423,7 @@ QCoro::Task<> BillItemsScreenState::_addCloth() {
     const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
     WriteGate::Write write;
     write.target = WriteGate::targetOf(QStringLiteral("bill"), {route_.branchCode, route_.billNo});
+    write.description = QStringLiteral("a line added to bill %1").arg(route_.billNo);
     write.key = WriteGate::keyOf(fields);
     write.limit = limit();
     if (before) {

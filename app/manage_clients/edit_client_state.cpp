@@ -285,6 +285,7 @@ QCoro::Task<> EditClientScreenState::updateClient() {
     const QString number = search_.trimmed();
     WriteGate::Write write;
     write.target = WriteGate::targetOf(QStringLiteral("client"), {branchCode_, number});
+    write.description = QStringLiteral("the client's details");
     write.key = WriteGate::keyOf(fields);
     write.limit = gRequestLimit;
     write.look = [number, branch = branchCode_, fields, loaded = loaded_] {

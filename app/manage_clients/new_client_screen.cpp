@@ -270,6 +270,7 @@ QCoro::Task<> NewClientScreenState::saveClient() {
     const WriteCheck::Post post = [this](const Notice& n) { notify(n.message, n.kind); };
     WriteGate::Write write;
     write.target = WriteGate::targetOf(QStringLiteral("client"), {branchCode_, whatsApp});
+    write.description = QStringLiteral("the new client");
     write.key = WriteGate::keyOf(record);
     write.limit = requestLimit;
     if (before) {

@@ -339,6 +339,7 @@ QCoro::Task<> NotificationsScreenState::openNotification(RawJson n) {
         const QString target = WriteGate::targetOf(QStringLiteral("notification"), {ctx_.branchCode, id});
         WriteGate::Write write;
         write.target = target;
+        write.description = QStringLiteral("a notification marked as read");
         write.key = WriteGate::keyOf(fields);
         write.limit = gMarkLimit;
         write.probe = [list = listFields(ctx_.branchCode), id] { return markedRead(list, id); };

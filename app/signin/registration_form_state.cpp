@@ -275,6 +275,7 @@ QCoro::Task<> UserRegistrationFormState::_submitForm() {
     const WriteCheck::Post post = [this](const Notice& n) { notify(n.message, n.kind); };
     WriteGate::Write write;
     write.target = WriteGate::targetOf(QStringLiteral("registration"), {login});
+    write.description = QStringLiteral("the registration");
     write.key = WriteGate::keyOf(fields, {QStringLiteral("regretted")});
     write.limit = requestLimit;
     write.unseen = true;

@@ -368,6 +368,7 @@ QCoro::Task<> BillingDetailScreenState::sendStatus(QString path, QString newStat
     const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
     WriteGate::Write write;
     write.target = billTarget();
+    write.description = QStringLiteral("the bill's status");
     write.key = WriteGate::keyOf(fields, {QStringLiteral("void_reason")});
     write.limit = limit(20s);
     write.look = [read = readFields(), newStatus, before = _status] { return billHolds(read, newStatus, before); };
@@ -451,6 +452,7 @@ QCoro::Task<> BillingDetailScreenState::_updatePendingDeliveredQty(qint64 quanti
     const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
     WriteGate::Write write;
     write.target = billTarget();
+    write.description = QStringLiteral("the pieces handed over");
     write.key = WriteGate::keyOf(fields);
     write.limit = limit(25s);
     if (bill) {

@@ -604,6 +604,7 @@ QCoro::Task<> BookingDetailScreenState::_updateStatus(QString action) {
     const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
     WriteGate::Write write;
     write.target = bookingTarget();
+    write.description = QStringLiteral("the booking's status");
     write.key = WriteGate::keyOf(fields);
     write.limit = limit(20s);
     write.look = [read = readFields(), wanted, before] { return bookingMoved(read, wanted, before, false); };
@@ -692,6 +693,7 @@ QCoro::Task<bool> BookingDetailScreenState::_updateProgressStatus(QString newSta
     const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
     WriteGate::Write write;
     write.target = bookingTarget();
+    write.description = QStringLiteral("the booking's status");
     write.key = WriteGate::keyOf(fields, {QStringLiteral("void_reason")});
     write.limit = limit(20s);
     write.look = [read = readFields(), wanted = newStatus.toLower(), before = rawStatus(_booking), noBill = extra.noBill] {
@@ -779,6 +781,7 @@ QCoro::Task<bool> BookingDetailScreenState::_updateBillStatus(QString billId, QS
     const QString billNo = _billNo().value_or(QString()).trimmed();
     WriteGate::Write write;
     write.target = billTarget();
+    write.description = QStringLiteral("the bill's status");
     write.key = WriteGate::keyOf(fields, {QStringLiteral("void_reason")});
     write.limit = limit(20s);
     // Without the number it is held as a write no read shows.
@@ -1005,6 +1008,7 @@ QCoro::Task<> BookingDetailScreenState::_updatePendingDeliveredQtyForItem(qint64
     const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
     WriteGate::Write write;
     write.target = bookingTarget();
+    write.description = QStringLiteral("the pieces handed over");
     write.key = WriteGate::keyOf(fields);
     write.limit = limit(25s);
     if (now) {

@@ -155,7 +155,18 @@ enum class Loss {
     // Handled 2, 3 and 8 s after twice a 25 s limit, in proportion.
     Past2,
     Past3,
-    Past8
+    Past8,
+    // ---- The write gate's promises -------------------------------------------------------
+    // Stored, then answered by a gateway in front of the server with a 502 or a 504 page:
+    // the outcome is unknown, as for a lost answer.
+    Gateway502,
+    Gateway504,
+    // A write no read shows, handled 2 s past twice a 25 s limit (in proportion), and a second
+    // change with other values pressed meanwhile: it waits past that, and the newer value stands.
+    SecondChangePast,
+    // As SecondChange, and the user leaves the screen while the second change waits: it is
+    // still sent when its time comes, and the newer value stands.
+    SecondChangeLeft
 };
 
 const char* lossName(Loss l) {
@@ -176,15 +187,20 @@ const char* lossName(Loss l) {
         case Loss::Past2: return "Past2";
         case Loss::Past3: return "Past3";
         case Loss::Past8: return "Past8";
+        case Loss::Gateway502: return "Gateway502";
+        case Loss::Gateway504: return "Gateway504";
+        case Loss::SecondChangePast: return "SecondChangePast";
+        case Loss::SecondChangeLeft: return "SecondChangeLeft";
     }
     return "";
 }
 
 bool slow(Loss l) { return l == Loss::Slow12 || l == Loss::Slow20 || l == Loss::NewScreen; }
 bool pastWindow(Loss l) { return l == Loss::Past2 || l == Loss::Past3 || l == Loss::Past8; }
-bool lateLimit(Loss l) {
-    return l == Loss::Late || l == Loss::LateRequest || slow(l) || pastWindow(l) || l == Loss::SecondChange;
+bool secondChange(Loss l) {
+    return l == Loss::SecondChange || l == Loss::SecondChangePast || l == Loss::SecondChangeLeft;
 }
+bool lateLimit(Loss l) { return l == Loss::Late || l == Loss::LateRequest || slow(l) || pastWindow(l) || secondChange(l); }
 
 // When a server handles the write just past twice its limit: 2, 3 or 8 s after 50 s, in proportion.
 int pastMs(Loss l) {
@@ -266,6 +282,9 @@ struct Write {
     // what the server holds at the end (none: no SecondChange row).
     std::function<void(LostAnswerE2E&)> pressOther;
     std::function<bool(LostAnswerE2E&)> newerStands;
+    // What the server holds once both are handled, whether or not the screen is still open
+    // (none: no SecondChangePast or SecondChangeLeft row).
+    std::function<bool(LostAnswerE2E&)> newerStored;
 };
 
 class LostAnswerE2E : public e2e::StandinFixture, public ::testing::WithParamInterface<std::tuple<int, Loss>> {
@@ -1817,6 +1836,11 @@ Write passwordWrite() {
         return standin::verifyPassword("n3wer-Secret", hash.toStdString()) &&
                t.said().contains(QStringLiteral("Password changed successfully."));
     };
+    w.newerStored = [](LostAnswerE2E& t) {
+        if (t.count("SELECT COUNT(*) FROM test_password_log") < 2) return false;
+        const QString hash = t.value("SELECT password_hash FROM users WHERE user_id = '1001'").value_or(QString());
+        return standin::verifyPassword("n3wer-Secret", hash.toStdString());
+    };
     return w;
 }
 
@@ -1890,6 +1914,7 @@ Write pictureWrite(const char* name, bool logo) {
         QFile newer(t.files.filePath(QStringLiteral("Newer.png")));
         return stored.open(QIODevice::ReadOnly) && newer.open(QIODevice::ReadOnly) && stored.readAll() == newer.readAll();
     };
+    w.newerStored = w.newerStands;
     return w;
 }
 
@@ -2663,7 +2688,12 @@ TEST_P(LostAnswerE2E, IsStoredOnceAndTheScreenSaysWhatHappened) {
         case Loss::NotAnObject: loseAnswer(w.path, QStringLiteral("not_object")); break;
         // Were it sent, its answer would be lost after it was stored.
         case Loss::Blind: loseAnswer(w.path, QStringLiteral("cut")); break;
-        case Loss::SecondChange: loseAnswer(w.path, QStringLiteral("late_request"), slowMs(Loss::Slow12)); break;
+        case Loss::SecondChange:
+        case Loss::SecondChangeLeft: loseAnswer(w.path, QStringLiteral("late_request"), slowMs(Loss::Slow12)); break;
+        // Past the window, within the margin the gate holds it for: the newer change waits for it.
+        case Loss::SecondChangePast: loseAnswer(w.path, QStringLiteral("late_request"), pastMs(Loss::Past2)); break;
+        case Loss::Gateway502: loseAnswer(w.path, QStringLiteral("502")); break;
+        case Loss::Gateway504: loseAnswer(w.path, QStringLiteral("504")); break;
         case Loss::Past2:
         case Loss::Past3:
         case Loss::Past8: loseAnswer(w.path, QStringLiteral("late_request"), pastMs(loss)); break;
@@ -2676,7 +2706,7 @@ TEST_P(LostAnswerE2E, IsStoredOnceAndTheScreenSaysWhatHappened) {
     // A second press while it checks sends nothing: made the moment the
     // checking notice is posted (or, where nothing can be checked, the notice
     // that says so), when the check has surely not ended.
-    if (loss == Loss::Blind || loss == Loss::SecondChange) {
+    if (loss == Loss::Blind || secondChange(loss)) {
         // Their own roads, below.
     } else if (loss == Loss::NewScreen) {
         // The user leaves while it is checked and sends it again from a new
@@ -2774,7 +2804,7 @@ TEST_P(LostAnswerE2E, IsStoredOnceAndTheScreenSaysWhatHappened) {
         EXPECT_FALSE(since().contains(WriteCheck::kNoInternetText));
         return;
     }
-    if (loss == Loss::SecondChange) {
+    if (secondChange(loss)) {
         // The first is lost and may still land; the newer values wait for it and stand.
         w.press(*this);
         ASSERT_TRUE(testsupport::waitUntil([&] { return since().contains(WriteCheck::kStillUnknownText); }, 30s))
@@ -2782,9 +2812,18 @@ TEST_P(LostAnswerE2E, IsStoredOnceAndTheScreenSaysWhatHappened) {
         w.pressOther(*this);
         if (HasFatalFailure()) return;
         ASSERT_TRUE(testsupport::waitUntil([&] { return since().contains(WriteCheck::kWaitingText); }, 30s)) << shown();
-        ASSERT_TRUE(testsupport::waitUntil([&] { return w.newerStands(*this); }, 60s)) << shown();
+        if (loss == Loss::SecondChangeLeft) {
+            // The user leaves: the change the screen said will be sent belongs to the gate.
+            nav()->replace(new QWidget);
+            ASSERT_TRUE(testsupport::waitUntil([&] { return w.newerStored(*this); }, 60s)) << shown();
+        } else {
+            ASSERT_TRUE(testsupport::waitUntil([&] { return w.newerStands(*this); }, 60s)) << shown();
+            if (w.newerStored) EXPECT_TRUE(w.newerStored(*this));
+        }
+        // Both reached the server, the first before the second.
         EXPECT_EQ(requestsTo(path), sentBefore + 2);
         EXPECT_FALSE(since().contains(WriteCheck::kNotSavedText)) << shown();
+        EXPECT_TRUE(testsupport::waitUntil([] { return app::WriteGate::underway().isEmpty(); }));
         return;
     }
     if (w.unknowable) {
@@ -2882,6 +2921,13 @@ std::vector<std::tuple<int, Loss>> cases() {
     for (int i = 0; i < int(writes().size()); ++i) {
         for (Loss l : {Loss::Late, Loss::CutAfterStored, Loss::CutBeforeServer, Loss::NotAnObject}) out.emplace_back(i, l);
         const Write& w = writes()[size_t(i)];
+        // ---- The write gate's promises: a gateway's answer (502 and 504 by turns), a newer
+        // change waiting past the margin and one whose screen was left.
+        out.emplace_back(i, i % 2 ? Loss::Gateway504 : Loss::Gateway502);
+        if (w.newerStored) {
+            out.emplace_back(i, Loss::SecondChangePast);
+            out.emplace_back(i, Loss::SecondChangeLeft);
+        }
         if (w.unknowable) {
             if (w.pressOther) out.emplace_back(i, Loss::SecondChange);
             continue;

@@ -426,7 +426,9 @@ TEST_F(BillingDetail, QuantityUpdateOutcomesEachHaveTheirNotice) {
         const char* notice;
         NoticeKind kind;
     } cases[] = {
-        {Answer::json("{}", 502), "Server error: 502", NoticeKind::failure},
+        {Answer::json("{}", 500), "Server error: 500", NoticeKind::failure},
+        // A gateway's page: the bill, read again, shows the pieces were not added.
+        {Answer::json("<html>", 502), "It was not saved. You can send it again.", NoticeKind::warning},
         {Answer::json(R"({"success":false})"), "Failed to update delivered qty", NoticeKind::failure},
         {Answer::json(R"({"success":false,"message":"Too many"})"), "Too many", NoticeKind::failure},
         // A lost or unreadable answer: the bill, read again, shows the pieces were not added.

@@ -202,8 +202,10 @@ TEST_F(BookingDetail, StatusRequestFailuresShowTheirNotices) {
         const char* message;
         NoticeKind kind;
     } cases[] = {
-        {Answer::json("{}", 502), "Exception: HTTP 502", NoticeKind::failure},
+        {Answer::json("{}", 500), "Exception: HTTP 500", NoticeKind::failure},
         {Answer::json(R"({"status":"error","message":"Not now"})"), "Exception: Not now", NoticeKind::failure},
+        // A gateway's page: the booking, read again, still reads Approved.
+        {Answer::json("<html>", 502), "It was not saved. You can send it again.", NoticeKind::warning},
         {Answer::json(R"({"status":"error"})"), "Exception: Update failed", NoticeKind::failure},
         // A lost answer: the booking, read again, still reads Approved.
         {Answer::silent(), "It was not saved. You can send it again.", NoticeKind::warning},
