@@ -602,6 +602,7 @@ def areas_road(road):
     leg starts from the main menu."""
     main_window_on_x(road)
     log_in(road)
+    dashboard_at_odd_sizes(road)
     back_by_keyboard(road)
     type_on_the_dashboard(road)
     search_booking_by_keyboard(road)
@@ -1972,6 +1973,22 @@ def deliver_a_booking_with_its_bill(road):
     road.wait_for("its piece handed over", cls="QLabel", name="ItemDelivered", text="Delivered: 1")
     expect(not road.seen(cls="QPushButton", name="StepDelivered"), "a Delivered step is still offered")
     expect(not any(w["name"].startswith("ItemUpdate") for w in road.probe().widgets), "an item still offers Update")
+
+
+def dashboard_at_odd_sizes(road):
+    """The main window let go at sizes where the dashboard's tiles once
+    showed and hid their scroll bar without end: at each the program comes
+    to rest and answers the probe with the main menu, then the
+    window goes back to 1280x720."""
+    road.wait_for("the main menu", name="ServiceTile", accessible="Settings")
+    dismiss_rating_prompt(road)
+    for w, h in ((1226, 596), (920, 494), (920, 496), (921, 495), (1280, 720)):
+        x_run(road.display, "xdotool", "windowsize", str(road.main_window), str(w), str(h))
+        road.wait("the main window at %dx%d" % (w, h),
+                  lambda: x_geometry(road.display, road.main_window)[2:] == (w, h))
+        # A loop that never rests answers no probe: three answers in a row with the menu shown.
+        for _ in range(3):
+            road.wait_for("the main menu at %dx%d" % (w, h), name="ServiceTile", accessible="Settings")
 
 
 def back_by_keyboard(road):
