@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QStyleHints>
 #include <QWidget>
+#include <QTimer>
 #include <QWindow>
 
 namespace app::clickguard {
@@ -131,8 +132,13 @@ protected:
             return false;
         const bool active = QApplication::activeWindow() == w ||
                             (w->windowHandle() && w->windowHandle() == QGuiApplication::focusWindow());
-        QWidget* below = w->parentWidget()->window();
-        if (active && below->isVisible()) below->activateWindow();
+        // Once the window has gone: activated while it hides, it is still the modal window, which
+        // takes the activation back and is left half closed, its answer lost.
+        QPointer<QWidget> below = w->parentWidget()->window();
+        if (active)
+            QTimer::singleShot(0, below, [below] {
+                if (below && below->isVisible() && !QApplication::activeWindow()) below->activateWindow();
+            });
         return false;
     }
 };
