@@ -268,13 +268,17 @@ TEST(EditClient, ARecordChangedByAnotherWriteIsNeitherUpdatedNorNotSaved) {
     EXPECT_EQ(h.find("ClientNameField")->text(), "Meera Iyer");
     EXPECT_EQ(h.find("AreaField")->text(), "Fort");
     EXPECT_TRUE(h.find<QPushButton>("UpdateButton")->isEnabled());
-    h.update();
-    EXPECT_EQ(h.lastNotice(), other);
     EXPECT_EQ(h.server.count(kUpdate), 1);
     for (const QString& n : h.notices()) {
         EXPECT_FALSE(n.endsWith(app::WriteCheck::kNotSavedText)) << n.toStdString();
         EXPECT_FALSE(n.endsWith(QStringLiteral("Client updated successfully!"))) << n.toStdString();
     }
+    // Pressed again once the first write can no longer land (its window is nothing here): the
+    // user was told to look, and the record still shows neither; the press is theirs and is sent.
+    h.server.queue(kUpdate, Answer::json(R"({"status":"success"})"));
+    h.update();
+    EXPECT_EQ(h.server.count(kUpdate), 2);
+    EXPECT_EQ(h.lastNotice(), Harness::kind(NoticeKind::success, "Client updated successfully!"));
 }
 
 TEST(EditClient, KeyboardRoadAndTheSearchNumberGuard) {
