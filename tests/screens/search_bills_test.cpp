@@ -202,6 +202,34 @@ protected:
             if (l->isVisible()) return l->height() >= l->heightForWidth(l->width());
         return false;
     }
+    // A Share whose PDF fetch fails each way: closed with the network up, refused with a page
+    // (`refusedText`), closed with the network down; the network is back afterwards.
+    void shareEachFailure(const QString& sharePath, const QString& refusedText, const std::function<void()>& share) {
+        struct Case {
+            const char* name;
+            Answer answer;
+            QString text;
+            NoticeKind kind;
+        };
+        const Case cases[] = {
+            {"closed, the network up", Answer::closed(), app::SafeNet::kUnreachableText, NoticeKind::failure},
+            {"refused with a page", Answer::json("<html>", 502), QString(), NoticeKind::warning},
+            {"closed, the network down", Answer::offline(), QStringLiteral("No internet connection. Please try again."),
+             NoticeKind::warning},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            server.on(sharePath, c.answer);
+            const int before = noticeCount();
+            share();
+            ASSERT_TRUE(testsupport::waitUntil([&] { return noticeCount() > before; }, 10s));
+            EXPECT_EQ(lastNotice().message, c.text.isEmpty() ? refusedText : c.text)
+                << noticeTexts().join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(lastNotice().kind, c.kind);
+            EXPECT_TRUE(FakePlugins::instance().shares.isEmpty());
+        }
+        FakePlugins::instance().connectivity = {QStringLiteral("wifi")};  // the network back
+    }
 };
 
 // ---- Hub -------------------------------------------------------------------------
@@ -605,34 +633,6 @@ TEST_F(SearchTabs, MobileTabListsOpensAndHoldsTheSheetOfTheKindSearched) {
 // says the network is down; a server that closed the connection with the network up could not be
 // reached. On Bill wise and on the mobile tab's bill sheet alike.
 TEST_F(SearchTabs, AFailedShareOnBillWiseSaysNoInternetOnlyWithTheNetworkDown) {
-    struct Case {
-        const char* name;
-        Answer answer;
-        QString text;
-        NoticeKind kind;
-    };
-    const Case cases[] = {
-        {"closed, the network up", Answer::closed(), app::SafeNet::kUnreachableText, NoticeKind::failure},
-        {"refused with a page", Answer::json("<html>", 502), QString(), NoticeKind::warning},
-        {"closed, the network down", Answer::offline(), QStringLiteral("No internet connection. Please try again."),
-         NoticeKind::warning},
-    };
-    const auto shareEach = [&](const QString& sharePath, const QString& refusedText,
-                               const std::function<void()>& share) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.name);
-            server.on(sharePath, c.answer);
-            const int before = noticeCount();
-            share();
-            ASSERT_TRUE(testsupport::waitUntil([&] { return noticeCount() > before; }, 10s));
-            EXPECT_EQ(lastNotice().message, c.text.isEmpty() ? refusedText : c.text)
-                << noticeTexts().join(QLatin1Char('|')).toStdString();
-            EXPECT_EQ(lastNotice().kind, c.kind);
-            EXPECT_TRUE(FakePlugins::instance().shares.isEmpty());
-        }
-        FakePlugins::instance().connectivity = {QStringLiteral("wifi")};  // the network back
-    };
-
     auto* hub = openHub();
     auto* wise = tab<app::BillWiseScreen>(hub, 1);
     chooseKind(wise, QStringLiteral("Press"));
@@ -643,40 +643,12 @@ TEST_F(SearchTabs, AFailedShareOnBillWiseSaysNoInternetOnlyWithTheNetworkDown) {
     type(serial, QStringLiteral("12"));
     testsupport::keyClick(serial, Qt::Key_Return);
     ASSERT_TRUE(testsupport::waitUntil([&] { return child<app::RowTableView>(wise, "LinesTable")->isVisible(); }));
-    shareEach(kOneShare, QStringLiteral("Unable to generate PDF right now. Please try again."),
+    shareEachFailure(kOneShare, QStringLiteral("Unable to generate PDF right now. Please try again."),
               [&] { click(child<QPushButton>(wise, "ShareButton")); });
 
 }
 
-TEST_F(SearchTabs, DISABLED_AFailedShareOnTheMobileBillSheetSaysNoInternetOnlyWithTheNetworkDown) {
-    struct Case {
-        const char* name;
-        Answer answer;
-        QString text;
-        NoticeKind kind;
-    };
-    const Case cases[] = {
-        {"closed, the network up", Answer::closed(), app::SafeNet::kUnreachableText, NoticeKind::failure},
-        {"refused with a page", Answer::json("<html>", 502), QString(), NoticeKind::warning},
-        {"closed, the network down", Answer::offline(), QStringLiteral("No internet connection. Please try again."),
-         NoticeKind::warning},
-    };
-    const auto shareEach = [&](const QString& sharePath, const QString& refusedText,
-                               const std::function<void()>& share) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.name);
-            server.on(sharePath, c.answer);
-            const int before = noticeCount();
-            share();
-            ASSERT_TRUE(testsupport::waitUntil([&] { return noticeCount() > before; }, 10s));
-            EXPECT_EQ(lastNotice().message, c.text.isEmpty() ? refusedText : c.text)
-                << noticeTexts().join(QLatin1Char('|')).toStdString();
-            EXPECT_EQ(lastNotice().kind, c.kind);
-            EXPECT_TRUE(FakePlugins::instance().shares.isEmpty());
-        }
-        FakePlugins::instance().connectivity = {QStringLiteral("wifi")};  // the network back
-    };
-
+TEST_F(SearchTabs, AFailedShareOnTheMobileBillSheetSaysNoInternetOnlyWithTheNetworkDown) {
     auto* hub = openHub();
     auto* mobileTab = tab<app::MobileNoWiseScreen>(hub, 2);
     chooseKind(mobileTab, QStringLiteral("Press"));
@@ -695,7 +667,7 @@ TEST_F(SearchTabs, DISABLED_AFailedShareOnTheMobileBillSheetSaysNoInternetOnlyWi
     auto* sheet = overlayNamed("BillSheet");
     ASSERT_NE(sheet, nullptr);
     ASSERT_TRUE(testsupport::waitUntil([&] { return child<QLabel>(sheet, "TotalsBar") != nullptr; }));
-    shareEach(QStringLiteral("/applications/revudavedaraz/search/get_press_bill_share.php"),
+    shareEachFailure(QStringLiteral("/applications/revudavedaraz/search/get_press_bill_share.php"),
               QStringLiteral("Unable to share bill right now. Try again."),
               [&] { click(child<QPushButton>(sheet, "SheetShare")); });
 }
