@@ -218,8 +218,9 @@ QCoro::Task<> BillPaymentLinkScreenState::delivBill() {
     };
     // When the answer is lost the bill, looked up again, shows whether it was
     // delivered before anything is sent to it again, from here or another
-    // screen. The loaded bill (not delivered, as checked above) is what the
-    // look compares with. Built before the co_await: GCC 12 mishandles such
+    // screen, and its moment of delivery whether by this delivery (another
+    // copy of the program may deliver it too). The loaded bill (not
+    // delivered, as checked above) is what the look compares with. Built before the co_await: GCC 12 mishandles such
     // temporaries inside one.
     const QPointer<QObject> owner(this);
     const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
@@ -228,7 +229,7 @@ QCoro::Task<> BillPaymentLinkScreenState::delivBill() {
     write.description = QStringLiteral("the bill's delivery");
     write.key = key;
     write.limit = limit(25s);
-    write.probe = [lookup = lookupFields()] { return deliveryWasStored(lookup); };
+    write.look = [lookup = lookupFields(), now] { return deliveryWasStored(lookup, now); };
     write.send = [fields] { return ApiClient::instance().postForm(kDeliverPath, fields, limit(25s)); };
     const WriteGate::Outcome outcome = co_await WriteGate::send(owner, post, write);
     if (!self) co_return;
@@ -281,14 +282,14 @@ FormFields BillPaymentLinkScreenState::lookupFields() const {
             {QStringLiteral("fy_year"), fyYear}};
 }
 
-QCoro::Task<std::optional<bool>> BillPaymentLinkScreenState::deliveryWasStored(FormFields lookup) {
+QCoro::Task<WriteCheck::Seen> BillPaymentLinkScreenState::deliveryWasStored(FormFields lookup, QDateTime sentAt) {
     const delivery::StatusOf statusOf = [](const RawJson& answer) -> std::optional<QString> {
         if (!answer.value(u"success").isTrue()) return std::nullopt;
         const auto figures = BillFigures::read(answer);
         if (!figures) return std::nullopt;
         return figures->workStatus;
     };
-    co_return co_await delivery::deliveredOnServer(kLookupPath, lookup, limit(25s), statusOf);
+    co_return co_await delivery::billDeliveredBy(kLookupPath, lookup, limit(25s), statusOf, sentAt);
 }
 
 QCoro::Task<> BillPaymentLinkScreenState::billPrint() {

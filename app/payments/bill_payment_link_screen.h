@@ -1,4 +1,5 @@
 #pragma once
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <chrono>
@@ -77,9 +78,10 @@ private:
     void notice(const QString& text, NoticeKind kind);
     // The look-up of the given bill.
     FormFields lookupFields() const;
-    // After a lost answer: whether the bill, looked up again, reads delivered; none without a usable answer.
+    // After a lost answer: whether the bill, looked up again, reads delivered by the delivery sent at
+    // `sentAt` (delivery::billDeliveredBy); none without a usable answer.
     // Holds nothing of the screen: it may run after the screen has closed.
-    static QCoro::Task<std::optional<bool>> deliveryWasStored(FormFields lookup);
+    static QCoro::Task<WriteCheck::Seen> deliveryWasStored(FormFields lookup, QDateTime sentAt);
 
     QPointer<QWidget> screen_;
     int generation_ = 0;

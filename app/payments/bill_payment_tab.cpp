@@ -238,8 +238,9 @@ QCoro::Task<> BillPaymentTabState::deliverBill() {
     };
     // When the answer is lost the bill, looked up again, shows whether it was
     // delivered before anything is sent to it again, from here or another
-    // screen. The loaded bill (not delivered, as checked above) is what the
-    // look compares with. Built before the co_await: GCC 12 mishandles such
+    // screen, and its moment of delivery whether by this delivery (another
+    // copy of the program may deliver it too). The loaded bill (not
+    // delivered, as checked above) is what the look compares with. Built before the co_await: GCC 12 mishandles such
     // temporaries inside one.
     const QPointer<QObject> owner(this);
     const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
@@ -248,8 +249,8 @@ QCoro::Task<> BillPaymentTabState::deliverBill() {
     write.description = QStringLiteral("the bill's delivery");
     write.key = key;
     write.limit = limit(25s);
-    write.probe = [lookup = lookupFields(branchCode, deliveredType, deliveredSerial, _fyYearLabel)] {
-        return deliveryWasStored(lookup);
+    write.look = [lookup = lookupFields(branchCode, deliveredType, deliveredSerial, _fyYearLabel), now] {
+        return deliveryWasStored(lookup, now);
     };
     write.send = [fields] { return ApiClient::instance().postForm(kDeliverPath, fields, limit(25s)); };
     const WriteGate::Outcome outcome = co_await WriteGate::send(owner, post, write);
@@ -315,14 +316,14 @@ FormFields BillPaymentTabState::lookupFields(const QString& branch, const QStrin
             {QStringLiteral("fy_year"), fyYear}};
 }
 
-QCoro::Task<std::optional<bool>> BillPaymentTabState::deliveryWasStored(FormFields lookup) {
+QCoro::Task<WriteCheck::Seen> BillPaymentTabState::deliveryWasStored(FormFields lookup, QDateTime sentAt) {
     const delivery::StatusOf statusOf = [](const RawJson& answer) -> std::optional<QString> {
         if (!kLookupSuccess(answer.value(u"success"))) return std::nullopt;
         const auto figures = BillFigures::read(answer);
         if (!figures) return std::nullopt;
         return figures->workStatus;
     };
-    co_return co_await delivery::deliveredOnServer(kLookupPath, lookup, limit(25s), statusOf);
+    co_return co_await delivery::billDeliveredBy(kLookupPath, lookup, limit(25s), statusOf, sentAt);
 }
 
 QCoro::Task<> BillPaymentTabState::pdf(BillPdfAction action) {

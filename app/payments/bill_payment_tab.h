@@ -1,5 +1,6 @@
 #pragma once
 #include <QDate>
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -92,9 +93,10 @@ private:
     // The look-up of a bill of this year by kind and serial.
     static FormFields lookupFields(const QString& branch, const QString& type, const QString& serial,
                                    const QString& fyYear);
-    // After a lost answer: whether the bill, looked up again, reads delivered; none without a usable answer.
+    // After a lost answer: whether the bill, looked up again, reads delivered by the delivery sent at
+    // `sentAt` (delivery::billDeliveredBy); none without a usable answer.
     // Holds nothing of the tab: it may run after the tab has closed.
-    static QCoro::Task<std::optional<bool>> deliveryWasStored(FormFields lookup);
+    static QCoro::Task<WriteCheck::Seen> deliveryWasStored(FormFields lookup, QDateTime sentAt);
 
     QPointer<QWidget> screen_;
     int generation_ = 0;

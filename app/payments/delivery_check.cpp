@@ -25,6 +25,57 @@ QCoro::Task<std::optional<bool>> deliveredOnServer(QString path, FormFields fiel
     co_return isDeliveredStatus(*status);
 }
 
+QString deliveredElsewhereText(const QString& at) {
+    if (at.isEmpty())
+        return QStringLiteral("The bill is delivered now, but nothing shows whether by this delivery or another one. "
+                              "Look at the bill before delivering it again.");
+    return QStringLiteral("The bill is delivered now, at %1, not at the moment this delivery was sent: it may be "
+                          "another one. Look at the bill before delivering it again.")
+        .arg(at);
+}
+
+namespace {
+
+// A moment as the server writes it ("yyyy-MM-dd HH:mm:ss", or with a "T"); invalid when it is none.
+QDateTime momentOf(const QString& text) {
+    QString t = text.trimmed();
+    if (const qsizetype space = t.indexOf(QLatin1Char(' ')); space > 0 && !t.contains(QLatin1Char('T')))
+        t[space] = QLatin1Char('T');
+    QDateTime at = QDateTime::fromString(t, Qt::ISODateWithMs);
+    if (!at.isValid()) at = QDateTime::fromString(t, Qt::ISODate);
+    return at;
+}
+
+}  // namespace
+
+QCoro::Task<WriteCheck::Seen> billDeliveredBy(QString path, FormFields fields, std::chrono::milliseconds limit,
+                                              StatusOf statusOf, QDateTime sentAt) {
+    const ApiResult r = co_await ApiClient::instance().postRead(path, fields, limit);
+    if (!r.answered() || r.status != 200) co_return std::nullopt;
+    const auto answer = RawJson::parseObject(r.body);
+    if (!answer) co_return std::nullopt;
+    const std::optional<QString> status = statusOf(*answer);
+    if (!status) co_return std::nullopt;
+    if (!isDeliveredStatus(*status)) co_return false;
+    // Delivered: when? The moment this delivery sent is the one the server keeps.
+    QString branch;
+    for (const auto& [key, value] : fields)
+        if (key == QLatin1String("branch_code")) branch = value;
+    const FormFields detail{{QStringLiteral("branch_code"), branch},
+                            {QStringLiteral("billNo"), answer->value(u"bill_no").text().trimmed()},
+                            {QStringLiteral("billType"), answer->value(u"bill_type").text().trimmed()}};
+    const ApiResult d = co_await ApiClient::instance().postRead(kBillDetailPath, detail, limit);
+    if (!d.answered() || d.status != 200) co_return std::nullopt;
+    const auto bill = RawJson::parseObject(d.body);
+    if (!bill || !bill->value(u"success").isTrue()) co_return std::nullopt;
+    const QString shown = bill->value(u"delivered_at").text().trimmed();
+    const QDateTime at = momentOf(shown);
+    const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    if (at.isValid() && at.toString(format) == sentAt.toString(format)) co_return true;
+    co_return WriteCheck::Seen::unclear(
+        deliveredElsewhereText(at.isValid() ? at.toString(QStringLiteral("dd-MM-yyyy HH:mm:ss")) : shown));
+}
+
 namespace {
 // By target: the delivery's key and its request id.
 QHash<QString, QPair<QString, QString>>& keptIds() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <QDateTime>
 #include <QString>
 #include <chrono>
 #include <functional>
@@ -8,6 +9,7 @@
 
 #include "shell/api_client.h"
 #include "shell/json_text.h"
+#include "shell/write_check.h"
 
 namespace app {
 
@@ -27,6 +29,21 @@ bool saysDeliveredAlready(const QString& message);
 using StatusOf = std::function<std::optional<QString>(const RawJson&)>;
 QCoro::Task<std::optional<bool>> deliveredOnServer(QString path, FormFields fields, std::chrono::milliseconds limit,
                                                    StatusOf statusOf);
+
+// What the check of a bill's delivery sent at `sentAt` (the date and time it
+// sent, which the server keeps as the bill's moment of delivery) found: the
+// bill looked up with `fields` at `path` not delivered (false), or delivered;
+// then the bill's own detail (its kind and number from the look-up) tells when:
+// at `sentAt`, this delivery (true); at another moment, or none shown, another
+// copy of the program may have delivered it (`deliveredElsewhereText`). None
+// when a read got no usable answer. The look-up answer's `bill_no` and
+// `bill_type` name the bill for its detail.
+QCoro::Task<WriteCheck::Seen> billDeliveredBy(QString path, FormFields fields, std::chrono::milliseconds limit,
+                                              StatusOf statusOf, QDateTime sentAt);
+// What that check says of a bill delivered at `at` (empty: no moment shown).
+QString deliveredElsewhereText(const QString& at);
+// The bill's detail, which holds its moment of delivery.
+inline const QString kBillDetailPath = QStringLiteral("/applications/varorivova/search/view_all_bill_details_3.php");
 
 // The request id a delivery to `target` goes with: that of the same delivery (`key`) sent
 // before, from whichever screen, while its outcome is not known, else `fresh`. It is kept

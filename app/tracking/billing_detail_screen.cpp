@@ -40,6 +40,7 @@
 #include "shell/user_context.h"
 #include "shell/write_check.h"
 #include "tracking/detail_kit.h"
+#include "tracking/handover_check.h"
 #include "tracking/status_rules.h"
 #include "ui/busy_action.h"
 #include "ui/busy_view.h"
@@ -326,16 +327,21 @@ QCoro::Task<WriteCheck::Seen> billHolds(FormFields fields, QString wanted, QStri
     co_return WriteCheck::Seen::unclear(detailkit::statusChangedText(QStringLiteral("bill"), now.isEmpty() ? raw : now));
 }
 
-// What a hand-over's check found: the pieces handed over risen by exactly
-// `added` since `before` (read just before the send), not at all, or by
-// another number, which another change explains.
-QCoro::Task<WriteCheck::Seen> billHandedOver(FormFields fields, qint64 before, qint64 added) {
+// What a hand-over's check found: the pieces handed over, read again, risen
+// since `before` (read just before the send, with the report of hand-overs
+// `report`), and whose hand-overs the report shows new since then
+// (handover::judge).
+QCoro::Task<WriteCheck::Seen> billHandedOver(FormFields fields, qint64 before, std::optional<handover::Ledger> report,
+                                             qint64 added, QString user) {
     const std::optional<RawJson> bill = co_await readBill(fields);
     if (!bill) co_return std::nullopt;
     const qint64 rise = BillingDetailScreenState::_safeInt(bill->value(u"deliv_qty")) - before;
-    if (rise == added) co_return true;
-    if (rise == 0) co_return false;
-    co_return WriteCheck::Seen::unclear(detailkit::countChangedText(QStringLiteral("bill"), rise, added));
+    std::optional<handover::Ledger> now;
+    if (report) {
+        now = co_await handover::readAgain(*report, limit(20s));
+        if (!now) co_return std::nullopt;
+    }
+    co_return handover::judge(QStringLiteral("bill"), rise, added, user, report, now);
 }
 
 }  // namespace
@@ -448,6 +454,16 @@ QCoro::Task<> BillingDetailScreenState::_updatePendingDeliveredQty(qint64 quanti
     const FormFields read = readFields();
     const std::optional<RawJson> bill = co_await readBill(read);
     if (!self) co_return;
+    // And the shop's hand-overs, read after the count: the rows new since then
+    // tell this user's hand-over from another copy's (none: a rise of these
+    // pieces cannot be claimed).
+    std::optional<handover::Ledger> report;
+    if (bill) {
+        const handover::Of of{args_.branchCode, args_.billNo, QString(), args_.billType};
+        const QDate today = QDate::currentDate();
+        report = co_await handover::read(of, today, limit(20s));
+        if (!self) co_return;
+    }
     const QPointer<QObject> owner(this);
     const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
     WriteGate::Write write;
@@ -456,8 +472,8 @@ QCoro::Task<> BillingDetailScreenState::_updatePendingDeliveredQty(qint64 quanti
     write.key = WriteGate::keyOf(fields);
     write.limit = limit(25s);
     if (bill) {
-        write.look = [read, before = _safeInt(bill->value(u"deliv_qty")), quantity] {
-            return billHandedOver(read, before, quantity);
+        write.look = [read, before = _safeInt(bill->value(u"deliv_qty")), report, quantity, user = args_.userId] {
+            return billHandedOver(read, before, report, quantity, user);
         };
     }
     write.send = [fields] { return ApiClient::instance().postForm(kDeliveredQtyPath, fields, limit(25s)); };

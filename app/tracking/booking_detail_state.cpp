@@ -13,6 +13,7 @@
 #include "shell/write_check.h"
 #include "tracking/booking_detail_screen.h"
 #include "tracking/detail_kit.h"
+#include "tracking/handover_check.h"
 #include "tracking/status_rules.h"
 #include "shell/theme.h"
 #include "ui/work_status_colour.h"
@@ -521,16 +522,21 @@ qint64 piecesHandedOver(const RawJson& answer, const QString& service) {
     return pieces;
 }
 
-// What a hand-over's check found: the pieces of the item of `service` risen by
-// exactly `added` since `before` (read just before the send), not at all, or by
-// another number, which another change explains.
-QCoro::Task<WriteCheck::Seen> bookingHandedOver(FormFields fields, QString service, qint64 before, qint64 added) {
+// What a hand-over's check found: the pieces of the items of `service`, read
+// again, risen since `before` (read just before the send, with the report of
+// hand-overs `report`), and whose hand-overs the report shows new since then
+// (handover::judge).
+QCoro::Task<WriteCheck::Seen> bookingHandedOver(FormFields fields, QString service, qint64 before,
+                                                std::optional<handover::Ledger> report, qint64 added, QString user) {
     const std::optional<RawJson> answer = co_await readBooking(fields);
     if (!answer) co_return std::nullopt;
     const qint64 rise = piecesHandedOver(*answer, service) - before;
-    if (rise == added) co_return true;
-    if (rise == 0) co_return false;
-    co_return WriteCheck::Seen::unclear(detailkit::countChangedText(QStringLiteral("booking"), rise, added));
+    std::optional<handover::Ledger> now;
+    if (report) {
+        now = co_await handover::readAgain(*report, limit(20s));
+        if (!now) co_return std::nullopt;
+    }
+    co_return handover::judge(QStringLiteral("booking"), rise, added, user, report, now);
 }
 
 // What a bill status step's check found in the bill `billNo`, asked under each
@@ -1004,6 +1010,16 @@ QCoro::Task<> BookingDetailScreenState::_updatePendingDeliveredQtyForItem(qint64
     const QString service = serviceType.trimmed().toLower();
     const std::optional<RawJson> now = co_await readBooking(read);
     if (!self) co_return;
+    // And the shop's hand-overs, read after the count: the rows new since then
+    // tell this user's hand-over from another copy's (none: a rise of these
+    // pieces cannot be claimed).
+    std::optional<handover::Ledger> report;
+    if (now) {
+        const handover::Of of{args_.branchCode, QString(), args_.bookingNo, serviceType.trimmed()};
+        const QDate today = QDate::currentDate();
+        report = co_await handover::read(of, today, limit(20s));
+        if (!self) co_return;
+    }
     const QPointer<QObject> owner(this);
     const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
     WriteGate::Write write;
@@ -1012,8 +1028,8 @@ QCoro::Task<> BookingDetailScreenState::_updatePendingDeliveredQtyForItem(qint64
     write.key = WriteGate::keyOf(fields);
     write.limit = limit(25s);
     if (now) {
-        write.look = [read, service, before = piecesHandedOver(*now, service), quantity] {
-            return bookingHandedOver(read, service, before, quantity);
+        write.look = [read, service, before = piecesHandedOver(*now, service), report, quantity, user = args_.userId] {
+            return bookingHandedOver(read, service, before, report, quantity, user);
         };
     }
     write.send = [fields] { return ApiClient::instance().postForm(kDeliveredQtyPath, fields, limit(25s)); };

@@ -91,6 +91,7 @@
 #include "test_env.h"
 #include "tracking/billing_detail_screen.h"
 #include "tracking/booking_detail_screen.h"
+#include "tracking/handover_check.h"
 #include "ui/busy_action.h"
 #include "ui/cloth_picker.h"
 #include "ui/date_picker.h"
@@ -1444,19 +1445,20 @@ Write voidWrite() {
     return w;
 }
 
-Write billPiecesWrite() {
+// `pieces` more of Meera's press bill 3 handed over (3 of 6 before; the table's rows: 2).
+Write billPiecesWrite(const QString& pieces = QStringLiteral("2")) {
     const auto open = [](LostAnswerE2E& t) {
         openBillDetail(t, QStringLiteral("BR01/2022-23/0003"), QStringLiteral("Press"));
     };
     Write w{"BillDeliveredPieces", app::BillingDetailScreenState::kDeliveredQtyPath, open,
-            [](LostAnswerE2E& t) {
+            [pieces](LostAnswerE2E& t) {
                 auto* update = t.bill->findChild<QPushButton*>(QStringLiteral("UpdateDeliveredQty"));
                 if (!update || !update->isVisible() || !update->isEnabled()) return;
                 LostAnswerE2E::click(update);
                 auto* dialog = overlayNamed(t, "DeliveredQtyDialog");
                 ASSERT_NE(dialog, nullptr);
                 auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("QtyField"));
-                LostAnswerE2E::type(field, QStringLiteral("2"));
+                LostAnswerE2E::type(field, pieces);
                 testsupport::keyClick(field, Qt::Key_Return);
             },
             // 1 once the two pieces are recorded (3 handed over before).
@@ -2388,13 +2390,13 @@ Write bookingBillStatusWrite() {
     return w;
 }
 
-// Two more of a delivered booking's washing pieces handed over (2 of 4 before).
-Write bookingPiecesWrite() {
+// `pieces` more of a delivered booking's washing pieces handed over (2 of 4 before; the table's rows: 2).
+Write bookingPiecesWrite(const QString& pieces = QStringLiteral("2")) {
     const auto open = [](LostAnswerE2E& t) { openBooking(t, QStringLiteral("BK0007")); };
     Write w{"BookingDeliveredPieces",
             app::BookingDetailScreenState::kDeliveredQtyPath,
             open,
-            [](LostAnswerE2E& t) {
+            [pieces](LostAnswerE2E& t) {
                 if (t.booking->state()->_qtyUpdating) return;
                 QPushButton* update = bookingButton(t, "ItemUpdate0");
                 if (!update) return;
@@ -2402,7 +2404,7 @@ Write bookingPiecesWrite() {
                 auto* dialog = overlayNamed(t, "DeliveredQtyDialog");
                 ASSERT_NE(dialog, nullptr);
                 auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("QtyField"));
-                LostAnswerE2E::type(field, QStringLiteral("2"));
+                LostAnswerE2E::type(field, pieces);
                 testsupport::keyClick(field, Qt::Key_Return);
             },
             [](LostAnswerE2E& t) {
@@ -2962,10 +2964,11 @@ INSTANTIATE_TEST_SUITE_P(
 // is stored once, and no check says "saved", "added" or "not saved" of what the other copy's
 // write could explain.
 
-class TwoCopiesE2E : public LostAnswerE2E {
+// The other copy of the program on the same shop: its requests, and what this copy sent.
+class OtherCopyE2E : public LostAnswerE2E {
 public:
-    // The other copy's write, posted on a connection of its own; its answer as text.
-    QString otherCopy(const QString& path, const app::FormFields& fields) {
+    // The other copy's request, posted on a connection of its own: its answer's body.
+    QByteArray otherCopy(const QString& path, const app::FormFields& fields) {
         QByteArray body;
         for (const auto& [key, value] : fields)
             body += (body.isEmpty() ? "" : "&") + QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
@@ -2974,7 +2977,8 @@ public:
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
         const std::unique_ptr<QNetworkReply> reply(own.post(request, body));
         EXPECT_TRUE(testsupport::waitUntil([&] { return reply->isFinished(); }, 60s)) << path.toStdString();
-        return QString::fromUtf8(reply->readAll());
+        EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200) << path.toStdString();
+        return reply->readAll();
     }
     // The fields of this copy's last request to `path`, as the server got them.
     app::FormFields sentTo(const QString& path) const {
@@ -2995,12 +2999,16 @@ public:
             if (k == QLatin1String(name)) return v;
         return QString();
     }
+};
+
+class TwoCopiesE2E : public OtherCopyE2E {
+public:
     // This copy's bill made by a creation that reached the server (the newest of Meera's washing bills).
     QString ownBill;
 };
 
 struct TwoCopies {
-    const char* name;
+    std::string name;
     Write write;  // this copy's write: its screen, its press and what the server holds of it
     Loss loss;    // Late (stored, its answer past the limit) or CutBeforeServer (never stored)
     // The other copy's write.
@@ -3013,21 +3021,21 @@ struct TwoCopies {
     std::function<bool(TwoCopiesE2E&, const QStringList&)> ended;
     // What it may have said: each row's own test of the notices.
     std::function<void(TwoCopiesE2E&, const QStringList&)> check;
+    // Before the screen opens (none: nothing).
+    std::function<void(TwoCopiesE2E&)> before;
+    // Once it has ended, the user's press again, made when the screen offers it (none: no
+    // press), and what the screen says once that press is done.
+    std::function<void(TwoCopiesE2E&)> again;
+    QString againDone;
 };
 
 // Texts the checks of these writes use to claim them.
 const QStringList kClaims{QStringLiteral("Cloth Added successfully!"), QStringLiteral("Delivered quantity updated successfully."),
-                          QStringLiteral("Booking APPROVED"), QStringLiteral("Booking REJECTED")};
+                          QStringLiteral("Booking APPROVED"), QStringLiteral("Booking REJECTED"),
+                          QStringLiteral("Bill Delivered Successfully!")};
 
 bool saysAny(const QStringList& said, const QStringList& texts) {
     return std::any_of(texts.cbegin(), texts.cend(), [&said](const QString& t) { return said.contains(t); });
-}
-
-QString kBillCountText(int rise, int added) {
-    return QStringLiteral("The delivered count changed by %1, not by your %2: another change was made. Look at the bill "
-                          "before sending yours again.")
-        .arg(rise)
-        .arg(added);
 }
 
 // A Washing bill for Meera made by the staff's copy with the values this copy sent, `secondsLater`
@@ -3044,7 +3052,7 @@ std::function<void(TwoCopiesE2E&)> otherBill(int secondsLater, int daysLater) {
             if (k == QLatin1String("deliv_date") && daysLater)
                 v = QDate::fromString(v, QStringLiteral("dd-MM-yyyy")).addDays(daysLater).toString(QStringLiteral("dd-MM-yyyy"));
         }
-        EXPECT_TRUE(t.otherCopy(create, mine).contains(QStringLiteral("success")));
+        EXPECT_TRUE(t.otherCopy(create, mine).contains("success"));
     };
 }
 
@@ -3127,65 +3135,165 @@ std::vector<TwoCopies> twoCopyRows() {
         r.check = [](TwoCopiesE2E&, const QStringList& said) { EXPECT_FALSE(said.contains(WriteCheck::kNotSavedText)); };
         out.push_back(r);
     }
-    // Two pieces of a delivered bill (3 of 6 before): the staff hands one over while the owner's
-    // answer is lost.
-    const auto otherPiece = [](TwoCopiesE2E& t) {
+    // Pieces of a delivered bill (3 of 6 before) and of a delivered booking's washing (2 of 4):
+    // the staff's copy, logged in as the staff (1002), hands one over while the owner's answer is
+    // lost. The shop's report of hand-overs names each one's user: the owner's check claims a
+    // rise only when the owner's own hand-over is among the rows new since its send.
+    const auto otherBillPiece = [](TwoCopiesE2E& t) {
         t.otherCopy(app::BillingDetailScreenState::kDeliveredQtyPath,
                     {{QStringLiteral("branch_code"), QStringLiteral("BR01")}, {QStringLiteral("billNo"), QStringLiteral("BR01/2022-23/0003")},
                      {QStringLiteral("billType"), QStringLiteral("Press")}, {QStringLiteral("add_qty"), QStringLiteral("1")},
                      {QStringLiteral("user_id"), QStringLiteral("1002")}});
     };
+    const auto otherBookingPiece = [](TwoCopiesE2E& t) {
+        t.otherCopy(app::BookingDetailScreenState::kDeliveredQtyPath,
+                    {{QStringLiteral("booking_no"), QStringLiteral("BK0007")}, {QStringLiteral("branch_code"), QStringLiteral("BR01")},
+                     {QStringLiteral("service_type"), QStringLiteral("Washing")}, {QStringLiteral("add_qty"), QStringLiteral("1")},
+                     {QStringLiteral("user_id"), QStringLiteral("1002")}});
+    };
+    // The pieces handed over, as a count.
     const auto billPieces = [](LostAnswerE2E& t) {
         return int(t.value("SELECT deliv_qty FROM bills WHERE bill_no = 'BR01/2022-23/0003'").value_or(QString()).toDouble());
     };
-    {
-        Write w = billPiecesWrite();
-        w.stored = billPieces;
-        TwoCopies r{"BillPieces_OtherCopysPieceAfterALoss", w, Loss::CutBeforeServer, otherPiece};
-        r.added = 1;
-        r.ended = [](TwoCopiesE2E&, const QStringList& said) { return said.contains(kBillCountText(1, 2)); };
-        r.check = [](TwoCopiesE2E&, const QStringList& said) {
-            EXPECT_FALSE(saysAny(said, kClaims)) << said.join(QStringLiteral(" | ")).toStdString();
-            EXPECT_FALSE(said.contains(WriteCheck::kNotSavedText));
-        };
-        out.push_back(r);
+    const auto bookingPieces = [](LostAnswerE2E& t) {
+        return int(t.value("SELECT i.deliv_qty FROM booking_items i JOIN bookings b ON b.booking_id = i.booking_id "
+                           "WHERE b.booking_no = 'BK0007' AND i.service_type = 'Washing'")
+                       .value_or(QString())
+                       .toDouble());
+    };
+    const QString updated = QStringLiteral("Delivered quantity updated successfully.");
+    const auto saysNoClaim = [](TwoCopiesE2E&, const QStringList& said) {
+        EXPECT_FALSE(saysAny(said, kClaims)) << said.join(QStringLiteral(" | ")).toStdString();
+    };
+    const auto endsNotSaved = [](TwoCopiesE2E&, const QStringList& said) { return said.contains(WriteCheck::kNotSavedText); };
+    // The owner's piece is cut before the server and the staff hands one over a second later: the
+    // rise is exactly the owner's one piece, but the report shows it is the staff's. Not saved,
+    // and the owner's press again stores the owner's piece once.
+    struct PiecesOn {
+        const char* what;
+        Write (*write)(const QString&);
+        std::function<int(LostAnswerE2E&)> stored;
+        std::function<void(TwoCopiesE2E&)> other;
+        std::function<bool(TwoCopiesE2E&)> free;
+    };
+    const PiecesOn piecesOn[] = {
+        {"Bill", billPiecesWrite, billPieces, otherBillPiece,
+         [](TwoCopiesE2E& t) { return !t.bill->state()->_qtyUpdating && !t.bill->state()->_loading; }},
+        {"Booking", bookingPiecesWrite, bookingPieces, otherBookingPiece,
+         [](TwoCopiesE2E& t) { return !t.booking->state()->_qtyUpdating && !t.booking->state()->_loading; }},
+    };
+    for (const PiecesOn& on : piecesOn) {
+        const std::string what = on.what;
+        {
+            Write w = on.write(QStringLiteral("1"));
+            w.stored = on.stored;
+            TwoCopies r{what + "Pieces_OneEach_OwnersCutBeforeTheServer", w, Loss::CutBeforeServer,
+                        on.other};
+            r.added = 2;
+            r.ended = endsNotSaved;
+            r.check = saysNoClaim;
+            r.again = [w, free = on.free](TwoCopiesE2E& t) {
+                ASSERT_TRUE(testsupport::waitUntil([&] { return free(t); }, 30s));
+                w.press(t);
+            };
+            r.againDone = updated;
+            out.push_back(r);
+        }
+        // The owner's piece is stored and its answer held; the staff's one piece meanwhile: the
+        // report holds the owner's hand-over, which the check claims.
+        {
+            Write w = on.write(QStringLiteral("1"));
+            w.stored = on.stored;
+            TwoCopies r{what + "Pieces_OneEach_OwnersStoredAnswerHeld", w, Loss::Late, on.other};
+            r.added = 2;
+            r.ended = [updated](TwoCopiesE2E&, const QStringList& said) { return said.contains(updated); };
+            r.check = [](TwoCopiesE2E&, const QStringList& said) { EXPECT_FALSE(said.contains(WriteCheck::kNotSavedText)); };
+            out.push_back(r);
+        }
+        // Two of the owner's cut before the server, the staff's one: a rise the report gives to
+        // the staff alone.
+        {
+            Write w = on.write(QStringLiteral("2"));
+            w.stored = on.stored;
+            TwoCopies r{what + "Pieces_OtherCopysPieceAfterALoss", w, Loss::CutBeforeServer, on.other};
+            r.added = 1;
+            r.ended = endsNotSaved;
+            r.check = saysNoClaim;
+            out.push_back(r);
+        }
+        // No report of hand-overs can be read: a rise of exactly the owner's piece could be
+        // anyone's. It says what it found and that it cannot tell.
+        {
+            Write w = on.write(QStringLiteral("1"));
+            w.stored = on.stored;
+            TwoCopies r{what + "Pieces_OneEach_NoReportOfHandOvers", w, Loss::CutBeforeServer, on.other};
+            r.before = [](TwoCopiesE2E& t) {
+                t.fault(app::handover::kReportPath, 1'000'000,
+                        {{QStringLiteral("status"), QStringLiteral("500")},
+                         {QStringLiteral("body"), QStringLiteral(R"({"status":"error","message":"Server busy"})")}});
+            };
+            r.added = 1;
+            const QString unknown = app::handover::ownerUnknownText(what == "Bill" ? QStringLiteral("bill") : QStringLiteral("booking"), 1);
+            r.ended = [unknown](TwoCopiesE2E&, const QStringList& said) { return said.contains(unknown); };
+            r.check = [saysNoClaim](TwoCopiesE2E& t, const QStringList& said) {
+                saysNoClaim(t, said);
+                EXPECT_FALSE(said.contains(WriteCheck::kNotSavedText));
+            };
+            out.push_back(r);
+        }
     }
     {
         Write w = billPiecesWrite();
         w.stored = billPieces;
-        TwoCopies r{"BillPieces_OtherCopysPieceWhileHeld", w, Loss::Late, otherPiece};
+        TwoCopies r{"BillPieces_OtherCopysPieceWhileHeld", w, Loss::Late, otherBillPiece};
         r.added = 3;
-        r.ended = [](TwoCopiesE2E&, const QStringList& said) {
-            return said.contains(QStringLiteral("Delivered quantity updated successfully.")) || said.contains(kBillCountText(3, 2));
-        };
+        r.ended = [updated](TwoCopiesE2E&, const QStringList& said) { return said.contains(updated); };
         r.check = [](TwoCopiesE2E&, const QStringList& said) { EXPECT_FALSE(said.contains(WriteCheck::kNotSavedText)); };
         out.push_back(r);
     }
-    // Two more of a delivered booking's washing pieces (2 of 4 before): the staff hands one over.
+    // Meera's press bill 3 of this year delivered by the staff's copy (1002) a second after the
+    // owner's delivery, with the same figures: its own request, the bill's moment of delivery its
+    // own time.
+    const auto otherDelivery = [](TwoCopiesE2E& t) {
+        app::FormFields mine = t.sentTo(app::BillPaymentTabState::kDeliverPath);
+        ASSERT_FALSE(mine.isEmpty());
+        const QDateTime at = QDateTime::fromString(TwoCopiesE2E::fieldOf(mine, "date") + QLatin1Char(' ') +
+                                                       TwoCopiesE2E::fieldOf(mine, "time"),
+                                                   QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                                 .addSecs(1);
+        for (auto& [k, v] : mine) {
+            if (k == QLatin1String("request_id")) v += QStringLiteral("_staff");
+            if (k == QLatin1String("userId")) v = QStringLiteral("1002");
+            if (k == QLatin1String("date")) v = at.toString(QStringLiteral("yyyy-MM-dd"));
+            if (k == QLatin1String("time")) v = at.toString(QStringLiteral("HH:mm:ss"));
+        }
+        EXPECT_TRUE(t.otherCopy(app::BillPaymentTabState::kDeliverPath, mine).contains("success"));
+    };
+    // The owner's delivery never reaches the server; the staff's does: the bill reads delivered,
+    // at the staff's moment. Neither "delivered" nor "not saved".
     {
-        Write w = bookingPiecesWrite();
-        w.stored = [](LostAnswerE2E& t) {
-            return int(t.value("SELECT i.deliv_qty FROM booking_items i JOIN bookings b ON b.booking_id = i.booking_id "
-                               "WHERE b.booking_no = 'BK0007' AND i.service_type = 'Washing'")
-                           .value_or(QString())
-                           .toDouble());
-        };
-        TwoCopies r{"BookingPieces_OtherCopysPieceAfterALoss", w, Loss::CutBeforeServer};
-        r.other = [](TwoCopiesE2E& t) {
-            t.otherCopy(app::BookingDetailScreenState::kDeliveredQtyPath,
-                        {{QStringLiteral("booking_no"), QStringLiteral("BK0007")}, {QStringLiteral("branch_code"), QStringLiteral("BR01")},
-                         {QStringLiteral("service_type"), QStringLiteral("Washing")}, {QStringLiteral("add_qty"), QStringLiteral("1")},
-                         {QStringLiteral("user_id"), QStringLiteral("1002")}});
-        };
+        TwoCopies r{"BillDelivery_OtherCopyDeliversASecondLater", billDeliveryWrite(), Loss::CutBeforeServer, otherDelivery};
         r.added = 1;
         r.ended = [](TwoCopiesE2E&, const QStringList& said) {
-            return said.contains(QStringLiteral("The delivered count changed by 1, not by your 2: another change was made. "
-                                                "Look at the booking before sending yours again."));
+            return std::any_of(said.cbegin(), said.cend(),
+                               [](const QString& n) { return n.startsWith(QStringLiteral("The bill is delivered now, at ")); });
         };
-        r.check = [](TwoCopiesE2E&, const QStringList& said) {
-            EXPECT_FALSE(saysAny(said, kClaims)) << said.join(QStringLiteral(" | ")).toStdString();
+        r.check = [saysNoClaim](TwoCopiesE2E& t, const QStringList& said) {
+            saysNoClaim(t, said);
             EXPECT_FALSE(said.contains(WriteCheck::kNotSavedText));
+            EXPECT_TRUE(testsupport::waitUntil([&] { return !t.bills->state()->delivering; }));
         };
+        out.push_back(r);
+    }
+    // The owner's delivery is stored and its answer held; the staff's comes a second later and is
+    // told the bill is delivered already: the bill's moment is the owner's, which the check claims.
+    {
+        TwoCopies r{"BillDelivery_OwnersStoredAnswerHeld", billDeliveryWrite(), Loss::Late, otherDelivery};
+        r.added = 1;
+        r.ended = [](TwoCopiesE2E&, const QStringList& said) {
+            return said.contains(QStringLiteral("Bill Delivered Successfully!"));
+        };
+        r.check = [](TwoCopiesE2E&, const QStringList& said) { EXPECT_FALSE(said.contains(WriteCheck::kNotSavedText)); };
         out.push_back(r);
     }
     // A pending booking: the owner's Accept never reaches the server and the staff rejects it,
@@ -3255,6 +3363,8 @@ TEST_P(TwoCopiesE2E, EachCopysWriteIsStoredOnceAndNoCheckClaimsTheOthers) {
     const Write& w = row.write;
     // A write whose own answer is lost goes on being checked until the other copy's has landed.
     if (row.loss == Loss::CutBeforeServer && !row.otherFirst) WriteCheck::setUnsettledWindowForTesting(20s);
+    if (row.before) row.before(*this);
+    if (HasFatalFailure()) return;
     w.open(*this);
     if (HasFatalFailure()) return;
     const int before = w.stored(*this);
@@ -3291,9 +3401,14 @@ TEST_P(TwoCopiesE2E, EachCopysWriteIsStoredOnceAndNoCheckClaimsTheOthers) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return row.ended(*this, since()); }, 60s)) << shown();
     row.check(*this, since());
     if (HasFatalFailure()) return;
+    if (row.again) {
+        row.again(*this);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(testsupport::waitUntil([&] { return since().contains(row.againDone); }, 60s)) << shown();
+    }
     EXPECT_EQ(w.stored(*this), before + row.added) << shown();
-    // One request from each copy, none sent again by the check.
-    EXPECT_EQ(requestsTo(path), sentBefore + 2) << shown();
+    // One request from each copy (and the user's press again), none sent again by the check.
+    EXPECT_EQ(requestsTo(path), sentBefore + 2 + (row.again ? 1 : 0)) << shown();
     EXPECT_FALSE(since().contains(WriteCheck::kNoInternetText));
     EXPECT_FALSE(since().contains(QStringLiteral("Request timed out. Please try again.")));
 }
@@ -3445,22 +3560,7 @@ const std::vector<RecordTwoCopyRow>& recordTwoCopyRows() {
     return rows;
 }
 
-class TwoCopyRecordsE2E : public LostAnswerE2E {
-protected:
-    // The other copy's request, on a connection of its own: its answer's body.
-    QByteArray otherCopy(const QString& path, const app::FormFields& fields) {
-        QByteArray body;
-        for (const auto& [key, value] : fields)
-            body += (body.isEmpty() ? "" : "&") + QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
-        QNetworkAccessManager own;
-        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server->port()).arg(path)));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-        const std::unique_ptr<QNetworkReply> reply(own.post(request, body));
-        EXPECT_TRUE(testsupport::waitUntil([&] { return reply->isFinished(); }, 30s)) << path.toStdString();
-        EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200) << path.toStdString();
-        return reply->readAll();
-    }
-};
+class TwoCopyRecordsE2E : public OtherCopyE2E {};
 
 }  // namespace
 
