@@ -12,9 +12,11 @@
 #include <QTabBar>
 #include <QUrl>
 
+#include "delivered_answers.h"
 #include "fake_plugins.h"
 #include "payments/bill_payment_link_screen.h"
 #include "payments/bill_payment_tab.h"
+#include "payments/delivery_check.h"
 #include "payments/payments_page.h"
 #include "ui/selector_sheet.h"
 
@@ -431,9 +433,11 @@ TEST(BillPaymentLinkParts, NumberPartsAndComparison) {
 
 // A delivery lost on the link screen belongs to its bill: the Bill Payment tab,
 // delivering the same bill with other figures while it is checked, waits for
-// it, sends nothing, and says the bill was delivered already once it is found.
+// it, sends nothing, and says the bill was delivered already once it is found
+// (delivered at the moment the link screen's delivery sent).
 TEST_F(BillPayment, ALostDeliveryOfTheLinkScreenHoldsTheTabsDeliveryOfTheSameBill) {
     app::WriteCheck::setUnsettledWindowForTesting(60s);  // still in doubt when the tab presses
+    testsupport::deliveredAtTheMomentSent(server, kDeliver, app::delivery::kBillDetailPath);
     server.on(kLookup, Answer::json(billAnswer()));
     nav()->push(new app::BillPaymentLinkScreen(QStringLiteral("1001"), QStringLiteral("BR01"), QStringLiteral("Owner"),
                                                QStringLiteral("BR01/2025-2026/7"), QStringLiteral("Dry Clean")));
@@ -458,6 +462,35 @@ TEST_F(BillPayment, ALostDeliveryOfTheLinkScreenHoldsTheTabsDeliveryOfTheSameBil
         << noticeTexts().join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(noticeSeen(QStringLiteral("Bill Delivered Successfully!")));
     EXPECT_TRUE(testsupport::waitUntil([&] { return tab->state()->loaded() && tab->state()->deliveredOrVoid(); }));
+    EXPECT_EQ(server.count(kDeliver), 1);
+}
+
+// Another copy of the program delivers the bill while this one's delivery is lost: the bill reads
+// delivered, at a moment a second after the one this delivery sent. Neither "delivered" nor "not
+// saved": what was found, and the tab's Delivered free again; nothing sent again.
+TEST_F(BillPayment, ABillDeliveredAtAnotherMomentIsNotClaimed) {
+    app::WriteCheck::setUnsettledWindowForTesting(0ms);
+    testsupport::deliveredAtTheMomentSent(server, kDeliver, app::delivery::kBillDetailPath, 1);
+    auto* tab = openTab();
+    load(tab, billAnswer());
+    pay(tab->form(), QStringLiteral("400"), QStringLiteral("Cash"));
+    server.on(kDeliver, Answer::closed());
+    const int before = noticeCount();
+    testsupport::keyClick(tab->serialField(), Qt::Key_D, Qt::ControlModifier);
+    ASSERT_TRUE(noticeSeen(app::WriteCheck::kCheckingText));
+    server.on(kLookup, Answer::json(billAnswer(QStringLiteral("Delivered"))));
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        const QStringList said = noticeTexts().mid(before);
+        return std::any_of(said.cbegin(), said.cend(), [](const QString& n) {
+            return n.startsWith(QStringLiteral("The bill is delivered now, at ")) &&
+                   n.endsWith(QStringLiteral(", not at the moment this delivery was sent: it may be another one. Look at "
+                                             "the bill before delivering it again."));
+        });
+    }, 15s)) << noticeTexts().mid(before).join(QStringLiteral(" | ")).toStdString();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !tab->state()->delivering; }));
+    const QStringList said = noticeTexts().mid(before);
+    EXPECT_FALSE(said.contains(QStringLiteral("Bill Delivered Successfully!")));
+    EXPECT_FALSE(said.contains(app::WriteCheck::kNotSavedText));
     EXPECT_EQ(server.count(kDeliver), 1);
 }
 

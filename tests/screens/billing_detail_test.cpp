@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include "client_answers.h"
 #include "fake_plugins.h"
 #include "loopback_printer.h"
 #include "payments/bill_payment_link_screen.h"
@@ -25,6 +26,7 @@
 #include "shell/routes.h"
 #include "shell/user_context.h"
 #include "tracking/billing_detail_screen.h"
+#include "tracking/handover_check.h"
 #include "ui/modal_overlay.h"
 
 namespace TEST_FILE_SCOPE {
@@ -462,31 +464,42 @@ TEST_F(BillingDetail, QuantityUpdateOutcomesEachHaveTheirNotice) {
     }
 }
 
-// Another copy of the program (the staff's) may hand pieces of the same bill
-// over while this one's answer is lost: the check compares with the count
-// read just before the send, and takes the rise for this write only when it
-// is exactly this write's pieces. Another rise is said as found, with nothing
-// claimed; the count read before the send never comes from an older load.
+// Another copy of the program (the staff's, user 1002) may hand pieces of the
+// same bill over while this one's (1001) answer is lost: the check compares
+// with the count and the shop's report of hand-overs, both read just before
+// the send. The rise is this write's only when the owner's hand-over of these
+// pieces is among the report's new rows; the staff's alone explaining it is
+// "not saved"; a rise the report does not explain is said as found, with
+// nothing claimed. The count read before the send never comes from an older load.
 TEST_F(BillingDetail, AHandOverWhoseAnswerIsLostClaimsOnlyItsOwnPieces) {
     const QString success = QStringLiteral("Delivered quantity updated successfully.");
+    using testsupport::HandOver;
+    const HandOver staffsBefore{"1002", 1, "2026-12-17 09:00:00"}, staffs{"1002", 1, "2026-12-17 10:00:01"};
+    const HandOver ownOne{"1001", 1, "2026-12-17 10:00:00"}, ownTwo{"1001", 2, "2026-12-17 10:00:00"};
     const struct {
         const char* what;
         int atPress;  // delivered as the press reads it (-1: that read fails)
         int added;    // typed
         int checked;  // delivered as the check reads it
+        QList<HandOver> before, since;  // the report's rows at the press, and those new at the check
+        bool noReport;                   // the report cannot be read
         QString said;
     } cases[] = {
-        {"its own pieces", 3, 2, 5, success},
+        {"its own pieces", 3, 2, 5, {}, {ownTwo}, false, success},
         // Another copy's piece came after the screen loaded, before the press.
-        {"another copy's piece before the send", 4, 2, 6, success},
-        {"another copy's piece before, this one lost", 4, 1, 4, app::WriteCheck::kNotSavedText},
-        {"another copy's piece after, this one lost", 3, 2, 4,
+        {"another copy's piece before the send", 4, 2, 6, {staffsBefore}, {ownTwo}, false, success},
+        {"another copy's piece before, this one lost", 4, 1, 4, {staffsBefore}, {}, false, app::WriteCheck::kNotSavedText},
+        {"another copy's piece after, this one lost", 3, 2, 4, {}, {staffs}, false, app::WriteCheck::kNotSavedText},
+        // The rise is exactly this write's one piece, but the report gives it to the staff.
+        {"another copy's one piece after this one's lost", 3, 1, 4, {}, {staffs}, false, app::WriteCheck::kNotSavedText},
+        {"another copy's piece and this one's", 3, 2, 6, {}, {staffs, ownTwo}, false, success},
+        {"a rise of these pieces the report does not show", 3, 1, 4, {}, {}, false,
+         app::handover::ownerUnknownText(QStringLiteral("bill"), 1)},
+        {"a rise of other pieces the report does not show", 3, 2, 4, {}, {}, false,
          QStringLiteral("The delivered count changed by 1, not by your 2: another change was made. Look at the bill "
                         "before sending yours again.")},
-        {"another copy's piece and this one's", 3, 2, 6,
-         QStringLiteral("The delivered count changed by 3, not by your 2: another change was made. Look at the bill "
-                        "before sending yours again.")},
-        {"the read before the send fails", -1, 2, 3, app::WriteCheck::kNotSentText},
+        {"no report of hand-overs", 3, 1, 4, {}, {ownOne}, true, app::handover::ownerUnknownText(QStringLiteral("bill"), 1)},
+        {"the read before the send fails", -1, 2, 3, {}, {}, false, app::WriteCheck::kNotSentText},
     };
     app::WriteCheck::setSpacingForTesting(10ms);
     app::WriteCheck::setUnsettledWindowForTesting(0ms);
@@ -502,6 +515,11 @@ TEST_F(BillingDetail, AHandOverWhoseAnswerIsLostClaimsOnlyItsOwnPieces) {
             if (++loads == 1) return Answer::json(delivered(3));  // the screen's load
             if (server.count(kQty) == 0) return c.atPress < 0 ? Answer::json("{}", 500) : Answer::json(delivered(c.atPress));
             return Answer::json(delivered(c.checked));
+        });
+        server.onRequest(app::handover::kReportPath, [&](const testsupport::RecordedRequest&) {
+            if (c.noReport) return Answer::json(R"({"status":"error","message":"Server busy"})", 500);
+            return Answer::json(testsupport::handOversOf(server.count(kQty) == 0 ? c.before : c.before + c.since, "Dry Clean",
+                                                         kBillNo.toUtf8()));
         });
         const app::UserContext ctx{QStringLiteral("1001"), QStringLiteral("BR01"), QStringLiteral("Owner"), QStringLiteral("Owner")};
         nav()->push(app::makeBillDetail(ctx, kBillNo, QStringLiteral("Dry Clean"), std::nullopt, QStringLiteral("Ravi Kumar")));

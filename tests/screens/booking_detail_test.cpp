@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "client_answers.h"
 #include "fake_plugins.h"
 #include "press_again.h"
 #include "payments/bill_payment_link_screen.h"
@@ -19,6 +20,7 @@
 #include "shell/user_context.h"
 #include "shell/write_check.h"
 #include "tracking/booking_detail_screen.h"
+#include "tracking/handover_check.h"
 #include "ui/modal_overlay.h"
 #include "ui/busy_action.h"
 
@@ -538,17 +540,26 @@ TEST_F(BookingDetail, AMoveWhoseAnswerIsLostClaimsOnlyTheStatusItAskedFor) {
 }
 
 // The same for a piece handed over from a booking's item: the rise of that
-// item's count since the read just before the send must be this write's pieces.
+// item's count since the read just before the send is this write's only when
+// the shop's report of hand-overs shows the owner's (1001) among its new rows.
 TEST_F(BookingDetail, AHandOverWhoseAnswerIsLostClaimsOnlyItsOwnPieces) {
     const QString success = QStringLiteral("Delivered quantity updated successfully.");
+    using testsupport::HandOver;
+    const HandOver staffsBefore{"1002", 1, "2026-12-17 09:00:00"}, staffs{"1002", 1, "2026-12-17 10:00:01"};
+    const HandOver own{"1001", 1, "2026-12-17 10:00:00"};
     const struct {
         const char* what;
         int checked;  // the Washing item's pieces as the check reads them (2 before the send)
+        QList<HandOver> since;  // the report's rows new at the check (the staff's piece before the press listed)
         QString said;
     } cases[] = {
-        {"its own pieces", 3, success},
-        {"absent", 2, app::WriteCheck::kNotSavedText},
-        {"another copy's piece and this one's", 4,
+        {"its own pieces", 3, {own}, success},
+        {"absent", 2, {}, app::WriteCheck::kNotSavedText},
+        // The rise is exactly this write's one piece, but the report gives it to the staff.
+        {"another copy's one piece, this one lost", 3, {staffs}, app::WriteCheck::kNotSavedText},
+        {"another copy's piece and this one's", 4, {staffs, own}, success},
+        {"a rise of these pieces the report does not show", 3, {}, app::handover::ownerUnknownText(QStringLiteral("booking"), 1)},
+        {"a rise of other pieces the report does not show", 4, {},
          QStringLiteral("The delivered count changed by 2, not by your 1: another change was made. Look at the booking "
                         "before sending yours again.")},
     };
@@ -568,6 +579,11 @@ TEST_F(BookingDetail, AHandOverWhoseAnswerIsLostClaimsOnlyItsOwnPieces) {
                                         QStringLiteral(R"([{"service_type":"Washing","quantity":5,"deliv_qty":%1,"booking_id":"41"},)"
                                                        R"({"service_type":"Press","quantity":"4","deliv_qty":"3"}])")
                                             .arg(washing)));
+        });
+        server.onRequest(app::handover::kReportPath, [&](const testsupport::RecordedRequest&) {
+            const QList<HandOver> before{staffsBefore};
+            return Answer::json(
+                testsupport::handOversOf(server.count(kQty) == 0 ? before : before + c.since, "Washing", {}, "BK7"));
         });
         const app::UserContext ctx{QStringLiteral("1001"), QStringLiteral("BR01"), QStringLiteral("Owner"), QStringLiteral("Owner")};
         nav()->push(app::makeBookingDetail(ctx, QStringLiteral("BK7")));

@@ -15,6 +15,7 @@
 #include "billing/bill_entry_screen.h"
 #include "billing/bill_items_screen.h"
 #include "billing/bill_kind.h"
+#include "delivered_answers.h"
 #include "dashboard_fixture.h"
 #include "layout_check.h"
 #include "manage_clients/client_table_screen.h"
@@ -26,6 +27,7 @@
 #include "payments/bill_payment_tab.h"
 #include "payments/client_payment_tab.h"
 #include "payments/daily_expense_tab.h"
+#include "payments/delivery_check.h"
 #include "payments/no_bill_payment_screen.h"
 #include "settings/cloth_rate_screen.h"
 #include "settings/password_screen.h"
@@ -858,7 +860,9 @@ TEST_F(BusyFocus, AfterALostDeliveryTheFocusStaysOnDeliveredAndReturnChecksAgain
         << "focus on "
         << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
 
-    // The bill reads delivered now: Return checks first, finds it, and sends nothing more.
+    // The bill reads delivered now, at the moment the delivery sent: Return checks first, finds
+    // it, and sends nothing more.
+    testsupport::deliveredAtTheMomentSent(server, deliverPath, app::delivery::kBillDetailPath);
     server.on(lookUpPath, Answer::json(R"({"success":true,"bill_id":41,"bill_no":"BR01/2025-26/0007",
  "fy_year":"2025-26","bill_date":"2025-04-03","deliv_date":"3/4/25","client_name":"Asha Rao","work_status":"Delivered",
  "tot_qty":"12","deliv_qty":"12","bill_amt":"423.73","gst_amt":"76.27","grand_amt":"500","pend_amt":"0","adv_amt":"0"})"));
