@@ -1,5 +1,6 @@
 #include "notifications/notifications_screen.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -399,6 +400,7 @@ NotificationsScreen::NotificationsScreen(QString userId, QString branchCode, QSt
 
     auto* emptyPage = new QWidget(pages_);
     emptyPage->setObjectName(QStringLiteral("NotificationsEmpty"));
+    emptyPage->setFocusPolicy(Qt::ClickFocus);  // the focus rests here when the last row is opened
     auto* ec = new QVBoxLayout(emptyPage);
     ec->addStretch();
     auto* bellOff = new QLabel(QStringLiteral("🔕"), emptyPage);
@@ -541,6 +543,14 @@ void NotificationsScreen::render() {
         pages_->setCurrentIndex(0);
         return;
     }
+    // A row that holds the focus (opened from the keyboard) is made anew or removed: the focus goes
+    // on to the same row, else the one now in its place (the previous one after the last), else the
+    // empty list, so it never stays on a card about to go.
+    const QWidget* focus = QApplication::focusWidget();
+    int focusedAt = -1;
+    for (int i = 0; i < rows_.size() && focus; ++i)
+        if (rows_[i] == focus || rows_[i]->isAncestorOf(focus)) focusedAt = i;
+    const QVariant focusedId = focusedAt >= 0 ? rows_[focusedAt]->property("notifId") : QVariant();
     for (QWidget* r : rows_) r->deleteLater();
     rows_.clear();
     if (more_) more_->deleteLater();
@@ -549,6 +559,11 @@ void NotificationsScreen::render() {
     if (all.isEmpty()) {
         errorText_->setText(state_->error());
         pages_->setCurrentIndex(state_->error().isEmpty() ? 1 : 3);
+        if (focusedAt >= 0) {
+            QWidget* page = pages_->currentWidget();
+            auto* retry = page->findChild<QPushButton*>();
+            (retry ? retry : page)->setFocus(Qt::OtherFocusReason);
+        }
         return;
     }
     // A card is a dozen widgets: a list of many thousands shows its first cards and says how many
@@ -571,6 +586,13 @@ void NotificationsScreen::render() {
     }
     listLayout_->addStretch();
     pages_->setCurrentIndex(2);
+    if (focusedAt >= 0) {
+        QWidget* next = rows_[std::min<int>(focusedAt, int(rows_.size()) - 1)];
+        for (QWidget* r : rows_)
+            if (r->property("notifId") == focusedId) next = r;
+        next->show();  // the layout shows a new card only on the next turn: too late for the focus
+        next->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 }  // namespace app

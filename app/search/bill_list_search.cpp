@@ -574,8 +574,16 @@ BillListSearchScreen::BillListSearchScreen(Variant variant, UserContext ctx, QWi
             s->setContext(Qt::WidgetWithChildrenShortcut);
             connect(s, &QShortcut::activated, this, [this, share = share] { startDetached(runThenFocus(share)); });
         }
+        // A search by Return leaves the focus, marked, where the user goes on: the first bill found,
+        // or the number field again when none was.
         connect(state_, &BillListSearchState::searchEnded, this, [this] {
-            if (QWidget* f = focusWidget(); f == mobile_) setFocus(Qt::OtherFocusReason);
+            if (focusWidget() != mobile_) return;
+            if (cards_->count() > 0 && cards_->isVisible()) {
+                cards_->setCurrentIndex(cards_->model()->index(0, 0));
+                cards_->setFocus(Qt::OtherFocusReason);
+            } else {
+                mobile_->setFocus(Qt::OtherFocusReason);
+            }
         });
         setFocusPolicy(Qt::StrongFocus);
         QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
