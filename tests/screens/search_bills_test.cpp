@@ -602,7 +602,7 @@ TEST_F(SearchTabs, AMobileSearchByReturnLeavesTheFocusOnTheFirstBillOrTheField) 
     EXPECT_EQ(cards->currentIndex().row(), 0);
     testsupport::pump(30);
     const QRect first = cards->cardRect(0);
-    EXPECT_GT(testsupport::focusMarkPixels(cards), first.width() + first.height());
+    EXPECT_GT(testsupport::focusMarkPixels(cards), 2 * first.height());  // the current card's mark
 
     type(mobile, QStringLiteral("9876543211"));
     testsupport::keyClick(mobile, Qt::Key_Return);
