@@ -17,6 +17,7 @@
 #include "shell/notices.h"
 #include "shell/platform/platform.h"
 #include "shell/theme.h"
+#include "ui/quit_guard.h"
 
 namespace app {
 
@@ -75,11 +76,15 @@ QCoro::Task<> main() {
         e->setRootWidget(root);
         QPointer<MyApp> guard(root);
         e->setNextFrameCallback([guard] {
-            if (guard) navigatorKey().attach(guard);
+            if (!guard) return;
+            navigatorKey().attach(guard);
+            // The main window's close asks first while changes are under way.
+            QuitGuard::watch(guard->window());
         });
     } else {
         root->show();
         navigatorKey().attach(root);
+        QuitGuard::watch(root);
     }
 }
 

@@ -214,8 +214,9 @@ void BM_AllBillsFirstCards(benchmark::State& state) {
         int cards = 0;
         for (int i = 0; i < sbs::runs(7); ++i) {
             loads.push_back(loadAverage());
-            const Run r = projectOnce();
-            const double b = bareOnce(nam, url, form);
+            Run r;
+            double b = -1;
+            sbs::inTurns(i, [&] { r = projectOnce(); }, [&] { b = bareOnce(nam, url, form); });
             if (r.firstCards < 0 || b < 0) return state.SkipWithError("a run did not finish");
             p.push_back(r.firstCards), a.push_back(b), all.push_back(r.allCards);
             cards = r.cards;

@@ -13,9 +13,16 @@
 // Project and anchor run in turns (BENCH_RUNS pairs, 5 unless set); each row gives both medians,
 // the median of the pair ratios with the least and greatest, both peaks and the machine's load.
 // The last lines say how each figure grows from one size to the next (10x the rows).
-// BENCH_LISTS=clients,bills,summary picks the lists (all three unless set). BENCH_BEFORE=path runs
+// Two more figures: `notifications`, the unread list of N more notifications (added to the grown
+// shop's database with sqlite3's shell: the stand-in does not grow them) opened to its first
+// cards painted, with the window after them; and `pdf`, the Summary report of the week's N bills
+// shown, then "Save as PDF" pressed: its "first rows" are the file saved, its stall and busy time
+// those of the export (the main thread's CPU time from the press to the saved notice); it has no
+// anchor.
+// BENCH_LISTS=clients,bills,summary,notifications,pdf picks the lists (the first three unless set). BENCH_BEFORE=path runs
 // another build of this bench (the program as it was) as a third figure in the same turns, against
-// the same stand-in: a change's before and after in one sitting.
+// the same stand-in: a change's before and after in one sitting. BENCH_STANDIN=path runs another
+// build's stand-in program.
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDir>
@@ -26,6 +33,7 @@
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QScrollArea>
 #include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTableView>
@@ -37,11 +45,13 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 
 #include "engine/engine.h"
 #include "fake_plugins.h"
 #include "manage_clients/client_table_screen.h"
+#include "notifications/notifications_screen.h"
 #include "manage_clients/client_table_state.h"
 #include "reports/report_frame.h"
 #include "reports/report_summary.h"
@@ -265,8 +275,68 @@ Figure summaryOnce() {
     return f;
 }
 
+// The unread notifications: the list opened to its first cards painted, then the window after them.
+Figure notificationsOnce() {
+    Figure f;
+    LoopGaps gaps;
+    const double t0 = sbs::nowMs(), c0 = threadCpuMs();
+    auto frame = std::make_unique<app::MyApp>([] {
+        return new app::NotificationsScreen(QStringLiteral("1001"), kBranch, QStringLiteral("Owner"),
+                                            QStringLiteral("Owner"));
+    });
+    frame->resize(1280, 720);
+    auto* s = frame->navigator()->topAs<app::NotificationsScreen>();
+    if (!s) return f;
+    auto* scroll = s->findChild<QScrollArea*>(QStringLiteral("NotificationsScroll"));
+    const auto* watch = new PaintWatch(scroll->viewport(), [s] { return !s->state()->loading() && !s->rows().isEmpty(); });
+    frame->show();
+    if (!wait([&] { return watch->paints > 0 || (!s->state()->loading() && s->state()->notifications().isEmpty()); }) ||
+        s->rows().isEmpty())
+        return f;
+    f.ms = f.allMs = sbs::nowMs() - t0;
+    f.cpuMs = threadCpuMs() - c0;
+    f.gapMs = gaps.longest;
+    f.gapCpuMs = gaps.longestCpu;
+    afterFirstRows(f, scroll, [] { return true; });
+    return f;
+}
+
+// The Summary report of the week shown, then "Save as PDF" pressed: to the saved notice.
+Figure pdfOnce() {
+    Figure f;
+    auto frame = std::make_unique<app::MyApp>([] {
+        return new app::ReportsScreen(QStringLiteral("1001"), kBranch, QStringLiteral("Premium"),
+                                      QStringLiteral("Owner"));
+    });
+    frame->resize(1280, 720);
+    frame->show();
+    auto* hub = frame->navigator()->topAs<app::ReportsScreen>();
+    app::ReportFrame* report = nullptr;
+    if (!hub || !wait([&] {
+            report = qobject_cast<app::ReportFrame*>(hub->currentPage());
+            return report && report->showButton()->isVisible();
+        }))
+        return f;
+    report->state()->setFromDate(QDateTime(QDate::currentDate().addDays(-6), QTime(0, 0)));
+    report->showButton()->click();
+    if (!wait([&] { return !report->state()->isLoading() && report->table()->rowCount() > 0; })) return f;
+    std::optional<app::NoticeKind> told;
+    QObject::connect(report->state(), &app::ReportState::notice, report,
+                     [&told](const QString&, app::NoticeKind kind) { told = kind; });
+    LoopGaps gaps;
+    const double t0 = sbs::nowMs(), c0 = threadCpuMs();
+    report->pdfButton()->click();
+    if (!wait([&] { return told.has_value(); }) || *told != app::NoticeKind::success) return f;
+    f.ms = f.allMs = sbs::nowMs() - t0;
+    f.cpuMs = f.afterCpuMs = threadCpuMs() - c0;
+    f.afterMs = f.ms;
+    f.gapMs = f.afterGapMs = gaps.longest;
+    f.gapCpuMs = gaps.longestCpu;
+    return f;
+}
+
 // The anchor: bare httplib, QJsonDocument, the first ten rows of the list in a table, painted.
-enum class Rows { Clients, AllBills, Report };
+enum class Rows { Clients, AllBills, Report, Notifications };
 
 Figure bareOnce(const std::string& url, const std::string& path, const std::string& form, Rows kind) {
     Figure f;
@@ -278,11 +348,14 @@ Figure bareOnce(const std::string& url, const std::string& path, const std::stri
     const QJsonObject top = QJsonDocument::fromJson(QByteArray::fromStdString(answer->body)).object();
     const QJsonArray rows = kind == Rows::AllBills
                                 ? top.value(QStringLiteral("data")).toObject().value(QStringLiteral("bills")).toArray()
-                            : kind == Rows::Report ? top.value(QStringLiteral("bills")).toArray()
-                                                   : top.value(QStringLiteral("data")).toArray();
+                            : kind == Rows::Report        ? top.value(QStringLiteral("bills")).toArray()
+                            : kind == Rows::Notifications ? top.value(QStringLiteral("notifications")).toArray()
+                                                          : top.value(QStringLiteral("data")).toArray();
     const QStringList keys =
         kind == Rows::Clients
             ? QStringList{QStringLiteral("c_name"), QStringLiteral("c_mobileno1"), QStringLiteral("c_email")}
+        : kind == Rows::Notifications
+            ? QStringList{QStringLiteral("title"), QStringLiteral("body"), QStringLiteral("created_at")}
             : QStringList{QStringLiteral("bill_no"), QStringLiteral("grand_amt"), QStringLiteral("bill_date")};
     QStandardItemModel model(0, int(keys.size()));
     for (int i = 0; i < 10 && i < rows.size(); ++i) {
@@ -356,6 +429,7 @@ int childMain(int argc, char** argv, const std::string& figure, const std::strin
     app::AllBillSearchScreenState::setRequestLimitForTesting(300s);
     app::ReportState::setLimitForTesting(300s);
     app::ReportState::setShowDelayForTesting(0);
+    app::NotificationsScreenState::setLimitsForTesting(300s, 300s);
 
     Figure f;
     if (figure == "clients")
@@ -370,6 +444,13 @@ int childMain(int argc, char** argv, const std::string& figure, const std::strin
         f = summaryOnce();
     else if (figure == "summary-bare")
         f = bareOnce(url, app::ReportSummaryScreen::kPath.toStdString(), summaryForm(), Rows::Report);
+    else if (figure == "notifications")
+        f = notificationsOnce();
+    else if (figure == "notifications-bare")
+        f = bareOnce(url, app::NotificationsScreenState::kListPath.toStdString(),
+                     "receiver_type=shop&receiver_id=BR01&mark_read=0", Rows::Notifications);
+    else if (figure == "pdf")
+        f = pdfOnce();
     else if (figure == "none")
         f = noneOnce();
     // The peak of this process alone: a spawned child's ru_maxrss also counts its parent's pages
@@ -447,8 +528,14 @@ std::optional<Row> pairs(const char* self, const char* before, const std::string
     std::vector<double> a, am, ac, ratios, cpuRatios, beforeRatios, loads;
     for (int i = 0; i < runs; ++i) {
         loads.push_back(loadAverage());
-        const Figure fp = child(self, list, url);
-        const Figure fa = child(self, list + "-bare", url);
+        Figure fp, fa;
+        // The PDF export has no anchor of its own: its row stands beside the build before.
+        if (list == "pdf") {
+            fp = child(self, list, url);
+            fa = Figure{1, 1, 0, 0, 1};
+        } else {
+            sbs::inTurns(i, [&] { fp = child(self, list, url); }, [&] { fa = child(self, list + "-bare", url); });
+        }
         if (fp.ms < 0 || fa.ms < 0) return std::nullopt;
         project.add(fp);
         a.push_back(fa.ms), am.push_back(fa.peakMb), ac.push_back(fa.cpuMs);
@@ -501,6 +588,18 @@ std::string postBody(const std::string& url, const std::string& path, const std:
     return r && r->status == 200 ? r->body : std::string();
 }
 
+// Adds n unread notifications of the shop to the stand-in's database (the stand-in does not grow
+// them), with sqlite3's shell; false when it could not.
+bool addUnread(const std::string& db, int n) {
+    const std::string sql =
+        "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < " + std::to_string(n) +
+        ") INSERT INTO notifications(receiver_type, receiver_id, title, body, noti_type, booking_no, created_at) "
+        "SELECT 'shop', 'BR01', 'Booking B-' || i || ' accepted', "
+        "'Pickup at the counter between ten and six; the client asked for a call before', "
+        "CASE WHEN i % 3 THEN 'accepted' ELSE 'payment' END, 'B-' || i, '2024-03-05 15:07:00' FROM k;";
+    return std::system(("sqlite3 '" + db + "' \"" + sql + "\"").c_str()) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -515,6 +614,9 @@ int main(int argc, char** argv) {
                                   .split(QLatin1Char(','), Qt::SkipEmptyParts);
     const QByteArray beforePath = qgetenv("BENCH_BEFORE");
     const char* before = beforePath.isEmpty() ? nullptr : beforePath.constData();
+    // BENCH_STANDIN=path runs another build's stand-in (it also grows the shop, with its own schema).
+    const QByteArray otherStandin = qgetenv("BENCH_STANDIN");
+    const std::string standin = otherStandin.isEmpty() ? std::string(STANDIN_SERVER) : otherStandin.toStdString();
     std::map<std::string, std::vector<std::pair<int, Row>>> grown;
     QTemporaryDir dir;
     for (const int n : sizes) {
@@ -523,14 +625,18 @@ int main(int argc, char** argv) {
         const std::string grow = std::to_string(n) + "," + std::to_string(n);
         const double s0 = sbs::nowMs();
         {
-            sbs::Child seed({STANDIN_SERVER, "--port", "0", "--db", db, "--seed", "demo", "--grow", grow});
+            sbs::Child seed({standin, "--port", "0", "--db", db, "--seed", "demo", "--grow", grow});
             if (sbs::startStandin(seed, 600000).empty()) {
                 std::fprintf(stderr, "the stand-in did not start with %d rows\n", n);
                 return 1;
             }
         }
+        if (lists.contains(QStringLiteral("notifications")) && !addUnread(db, n)) {
+            std::fprintf(stderr, "could not add %d unread notifications\n", n);
+            return 1;
+        }
         const double seedMs = sbs::nowMs() - s0;
-        sbs::Child server({STANDIN_SERVER, "--port", "0", "--db", db});
+        sbs::Child server({standin, "--port", "0", "--db", db});
         const std::string url = sbs::startStandin(server);
         if (url.empty()) return 1;
         double answerMs[2] = {0, 0};
@@ -552,6 +658,14 @@ int main(int argc, char** argv) {
         if (n == sizes.front()) {
             const Figure base = child(argv[0], "none", url);
             std::printf("BASE an empty frame painted: %.1f ms, peak %.1f MB\n", base.ms, base.peakMb);
+        }
+        if (lists.contains(QStringLiteral("notifications"))) {
+            const double t = sbs::nowMs();
+            const size_t bytes = postBody(url, app::NotificationsScreenState::kListPath.toStdString(),
+                                          "receiver_type=shop&receiver_id=BR01&mark_read=0")
+                                     .size();
+            std::printf("SHOP %d unread notifications more: the stand-in answers their list (%.1f MB) in %.0f ms\n", n,
+                        bytes / 1e6, sbs::nowMs() - t);
         }
         for (const QString& name : lists) {
             const std::string list = name.trimmed().toStdString();

@@ -196,8 +196,8 @@ void sideBySide(benchmark::State& state, const std::string& name, const std::fun
                 const double ms = f();
                 return ms >= 0 ? ms : f();
             };
-            const double pm = once(project);
-            const double am = once(anchor);
+            double pm = -1, am = -1;
+            sbs::inTurns(i, [&] { pm = once(project); }, [&] { am = once(anchor); });
             if (pm < 0 || am < 0) {
                 state.SkipWithError("no frame seen");
                 return;
@@ -436,12 +436,16 @@ void BM_IdleDashboard(benchmark::State& state) {
         std::vector<double> p, a, ps, as;
         for (int i = 0; i < sbs::runs(1); ++i) {
             long pl = 0, al = 0;
-            const auto pu = idleUsage(PELLOMAR_PROGRAM, url, "MenusScreen", seconds, &pl);
             // IDLE_BESIDE names another build of the program to run in the bare window's place
             // (a change beside its base, in turns).
             const char* beside = std::getenv("IDLE_BESIDE");
-            const auto au = beside ? idleUsage(beside, url, "MenusScreen", seconds, &al)
-                                   : idleUsage(BARE_WINDOW, "", "", seconds, &al);
+            std::optional<Usage> pu, au;
+            sbs::inTurns(
+                i, [&] { pu = idleUsage(PELLOMAR_PROGRAM, url, "MenusScreen", seconds, &pl); },
+                [&] {
+                    au = beside ? idleUsage(beside, url, "MenusScreen", seconds, &al)
+                                : idleUsage(BARE_WINDOW, "", "", seconds, &al);
+                });
             if (!pu || !au) {
                 state.SkipWithError("no dashboard seen");
                 return;

@@ -337,8 +337,8 @@ double middle(std::vector<double> v) {
 void pairRow(const char* self, const char* kit, const char* bare, const char* label, int rows, int runs) {
     std::vector<double> p, a, pm, am, pb, pa, ab, aa, ratios;
     for (int i = 0; i < runs; ++i) {
-        const Figure fp = child(self, kit, rows);
-        const Figure fa = child(self, bare, rows);
+        Figure fp, fa;
+        sbs::inTurns(i, [&] { fp = child(self, kit, rows); }, [&] { fa = child(self, bare, rows); });
         p.push_back(fp.ms);
         a.push_back(fa.ms);
         pm.push_back(fp.peakMb);

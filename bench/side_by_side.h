@@ -67,6 +67,19 @@ inline void report(benchmark::State& state, const std::string& name, double proj
     std::fflush(stdout);
 }
 
+// One pair's two runs: the project first in even pairs, the anchor first in odd ones, so that
+// neither side always runs in the other's wake (its warm caches, its freed memory, the load it left).
+template <class Project, class Anchor>
+void inTurns(int pair, Project&& project, Anchor&& anchor) {
+    if (pair % 2) {
+        anchor();
+        project();
+    } else {
+        project();
+        anchor();
+    }
+}
+
 // Project and anchor timed in turns: one ratio per pair, so that a stretch of
 // load hits both figures of a pair alike. The row gives the median of the
 // pair ratios with their least and greatest, and each side's median.

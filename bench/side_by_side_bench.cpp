@@ -94,10 +94,8 @@ void timePairs(int pairs, const std::function<void()>& project, const std::funct
                std::vector<double>& p, std::vector<double>& a) {
     project();
     anchor();
-    for (int i = 0; i < pairs; ++i) {
-        p.push_back(timeMs(project));
-        a.push_back(timeMs(anchor));
-    }
+    for (int i = 0; i < pairs; ++i)
+        sbs::inTurns(i, [&] { p.push_back(timeMs(project)); }, [&] { a.push_back(timeMs(anchor)); });
 }
 
 // ---- 3. JSON answer of 10,000 clients ----
@@ -416,8 +414,8 @@ void BM_PdfReceipt(benchmark::State& state) {
         double projectBytes = 0, anchorBytes = 0;
         std::vector<double> p, a;
         for (int i = 0; i < sbs::runs(7); ++i) {
-            const auto project = pdfChildRun("project");
-            const auto anchor = pdfChildRun("anchor");
+            std::pair<double, double> project, anchor;
+            sbs::inTurns(i, [&] { project = pdfChildRun("project"); }, [&] { anchor = pdfChildRun("anchor"); });
             if (project.first < 0 || anchor.first < 0) return state.SkipWithError("a child run failed");
             p.push_back(project.first), a.push_back(anchor.first);
             projectBytes = project.second, anchorBytes = anchor.second;
@@ -542,8 +540,7 @@ void BM_BillSummary(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<double> p, a;
         for (int i = 0; i < sbs::runs(7); ++i) {
-            p.push_back(summaryOnce(frame, kLines));
-            a.push_back(bare());
+            sbs::inTurns(i, [&] { p.push_back(summaryOnce(frame, kLines)); }, [&] { a.push_back(bare()); });
             if (p.back() < 0 || a.back() < 0) return state.SkipWithError("the table did not fill");
             backToFrame(frame);
         }
@@ -598,8 +595,9 @@ void BM_BillDetail(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<double> p, a;
         for (int i = 0; i < sbs::runs(7); ++i) {
-            p.push_back(detailOnce(kLines));
-            a.push_back(bareTableOnce(nam, server.baseUrl() + kDetailLoad, kLines, QStringLiteral("data")));
+            sbs::inTurns(
+                i, [&] { p.push_back(detailOnce(kLines)); },
+                [&] { a.push_back(bareTableOnce(nam, server.baseUrl() + kDetailLoad, kLines, QStringLiteral("data"))); });
             if (p.back() < 0 || a.back() < 0) return state.SkipWithError("the table did not fill");
         }
         sbs::reportPairs(state, "bill_detail_1000_lines", p, a);
@@ -719,10 +717,16 @@ void BM_ClientTable(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<double> p, a;
         for (int i = 0; i < sbs::runs(7); ++i) {
-            testsupport::useServer(QString::fromStdString(url));
-            p.push_back(clientTableOnce(kClients));
-            testsupport::useServer(scripted.baseUrl());
-            a.push_back(clientTableOnce(kClients));
+            sbs::inTurns(
+                i,
+                [&] {
+                    testsupport::useServer(QString::fromStdString(url));
+                    p.push_back(clientTableOnce(kClients));
+                },
+                [&] {
+                    testsupport::useServer(scripted.baseUrl());
+                    a.push_back(clientTableOnce(kClients));
+                });
             if (p.back() < 0 || a.back() < 0) return state.SkipWithError("the table did not fill");
         }
         state.counters["answer_mb"] = body.size() / 1e6;
@@ -881,8 +885,10 @@ void BM_ClientTableWork(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<double> pf, af, pk, ak, pe, ae, paints, stalls;
         for (int i = 0; i < sbs::runs(7); ++i) {
-            const ClientWork p = clientWorkOnce();
-            const ClientWork a = bareClientWork(nam, scripted.baseUrl() + app::ClientTableScreenState::kPath, dir.path());
+            ClientWork p, a;
+            sbs::inTurns(
+                i, [&] { p = clientWorkOnce(); },
+                [&] { a = bareClientWork(nam, scripted.baseUrl() + app::ClientTableScreenState::kPath, dir.path()); });
             if (p.exportMs < 0 || a.exportMs < 0) return state.SkipWithError("a run did not finish");
             pf.push_back(p.firstPage), af.push_back(a.firstPage);
             pk.push_back(p.keystroke), ak.push_back(a.keystroke);
@@ -944,8 +950,8 @@ void BM_KeptAliveRequest(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<double> p, a;
         for (int i = 0; i < sbs::runs(7); ++i) {
-            p.push_back(keptAliveMedianUs(url, path, 200) / 1e3);
-            a.push_back(keptAliveMedianUs(bareUrl, path, 200) / 1e3);
+            sbs::inTurns(i, [&] { p.push_back(keptAliveMedianUs(url, path, 200) / 1e3); },
+                         [&] { a.push_back(keptAliveMedianUs(bareUrl, path, 200) / 1e3); });
             if (p.back() < 0 || a.back() < 0) return state.SkipWithError("a request failed");
         }
         sbs::reportPairs(state, "kept_alive_request", p, a);

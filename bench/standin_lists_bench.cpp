@@ -1,7 +1,9 @@
 // The stand-in's big lists beside bare anchors, in turns: the booking search's first page with
 // 10,000 bookings (each with an item) and the client list of 10,000 clients, each against a bare
 // httplib server on the same database that reads the same rows with one plain SQLite query and
-// writes them by hand. Then the stand-in program's memory after refused 10 MB bodies.
+// writes them by hand (the booking anchor also counts every match by status, as the search does).
+// The project is the stand-in program, BENCH_STANDIN=path another build's (which then also makes
+// the database's schema). Then the stand-in program's memory after refused 10 MB bodies.
 // Prints, per row, the project's and the anchor's median and the median and min-max of the
 // pair ratios; then where the client list's time goes: the query alone (the stand-in's own SQL,
 // every value read), the JSON writing (query and hand-written JSON, less the query), the HTTP
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,7 +31,7 @@
 #include <httplib.h>
 #include <sqlite3.h>
 
-#include "server/server.h"
+#include "standin_program.h"
 
 extern char **environ;
 
@@ -49,9 +52,12 @@ void exec(sqlite3 *h, const char *sql) { sqlite3_exec(h, sql, nullptr, nullptr, 
 // The demo shop plus `count` bookings of the last 25 days, each with one item, and `count` clients.
 void stock(const std::string &db, int count) {
     {
-        standin::StandinServer seed({0, db, true, false});
-        seed.start();
-        seed.stop();
+        // The schema and the demo shop as the program under test makes them (its own indexes).
+        StandinProgram seed = startStandinProgram(db);
+        if (seed.pid > 0) {
+            kill(seed.pid, SIGTERM);
+            waitpid(seed.pid, nullptr, 0);
+        }
     }
     sqlite3 *h = nullptr;
     sqlite3_open(db.c_str(), &h);
@@ -211,7 +217,8 @@ void memoryRow(const std::string &db) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    const std::string server = STANDIN_SERVER;
+    const char *other = std::getenv("BENCH_STANDIN");
+    const std::string server = other && *other ? other : STANDIN_SERVER;
     char *argv[] = {const_cast<char *>(server.c_str()), const_cast<char *>("--port"), const_cast<char *>("0"),
                     const_cast<char *>("--db"), const_cast<char *>(db.c_str()), nullptr};
     pid_t pid = 0;
@@ -255,9 +262,10 @@ int main(int argc, char **argv) {
     const std::string db = dir + "/lists.db";
     stock(db, count);
 
-    standin::StandinServer standin({0, db, false, false});
-    standin.start();
-    httplib::Client project("127.0.0.1", standin.port());
+    // The project: the stand-in program (BENCH_STANDIN: another build's) on the stocked file.
+    StandinProgram standin = startStandinProgram(db);
+    if (standin.port <= 0) return 1;
+    httplib::Client project("127.0.0.1", standin.port);
     project.set_read_timeout(60, 0);
 
     // The anchor: plain SQLite and hand-written JSON behind a bare httplib server.
@@ -265,10 +273,26 @@ int main(int argc, char **argv) {
     sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr);
     httplib::Server bare;
     bare.Post("/bookings", [h](const httplib::Request &, httplib::Response &res) {
-        res.set_content(bareRows(h, "SELECT b.booking_no, b.status, b.created_at, b.pickup_date, b.pickup_time, b.client_name, "
-                                    "b.client_mobile, b.service_type, (SELECT SUM(quantity) FROM booking_items i "
-                                    "WHERE i.booking_id = b.booking_id) AS total_qty FROM bookings b "
-                                    "WHERE b.branch_code = 'BR01' ORDER BY b.created_at DESC LIMIT 20"),
+        // The same work as the stand-in's first page: every match counted by status, then the
+        // page's rows with their pieces.
+        std::string counts;
+        sqlite3_stmt *s = nullptr;
+        sqlite3_prepare_v2(h, "SELECT status, COUNT(*) FROM bookings WHERE branch_code = 'BR01' GROUP BY status", -1, &s,
+                           nullptr);
+        std::int64_t total = 0;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            counts += counts.empty() ? "" : ",";
+            appendJsonText(counts, sqlite3_column_text(s, 0));
+            counts += ":" + std::to_string(sqlite3_column_int64(s, 1));
+            total += sqlite3_column_int64(s, 1);
+        }
+        sqlite3_finalize(s);
+        std::string page = bareRows(h, "SELECT b.booking_no, b.status, b.created_at, b.pickup_date, b.pickup_time, b.client_name, "
+                                       "b.client_mobile, b.service_type, (SELECT SUM(quantity) FROM booking_items i "
+                                       "WHERE i.booking_id = b.booking_id) AS total_qty FROM bookings b "
+                                       "WHERE b.branch_code = 'BR01' ORDER BY b.created_at DESC LIMIT 20");
+        page.resize(page.size() - 1);  // the closing brace: the counts follow
+        res.set_content(page + ",\"total\":" + std::to_string(total) + ",\"status_counts\":{" + counts + "}}",
                         "application/json");
     });
     bare.Post("/clients", [h](const httplib::Request &, httplib::Response &res) {
@@ -326,7 +350,8 @@ int main(int argc, char **argv) {
     bare.stop();
     bareThread.join();
     sqlite3_close(h);
-    standin.stop();
+    kill(standin.pid, SIGTERM);
+    waitpid(standin.pid, nullptr, 0);
     memoryRow(db);
     std::system(("rm -rf " + dir).c_str());
     return 0;

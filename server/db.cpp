@@ -87,6 +87,13 @@ std::string Query::text(int column) const {
                        static_cast<size_t>(sqlite3_column_bytes(statement_, column)));
 }
 
+std::string_view Query::view(int column) const {
+    const auto *p = sqlite3_column_text(statement_, column);
+    if (!p)
+        return {};
+    return {reinterpret_cast<const char *>(p), static_cast<size_t>(sqlite3_column_bytes(statement_, column))};
+}
+
 std::int64_t Query::integer(int column) const { return sqlite3_column_int64(statement_, column); }
 
 double Query::real(int column) const { return sqlite3_column_double(statement_, column); }

@@ -38,6 +38,8 @@ public:
 
     bool next();  // steps to the next row; false when there is none
     std::string text(int column) const;
+    // The same text without a copy; valid until the next step (next()) of this query.
+    std::string_view view(int column) const;
     std::int64_t integer(int column) const;
     double real(int column) const;
     bool isNull(int column) const;

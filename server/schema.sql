@@ -238,6 +238,9 @@ CREATE TABLE IF NOT EXISTS bill_status_changes (
   changed_at  TEXT NOT NULL
 );
 CREATE INDEX IF NOT EXISTS bills_by_branch_date ON bills(branch_code, bill_date);
+-- The bill reports' order (day, time, bill id) read from an index, not sorted: a big shop's week
+-- is 100,000 bills.
+CREATE INDEX IF NOT EXISTS bills_by_branch_day_time ON bills(branch_code, bill_date, bill_time);
 CREATE INDEX IF NOT EXISTS bill_status_changes_by_bill ON bill_status_changes(bill_id);
 
 CREATE TABLE IF NOT EXISTS bill_items (
@@ -293,6 +296,14 @@ CREATE TABLE IF NOT EXISTS booking_items (
 
 CREATE INDEX IF NOT EXISTS booking_items_by_booking ON booking_items(booking_id, item_id);
 CREATE INDEX IF NOT EXISTS bookings_by_branch ON bookings(branch_code, created_at);
+-- The booking search reads a branch's bookings in the order it answers: by the sort's key, then
+-- by creation time, then by booking id (the id comes with every index), one index per sort and
+-- direction, so that SQLite never sorts a big shop's bookings itself.
+CREATE INDEX IF NOT EXISTS bookings_by_branch_newest ON bookings(branch_code, created_at DESC);
+CREATE INDEX IF NOT EXISTS bookings_by_branch_pickup ON bookings(branch_code, pickup_date, created_at);
+CREATE INDEX IF NOT EXISTS bookings_by_branch_pickup_desc ON bookings(branch_code, pickup_date DESC, created_at);
+CREATE INDEX IF NOT EXISTS bookings_by_branch_status ON bookings(branch_code, status, created_at);
+CREATE INDEX IF NOT EXISTS bookings_by_branch_status_desc ON bookings(branch_code, status DESC, created_at);
 CREATE INDEX IF NOT EXISTS bookings_by_bill ON bookings(bill_id);
 
 -- Every change of a booking's status, made in the transaction that changes it.
@@ -367,6 +378,8 @@ CREATE TABLE IF NOT EXISTS notifications (
   read_at       TEXT             -- NULL while unread
 );
 CREATE INDEX IF NOT EXISTS notifications_by_receiver ON notifications(receiver_type, receiver_id, read_at);
+-- A receiver's unread ones newest first, read from the index, not sorted.
+CREATE INDEX IF NOT EXISTS notifications_unread_by_time ON notifications(receiver_type, receiver_id, read_at, created_at);
 
 -- A shop's weekly timing: clock times "HH:mm:ss" ('' for no lunch break), working days as the
 -- owner sent them, joined with ",".

@@ -212,8 +212,12 @@ struct StandinServer::Impl {
                 dropConnection(port, req.remote_port);
                 return;
             }
-            if (fault->body)
+            if (fault->body) {
                 reply.body = *fault->body;
+                reply.contentType = fault->contentType;
+            }
+            if (fault->status)
+                reply.status = *fault->status;
             if (fault->garble)
                 reply.body = reply.body.substr(0, reply.body.size() / 2) + "\x01<";
             send(res, std::move(reply), 0);

@@ -152,7 +152,7 @@ Reply addFault(Context &c, FaultTable &faults) {
 // then the connection closed), "garble" (stored, then half of the answer), "cut_before" (the
 // connection closed before the handler runs: nothing stored), "late_request" (the handler runs
 // only after delay_ms, when the client has given up: stored late), "not_object" (stored, then
-// answered 200 with `[]`) or "dark" (stored, the connection closed, and every later request cut
+// answered 200 with `[]`), "502" or "504" (stored, then a gateway's error page with that status) or "dark" (stored, the connection closed, and every later request cut
 // until /__test/light). `times` as for /__test/fault.
 Reply loseAnswer(Context &c, FaultTable &faults) {
     const std::string &path = c.form.require("path");
@@ -177,6 +177,13 @@ Reply loseAnswer(Context &c, FaultTable &faults) {
     } else if (mode == "not_object") {
         fault.afterHandler = true;
         fault.body = "[]";
+    } else if (mode == "502" || mode == "504") {
+        // A gateway in front of the server stopped waiting: the write is stored, the answer is its page.
+        fault.afterHandler = true;
+        fault.status = mode == "502" ? 502 : 504;
+        fault.body = "<html><body><h1>" + mode + (mode == "502" ? " Bad Gateway" : " Gateway Time-out") +
+                     "</h1></body></html>";
+        fault.contentType = "text/html";
     } else if (mode == "dark") {
         fault.afterHandler = true;
         fault.close = true;

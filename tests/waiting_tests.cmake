@@ -6,6 +6,7 @@
 # system under a fifth of elapsed); one that works the processor belongs to a core.
 set(_waiting_tests
   "LostAnswerE2E\\."
+  "TwoCop(ies|yRecords)E2E\\."
   "^ApiClient\\.AWriteAfterAPauseLongerThanTheServersIdleCloseIsAnswered$"
   "^BillEntry\\.AnUncertainCreationAsksBeforeCreatingAgain$"
   "^BillItems\\.ALostAnswerLooksAtTheBillsLines$"

@@ -335,9 +335,10 @@ QCoro::Task<> BillEntryScreenState::createBill(QString clientName, QString mobil
     WriteGate::Write write;
     write.target = look.target;
     // Sent again, the same bill carries another time: the earlier one is what the check looks for.
+    write.description = QStringLiteral("a new bill");
     write.key = WriteGate::keyOf(fields, {QStringLiteral("bill_date"), QStringLiteral("bill_time")});
     write.limit = limit(25s);
-    write.probe = [look] { return findCreatedBill(look); };
+    write.look = [look] { return findCreatedBill(look); };
     write.send = [path = kind_.createBillPath(), fields] {
         return ApiClient::instance().postForm(path, fields, limit(25s));
     };
@@ -440,7 +441,59 @@ std::optional<BillRoute> BillEntryScreenState::takeFoundBill(const QString& targ
     return route;
 }
 
-QCoro::Task<std::optional<bool>> BillEntryScreenState::findCreatedBill(CreationLook look) {
+namespace {
+
+// A date as the server writes it ("yyyy-MM-dd", with or without a time, or "dd-MM-yyyy"); invalid when unreadable.
+QDate dateOf(const QString& text) {
+    const QString t = text.trimmed();
+    const QDate iso = QDate::fromString(t.left(10), Qt::ISODate);
+    return iso.isValid() ? iso : QDate::fromString(t, kDateFormat);
+}
+
+// Two names the same but for case and spacing.
+bool sameName(const QString& a, const QString& b) {
+    return a.simplified().compare(b.simplified(), Qt::CaseInsensitive) == 0;
+}
+
+// How a bill header stands to a creation.
+enum class Likeness {
+    Made,   // its time and every value it shows are those the creation sent
+    Alike,  // sent at the same time, but a value differs: another copy's, or this one's written otherwise
+    Other,  // sent at another time or on another day: not this creation's
+    Unsure  // it shows no time: nothing can tell
+};
+
+// `sent`: the bill as the creation sent it, at `sentTime`, of the kind `billType`.
+Likeness likeness(const RawJson& header, const BillRoute& sent, const QString& sentTime, const QString& billType) {
+    const QString time = header.value(u"bill_time").text().trimmed();
+    if (time.isEmpty()) return Likeness::Unsure;
+    if (time != sentTime) return Likeness::Other;
+    const QDate day = dateOf(header.value(u"bill_date").text());
+    if (day.isValid() && day != QDate::fromString(sent.bdate, kDateFormat)) return Likeness::Other;
+    // The values it shows, where it shows them.
+    const auto differs = [&header](const char16_t* key, const std::function<bool(const QString&)>& same) {
+        const RawJson v = header.value(key);
+        return !v.isNone() && !same(v.text().trimmed());
+    };
+    if (differs(u"client_name", [&](const QString& t) { return sameName(t, sent.clientName); }) ||
+        differs(u"whatsapp_no", [&](const QString& t) { return t.isEmpty() || t == sent.whatsappNo; }) ||
+        differs(u"bill_type", [&](const QString& t) { return t.isEmpty() || sameName(t, billType); }) ||
+        differs(u"deliv_date", [&](const QString& t) {
+            const QDate d = dateOf(t);
+            return !d.isValid() || d == QDate::fromString(sent.delidate, kDateFormat);
+        }) ||
+        differs(u"booking_no", [&](const QString& t) { return t == sent.bookingNo.value_or(QString()).trimmed(); }))
+        return Likeness::Alike;
+    return Likeness::Made;
+}
+
+// The most headers one check reads: the client's bills of the kind made on the
+// day of the creation, newest first. A bill made since the send is among the first.
+constexpr int kMostHeaders = 12;
+
+}  // namespace
+
+QCoro::Task<WriteCheck::Seen> BillEntryScreenState::findCreatedBill(CreationLook look) {
     const FormFields search{{QStringLiteral("branch_code"), look.branch},
                             {QStringLiteral("mobNo"), look.sent.whatsappNo},
                             {QStringLiteral("billType"), look.billType}};
@@ -450,32 +503,52 @@ QCoro::Task<std::optional<bool>> BillEntryScreenState::findCreatedBill(CreationL
     if (!list || !list->value(u"success").isTrue()) co_return std::nullopt;
     const RawJson bills = list->value(u"data").value(u"bills");
     if (!bills.isArray()) co_return std::nullopt;
-    if (bills.size() == 0) co_return false;
-    // Newest first: the bill this creation made, if any, is the first.
-    const QString billNo = bills.at(0).value(u"bill_no").text();
-    if (billNo.isEmpty()) co_return std::nullopt;
-    const FormFields fields{{QStringLiteral("billNo"), billNo}, {QStringLiteral("branch_code"), look.branch}};
-    const ApiResult r = co_await ApiClient::instance().postRead(look.headerPath, fields, limit(15s));
-    if (!r.answered() || r.status != 200) co_return std::nullopt;
-    const auto o = RawJson::parseObject(r.body);
-    if (!o || !SafeNet::statusOrSuccessFlag(*o)) co_return std::nullopt;
-    RawJson header = o->value(u"data");
-    if (header.isArray() && header.size() > 0) header = header.at(0);
-    if (!header.isObject()) co_return std::nullopt;
-    // Made by this creation: the time it was sent with, on the day it was sent
-    // (where the header's date can be read), never an older bill of the client.
-    if (header.value(u"bill_time").text().trimmed() != look.billTime) co_return false;
-    const QString dayText = header.value(u"bill_date").text().trimmed();
-    QDate day = QDate::fromString(dayText.left(10), Qt::ISODate);
-    if (!day.isValid()) day = QDate::fromString(dayText, kDateFormat);
-    if (day.isValid() && day != QDate::fromString(look.sent.bdate, kDateFormat)) co_return false;
-    const QString id = header.value(u"bill_id").text();
-    if (id.isEmpty()) co_return std::nullopt;
-    BillRoute made = look.sent;
-    made.billId = id;
-    made.billNo = billNo;
-    foundBills().insert(look.target, made);
-    co_return true;
+    // Every bill of the day the creation was sent, not the newest alone: another
+    // copy of the program may have made one for this client since.
+    const QDate sentDay = QDate::fromString(look.sent.bdate, kDateFormat);
+    QStringList candidates;
+    for (const RawJson& bill : bills.elements()) {
+        const QString billNo = bill.value(u"bill_no").text().trimmed();
+        if (billNo.isEmpty()) co_return std::nullopt;
+        const QDate day = dateOf(bill.value(u"bill_date").text());
+        if (!day.isValid() || day == sentDay) candidates << billNo;
+    }
+    int made = 0, alike = 0, unsure = 0;
+    std::optional<BillRoute> mine;
+    for (qsizetype i = 0; i < candidates.size() && i < kMostHeaders; ++i) {
+        const FormFields fields{{QStringLiteral("billNo"), candidates.at(i)}, {QStringLiteral("branch_code"), look.branch}};
+        const ApiResult r = co_await ApiClient::instance().postRead(look.headerPath, fields, limit(15s));
+        if (!r.answered() || r.status != 200) co_return std::nullopt;
+        const auto o = RawJson::parseObject(r.body);
+        if (!o || !SafeNet::statusOrSuccessFlag(*o)) co_return std::nullopt;
+        RawJson header = o->value(u"data");
+        if (header.isArray() && header.size() > 0) header = header.at(0);
+        if (!header.isObject()) co_return std::nullopt;
+        switch (likeness(header, look.sent, look.billTime, look.billType)) {
+            case Likeness::Made: {
+                ++made;
+                const QString id = header.value(u"bill_id").text();
+                if (id.isEmpty()) co_return std::nullopt;
+                mine = look.sent;
+                mine->billId = id;
+                mine->billNo = candidates.at(i);
+                break;
+            }
+            case Likeness::Alike: ++alike; break;
+            case Likeness::Unsure: ++unsure; break;
+            case Likeness::Other: break;
+        }
+    }
+    const bool allRead = candidates.size() <= kMostHeaders;
+    if (made == 1 && alike == 0 && unsure == 0) {
+        foundBills().insert(look.target, *mine);
+        co_return true;
+    }
+    if (made == 0 && alike == 0 && unsure == 0 && allRead) co_return false;
+    // Two bills made as this one was, one made at its time with other values,
+    // one that shows no time, or more bills of the day than one look reads:
+    // nothing tells which one, if any, is this creation's.
+    co_return WriteCheck::Seen::unclear(kLookAlikeBillText);
 }
 
 QCoro::Task<std::optional<QString>> BillEntryScreenState::_ensureBillId(QString billNo) {

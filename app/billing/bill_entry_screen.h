@@ -54,6 +54,12 @@ public:
     // A day confirmed in the date picker; the proposal no longer replaces it.
     void pickDeliveryDate(const QDate& day);
 
+    // A lost creation's check found a bill for this client that another copy
+    // of the program could have made: nothing is claimed, nothing sent by itself.
+    static inline const QString kLookAlikeBillText =
+        QStringLiteral("A bill like yours was made for this client, perhaps on another device. Look at the client's "
+                       "bills before creating it again.");
+
     bool showContent = false;
     bool isFetchingClient = false;
     bool clientFound = false;
@@ -127,11 +133,12 @@ private:
         BillRoute sent;    // the bill as sent, without its number and id
         QString billTime;  // the time it was sent with
     };
-    // After a lost answer: whether the client's newest bill of the kind is the
-    // one `look` sent (its date and time); then it is kept under the target for
-    // the screen that goes on (takeFoundBill). None when the look-up got no usable
-    // answer. Holds nothing of the screen: it may run after the screen has closed.
-    static QCoro::Task<std::optional<bool>> findCreatedBill(CreationLook look);
+    // After a lost answer: whether one bill among the client's bills of the kind
+    // made on the day is the one `look` sent (its time, date and values); then it
+    // is kept under the target for the screen that goes on (takeFoundBill). None
+    // when a read got no usable answer; unclear when another copy's bill could be
+    // it. Holds nothing of the screen: it may run after the screen has closed.
+    static QCoro::Task<WriteCheck::Seen> findCreatedBill(CreationLook look);
     // The bill a check found made for `target`, taken once.
     static std::optional<BillRoute> takeFoundBill(const QString& target);
 

@@ -1,5 +1,7 @@
 #include "billing/bill_items_screen.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
@@ -81,7 +83,6 @@ void BillItemsScreenState::initState() {
         if (!s) co_return;
         s->isLoadingClothes = false;
         s->rebuild();
-        co_await s->noteStoredLines();
     }(this));
     startDetached(fetchWorkTypes());
     QTimer::singleShot(gShowContentDelayMs, this, [this] {
@@ -347,6 +348,13 @@ FormFields BillItemsScreenState::linesFields() const {
             {QStringLiteral("branch_code"), route_.branchCode}};
 }
 
+QList<qint64> BillItemsScreenState::SeenLines::like(const LineKey& key) const {
+    QList<qint64> out;
+    for (const auto& [no, line] : lines)
+        if (line.sameAs(key)) out << no;
+    return out;
+}
+
 QCoro::Task<std::optional<BillItemsScreenState::SeenLines>> BillItemsScreenState::fetchStoredLines(QString path,
                                                                                                      FormFields fields) {
     const ApiResult r = co_await ApiClient::instance().postRead(path, fields, limit());
@@ -357,32 +365,30 @@ QCoro::Task<std::optional<BillItemsScreenState::SeenLines>> BillItemsScreenState
     for (const RawJson& item : json->value(u"items").elements()) {
         if (!item.isObject()) co_return std::nullopt;
         const qint64 no = JsonText::whole(item.value(u"bill_item_no").text()).value_or(0);
-        seen.topItemNo = std::max(seen.topItemNo, no);
         seen.lines.append({no, LineKey{item.value(u"cloth_name").text().trimmed().toLower(),
+                                       item.value(u"work_type").text().trimmed().toLower(),
                                        JsonText::whole(item.value(u"qty").text()).value_or(0),
                                        Money::parsePaise(item.value(u"amount").text()).value_or(-1)}});
     }
     co_return seen;
 }
 
-QCoro::Task<> BillItemsScreenState::noteStoredLines() {
-    QPointer<BillItemsScreenState> self(this);
-    if (notedTopItemNo_) co_return;
-    const auto seen = co_await fetchStoredLines(kind_.viewItemsPath(), linesFields());
-    if (!self || !seen || notedTopItemNo_) co_return;
-    notedTopItemNo_ = seen->topItemNo;
-    storedSinceNoted_.clear();
-}
-
-QCoro::Task<std::optional<bool>> BillItemsScreenState::lineWasStored(QString path, FormFields fields, LineKey key,
-                                                                     qint64 after, qsizetype known) {
+QCoro::Task<WriteCheck::Seen> BillItemsScreenState::lineWasStored(QString path, FormFields fields, LineKey key,
+                                                                  QList<qint64> before) {
     const auto seen = co_await fetchStoredLines(path, fields);
     if (!seen) co_return std::nullopt;
-    // Lines like this one that came after the noted ones, beyond those this screen knew it stored.
-    qsizetype found = 0;
-    for (const auto& [no, line] : seen->lines)
-        if (no > after && line == key) ++found;
-    co_return found > known;
+    const QList<qint64> now = seen->like(key);
+    // By their numbers where every such line has one (a line another copy
+    // removed meanwhile then counts for nothing); else by how many there are.
+    const auto numbered = [](const QList<qint64>& nos) {
+        return std::all_of(nos.cbegin(), nos.cend(), [](qint64 no) { return no > 0; });
+    };
+    qsizetype added = now.size() - before.size();
+    if (numbered(now) && numbered(before))
+        added = std::count_if(now.cbegin(), now.cend(), [&before](qint64 no) { return !before.contains(no); });
+    if (added == 1) co_return true;
+    if (added == 0) co_return false;
+    co_return WriteCheck::Seen::unclear(kLookAlikeLineText);
 }
 
 QCoro::Task<> BillItemsScreenState::_addCloth() {
@@ -395,11 +401,12 @@ QCoro::Task<> BillItemsScreenState::_addCloth() {
     }
     isAdding = true;
     rebuild();
-    // Without the bill's lines noted, a lost answer could not be told from a line stored before.
-    if (!notedTopItemNo_) co_await noteStoredLines();
+    // The bill's lines read just before the send: a line whose answer is lost
+    // is told by one line like it more than these. Without them it is not sent.
+    const std::optional<SeenLines> before = co_await fetchStoredLines(kind_.viewItemsPath(), linesFields());
     if (!self) co_return;
-    const LineKey key{selectedCloth.trimmed().toLower(), JsonText::whole(quantity_).value_or(0),
-                      Money::lineAmount(quantity_, rate_).paise};
+    const LineKey key{selectedCloth.trimmed().toLower(), selectedWorkType.trimmed().toLower(),
+                      JsonText::whole(quantity_).value_or(0), Money::lineAmount(quantity_, rate_).paise};
     const FormFields fields{
         {QStringLiteral("bill_id"), route_.billId},       {QStringLiteral("billno"), route_.billNo},
         {QStringLiteral("userid"), route_.userId},        {QStringLiteral("branch_code"), route_.branchCode},
@@ -410,24 +417,25 @@ QCoro::Task<> BillItemsScreenState::_addCloth() {
     };
     // The line may be on the bill when its answer is lost: the gate looks
     // before anything is sent to this bill again, from here or another screen.
-    // The look compares with the lines noted before the send; without them
+    // The look compares with the lines read just before the send; without them
     // nothing could tell this line from an older one alike.
     const QPointer<QObject> owner(this);
     const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
     WriteGate::Write write;
     write.target = WriteGate::targetOf(QStringLiteral("bill"), {route_.branchCode, route_.billNo});
+    write.description = QStringLiteral("a line added to bill %1").arg(route_.billNo);
     write.key = WriteGate::keyOf(fields);
     write.limit = limit();
-    if (notedTopItemNo_) {
-        write.probe = [path = kind_.viewItemsPath(), lines = linesFields(), key, after = *notedTopItemNo_,
-                       known = storedSinceNoted_.count(key)]() { return lineWasStored(path, lines, key, after, known); };
+    if (before) {
+        write.look = [path = kind_.viewItemsPath(), lines = linesFields(), key, alike = before->like(key)]() {
+            return lineWasStored(path, lines, key, alike);
+        };
     }
     write.send = [path = kind_.addLinePath(), fields] { return ApiClient::instance().postForm(path, fields, limit()); };
     const WriteGate::Outcome sent = co_await WriteGate::send(owner, post, write);
     if (!self) co_return;
     const ApiResult& r = sent.result;
-    const auto stored = [this, &key] {
-        storedSinceNoted_.append(key);
+    const auto stored = [this] {
         notice(QStringLiteral("Cloth Added successfully!"), NoticeKind::success);
         resetFields();
     };
@@ -438,10 +446,6 @@ QCoro::Task<> BillItemsScreenState::_addCloth() {
             // Another write to the bill found first: this line was not sent and
             // stays typed, for the user to add or leave.
             if (!sent.earlier) stored();
-            // A line found by a check may already be among the noted ones of a
-            // screen opened meanwhile: note the bill afresh before the next line.
-            notedTopItemNo_.reset();
-            storedSinceNoted_.clear();
         } else if (found == WriteFound::NotSaved) {
             setOffline(false);
         }

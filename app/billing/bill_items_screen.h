@@ -34,6 +34,9 @@ class BillItemsScreenState : public BillScreenState {
 public:
     enum class Focus { Cloth, WorkType, Quantity, Rate, Add };
     static inline const QString kSelectCloth = QStringLiteral("Select Cloth");
+    // A lost line's check found lines like it that another copy of the program could have added.
+    static inline const QString kLookAlikeLineText =
+        QStringLiteral("A line like yours is on the bill now. Look at it before sending yours again.");
 
     BillItemsScreenState(QWidget* screen, BillKind kind, BillRoute route);
 
@@ -96,34 +99,37 @@ private:
     void setError(const QString& text);
     void clearError();
     void setRateFromLookup(const QString& rate);
-    // A stored line as the bill's list shows it: cloth, quantity and amount.
+    // A stored line as the bill's list shows it: cloth, work type, quantity and amount.
     struct LineKey {
         QString cloth;
+        QString workType;  // empty where the list does not show it
         qint64 quantity = 0;
         qint64 amountPaise = 0;
-        bool operator==(const LineKey&) const = default;
+        // The same line; a work type the list does not show differs from none.
+        bool sameAs(const LineKey& o) const {
+            return cloth == o.cloth && quantity == o.quantity && amountPaise == o.amountPaise &&
+                   (workType.isEmpty() || o.workType.isEmpty() || workType == o.workType);
+        }
     };
     struct SeenLines {
-        qint64 topItemNo = 0;  // the highest line number on the bill
-        QList<QPair<qint64, LineKey>> lines;
+        QList<QPair<qint64, LineKey>> lines;  // by line number (0 where the list gives none)
+        // The numbers of the lines like `key` (a 0 for each one without a number).
+        QList<qint64> like(const LineKey& key) const;
     };
     FormFields linesFields() const;
     // The bill's lines as the server has them now; none when no usable answer came.
     static QCoro::Task<std::optional<SeenLines>> fetchStoredLines(QString path, FormFields fields);
-    // Notes the bill's lines once, so that a line whose answer is lost can be looked for later.
-    QCoro::Task<> noteStoredLines();
-    // After a lost answer: whether a line `key` came after line `after`, beyond the `known` ones
-    // this screen stored. Holds nothing of the screen: it may run after the screen has closed.
-    static QCoro::Task<std::optional<bool>> lineWasStored(QString path, FormFields fields, LineKey key, qint64 after,
-                                                          qsizetype known);
+    // After a lost answer: whether one line `key` more is on the bill than the
+    // lines like it read just before the send (`before`, their numbers); more
+    // than one, or fewer, is a look-alike another copy could have added or
+    // removed. Holds nothing of the screen: it may run after the screen has closed.
+    static QCoro::Task<WriteCheck::Seen> lineWasStored(QString path, FormFields fields, LineKey key,
+                                                      QList<qint64> before);
 
     const BillKindInfo& kind_;
     BillRoute route_;
     QString quantity_, rate_, amount_;
     int rateGeneration_ = 0;
-    // The bill's highest line number when it was noted, and the lines this screen stored since.
-    std::optional<qint64> notedTopItemNo_;
-    QList<LineKey> storedSinceNoted_;
 };
 
 // The items screen of one kind, framed by the bill scaffold.

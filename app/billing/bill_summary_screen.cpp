@@ -269,6 +269,7 @@ QCoro::Task<> BillSummaryScreenState::removeConfirmed(int index, QString lineId)
     const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
     WriteGate::Write write;
     write.target = WriteGate::targetOf(QStringLiteral("bill"), {route_.branchCode, route_.billNo});
+    write.description = QStringLiteral("the removal of a line from bill %1").arg(route_.billNo);
     write.key = WriteGate::keyOf(fields);
     write.limit = limit(25s);
     write.probe = [path = kind_.viewItemsPath(), lines = linesFields(), lineId] {
@@ -277,20 +278,20 @@ QCoro::Task<> BillSummaryScreenState::removeConfirmed(int index, QString lineId)
     write.send = [path = kind_.removeItemPath(), fields] {
         return ApiClient::instance().postForm(path, fields, limit(25s));
     };
-    WriteGate::Outcome sent = co_await WriteGate::send(owner, post, write);
-    // Another write to the bill was found first (another line's removal, a
-    // line added): this line's removal was not sent, and nothing else stands
-    // for it, so it goes now.
-    for (int again = 0; self && again < 2 && sent.earlier && !sent.sent; ++again)
-        sent = co_await WriteGate::send(owner, post, write);
+    const WriteGate::Outcome sent = co_await WriteGate::send(owner, post, write);
     if (!self) co_return;
     const ApiResult& r = sent.result;
     if (sent.found) {
         const WriteFound found = *sent.found;
         removing_.remove(lineId);
+        // Saved by an earlier change to the bill that was in doubt (the gate
+        // said so): this removal was not sent, and the line stays until the
+        // user removes it again; the lines show the earlier change.
         if (found == WriteFound::Saved) {
-            notice(QStringLiteral("Item removed"), NoticeKind::success);
-            startDetached(Sounds::play(kDeleteSound));
+            if (!sent.earlier) {
+                notice(QStringLiteral("Item removed"), NoticeKind::success);
+                startDetached(Sounds::play(kDeleteSound));
+            }
             co_await fetchBillItems();
             if (!self) co_return;
         }

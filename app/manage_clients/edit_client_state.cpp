@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "manage_clients/client_record.h"
 #include "shell/api_client.h"
 #include "shell/detached_task.h"
 #include "shell/json_text.h"
@@ -215,6 +216,7 @@ void EditClientScreenState::fill(const RawJson& record) {
         return ok ? std::optional(n) : std::nullopt;
     }();
     _clientCode = code.value_or(0);
+    loaded_ = clientrecord::valuesOf(record);
     for (int i = 0; i < kFieldCount; ++i) texts_[i] = record.value(QString::fromLatin1(kRecordKeys[i])).text();
     texts_[int(Field::Dob)] = formatDate(texts_[int(Field::Dob)]);
     texts_[int(Field::Anniversary)] = formatDate(texts_[int(Field::Anniversary)]);
@@ -274,18 +276,20 @@ QCoro::Task<> EditClientScreenState::updateClient() {
         {QStringLiteral("user_id"), userId_},
         {QStringLiteral("branch_code"), branchCode_},
     };
-    // The client's record, read again, shows whether it holds what was sent. Update stays busy while
-    // a lost update is checked; an update of this client pressed here or on a new screen meanwhile
-    // waits for it. The form was filled by a search that found the client, so the record exists.
+    // The client's record, read again, shows whether it holds what was sent, or still what the search
+    // loaded; anything else may be another copy's update. Update stays busy while a lost update is
+    // checked; an update of this client pressed here or on a new screen meanwhile waits for it. The
+    // form was filled by a search that found the client, so the record exists.
     const QPointer<QObject> owner(this);
     const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
     const QString number = search_.trimmed();
     WriteGate::Write write;
     write.target = WriteGate::targetOf(QStringLiteral("client"), {branchCode_, number});
+    write.description = QStringLiteral("the client's details");
     write.key = WriteGate::keyOf(fields);
     write.limit = gRequestLimit;
-    write.probe = [number, branch = branchCode_, sent = texts_, gender = gender_] {
-        return recordHolds(number, branch, sent, gender);
+    write.look = [number, branch = branchCode_, fields, loaded = loaded_] {
+        return recordSeen(number, branch, fields, loaded);
     };
     write.send = [fields] { return ApiClient::instance().postForm(kUpdatePath, fields, gRequestLimit); };
     const WriteGate::Outcome sent = co_await WriteGate::send(owner, post, write);
@@ -330,27 +334,25 @@ QCoro::Task<> EditClientScreenState::updateClient() {
     emit changed();
 }
 
-QCoro::Task<std::optional<bool>> EditClientScreenState::recordHolds(QString number, QString branch,
-                                                                    std::array<QString, kFieldCount> sent,
-                                                                    QString gender) {
+QCoro::Task<WriteCheck::Seen> EditClientScreenState::recordSeen(QString number, QString branch, FormFields sent,
+                                                                FormFields loaded) {
     const FormFields fields{{QStringLiteral("whatsapp_no"), number}, {QStringLiteral("branch_code"), branch}};
     const ApiResult r = co_await ApiClient::instance().postRead(kFetchPath, fields, gRequestLimit);
-    if (!r.answered() || r.status != 200) co_return std::nullopt;
+    if (!r.answered() || r.status != 200) co_return WriteCheck::Seen(std::nullopt);
     const std::optional<RawJson> answer = RawJson::parse(r.body);
-    if (!answer || !answer->isObject() || !answer->value(u"status").isText(u"success")) co_return std::nullopt;
+    if (!answer || !answer->isObject() || !answer->value(u"status").isText(u"success"))
+        co_return WriteCheck::Seen(std::nullopt);
     const RawJson record = answer->value(u"client_data");
-    if (!record.isObject()) co_return std::nullopt;
-    for (int i = 0; i < kFieldCount; ++i) {
-        // Dates come back in the server's own form.
-        if (i == int(Field::Dob) || i == int(Field::Anniversary)) continue;
-        if (record.value(QString::fromLatin1(kRecordKeys[i])).text().trimmed() != sent[i].trimmed()) co_return false;
-    }
-    co_return record.value(u"c_gender").text() == gender;
+    if (!record.isObject()) co_return WriteCheck::Seen(std::nullopt);
+    if (clientrecord::holds(record, sent)) co_return WriteCheck::Seen(true);
+    if (clientrecord::sameValues(clientrecord::valuesOf(record), loaded)) co_return WriteCheck::Seen(false);
+    co_return WriteCheck::Seen::unclear(kOtherDetailsText);
 }
 
 void EditClientScreenState::dropClient() {
     _clientCode = 0;
     loadedNumber_.clear();
+    loaded_.clear();
     for (QString& s : texts_) s.clear();
     gender_ = QStringLiteral("Male");
     country_ = QStringLiteral("Bharat");

@@ -39,6 +39,10 @@ public:
     static inline const QString kUpdateSound = QStringLiteral("quenbys_dhwani/Zovo done.wav");
     static inline const QStringList kGenders = {QStringLiteral("Male"), QStringLiteral("Female"), QStringLiteral("Other")};
     static inline const QStringList kCountries = {QStringLiteral("Bharat"), QStringLiteral("Other")};
+    // A check after a lost update found the record changed, neither to what was sent nor as loaded.
+    static inline const QString kOtherDetailsText = QStringLiteral(
+        "This client's details on the server are now neither yours nor the ones you loaded. Look at them before "
+        "sending yours again.");
 
     // `screen` receives the notices; the state lives as its child.
     EditClientScreenState(QString userId, QString branchCode, QWidget* screen);
@@ -119,6 +123,7 @@ private:
 
     QString search_;
     QString loadedNumber_;  // the trimmed number the loaded client was found by
+    FormFields loaded_;     // the loaded client's record as the search read it (clientrecord::valuesOf)
     std::array<QString, kFieldCount> texts_;
     QString gender_ = QStringLiteral("Male");
     QString country_ = QStringLiteral("Bharat");
@@ -131,10 +136,11 @@ private:
     bool _loadingLocations = true;
     bool _searching = false;
     bool _saving = false;
-    // After a lost answer to an update: the record read again holds what was sent (none when
-    // it could not be read). Holds nothing of the screen: it may run after the screen has closed.
-    static QCoro::Task<std::optional<bool>> recordHolds(QString number, QString branch,
-                                                        std::array<QString, kFieldCount> sent, QString gender);
+    // After a lost answer to an update: the record read again holds every value sent (true), or
+    // still the values the search loaded (false); other values may be another copy's update of the
+    // program (unclear). None when it could not be read. Holds nothing of the screen: it may run
+    // after the screen has closed.
+    static QCoro::Task<WriteCheck::Seen> recordSeen(QString number, QString branch, FormFields sent, FormFields loaded);
     OfflineSpell spell_;
     std::optional<QString> _error;
 };

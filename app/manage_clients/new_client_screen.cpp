@@ -11,14 +11,15 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "manage_clients/client_record.h"
 #include "shell/detached_task.h"
-#include "shell/write_check.h"
 #include "shell/json_text.h"
 #include "shell/platform/platform.h"
 #include "shell/quenbys_banner_ad.h"
-#include "shell/theme.h"
 #include "shell/safe_net.h"
 #include "shell/state_cities.h"
+#include "shell/theme.h"
+#include "shell/write_check.h"
 #include "ui/busy_action.h"
 #include "ui/busy_view.h"
 #include "ui/dialog_wait.h"
@@ -258,22 +259,23 @@ QCoro::Task<> NewClientScreenState::saveClient() {
     QPointer<NewClientScreenState> self(this);
     const FormFields record = clientRecord();
     // The client may be stored when the answer is lost: the shop's client of this number says whether it
-    // is, a client that was not there before the send (a number already taken is refused). That is
-    // read first, quietly; when it cannot be read, a lost answer is left unknown. Save stays busy while
+    // is, a client that was not there before the send (a number already taken is refused) and holds
+    // every value this save sent; another copy of the program may have added one with other details.
+    // That is read first, quietly; when it cannot be read, the save is not sent. Save stays busy while
     // a lost save is checked; a write to this client pressed here or on another screen waits for it.
     const QString whatsApp = text(ClientField::WhatsApp).trimmed();
-    const QString name = text(ClientField::Name).trimmed();
     const std::optional<ClientSeen> before = co_await clientOfNumber(whatsApp, branchCode_, requestLimit);
     if (!self || !form_) co_return;
     const QPointer<QObject> owner(this);
     const WriteCheck::Post post = [this](const Notice& n) { notify(n.message, n.kind); };
     WriteGate::Write write;
     write.target = WriteGate::targetOf(QStringLiteral("client"), {branchCode_, whatsApp});
+    write.description = QStringLiteral("the new client");
     write.key = WriteGate::keyOf(record);
     write.limit = requestLimit;
     if (before) {
-        write.probe = [whatsApp, branch = branchCode_, name, code = before->code, limit = requestLimit] {
-            return clientWasStored(whatsApp, branch, name, code, limit);
+        write.look = [record, branch = branchCode_, code = before->code, limit = requestLimit] {
+            return clientSeen(record, branch, code, limit);
         };
     }
     write.send = [record, limit = requestLimit] { return ApiClient::instance().postForm(kSavePath, record, limit); };
@@ -284,7 +286,8 @@ QCoro::Task<> NewClientScreenState::saveClient() {
         const WriteFound found = *sent.found;
         if (found != WriteFound::Unknown) _setOffline(false);
         // `earlier`: a write to this client with other values, sent before, was found and this
-        // one was not sent; the form keeps what was typed.
+        // one was not sent; the form keeps what was typed. Unknown (no answer, or another client
+        // of the number found: the gate said which) keeps the form too, Save free again.
         if (found == WriteFound::Saved && !sent.earlier) {
             notify(QStringLiteral("Client added successfully!"), NoticeKind::success);
             startDetached(Sounds::play(kAddedSound));
@@ -328,15 +331,19 @@ QCoro::Task<std::optional<NewClientScreenState::ClientSeen>> NewClientScreenStat
     if (!SafeNet::statusOrSuccessFlag(*answer)) co_return ClientSeen{};  // "Client not found"
     const RawJson client = answer->value(u"client_data");
     if (!client.isObject()) co_return std::nullopt;
-    co_return ClientSeen{client.value(u"c_code").text().trimmed(), client.value(u"c_name").text().trimmed()};
+    co_return ClientSeen{client.value(u"c_code").text().trimmed(), client};
 }
 
-QCoro::Task<std::optional<bool>> NewClientScreenState::clientWasStored(QString whatsApp, QString branch, QString name,
-                                                                       QString codeBefore,
-                                                                       std::chrono::milliseconds limit) {
+QCoro::Task<WriteCheck::Seen> NewClientScreenState::clientSeen(FormFields sent, QString branch, QString codeBefore,
+                                                               std::chrono::milliseconds limit) {
+    QString whatsApp;
+    for (const auto& [key, value] : sent)
+        if (key == QLatin1String("whatsapp_no")) whatsApp = value;
     const std::optional<ClientSeen> seen = co_await clientOfNumber(whatsApp, branch, limit);
-    if (!seen) co_return std::nullopt;
-    co_return !seen->code.isEmpty() && seen->code != codeBefore && seen->name.compare(name, Qt::CaseInsensitive) == 0;
+    if (!seen) co_return WriteCheck::Seen(std::nullopt);
+    if (seen->code.isEmpty() || seen->code == codeBefore) co_return WriteCheck::Seen(false);
+    if (clientrecord::holds(seen->record, sent)) co_return WriteCheck::Seen(true);
+    co_return WriteCheck::Seen::unclear(kOtherClientText);
 }
 
 void NewClientScreenState::reset() {

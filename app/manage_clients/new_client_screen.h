@@ -11,6 +11,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "shell/api_client.h"
+#include "shell/json_text.h"
 #include "shell/notices.h"
 #include "shell/safe_net.h"
 #include "shell/write_check.h"
@@ -48,6 +49,9 @@ public:
     static inline const QString kFetchPath =
         QStringLiteral("/applications/revudavedaraz/manage_clients/fetch_client.php");
     static inline const QString kLocationError = QStringLiteral("Unable to load location data. Please try again.");
+    // A check after a lost save found a new client of the number whose details are not the ones sent.
+    static inline const QString kOtherClientText = QStringLiteral(
+        "A client with this number is on the server now with other details. Look at it before sending yours again.");
 
     NewClientScreenState(QString userId, QString branchCode, QWidget* form);
 
@@ -113,14 +117,15 @@ private:
     // without a usable answer. Quiet, and holds nothing of the screen.
     struct ClientSeen {
         QString code;
-        QString name;
+        RawJson record;
     };
     static QCoro::Task<std::optional<ClientSeen>> clientOfNumber(QString whatsApp, QString branch,
                                                                  std::chrono::milliseconds limit);
-    // After a lost answer: whether the shop now has a client of this number and name other than
-    // the one it had before the send (`codeBefore`, empty for none); none without a usable answer.
-    static QCoro::Task<std::optional<bool>> clientWasStored(QString whatsApp, QString branch, QString name,
-                                                            QString codeBefore, std::chrono::milliseconds limit);
+    // After a lost answer: the shop's client of the number read again. Stored by this save when it
+    // is new since the send (its code is not `codeBefore`, empty for none) and holds every value
+    // sent; a new client of the number with other details may be another copy's of the program.
+    static QCoro::Task<WriteCheck::Seen> clientSeen(FormFields sent, QString branch, QString codeBefore,
+                                                    std::chrono::milliseconds limit);
 
     void notify(const QString& message, NoticeKind kind);
     void reset();

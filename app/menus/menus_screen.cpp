@@ -1,4 +1,5 @@
 #include "menus/menus_screen.h"
+#include "shell/write_check.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -613,6 +614,10 @@ QCoro::Task<int> MenusScreen::showWhileOnTop(QDialog* dialog, std::function<void
 
 QCoro::Task<> MenusScreen::afterFirstFrame() {
     QPointer<MenusScreen> self(this);
+    // Changes the last run left under way (it was killed meanwhile): nothing
+    // sends them by itself; the user is told which to look at.
+    const QStringList left = WriteGate::takeLeftFromLastRun();
+    if (!left.isEmpty()) showCustomSnackBar(this, WriteGate::leftFromLastRunText(left), NoticeKind::warning);
     co_await notificationBadgeProvider().setBranchCode(ctx_.branchCode);
     if (!self) co_return;
     co_await _incrementDashboardOpenCountAndMaybePrompt();

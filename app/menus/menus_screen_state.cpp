@@ -355,6 +355,7 @@ QCoro::Task<std::optional<MenusScreenState::LogoutOutcome>> MenusScreenState::lo
     // late logout never ends the new session.
     WriteGate::Write write;
     write.target = WriteGate::targetOf(QStringLiteral("session"), {});
+    write.description = QStringLiteral("the logout");
     write.key = WriteGate::keyOf(fields, {QStringLiteral("logout_datetime")});
     write.limit = gLongLimit;
     write.unseen = true;

@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QProgressBar>
 #include <QCoreApplication>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -100,24 +101,48 @@ void TileArea::resizeEvent(QResizeEvent* e) {
     relayout();
 }
 
+void TileArea::showBar(bool shown) {
+    const Qt::ScrollBarPolicy policy = shown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+    if (verticalScrollBarPolicy() != policy) setVerticalScrollBarPolicy(policy);
+}
+
+// The tiles grow with the width, so the bar is shown or hidden from the area's
+// own size, never from the tiles laid out beside it: a grid too tall for the
+// whole width can fit beside the bar, and the bar was shown and hidden in turn
+// without end. When the grid is too tall for the whole width but fits beside the
+// bar, its tiles are narrowed to the height, centred, and no bar shows.
 void TileArea::relayout() {
-    const int w = viewport()->width();
+    if (laying_) return;  // the bar shown or hidden resizes the view: laid out once, after it
+    const QScopedValueRollback<bool> laying(laying_, true);
     if (centred_) {
+        showBar(false);
+        const int w = viewport()->width();
         content_->resize(w, viewport()->height());
         centred_->adjustSize();
         centred_->move((w - centred_->width()) / 2, (viewport()->height() - centred_->height()) / 2);
         return;
     }
     const GridShape s = shape();
-    const double tileW = double(w - kSpacing * (s.columns + 1)) / s.columns;
+    const int rows = (int(tiles_.size()) + s.columns - 1) / s.columns;
+    const auto tileWidth = [&](int width) { return double(width - kSpacing * (s.columns + 1)) / s.columns; };
+    const auto heightFor = [&](double tileW) { return int(kSpacing + rows * (tileW / s.aspect + kSpacing)); };
+    const QRect room = contentsRect();
+    const int besideBar = room.width() - verticalScrollBar()->sizeHint().width();
+    const bool bar = heightFor(tileWidth(besideBar)) > room.height();
+    std::optional<double> fitted;
+    if (!bar && rows > 0 && heightFor(tileWidth(room.width())) > room.height())
+        fitted = std::max(tileWidth(besideBar), s.aspect * ((room.height() - kSpacing) / double(rows) - kSpacing));
+    showBar(bar);
+    const int w = viewport()->width();
+    const double tileW = fitted.value_or(tileWidth(w));
     const double tileH = tileW / s.aspect;
+    const double left = fitted ? (w - s.columns * tileW - kSpacing * (s.columns - 1)) / 2 : kSpacing;
     for (int i = 0; i < tiles_.size(); ++i) {
         const int r = i / s.columns, c = i % s.columns;
-        tiles_[i]->setGeometry(int(kSpacing + c * (tileW + kSpacing)), int(kSpacing + r * (tileH + kSpacing)), int(tileW),
+        tiles_[i]->setGeometry(int(left + c * (tileW + kSpacing)), int(kSpacing + r * (tileH + kSpacing)), int(tileW),
                                int(tileH));
     }
-    const int rows = (int(tiles_.size()) + s.columns - 1) / s.columns;
-    content_->resize(w, int(kSpacing + rows * (tileH + kSpacing)));
+    content_->resize(w, heightFor(tileW));
 }
 
 // ---------------------------------------------------------------------------

@@ -47,9 +47,11 @@ protected:
 private:
     void clear();
     void relayout();
+    void showBar(bool shown);
     QWidget* content_;
     QList<QWidget*> tiles_;
     QWidget* centred_ = nullptr;
+    bool laying_ = false;
 };
 
 // The broadcast panel: one page per message (each 0.94 of the width, in the

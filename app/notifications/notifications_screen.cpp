@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -89,10 +91,13 @@ private:
 // does nothing, and a double click taps once.
 class NotificationRow : public QFrame {
 public:
-    NotificationRow(std::function<void()> onTap, QWidget* parent) : QFrame(parent), onTap_(std::move(onTap)) {
+    NotificationRow(std::function<void()> onTap, std::function<void()> onFocus, QWidget* parent)
+        : QFrame(parent), onTap_(std::move(onTap)), onFocus_(std::move(onFocus)) {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
     }
+    QVBoxLayout* side = nullptr;  // the time, then the chevron or the busy mark
+    QLabel* time = nullptr;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override {
@@ -108,6 +113,10 @@ protected:
         QFrame::mousePressEvent(e);
         pressed_ = e->button() == Qt::LeftButton;
     }
+    void focusInEvent(QFocusEvent* e) override {
+        QFrame::focusInEvent(e);
+        if (onFocus_) onFocus_();
+    }
     void mouseDoubleClickEvent(QMouseEvent* e) override { e->accept(); }
     void mouseReleaseEvent(QMouseEvent* e) override {
         QFrame::mouseReleaseEvent(e);
@@ -118,8 +127,12 @@ protected:
 
 private:
     std::function<void()> onTap_;
+    std::function<void()> onFocus_;
     bool pressed_ = false;
 };
+
+// Whether two records show the same: a card made for one shows the other.
+bool sameRecord(const RawJson& a, const RawJson& b) { return a.toJson() == b.toJson(); }
 
 }  // namespace
 
@@ -290,17 +303,22 @@ bool markedIn(const ApiResult& r) {
 }  // namespace
 
 QCoro::Task<std::optional<bool>> NotificationsScreenState::markedRead(FormFields listFields, QString notifId) {
-    const ApiResult r = co_await ApiClient::instance().postRead(kListPath, listFields, gListLimit);
+    // The whole unread list, as the screen reads it: with the list's cap, parsed off the UI thread.
+    const ApiResult r =
+        co_await ApiClient::instance().postRead(kListPath, listFields, gListLimit, ApiClient::kListMaxAnswer);
     if (!r.answered() || r.status != 200) co_return std::nullopt;
-    const auto doc = JsonValue::parse(r.body);
-    const RawJson answer = doc ? RawJson(*doc) : RawJson();
-    if (!answer.isObject() || !isSuccess(answer.value(u"status"), false)) co_return std::nullopt;
-    const RawJson list = answer.value(u"notifications");
-    if (list.isNone()) co_return true;
-    if (!list.isArray()) co_return std::nullopt;
-    for (const RawJson& n : list.elements())
-        if (textOf(n, u"notif_id") == notifId) co_return false;
-    co_return true;
+    QFuture<std::optional<bool>> reading = QtConcurrent::run([body = r.body, notifId]() -> std::optional<bool> {
+        const auto doc = JsonValue::parse(body);
+        const RawJson answer = doc ? RawJson(*doc) : RawJson();
+        if (!answer.isObject() || !isSuccess(answer.value(u"status"), false)) return std::nullopt;
+        const RawJson list = answer.value(u"notifications");
+        if (list.isNone()) return true;
+        if (!list.isArray()) return std::nullopt;
+        for (const RawJson& n : list.elements())
+            if (textOf(n, u"notif_id") == notifId) return false;
+        return true;
+    });
+    co_return co_await reading;
 }
 
 QCoro::Task<> NotificationsScreenState::openNotification(RawJson n) {
@@ -319,13 +337,19 @@ QCoro::Task<> NotificationsScreenState::openNotification(RawJson n) {
         // and a tap on the same notification here or on a new list meanwhile waits for it.
         const QPointer<QObject> owner(this);
         const WriteCheck::Post quiet = [](const Notice&) {};
+        const QString target = WriteGate::targetOf(QStringLiteral("notification"), {ctx_.branchCode, id});
         WriteGate::Write write;
-        write.target = WriteGate::targetOf(QStringLiteral("notification"), {ctx_.branchCode, id});
+        write.target = target;
+        write.description = QStringLiteral("a notification marked as read");
         write.key = WriteGate::keyOf(fields);
         write.limit = gMarkLimit;
         write.probe = [list = listFields(ctx_.branchCode), id] { return markedRead(list, id); };
         write.send = [fields] { return ApiClient::instance().postForm(kMarkReadPath, fields, gMarkLimit); };
         const WriteGate::Outcome sent = co_await WriteGate::send(owner, quiet, write);
+        // A check that could not read the list (its reads past the mark's time all failed) holds
+        // nothing back: marked twice, a notification is "already_read", which counts as marked.
+        // The next tap on it sends the mark again.
+        if (sent.found == WriteFound::Unknown && !sent.unclear) WriteGate::forget(target);
         if (!self || !screen_) co_return;  // closed meanwhile: nothing opens
         marking_.remove(id);
         const bool marked = sent.found ? *sent.found == WriteFound::Saved : markedIn(sent.result);
@@ -441,7 +465,11 @@ NotificationsScreen::NotificationsScreen(QString userId, QString branchCode, QSt
     listLayout_ = new QVBoxLayout(listHolder_);
     listLayout_->setContentsMargins(12, 12, 12, 12);
     listLayout_->setSpacing(8);
+    listLayout_->addStretch();  // under the cards and the count
     scroll->setWidget(listHolder_);
+    scroll_ = scroll;
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fillSoon(); });
+    connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { fillSoon(); });
     pages_->addWidget(scroll);
     pages_->addWidget(errorPage);
     outer->addWidget(pages_, 1);
@@ -467,7 +495,8 @@ QWidget* NotificationsScreen::buildRow(const RawJson& n) {
     const QColor colour = NotificationsScreenState::_typeColor(kind);
     const QString icon = NotificationsScreenState::_typeIcon(kind);
     const QString id = NotificationsScreenState::textOf(n, u"notif_id");
-    auto* row = new NotificationRow([this, n] { startDetached(state_->openNotification(n)); }, listHolder_);
+    auto* row = new NotificationRow([this, n] { startDetached(state_->openNotification(n)); }, [this] { fillSoon(); },
+                                    listHolder_);
     row->setObjectName(QStringLiteral("NotificationRow"));
     // The time column's stretch would make the card grow with the list: a card
     // is as tall as its lines, and the list's own stretch takes the rest.
@@ -521,21 +550,37 @@ QWidget* NotificationsScreen::buildRow(const RawJson& n) {
     time->setObjectName(QStringLiteral("NotificationTime"));
     time->setTextFormat(Qt::PlainText);
     right->addWidget(time, 0, Qt::AlignRight);
-    if (state_->isMarking(id)) {
+    right->addStretch();
+    h->addLayout(right);
+    row->side = right;
+    row->time = time;
+    showMarking(row);
+    return row;
+}
+
+void NotificationsScreen::showMarking(QWidget* card) {
+    auto* row = static_cast<NotificationRow*>(card);
+    const bool marking = state_->isMarking(row->property("notifId").toString());
+    const QString name = marking ? QStringLiteral("MarkingProgress") : QStringLiteral("Chevron");
+    QWidget* shown = row->side->count() > 2 ? row->side->itemAt(1)->widget() : nullptr;
+    if (shown && shown->objectName() == name) return;
+    if (shown) {
+        row->side->removeWidget(shown);
+        delete shown;
+    }
+    QWidget* mark = nullptr;
+    if (marking) {
         auto* progress = new QProgressBar(row);
-        progress->setObjectName(QStringLiteral("MarkingProgress"));
         progress->setRange(0, 0);
         progress->setTextVisible(false);
         progress->setFixedSize(22, 8);
-        right->addWidget(progress, 0, Qt::AlignRight);
+        mark = progress;
     } else {
-        auto* chevron = new QLabel(QStringLiteral("›"), row);
-        chevron->setObjectName(QStringLiteral("Chevron"));
-        right->addWidget(chevron, 0, Qt::AlignRight);
+        mark = new QLabel(QStringLiteral("›"), row);
     }
-    right->addStretch();
-    h->addLayout(right);
-    return row;
+    mark->setObjectName(name);
+    row->side->insertWidget(1, mark, 0, Qt::AlignRight);
+    mark->show();
 }
 
 void NotificationsScreen::render() {
@@ -543,20 +588,42 @@ void NotificationsScreen::render() {
         pages_->setCurrentIndex(0);
         return;
     }
-    // A row that holds the focus (opened from the keyboard) is made anew or removed: the focus goes
-    // on to the same row, else the one now in its place (the previous one after the last), else the
-    // empty list, so it never stays on a card about to go.
+    // A row that holds the focus (opened from the keyboard) may be removed: the focus goes on to the
+    // same row if it stays, else the one now in its place (the previous one after the last), else
+    // the empty list, so it never stays on a card about to go.
     const QWidget* focus = QApplication::focusWidget();
     int focusedAt = -1;
     for (int i = 0; i < rows_.size() && focus; ++i)
         if (rows_[i] == focus || rows_[i]->isAncestorOf(focus)) focusedAt = i;
     const QVariant focusedId = focusedAt >= 0 ? rows_[focusedAt]->property("notifId") : QVariant();
-    for (QWidget* r : rows_) r->deleteLater();
-    rows_.clear();
-    if (more_) more_->deleteLater();
-    while (QLayoutItem* item = listLayout_->takeAt(0)) delete item;
     const QList<RawJson>& all = state_->notifications();
+    // A card is a dozen widgets: a list of many thousands shows its first cards and says how many
+    // there are; each one opened makes room for the next. The cards still showing the same
+    // notifications in the same order stay (a mark that starts or ends, a notification marked
+    // read, a reload of the same list); the others go.
+    wanted_ = std::min<int>(int(all.size()), NotificationsScreenState::kShownCards);
+    QList<QWidget*> kept;
+    QList<RawJson> keptRecords;
+    for (qsizetype i = 0; i < rows_.size(); ++i) {
+        const qsizetype next = kept.size();
+        if (next < wanted_ && sameRecord(rowRecords_[i], all[next])) {
+            kept << rows_[i];
+            keptRecords << all[next];
+            continue;
+        }
+        listLayout_->removeWidget(rows_[i]);
+        rows_[i]->hide();
+        rows_[i]->deleteLater();
+    }
+    rows_ = kept;
+    rowRecords_ = keptRecords;
+    for (qsizetype i = 0; i < rows_.size(); ++i) {
+        showMarking(rows_[i]);
+        static_cast<NotificationRow*>(rows_[i])->time->setText(
+            NotificationsScreenState::_formatTimestamp(rowRecords_[i].value(u"created_at")));
+    }
     if (all.isEmpty()) {
+        if (more_) more_->deleteLater();
         errorText_->setText(state_->error());
         pages_->setCurrentIndex(state_->error().isEmpty() ? 1 : 3);
         if (focusedAt >= 0) {
@@ -566,25 +633,31 @@ void NotificationsScreen::render() {
         }
         return;
     }
-    // A card is a dozen widgets: a list of many thousands shows its first cards and says how many
-    // there are; each one opened makes room for the next.
-    const int shown = std::min<int>(int(all.size()), NotificationsScreenState::kShownCards);
-    for (int i = 0; i < shown; ++i) {
-        QWidget* row = buildRow(all[i]);
+    // The first cards now, the rest as the list nears its end in view.
+    while (rows_.size() < std::min(wanted_, kFirstCards)) {
+        const RawJson& n = all[rows_.size()];
+        QWidget* row = buildRow(n);
+        listLayout_->insertWidget(int(rows_.size()), row);
         rows_ << row;
-        listLayout_->addWidget(row);
+        rowRecords_ << n;
     }
-    if (shown < all.size()) {
+    if (wanted_ < all.size()) {
         const QLocale english(QLocale::English, QLocale::India);
-        auto* more = new QLabel(QStringLiteral("Showing %1 of %2 unread notifications.")
-                                    .arg(english.toString(shown), english.toString(qsizetype(all.size()))),
-                                listHolder_);
-        more->setObjectName(QStringLiteral("NotificationsMore"));
-        more->setAlignment(Qt::AlignCenter);
-        more_ = more;
-        listLayout_->addWidget(more);
+        const QString text = QStringLiteral("Showing %1 of %2 unread notifications.")
+                                 .arg(english.toString(wanted_), english.toString(qsizetype(all.size())));
+        if (!more_) {
+            auto* more = new QLabel(listHolder_);
+            more->setObjectName(QStringLiteral("NotificationsMore"));
+            more->setAlignment(Qt::AlignCenter);
+            more_ = more;
+            listLayout_->insertWidget(listLayout_->count() - 1, more);  // before the closing stretch
+        }
+        more_->setText(text);
+    } else if (more_) {
+        listLayout_->removeWidget(more_);
+        more_->deleteLater();
+        more_ = nullptr;
     }
-    listLayout_->addStretch();
     pages_->setCurrentIndex(2);
     if (focusedAt >= 0) {
         QWidget* next = rows_[std::min<int>(focusedAt, int(rows_.size()) - 1)];
@@ -593,6 +666,42 @@ void NotificationsScreen::render() {
         next->show();  // the layout shows a new card only on the next turn: too late for the focus
         next->setFocus(Qt::OtherFocusReason);
     }
+    fillSoon();
+}
+
+void NotificationsScreen::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    fillSoon();
+}
+
+void NotificationsScreen::fillSoon() {
+    if (fillQueued_) return;
+    fillQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        fillQueued_ = false;
+        fill();
+    });
+}
+
+void NotificationsScreen::fill() {
+    const QList<RawJson>& all = state_->notifications();
+    if (state_->loading() || rows_.size() >= std::min<qsizetype>(wanted_, all.size()) || !scroll_->isVisible()) return;
+    // The cards made last turn placed first, so that the scroll range counts them.
+    listLayout_->activate();
+    const QScrollBar* bar = scroll_->verticalScrollBar();
+    const bool nearEnd = bar->maximum() - bar->value() < scroll_->viewport()->height();
+    bool focusNearEnd = false;
+    for (qsizetype i = std::max<qsizetype>(0, rows_.size() - 2); i < rows_.size(); ++i) focusNearEnd |= rows_[i]->hasFocus();
+    if (!nearEnd && !focusNearEnd) return;
+    const qsizetype until = std::min<qsizetype>(wanted_, rows_.size() + kCardsPerTurn);
+    while (rows_.size() < until) {
+        const RawJson& n = all[rows_.size()];
+        QWidget* row = buildRow(n);
+        listLayout_->insertWidget(int(rows_.size()), row);
+        rows_ << row;
+        rowRecords_ << n;
+    }
+    fillSoon();
 }
 
 }  // namespace app

@@ -16,6 +16,7 @@
 #include "shell/user_context.h"
 
 class QLabel;
+class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -101,21 +102,35 @@ public:
     // The rows shown, in order (tests tap them).
     QList<QWidget*> rows() const { return rows_; }
 
+    // The cards made in the list's first turn; the rest come a few a turn as the list nears its
+    // end in view (scrolled, or tabbed to its last card), up to kShownCards.
+    static constexpr int kFirstCards = 12, kCardsPerTurn = 6;
+
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     void render();
     QWidget* buildRow(const RawJson& n);
+    // Shows each card's busy mark while its notification is being marked read.
+    void showMarking(QWidget* row);
+    // Makes the next cards when fewer than a page of them lies below the view (one turn from now).
+    void fillSoon();
+    void fill();
 
     UserContext ctx_;
     NotificationsScreenState* state_;
     QStackedWidget* pages_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
     QWidget* listHolder_ = nullptr;
     QVBoxLayout* listLayout_ = nullptr;
     QLabel* errorText_ = nullptr;
     QPointer<QLabel> more_;  // "Showing 200 of ..." under the cards
     QList<QWidget*> rows_;
+    QList<RawJson> rowRecords_;  // what each card of rows_ shows
+    int wanted_ = 0;             // the cards the list shows when scrolled to its end
+    bool fillQueued_ = false;
 };
 
 }  // namespace app

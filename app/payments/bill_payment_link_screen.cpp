@@ -225,6 +225,7 @@ QCoro::Task<> BillPaymentLinkScreenState::delivBill() {
     const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
     WriteGate::Write write;
     write.target = target;
+    write.description = QStringLiteral("the bill's delivery");
     write.key = key;
     write.limit = limit(25s);
     write.probe = [lookup = lookupFields()] { return deliveryWasStored(lookup); };

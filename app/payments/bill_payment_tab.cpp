@@ -245,6 +245,7 @@ QCoro::Task<> BillPaymentTabState::deliverBill() {
     const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
     WriteGate::Write write;
     write.target = target;
+    write.description = QStringLiteral("the bill's delivery");
     write.key = key;
     write.limit = limit(25s);
     write.probe = [lookup = lookupFields(branchCode, deliveredType, deliveredSerial, _fyYearLabel)] {

@@ -222,6 +222,7 @@ QCoro::Task<> ClientPaymentState::pay() {
     WriteGate::Write write;
     write.target = WriteGate::targetOf(QStringLiteral("client"), {branchCode, whatsApp});
     // Sent again, the same payment carries another time: the earlier one is what the check looks for.
+    write.description = QStringLiteral("the client's payment");
     write.key = WriteGate::keyOf(fields, {QStringLiteral("date"), QStringLiteral("time")});
     write.limit = limit(25s);
     write.probe =

@@ -290,6 +290,7 @@ QCoro::Task<> DailyExpenseTabState::addDailyExpense() {
     WriteGate::Write write;
     write.target = WriteGate::targetOf(QStringLiteral("expenses"), {branchCode, day});
     // Sent again, the same entry carries another time: the earlier one is what the check looks for.
+    write.description = QStringLiteral("an expense");
     write.key = WriteGate::keyOf(fields, {QStringLiteral("date"), QStringLiteral("time")});
     write.limit = limit(25s);
     if (known) {
@@ -409,6 +410,7 @@ QCoro::Task<> DailyExpenseTabState::removeDailyExpense(QString expNo) {
     const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
     WriteGate::Write write;
     write.target = WriteGate::targetOf(QStringLiteral("expenses"), {branchCode, day});
+    write.description = QStringLiteral("the removal of an expense");
     write.key = WriteGate::keyOf(fields);
     write.limit = limit(25s);
     write.probe = [branch = branchCode, day, expNo] { return entryGone(branch, day, expNo); };

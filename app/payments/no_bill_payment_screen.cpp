@@ -247,6 +247,7 @@ QCoro::Task<> NoBillPaymentScreenState::deliverNoBill() {
     const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
     WriteGate::Write write;
     write.target = WriteGate::targetOf(QStringLiteral("booking"), {args.branchCode, args.bookingNo});
+    write.description = QStringLiteral("the delivery");
     write.key = WriteGate::keyOf(fields);
     write.limit = limit(25s);
     write.probe = [branch = args.branchCode, bookingNo = args.bookingNo] {

@@ -91,6 +91,17 @@ QCoro::Task<bool> exportRows(const ReportSpec& spec, ReportSnapshot& snap) {
     co_return true;
 }
 
+// The document of an export: the report's own with the shop's name and logo; the rows are freed
+// as soon as it holds what it shows.
+ReportPdf makeReportPdf(const std::function<ReportPdf(const ReportSnapshot&)>& make, ReportSnapshot snap,
+                        const QString& shopName, const QImage& logo) {
+    ReportPdf doc = make(snap);
+    snap = {};
+    doc.shopName = shopName;
+    doc.logo = logo;
+    return doc;
+}
+
 // The PDF export after its rows were copied: it goes on to its file when the
 // screen closes meanwhile, and then tells nothing.
 QCoro::Task<> writePdf(const ReportSpec& spec, ReportSnapshot snap, Tell tell) {
@@ -101,17 +112,15 @@ QCoro::Task<> writePdf(const ReportSpec& spec, ReportSnapshot snap, Tell tell) {
     }
     reportkit::ShopHeader header;
     if (spec.exports.fetchShopHeader) header = co_await reportkit::fetchShopHeader(snap.user.userId, snap.user.branchCode);
-    ReportPdf doc = spec.exports.pdf(snap);
-    doc.shopName = header.shopName.trimmed().isEmpty() ? spec.exports.shopNameFallback : header.shopName;
-    doc.logo = header.logo;
     const QString name = spec.exports.pdfFileName(snap);
-    snap = {};  // the document holds what it shows
-    // Laid out on a worker thread from plain values, so the window goes on drawing;
-    // the document is freed there once its bytes are made.
-    QFuture<Outcome<QByteArray>> building = QtConcurrent::run([doc = std::move(doc)]() mutable {
-        const ReportPdf laidOut = std::move(doc);
-        return buildReportPdf(laidOut);
-    });
+    const QString shopName = header.shopName.trimmed().isEmpty() ? spec.exports.shopNameFallback : header.shopName;
+    // Every cell formatted and the document laid out on a worker thread, so the window goes on
+    // drawing (a hundred thousand rows took seconds on the UI thread); the rows and the document
+    // are freed there once its bytes are made.
+    QFuture<Outcome<QByteArray>> building =
+        QtConcurrent::run([make = spec.exports.pdf, snap = std::move(snap), shopName, logo = header.logo]() mutable {
+            return buildReportPdf(makeReportPdf(make, std::move(snap), shopName, logo));
+        });
     Outcome<QByteArray> bytes = co_await building;
     if (!bytes) {
         releaseFreedHeapAside();

@@ -39,9 +39,6 @@ namespace {
 
 std::chrono::milliseconds gLimit{0};
 int gShowButtonMs = 300;
-// More cards than a window shows at once, then slices short enough for input to go on between them.
-constexpr qsizetype kFirstCards = 40, kCardsPerSlice = 250;
-qsizetype gFirstCards = kFirstCards, gCardsPerSlice = kCardsPerSlice;
 
 std::chrono::milliseconds limit(std::chrono::milliseconds usual) { return gLimit.count() > 0 ? gLimit : usual; }
 
@@ -99,10 +96,6 @@ std::optional<QString> noneWhenEmpty(const QString& t) {
 
 void AllBillSearchScreenState::setRequestLimitForTesting(std::chrono::milliseconds l) { gLimit = l; }
 void AllBillSearchScreen::setShowButtonDelayForTesting(int ms) { gShowButtonMs = ms; }
-void AllBillSearchScreen::setCardSlicesForTesting(int first, int perSlice) {
-    gFirstCards = first > 0 ? first : kFirstCards;
-    gCardsPerSlice = perSlice > 0 ? perSlice : kCardsPerSlice;
-}
 
 const QStringList& AllBillSearchScreenState::sortLabels() {
     static const QStringList labels{QStringLiteral("Date (newest)"),        QStringLiteral("Date (oldest)"),
@@ -351,6 +344,9 @@ AllBillsRead AllBillSearchScreenState::readAnswer(const QByteArray& body, const 
         } else {
             out.shown = filterAndSort(*found, filters);
             out.summary = summarize(out.shown);
+            // What places each card without making it: the screen makes only the cards it shows.
+            out.shownDated.reserve(size_t(out.shown.size()));
+            for (const RawJson& row : out.shown) out.shownDated.push_back(!row.value(u"bill_date").isNone());
             out.bills = *found;
         }
     }
@@ -364,6 +360,7 @@ QCoro::Task<> AllBillSearchScreenState::_search() {
     _loading = true;
     _bills.clear();
     _shown.clear();
+    _shownDated.clear();
     ++shownVersion_;
     _summary = {};
     emit changed();
@@ -385,6 +382,7 @@ QCoro::Task<> AllBillSearchScreenState::_search() {
     if (read.error.isEmpty()) {
         _bills = std::move(read.bills);
         _shown = std::move(read.shown);
+        _shownDated = std::move(read.shownDated);
         ++shownVersion_;
         _summary = read.summary;
     }
@@ -425,41 +423,19 @@ void lookChip(QPushButton* b, const QColor& colour, bool selected, double alpha)
     b->setFixedHeight(height);
 }
 
-// The cards of the shown rows from `from`, at most `count`. A kind's look, a status's chip and a
-// day's text are worked out once per slice: a shop's bills share a few of each.
-QList<searchkit::BillCard> cardsOf(const QList<RawJson>& rows, qsizetype from, qsizetype count) {
-    QList<searchkit::BillCard> cards;
-    const qsizetype end = std::min(rows.size(), from + count);
-    cards.reserve(std::max<qsizetype>(0, end - from));
-    QHash<QString, searchkit::KindLook> looks;
-    QHash<QString, searchkit::BillCard::Chip> statusChips;
-    QHash<QString, QString> dayLines;
-    const RupeeFormat rupees;
-    for (qsizetype i = from; i < end; ++i) {
-        const RawJson& row = rows.at(i);
-        const QString kind = rowText(row, u"bill_type");
-        auto look = looks.constFind(kind);
-        if (look == looks.constEnd()) look = looks.insert(kind, searchkit::kindLook(kind));
-        const QString workStatus = rowText(row, u"work_status");
-        auto status = statusChips.constFind(workStatus);
-        if (status == statusChips.constEnd()) {
-            const QString text = searchkit::statusText(workStatus);
-            status = statusChips.insert(workStatus, {text, statusColour(text)});
-        }
-        searchkit::BillCard c{QStringLiteral("Bill No: ") + rowText(row, u"bill_no"), look->colour, look->glyph, {}, {}};
-        c.chips = {{look->title, look->colour}, *status};
-        c.lines << QStringLiteral("Amount: ") + rupees.format(searchkit::amount(rowText(row, u"grand_amt")));
-        if (!row.value(u"bill_date").isNone()) {
-            const QString raw = rowText(row, u"bill_date");
-            auto day = dayLines.constFind(raw);
-            if (day == dayLines.constEnd())
-                day = dayLines.insert(raw, QStringLiteral("Date: ") + (raw.trimmed().isEmpty() ? QStringLiteral("N/A")
-                                                                                                : searchkit::isoDayOrAsIs(raw)));
-            c.lines << *day;
-        }
-        cards << c;
+// A shown row's card; made when the list first draws or reads it.
+searchkit::BillCard cardOf(const RawJson& row) {
+    static const RupeeFormat rupees;
+    const searchkit::KindLook look = searchkit::kindLook(rowText(row, u"bill_type"));
+    const QString status = searchkit::statusText(rowText(row, u"work_status"));
+    searchkit::BillCard c{QStringLiteral("Bill No: ") + rowText(row, u"bill_no"), look.colour, look.glyph, {}, {}};
+    c.chips = {{look.title, look.colour}, {status, statusColour(status)}};
+    c.lines << QStringLiteral("Amount: ") + rupees.format(searchkit::amount(rowText(row, u"grand_amt")));
+    if (!row.value(u"bill_date").isNone()) {
+        const QString raw = rowText(row, u"bill_date");
+        c.lines << QStringLiteral("Date: ") + (raw.trimmed().isEmpty() ? QStringLiteral("N/A") : searchkit::isoDayOrAsIs(raw));
     }
-    return cards;
+    return c;
 }
 
 QLabel* sectionLabel(const QString& text, QWidget* parent) {
@@ -716,19 +692,12 @@ void AllBillSearchScreen::render() {
     // A changed filter leaves the cards as they are until the next search.
     if (cardsVersion_ == s->shownVersion()) return;
     cardsVersion_ = s->shownVersion();
-    // The first cards at once, the rest in slices from the event loop: typing, clicks and painting
-    // go on between them.
-    cards_->setCards(cardsOf(s->_shown, 0, gFirstCards));
-    if (cards_->count() < s->_shown.size())
-        QTimer::singleShot(0, this, [this, version = cardsVersion_] { fillCards(version); });
-}
-
-void AllBillSearchScreen::fillCards(int version) {
-    // A newer search or answer since: its own render filled the list.
-    if (version != cardsVersion_ || version != state_->shownVersion()) return;
-    const QList<RawJson>& shown = state_->_shown;
-    cards_->appendCards(cardsOf(shown, cards_->count(), gCardsPerSlice));
-    if (cards_->count() < shown.size()) QTimer::singleShot(0, this, [this, version] { fillCards(version); });
+    // Every card placed at once, each made when the list first draws or reads it: a hundred
+    // thousand bills make the few in view.
+    cards_->setCardSource(
+        int(s->_shown.size()),
+        [dated = s->_shownDated](int row) { return searchkit::cardHeight(true, size_t(row) < dated.size() && dated[size_t(row)] ? 2 : 1); },
+        [rows = s->_shown](int row) { return cardOf(rows.at(row)); });
 }
 
 QCoro::Task<> AllBillSearchScreen::pickDay(int which) {

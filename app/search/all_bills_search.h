@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <chrono>
 #include <optional>
+#include <vector>
 
 #include <qcoro/qcorotask.h>
 
@@ -56,6 +57,7 @@ struct AllBillsSummary {
 struct AllBillsRead {
     QString error;
     QList<RawJson> bills, shown;
+    std::vector<bool> shownDated;  // by shown row: whether it has a date (its card a date line)
     AllBillsSummary summary;
 };
 
@@ -79,6 +81,7 @@ public:
     QString _error;
     QList<RawJson> _bills;
     QList<RawJson> _shown;
+    std::vector<bool> _shownDated;  // as `AllBillsRead::shownDated`
     AllBillsSummary _summary;
     // Bumped whenever the shown rows are replaced.
     int shownVersion() const { return shownVersion_; }
@@ -122,8 +125,6 @@ public:
     AllBillSearchScreenState* state() const { return state_; }
     searchkit::BillCardList* cards() const { return cards_; }
     static void setShowButtonDelayForTesting(int ms);
-    // The cards shown at once and those added per turn of the event loop after them (0: the usual).
-    static void setCardSlicesForTesting(int first, int perSlice);
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -131,8 +132,6 @@ protected:
 private:
     QWidget* buildFilterCard();
     void render();
-    // Adds the next slice of the shown rows' cards, then lets the event loop run before the next.
-    void fillCards(int version);
     QCoro::Task<> pickDay(int which);
     QCoro::Task<> openBill(int row);
 

@@ -325,8 +325,10 @@ QCoro::Task<> BillListSearchState::fetchPdf(bool share) {
         emit noticed(share ? QStringLiteral("Unable to share bill right now. Try again.")
                            : QStringLiteral("Unable to open bill right now. Try again."),
                      NoticeKind::warning);
-    else if (fetched.network())
+    else if (fetched.offline())
         emit noticed(QStringLiteral("No internet connection. Please try again."), NoticeKind::warning);
+    else if (fetched.unreachable())
+        emit noticed(SafeNet::kUnreachableText, NoticeKind::failure);
     else
         emit noticed(failed, NoticeKind::failure);
 }

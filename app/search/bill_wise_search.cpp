@@ -198,8 +198,10 @@ QCoro::Task<> BillWiseScreenState::shareBill() {
         emit noticed(SafeNet::kTimeoutText, NoticeKind::warning);
     else if (fetched.refused())
         emit noticed(QStringLiteral("Unable to generate PDF right now. Please try again."), NoticeKind::warning);
-    else if (fetched.network())
+    else if (fetched.offline())
         emit noticed(QStringLiteral("No internet connection. Please try again."), NoticeKind::warning);
+    else if (fetched.unreachable())
+        emit noticed(SafeNet::kUnreachableText, NoticeKind::failure);
     else
         emit noticed(QStringLiteral("Failed to share bill. Please try again."), NoticeKind::failure);
 }

@@ -230,24 +230,26 @@ constexpr int kLineHeight = 18;
 constexpr int kPad = 10;
 constexpr int kGap = 8;
 
-int cardHeight(const BillCard& c) {
-    const bool chipRow = c.chips.size() > (c.trailingChip ? 1 : 0);
-    return kPad * 2 + kTitleHeight + (chipRow ? kChipHeight + 4 : 0) + kLineHeight * int(c.lines.size()) + kGap;
-}
 }  // namespace
+
+int cardHeight(bool chipRow, qsizetype lines) {
+    return kPad * 2 + kTitleHeight + (chipRow ? kChipHeight + 4 : 0) + kLineHeight * int(lines) + kGap;
+}
+
+int cardHeight(const BillCard& c) { return cardHeight(c.chips.size() > (c.trailingChip ? 1 : 0), c.lines.size()); }
 
 // The cards as rows whose text is their title; a screen reader hears the
 // title and every line the delegate draws under it.
 class BillCardModel : public QAbstractListModel {
 public:
-    explicit BillCardModel(const QList<BillCard>* cards, QObject* parent) : QAbstractListModel(parent), cards_(cards) {}
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(cards_->size()); }
+    explicit BillCardModel(const BillCardList* list) : QAbstractListModel(const_cast<BillCardList*>(list)), list_(list) {}
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : list_->count(); }
     QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid() || index.row() >= cards_->size()) return {};
-        const BillCard& card = cards_->at(index.row());
+        if (!index.isValid() || index.row() >= list_->count()) return {};
+        if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
+        const BillCard& card = list_->card(index.row());
         if (role == Qt::DisplayRole) return card.title;
-        if (role == Qt::AccessibleTextRole) return (QStringList{card.title} + card.lines).join(QStringLiteral(", "));
-        return {};
+        return (QStringList{card.title} + card.lines).join(QStringLiteral(", "));
     }
     void reset(const std::function<void()>& change) {
         beginResetModel();
@@ -255,7 +257,7 @@ public:
         endResetModel();
     }
     void insertAtEnd(int count, const std::function<void()>& change) {
-        const int from = int(cards_->size());
+        const int from = list_->count();
         beginInsertRows({}, from, from + count - 1);
         change();
         endInsertRows();
@@ -263,7 +265,7 @@ public:
     void changedRow(int row) { emit dataChanged(index(row, 0), index(row, 0)); }
 
 private:
-    const QList<BillCard>* cards_;
+    const BillCardList* list_;
 };
 
 class BillCardDelegate : public QStyledItemDelegate {
@@ -271,13 +273,14 @@ public:
     explicit BillCardDelegate(BillCardList* list) : QStyledItemDelegate(list), list_(list) {}
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        if (index.row() >= list_->cards_.size()) return {};
-        return {option.rect.width(), cardHeight(list_->cards_.at(index.row()))};
+        if (index.row() >= list_->count()) return {};
+        const auto row = size_t(index.row());
+        return {option.rect.width(), list_->tops_[row + 1] - list_->tops_[row]};
     }
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        if (index.row() >= list_->cards_.size()) return;
-        const BillCard& c = list_->cards_.at(index.row());
+        if (index.row() >= list_->count()) return;
+        const BillCard& c = list_->card(index.row());
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
         const QRect box = option.rect.adjusted(4, 0, -4, -kGap);
@@ -376,7 +379,7 @@ private:
 void BillCardList::setHoldMsForTesting(int ms) { gHoldMs = ms; }
 
 BillCardList::BillCardList(QWidget* parent)
-    : QListView(parent), tops_{0}, model_(new BillCardModel(&cards_, this)), hold_(new QTimer(this)) {
+    : QListView(parent), tops_{0}, model_(new BillCardModel(this)), hold_(new QTimer(this)) {
     setObjectName(QStringLiteral("BillCards"));
     setModel(model_);
     setItemDelegate(new BillCardDelegate(this));
@@ -396,14 +399,40 @@ BillCardList::BillCardList(QWidget* parent)
 
 void BillCardList::setCards(const QList<BillCard>& cards) {
     model_->reset([&] {
+        height_ = nullptr;
+        make_ = nullptr;
+        sourceCount_ = 0;
+        made_.clear();
         cards_ = cards;
         place(0);
     });
-    if (!cards_.isEmpty()) setCurrentIndex(model_->index(0, 0));
+    if (count() > 0) setCurrentIndex(model_->index(0, 0));
+}
+
+void BillCardList::setCardSource(int count, std::function<int(int)> height, std::function<BillCard(int)> make) {
+    model_->reset([&] {
+        cards_.clear();
+        made_.clear();
+        const bool any = count > 0 && height && make;
+        height_ = any ? std::move(height) : nullptr;
+        make_ = any ? std::move(make) : nullptr;
+        sourceCount_ = any ? count : 0;
+        made_.resize(size_t(sourceCount_));
+        place(0);
+    });
+    if (this->count() > 0) setCurrentIndex(model_->index(0, 0));
 }
 
 void BillCardList::appendCards(const QList<BillCard>& more) {
     if (more.isEmpty()) return;
+    if (make_) {
+        // A made list is given whole again, with the cards added after it.
+        QList<BillCard> whole;
+        whole.reserve(sourceCount_ + more.size());
+        for (int i = 0; i < sourceCount_; ++i) whole.append(card(i));
+        setCards(whole + more);
+        return;
+    }
     const bool wasEmpty = cards_.isEmpty();
     model_->insertAtEnd(int(more.size()), [&] {
         const qsizetype from = cards_.size();
@@ -413,19 +442,28 @@ void BillCardList::appendCards(const QList<BillCard>& more) {
     if (wasEmpty) setCurrentIndex(model_->index(0, 0));
 }
 
+const BillCard& BillCardList::card(int row) const {
+    if (!make_) return cards_.at(row);
+    std::unique_ptr<BillCard>& slot = made_.at(size_t(row));
+    if (!slot) slot = std::make_unique<BillCard>(make_(row));
+    return *slot;
+}
+
 void BillCardList::place(qsizetype from) {
-    tops_.resize(size_t(cards_.size()) + 1);
+    const qsizetype n = count();
+    tops_.resize(size_t(n) + 1);
     if (from == 0) tops_[0] = 0;
-    for (qsizetype i = from; i < cards_.size(); ++i) tops_[size_t(i) + 1] = tops_[size_t(i)] + cardHeight(cards_.at(i));
+    for (qsizetype i = from; i < n; ++i)
+        tops_[size_t(i) + 1] = tops_[size_t(i)] + (make_ ? height_(int(i)) : cardHeight(cards_.at(i)));
 }
 
 int BillCardList::rowAtY(int y) const {
-    if (cards_.isEmpty() || y < 0 || y >= tops_.back()) return -1;
+    if (count() == 0 || y < 0 || y >= tops_.back()) return -1;
     return int(std::upper_bound(tops_.begin(), tops_.end(), y) - tops_.begin()) - 1;
 }
 
 std::pair<int, int> BillCardList::rowsIn(int top, int bottom) const {
-    if (cards_.isEmpty() || bottom < 0 || top >= tops_.back()) return {0, -1};
+    if (count() == 0 || bottom < 0 || top >= tops_.back()) return {0, -1};
     return {rowAtY(std::max(top, 0)), rowAtY(std::min(bottom, tops_.back() - 1))};
 }
 
@@ -449,7 +487,7 @@ int BillCardList::layoutRoom() const {
 int BillCardList::cardWidth() const { return std::max(laidWidth_, viewport()->width()); }
 
 QRect BillCardList::visualRect(const QModelIndex& index) const {
-    if (!index.isValid() || index.model() != model_ || index.row() >= cards_.size()) return {};
+    if (!index.isValid() || index.model() != model_ || index.row() >= count()) return {};
     const auto row = size_t(index.row());
     return QRect(-horizontalOffset(), tops_[row] - verticalOffset(), cardWidth(), tops_[row + 1] - tops_[row]);
 }
@@ -505,7 +543,7 @@ void BillCardList::rowsInserted(const QModelIndex& parent, int start, int end) {
 }
 
 void BillCardList::updateGeometries() {
-    if (geometry().isEmpty() || cards_.isEmpty()) {
+    if (geometry().isEmpty() || count() == 0) {
         horizontalScrollBar()->setRange(0, 0);
         verticalScrollBar()->setRange(0, 0);
     } else {
@@ -541,7 +579,7 @@ void BillCardList::scrollContentsBy(int dx, int dy) {
 }
 
 QModelIndex BillCardList::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
-    const int rows = int(cards_.size());
+    const int rows = count();
     if (rows == 0) return {};
     const QModelIndex current = currentIndex();
     if (!current.isValid()) return model_->index(0, 0);
@@ -627,7 +665,7 @@ bool BillCardList::viewportEvent(QEvent* e) {
 void BillCardList::paintEvent(QPaintEvent* e) {
     // What the list view's paint does for its items in view, with the cards' own places.
     QAbstractItemDelegate* delegate = itemDelegate();
-    if (!delegate || cards_.isEmpty()) return;
+    if (!delegate || count() == 0) return;
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     QPainter painter(viewport());
@@ -661,12 +699,13 @@ void BillCardList::paintEvent(QPaintEvent* e) {
 }
 
 void BillCardList::setPicture(int row, const QImage& picture) {
-    if (row < 0 || row >= cards_.size()) return;
-    cards_[row].picture = picture;
+    if (row < 0 || row >= count()) return;
+    if (make_) const_cast<BillCard&>(card(row)).picture = picture;
+    else cards_[row].picture = picture;
     model_->changedRow(row);
 }
 
-int BillCardList::count() const { return int(cards_.size()); }
+int BillCardList::count() const { return make_ ? sourceCount_ : int(cards_.size()); }
 
 QRect BillCardList::cardRect(int row) const { return visualRect(model_->index(row, 0)); }
 

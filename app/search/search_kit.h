@@ -10,6 +10,8 @@
 #include <QListView>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -118,6 +120,11 @@ struct BillCard {
     QColor titleColour;         // the ink colour when not set
 };
 
+// A card's height in the list: with or without its row of chips (beside the trailing one), and
+// its text lines.
+int cardHeight(bool chipRow, qsizetype lines);
+int cardHeight(const BillCard& card);
+
 // The list of result cards, painted by one delegate (no widget per card). A
 // click or Enter opens a card (`opened`); a press held half a second, a
 // right click or the Menu key holds it (`held`). The list places its cards
@@ -132,9 +139,13 @@ public:
     // Adds cards after the last one; the current card and the scroll stay
     // where they are (a further page must not send the reader back to the top).
     void appendCards(const QList<BillCard>& more);
+    // `count` cards, each made only when it is first drawn or read (`make(row)`, kept after), and
+    // placed by `height(row)`, which must give `cardHeight` of the card `make` gives, without
+    // making it: a list of a hundred thousand makes the few in view, not all of them.
+    void setCardSource(int count, std::function<int(int)> height, std::function<BillCard(int)> make);
     void setPicture(int row, const QImage& picture);
     int count() const;
-    const BillCard& card(int row) const { return cards_.at(row); }
+    const BillCard& card(int row) const;
     // Where a card is drawn, in viewport coordinates.
     QRect cardRect(int row) const;
     static void setHoldMsForTesting(int ms);
@@ -176,7 +187,11 @@ private:
     // The width the list view would lay its items out at now, and a card's width after the last layout.
     int layoutRoom() const;
     int cardWidth() const;
-    QList<BillCard> cards_;
+    QList<BillCard> cards_;  // the cards given whole; empty while a source makes them
+    std::function<int(int)> height_;
+    std::function<BillCard(int)> make_;
+    int sourceCount_ = 0;
+    mutable std::vector<std::unique_ptr<BillCard>> made_;  // by row, once made
     std::vector<int> tops_;  // card i from tops_[i] to tops_[i + 1]; the last entry is the whole height
     class BillCardModel* model_;
     class QTimer* hold_;

@@ -214,6 +214,7 @@ QCoro::Task<> BroadcastMessageSettingsScreenState::saveOrUpdateBroadcast() {
     WriteGate::Write write;
     write.target = editing ? WriteGate::targetOf(QStringLiteral("broadcast"), {branchCode_, editingId})
                            : WriteGate::targetOf(QStringLiteral("broadcasts"), {branchCode_});
+    write.description = QStringLiteral("the broadcast message");
     write.key = WriteGate::keyOf(fields);
     write.limit = settingsRequestLimit();
     if (before)
@@ -342,6 +343,7 @@ QCoro::Task<> BroadcastMessageSettingsScreenState::deleteBroadcast(QString id) {
     const WriteCheck::Post post = [this](const Notice& n) { emit noticeWanted(n); };
     WriteGate::Write write;
     write.target = WriteGate::targetOf(QStringLiteral("broadcast"), {branchCode_, id});
+    write.description = QStringLiteral("the removal of a broadcast message");
     write.key = WriteGate::keyOf(fields);
     write.limit = settingsRequestLimit();
     write.probe = [branch = branchCode_, id] { return broadcastGone(branch, id); };

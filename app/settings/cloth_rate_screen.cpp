@@ -463,6 +463,7 @@ QCoro::Task<> ClothRateScreen::addClothRate() {
     const QString cloth = selected_;
     WriteGate::Write write;
     write.target = WriteGate::targetOf(QStringLiteral("clothrate"), {branchCode_, cloth});
+    write.description = QStringLiteral("the rates of %1").arg(cloth);
     write.key = WriteGate::keyOf(fields);
     write.limit = settingsRequestLimit();
     write.probe = [branch = branchCode_, cloth, sentRates] { return ratesStored(branch, cloth, sentRates); };

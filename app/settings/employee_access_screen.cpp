@@ -229,6 +229,7 @@ QCoro::Task<> EmployeeAccessScreenState::saveEmployee(int index) {
     const WriteCheck::Post post = [this](const Notice& n) { notify(n.message, n.kind); };
     WriteGate::Write write;
     write.target = WriteGate::targetOf(QStringLiteral("employeeaccess"), {branchCode_, userId});
+    write.description = QStringLiteral("an employee's access");
     write.key = WriteGate::keyOf(fields);
     write.limit = gLimit;
     write.probe = [ownerId = owner_, branch = branchCode_, userId, sent] {

@@ -51,6 +51,7 @@ QCoro::Task<> PasswordScreenState::changePassword(QString password, QString repe
     const WriteCheck::Post post = [this](const Notice& n) { emit noticeWanted(n); };
     WriteGate::Write write;
     write.target = WriteGate::targetOf(QStringLiteral("password"), {userId_});
+    write.description = QStringLiteral("the new password");
     write.key = WriteGate::keyOf(fields);
     write.limit = settingsRequestLimit();
     write.unseen = true;

@@ -194,6 +194,7 @@ QCoro::Task<> PictureUploadState::upload(FormFields fields, QString stem) {
     const WriteCheck::Post post = [this](const Notice& n) { notify(n.message, n.kind); };
     WriteGate::Write write;
     write.target = WriteGate::targetOf(spec_.endpoint.path, ids);
+    write.description = spec_.noun == QLatin1String("logo") ? QStringLiteral("the shop logo") : QStringLiteral("the new %1").arg(spec_.noun);
     write.key = WriteGate::keyOf(keyed);
     write.limit = gUploadLimit;
     write.unseen = true;

@@ -20,6 +20,15 @@ namespace app {
 namespace {
 int gVisibleDelayMs = 300;
 
+// A record's change in a shop user's words (the question on closing names it).
+QString describedRecord(const QString& record) {
+    if (record == QLatin1String("gst")) return QStringLiteral("the GST settings");
+    if (record == QLatin1String("deliverydays")) return QStringLiteral("the delivery days");
+    if (record == QLatin1String("businessprofile")) return QStringLiteral("the business profile");
+    if (record == QLatin1String("personalprofile")) return QStringLiteral("the personal profile");
+    return QStringLiteral("the settings");
+}
+
 enum Page { kSpinnerPage, kErrorPage, kFormPage };
 
 }  // namespace
@@ -182,6 +191,7 @@ QCoro::Task<> SettingsFormFrame::save() {
     const WriteCheck::Post post = [this](const Notice& n) { notice(n); };
     WriteGate::Write write;
     write.target = WriteGate::targetOf(slots_.record, {branchCode_});
+    write.description = describedRecord(slots_.record);
     write.key = WriteGate::keyOf(fields);
     write.limit = settingsRequestLimit();
     write.probe = [fetch = slots_.fetch, read = fetchFields(), holds = slots_.holdsSaved, fields] {

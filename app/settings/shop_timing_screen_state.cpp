@@ -464,6 +464,7 @@ QCoro::Task<> ShopTimingScreenState::saveTiming(const SettingsEndpoint& endpoint
     const WriteCheck::Post post = [this](const Notice& n) { notify(n.message, n.kind); };
     WriteGate::Write write;
     write.target = WriteGate::targetOf(QStringLiteral("shoptiming"), {branchCode_});
+    write.description = QStringLiteral("the shop timing");
     write.key = WriteGate::keyOf(fields);
     write.limit = settingsRequestLimit();
     write.probe = [branch = branchCode_, fields] { return timingStored(branch, fields); };
@@ -577,6 +578,7 @@ QCoro::Task<> ShopTimingScreenState::addEntry(const ListSpec& spec, FormFields f
     for (const auto& [key, value] : fields) asListed.insert(key, value);
     WriteGate::Write write;
     write.target = WriteGate::targetOf(spec.key, {branchCode_, spec.row(asListed).day});
+    write.description = QStringLiteral("a new holiday or temporary close");
     write.key = WriteGate::keyOf(fields);
     write.limit = settingsRequestLimit();
     if (before) {
@@ -734,6 +736,7 @@ QCoro::Task<> ShopTimingScreenState::deleteEntry(const ListSpec& spec, TimingLis
         for (const auto& [name, value] : named) ids << value;
     WriteGate::Write write;
     write.target = WriteGate::targetOf(spec.key, ids);
+    write.description = QStringLiteral("the removal of a holiday or temporary close");
     write.key = WriteGate::keyOf(fields);
     write.limit = settingsRequestLimit();
     write.probe = [list = *spec.list, rowOf = spec.row, branch = branchCode_, named] {

@@ -275,6 +275,7 @@ QCoro::Task<> UserRegistrationFormState::_submitForm() {
     const WriteCheck::Post post = [this](const Notice& n) { notify(n.message, n.kind); };
     WriteGate::Write write;
     write.target = WriteGate::targetOf(QStringLiteral("registration"), {login});
+    write.description = QStringLiteral("the registration");
     write.key = WriteGate::keyOf(fields, {QStringLiteral("regretted")});
     write.limit = requestLimit;
     write.unseen = true;
@@ -299,18 +300,23 @@ QCoro::Task<> UserRegistrationFormState::_submitForm() {
     }
     const ApiResult& r = sent.result;
     _setOffline(false);
-    // An earlier send of this name whose answer was lost is settled by this answer.
+    // An earlier send of this name whose answer was lost may have reached the server: none of the
+    // ways an answer is lost (a time limit, a connection cut, an answer that is not an object) says
+    // whether it did, nor whether the server took it. So a refusal saying the name is taken is never
+    // read as that send's success: another copy of the program may have registered the name.
     const bool sentBefore = r.answered() && unsettledName_ && *unsettledName_ == login;
-    if (sentBefore) unsettledName_.reset();
     if (r.answered() && r.status == 200) {
         const std::optional<RawJson> obj = _tryDecodeMap(r.body);
         const QString refusal = obj ? obj->value(u"message").textIfAny().value_or(QString()) : QString();
         if (!obj) {
             notify(QStringLiteral("Invalid server response. Please try again."), NoticeKind::failure);
-        } else if (obj->value(u"success").isTrue() || (sentBefore && saysNameTaken(refusal))) {
-            // The name taken by the earlier send of this same registration: that send went through.
+        } else if (obj->value(u"success").isTrue()) {
+            unsettledName_.reset();
             notify(kRegisteredText, NoticeKind::success);
             resetFields();
+        } else if (sentBefore && saysNameTaken(refusal)) {
+            // What was found, and that it cannot tell whose: the form stays, nothing is claimed.
+            notify(kTakenUnclearText, NoticeKind::warning);
         } else {
             notify(SafeNet::sanitizeServerMessage(
                        obj->value(u"message").textIfAny().value_or(QStringLiteral("Something went wrong."))),

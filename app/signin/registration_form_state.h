@@ -99,6 +99,11 @@ public:
     static bool saysNameTaken(const QString& message);
     static inline const QString kRegisteredText =
         QStringLiteral("Congratulations! You have completed step one. Check your WhatsApp for further process");
+    // The name refused as taken after an earlier send of it whose answer was lost: that send may have
+    // taken it, or another registration (another copy of the program) may have; nothing tells which.
+    static inline const QString kTakenUnclearText = QStringLiteral(
+        "This login name is taken now. It may be your earlier registration or another one: try logging in with "
+        "it before registering again.");
 
     // Time limit of both requests (tests shorten it).
     std::chrono::milliseconds requestLimit{15000};
@@ -131,7 +136,7 @@ private:
     bool offlineNoticeShown_ = false;
     bool errorsShown_ = false;
     // The name (registeredName) of a registration whose answer was lost: a later "already taken" for
-    // the same name says that send went through.
+    // the same name may be that send's doing or another registration's, and is said so.
     std::optional<QString> unsettledName_;
 };
 

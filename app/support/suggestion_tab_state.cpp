@@ -123,6 +123,7 @@ QCoro::Task<> SuggestionTabState::sendSuggestion() {
     const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
     WriteGate::Write write;
     write.target = WriteGate::targetOf(QStringLiteral("suggestions"), {userId_});
+    write.description = QStringLiteral("the suggestion");
     write.key = WriteGate::keyOf(fields);
     write.limit = support::limit(25s);
     write.unseen = true;

@@ -141,6 +141,7 @@ QCoro::Task<> TicketDetailPageState::_sendReply() {
     const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
     WriteGate::Write write;
     write.target = target();
+    write.description = QStringLiteral("a reply to a support ticket");
     write.key = WriteGate::keyOf(fields);
     write.limit = support::limit(25s);
     if (readNotes_) {
@@ -211,6 +212,7 @@ QCoro::Task<> TicketDetailPageState::_closeTicket() {
     const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
     WriteGate::Write write;
     write.target = target();
+    write.description = QStringLiteral("the closing of a support ticket");
     write.key = WriteGate::keyOf(fields);
     write.limit = support::limit(25s);
     write.probe = [path = detailPath_, read = ticketFields()] { return ticketWasClosed(path, read); };

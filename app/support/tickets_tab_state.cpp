@@ -192,6 +192,7 @@ QCoro::Task<bool> TicketsTabState::_createTicket() {
     const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
     WriteGate::Write write;
     write.target = WriteGate::targetOf(QStringLiteral("tickets"), {branchCode_});
+    write.description = QStringLiteral("the new support ticket");
     write.key = WriteGate::keyOf(fields);
     write.limit = support::limit(30s);
     if (listedIds_) {

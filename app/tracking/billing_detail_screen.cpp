@@ -314,18 +314,28 @@ QCoro::Task<std::optional<RawJson>> readBill(FormFields fields) {
     co_return json;
 }
 
-// Whether the bill holds the status `wanted` (none when it could not be read).
-QCoro::Task<std::optional<bool>> billHolds(FormFields fields, QString wanted) {
+// What a status step's check found: the status it asked for (true), the one
+// the bill had before it (false), or another one, which another change made.
+QCoro::Task<WriteCheck::Seen> billHolds(FormFields fields, QString wanted, QString before) {
     const std::optional<RawJson> bill = co_await readBill(fields);
     if (!bill) co_return std::nullopt;
-    co_return BillWorkStatus::normalize(bill->value(u"work_status").text()) == BillWorkStatus::normalize(wanted);
+    const QString raw = bill->value(u"work_status").text().trimmed();
+    const QString now = BillWorkStatus::normalize(raw);
+    if (now == BillWorkStatus::normalize(wanted)) co_return true;
+    if (before.isEmpty() || now == BillWorkStatus::normalize(before)) co_return false;
+    co_return WriteCheck::Seen::unclear(detailkit::statusChangedText(QStringLiteral("bill"), now.isEmpty() ? raw : now));
 }
 
-// Whether at least `wanted` pieces of the bill are handed over (none when it could not be read).
-QCoro::Task<std::optional<bool>> billHandedOver(FormFields fields, qint64 wanted) {
+// What a hand-over's check found: the pieces handed over risen by exactly
+// `added` since `before` (read just before the send), not at all, or by
+// another number, which another change explains.
+QCoro::Task<WriteCheck::Seen> billHandedOver(FormFields fields, qint64 before, qint64 added) {
     const std::optional<RawJson> bill = co_await readBill(fields);
     if (!bill) co_return std::nullopt;
-    co_return BillingDetailScreenState::_safeInt(bill->value(u"deliv_qty")) >= wanted;
+    const qint64 rise = BillingDetailScreenState::_safeInt(bill->value(u"deliv_qty")) - before;
+    if (rise == added) co_return true;
+    if (rise == 0) co_return false;
+    co_return WriteCheck::Seen::unclear(detailkit::countChangedText(QStringLiteral("bill"), rise, added));
 }
 
 }  // namespace
@@ -358,9 +368,10 @@ QCoro::Task<> BillingDetailScreenState::sendStatus(QString path, QString newStat
     const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
     WriteGate::Write write;
     write.target = billTarget();
+    write.description = QStringLiteral("the bill's status");
     write.key = WriteGate::keyOf(fields, {QStringLiteral("void_reason")});
     write.limit = limit(20s);
-    write.probe = [read = readFields(), newStatus] { return billHolds(read, newStatus); };
+    write.look = [read = readFields(), newStatus, before = _status] { return billHolds(read, newStatus, before); };
     write.send = [path, fields] { return ApiClient::instance().postForm(path, fields, limit(20s)); };
     const WriteGate::Outcome outcome = co_await WriteGate::send(owner, post, write);
     if (!self) co_return;
@@ -387,7 +398,7 @@ QCoro::Task<> BillingDetailScreenState::sendStatus(QString path, QString newStat
     bool doneBefore = false;
     if (failure && r.answered() && json) {
         const FormFields read = readFields();
-        doneBefore = (co_await billHolds(read, newStatus)).value_or(false);
+        doneBefore = (co_await billHolds(read, newStatus, QString())).there.value_or(false);
         if (!self) co_return;
     }
     if (failure && !doneBefore) {
@@ -428,18 +439,27 @@ QCoro::Task<> BillingDetailScreenState::_updatePendingDeliveredQty(qint64 quanti
                             {QStringLiteral("billType"), args_.billType},
                             {QStringLiteral("add_qty"), QString::number(quantity)},
                             {QStringLiteral("user_id"), args_.userId}};
-    // The pieces handed over as the last load showed them: the bill, read
-    // again, shows whether these were added to them. Update stays busy
-    // meanwhile. Built before the co_await: GCC 12 mishandles such
+    // The pieces handed over, read just before the send: the bill, read again
+    // after a lost answer, shows whether these rose by this write's pieces.
+    // Another copy of the program may hand pieces over meanwhile, so an older
+    // load is not compared with; without this read nothing is sent. Update
+    // stays busy meanwhile. Built before the co_await: GCC 12 mishandles such
     // temporaries inside one.
-    const qint64 wanted = _delivQty + quantity;
+    const FormFields read = readFields();
+    const std::optional<RawJson> bill = co_await readBill(read);
+    if (!self) co_return;
     const QPointer<QObject> owner(this);
     const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
     WriteGate::Write write;
     write.target = billTarget();
+    write.description = QStringLiteral("the pieces handed over");
     write.key = WriteGate::keyOf(fields);
     write.limit = limit(25s);
-    write.probe = [read = readFields(), wanted] { return billHandedOver(read, wanted); };
+    if (bill) {
+        write.look = [read, before = _safeInt(bill->value(u"deliv_qty")), quantity] {
+            return billHandedOver(read, before, quantity);
+        };
+    }
     write.send = [fields] { return ApiClient::instance().postForm(kDeliveredQtyPath, fields, limit(25s)); };
     const WriteGate::Outcome outcome = co_await WriteGate::send(owner, post, write);
     if (!self) co_return;

@@ -475,29 +475,70 @@ QCoro::Task<std::optional<RawJson>> readBooking(FormFields fields) {
     co_return json;
 }
 
-// Whether the booking's status is `status` (with `other`: is no longer `status`); none when it could not be read.
-QCoro::Task<std::optional<bool>> bookingStatusIs(FormFields fields, QString status, bool other) {
-    const std::optional<RawJson> answer = co_await readBooking(fields);
-    if (!answer) co_return std::nullopt;
-    const bool same = rawStatus(BookingDetailScreenState::_mapOrFirst(answer->value(u"booking"))) == status;
-    co_return other ? !same : same;
+// The booking's status as `answer` gives it, as written.
+QString bookingStatusIn(const RawJson& answer) {
+    return valueOf(BookingDetailScreenState::_mapOrFirst(answer.value(u"booking")), QStringLiteral("status"))
+        .value_or(QString())
+        .trimmed();
 }
 
-// Whether at least `wanted` pieces of the booking's items are handed over; none when it could not be read.
-QCoro::Task<std::optional<bool>> bookingHandedOver(FormFields fields, qint64 wanted) {
+// Whether the booking's status is `status` (lower case); none when it could not be read.
+QCoro::Task<std::optional<bool>> bookingStatusIs(FormFields fields, QString status) {
     const std::optional<RawJson> answer = co_await readBooking(fields);
     if (!answer) co_return std::nullopt;
+    co_return bookingStatusIn(*answer).toLower() == status;
+}
+
+// What a status move's check found: the status it asked for (`wanted`, lower
+// case; with `noBill`, a booking without a bill), the one the booking had
+// before it (`before`), or another one, which another change made.
+QCoro::Task<WriteCheck::Seen> bookingMoved(FormFields fields, QString wanted, QString before, bool noBill) {
+    const std::optional<RawJson> answer = co_await readBooking(fields);
+    if (!answer) co_return std::nullopt;
+    const QString now = bookingStatusIn(*answer);
+    if (!wanted.isEmpty() && now.toLower() == wanted) {
+        if (!noBill) co_return true;
+        // In process with a bill: another copy's move, not this one's.
+        const QString billing = valueOf(BookingDetailScreenState::_mapOrFirst(answer->value(u"booking")),
+                                        QStringLiteral("billing_required"))
+                                    .value_or(QString())
+                                    .trimmed();
+        if (billing.compare(QLatin1String("No"), Qt::CaseInsensitive) == 0) co_return true;
+        co_return WriteCheck::Seen::unclear(detailkit::statusChangedText(QStringLiteral("booking"), now));
+    }
+    if (now.toLower() == before) co_return false;
+    co_return WriteCheck::Seen::unclear(detailkit::statusChangedText(QStringLiteral("booking"), now));
+}
+
+// The pieces handed over of the booking's items of `service` (lower case) in `answer`.
+qint64 piecesHandedOver(const RawJson& answer, const QString& service) {
     qint64 pieces = 0;
-    for (const BookingRecord& item : BookingDetailScreenState::_listOfMaps(answer->value(u"items")))
-        pieces += BookingDetailScreenState::_toInt(item.contains(QStringLiteral("deliv_qty"))
-                                                       ? std::optional(item.value(QStringLiteral("deliv_qty")))
-                                                       : std::nullopt);
-    co_return pieces >= wanted;
+    for (const BookingRecord& item : BookingDetailScreenState::_listOfMaps(answer.value(u"items")))
+        if (item.value(QStringLiteral("service_type")).trimmed().toLower() == service)
+            pieces += BookingDetailScreenState::_toInt(item.contains(QStringLiteral("deliv_qty"))
+                                                           ? std::optional(item.value(QStringLiteral("deliv_qty")))
+                                                           : std::nullopt);
+    return pieces;
 }
 
-// Whether the bill `billNo` holds the status `wantedLabel` (lower case), asked under each of the
-// bill types `variants` until one finds it; none when no read could tell.
-QCoro::Task<std::optional<bool>> billHolds(QString branch, QString billNo, QStringList variants, QString wantedLabel) {
+// What a hand-over's check found: the pieces of the item of `service` risen by
+// exactly `added` since `before` (read just before the send), not at all, or by
+// another number, which another change explains.
+QCoro::Task<WriteCheck::Seen> bookingHandedOver(FormFields fields, QString service, qint64 before, qint64 added) {
+    const std::optional<RawJson> answer = co_await readBooking(fields);
+    if (!answer) co_return std::nullopt;
+    const qint64 rise = piecesHandedOver(*answer, service) - before;
+    if (rise == added) co_return true;
+    if (rise == 0) co_return false;
+    co_return WriteCheck::Seen::unclear(detailkit::countChangedText(QStringLiteral("booking"), rise, added));
+}
+
+// What a bill status step's check found in the bill `billNo`, asked under each
+// of the bill types `variants` until one finds it: the status `wantedLabel`
+// (lower case), the one it had before (`beforeLabel`; empty: not known), or
+// another one, which another change made; none when no read could tell.
+QCoro::Task<WriteCheck::Seen> billHolds(QString branch, QString billNo, QStringList variants, QString wantedLabel,
+                                        QString beforeLabel) {
     for (const QString& variant : variants) {
         const FormFields fields{{QStringLiteral("branch_code"), branch},
                                 {QStringLiteral("billNo"), billNo},
@@ -508,8 +549,13 @@ QCoro::Task<std::optional<bool>> billHolds(QString branch, QString billNo, QStri
         const auto json = RawJson::parse(r.body);
         if (!json || !json->isObject()) co_return std::nullopt;
         if (!json->value(u"success").isTrue() || json->value(u"data").isNone()) continue;  // not of this type
-        co_return BookingDetailScreenState::billStatusLabel(json->value(u"work_status").text()).toLower() ==
-            wantedLabel;
+        const QString now = BookingDetailScreenState::billStatusLabel(json->value(u"work_status").text());
+        if (now.toLower() == wantedLabel) co_return true;
+        // A pending bill is one in process.
+        const auto open = [](const QString& l) { return l == QLatin1String("pending") || l == QLatin1String("in process"); };
+        if (beforeLabel.isEmpty() || now.toLower() == beforeLabel || (open(now.toLower()) && open(beforeLabel)))
+            co_return false;
+        co_return WriteCheck::Seen::unclear(detailkit::statusChangedText(QStringLiteral("bill"), now));
     }
     co_return std::nullopt;
 }
@@ -546,17 +592,22 @@ QCoro::Task<> BookingDetailScreenState::_updateStatus(QString action) {
                             {QStringLiteral("branch_code"), args_.branchCode},
                             {QStringLiteral("action"), sent},
                             {QStringLiteral("user_id"), args_.userId}};
-    // The status the last load showed: the booking, read again, shows whether
-    // it moved on from it. Its buttons stay busy meanwhile. Built before the
-    // co_await: GCC 12 mishandles such temporaries inside one.
+    // The status this move sets: the booking, read again, shows whether it
+    // holds it, still holds the one the last load showed, or holds another,
+    // which another copy of the program set. Its buttons stay busy meanwhile.
+    // Built before the co_await: GCC 12 mishandles such temporaries inside one.
     const QString before = rawStatus(_booking);
+    const QString wanted = sent == QLatin1String("booking_approved")   ? QStringLiteral("approved")
+                           : sent == QLatin1String("booking_rejected") ? QStringLiteral("rejected")
+                                                                       : QString();
     const QPointer<QObject> owner(this);
     const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
     WriteGate::Write write;
     write.target = bookingTarget();
+    write.description = QStringLiteral("the booking's status");
     write.key = WriteGate::keyOf(fields);
     write.limit = limit(20s);
-    write.probe = [read = readFields(), before] { return bookingStatusIs(read, before, true); };
+    write.look = [read = readFields(), wanted, before] { return bookingMoved(read, wanted, before, false); };
     write.send = [fields] { return ApiClient::instance().postForm(kStatusPath, fields, limit(20s)); };
     const WriteGate::Outcome outcome = co_await WriteGate::send(owner, post, write);
     if (!self) co_return;
@@ -576,13 +627,10 @@ QCoro::Task<> BookingDetailScreenState::_updateStatus(QString action) {
     }
     const StatusOutcome out = readStatusAnswer(r, QStringLiteral("Update failed"));
     // A refusal may say the step is made already (from another screen): the booking tells.
-    const QString wanted = sent == QLatin1String("booking_approved")   ? QStringLiteral("approved")
-                           : sent == QLatin1String("booking_rejected") ? QStringLiteral("rejected")
-                                                                       : QString();
     bool doneBefore = false;
     if (out.failure && out.answer && !wanted.isEmpty()) {
         const FormFields read = readFields();
-        doneBefore = (co_await bookingStatusIs(read, wanted, false)).value_or(false);
+        doneBefore = (co_await bookingStatusIs(read, wanted)).value_or(false);
         if (!self) co_return;
     }
     if (doneBefore) {
@@ -645,9 +693,12 @@ QCoro::Task<bool> BookingDetailScreenState::_updateProgressStatus(QString newSta
     const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
     WriteGate::Write write;
     write.target = bookingTarget();
+    write.description = QStringLiteral("the booking's status");
     write.key = WriteGate::keyOf(fields, {QStringLiteral("void_reason")});
     write.limit = limit(20s);
-    write.probe = [read = readFields(), wanted = newStatus.toLower()] { return bookingStatusIs(read, wanted, false); };
+    write.look = [read = readFields(), wanted = newStatus.toLower(), before = rawStatus(_booking), noBill = extra.noBill] {
+        return bookingMoved(read, wanted, before, noBill);
+    };
     write.send = [fields] { return ApiClient::instance().postForm(kStatusPath, fields, limit(20s)); };
     const WriteGate::Outcome outcome = co_await WriteGate::send(owner, post, write);
     if (!self) co_return false;
@@ -674,7 +725,7 @@ QCoro::Task<bool> BookingDetailScreenState::_updateProgressStatus(QString newSta
     bool doneBefore = false;
     if (out.failure && out.answer) {
         const FormFields read = readFields();
-        doneBefore = (co_await bookingStatusIs(read, newStatus.toLower(), false)).value_or(false);
+        doneBefore = (co_await bookingStatusIs(read, newStatus.toLower())).value_or(false);
         if (!self) co_return false;
     }
     bool ok = false;
@@ -730,14 +781,17 @@ QCoro::Task<bool> BookingDetailScreenState::_updateBillStatus(QString billId, QS
     const QString billNo = _billNo().value_or(QString()).trimmed();
     WriteGate::Write write;
     write.target = billTarget();
+    write.description = QStringLiteral("the bill's status");
     write.key = WriteGate::keyOf(fields, {QStringLiteral("void_reason")});
     write.limit = limit(20s);
     // Without the number it is held as a write no read shows.
     write.unseen = billNo.isEmpty();
     if (!billNo.isEmpty()) {
-        write.probe = [branch = args_.branchCode, billNo, variants = _candidateBillTypesForApi(),
-                       wanted = billStatusLabel(newStatus).toLower()] {
-            return billHolds(branch, billNo, variants, wanted);
+        const QString before = valueOf(_billing, QStringLiteral("work_status")).value_or(QString()).trimmed();
+        write.look = [branch = args_.branchCode, billNo, variants = _candidateBillTypesForApi(),
+                      wanted = billStatusLabel(newStatus).toLower(),
+                      before = before.isEmpty() ? QString() : billStatusLabel(before).toLower()] {
+            return billHolds(branch, billNo, variants, wanted, before);
         };
     }
     write.send = [fields] { return ApiClient::instance().postForm(kBillStatusPath, fields, limit(20s)); };
@@ -762,9 +816,9 @@ QCoro::Task<bool> BookingDetailScreenState::_updateBillStatus(QString billId, QS
         // A refused step may say it is made already (sent from another screen,
         // or again after an earlier one beat it): the bill tells.
         bool doneBefore = false;
-        if (json && write.probe) {
-            const WriteCheck::Probe look = write.probe;
-            doneBefore = (co_await look()).value_or(false);
+        if (json && write.look) {
+            const WriteCheck::Look look = write.look;
+            doneBefore = (co_await look()).there.value_or(false);
             if (!self) co_return false;
         }
         if (!doneBefore) {
@@ -940,18 +994,28 @@ QCoro::Task<> BookingDetailScreenState::_updatePendingDeliveredQtyForItem(qint64
     fields.append({QStringLiteral("service_type"), serviceType.trimmed()});
     fields.append({QStringLiteral("add_qty"), QString::number(quantity)});
     fields.append({QStringLiteral("user_id"), args_.userId});
-    // The pieces handed over as the last load showed them: the booking, read
-    // again, shows whether these were added to them. Update stays busy
-    // meanwhile. Built before the co_await: GCC 12 mishandles such
-    // temporaries inside one.
-    const qint64 wanted = deliveredPieces() + quantity;
+    // The item's pieces handed over, read just before the send: the booking,
+    // read again after a lost answer, shows whether they rose by this write's
+    // pieces. Another copy of the program may hand pieces over meanwhile, so an
+    // older load is not compared with; without this read nothing is sent.
+    // Update stays busy meanwhile. Built before the co_await: GCC 12
+    // mishandles such temporaries inside one.
+    const FormFields read = readFields();
+    const QString service = serviceType.trimmed().toLower();
+    const std::optional<RawJson> now = co_await readBooking(read);
+    if (!self) co_return;
     const QPointer<QObject> owner(this);
     const WriteCheck::Post post = [this](const Notice& n) { notice(n.message, n.kind); };
     WriteGate::Write write;
     write.target = bookingTarget();
+    write.description = QStringLiteral("the pieces handed over");
     write.key = WriteGate::keyOf(fields);
     write.limit = limit(25s);
-    write.probe = [read = readFields(), wanted] { return bookingHandedOver(read, wanted); };
+    if (now) {
+        write.look = [read, service, before = piecesHandedOver(*now, service), quantity] {
+            return bookingHandedOver(read, service, before, quantity);
+        };
+    }
     write.send = [fields] { return ApiClient::instance().postForm(kDeliveredQtyPath, fields, limit(25s)); };
     const WriteGate::Outcome outcome = co_await WriteGate::send(owner, post, write);
     if (!self) co_return;

@@ -87,6 +87,19 @@ QPushButton* leaveAndReload(AreaFrame* screen, const QString& refreshName, std::
 
 // ---- Answers -------------------------------------------------------------------
 
+QString statusChangedText(const QString& what, const QString& status) {
+    return QStringLiteral("The %1 is %2 now: another change was made. Look at it before sending yours again.")
+        .arg(what, status.trimmed().isEmpty() ? QStringLiteral("changed") : status.trimmed());
+}
+
+QString countChangedText(const QString& what, qint64 rise, qint64 added) {
+    return QStringLiteral("The delivered count changed by %1, not by your %2: another change was made. Look at the "
+                          "%3 before sending yours again.")
+        .arg(rise)
+        .arg(added)
+        .arg(what);
+}
+
 QString platformText(const ApiResult& r) {
     if (r.failure == ApiFailure::Timeout) return QStringLiteral("TimeoutException: ") + SafeNet::kTimeoutText;
     if (r.failure == ApiFailure::Network)

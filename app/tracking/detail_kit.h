@@ -37,6 +37,13 @@ inline const QString kException = QStringLiteral("Exception: ");
 // The platform's wording of a request that got no usable answer.
 QString platformText(const ApiResult& r);
 
+// What a check after a lost answer says when another copy of the program made
+// a change to the bill or booking (`what`: "bill", "booking") that could stand
+// for this one's: the status it found, or the delivered pieces risen by another
+// number than this write's.
+QString statusChangedText(const QString& what, const QString& status);
+QString countChangedText(const QString& what, qint64 rise, qint64 added);
+
 // How a screen reads an answer: its success test, its refusal text (after
 // "Exception: "), and whether anything but an object is a failure (the bill)
 // or reads as its first object, else an empty one (the booking).

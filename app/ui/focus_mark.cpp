@@ -143,6 +143,9 @@ protected:
                 QWidget* focus = QApplication::focusWidget();
                 if (focus && area->widget() && area->widget()->isAncestorOf(focus)) later();
             }
+        if ((ev->type() == QEvent::Move || ev->type() == QEvent::Resize) && obj->isWidgetType() &&
+            movesFocusInPage(static_cast<QWidget*>(obj)))
+            later();
         return false;
     }
 
@@ -152,6 +155,20 @@ private:
             if (now) later();
         });
         qApp->installEventFilter(this);
+    }
+    // Whether `w` moving or changing size moves the focused control inside the
+    // page of a scroll area around it: the control itself or a box between it
+    // and the page (content shown above it pushes it down). Not the page
+    // itself, nor an inner area's page: those move when their area scrolls.
+    static bool movesFocusInPage(QWidget* w) {
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || (w != focus && !w->isAncestorOf(focus))) return false;
+        for (QWidget* p = w; p && !p->isWindow(); p = p->parentWidget()) {
+            QWidget* port = p->parentWidget();
+            auto* area = port ? qobject_cast<QScrollArea*>(port->parentWidget()) : nullptr;
+            if (area && area->widget() == p) return p != w;  // w lies inside this page
+        }
+        return false;
     }
     // After the layouts that the new focus sets off have settled; once for
     // several changes in one turn.

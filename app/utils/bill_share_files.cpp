@@ -5,6 +5,7 @@
 
 #include "shell/api_client.h"
 #include "shell/platform/platform.h"
+#include "shell/safe_net.h"
 #include "utils/private_files.h"
 
 namespace app::BillShareFiles {
@@ -32,6 +33,8 @@ bool isPdfAnswer(const QByteArray& contentType, const QByteArray& body) {
 }
 
 bool writeWhole(const QString& path, const QByteArray& bytes) { return writeFileWhole(path, bytes); }
+
+bool PdfFetch::offline() const { return why == Why::Call && SafeNet::isNetworkIssue(call); }
 
 QCoro::Task<PdfFetch> fetchBillPdf(QString path, FormFields fields, QString fileName, std::chrono::milliseconds limit) {
     PdfFetch out;

@@ -51,8 +51,11 @@ struct PdfFetch {
 
     // Answered, but not with status 200 and a PDF.
     bool refused() const { return why == Why::Status || why == Why::NotPdf; }
-    // The connection failed.
-    bool network() const { return why == Why::Call && call.failure == ApiFailure::Network; }
+    // The connection failed and the connectivity check says the network is down: "No internet
+    // connection" is said only then.
+    bool offline() const;
+    // The connection failed (refused or closed) while the network is up.
+    bool unreachable() const { return why == Why::Call && call.failure == ApiFailure::Network && !offline(); }
 };
 
 // The one fetcher of bill PDFs: POSTs `fields` to `path`, accepts only a

@@ -1,5 +1,6 @@
 #include "routes/bills.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "db.h"
@@ -218,6 +219,22 @@ std::string renderBillPdf(const ShopRecord &shop, const BillRecord &bill, const 
     constexpr double colNo = left, colCloth = left + 35, colWork = left + 210, colQty = 395, colRate = 465,
                      colAmount = right;
     double y = 0;
+    // The head's free texts (the shop's name and address, the client's name, the numbers) are cut
+    // to their place as the lines' cells are: a name of any length stays on its line and in the
+    // page, and the file stays the size of a bill.
+    const double across = right - left, gap = 16;
+    const auto fit = [&](const std::string &text, double size, Font font, double room) {
+        return pdf.fitted(text, size, font, std::max(room, 0.0));
+    };
+    // A line of the head with a text at each end: the right one keeps at most half the line, the
+    // left one the rest.
+    const auto pairLine = [&](double size, Font font, const std::string &leftText, const std::string &rightText) {
+        const std::string r = fit(rightText, 10, Font::Regular, across / 2 - gap / 2);
+        const double taken = r.empty() ? 0 : pdf.textWidth(r, 10, Font::Regular) + gap;
+        pdf.text(left, y, size, font, fit(leftText, size, font, across - taken));
+        if (!r.empty())
+            pdf.text(right, y, 10, Font::Regular, r, Align::Right);
+    };
 
     const auto tableHeader = [&] {
         pdf.line(left, y + 12, right, y + 12);
@@ -233,13 +250,14 @@ std::string renderBillPdf(const ShopRecord &shop, const BillRecord &bill, const 
     const auto nextPage = [&] {
         pdf.newPage();
         y = PdfWriter::kPageHeight - 50;
-        pdf.text(left, y, 9, Font::Regular, "Bill No: " + bill.billNo + " (continued)");
+        pdf.text(left, y, 9, Font::Regular, fit("Bill No: " + bill.billNo + " (continued)", 9, Font::Regular, across));
         y -= 24;
     };
 
     pdf.newPage();
     y = PdfWriter::kPageHeight - 60;
-    pdf.text(centre, y, 18, Font::Bold, shop.name.empty() ? "Quenby's Sorvel Mirado" : shop.name, Align::Center);
+    pdf.text(centre, y, 18, Font::Bold, fit(shop.name.empty() ? "Quenby's Sorvel Mirado" : shop.name, 18, Font::Bold, across),
+             Align::Center);
     y -= 18;
     std::string place = shop.address;
     for (const std::string *part : {&shop.area, &shop.city}) {
@@ -247,7 +265,7 @@ std::string renderBillPdf(const ShopRecord &shop, const BillRecord &bill, const 
             place += (place.empty() ? "" : ", ") + *part;
     }
     if (!place.empty()) {
-        pdf.text(centre, y, 10, Font::Regular, place, Align::Center);
+        pdf.text(centre, y, 10, Font::Regular, fit(place, 10, Font::Regular, across), Align::Center);
         y -= 14;
     }
     std::string contact;
@@ -256,22 +274,18 @@ std::string renderBillPdf(const ShopRecord &shop, const BillRecord &bill, const 
     if (!shop.gstNo.empty())
         contact += (contact.empty() ? "" : "    ") + std::string("GSTIN: ") + shop.gstNo;
     if (!contact.empty()) {
-        pdf.text(centre, y, 10, Font::Regular, contact, Align::Center);
+        pdf.text(centre, y, 10, Font::Regular, fit(contact, 10, Font::Regular, across), Align::Center);
         y -= 14;
     }
     y -= 8;
-    pdf.text(centre, y, 14, Font::Bold, bill.billType + " Bill", Align::Center);
+    pdf.text(centre, y, 14, Font::Bold, fit(bill.billType + " Bill", 14, Font::Bold, across), Align::Center);
     y -= 26;
 
-    pdf.text(left, y, 11, Font::Bold, "Bill No: " + bill.billNo);
-    pdf.text(right, y, 10, Font::Regular, "Bill Date: " + dateForDocument(bill.billDate), Align::Right);
+    pairLine(11, Font::Bold, "Bill No: " + bill.billNo, "Bill Date: " + dateForDocument(bill.billDate));
     y -= 16;
-    pdf.text(left, y, 10, Font::Regular, "Client: " + bill.clientName);
-    pdf.text(right, y, 10, Font::Regular, "Delivery Date: " + dateForDocument(bill.delivDate), Align::Right);
+    pairLine(10, Font::Regular, "Client: " + bill.clientName, "Delivery Date: " + dateForDocument(bill.delivDate));
     y -= 16;
-    pdf.text(left, y, 10, Font::Regular, "WhatsApp: " + bill.whatsappNo);
-    if (!bill.bookingNo.empty())
-        pdf.text(right, y, 10, Font::Regular, "Booking: " + bill.bookingNo, Align::Right);
+    pairLine(10, Font::Regular, "WhatsApp: " + bill.whatsappNo, bill.bookingNo.empty() ? "" : "Booking: " + bill.bookingNo);
     y -= 28;
 
     tableHeader();

@@ -32,20 +32,29 @@ std::string statusKey(const std::string &stored) {
     return s;
 }
 
+// One booking as an answer writes it.
 struct Booking {
     std::string no, status, createdAt, pickupDate, pickupTime, name, mobile, city, service, photo;
-    std::int64_t id = 0;
-    std::optional<std::int64_t> ownQty;  // a booking without a bill: its own pieces
+    std::int64_t qty = 0;
     bool billed = false;
 };
 
-// The booking's pieces: its items' sum (one indexed look-up), else its own quantity, else 0.
-// Asked only for the rows an answer writes, never for every booking that matched.
-std::int64_t quantityOf(Db &db, const Booking &b) {
-    auto q = db.query("SELECT SUM(quantity) FROM booking_items WHERE booking_id = ?", b.id);
-    if (q.next() && !q.isNull(0))
-        return q.integer(0);
-    return b.ownQty.value_or(0);
+// The booking's texts, its city and its pieces: its items' sum, else its own quantity, else 0.
+// Read only for the rows an answer writes, never for every booking that matched.
+Booking bookingById(Db &db, std::int64_t id) {
+    auto q = db.query(
+        "SELECT b.booking_no, b.status, b.created_at, b.pickup_date, b.pickup_time, b.client_name, b.client_mobile, "
+        "COALESCE(d.city, ''), b.service_type, b.bill_id IS NOT NULL OR b.billing_required = 'Yes', "
+        "(SELECT SUM(i.quantity) FROM booking_items i WHERE i.booking_id = b.booking_id), b.quantity "
+        "FROM bookings b LEFT JOIN client_details d ON d.client_id = b.client_id WHERE b.booking_id = ?",
+        id);
+    Booking b;
+    if (!q.next())
+        return b;
+    b = Booking{q.text(0), q.text(1), q.text(2), q.text(3), q.text(4), q.text(5), q.text(6), q.text(7), q.text(8), ""};
+    b.billed = q.integer(9) != 0;
+    b.qty = !q.isNull(10) ? q.integer(10) : !q.isNull(11) ? q.integer(11) : 0;
+    return b;
 }
 
 struct Filters {
@@ -112,48 +121,70 @@ std::optional<Filters> readFilters(Context &c, std::string &problem) {
     return f;
 }
 
-// The bookings of the branch that pass every filter but the status, in the asked order.
-std::vector<Booking> matching(Context &c, const std::string &branch, const Filters &f) {
+// The statuses met among the bookings that pass every filter but the status, in the order of
+// their first booking in the answer's order, with their counts.
+struct Tally {
+    std::string status;
+    std::int64_t count = 0;
+    bool chosen = false;  // the status filter takes it
+};
+
+// The bookings of the branch that pass every filter, in the asked order: the ids of the chosen
+// ones from position `from` (at most `limit` of them), their count and the status tally.
+struct Matches {
+    std::vector<std::int64_t> ids;
+    std::int64_t chosen = 0;
+    std::vector<Tally> tally;
+};
+
+// One pass over the small keys only (id, status, service), in the order SQLite reads them from
+// the index of the asked sort: ties go by creation time, then by booking id, as they always did
+// (the bookings were read in the branch index's order and sorted stably). A booking's texts are
+// read afterwards, for the rows written only.
+Matches matching(Context &c, const std::string &branch, const Filters &f, std::int64_t from, std::int64_t limit) {
     const std::string dateExpr = f.dateColumn == "pickup_date" ? "b.pickup_date" : "substr(b.created_at, 1, 10)";
+    const std::string key = f.sortBy == "pickup_date" ? "b.pickup_date" : f.sortBy == "status" ? "b.status" : "b.created_at";
+    const std::string dir = f.sortDir == "asc" ? " ASC" : " DESC";
     const std::string sql =
-        "SELECT b.booking_no, b.status, b.created_at, b.pickup_date, b.pickup_time, b.client_name, b.client_mobile, "
-        "COALESCE(d.city, ''), b.service_type, "
-        "b.booking_id, b.quantity, b.bill_id IS NOT NULL OR b.billing_required = 'Yes' "
-        "FROM bookings b LEFT JOIN client_details d ON d.client_id = b.client_id "
-        "WHERE b.branch_code = ? AND (? = '' OR contains_text(b.booking_no, ?) OR contains_text(b.client_name, ?) "
-        "OR contains_text(b.client_mobile, ?)) AND (? = '' OR " +
-        dateExpr + " >= ?) AND (? = '' OR " + dateExpr + " <= ?)";
-    auto q = c.db.query(sql.c_str(), branch, f.q, f.q, f.q, f.q, f.start, f.start, f.end, f.end);
-    std::vector<Booking> out;
+        "SELECT b.booking_id, b.status, b.service_type FROM bookings b "
+        "WHERE b.branch_code = ?1 AND (?2 = '' OR contains_text(b.booking_no, ?2) OR contains_text(b.client_name, ?2) "
+        "OR contains_text(b.client_mobile, ?2)) AND (?3 = '' OR " +
+        dateExpr + " >= ?3) AND (?4 = '' OR " + dateExpr +
+        " <= ?4) AND (?5 = '' OR (b.bill_id IS NOT NULL OR b.billing_required = 'Yes') = (?5 = 'Yes')) ORDER BY " +
+        (key == "b.created_at" ? "b.created_at" + dir : key + dir + ", b.created_at") + ", b.booking_id";
+    auto q = c.db.query(sql.c_str(), branch, f.q, f.start, f.end, f.billing);
+    Matches m;
+    // The service filter's answer per stored service text (a shop has a handful of them).
+    std::vector<std::pair<std::string, bool>> services;
     while (q.next()) {
-        Booking b{q.text(0), q.text(1), q.text(2), q.text(3), q.text(4), q.text(5), q.text(6), q.text(7), q.text(8), ""};
-        b.id = q.integer(9);
-        if (!q.isNull(10))
-            b.ownQty = q.integer(10);
-        b.billed = q.integer(11) != 0;
-        if (!f.billing.empty() && b.billed != (f.billing == "Yes"))
-            continue;
         if (!f.service.empty()) {
-            const BillKindSpec *kind = kindFromWord(b.service);
-            if (!kind || kind->billType != f.service)
+            const std::string_view service = q.view(2);
+            auto known = std::find_if(services.begin(), services.end(), [&](const auto &s) { return s.first == service; });
+            if (known == services.end()) {
+                const BillKindSpec *kind = kindFromWord(service);
+                services.emplace_back(std::string(service), kind && kind->billType == f.service);
+                known = std::prev(services.end());
+            }
+            if (!known->second)
                 continue;
         }
-        out.push_back(std::move(b));
+        const std::string_view status = q.view(1);
+        auto t = std::find_if(m.tally.begin(), m.tally.end(), [&](const Tally &t) { return t.status == status; });
+        if (t == m.tally.end()) {
+            Tally fresh{std::string(status), 0, false};
+            fresh.chosen = f.statuses.empty() ||
+                           std::find(f.statuses.begin(), f.statuses.end(), statusKey(fresh.status)) != f.statuses.end();
+            m.tally.push_back(std::move(fresh));
+            t = std::prev(m.tally.end());
+        }
+        ++t->count;
+        if (!t->chosen)
+            continue;
+        if (m.chosen >= from && m.chosen - from < limit)
+            m.ids.push_back(q.integer(0));
+        ++m.chosen;
     }
-    const auto key = [&](const Booking &b) -> const std::string & {
-        return f.sortBy == "pickup_date" ? b.pickupDate : f.sortBy == "status" ? b.status : b.createdAt;
-    };
-    std::stable_sort(out.begin(), out.end(), [&](const Booking &a, const Booking &b) {
-        return f.sortDir == "asc" ? key(a) < key(b) : key(b) < key(a);
-    });
-    return out;
-}
-
-bool statusChosen(const Filters &f, const Booking &b) {
-    if (f.statuses.empty())
-        return true;
-    const std::string key = statusKey(b.status);
-    return std::find(f.statuses.begin(), f.statuses.end(), key) != f.statuses.end();
+    return m;
 }
 
 Reply searchBookings(Context &c) {
@@ -168,26 +199,15 @@ Reply searchBookings(Context &c) {
         return bookingRefusal("Invalid page.");
     const std::int64_t page = std::max<std::int64_t>(1, std::stoll(pageText));
     const std::int64_t size = std::clamp<std::int64_t>(std::stoll(sizeText), 1, 100);
-
-    const std::vector<Booking> all = matching(c, branch, *f);
-    JsonValue counts = JsonValue::object();
-    std::vector<std::pair<std::string, std::int64_t>> tally;
-    std::vector<const Booking *> chosen;
-    for (const Booking &b : all) {
-        auto it = std::find_if(tally.begin(), tally.end(), [&](const auto &t) { return t.first == b.status; });
-        if (it == tally.end())
-            tally.push_back({b.status, 1});
-        else
-            ++it->second;
-        if (statusChosen(*f, b))
-            chosen.push_back(&b);
-    }
-    for (const auto &[status, n] : tally)
-        counts.set(status, n);
-    JsonValue items = JsonValue::array();
     const std::int64_t from = (page - 1) * size;
-    for (std::int64_t i = from; i < static_cast<std::int64_t>(chosen.size()) && i < from + size; ++i) {
-        const Booking &b = *chosen[static_cast<size_t>(i)];
+
+    const Matches m = matching(c, branch, *f, from, size);
+    JsonValue counts = JsonValue::object();
+    for (const Tally &t : m.tally)
+        counts.set(t.status, t.count);
+    JsonValue items = JsonValue::array();
+    for (const std::int64_t id : m.ids) {
+        const Booking b = bookingById(c.db, id);
         items.push(JsonValue{{"booking_no", b.no},
                              {"status", b.status},
                              {"created_at", b.createdAt},
@@ -197,15 +217,15 @@ Reply searchBookings(Context &c) {
                              {"c_mobileno1", b.mobile},
                              {"c_city", b.city},
                              {"service_type", b.service},
-                             {"total_qty", std::to_string(quantityOf(c.db, b))},
+                             {"total_qty", std::to_string(b.qty)},
                              {"billing_required", b.billed ? "Yes" : "No"},
                              {"c_photo_url", b.photo}});
     }
-    const bool more = from + size < static_cast<std::int64_t>(chosen.size());
+    const bool more = from + size < m.chosen;
     return jsonReply({{"status", "success"},
                       {"items", items},
                       {"has_more", more},
-                      {"total", static_cast<std::int64_t>(chosen.size())},
+                      {"total", m.chosen},
                       {"status_counts", counts}});
 }
 
@@ -232,16 +252,12 @@ Reply exportBookings(Context &c) {
         return bookingRefusal("Invalid row limit.");
     const std::int64_t cap = std::clamp<std::int64_t>(std::stoll(capText), 1, 5000);
     std::string csv = "booking_no,status,created_at,pickup_date,pickup_time,client_name,mobile,city,service_type,total_qty,billing\r\n";
-    std::int64_t rows = 0;
-    for (const Booking &b : matching(c, branch, *f)) {
-        if (!statusChosen(*f, b))
-            continue;
-        if (rows++ == cap)
-            break;
+    for (const std::int64_t id : matching(c, branch, *f, 0, cap).ids) {
+        const Booking b = bookingById(c.db, id);
         for (const std::string *v : {&b.no, &b.status, &b.createdAt, &b.pickupDate, &b.pickupTime, &b.name, &b.mobile, &b.city,
                                      &b.service})
             csv += csvField(*v) + ",";
-        csv += std::to_string(quantityOf(c.db, b)) + "," + (b.billed ? "Yes" : "No") + "\r\n";
+        csv += std::to_string(b.qty) + "," + (b.billed ? "Yes" : "No") + "\r\n";
     }
     Reply reply;
     reply.contentType = "text/csv; charset=utf-8";

@@ -41,6 +41,12 @@ Reply jsonReply(const JsonValue &value, int status) {
     return reply;
 }
 
+Reply rowsReply(JsonRows &&rows, std::string_view tail) {
+    Reply reply;
+    reply.body = std::move(rows).finish(tail);
+    return reply;
+}
+
 Reply refusal(std::string_view message, int status) {
     return jsonReply({{"status", "error"}, {"message", message}}, status);
 }

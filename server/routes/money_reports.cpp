@@ -70,13 +70,16 @@ Reply pendingReport(Context &c) {
     std::vector<Due> dues;
     while (q.next())
         dues.push_back({q.integer(0), q.text(1), q.text(2), q.text(3), q.integer(4)});
-    JsonValue rows = JsonValue::array();
-    for (const Due &d : dues)
-        rows.push(JsonValue{{"date", lastRaised(c.db, d.id, d.createdAt, "pending_delta_paise")},
-                            {"c_name", d.name},
-                            {"c_mobileno", d.mobile},
-                            {"pend_amt", formatPaise(d.paise)}});
-    return jsonReply({{"status", "success"}, {"pendings", rows}});
+    JsonRows rows(R"({"status":"success","pendings":[)");
+    for (const Due &d : dues) {
+        rows.beginRow();
+        rows.field("date", lastRaised(c.db, d.id, d.createdAt, "pending_delta_paise"));
+        rows.field("c_name", d.name);
+        rows.field("c_mobileno", d.mobile);
+        rows.field("pend_amt", formatPaise(d.paise));
+        rows.endRow();
+    }
+    return rowsReply(std::move(rows), "]}");
 }
 
 // The payments taken against the branch's bills (bill deliveries of the ledger) whose paid date
@@ -135,24 +138,24 @@ Reply paidReport(Context &c) {
         where + "ORDER BY l.entry_date, l.entry_time, l.entry_id LIMIT ?14 OFFSET ?15";
     auto q = c.db.query(sql.c_str(), branch, from, to, type, mop, client, mobile, billNo, paymentNo, minTotal, maxTotal,
                         minPaid, maxPaid, size, offset);
-    JsonValue rows = JsonValue::array();
+    JsonRows rows(R"({"status":"success","payments":[)");
     std::int64_t count = 0;
     while (q.next()) {
         ++count;
-        rows.push(JsonValue{{"payment_no", std::to_string(q.integer(0))},
-                            {"paid_date", q.text(1)},
-                            {"paid_time", q.text(2)},
-                            {"bill_no", q.text(3)},
-                            {"c_name", q.text(4)},
-                            {"grand_amt", formatPaise(q.integer(5))},
-                            {"paid_amt", formatPaise(q.integer(6))},
-                            {"mode_of_payment", q.text(7)},
-                            {"bill_type", q.text(8)}});
+        rows.beginRow();
+        rows.field("payment_no", std::to_string(q.integer(0)));
+        rows.field("paid_date", q.view(1));
+        rows.field("paid_time", q.view(2));
+        rows.field("bill_no", q.view(3));
+        rows.field("c_name", q.view(4));
+        rows.field("grand_amt", formatPaise(q.integer(5)));
+        rows.field("paid_amt", formatPaise(q.integer(6)));
+        rows.field("mode_of_payment", q.view(7));
+        rows.field("bill_type", q.view(8));
+        rows.endRow();
     }
-    return jsonReply({{"status", "success"},
-                      {"payments", rows},
-                      {"totalCount", total},
-                      {"hasMore", offset + count < total}});
+    return rowsReply(std::move(rows), "],\"totalCount\":" + std::to_string(total) + ",\"hasMore\":" +
+                                          (offset + count < total ? "true" : "false") + "}");
 }
 
 // The branch's delivered bills whose delivery day lies in [fromDate, toDate], of one kind or
@@ -176,23 +179,25 @@ Reply gstReport(Context &c) {
         "AND substr(delivered_at, 1, 10) BETWEEN ?2 AND ?3 AND (?4 = '' OR bill_type = ?4) "
         "ORDER BY delivered_at, bill_id",
         branch, from, to, type);
-    JsonValue bills = JsonValue::array();
+    JsonRows rows(R"({"status":"success","bills":[)");
     while (q.next()) {
         const std::int64_t gst = q.integer(8);
         const std::int64_t sgst = split->stateShare(gst);
-        bills.push(JsonValue{{"bill_date", q.text(0)},
-                             {"deliv_date", q.text(1)},
-                             {"delivered_date", q.text(2)},
-                             {"bill_no", q.text(3)},
-                             {"c_name", q.text(4)},
-                             {"bill_type", q.text(5)},
-                             {"tot_qty", formatMicros(static_cast<std::int64_t>(q.real(6) * 1e6 + 0.5), 0)},
-                             {"bill_amt", formatPaise(q.integer(7))},
-                             {"s_gst_amt", formatPaise(sgst)},
-                             {"c_gst_amt", formatPaise(gst - sgst)},
-                             {"grand_amt", formatPaise(q.integer(9))}});
+        rows.beginRow();
+        rows.field("bill_date", q.view(0));
+        rows.field("deliv_date", q.view(1));
+        rows.field("delivered_date", q.view(2));
+        rows.field("bill_no", q.view(3));
+        rows.field("c_name", q.view(4));
+        rows.field("bill_type", q.view(5));
+        rows.field("tot_qty", formatMicros(static_cast<std::int64_t>(q.real(6) * 1e6 + 0.5), 0));
+        rows.field("bill_amt", formatPaise(q.integer(7)));
+        rows.field("s_gst_amt", formatPaise(sgst));
+        rows.field("c_gst_amt", formatPaise(gst - sgst));
+        rows.field("grand_amt", formatPaise(q.integer(9)));
+        rows.endRow();
     }
-    return jsonReply({{"status", "success"}, {"bills", bills}});
+    return rowsReply(std::move(rows), "]}");
 }
 
 }  // namespace

@@ -122,18 +122,14 @@ std::map<std::string, DayFigures> dayFigures(Db &db, const Period &p) {
     return days;
 }
 
-// The six figures of a day (after its date, when one is given) or of the totals.
-JsonValue revenueFigures(const DayFigures &d, const std::string &date = {}) {
-    JsonValue out = JsonValue::object();
-    if (!date.empty())
-        out.set("date", date);
-    out.set("bill_amount", formatPaise(d.billAmount));
-    out.set("bill_paid_amt", formatPaise(d.billPaid));
-    out.set("booking_amount", formatPaise(d.bookingAmount));
-    out.set("booking_paid_amt", formatPaise(d.bookingPaid));
-    out.set("advance_amount", formatPaise(d.advance));
-    out.set("pend_paid_amt", formatPaise(d.pendPaid));
-    return out;
+// The six figures of a day or of the totals, into the open row of `out`.
+void writeRevenueFigures(JsonRows &out, const DayFigures &d) {
+    out.field("bill_amount", formatPaise(d.billAmount));
+    out.field("bill_paid_amt", formatPaise(d.billPaid));
+    out.field("booking_amount", formatPaise(d.bookingAmount));
+    out.field("booking_paid_amt", formatPaise(d.bookingPaid));
+    out.field("advance_amount", formatPaise(d.advance));
+    out.field("pend_paid_amt", formatPaise(d.pendPaid));
 }
 
 // One row per day of the range with any revenue figure, oldest first; totals are the rows' sums.
@@ -141,15 +137,22 @@ Reply revenue(Context &c) {
     Period p;
     if (auto refused = readPeriod(c, p))
         return refusal(*refused);
-    JsonValue rows = JsonValue::array();
+    JsonRows rows(R"({"status":"success","rows":[)");
     DayFigures total;
     for (const auto &[date, d] : dayFigures(c.db, p)) {
         if (!d.hasRevenue())
             continue;
-        rows.push(revenueFigures(d, date));
+        rows.beginRow();
+        rows.field("date", date);
+        writeRevenueFigures(rows, d);
+        rows.endRow();
         total += d;
     }
-    return success({{"rows", rows}, {"totals", revenueFigures(total)}});
+    JsonRows totals("");
+    totals.beginRow();
+    writeRevenueFigures(totals, total);
+    totals.endRow();
+    return rowsReply(std::move(rows), "],\"totals\":" + std::move(totals).finish("}"));
 }
 
 // The period's income, expenses and net profit; `status` is JSON true.
@@ -177,40 +180,49 @@ Reply expenses(Context &c) {
     Period p;
     if (auto refused = readPeriod(c, p))
         return refusal(*refused);
-    JsonValue list = JsonValue::array();
     auto q = c.db.query(
         "SELECT e.exp_date, e.exp_time, COALESCE(u.user_name, e.user_id), e.exp_name, e.exp_descrp, e.amount_paise "
         "FROM daily_expenses e LEFT JOIN users u ON u.user_id = e.user_id "
         "WHERE e.branch_code = ? AND e.exp_date BETWEEN ? AND ? ORDER BY e.exp_date, e.exp_time, e.exp_no",
         p.branch, p.from, p.to);
-    while (q.next())
-        list.push({{"date", q.text(0)},
-                   {"time", q.text(1)},
-                   {"user_name", q.text(2)},
-                   {"exp_name", q.text(3)},
-                   {"exp_descrp", q.text(4)},
-                   {"exp_amt", formatPaise(q.integer(5))}});
-    return success({{"Expenses", list}});
+    JsonRows rows(R"({"status":"success","Expenses":[)");
+    while (q.next()) {
+        rows.beginRow();
+        rows.field("date", q.view(0));
+        rows.field("time", q.view(1));
+        rows.field("user_name", q.view(2));
+        rows.field("exp_name", q.view(3));
+        rows.field("exp_descrp", q.view(4));
+        rows.field("exp_amt", formatPaise(q.integer(5)));
+        rows.endRow();
+    }
+    return rowsReply(std::move(rows), "]}");
 }
 
 // Ledger rows of one kind in the range (dues paid, advances taken), by date and time, with the
-// client; `mop` narrows to one mode ("" for any).
-JsonValue paymentRows(Db &db, const Period &p, const char *kind, const std::string &mop, const char *amountKey) {
-    JsonValue list = JsonValue::array();
+// client; `mop` narrows to one mode ("" for any). The answer's list is `listKey`.
+Reply paymentRows(Db &db, const Period &p, const char *kind, const std::string &mop, const char *listKey,
+                  const char *amountKey) {
     auto q = db.query(
         "SELECT l.entry_date, l.entry_time, COALESCE(c.c_name, ''), COALESCE(c.mobile, ''), l.paid_paise, l.mop "
         "FROM client_ledger l LEFT JOIN clients c ON c.client_id = l.client_id "
         "WHERE l.branch_code = ?1 AND l.kind = ?2 AND l.entry_date BETWEEN ?3 AND ?4 AND (?5 = '' OR l.mop = ?5) "
         "ORDER BY l.entry_date, l.entry_time, l.entry_id",
         p.branch, std::string(kind), p.from, p.to, mop);
-    while (q.next())
-        list.push({{"date", q.text(0)},
-                   {"time", q.text(1)},
-                   {"c_name", q.text(2)},
-                   {"c_mobileno1", q.text(3)},
-                   {amountKey, formatPaise(q.integer(4))},
-                   {"mode_of_payment", q.text(5)}});
-    return list;
+    std::string head = R"({"status":"success",)";
+    JsonRows::appendString(head, listKey);
+    JsonRows rows(head + ":[");
+    while (q.next()) {
+        rows.beginRow();
+        rows.field("date", q.view(0));
+        rows.field("time", q.view(1));
+        rows.field("c_name", q.view(2));
+        rows.field("c_mobileno1", q.view(3));
+        rows.field(amountKey, formatPaise(q.integer(4)));
+        rows.field("mode_of_payment", q.view(5));
+        rows.endRow();
+    }
+    return rowsReply(std::move(rows), "]}");
 }
 
 // Dues paid in the range, for one mode of payment or "All".
@@ -223,7 +235,7 @@ Reply pendPaid(Context &c) {
         mop.clear();
     else if (!isPaymentMode(mop))
         return refusal("Invalid mode of payment.");
-    return success({{"pendings", paymentRows(c.db, p, "dues", mop, "paid_amt")}});
+    return paymentRows(c.db, p, "dues", mop, "pendings", "paid_amt");
 }
 
 // Advances taken in the range.
@@ -231,7 +243,7 @@ Reply advanceAmt(Context &c) {
     Period p;
     if (auto refused = readPeriod(c, p))
         return refusal(*refused);
-    return success({{"advance", paymentRows(c.db, p, "advance", "", "adv_amt")}});
+    return paymentRows(c.db, p, "advance", "", "advance", "adv_amt");
 }
 
 // Deliveries in the range that took money from the client's advance: the bill's kind (or the
@@ -276,19 +288,22 @@ Reply advanceSpend(Context &c) {
         "ORDER BY d, t, id",
         p.branch, p.from, p.to, type, trimmed(c.form.value("clientName")), trimmed(c.form.value("userId")),
         trimmed(c.form.value("bookingNo")), trimmed(c.form.value("billNo")), minPaise, maxPaise);
-    JsonValue list = JsonValue::array();
-    while (q.next())
-        list.push({{"date", q.text(0)},
-                   {"time", q.text(1)},
-                   {"c_name", q.text(2)},
-                   {"c_mobileno1", q.text(3)},
-                   {"user_id", q.text(4)},
-                   {"user_name", q.text(5)},
-                   {"service_type", q.text(6)},
-                   {"adv_spend_amt", formatPaise(q.integer(7))},
-                   {"booking_no", q.text(8)},
-                   {"bill_no", q.text(9)}});
-    return success({{"spends", list}});
+    JsonRows rows(R"({"status":"success","spends":[)");
+    while (q.next()) {
+        rows.beginRow();
+        rows.field("date", q.view(0));
+        rows.field("time", q.view(1));
+        rows.field("c_name", q.view(2));
+        rows.field("c_mobileno1", q.view(3));
+        rows.field("user_id", q.view(4));
+        rows.field("user_name", q.view(5));
+        rows.field("service_type", q.view(6));
+        rows.field("adv_spend_amt", formatPaise(q.integer(7)));
+        rows.field("booking_no", q.view(8));
+        rows.field("bill_no", q.view(9));
+        rows.endRow();
+    }
+    return rowsReply(std::move(rows), "]}");
 }
 
 // Clients whose advance now is above 0, with the day and time it last changed (the client's
@@ -328,17 +343,19 @@ Reply advanceRemain(Context &c) {
         "ORDER BY " +
         order->second + ", code";
     auto q = c.db.query(sql.c_str(), branch, code, trimmed(c.form.value("clientName")), minPaise, maxPaise);
-    JsonValue list = JsonValue::array();
+    JsonRows rows(R"({"status":"success","advance_remains":[)");
     while (q.next()) {
-        const std::string updated = q.text(4);
-        list.push({{"c_code", std::to_string(q.integer(0))},
-                   {"c_name", q.text(1)},
-                   {"c_mobileno1", q.text(2)},
-                   {"adv_amt", formatPaise(q.integer(3))},
-                   {"date", updated.substr(0, 10)},
-                   {"time", updated.size() > 11 ? updated.substr(11, 8) : std::string()}});
+        const std::string_view updated = q.view(4);
+        rows.beginRow();
+        rows.field("c_code", std::to_string(q.integer(0)));
+        rows.field("c_name", q.view(1));
+        rows.field("c_mobileno1", q.view(2));
+        rows.field("adv_amt", formatPaise(q.integer(3)));
+        rows.field("date", updated.substr(0, 10));
+        rows.field("time", updated.size() > 11 ? updated.substr(11, 8) : std::string_view());
+        rows.endRow();
     }
-    return success({{"advance_remains", list}});
+    return rowsReply(std::move(rows), "]}");
 }
 
 }  // namespace

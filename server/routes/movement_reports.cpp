@@ -66,22 +66,24 @@ Reply deliveredClothes(Context &c) {
         "AND (?6 = '' OR contains_text(b.booking_no, ?6)) "
         "ORDER BY b.delivered_at, b.bill_id",
         p.branch, p.from, p.to, *service, trimmed(c.form.value("billNo")), trimmed(c.form.value("bookingNo")));
-    JsonValue bills = JsonValue::array();
+    JsonRows rows(R"({"status":"success","bills":[)");
     while (q.next()) {
         const double total = q.real(4), delivered = q.real(5);
-        bills.push(JsonValue{{"delivered_datetime", q.text(0)},
-                             {"booking_no", q.text(1)},
-                             {"bill_no", q.text(2)},
-                             {"service_type", q.text(3)},
-                             {"tot_qty", quantityText(total)},
-                             {"deliv_qty", quantityText(delivered)},
-                             {"pending_qty", quantityText(total - delivered)},
-                             {"bill_grand_amt", formatPaise(q.integer(6))},
-                             {"total_paid_amt", formatPaise(q.integer(7))},
-                             {"bill_mop", q.text(8)},
-                             {"c_name", q.text(9)}});
+        rows.beginRow();
+        rows.field("delivered_datetime", q.view(0));
+        rows.field("booking_no", q.view(1));
+        rows.field("bill_no", q.view(2));
+        rows.field("service_type", q.view(3));
+        rows.field("tot_qty", quantityText(total));
+        rows.field("deliv_qty", quantityText(delivered));
+        rows.field("pending_qty", quantityText(total - delivered));
+        rows.field("bill_grand_amt", formatPaise(q.integer(6)));
+        rows.field("total_paid_amt", formatPaise(q.integer(7)));
+        rows.field("bill_mop", q.view(8));
+        rows.field("c_name", q.view(9));
+        rows.endRow();
     }
-    return jsonReply({{"status", "success"}, {"bills", bills}});
+    return rowsReply(std::move(rows), "]}");
 }
 
 // The hand-overs of clothes left after a delivery (delivery_events, written when pieces are
@@ -105,19 +107,21 @@ Reply pendingDeliveries(Context &c) {
         "AND (?6 = '' OR contains_text(COALESCE(k.booking_no, b.booking_no, ''), ?6)) "
         "ORDER BY e.delivered_at, e.event_id",
         p.branch, p.from, p.to, *service, trimmed(c.form.value("billNo")), trimmed(c.form.value("bookingNo")));
-    JsonValue bills = JsonValue::array();
+    JsonRows rows(R"({"status":"success","bills":[)");
     while (q.next()) {
-        bills.push(JsonValue{{"delivered_at", q.text(0)},
-                             {"service_type", q.text(1)},
-                             {"bill_no", q.text(2)},
-                             {"booking_no", q.text(3)},
-                             {"qty_deliv", quantityText(q.real(4))},
-                             {"client_name", q.text(5)},
-                             {"c_code", q.isNull(6) ? std::string() : std::to_string(q.integer(6))},
-                             {"employee_name", q.text(7)},
-                             {"user_id", q.text(8)}});
+        rows.beginRow();
+        rows.field("delivered_at", q.view(0));
+        rows.field("service_type", q.view(1));
+        rows.field("bill_no", q.view(2));
+        rows.field("booking_no", q.view(3));
+        rows.field("qty_deliv", quantityText(q.real(4)));
+        rows.field("client_name", q.view(5));
+        rows.field("c_code", q.isNull(6) ? std::string() : std::to_string(q.integer(6)));
+        rows.field("employee_name", q.view(7));
+        rows.field("user_id", q.view(8));
+        rows.endRow();
     }
-    return jsonReply({{"status", "success"}, {"bills", bills}});
+    return rowsReply(std::move(rows), "]}");
 }
 
 // The booking statuses the filter takes, as stored.
@@ -184,24 +188,26 @@ Reply bookingsReport(Context &c) {
         "ORDER BY pickup_date, pickup_time, booking_id",
         p.branch, p.from, p.to, *service, process, paid, *work, trimmed(c.form.value("clientName")),
         trimmed(c.form.value("mobileNo")), trimmed(c.form.value("bookingNo")), minPaise, maxPaise);
-    JsonValue bills = JsonValue::array();
+    JsonRows rows(R"({"status":"success","bills":[)");
     while (q.next()) {
-        bills.push(JsonValue{{"booking_no", q.text(0)},
-                             {"billing_required", q.text(1)},
-                             {"pickup_date", q.text(2)},
-                             {"pickup_time", q.text(3)},
-                             {"paid_status", q.text(4)},
-                             {"tot_qty", std::to_string(q.integer(5))},
-                             {"deliv_qty", std::to_string(q.integer(6))},
-                             {"total_amt", formatPaise(q.integer(7))},
-                             {"paid_amt", formatPaise(q.integer(8))},
-                             {"mop", q.text(9)},
-                             {"booking_status", q.text(10)},
-                             {"service_type", q.text(11)},
-                             {"c_name", q.text(12)},
-                             {"mobile_no", q.text(13)}});
+        rows.beginRow();
+        rows.field("booking_no", q.view(0));
+        rows.field("billing_required", q.view(1));
+        rows.field("pickup_date", q.view(2));
+        rows.field("pickup_time", q.view(3));
+        rows.field("paid_status", q.view(4));
+        rows.field("tot_qty", std::to_string(q.integer(5)));
+        rows.field("deliv_qty", std::to_string(q.integer(6)));
+        rows.field("total_amt", formatPaise(q.integer(7)));
+        rows.field("paid_amt", formatPaise(q.integer(8)));
+        rows.field("mop", q.view(9));
+        rows.field("booking_status", q.view(10));
+        rows.field("service_type", q.view(11));
+        rows.field("c_name", q.view(12));
+        rows.field("mobile_no", q.view(13));
+        rows.endRow();
     }
-    return jsonReply({{"status", "success"}, {"bills", bills}});
+    return rowsReply(std::move(rows), "]}");
 }
 
 // The status changes of the branch's bookings and bills in the period, from the logs the
@@ -232,21 +238,23 @@ Reply employeeHistory(Context &c) {
         "AND (?6 = '' OR contains_text(reference_no, ?6)) "
         "ORDER BY changed_at, part, id",
         p.branch, p.from, p.to, scope, employee, reference);
-    JsonValue history = JsonValue::array();
+    JsonRows rows(R"({"status":"success","history":[)");
     while (q.next()) {
-        const bool booking = q.text(1) == "booking";
-        history.push(JsonValue{{"changed_at", q.text(0)},
-                               {"event_type", q.text(1)},
-                               {booking ? "service_type" : "bill_type", q.text(2)},
-                               {"reference_no", q.text(3)},
-                               {"old_status", q.text(4)},
-                               {"new_status", q.text(5)},
-                               {"changed_by_user_id", q.text(6)},
-                               {"changed_by_name", q.text(7)},
-                               {"action", "Status changed to " + q.text(5)},
-                               {"reason", q.text(8)}});
+        const bool booking = q.view(1) == "booking";
+        rows.beginRow();
+        rows.field("changed_at", q.view(0));
+        rows.field("event_type", q.view(1));
+        rows.field(booking ? "service_type" : "bill_type", q.view(2));
+        rows.field("reference_no", q.view(3));
+        rows.field("old_status", q.view(4));
+        rows.field("new_status", q.view(5));
+        rows.field("changed_by_user_id", q.view(6));
+        rows.field("changed_by_name", q.view(7));
+        rows.field("action", "Status changed to " + q.text(5));
+        rows.field("reason", q.view(8));
+        rows.endRow();
     }
-    return jsonReply({{"status", "success"}, {"history", history}});
+    return rowsReply(std::move(rows), "]}");
 }
 
 }  // namespace

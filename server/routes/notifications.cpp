@@ -1,5 +1,6 @@
 // Notifications: a receiver's unread list, marking one read, and the push-token update.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "db.h"
@@ -41,24 +42,42 @@ Reply unreadNotifications(Context &c) {
     const bool markRead = trimmed(c.form.value("mark_read", "0")) == "1";
 
     Db::Transaction tx(c.db);
-    JsonValue list = JsonValue::array();
+    // A shop may have 100,000 unread: counted first (the count leads the answer), then written
+    // row by row as read.
+    std::int64_t count = 0;
+    {
+        auto n = c.db.query(
+            "SELECT count(*) FROM notifications WHERE receiver_type = ? AND receiver_id = ? AND read_at IS NULL",
+            receiver->type, receiver->id);
+        if (n.next())
+            count = n.integer(0);
+    }
+    JsonRows rows(R"({"status":"success","count":)" + std::to_string(count) + R"(,"notifications":[)");
     std::vector<std::int64_t> ids;
+    if (markRead)
+        ids.reserve(static_cast<size_t>(count));
     {
         auto q = c.db.query(
             "SELECT notif_id, receiver_type, receiver_id, title, body, noti_type, booking_no, created_at "
             "FROM notifications WHERE receiver_type = ? AND receiver_id = ? AND read_at IS NULL "
             "ORDER BY created_at DESC, notif_id DESC",
             receiver->type, receiver->id);
+        bool first = true;
         while (q.next()) {
-            ids.push_back(q.integer(0));
-            list.push({{"notif_id", q.integer(0)},
-                       {"receiver_type", q.text(1)},
-                       {"receiver_id", q.text(2)},
-                       {"title", q.text(3)},
-                       {"body", q.text(4)},
-                       {"noti_type", q.text(5)},
-                       {"booking_no", q.text(6)},
-                       {"created_at", q.text(7)}});
+            if (markRead)
+                ids.push_back(q.integer(0));
+            rows.beginRow();
+            rows.field("notif_id", q.integer(0));
+            rows.field("receiver_type", q.view(1));
+            rows.field("receiver_id", q.view(2));
+            rows.field("title", q.view(3));
+            rows.field("body", q.view(4));
+            rows.field("noti_type", q.view(5));
+            rows.field("booking_no", q.view(6));
+            rows.field("created_at", q.view(7));
+            rows.endRow();
+            if (std::exchange(first, false))
+                rows.expectRows(static_cast<size_t>(count));
         }
     }
     if (markRead) {
@@ -67,7 +86,7 @@ Reply unreadNotifications(Context &c) {
             c.db.run("UPDATE notifications SET read_at = ? WHERE notif_id = ?", now, id);
     }
     tx.commit();
-    return success({{"count", static_cast<std::int64_t>(ids.size())}, {"notifications", list}});
+    return rowsReply(std::move(rows), "]}");
 }
 
 // "success" when this call marked it, "already_read" when it was read before.

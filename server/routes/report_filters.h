@@ -1,6 +1,7 @@
 // The filters the bill reports share (summary, detail, bill status, job type).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,8 +11,9 @@
 
 namespace standin {
 
+class Db;
 class Query;
-class JsonValue;
+class JsonRows;
 struct GstSplit;
 
 // An optional amount bound of the form in paise (-1: none); `ok` false when the text is no amount.
@@ -31,14 +33,18 @@ struct BillFilters {
 // Reads them, or the refusal of a bad date, kind or amount.
 std::optional<Reply> readBillFilters(Context &c, BillFilters &f);
 
+// The bills of the branch in the day range, the other filters aside: read from the index alone,
+// the room a bill report's answer is given after its first row.
+std::size_t billsInRange(Db &db, const BillFilters &f);
+
 // The columns of `bills` a bill report row is made of, in the order billRowFields reads them.
 inline constexpr const char *kBillRowColumns =
     "bill_date, bill_time, deliv_date, bill_no, client_name, bill_type, tot_qty, deliv_qty, "
     "bill_amt_paise, tot_gst_amt_paise, grand_amt_paise, work_status, delivered_at";
 
-// Adds a bill report row's fields to `row`, read from kBillRowColumns starting at column
-// `first` of `q`; the GST is split into its state and central shares by `split`.
-void addBillRowFields(JsonValue &row, Query &q, int first, const GstSplit &split);
+// Writes a bill report row's fields into the open row of `rows`, read from kBillRowColumns
+// starting at column `first` of `q`; the GST is split into its state and central shares by `split`.
+void addBillRowFields(JsonRows &rows, Query &q, int first, const GstSplit &split);
 
 // The columns of a cloth line row (`bill_items i` joined to `bills b`), in the order
 // addLineRowFields reads them.
@@ -46,8 +52,8 @@ inline constexpr const char *kLineRowColumns =
     "b.bill_date, b.deliv_date, b.bill_no, b.client_name, i.cloth_name, i.work_type, i.qty, "
     "i.rate_text, i.rate_paise, i.amount_paise";
 
-// Adds a cloth line row's fields to `row`, read from kLineRowColumns at the start of `q`; the
-// rate is sent as listed, else as the stored amount.
-void addLineRowFields(JsonValue &row, Query &q);
+// Writes a cloth line row's fields into the open row of `rows`, read from kLineRowColumns at the
+// start of `q`; the rate is sent as listed, else as the stored amount.
+void addLineRowFields(JsonRows &rows, Query &q);
 
 }  // namespace standin

@@ -1,6 +1,7 @@
 // The bill and work reports. Each reads the tables the billing and tracking screens write.
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "db.h"
 #include "form.h"
@@ -59,37 +60,46 @@ std::optional<Reply> readBillFilters(Context &c, BillFilters &f) {
     return std::nullopt;
 }
 
-void addBillRowFields(JsonValue &row, Query &q, int first, const GstSplit &split) {
-    const auto text = [&](int i) { return q.text(first + i); };
+std::size_t billsInRange(Db &db, const BillFilters &f) {
+    auto q = db.query("SELECT count(*) FROM bills WHERE branch_code = ? AND bill_date BETWEEN ? AND ?", f.branch, f.from,
+                      f.to);
+    return q.next() ? static_cast<std::size_t>(q.integer(0)) : 0;
+}
+
+void addBillRowFields(JsonRows &rows, Query &q, int first, const GstSplit &split) {
+    const auto text = [&](int i) { return q.view(first + i); };
     const auto micros = [&](int i) { return static_cast<std::int64_t>(q.real(first + i) * 1e6 + 0.5); };
     const std::int64_t gst = q.integer(first + 9);
     const std::int64_t sgst = split.stateShare(gst);
-    row.set("bill_date", text(0));
-    row.set("bill_time", text(1));
-    row.set("deliv_date", text(2));
-    row.set("bill_no", text(3));
-    row.set("c_name", text(4));
-    row.set("bill_type", text(5));
-    row.set("tot_qty", formatMicros(micros(6), 0));
-    row.set("deliv_qty", formatMicros(micros(7), 0));
-    row.set("bill_amt", formatPaise(q.integer(first + 8)));
-    row.set("s_gst_amt", formatPaise(sgst));
-    row.set("c_gst_amt", formatPaise(gst - sgst));
-    row.set("grand_amt", formatPaise(q.integer(first + 10)));
-    row.set("work_status", text(11));
-    row.set("delivered_date", text(12));
+    rows.field("bill_date", text(0));
+    rows.field("bill_time", text(1));
+    rows.field("deliv_date", text(2));
+    rows.field("bill_no", text(3));
+    rows.field("c_name", text(4));
+    rows.field("bill_type", text(5));
+    rows.field("tot_qty", formatMicros(micros(6), 0));
+    rows.field("deliv_qty", formatMicros(micros(7), 0));
+    rows.field("bill_amt", formatPaise(q.integer(first + 8)));
+    rows.field("s_gst_amt", formatPaise(sgst));
+    rows.field("c_gst_amt", formatPaise(gst - sgst));
+    rows.field("grand_amt", formatPaise(q.integer(first + 10)));
+    rows.field("work_status", text(11));
+    rows.field("delivered_date", text(12));
 }
 
-void addLineRowFields(JsonValue &row, Query &q) {
-    row.set("bill_date", q.text(0));
-    row.set("deliv_date", q.text(1));
-    row.set("bill_no", q.text(2));
-    row.set("c_name", q.text(3));
-    row.set("cloth_name", q.text(4));
-    row.set("work_type", q.text(5));
-    row.set("qty", formatMicros(static_cast<std::int64_t>(q.real(6) * 1e6 + 0.5), 0));
-    row.set("rate", q.text(7).empty() ? formatPaise(q.integer(8)) : q.text(7));
-    row.set("amount", formatPaise(q.integer(9)));
+void addLineRowFields(JsonRows &rows, Query &q) {
+    rows.field("bill_date", q.view(0));
+    rows.field("deliv_date", q.view(1));
+    rows.field("bill_no", q.view(2));
+    rows.field("c_name", q.view(3));
+    rows.field("cloth_name", q.view(4));
+    rows.field("work_type", q.view(5));
+    rows.field("qty", formatMicros(static_cast<std::int64_t>(q.real(6) * 1e6 + 0.5), 0));
+    if (q.view(7).empty())
+        rows.field("rate", formatPaise(q.integer(8)));
+    else
+        rows.field("rate", q.view(7));
+    rows.field("amount", formatPaise(q.integer(9)));
 }
 
 namespace {
@@ -122,14 +132,21 @@ Reply summaryReport(Context &c) {
                                    "AND (?7 = '' OR contains_text(bill_no, ?7)) "
                                    "AND (?8 < 0 OR grand_amt_paise >= ?8) AND (?9 < 0 OR grand_amt_paise <= ?9) "
                                    "ORDER BY bill_date, bill_time, bill_id";
+    // Written row by row as read: a week of a big shop is 100,000 bills. Given its room after the
+    // first row (its text grew by copies at each doubling).
+    const std::size_t bound = billsInRange(c.db, f);
     auto q = c.db.query(sql.c_str(), branch, f.from, f.to, type, client, booking, billNo, minPaise, maxPaise);
-    JsonValue bills = JsonValue::array();
+    JsonRows rows(R"({"status":"success","bills":[)");
+    bool first = true;
     while (q.next()) {
-        JsonValue row{{"booking_no", q.text(0)}};
-        addBillRowFields(row, q, 1, *split);
-        bills.push(std::move(row));
+        rows.beginRow();
+        rows.field("booking_no", q.view(0));
+        addBillRowFields(rows, q, 1, *split);
+        rows.endRow();
+        if (std::exchange(first, false))
+            rows.expectRows(bound);
     }
-    return jsonReply({{"status", "success"}, {"bills", bills}});
+    return rowsReply(std::move(rows), "]}");
 }
 
 // One row per cloth line of the branch's bills whose bill date lies in [fromDate, toDate],
@@ -148,14 +165,14 @@ Reply detailReport(Context &c) {
                                    "AND (?7 < 0 OR i.amount_paise >= ?7) AND (?8 < 0 OR i.amount_paise <= ?8) "
                                    "ORDER BY b.bill_date, b.bill_time, b.bill_id, i.bill_item_no";
     auto q = c.db.query(sql.c_str(), f.branch, f.from, f.to, f.type, f.client, f.billNo, f.minPaise, f.maxPaise);
-    JsonValue bills = JsonValue::array();
+    JsonRows rows(R"({"status":"success","bills":[)");
     while (q.next()) {
-        JsonValue row = JsonValue::object();
-        addLineRowFields(row, q);
-        row.set("bill_type", q.text(10));
-        bills.push(std::move(row));
+        rows.beginRow();
+        addLineRowFields(rows, q);
+        rows.field("bill_type", q.view(10));
+        rows.endRow();
     }
-    return jsonReply({{"status", "success"}, {"bills", bills}});
+    return rowsReply(std::move(rows), "]}");
 }
 
 }  // namespace

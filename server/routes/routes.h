@@ -78,6 +78,8 @@ private:
 };
 
 Reply jsonReply(const JsonValue &value, int status = 200);
+// A list answer written row by row: the rows' text closed by `tail` (e.g. ]} ).
+Reply rowsReply(JsonRows &&rows, std::string_view tail);
 // {"status":"error","message":...}
 Reply refusal(std::string_view message, int status = 200);
 

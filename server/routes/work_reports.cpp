@@ -1,6 +1,7 @@
 // The work reports: bills by their work status, and the cloth lines of one work type.
 #include <cctype>
 #include <string>
+#include <utility>
 
 #include "db.h"
 #include "form.h"
@@ -50,15 +51,19 @@ Reply billStatusReport(Context &c) {
                                    "AND (?7 < 0 OR grand_amt_paise >= ?7) AND (?8 < 0 OR grand_amt_paise <= ?8) "
                                    "AND (?9 = '' OR " +
                                    kStatusWordSql + " = ?9) ORDER BY bill_date, bill_time, bill_id";
+    const std::size_t bound = billsInRange(c.db, f);
     auto q =
         c.db.query(sql.c_str(), f.branch, f.from, f.to, f.type, f.client, f.billNo, f.minPaise, f.maxPaise, status);
-    JsonValue bills = JsonValue::array();
+    JsonRows rows(R"({"status":"success","bills":[)");
+    bool first = true;
     while (q.next()) {
-        JsonValue row = JsonValue::object();
-        addBillRowFields(row, q, 0, *split);
-        bills.push(std::move(row));
+        rows.beginRow();
+        addBillRowFields(rows, q, 0, *split);
+        rows.endRow();
+        if (std::exchange(first, false))
+            rows.expectRows(bound);
     }
-    return jsonReply({{"status", "success"}, {"bills", bills}});
+    return rowsReply(std::move(rows), "]}");
 }
 
 // One row per cloth line of one work type (`jobType`, the line's work type, in any case) of
@@ -81,13 +86,13 @@ Reply jobTypeReport(Context &c) {
         "AND b.delivered_at <> '' AND substr(b.delivered_at, 1, 10) BETWEEN ?4 AND ?5 "
         "ORDER BY b.delivered_at, b.bill_id, i.bill_item_no";
     auto q = c.db.query(sql.c_str(), branch, std::string(kind->billType), jobType, from, to);
-    JsonValue bills = JsonValue::array();
+    JsonRows rows(R"({"status":"success","bills":[)");
     while (q.next()) {
-        JsonValue row = JsonValue::object();
-        addLineRowFields(row, q);
-        bills.push(std::move(row));
+        rows.beginRow();
+        addLineRowFields(rows, q);
+        rows.endRow();
     }
-    return jsonReply({{"status", "success"}, {"bills", bills}});
+    return rowsReply(std::move(rows), "]}");
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <string>
 #include <unordered_set>
 #include <cstdio>
+#include <cstring>
 #include <malloc.h>
 #include <unistd.h>
 
@@ -93,6 +94,13 @@ public:
         std::map<std::string, int> out;
         for (QObject* o : objects()) ++out[o->metaObject()->className()];
         return out;
+    }
+    // How many live objects of the class named `name`.
+    static int liveOf(const char* name) {
+        std::lock_guard lock(mutex());
+        int n = 0;
+        for (QObject* o : objects()) n += std::strcmp(o->metaObject()->className(), name) == 0;
+        return n;
     }
 
 private:
@@ -246,7 +254,8 @@ protected:
         std::map<std::string, int> classes;
         std::map<std::string, qint64> mappings;
     };
-    Counts settled() {
+    // `atRest`: counts that are judged wait for the network's idle connections to go.
+    Counts settled(bool atRest = true) {
         testsupport::pump(50);
         // On a loaded machine the last dashboard may stay on top long enough
         // for its rating prompt (shown once) to come up while the rounds are
@@ -257,6 +266,14 @@ protected:
             EXPECT_TRUE(testsupport::waitUntil([&] { return prompt.isNull(); })) << "the rating prompt stayed";
             testsupport::pump(50);
         }
+        // The network keeps a connection it has left idle for a second (the program's own
+        // setting, app/net): its connections, their channels, sockets and timers go then.
+        // What the day left is counted once it has let them go, as at rest.
+        if (atRest)
+            EXPECT_TRUE(testsupport::waitUntil(
+                [] { return repliesUnderWay() == 0 && ObjectCounter::liveOf("QHttpNetworkConnection") == 0; }))
+                << ObjectCounter::liveOf("QHttpNetworkConnection") << " network connections stay open, "
+                << repliesUnderWay() << " requests under way";
         if (emptyPixmapCache_) QPixmapCache::clear();
         const qint64 resident = residentBytes();
         return {ObjectCounter::live(), qint64(QApplication::allWidgets().size()), resident, allocatedBytes(),
@@ -320,7 +337,7 @@ TEST_F(AreaMemoryE2E, EveryAreaOpenedAndClosedTwentyTimesEndsWhereItStarted) {
         SCOPED_TRACE(round);
         openEveryArea();
         ASSERT_FALSE(HasFatalFailure());
-        const Counts now = settled();
+        const Counts now = settled(round == 9);
         print("round", round, now);
         if (round == 9) half = now;
     }
@@ -376,7 +393,7 @@ TEST_F(AreaMemoryE2E, ADayOfVisitsKeepsOneDashboardAndTheProgramsSize) {
             openAndClose(title, ++visits % 2 == 0);
             ASSERT_FALSE(HasFatalFailure()) << title.toStdString() << " in round " << round;
         }
-        const Counts now = settled();
+        const Counts now = settled(round == kRounds / 2 - 1);
         if (round % 5 == 4) print("day round", round, now);
         if (round == kRounds / 2 - 1) half = now;
     }

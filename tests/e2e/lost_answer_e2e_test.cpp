@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QTime>
 #include <QTimeEdit>
 #include <QLabel>
 #include <QDialog>
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QListView>
 #include <QTabBar>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -153,7 +155,18 @@ enum class Loss {
     // Handled 2, 3 and 8 s after twice a 25 s limit, in proportion.
     Past2,
     Past3,
-    Past8
+    Past8,
+    // ---- The write gate's promises -------------------------------------------------------
+    // Stored, then answered by a gateway in front of the server with a 502 or a 504 page:
+    // the outcome is unknown, as for a lost answer.
+    Gateway502,
+    Gateway504,
+    // A write no read shows, handled 2 s past twice a 25 s limit (in proportion), and a second
+    // change with other values pressed meanwhile: it waits past that, and the newer value stands.
+    SecondChangePast,
+    // As SecondChange, and the user leaves the screen while the second change waits: it is
+    // still sent when its time comes, and the newer value stands.
+    SecondChangeLeft
 };
 
 const char* lossName(Loss l) {
@@ -174,15 +187,20 @@ const char* lossName(Loss l) {
         case Loss::Past2: return "Past2";
         case Loss::Past3: return "Past3";
         case Loss::Past8: return "Past8";
+        case Loss::Gateway502: return "Gateway502";
+        case Loss::Gateway504: return "Gateway504";
+        case Loss::SecondChangePast: return "SecondChangePast";
+        case Loss::SecondChangeLeft: return "SecondChangeLeft";
     }
     return "";
 }
 
 bool slow(Loss l) { return l == Loss::Slow12 || l == Loss::Slow20 || l == Loss::NewScreen; }
 bool pastWindow(Loss l) { return l == Loss::Past2 || l == Loss::Past3 || l == Loss::Past8; }
-bool lateLimit(Loss l) {
-    return l == Loss::Late || l == Loss::LateRequest || slow(l) || pastWindow(l) || l == Loss::SecondChange;
+bool secondChange(Loss l) {
+    return l == Loss::SecondChange || l == Loss::SecondChangePast || l == Loss::SecondChangeLeft;
 }
+bool lateLimit(Loss l) { return l == Loss::Late || l == Loss::LateRequest || slow(l) || pastWindow(l) || secondChange(l); }
 
 // When a server handles the write just past twice its limit: 2, 3 or 8 s after 50 s, in proportion.
 int pastMs(Loss l) {
@@ -264,6 +282,9 @@ struct Write {
     // what the server holds at the end (none: no SecondChange row).
     std::function<void(LostAnswerE2E&)> pressOther;
     std::function<bool(LostAnswerE2E&)> newerStands;
+    // What the server holds once both are handled, whether or not the screen is still open
+    // (none: no SecondChangePast or SecondChangeLeft row).
+    std::function<bool(LostAnswerE2E&)> newerStored;
 };
 
 class LostAnswerE2E : public e2e::StandinFixture, public ::testing::WithParamInterface<std::tuple<int, Loss>> {
@@ -1815,6 +1836,11 @@ Write passwordWrite() {
         return standin::verifyPassword("n3wer-Secret", hash.toStdString()) &&
                t.said().contains(QStringLiteral("Password changed successfully."));
     };
+    w.newerStored = [](LostAnswerE2E& t) {
+        if (t.count("SELECT COUNT(*) FROM test_password_log") < 2) return false;
+        const QString hash = t.value("SELECT password_hash FROM users WHERE user_id = '1001'").value_or(QString());
+        return standin::verifyPassword("n3wer-Secret", hash.toStdString());
+    };
     return w;
 }
 
@@ -1888,6 +1914,7 @@ Write pictureWrite(const char* name, bool logo) {
         QFile newer(t.files.filePath(QStringLiteral("Newer.png")));
         return stored.open(QIODevice::ReadOnly) && newer.open(QIODevice::ReadOnly) && stored.readAll() == newer.readAll();
     };
+    w.newerStored = w.newerStands;
     return w;
 }
 
@@ -2661,7 +2688,12 @@ TEST_P(LostAnswerE2E, IsStoredOnceAndTheScreenSaysWhatHappened) {
         case Loss::NotAnObject: loseAnswer(w.path, QStringLiteral("not_object")); break;
         // Were it sent, its answer would be lost after it was stored.
         case Loss::Blind: loseAnswer(w.path, QStringLiteral("cut")); break;
-        case Loss::SecondChange: loseAnswer(w.path, QStringLiteral("late_request"), slowMs(Loss::Slow12)); break;
+        case Loss::SecondChange:
+        case Loss::SecondChangeLeft: loseAnswer(w.path, QStringLiteral("late_request"), slowMs(Loss::Slow12)); break;
+        // Past the window, within the margin the gate holds it for: the newer change waits for it.
+        case Loss::SecondChangePast: loseAnswer(w.path, QStringLiteral("late_request"), pastMs(Loss::Past2)); break;
+        case Loss::Gateway502: loseAnswer(w.path, QStringLiteral("502")); break;
+        case Loss::Gateway504: loseAnswer(w.path, QStringLiteral("504")); break;
         case Loss::Past2:
         case Loss::Past3:
         case Loss::Past8: loseAnswer(w.path, QStringLiteral("late_request"), pastMs(loss)); break;
@@ -2674,7 +2706,7 @@ TEST_P(LostAnswerE2E, IsStoredOnceAndTheScreenSaysWhatHappened) {
     // A second press while it checks sends nothing: made the moment the
     // checking notice is posted (or, where nothing can be checked, the notice
     // that says so), when the check has surely not ended.
-    if (loss == Loss::Blind || loss == Loss::SecondChange) {
+    if (loss == Loss::Blind || secondChange(loss)) {
         // Their own roads, below.
     } else if (loss == Loss::NewScreen) {
         // The user leaves while it is checked and sends it again from a new
@@ -2772,7 +2804,7 @@ TEST_P(LostAnswerE2E, IsStoredOnceAndTheScreenSaysWhatHappened) {
         EXPECT_FALSE(since().contains(WriteCheck::kNoInternetText));
         return;
     }
-    if (loss == Loss::SecondChange) {
+    if (secondChange(loss)) {
         // The first is lost and may still land; the newer values wait for it and stand.
         w.press(*this);
         ASSERT_TRUE(testsupport::waitUntil([&] { return since().contains(WriteCheck::kStillUnknownText); }, 30s))
@@ -2780,9 +2812,18 @@ TEST_P(LostAnswerE2E, IsStoredOnceAndTheScreenSaysWhatHappened) {
         w.pressOther(*this);
         if (HasFatalFailure()) return;
         ASSERT_TRUE(testsupport::waitUntil([&] { return since().contains(WriteCheck::kWaitingText); }, 30s)) << shown();
-        ASSERT_TRUE(testsupport::waitUntil([&] { return w.newerStands(*this); }, 60s)) << shown();
+        if (loss == Loss::SecondChangeLeft) {
+            // The user leaves: the change the screen said will be sent belongs to the gate.
+            nav()->replace(new QWidget);
+            ASSERT_TRUE(testsupport::waitUntil([&] { return w.newerStored(*this); }, 60s)) << shown();
+        } else {
+            ASSERT_TRUE(testsupport::waitUntil([&] { return w.newerStands(*this); }, 60s)) << shown();
+            if (w.newerStored) EXPECT_TRUE(w.newerStored(*this));
+        }
+        // Both reached the server, the first before the second.
         EXPECT_EQ(requestsTo(path), sentBefore + 2);
         EXPECT_FALSE(since().contains(WriteCheck::kNotSavedText)) << shown();
+        EXPECT_TRUE(testsupport::waitUntil([] { return app::WriteGate::underway().isEmpty(); }));
         return;
     }
     if (w.unknowable) {
@@ -2880,6 +2921,13 @@ std::vector<std::tuple<int, Loss>> cases() {
     for (int i = 0; i < int(writes().size()); ++i) {
         for (Loss l : {Loss::Late, Loss::CutAfterStored, Loss::CutBeforeServer, Loss::NotAnObject}) out.emplace_back(i, l);
         const Write& w = writes()[size_t(i)];
+        // ---- The write gate's promises: a gateway's answer (502 and 504 by turns), a newer
+        // change waiting past the margin and one whose screen was left.
+        out.emplace_back(i, i % 2 ? Loss::Gateway504 : Loss::Gateway502);
+        if (w.newerStored) {
+            out.emplace_back(i, Loss::SecondChangePast);
+            out.emplace_back(i, Loss::SecondChangeLeft);
+        }
         if (w.unknowable) {
             if (w.pressOther) out.emplace_back(i, Loss::SecondChange);
             continue;
@@ -2906,5 +2954,583 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<std::tuple<int, Loss>>& info) {
         return std::string(writes()[size_t(std::get<0>(info.param))].name) + "_" + lossName(std::get<1>(info.param));
     });
+
+// ---- Two copies of the program on one shop ---------------------------------------------------
+// The owner's copy and the staff's work on the same bill, booking or client. This copy's
+// answer is lost (held past its limit once stored, or cut before the server took it) while
+// the other copy's write goes straight to the stand-in: each write that reached the server
+// is stored once, and no check says "saved", "added" or "not saved" of what the other copy's
+// write could explain.
+
+class TwoCopiesE2E : public LostAnswerE2E {
+public:
+    // The other copy's write, posted on a connection of its own; its answer as text.
+    QString otherCopy(const QString& path, const app::FormFields& fields) {
+        QByteArray body;
+        for (const auto& [key, value] : fields)
+            body += (body.isEmpty() ? "" : "&") + QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
+        QNetworkAccessManager own;
+        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server->port()).arg(path)));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+        const std::unique_ptr<QNetworkReply> reply(own.post(request, body));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return reply->isFinished(); }, 60s)) << path.toStdString();
+        return QString::fromUtf8(reply->readAll());
+    }
+    // The fields of this copy's last request to `path`, as the server got them.
+    app::FormFields sentTo(const QString& path) const {
+        app::FormFields out;
+        std::string body;
+        for (const auto& r : server->requestLog())
+            if (r.path == path.toStdString()) body = r.body;
+        for (const QByteArray& pair : QByteArray::fromStdString(body).split('&')) {
+            const qsizetype eq = pair.indexOf('=');
+            if (eq < 0) continue;
+            const auto decode = [](QByteArray b) { return QUrl::fromPercentEncoding(b.replace('+', ' ')); };
+            out.append({decode(pair.left(eq)), decode(pair.mid(eq + 1))});
+        }
+        return out;
+    }
+    static QString fieldOf(const app::FormFields& fields, const char* name) {
+        for (const auto& [k, v] : fields)
+            if (k == QLatin1String(name)) return v;
+        return QString();
+    }
+    // This copy's bill made by a creation that reached the server (the newest of Meera's washing bills).
+    QString ownBill;
+};
+
+struct TwoCopies {
+    const char* name;
+    Write write;  // this copy's write: its screen, its press and what the server holds of it
+    Loss loss;    // Late (stored, its answer past the limit) or CutBeforeServer (never stored)
+    // The other copy's write.
+    std::function<void(TwoCopiesE2E&)> other;
+    // Made once this screen is open, before the press (else: once this copy's write is in doubt).
+    bool otherFirst = false;
+    // What the server holds at the end, beyond what it held before.
+    int added = 0;
+    // The screen has said how it ended (its notices since the press).
+    std::function<bool(TwoCopiesE2E&, const QStringList&)> ended;
+    // What it may have said: each row's own test of the notices.
+    std::function<void(TwoCopiesE2E&, const QStringList&)> check;
+};
+
+// Texts the checks of these writes use to claim them.
+const QStringList kClaims{QStringLiteral("Cloth Added successfully!"), QStringLiteral("Delivered quantity updated successfully."),
+                          QStringLiteral("Booking APPROVED"), QStringLiteral("Booking REJECTED")};
+
+bool saysAny(const QStringList& said, const QStringList& texts) {
+    return std::any_of(texts.cbegin(), texts.cend(), [&said](const QString& t) { return said.contains(t); });
+}
+
+QString kBillCountText(int rise, int added) {
+    return QStringLiteral("The delivered count changed by %1, not by your %2: another change was made. Look at the bill "
+                          "before sending yours again.")
+        .arg(rise)
+        .arg(added);
+}
+
+// A Washing bill for Meera made by the staff's copy with the values this copy sent, `secondsLater`
+// and to be delivered `daysLater`.
+std::function<void(TwoCopiesE2E&)> otherBill(int secondsLater, int daysLater) {
+    return [secondsLater, daysLater](TwoCopiesE2E& t) {
+        const QString create = app::BillKinds::of(BillKind::Washing).createBillPath();
+        app::FormFields mine = t.sentTo(create);
+        ASSERT_FALSE(mine.isEmpty());
+        for (auto& [k, v] : mine) {
+            if (k == QLatin1String("user_id")) v = QStringLiteral("1002");
+            if (k == QLatin1String("bill_time") && secondsLater)
+                v = QTime::fromString(v, QStringLiteral("HH:mm:ss")).addSecs(secondsLater).toString(QStringLiteral("HH:mm:ss"));
+            if (k == QLatin1String("deliv_date") && daysLater)
+                v = QDate::fromString(v, QStringLiteral("dd-MM-yyyy")).addDays(daysLater).toString(QStringLiteral("dd-MM-yyyy"));
+        }
+        EXPECT_TRUE(t.otherCopy(create, mine).contains(QStringLiteral("success")));
+    };
+}
+
+std::vector<TwoCopies> twoCopyRows() {
+    std::vector<TwoCopies> out;
+    // The owner's creation is stored at once and its answer held; the staff makes a bill for
+    // the same client five seconds later: the check finds the owner's among both and opens it.
+    {
+        TwoCopies r{"CreateBill_OtherCopyNewer", billWrite(), Loss::Late, otherBill(5, 0)};
+        r.added = 2;
+        r.ended = [](TwoCopiesE2E& t, const QStringList&) {
+            app::ModalOverlay* ask = app::ModalOverlay::openIn(t.frame.get());
+            return ask && ask->objectName() == QStringLiteral("RepeatBillDialog");
+        };
+        r.check = [](TwoCopiesE2E& t, const QStringList& said) {
+            auto* ask = app::ModalOverlay::openIn(t.frame.get());
+            ASSERT_NE(ask, nullptr);
+            EXPECT_EQ(ask->findChild<QLabel*>(QStringLiteral("RepeatBillText"))->text(),
+                      QStringLiteral("A bill was created: %1. Open it?").arg(t.ownBill));
+            LostAnswerE2E::click(ask->findChild<QPushButton*>(QStringLiteral("RepeatBillOpen")));
+            auto* items = t.waitFor<app::BillItemsScreen>();
+            ASSERT_NE(items, nullptr);
+            EXPECT_EQ(items->state()->route().billNo, t.ownBill);
+            EXPECT_FALSE(said.contains(WriteCheck::kNotSavedText));
+        };
+        out.push_back(r);
+    }
+    // The owner's creation never reaches the server; the staff makes a bill for the same client at
+    // the same second, to be delivered a day later: it says what it found and offers nothing.
+    {
+        TwoCopies r{"CreateBill_OtherCopysBillAtTheSameSecond", billWrite(), Loss::CutBeforeServer, otherBill(0, 1)};
+        r.added = 1;
+        r.ended = [](TwoCopiesE2E&, const QStringList& said) {
+            return said.contains(app::BillEntryScreenState::kLookAlikeBillText);
+        };
+        r.check = [](TwoCopiesE2E& t, const QStringList& said) {
+            EXPECT_FALSE(said.contains(WriteCheck::kNotSavedText));
+            EXPECT_EQ(app::ModalOverlay::openIn(t.frame.get()), nullptr);
+            EXPECT_EQ(t.nav()->top(), t.entry);
+            EXPECT_TRUE(testsupport::waitUntil([&] { return !t.entry->state()->isCreating; }));
+            EXPECT_EQ(t.entry->nameField()->text(), QStringLiteral("Meera Iyer"));
+        };
+        out.push_back(r);
+    }
+    // The staff adds the same line after the owner's screen opened and before the owner's press,
+    // whose line never reaches the server: not this copy's, so "not saved", never "added".
+    {
+        TwoCopies r{"WashingLine_OtherCopysLineBefore", lineWrite("WashingLine", BillKind::Washing, "30.00"),
+                    Loss::CutBeforeServer};
+        r.other = [](TwoCopiesE2E& t) {
+            const app::BillRoute route = t.items->state()->route();
+            t.otherCopy(app::BillKinds::of(BillKind::Washing).addLinePath(),
+                        {{QStringLiteral("bill_id"), route.billId}, {QStringLiteral("billno"), route.billNo},
+                         {QStringLiteral("userid"), QStringLiteral("1002")}, {QStringLiteral("branch_code"), QStringLiteral("BR01")},
+                         {QStringLiteral("bdate"), route.bdate}, {QStringLiteral("delidate"), route.delidate},
+                         {QStringLiteral("whatsappNo"), route.whatsappNo}, {QStringLiteral("clthname"), QStringLiteral("Shirt")},
+                         {QStringLiteral("worktype"), t.items->state()->selectedWorkType},
+                         {QStringLiteral("clthqty"), QStringLiteral("2")}, {QStringLiteral("clthrat"), QStringLiteral("30.00")},
+                         {QStringLiteral("clthtotamt"), QStringLiteral("60.00")}});
+        };
+        r.otherFirst = true;
+        r.added = 1;
+        r.ended = [](TwoCopiesE2E&, const QStringList& said) { return said.contains(WriteCheck::kNotSavedText); };
+        r.check = [](TwoCopiesE2E& t, const QStringList& said) {
+            EXPECT_FALSE(said.contains(QStringLiteral("Cloth Added successfully!")));
+            EXPECT_EQ(t.items->quantityField()->text(), QStringLiteral("2"));
+        };
+        out.push_back(r);
+    }
+    // The owner's line is stored and its answer held; the staff adds the same line meanwhile:
+    // "added" only when the check saw the owner's alone, else what it found.
+    {
+        TwoCopies r{"WashingLine_OtherCopysLineWhileHeld", lineWrite("WashingLine", BillKind::Washing, "30.00"),
+                    Loss::Late, out.back().other};
+        r.added = 2;
+        r.ended = [](TwoCopiesE2E&, const QStringList& said) {
+            return said.contains(QStringLiteral("Cloth Added successfully!")) ||
+                   said.contains(app::BillItemsScreenState::kLookAlikeLineText);
+        };
+        r.check = [](TwoCopiesE2E&, const QStringList& said) { EXPECT_FALSE(said.contains(WriteCheck::kNotSavedText)); };
+        out.push_back(r);
+    }
+    // Two pieces of a delivered bill (3 of 6 before): the staff hands one over while the owner's
+    // answer is lost.
+    const auto otherPiece = [](TwoCopiesE2E& t) {
+        t.otherCopy(app::BillingDetailScreenState::kDeliveredQtyPath,
+                    {{QStringLiteral("branch_code"), QStringLiteral("BR01")}, {QStringLiteral("billNo"), QStringLiteral("BR01/2022-23/0003")},
+                     {QStringLiteral("billType"), QStringLiteral("Press")}, {QStringLiteral("add_qty"), QStringLiteral("1")},
+                     {QStringLiteral("user_id"), QStringLiteral("1002")}});
+    };
+    const auto billPieces = [](LostAnswerE2E& t) {
+        return int(t.value("SELECT deliv_qty FROM bills WHERE bill_no = 'BR01/2022-23/0003'").value_or(QString()).toDouble());
+    };
+    {
+        Write w = billPiecesWrite();
+        w.stored = billPieces;
+        TwoCopies r{"BillPieces_OtherCopysPieceAfterALoss", w, Loss::CutBeforeServer, otherPiece};
+        r.added = 1;
+        r.ended = [](TwoCopiesE2E&, const QStringList& said) { return said.contains(kBillCountText(1, 2)); };
+        r.check = [](TwoCopiesE2E&, const QStringList& said) {
+            EXPECT_FALSE(saysAny(said, kClaims)) << said.join(QStringLiteral(" | ")).toStdString();
+            EXPECT_FALSE(said.contains(WriteCheck::kNotSavedText));
+        };
+        out.push_back(r);
+    }
+    {
+        Write w = billPiecesWrite();
+        w.stored = billPieces;
+        TwoCopies r{"BillPieces_OtherCopysPieceWhileHeld", w, Loss::Late, otherPiece};
+        r.added = 3;
+        r.ended = [](TwoCopiesE2E&, const QStringList& said) {
+            return said.contains(QStringLiteral("Delivered quantity updated successfully.")) || said.contains(kBillCountText(3, 2));
+        };
+        r.check = [](TwoCopiesE2E&, const QStringList& said) { EXPECT_FALSE(said.contains(WriteCheck::kNotSavedText)); };
+        out.push_back(r);
+    }
+    // Two more of a delivered booking's washing pieces (2 of 4 before): the staff hands one over.
+    {
+        Write w = bookingPiecesWrite();
+        w.stored = [](LostAnswerE2E& t) {
+            return int(t.value("SELECT i.deliv_qty FROM booking_items i JOIN bookings b ON b.booking_id = i.booking_id "
+                               "WHERE b.booking_no = 'BK0007' AND i.service_type = 'Washing'")
+                           .value_or(QString())
+                           .toDouble());
+        };
+        TwoCopies r{"BookingPieces_OtherCopysPieceAfterALoss", w, Loss::CutBeforeServer};
+        r.other = [](TwoCopiesE2E& t) {
+            t.otherCopy(app::BookingDetailScreenState::kDeliveredQtyPath,
+                        {{QStringLiteral("booking_no"), QStringLiteral("BK0007")}, {QStringLiteral("branch_code"), QStringLiteral("BR01")},
+                         {QStringLiteral("service_type"), QStringLiteral("Washing")}, {QStringLiteral("add_qty"), QStringLiteral("1")},
+                         {QStringLiteral("user_id"), QStringLiteral("1002")}});
+        };
+        r.added = 1;
+        r.ended = [](TwoCopiesE2E&, const QStringList& said) {
+            return said.contains(QStringLiteral("The delivered count changed by 1, not by your 2: another change was made. "
+                                                "Look at the booking before sending yours again."));
+        };
+        r.check = [](TwoCopiesE2E&, const QStringList& said) {
+            EXPECT_FALSE(saysAny(said, kClaims)) << said.join(QStringLiteral(" | ")).toStdString();
+            EXPECT_FALSE(said.contains(WriteCheck::kNotSavedText));
+        };
+        out.push_back(r);
+    }
+    // A pending booking: the owner's Accept never reaches the server and the staff rejects it,
+    // or the owner's Reject never does and the staff accepts it.
+    const auto otherMove = [](const char* action) {
+        return [action](TwoCopiesE2E& t) {
+            t.otherCopy(app::BookingDetailScreenState::kStatusPath,
+                        {{QStringLiteral("booking_no"), QStringLiteral("BK0001")}, {QStringLiteral("branch_code"), QStringLiteral("BR01")},
+                         {QStringLiteral("action"), QString::fromLatin1(action)}, {QStringLiteral("user_id"), QStringLiteral("1002")}});
+        };
+    };
+    const auto moved = [](const char* status) {
+        return [status](LostAnswerE2E& t) { return bookingStatusIs(t, "BK0001", status); };
+    };
+    const auto foundInstead = [](const char* status) {
+        const QString text = QStringLiteral("The booking is %1 now: another change was made. Look at it before sending yours again.")
+                                 .arg(QLatin1String(status));
+        return std::make_pair(
+            std::function<bool(TwoCopiesE2E&, const QStringList&)>(
+                [text](TwoCopiesE2E&, const QStringList& said) { return said.contains(text); }),
+            std::function<void(TwoCopiesE2E&, const QStringList&)>([](TwoCopiesE2E& t, const QStringList& said) {
+                EXPECT_FALSE(saysAny(said, kClaims)) << said.join(QStringLiteral(" | ")).toStdString();
+                EXPECT_FALSE(said.contains(WriteCheck::kNotSavedText));
+                EXPECT_TRUE(testsupport::waitUntil([&] { return !t.booking->state()->_busy; }));
+            }));
+    };
+    {
+        Write w = bookingAcceptWrite();
+        w.stored = moved("Rejected");
+        TwoCopies r{"BookingAccept_OtherCopyRejects", w, Loss::CutBeforeServer, otherMove("booking_rejected")};
+        r.added = 1;
+        std::tie(r.ended, r.check) = foundInstead("Rejected");
+        out.push_back(r);
+    }
+    {
+        Write w = bookingStepWrite("BookingReject", "BK0001", "BookingReject", "Rejected", "REJECTED");
+        w.stored = moved("Approved");
+        TwoCopies r{"BookingReject_OtherCopyAccepts", w, Loss::CutBeforeServer, otherMove("booking_approved")};
+        r.added = 1;
+        std::tie(r.ended, r.check) = foundInstead("Approved");
+        out.push_back(r);
+    }
+    // The owner's Accept is stored and its answer held: the staff's Reject is refused by the
+    // server, and the check finds the owner's.
+    {
+        Write w = bookingAcceptWrite();
+        w.stored = moved("Approved");
+        TwoCopies r{"BookingAccept_OtherCopyRejectsTooLate", w, Loss::Late, otherMove("booking_rejected")};
+        r.added = 1;
+        r.ended = [](TwoCopiesE2E&, const QStringList& said) { return said.contains(QStringLiteral("Booking APPROVED")); };
+        r.check = [](TwoCopiesE2E& t, const QStringList& said) {
+            EXPECT_FALSE(said.contains(WriteCheck::kNotSavedText));
+            EXPECT_EQ(bookingStatusIs(t, "BK0001", "Rejected"), 0);
+        };
+        out.push_back(r);
+    }
+    return out;
+}
+
+const std::vector<TwoCopies>& twoCopies() {
+    static const std::vector<TwoCopies> all = twoCopyRows();
+    return all;
+}
+
+TEST_P(TwoCopiesE2E, EachCopysWriteIsStoredOnceAndNoCheckClaimsTheOthers) {
+    const TwoCopies& row = twoCopies()[size_t(std::get<0>(GetParam()))];
+    const Write& w = row.write;
+    // A write whose own answer is lost goes on being checked until the other copy's has landed.
+    if (row.loss == Loss::CutBeforeServer && !row.otherFirst) WriteCheck::setUnsettledWindowForTesting(20s);
+    w.open(*this);
+    if (HasFatalFailure()) return;
+    const int before = w.stored(*this);
+    const std::string path = w.path.toStdString();
+    const int sentBefore = requestsTo(path);
+    if (row.otherFirst) {
+        row.other(*this);
+        if (HasFatalFailure()) return;
+    }
+    if (row.loss == Loss::Late)
+        loseAnswer(w.path, QStringLiteral("late"), kLateMs);
+    else
+        loseAnswer(w.path, QStringLiteral("cut_before"));
+    const int noticesBefore = int(host()->history().size());
+    const auto since = [&] { return said().mid(noticesBefore); };
+    const auto shown = [&] { return since().join(QStringLiteral(" | ")).toStdString(); };
+    w.press(*this);
+    if (HasFatalFailure()) return;
+    if (!row.otherFirst) {
+        if (row.loss == Loss::Late) {
+            // This copy's write is stored, its answer held: the other copy writes meanwhile.
+            ASSERT_TRUE(testsupport::waitUntil([&] { return w.stored(*this) != before; }, 30s)) << shown();
+            if (QString(w.name) == QLatin1String("CreateBill"))
+                ownBill = value("SELECT bill_no FROM bills WHERE whatsapp_no = '9876543210' AND bill_type = 'Washing' "
+                                "ORDER BY bill_id DESC LIMIT 1")
+                              .value_or(QString());
+        } else {
+            // This copy's write never reached the server, which its check now reads.
+            ASSERT_TRUE(testsupport::waitUntil([&] { return since().contains(WriteCheck::kCheckingText); }, 30s)) << shown();
+        }
+        row.other(*this);
+        if (HasFatalFailure()) return;
+    }
+    ASSERT_TRUE(testsupport::waitUntil([&] { return row.ended(*this, since()); }, 60s)) << shown();
+    row.check(*this, since());
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(w.stored(*this), before + row.added) << shown();
+    // One request from each copy, none sent again by the check.
+    EXPECT_EQ(requestsTo(path), sentBefore + 2) << shown();
+    EXPECT_FALSE(since().contains(WriteCheck::kNoInternetText));
+    EXPECT_FALSE(since().contains(QStringLiteral("Request timed out. Please try again.")));
+}
+
+INSTANTIATE_TEST_SUITE_P(TwoCopies, TwoCopiesE2E,
+                         ::testing::ValuesIn([] {
+                             std::vector<std::tuple<int, Loss>> out;
+                             for (int i = 0; i < int(twoCopies().size()); ++i)
+                                 out.emplace_back(i, twoCopies()[size_t(i)].loss);
+                             return out;
+                         }()),
+                         [](const ::testing::TestParamInfo<std::tuple<int, Loss>>& info) {
+                             return std::string(twoCopies()[size_t(std::get<0>(info.param))].name);
+                         });
+
+
+// ==== Two copies of the program ================================================================
+// A shop runs the owner's copy and the staff's. While this copy's answer is lost or held, the
+// other copy (a request of its own, straight to the stand-in) makes the same client or registers
+// the same login name. One row per write that reached the server first: this copy's, the other
+// refused, or the other copy's, this one refused or never there. This copy's check claims only
+// what its own write explains, and says nothing it cannot tell.
+
+namespace {
+
+struct RecordTwoCopyRow {
+    const char* name;
+    Write (*write)();
+    // How this copy's answer is lost.
+    Loss loss;
+    // This copy's write reached the server first: the other copy's is refused.
+    bool thisFirst;
+    // The other copy's request.
+    QString otherPath;
+    app::FormFields other;
+    // Every record of the client or login name, and those of the copy that reached the server first.
+    const char* all;
+    const char* first;
+    // A write no read shows: after "could not find out", the user sends it again.
+    bool sentAgain;
+    // What this copy's screen ends with, and what it must never say.
+    QString outcome;
+    QStringList never;
+};
+
+const QString kOtherArea = QStringLiteral("Andheri");
+
+// The other copy's new client: the same name and number, another area.
+app::FormFields otherCopysClient() {
+    app::FormFields f;
+    for (const char* name :
+         {"client_name", "country_code", "whatsapp_no", "mobile_no", "email",   "gender",     "state",   "city",
+          "dob",         "anniversary",  "country",     "area",      "houseno", "aptname",    "buildno", "nearby",
+          "street",      "landmark",     "pin",         "gst_no",    "user_id", "branch_code"})
+        f.append({QString::fromLatin1(name), QString()});
+    const auto set = [&f](const char* name, const QString& value) {
+        for (auto& [key, v] : f)
+            if (key == QLatin1String(name)) v = value;
+    };
+    set("client_name", QStringLiteral("Ravi Kumar"));
+    set("country_code", QStringLiteral("+91"));
+    set("whatsapp_no", kNewNumber);
+    set("gender", QStringLiteral("Male"));
+    set("country", QStringLiteral("Bharat"));
+    set("area", kOtherArea);
+    set("user_id", QStringLiteral("1001"));
+    set("branch_code", QStringLiteral("BR01"));
+    return f;
+}
+
+// The other copy's registration: the same login name in the same shop, another person.
+app::FormFields otherCopysRegistration() {
+    return {{QStringLiteral("uname"), QStringLiteral("Ravi Menon")},
+            {QStringLiteral("shopname"), QString()},
+            {QStringLiteral("mobileno"), QStringLiteral("9800099999")},
+            {QStringLiteral("email_id"), QStringLiteral("ravi@menon.in")},
+            {QStringLiteral("logname"), QStringLiteral("ravi2")},
+            {QStringLiteral("user_type"), QStringLiteral("Employee")},
+            {QStringLiteral("branch_code"), QStringLiteral("2002")},
+            {QStringLiteral("usergender"), QStringLiteral("Male")},
+            {QStringLiteral("state"), QString()},
+            {QStringLiteral("city"), QString()},
+            {QStringLiteral("area"), kOtherArea},
+            {QStringLiteral("pin"), QStringLiteral("400053")},
+            {QStringLiteral("refer_user_id"), QStringLiteral("1001")}};
+}
+
+const std::vector<RecordTwoCopyRow>& recordTwoCopyRows() {
+    const QString added = QStringLiteral("Client added successfully!");
+    const QString registered = app::UserRegistrationFormState::kRegisteredText;
+    const QString otherClient = app::NewClientScreenState::kOtherClientText;
+    const QString taken = app::UserRegistrationFormState::kTakenUnclearText;
+    static const std::vector<RecordTwoCopyRow> rows{
+        // Stored, its answer late: the other copy's client is refused, and this client holds every
+        // value this copy sent.
+        {"NewClient_ThisCopyFirst",
+         newClientWrite,
+         Loss::Late,
+         true,
+         app::NewClientScreenState::kSavePath,
+         otherCopysClient(),
+         "SELECT COUNT(*) FROM clients WHERE mobile = '9000012345'",
+         "SELECT COUNT(*) FROM clients c JOIN client_details d ON d.client_id = c.client_id "
+         "WHERE c.mobile = '9000012345' AND d.area = ''",
+         false,
+         added,
+         {otherClient, WriteCheck::kNotSavedText, WriteCheck::kStillUnknownText}},
+        // Held until after the other copy's client of the same name and number, then refused: a
+        // client like it is there, with another area, which this copy's save does not explain.
+        {"NewClient_OtherCopyFirst",
+         newClientWrite,
+         Loss::LateRequest,
+         false,
+         app::NewClientScreenState::kSavePath,
+         otherCopysClient(),
+         "SELECT COUNT(*) FROM clients WHERE mobile = '9000012345'",
+         "SELECT COUNT(*) FROM clients c JOIN client_details d ON d.client_id = c.client_id "
+         "WHERE c.mobile = '9000012345' AND d.area = 'Andheri'",
+         false,
+         otherClient,
+         {added, WriteCheck::kNotSavedText, WriteCheck::kStillUnknownText}},
+        // Stored, its answer late; the other copy is refused the name. Sent again, this copy is
+        // refused it too: nothing tells that its own first send took it.
+        {"Registration_ThisCopyFirst",
+         registrationWrite,
+         Loss::Late,
+         true,
+         app::UserRegistrationFormState::kRegisterPath,
+         otherCopysRegistration(),
+         "SELECT COUNT(*) FROM registrations WHERE logname = 'ravi2'",
+         "SELECT COUNT(*) FROM registrations WHERE logname = 'ravi2' AND uname = 'Ravi Nair'",
+         true,
+         taken,
+         {registered, WriteCheck::kNotSavedText}},
+        // Never reached the server; the other copy registers the name. Sent again, refused as taken:
+        // never "Congratulations!" on the other copy's registration.
+        {"Registration_OtherCopyFirst",
+         registrationWrite,
+         Loss::CutBeforeServer,
+         false,
+         app::UserRegistrationFormState::kRegisterPath,
+         otherCopysRegistration(),
+         "SELECT COUNT(*) FROM registrations WHERE logname = 'ravi2'",
+         "SELECT COUNT(*) FROM registrations WHERE logname = 'ravi2' AND uname = 'Ravi Menon'",
+         true,
+         taken,
+         {registered, WriteCheck::kNotSavedText}},
+    };
+    return rows;
+}
+
+class TwoCopyRecordsE2E : public LostAnswerE2E {
+protected:
+    // The other copy's request, on a connection of its own: its answer's body.
+    QByteArray otherCopy(const QString& path, const app::FormFields& fields) {
+        QByteArray body;
+        for (const auto& [key, value] : fields)
+            body += (body.isEmpty() ? "" : "&") + QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
+        QNetworkAccessManager own;
+        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server->port()).arg(path)));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+        const std::unique_ptr<QNetworkReply> reply(own.post(request, body));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return reply->isFinished(); }, 30s)) << path.toStdString();
+        EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200) << path.toStdString();
+        return reply->readAll();
+    }
+};
+
+}  // namespace
+
+TEST_P(TwoCopyRecordsE2E, TheCheckClaimsOnlyItsOwnWrite) {
+    const RecordTwoCopyRow& row = recordTwoCopyRows()[size_t(std::get<0>(GetParam()))];
+    const Write w = row.write();
+    w.open(*this);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(count(row.all), 0);
+    const std::string path = w.path.toStdString();
+    const int sentBefore = requestsTo(path);
+    switch (row.loss) {
+        case Loss::Late: loseAnswer(w.path, QStringLiteral("late"), kLateMs); break;
+        case Loss::CutBeforeServer: loseAnswer(w.path, QStringLiteral("cut_before")); break;
+        // Taken two seconds after this copy gave up on it, long after the other copy's request.
+        case Loss::LateRequest: loseAnswer(w.path, QStringLiteral("late_request"), int(kLimit.count()) + 2000); break;
+        default: FAIL() << "no such loss in these rows";
+    }
+    const int noticesBefore = int(host()->history().size());
+    const auto since = [&] { return said().mid(noticesBefore); };
+    const auto shown = [&] { return since().join(QStringLiteral(" | ")).toStdString(); };
+    w.press(*this);
+    // The other copy sends once this copy's write is stored (its answer held), or has reached the
+    // server's door (held there, or cut before it).
+    if (row.thisFirst)
+        ASSERT_TRUE(testsupport::waitUntil([&] { return count(row.first) == 1; }, 30s)) << shown();
+    else
+        ASSERT_TRUE(testsupport::waitUntil([&] { return requestsTo(path) > sentBefore; }, 30s)) << shown();
+    const app::RawJson answer = app::RawJson::parseObject(otherCopy(row.otherPath, row.other)).value_or(app::RawJson());
+    EXPECT_EQ(app::SafeNet::statusOrSuccessFlag(answer), !row.thisFirst)
+        << answer.value(u"message").text().toStdString();
+    if (row.sentAgain) {
+        // Nothing shows a registration: "could not find out", and the user sends it again, which
+        // waits until the first can no longer land.
+        ASSERT_TRUE(testsupport::waitUntil([&] { return since().contains(WriteCheck::kStillUnknownText); }, 30s))
+            << shown();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return w.shownDone(*this); }, 30s)) << shown();
+        w.press(*this);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return since().contains(WriteCheck::kWaitingText); }, 30s)) << shown();
+    }
+    ASSERT_TRUE(testsupport::waitUntil([&] { return since().contains(row.outcome); }, 60s)) << shown();
+    // One record, the one of the copy that reached the server first.
+    EXPECT_EQ(count(row.all), 1);
+    EXPECT_EQ(count(row.first), 1);
+    for (const QString& text : row.never) EXPECT_FALSE(since().contains(text)) << text.toStdString() << ": " << shown();
+    EXPECT_FALSE(since().contains(WriteCheck::kNoInternetText)) << shown();
+    // The other copy's request, and this copy's send (and its send again).
+    EXPECT_EQ(requestsTo(path), sentBefore + 1 + (row.sentAgain ? 2 : 1)) << shown();
+    if (row.thisFirst && !row.sentAgain) {
+        // Saved: the form starts afresh.
+        EXPECT_TRUE(testsupport::waitUntil([&] { return w.shownDone(*this); }, 30s)) << shown();
+    } else if (newClient) {
+        // Nothing claimed: the form keeps what was typed and Save is free again.
+        EXPECT_TRUE(testsupport::waitUntil([&] { return !newClient->state()->saving(); }, 30s)) << shown();
+        EXPECT_EQ(newClient->field(app::ClientField::Name)->text(), QStringLiteral("Ravi Kumar"));
+        EXPECT_EQ(newClient->field(app::ClientField::WhatsApp)->text(), kNewNumber);
+        EXPECT_TRUE(newClient->saveButton()->isEnabled());
+    } else {
+        EXPECT_TRUE(testsupport::waitUntil([&] { return w.shownDone(*this); }, 30s)) << shown();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LostAnswer, TwoCopyRecordsE2E, ::testing::ValuesIn([] {
+                             std::vector<std::tuple<int, Loss>> out;
+                             for (int i = 0; i < int(recordTwoCopyRows().size()); ++i)
+                                 out.emplace_back(i, recordTwoCopyRows()[size_t(i)].loss);
+                             return out;
+                         }()),
+                         [](const ::testing::TestParamInfo<std::tuple<int, Loss>>& info) {
+                             return std::string(recordTwoCopyRows()[size_t(std::get<0>(info.param))].name);
+                         });
 
 }  // namespace TEST_FILE_SCOPE

@@ -443,8 +443,9 @@ FOCUS_ROADS = {
     "focus-settings-2": ("FocusSettingsEditorsThroughTheRealProgram",
                          [row for name, opener in SETTINGS_EDITORS for row in both_ways(name, opener)]),
     "focus-settings-3": ("FocusSettingsListsThroughTheRealProgram",
-                         [row for name, opener in SHOP_TIMING_LISTS + BROADCAST_EDITORS
-                          for row in both_ways(name, opener)]),
+                         [row for name, opener in SHOP_TIMING_LISTS for row in both_ways(name, opener)]),
+    "focus-settings-6": ("FocusBroadcastEditorsThroughTheRealProgram",
+                         [row for name, opener in BROADCAST_EDITORS for row in both_ways(name, opener)]),
     "focus-settings-4": ("FocusPrinterSettingsThroughTheRealProgram",
                          [row for name, opener in PRINTER_SETTINGS for row in both_ways(name, opener)]),
     "focus-settings-5": ("FocusContactUsThroughTheRealProgram",

@@ -251,10 +251,17 @@ class Road:
         self.waiting = "the start"
         self.last_screen = None
         self.app = None
+        # While a walk's opener runs: the click that may open its sheet or question (see opening_click).
+        self.watch_clicks = False
+        self.opening_click = None
+        self.double_clicked = set()  # the walks whose sheet was opened by a double click too
+        self.double_on = None  # the opening click an opener run again makes a double click
         self.display = None
         self.server_url = None
         self.started = time.monotonic()
         self.deadline = self.started + ROAD_SECONDS
+        self.pixels = None  # the X server's pixels (XPixels), opened at the first look
+        self.rating_answered = False  # the program asks for a rating once in its life (its HOME)
 
     # --- processes
 
@@ -327,6 +334,9 @@ class Road:
         self.app = self._spawn("pellomar", [os.path.join(self.bin_dir, "pellomar")], env=env, cwd=home)
 
     def stop(self):
+        if self.pixels:
+            self.pixels.close()  # before its server goes
+            self.pixels = None
         for p in reversed(self.procs):
             if p.poll() is None:
                 os.killpg(p.pid, signal.SIGTERM)
@@ -418,15 +428,21 @@ class Road:
         if self.pointer() != (x, y):
             self.xdo("mousemove", "--sync", str(x), str(y))
 
-    def click_at(self, x, y):
-        """One click. Two clicks at one place within the double-click time are a double click, whose
-        second press the program drops when the first closed its screen: a user's two clicks on two
-        back arrows in one place stand further apart, and so do the road's."""
+    def click_at(self, x, y, criteria=None, times=1):
+        """One click (`times` 2: a double click, its presses 80 ms apart). Two clicks at one place
+        within the double-click time are a double click, whose second press the program drops when
+        the first closed its screen: a user's two clicks on two back arrows in one place stand
+        further apart, and so do the road's."""
         last = getattr(self, "last_click", None)
         if last and abs(last[0] - x) <= 8 and abs(last[1] - y) <= 8:
             time.sleep(max(0.0, last[2] + DOUBLE_CLICK_SECONDS - time.monotonic()))
+        if self.double_on and (criteria == self.double_on["criteria"] if criteria else (x, y) == self.double_on["at"]):
+            times = 2
+        if self.watch_clicks:
+            self.opening_click = {"at": (x, y), "criteria": criteria, "overlays": overlays_up(self.probe()),
+                                  "requests": asked(self)}
         self.move_to(x, y)
-        self.xdo("click", "1")
+        self.xdo("click", *(["--repeat", str(times), "--delay", "80"] if times > 1 else []), "1")
         self.last_click = (x, y, time.monotonic())
 
     def pointer(self):
@@ -452,13 +468,15 @@ class Road:
                 self.xdo("click", "5" if down else "4")
             return None
         w = self.wait(what, reach)
-        self.click_at(*w["hit"])
+        self.click_at(*w["hit"], criteria=criteria)
         return w
 
     def keys(self, *names):
+        self.opening_click = None  # the opener's last input was no click
         self.xdo("key", "--delay", "40", *names)
 
     def type(self, text):
+        self.opening_click = None
         self.xdo("type", "--delay", "25", text)
 
     # --- the server
@@ -584,6 +602,7 @@ def areas_road(road):
     leg starts from the main menu."""
     main_window_on_x(road)
     log_in(road)
+    dashboard_at_odd_sizes(road)
     back_by_keyboard(road)
     type_on_the_dashboard(road)
     search_booking_by_keyboard(road)
@@ -654,9 +673,90 @@ MOST_STOPS = 80
 MARK_SECONDS = 20  # a mark drawn late (a scroll repaints first, a loaded machine) is a mark: only a missing one waits this long
 
 
+class _XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int), ("format", ctypes.c_int),
+                ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int), ("red_mask", ctypes.c_ulong),
+                ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong)]
+
+
+class XPixels:
+    """The screen's pixels read straight from the X server (XGetImage through libX11), one
+    connection a road: a look costs microseconds, where `import` took 0.1-1 s of a core
+    (ImageMagick's start) at every stop of every walk. None where libX11 is missing."""
+    _lib = None
+    _on_error = None
+
+    @classmethod
+    def open(cls, display):
+        if cls._lib is None:
+            try:
+                lib = ctypes.CDLL("libX11.so.6")
+            except OSError:
+                cls._lib = False
+                return None
+            lib.XOpenDisplay.restype = ctypes.c_void_p
+            lib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+            lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+            lib.XDefaultRootWindow.restype = ctypes.c_ulong
+            lib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+            lib.XGetImage.restype = ctypes.POINTER(_XImage)
+            lib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                      ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+            lib.XFree.argtypes = [ctypes.c_void_p]
+            # A refused request (a rect off the screen) gives no picture instead of ending the road.
+            cls._on_error = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
+            lib.XSetErrorHandler.argtypes = [ctypes.c_void_p]
+            lib.XSetErrorHandler(ctypes.cast(cls._on_error, ctypes.c_void_p))
+            cls._lib = lib
+        if not cls._lib:
+            return None
+        handle = cls._lib.XOpenDisplay(display.encode())
+        return cls(handle) if handle else None
+
+    def __init__(self, handle):
+        self.handle = handle
+        self.root = self._lib.XDefaultRootWindow(handle)
+
+    def close(self):
+        if self.handle:
+            self._lib.XCloseDisplay(self.handle)
+            self.handle = None
+
+    def rgb(self, x, y, w, h):
+        """(width, height, RGB bytes) of the rect, or None when the server's format is not the
+        usual 32 bits a pixel (Xvfb's depth 24) or it refused."""
+        image = self._lib.XGetImage(self.handle, self.root, x, y, w, h, 0xFFFFFFFF, 2)  # AllPlanes, ZPixmap
+        if not image:
+            return None
+        try:
+            im = image.contents
+            if (im.bits_per_pixel != 32 or im.byte_order != 0 or im.red_mask != 0xFF0000
+                    or im.green_mask != 0xFF00 or im.blue_mask != 0xFF):
+                return None
+            raw = ctypes.string_at(im.data, im.bytes_per_line * h)
+            if im.bytes_per_line != 4 * w:
+                raw = b"".join(raw[r * im.bytes_per_line:r * im.bytes_per_line + 4 * w] for r in range(h))
+            out = bytearray(3 * w * h)
+            out[0::3], out[1::3], out[2::3] = raw[2::4], raw[1::4], raw[0::4]  # B, G, R, unused a pixel
+            return w, h, bytes(out)
+        finally:
+            self._lib.XFree(image.contents.data)
+            self._lib.XFree(image)
+
+
 def window_ppm(road, rect):
     """The real window's pixels of `rect` (screen coordinates): (width, height, RGB bytes)."""
     x, y, w, h = rect
+    # Cut to the screen, as import's crop does.
+    sw, sh = (int(v) for v in SCREEN.split("x")[:2])
+    x0, y0, x1, y1 = max(0, x), max(0, y), min(sw, x + w), min(sh, y + h)
+    if road.pixels is None:
+        road.pixels = XPixels.open(road.display) or False
+    got = road.pixels and x1 > x0 and y1 > y0 and road.pixels.rgb(x0, y0, x1 - x0, y1 - y0)
+    if got:
+        return got
     out = subprocess.run(["import", "-display", road.display, "-window", "root", "-crop", "%dx%d+%d+%d" % (w, h, x, y),
                           "+repage", "-depth", "8", "ppm:-"], capture_output=True, timeout=30).stdout
     # The header, then exactly one whitespace byte: the pixels may start with bytes that look like more.
@@ -762,12 +862,74 @@ def moved(screen, before, held):
     return "section" in held and (screen.find(id=before, shown=False) or {}).get("section") != held["section"]
 
 
+# Requests the program makes by itself now and then, whatever the user does.
+PERIODIC = ("user_heartbeat.php", "fetch_unread_notifications.php")
+
+
+def asked(road):
+    """How many requests reached the server, those the program makes by itself aside."""
+    return len([q for q in road.requests() if not q["path"].endswith(PERIODIC)])
+
+
+def focus_holder(screen):
+    """Where the focus stands: the focused widget's class and name, and its window's title."""
+    held = screen.find(id=screen.doc.get("focusId"), shown=False)
+    return held and (held["class"], held["name"], screen.window_of(held)["title"])
+
+
+def opened_by_click(road):
+    """The opener's last input, when it was a click that brought a sheet or question up by
+    itself (no request between: a question that comes with the server's answer is left out),
+    with where the focus stood in it; else None."""
+    click = road.opening_click
+    if not click:
+        return None
+    screen = road.probe()
+    if overlays_up(screen) <= click["overlays"] or asked(road) != click["requests"]:
+        return None
+    return dict(click, overlays=overlays_up(screen), focus=focus_holder(screen))
+
+
+def open_by_double_click(road, open_screen, click):
+    """The opener run again, its clicks on the control of `click` made double clicks (presses
+    80 ms apart): what opened holds the keys, with the focus where the single click put it and
+    its window the active one."""
+    road.double_on = click
+    try:
+        open_screen(road)
+    finally:
+        road.double_on = None
+    focus_class, focus_name, window = click["focus"]
+
+    def holds_keys():
+        screen = road.probe()
+        return (overlays_up(screen) >= click["overlays"] and focus_holder(screen) == click["focus"]
+                and screen.title == window)
+    road.wait("what a double click opened to hold the keys (%s %s in %s)" % (focus_class, focus_name, window),
+              holds_keys)
+
+
 def walk_focus(road, name, open_screen, key, leave=None):
     """One walk: the screen opened, then `key` pressed until the focus comes
     back to a stop it had (or MOST_STOPS), each stop checked for view and mark;
-    then `leave`, and the sheets and dialogs left up closed."""
-    open_screen(road)
-    where = "%s by %s" % (name, key)
+    then `leave`, and the sheets and dialogs left up closed. A sheet or question
+    the opener brought up by a click is opened once more by a double click on
+    the same control (the first row of that name) and walked the same way."""
+    road.watch_clicks, road.opening_click = True, None
+    try:
+        open_screen(road)
+    finally:
+        road.watch_clicks = False
+    click = opened_by_click(road)
+    walk_once(road, "%s by %s" % (name, key), key, leave)
+    if click and name not in road.double_clicked:
+        road.double_clicked.add(name)
+        open_by_double_click(road, open_screen, click)
+        walk_once(road, "%s opened by a double click, by %s" % (name, key), key, leave)
+
+
+def walk_once(road, where, key, leave):
+    """`key` pressed round what shows now, then `leave` and the sheets and dialogs closed."""
     road.waiting = "the walk of " + where
     faults, seen = [], []
     carousel_turned = one_stop = False
@@ -1475,13 +1637,22 @@ def back_to_main_menu(road):
     road.wait("the main menu", menu)
 
 
+RATING_QUESTION = "Enjoying the app?"
+
+
 def dismiss_rating_prompt(road, seconds=3):
-    """A new dashboard asks for a rating once, shortly after it opens; "Not now" answers it."""
+    """A new dashboard asks for a rating once, shortly after it opens; "Not now" answers it.
+    The program asks once in its life (counted when shown): once the road has answered it,
+    one look stands for the wait."""
+    if road.rating_answered:
+        seconds = 0
     later = road.wait("the rating prompt", lambda: road.seen(cls="QPushButton", text="Not now", clickable=True),
                       seconds=seconds, required=False)
     if later:
+        asked = road.last_screen.find(text=RATING_QUESTION)
         road.click_at(*later["hit"])
         road.wait("the rating prompt gone", lambda: not road.seen(cls="QPushButton", text="Not now"))
+        road.rating_answered = road.rating_answered or bool(asked)
 
 
 def to_main_menu(road):
@@ -1802,6 +1973,22 @@ def deliver_a_booking_with_its_bill(road):
     road.wait_for("its piece handed over", cls="QLabel", name="ItemDelivered", text="Delivered: 1")
     expect(not road.seen(cls="QPushButton", name="StepDelivered"), "a Delivered step is still offered")
     expect(not any(w["name"].startswith("ItemUpdate") for w in road.probe().widgets), "an item still offers Update")
+
+
+def dashboard_at_odd_sizes(road):
+    """The main window let go at sizes where the dashboard's tiles once
+    showed and hid their scroll bar without end: at each the program comes
+    to rest and answers the probe with the main menu, then the
+    window goes back to 1280x720."""
+    road.wait_for("the main menu", name="ServiceTile", accessible="Settings")
+    dismiss_rating_prompt(road)
+    for w, h in ((1226, 596), (920, 494), (920, 496), (921, 495), (1280, 720)):
+        x_run(road.display, "xdotool", "windowsize", str(road.main_window), str(w), str(h))
+        road.wait("the main window at %dx%d" % (w, h),
+                  lambda: x_geometry(road.display, road.main_window)[2:] == (w, h))
+        # A loop that never rests answers no probe: three answers in a row with the menu shown.
+        for _ in range(3):
+            road.wait_for("the main menu at %dx%d" % (w, h), name="ServiceTile", accessible="Settings")
 
 
 def back_by_keyboard(road):

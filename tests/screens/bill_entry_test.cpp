@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QTime>
 
 #include "press_again.h"
 #include "shell/write_check.h"
@@ -530,6 +531,129 @@ TEST_F(BillEntry, ALostCreationLooksUpTheClientsNewestBill) {
         } else {
             EXPECT_EQ(lastNotice().message, app::WriteCheck::kStillUnknownText);
             EXPECT_TRUE(s->state()->creationInDoubt());
+            nav()->pop();
+        }
+    }
+}
+
+// Another copy of the program (the staff's, on the same shop) may create a
+// bill for the same client while this one's answer is lost: the check reads
+// every bill of the client made that day, newest first, and takes the one
+// sent at this creation's time with its values. Two such bills, one at its
+// time with other values, or one whose header shows no time could be either
+// copy's: it says so, claims nothing and sends nothing by itself; the next
+// Start Billing asks before creating again.
+TEST_F(BillEntry, ALostCreationIsToldFromAnotherCopysBillOfTheClient) {
+    const QString create = QStringLiteral("/applications/varorivova/billing/washing/create_bill.php");
+    const QString header = QStringLiteral("/applications/varorivova/billing/washing/get_wash_bill_header.php");
+    const QString search = QStringLiteral("/applications/varorivova/search/mobileno_wise_search.php");
+    app::WriteCheck::setUnsettledWindowForTesting(std::chrono::milliseconds(0));
+    const auto usualWindow = qScopeGuard([] { app::WriteCheck::setUnsettledWindowForTesting(std::nullopt); });
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const QString yesterday = QDate::currentDate().addDays(-1).toString(Qt::ISODate);
+    // A header as the server gives it: `time` "sent" is the creation's own, "" none.
+    struct Bill {
+        const char* no;
+        QString day;
+        const char* time;
+        const char* name = "Ravi Kumar";
+    };
+    enum class End { Opened, NotSaved, Unclear };
+    const struct {
+        const char* what;
+        QList<Bill> bills;  // newest first
+        End end;
+        const char* opened = nullptr;
+    } cases[] = {
+        // The staff's bill, made five seconds later, stands first: this one's is the second.
+        {"another copy's bill is newer", {{"BR01/2025-26/0012", today, "later"}, {"BR01/2025-26/0011", today, "sent"}},
+         End::Opened, "BR01/2025-26/0011"},
+        // Only another copy's bill of the day, and an older one of yesterday at the same time of day.
+        {"only another copy's bill", {{"BR01/2025-26/0012", today, "later"}, {"BR01/2025-26/0003", yesterday, "sent"}},
+         End::NotSaved},
+        {"two bills sent as this one", {{"BR01/2025-26/0012", today, "sent"}, {"BR01/2025-26/0011", today, "sent"}},
+         End::Unclear},
+        {"at its time, for another name", {{"BR01/2025-26/0012", today, "sent", "Ravi K"}}, End::Unclear},
+        {"a header with no time", {{"BR01/2025-26/0012", today, ""}, {"BR01/2025-26/0011", today, "sent"}},
+         End::Unclear},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.clear();
+        // Each case is a bill or booking of its own: no write of an earlier case is in doubt.
+        app::WriteGate::clearForTesting();
+        server.on(create, Answer::closed());
+        QStringList rows;
+        for (const Bill& b : c.bills)
+            rows << QStringLiteral(R"({"bill_no":"%1","bill_date":"%2"})").arg(QString::fromLatin1(b.no), b.day);
+        server.on(search, Answer::json(QStringLiteral(R"({"success":true,"data":{"bills":[%1],"total_bills":%2}})")
+                                           .arg(rows.join(QLatin1Char(',')))
+                                           .arg(rows.size())
+                                           .toUtf8()));
+        server.onRequest(header, [&, bills = c.bills](const testsupport::RecordedRequest& r) {
+            QString sentTime, asked;
+            const auto sent = server.requestsTo(create);
+            if (sent.isEmpty()) return Answer::json("{}", 500);
+            for (const auto& [k, v] : ScriptedServer::formFields(sent.last().body))
+                if (k == QLatin1String("bill_time")) sentTime = v;
+            for (const auto& [k, v] : ScriptedServer::formFields(r.body))
+                if (k == QLatin1String("billNo")) asked = v;
+            for (const Bill& b : bills) {
+                if (asked != QLatin1String(b.no)) continue;
+                const QString t = QLatin1String(b.time);
+                const QString time = t == QLatin1String("sent")    ? sentTime
+                                     : t == QLatin1String("later") ? QTime::fromString(sentTime).addSecs(5).toString()
+                                                                   : QString();
+                return Answer::json(QStringLiteral(R"({"status":"success","data":{"bill_id":"%1","bill_no":"%2",)"
+                                                   R"("client_name":"%3","bill_date":"%4","bill_time":"%5"}})")
+                                        .arg(asked.right(2), asked, QString::fromLatin1(b.name), b.day, time)
+                                        .toUtf8());
+            }
+            return Answer::json(R"({"success":false,"message":"Bill not found"})");
+        });
+        auto* s = ready(BillKind::Washing);
+        const int first = noticeCount();
+        QTest::mouseClick(s->startBillingButton(), Qt::LeftButton);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !s->state()->isCreating; }, std::chrono::seconds(10)));
+        const QStringList said = noticeTexts().mid(first);
+        EXPECT_EQ(said.value(0), app::WriteCheck::kCheckingText);
+        // The bills of another day are never read.
+        for (const auto& r : server.requestsTo(header))
+            for (const auto& [k, v] : ScriptedServer::formFields(r.body))
+                if (k == QLatin1String("billNo")) EXPECT_NE(v, QStringLiteral("BR01/2025-26/0003"));
+        if (c.end == End::Opened) {
+            app::ModalOverlay* ask = nullptr;
+            ASSERT_TRUE(testsupport::waitUntil([&] { return (ask = app::ModalOverlay::openIn(s)) != nullptr; }))
+                << said.join(QStringLiteral(" | ")).toStdString();
+            EXPECT_EQ(ask->findChild<QLabel*>(QStringLiteral("RepeatBillText"))->text(),
+                      QStringLiteral("A bill was created: %1. Open it?").arg(QLatin1String(c.opened)));
+            testsupport::inLoop([&] { QTest::mouseClick(ask->findChild<QPushButton*>(QStringLiteral("RepeatBillOpen")), Qt::LeftButton); });
+            app::BillItemsScreen* items = waitForItems();
+            ASSERT_TRUE(items);
+            EXPECT_EQ(items->state()->route().billNo, QLatin1String(c.opened));
+            nav()->pop();
+        } else if (c.end == End::NotSaved) {
+            EXPECT_EQ(lastNotice().message, app::WriteCheck::kNotSavedText);
+            EXPECT_FALSE(s->state()->creationInDoubt());
+            nav()->pop();
+        } else {
+            // What it found, and nothing more: no bill offered, not "not saved", the form as typed.
+            EXPECT_EQ(lastNotice().message, app::BillEntryScreenState::kLookAlikeBillText)
+                << said.join(QStringLiteral(" | ")).toStdString();
+            EXPECT_FALSE(said.contains(app::WriteCheck::kNotSavedText));
+            EXPECT_EQ(app::ModalOverlay::openIn(s), nullptr);
+            EXPECT_EQ(s->nameField()->text(), QStringLiteral("Ravi Kumar"));
+            EXPECT_TRUE(s->state()->creationInDoubt());
+            EXPECT_EQ(server.count(create), 1);
+            // Start Billing looks again and then asks; nothing is sent without the user's word.
+            testsupport::inLoop([&] { QTest::mouseClick(s->startBillingButton(), Qt::LeftButton); });
+            app::ModalOverlay* ask = nullptr;
+            ASSERT_TRUE(testsupport::waitUntil([&] { return (ask = app::ModalOverlay::openIn(s)) != nullptr; }));
+            EXPECT_EQ(ask->objectName(), QStringLiteral("RepeatBillDialog"));
+            EXPECT_TRUE(ask->findChild<QLabel*>(QStringLiteral("RepeatBillText"))->text().contains(QStringLiteral("may already exist")));
+            testsupport::inLoop([&] { QTest::mouseClick(ask->findChild<QPushButton*>(QStringLiteral("RepeatBillCancel")), Qt::LeftButton); });
+            ASSERT_TRUE(testsupport::waitUntil([&] { return app::ModalOverlay::openIn(s) == nullptr; }));
+            EXPECT_EQ(server.count(create), 1);
             nav()->pop();
         }
     }

@@ -415,20 +415,32 @@ TEST_F(BillItems, LineFailuresKeepTheLine) {
 // bill's lines before anything else: found, the line starts afresh as after
 // success; absent, it stays and may be sent again; the look-up failing too,
 // the screen says it cannot tell. Add does nothing while it looks.
+// A lost line is looked for among the bill's lines: one line like it more than
+// the read made just before the send is this one; none more is "not saved";
+// another copy of the program adding the same line can make more, and then
+// nothing is claimed.
 TEST_F(BillItems, ALostAnswerLooksAtTheBillsLines) {
     const QString add = app::BillKinds::of(BillKind::Washing).addLinePath();
     const QString view = app::BillKinds::of(BillKind::Washing).viewItemsPath();
-    const QByteArray before = R"({"status":"success","items":[{"bill_item_no":"4","cloth_name":"Shirt","qty":"3","amount":"37.50"}]})";
-    const QByteArray after =
-        R"({"status":"success","items":[{"bill_item_no":"4","cloth_name":"Shirt","qty":"3","amount":"37.50"},)"
-        R"({"bill_item_no":"9","cloth_name":"Shirt","qty":"3","amount":"37.50"}]})";
+    const QByteArray shirt4 = R"({"bill_item_no":"4","cloth_name":"Shirt","qty":"3","amount":"37.50"})";
+    const QByteArray shirt7 = R"({"bill_item_no":"7","cloth_name":"Shirt","qty":"3","amount":"37.50"})";
+    const QByteArray shirt9 = R"({"bill_item_no":"9","cloth_name":"Shirt","qty":"3","amount":"37.50"})";
+    const QByteArray shirt10 = R"({"bill_item_no":"10","cloth_name":"Shirt","qty":"3","amount":"37.50"})";
+    const auto lines = [](std::initializer_list<QByteArray> items) {
+        QByteArrayList all(items);
+        return QByteArray(R"({"status":"success","items":[)") + all.join(',') + "]}";
+    };
+    const QByteArray before = lines({shirt4});
+    const QByteArray after = lines({shirt4, shirt9});
     const struct {
         const char* name;
         Answer answer;
         QByteArray linesAfter;  // empty: the look-up fails
-        const char* outcome;
+        QString outcome;
         NoticeKind kind;
         bool cleared;
+        // The lines as the Add is pressed, when another copy added one since the screen opened.
+        QByteArray linesAtPress = {};
     } cases[] = {
         {"cut, stored", Answer::closed(), after, "Cloth Added successfully!", NoticeKind::success, true},
         {"silent, stored", Answer::silent(), after, "Cloth Added successfully!", NoticeKind::success, true},
@@ -437,19 +449,33 @@ TEST_F(BillItems, ALostAnswerLooksAtTheBillsLines) {
         {"cut, absent", Answer::closed(), before, "It was not saved. You can send it again.", NoticeKind::warning, false},
         {"cut, look-up fails", Answer::closed(), QByteArray(),
          "Could not find out whether it was saved. Look before sending it again.", NoticeKind::failure, false},
+        // Another copy added the same line after the screen opened and before
+        // the press: the read just before the send has it, so it is not this one.
+        {"cut, another copy's line came before the send", Answer::closed(), lines({shirt4, shirt7}),
+         "It was not saved. You can send it again.", NoticeKind::warning, false, lines({shirt4, shirt7})},
+        // Two lines like it more: this one's and another copy's, or two of another's.
+        {"cut, another copy's line came too", Answer::closed(), lines({shirt4, shirt9, shirt10}),
+         app::BillItemsScreenState::kLookAlikeLineText, NoticeKind::warning, false},
+        // One like it is gone and two came: the numbers tell this one is among them, not which.
+        {"cut, lines removed and added", Answer::closed(), lines({shirt9, shirt10}),
+         app::BillItemsScreenState::kLookAlikeLineText, NoticeKind::warning, false},
     };
     app::WriteCheck::setSpacingForTesting(std::chrono::milliseconds(10));
     // The write's time is past at once: "not saved" comes with the first agreeing reads.
     app::WriteCheck::setUnsettledWindowForTesting(std::chrono::milliseconds(0));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // No line of an earlier case is in doubt: each case stands for a bill of its own.
+        app::WriteGate::clearForTesting();
         app::BillItemsScreenState::setRequestLimitForTesting(c.answer.never ? testsupport::kSilenceLimit : std::chrono::milliseconds(0));
-        // The bill's lines: those before the line until it was sent, then those after.
+        // The bill's lines: those before the line until it was sent (with another
+        // copy's line once the press comes, where the case has one), then those after.
         // The first look-up after the loss is held until the second Add was
         // pressed, so that the check is surely still running then.
         int lookUps = 0;
+        bool pressed = false;
         server.onRequest(view, [&](const RecordedRequest&) {
-            if (server.count(add) == 0) return Answer::json(before);
+            if (server.count(add) == 0) return Answer::json(pressed && !c.linesAtPress.isEmpty() ? c.linesAtPress : before);
             const Answer a = c.linesAfter.isEmpty() ? Answer::json("{}", 500) : Answer::json(c.linesAfter);
             return ++lookUps == 1 ? a.heldBack() : a;
         });
@@ -457,6 +483,7 @@ TEST_F(BillItems, ALostAnswerLooksAtTheBillsLines) {
         auto* s = open(BillKind::Washing);
         fillLine(s, QStringLiteral("3"), QStringLiteral("12.5"));
         const int first = noticeCount();
+        pressed = true;
         s->clothTile()->setFocus();
         testsupport::keyClick(s->clothTile(), Qt::Key_A, Qt::ControlModifier);
         ASSERT_TRUE(testsupport::waitUntil([&] { return noticeCount() > first; }, std::chrono::seconds(5)));
@@ -466,10 +493,14 @@ TEST_F(BillItems, ALostAnswerLooksAtTheBillsLines) {
         ASSERT_TRUE(testsupport::waitUntil([&] { return server.release(view) > 0; }, std::chrono::seconds(10)));
         ASSERT_TRUE(testsupport::waitUntil([&] { return !s->state()->isAdding; }, std::chrono::seconds(10)));
         EXPECT_EQ(server.count(add), 1);
-        EXPECT_EQ(lastNotice().message, QString::fromUtf8(c.outcome));
+        EXPECT_EQ(lastNotice().message, c.outcome);
         EXPECT_EQ(lastNotice().kind, c.kind);
         EXPECT_EQ(s->quantityField()->text(), c.cleared ? QString() : QStringLiteral("3"));
         EXPECT_FALSE(s->offlineBanner()->isOffline());
+        if (!c.cleared) {
+            // Nothing is claimed: the line stays typed for the user to add or leave.
+            EXPECT_FALSE(noticeTexts().mid(first).contains(QStringLiteral("Cloth Added successfully!")));
+        }
         nav()->pop();
         server.clear();
     }

@@ -416,7 +416,8 @@ TEST_F(BillingDetail, QuantityDialogPrefillsWarnsOncePerSpellAndUpdates) {
     EXPECT_EQ(billtest::field(lastFields(kQty), "add_qty"), QStringLiteral("1"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return app::ModalOverlay::openIn(frame.get()) == nullptr && !s->state()->_qtyUpdating; }));
     EXPECT_TRUE(noticeTexts().contains(QStringLiteral("Delivered quantity updated successfully.")));
-    EXPECT_EQ(server.count(kLoad), 2);
+    // The load, the read just before the send, and the reload after it.
+    EXPECT_EQ(server.count(kLoad), 3);
 }
 
 TEST_F(BillingDetail, QuantityUpdateOutcomesEachHaveTheirNotice) {
@@ -425,7 +426,9 @@ TEST_F(BillingDetail, QuantityUpdateOutcomesEachHaveTheirNotice) {
         const char* notice;
         NoticeKind kind;
     } cases[] = {
-        {Answer::json("{}", 502), "Server error: 502", NoticeKind::failure},
+        {Answer::json("{}", 500), "Server error: 500", NoticeKind::failure},
+        // A gateway's page: the bill, read again, shows the pieces were not added.
+        {Answer::json("<html>", 502), "It was not saved. You can send it again.", NoticeKind::warning},
         {Answer::json(R"({"success":false})"), "Failed to update delivered qty", NoticeKind::failure},
         {Answer::json(R"({"success":false,"message":"Too many"})"), "Too many", NoticeKind::failure},
         // A lost or unreadable answer: the bill, read again, shows the pieces were not added.
@@ -456,6 +459,74 @@ TEST_F(BillingDetail, QuantityUpdateOutcomesEachHaveTheirNotice) {
         ASSERT_TRUE(testsupport::waitUntil([&] { return !s->state()->_qtyUpdating; })) << c.notice;
         EXPECT_EQ(lastNotice().message, QString::fromUtf8(c.notice));
         EXPECT_EQ(lastNotice().kind, c.kind) << c.notice;
+    }
+}
+
+// Another copy of the program (the staff's) may hand pieces of the same bill
+// over while this one's answer is lost: the check compares with the count
+// read just before the send, and takes the rise for this write only when it
+// is exactly this write's pieces. Another rise is said as found, with nothing
+// claimed; the count read before the send never comes from an older load.
+TEST_F(BillingDetail, AHandOverWhoseAnswerIsLostClaimsOnlyItsOwnPieces) {
+    const QString success = QStringLiteral("Delivered quantity updated successfully.");
+    const struct {
+        const char* what;
+        int atPress;  // delivered as the press reads it (-1: that read fails)
+        int added;    // typed
+        int checked;  // delivered as the check reads it
+        QString said;
+    } cases[] = {
+        {"its own pieces", 3, 2, 5, success},
+        // Another copy's piece came after the screen loaded, before the press.
+        {"another copy's piece before the send", 4, 2, 6, success},
+        {"another copy's piece before, this one lost", 4, 1, 4, app::WriteCheck::kNotSavedText},
+        {"another copy's piece after, this one lost", 3, 2, 4,
+         QStringLiteral("The delivered count changed by 1, not by your 2: another change was made. Look at the bill "
+                        "before sending yours again.")},
+        {"another copy's piece and this one's", 3, 2, 6,
+         QStringLiteral("The delivered count changed by 3, not by your 2: another change was made. Look at the bill "
+                        "before sending yours again.")},
+        {"the read before the send fails", -1, 2, 3, app::WriteCheck::kNotSentText},
+    };
+    app::WriteCheck::setSpacingForTesting(10ms);
+    app::WriteCheck::setUnsettledWindowForTesting(0ms);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.clear();
+        // Each case is a bill or booking of its own: no write of an earlier case is in doubt.
+        app::WriteGate::clearForTesting();
+        server.on(kQty, Answer::closed());
+        int loads = 0;
+        const auto delivered = [](int n) { return bill(QStringLiteral("Delivered"), QStringLiteral("10"), QString::number(n)); };
+        server.onRequest(kLoad, [&](const testsupport::RecordedRequest&) {
+            if (++loads == 1) return Answer::json(delivered(3));  // the screen's load
+            if (server.count(kQty) == 0) return c.atPress < 0 ? Answer::json("{}", 500) : Answer::json(delivered(c.atPress));
+            return Answer::json(delivered(c.checked));
+        });
+        const app::UserContext ctx{QStringLiteral("1001"), QStringLiteral("BR01"), QStringLiteral("Owner"), QStringLiteral("Owner")};
+        nav()->push(app::makeBillDetail(ctx, kBillNo, QStringLiteral("Dry Clean"), std::nullopt, QStringLiteral("Ravi Kumar")));
+        auto* s = top<app::BillingDetailScreen>();
+        ASSERT_TRUE(testsupport::waitUntil([s] { return !s->state()->_loading; }));
+        QPushButton* update = nullptr;
+        ASSERT_TRUE(testsupport::waitUntil([&] { return (update = button(s, "UpdateDeliveredQty")) != nullptr; }));
+        click(update);
+        auto* dialog = waitForOverlay(QStringLiteral("DeliveredQtyDialog"));
+        ASSERT_NE(dialog, nullptr);
+        auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("QtyField"));
+        testsupport::inLoop([field, n = c.added] {
+            field->selectAll();
+            QTest::keyClicks(field, QString::number(n));
+        });
+        const int first = noticeCount();
+        click(button(dialog, "QtyUpdate"));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return noticeTexts().mid(first).contains(c.said); }, 10s))
+            << noticeTexts().mid(first).join(QStringLiteral(" | ")).toStdString();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !s->state()->_qtyUpdating; }));
+        const QStringList said = noticeTexts().mid(first);
+        EXPECT_EQ(said.contains(success), c.said == success) << said.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(said.contains(app::WriteCheck::kNotSavedText), c.said == app::WriteCheck::kNotSavedText);
+        EXPECT_EQ(server.count(kQty), c.atPress < 0 ? 0 : 1);
+        nav()->pop();
     }
 }
 

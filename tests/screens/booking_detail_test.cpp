@@ -202,8 +202,10 @@ TEST_F(BookingDetail, StatusRequestFailuresShowTheirNotices) {
         const char* message;
         NoticeKind kind;
     } cases[] = {
-        {Answer::json("{}", 502), "Exception: HTTP 502", NoticeKind::failure},
+        {Answer::json("{}", 500), "Exception: HTTP 500", NoticeKind::failure},
         {Answer::json(R"({"status":"error","message":"Not now"})"), "Exception: Not now", NoticeKind::failure},
+        // A gateway's page: the booking, read again, still reads Approved.
+        {Answer::json("<html>", 502), "It was not saved. You can send it again.", NoticeKind::warning},
         {Answer::json(R"({"status":"error"})"), "Exception: Update failed", NoticeKind::failure},
         // A lost answer: the booking, read again, still reads Approved.
         {Answer::silent(), "It was not saved. You can send it again.", NoticeKind::warning},
@@ -484,6 +486,111 @@ TEST_F(BookingDetail, ItemQuantitiesPostWithAndWithoutBookingId) {
     EXPECT_EQ(names(testsupport::ScriptedServer::formFields(reqs[1].body)),
               (QStringList{"booking_no", "branch_code", "service_type", "add_qty", "user_id"}));
     EXPECT_EQ(lastNotice().message, QStringLiteral("Delivered quantity updated successfully."));
+}
+
+// Another copy of the program (the staff's) may move the same booking while
+// this one's answer is lost: the check takes the move for this one only when
+// the booking holds the status it asked for; the status it held before is
+// "not saved"; any other is said as found, with nothing claimed.
+TEST_F(BookingDetail, AMoveWhoseAnswerIsLostClaimsOnlyTheStatusItAskedFor) {
+    const QString rejected = QStringLiteral("The booking is Rejected now: another change was made. Look at it before "
+                                            "sending yours again.");
+    const struct {
+        const char* what;
+        const char* button;
+        const char* found;  // the status the check reads
+        QString said;
+    } cases[] = {
+        {"accept found", "BookingAccept", "Approved", QStringLiteral("Booking APPROVED")},
+        {"accept absent", "BookingAccept", "Pending", app::WriteCheck::kNotSavedText},
+        {"accept, the other copy rejected", "BookingAccept", "Rejected", rejected},
+        {"reject, the other copy accepted", "BookingReject", "Approved",
+         QStringLiteral("The booking is Approved now: another change was made. Look at it before sending yours again.")},
+    };
+    app::WriteCheck::setSpacingForTesting(10ms);
+    app::WriteCheck::setUnsettledWindowForTesting(0ms);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.clear();
+        // Each case is a bill or booking of its own: no write of an earlier case is in doubt.
+        app::WriteGate::clearForTesting();
+        server.on(kStatus, Answer::closed());
+        server.onRequest(kLoad, [&](const testsupport::RecordedRequest&) {
+            const QString status = server.count(kStatus) == 0 ? QStringLiteral("Pending") : QString::fromLatin1(c.found);
+            return Answer::json(booking(QStringLiteral(R"("status":"%1")").arg(status)));
+        });
+        const app::UserContext ctx{QStringLiteral("1001"), QStringLiteral("BR01"), QStringLiteral("Owner"), QStringLiteral("Owner")};
+        nav()->push(app::makeBookingDetail(ctx, QStringLiteral("BK7")));
+        auto* s = top<app::BookingDetailScreen>();
+        ASSERT_TRUE(testsupport::waitUntil([s] { return !s->state()->_loading && !s->state()->_busy; }));
+        const int first = noticeCount();
+        click(button(s, c.button));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return noticeTexts().mid(first).contains(c.said); }, 10s))
+            << noticeTexts().mid(first).join(QStringLiteral(" | ")).toStdString();
+        ASSERT_TRUE(idle(s));
+        const QStringList said = noticeTexts().mid(first);
+        // Never a success notice for another copy's move.
+        EXPECT_EQ(said.filter(QStringLiteral("Booking ")).size(), c.said.startsWith(QStringLiteral("Booking ")) ? 1 : 0)
+            << said.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(server.count(kStatus), 1);
+        nav()->pop();
+    }
+}
+
+// The same for a piece handed over from a booking's item: the rise of that
+// item's count since the read just before the send must be this write's pieces.
+TEST_F(BookingDetail, AHandOverWhoseAnswerIsLostClaimsOnlyItsOwnPieces) {
+    const QString success = QStringLiteral("Delivered quantity updated successfully.");
+    const struct {
+        const char* what;
+        int checked;  // the Washing item's pieces as the check reads them (2 before the send)
+        QString said;
+    } cases[] = {
+        {"its own pieces", 3, success},
+        {"absent", 2, app::WriteCheck::kNotSavedText},
+        {"another copy's piece and this one's", 4,
+         QStringLiteral("The delivered count changed by 2, not by your 1: another change was made. Look at the booking "
+                        "before sending yours again.")},
+    };
+    app::WriteCheck::setSpacingForTesting(10ms);
+    app::WriteCheck::setUnsettledWindowForTesting(0ms);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.clear();
+        // Each case is a bill or booking of its own: no write of an earlier case is in doubt.
+        app::WriteGate::clearForTesting();
+        server.on(kQty, Answer::closed());
+        int loads = 0;
+        server.onRequest(kLoad, [&](const testsupport::RecordedRequest&) {
+            // Loaded with one Washing piece handed over; another copy hands one more over before the press.
+            const int washing = ++loads == 1 ? 1 : server.count(kQty) == 0 ? 2 : c.checked;
+            return Answer::json(booking(QStringLiteral(R"("status":"26")"),
+                                        QStringLiteral(R"([{"service_type":"Washing","quantity":5,"deliv_qty":%1,"booking_id":"41"},)"
+                                                       R"({"service_type":"Press","quantity":"4","deliv_qty":"3"}])")
+                                            .arg(washing)));
+        });
+        const app::UserContext ctx{QStringLiteral("1001"), QStringLiteral("BR01"), QStringLiteral("Owner"), QStringLiteral("Owner")};
+        nav()->push(app::makeBookingDetail(ctx, QStringLiteral("BK7")));
+        auto* s = top<app::BookingDetailScreen>();
+        ASSERT_TRUE(testsupport::waitUntil([s] { return !s->state()->_loading; }));
+        click(button(s, "ItemUpdate0"));
+        auto* dialog = waitForOverlay(QStringLiteral("DeliveredQtyDialog"));
+        ASSERT_NE(dialog, nullptr);
+        auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("QtyField"));
+        testsupport::inLoop([field] {
+            field->selectAll();
+            QTest::keyClicks(field, QStringLiteral("1"));
+        });
+        const int first = noticeCount();
+        click(dialog->findChild<QPushButton*>(QStringLiteral("QtyUpdate")));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return noticeTexts().mid(first).contains(c.said); }, 10s))
+            << noticeTexts().mid(first).join(QStringLiteral(" | ")).toStdString();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !s->state()->_qtyUpdating && !s->state()->_loading; }));
+        const QStringList said = noticeTexts().mid(first);
+        EXPECT_EQ(said.contains(success), c.said == success) << said.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(server.count(kQty), 1);
+        nav()->pop();
+    }
 }
 
 TEST_F(BookingDetail, KeyboardRoadAndF5) {

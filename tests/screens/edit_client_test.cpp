@@ -238,10 +238,8 @@ TEST(EditClient, UpdateOutcomesAndTheOfflineSpell) {
     EXPECT_FALSE(h.state()->offline());
     EXPECT_TRUE(h.find<QPushButton>("UpdateButton")->isEnabled());
     // Pressed again, the update left unknown is checked first and nothing is sent: the record, read
-    // again, does not hold it. Pressed once more, it is read once more first (still absent) and sent.
-    QByteArray other = kRecord;
-    other.replace("Meera Iyer", "Someone Else");
-    for (int i = 0; i < app::WriteCheck::kAgreeingReads + 1; ++i) h.server.queue(kFetch, Answer::json(other));
+    // again, is still the one loaded. Pressed once more, it is read once more first (still absent) and sent.
+    for (int i = 0; i < app::WriteCheck::kAgreeingReads + 1; ++i) h.server.queue(kFetch, Answer::json(kRecord));
     h.server.queue(kUpdate, Answer::json(R"({"status":"success"})"));
     h.update();
     EXPECT_EQ(h.lastNotice(), Harness::kind(NoticeKind::warning, app::WriteCheck::kNotSavedText));
@@ -249,6 +247,37 @@ TEST(EditClient, UpdateOutcomesAndTheOfflineSpell) {
     h.update();
     EXPECT_EQ(h.server.count(kUpdate), 2);
     EXPECT_FALSE(h.state()->offline());
+    EXPECT_EQ(h.lastNotice(), Harness::kind(NoticeKind::success, "Client updated successfully!"));
+}
+
+// A lost update whose check finds the record changed, neither to what was sent nor as the search
+// loaded it: another copy of the program may have updated the client. The screen says what it found,
+// claims nothing ("updated" nor "not saved"), keeps the form, and a press again checks again and sends
+// nothing.
+TEST(EditClient, ARecordChangedByAnotherWriteIsNeitherUpdatedNorNotSaved) {
+    app::WriteCheck::setUnsettledWindowForTesting(std::chrono::milliseconds(0));
+    const QString other = Harness::kind(NoticeKind::warning, EditClientScreenState::kOtherDetailsText);
+    Harness h;
+    h.loadClient();
+    QByteArray changed = kRecord;
+    changed.replace("Fort", "Marine Drive");
+    h.server.on(kFetch, Answer::json(changed));
+    h.server.queue(kUpdate, Answer::closed());
+    h.update();
+    EXPECT_EQ(h.lastNotice(), other);
+    EXPECT_EQ(h.find("ClientNameField")->text(), "Meera Iyer");
+    EXPECT_EQ(h.find("AreaField")->text(), "Fort");
+    EXPECT_TRUE(h.find<QPushButton>("UpdateButton")->isEnabled());
+    EXPECT_EQ(h.server.count(kUpdate), 1);
+    for (const QString& n : h.notices()) {
+        EXPECT_FALSE(n.endsWith(app::WriteCheck::kNotSavedText)) << n.toStdString();
+        EXPECT_FALSE(n.endsWith(QStringLiteral("Client updated successfully!"))) << n.toStdString();
+    }
+    // Pressed again once the first write can no longer land (its window is nothing here): the
+    // user was told to look, and the record still shows neither; the press is theirs and is sent.
+    h.server.queue(kUpdate, Answer::json(R"({"status":"success"})"));
+    h.update();
+    EXPECT_EQ(h.server.count(kUpdate), 2);
     EXPECT_EQ(h.lastNotice(), Harness::kind(NoticeKind::success, "Client updated successfully!"));
 }
 

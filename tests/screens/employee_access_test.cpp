@@ -196,7 +196,9 @@ TEST(EmployeeAccess, FailuresKeepTheCardsChanges) {
         {Answer::json(R"({"status":"Success"})"), {kindText(NoticeKind::failure, "Update failed")}},
         {Answer::json(R"({"status":"success"})", 500), {kindText(NoticeKind::failure, "Update failed")}},
         {Answer::json(""), notSaved, 4},
-        {Answer::json("<html>", 502), {kindText(NoticeKind::failure, "Server error. Please try again later.")}},
+        {Answer::json("<html>", 404), {kindText(NoticeKind::failure, "Server error. Please try again later.")}},
+        // A gateway's page says nothing of the server's work: checked like a lost answer.
+        {Answer::json("<html>", 502), notSaved, 4},
         {Answer::silent(), notSaved, 4},
         {Answer::closed(), notSaved, 4},
     };

@@ -1,11 +1,16 @@
 // The keyboard focus mark on tiles and buttons, and Enter (main and keypad)
 // activating the focused one as Space does.
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "billing/billing_page.h"
 #include "billing_test_support.h"
@@ -163,6 +168,106 @@ TEST_F(KeyboardFocus, ItemsFormFieldsComeIntoViewAt1280x720) {
         testsupport::pump(20);
         EXPECT_TRUE(inView(f));
         EXPECT_TRUE(f->isVisible());
+    }
+}
+
+// A focused field that something shown above it pushes down (a list whose rows
+// arrive, a picture, a hint in its own box) comes back into view, with the
+// page's scroll bar shown before and after: the view keeps its size, so only
+// the field's move inside the page can tell. A turn of the wheel afterwards
+// (the page moving under the user's hand) leaves the page where the user put it.
+TEST_F(KeyboardFocus, AFieldPushedDownByWhatShowsAboveItComesBackIntoView) {
+    enum class Above { ListRows, Picture, HintInItsBox };
+    struct Case {
+        const char* name;
+        Above above;
+    };
+    for (const Case& c : {Case{"rows arrive in a list above its box", Above::ListRows},
+                          Case{"a picture shows above its box", Above::Picture},
+                          Case{"a hint shows above it in its own box", Above::HintInItsBox}}) {
+        SCOPED_TRACE(c.name);
+        auto* area = new QScrollArea;
+        area->setWidgetResizable(true);
+        auto* page = new QWidget;
+        auto* col = new QVBoxLayout(page);
+        QList<QLineEdit*> fields;
+        const auto field = [&](QLayout* into, const QString& name) {
+            auto* f = new QLineEdit;
+            f->setObjectName(name);
+            f->setFixedHeight(40);
+            into->addWidget(f);
+            fields << f;
+            return f;
+        };
+        for (int i = 0; i < 12; ++i) field(col, QStringLiteral("Field%1").arg(i));
+        auto* list = new QListWidget;
+        list->setFocusPolicy(Qt::NoFocus);  // Tab goes from the fields before it straight to the target's box
+        list->setFixedHeight(30);
+        col->addWidget(list);
+        auto* picture = new QLabel;
+        QPixmap pixels(240, 900);
+        pixels.fill(Qt::darkCyan);
+        picture->setPixmap(pixels);
+        picture->hide();
+        col->addWidget(picture);
+        auto* box = new QWidget;
+        auto* inBox = new QVBoxLayout(box);
+        auto* hint = new QLabel(QStringLiteral("Hint"));
+        hint->setFixedHeight(900);
+        hint->hide();
+        inBox->addWidget(hint);
+        QLineEdit* target = field(inBox, QStringLiteral("Target"));
+        col->addWidget(box);
+        for (int i = 0; i < 12; ++i) field(col, QStringLiteral("Below%1").arg(i));
+        area->setWidget(page);
+        nav()->push(area);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return target->isVisible(); }));
+        QWidget* port = area->viewport();
+        const auto inView = [&] {
+            return port->rect().contains(QRect(target->mapTo(port, QPoint(0, 0)), target->size()));
+        };
+        // To the field by Tab, from the field before it, with the bar shown.
+        ASSERT_TRUE(testsupport::showActive(frame.get()));
+        fields[11]->setFocus(Qt::OtherFocusReason);
+        testsupport::keyClick(fields[11], Qt::Key_Tab);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::focusedIn(target) && inView(); }));
+        ASSERT_TRUE(area->verticalScrollBar()->isVisible());
+        const int scrolled = area->verticalScrollBar()->value();
+        const QSize view = port->size();
+
+        testsupport::inLoop([&] {
+            switch (c.above) {
+                case Above::ListRows:
+                    for (int i = 0; i < 60; ++i) list->addItem(QStringLiteral("Row %1").arg(i));
+                    list->setFixedHeight(list->sizeHintForRow(0) * 60 + 2 * list->frameWidth());
+                    break;
+                case Above::Picture: picture->show(); break;
+                case Above::HintInItsBox: hint->show(); break;
+            }
+        });
+        ASSERT_TRUE(testsupport::waitUntil([&] { return area->verticalScrollBar()->value() > scrolled && inView(); }))
+            << "the field stands at " << target->mapTo(port, QPoint(0, 0)).y() << " in a view " << port->height()
+            << " high";
+        EXPECT_EQ(port->size(), view);
+        EXPECT_TRUE(testsupport::focusedIn(target));
+
+        // The wheel moves the page away from the field; the follower answers a
+        // move on its next turn, so two turns later the page stands where the wheel left it.
+        const QPoint at(port->width() / 2, port->height() / 2);
+        testsupport::inLoop([&] {
+            // A turn scrolls a page at most: turns until the page's top.
+            for (int turns = 0; turns < 20 && area->verticalScrollBar()->value() > 0; ++turns) {
+                QWheelEvent wheel(at, port->mapToGlobal(at), QPoint(), QPoint(0, 120 * 5), Qt::NoButton,
+                                  Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(port, &wheel);
+            }
+        });
+        ASSERT_EQ(area->verticalScrollBar()->value(), 0);
+        testsupport::inLoop([] {});
+        testsupport::inLoop([] {});
+        EXPECT_EQ(area->verticalScrollBar()->value(), 0);
+        EXPECT_FALSE(inView());
+        nav()->pop();
     }
 }
 

@@ -641,6 +641,34 @@ protected:
         }
         return {};
     }
+    // Where `stop` and the views around it stand in the window.
+    static QList<QRect> placeInViews(QWidget* stop) {
+        QWidget* window = stop->window();
+        QList<QRect> place{QRect(stop->mapTo(window, QPoint(0, 0)), stop->size())};
+        for (QWidget* p = stop->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(p))
+                place << QRect(area->viewport()->mapTo(window, QPoint(0, 0)), area->viewport()->size());
+        return place;
+    }
+    // outOfView(stop) once its place in the views has stopped changing: the
+    // same over a turn of the loop that runs what the last look's pass set off
+    // (a view resized in that pass scrolls on this turn), or still out of view
+    // when the wait for it ended.
+    static QString settledOutOfView(const QPointer<QWidget>& stop) {
+        QList<QRect> before;
+        QString out;
+        for (int looks = 0; stop && looks < 20; ++looks) {
+            const bool shown = testsupport::waitUntil([&] { return !stop || outOfView(stop).isEmpty(); });
+            if (!stop) break;
+            testsupport::inLoop([] {});
+            if (!stop) break;
+            const QList<QRect> now = placeInViews(stop);
+            out = outOfView(stop);
+            if (!shown || now == before) break;  // never in view within the wait's deadline, or settled
+            before = now;
+        }
+        return out;
+    }
     // The stop as the window shows it, whatever lies over it.
     static QImage seenInWindow(QWidget* stop) {
         QWidget* window = stop->window();
@@ -679,10 +707,13 @@ protected:
             if (QApplication::focusWidget() != stop) EXPECT_TRUE(testsupport::showActive(frame.get()));
             turnCarousels();
             // The scrolling the focus asked for: waited for, since a page that grows as it loads
-            // (a slow, instrumented run) scrolls again when its view changes size.
-            testsupport::waitUntil([&] { return !stop || outOfView(stop).isEmpty(); });
+            // (a slow, instrumented run) scrolls again when its view changes size. The verdict
+            // is taken where the stop stands once its place has stopped changing: the pass of
+            // the loop that ended the wait may also have run a timer that changed the view (a
+            // save button shown below it), whose scroll comes on the next turn.
+            const QString out = settledOutOfView(stop);
             if (!stop) break;
-            if (const QString out = outOfView(stop); !out.isEmpty()) faults << QStringLiteral("out of view (%1): %2").arg(out, name);
+            if (!out.isEmpty()) faults << QStringLiteral("out of view (%1): %2").arg(out, name);
             const QImage focused = seenInWindow(stop);
             // A label with links moves through them before Tab leaves it.
             for (int links = 0; links < 4 && stop && frame->focusWidget() == stop; ++links) press(stop);

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QWindow>
 
@@ -492,7 +494,20 @@ TEST_F(NotificationList, AHundredThousandUnreadOpenAndAListNotReadIsNeverAllCaug
     auto* list = openList(many);
     ASSERT_TRUE(testsupport::waitUntil([&] { return !list->state()->loading(); }));
     EXPECT_EQ(list->state()->notifications().size(), 100000);
-    EXPECT_EQ(list->rows().size(), app::NotificationsScreenState::kShownCards);
+    // The cards near the view are made; scrolled to its end, the list makes the next ones, up to 200.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return list->rows().size() >= app::NotificationsScreen::kFirstCards; }));
+    testsupport::pump(100);
+    EXPECT_LT(list->rows().size(), app::NotificationsScreenState::kShownCards / 2);
+    auto* bar = list->findChild<QScrollArea*>(QStringLiteral("NotificationsScroll"))->verticalScrollBar();
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        bar->setValue(bar->maximum());
+        return list->rows().size() == app::NotificationsScreenState::kShownCards;
+    }));
+    QStringList ids;
+    for (QWidget* row : list->rows()) ids << row->property("notifId").toString();
+    EXPECT_EQ(ids.first(), QStringLiteral("1"));
+    EXPECT_EQ(ids.last(), QStringLiteral("200"));
+    EXPECT_EQ(ids.removeDuplicates(), 0);
     auto* more = list->findChild<QLabel*>(QStringLiteral("NotificationsMore"));
     ASSERT_NE(more, nullptr);
     EXPECT_EQ(more->text(), QStringLiteral("Showing 200 of 1,00,000 unread notifications."));
@@ -536,6 +551,54 @@ TEST_F(NotificationList, AHundredThousandUnreadOpenAndAListNotReadIsNeverAllCaug
         EXPECT_EQ(menus->bell()->count(), 100000);
         EXPECT_TRUE(menus->bell()->badgeVisible());
     }
+}
+
+// A mark-read whose answer is lost, on a list of a hundred thousand unread: the check reads the list
+// as the screen does (the list's cap, off the UI thread) and finds the card marked, without reading
+// the list again. A check that cannot read holds the card back only until its time is past: the next
+// tap sends the mark again (marked twice, it is "already_read").
+TEST_F(NotificationList, AHundredThousandUnreadALostMarkReadIsCheckedAndNeverHoldsTheCardForGood) {
+    app::WriteCheck::setSpacingForTesting(50ms);
+    app::WriteCheck::setUnsettledWindowForTesting(500ms);
+    const QByteArray many = manyUnread(100000);
+    auto* list = openList(many);
+    ASSERT_EQ(list->state()->notifications().size(), 100000);
+    // Whether the list is read again (its spinner shown, its view put back at its top).
+    const auto reloaded = std::make_shared<bool>(false);
+    const QPointer<app::NotificationsScreenState> state = list->state();
+    QObject::connect(state, &app::NotificationsScreenState::changed, state,
+                     [reloaded, state] { *reloaded = *reloaded || (state && state->loading()); });
+    const auto firstId = [&] { return list->rows().first()->property("notifId").toString(); };
+
+    // Lost; the list, read again, no longer holds the first card.
+    QByteArray withoutFirst = many;
+    const qsizetype cardEnd = withoutFirst.indexOf("},{") + 2;
+    withoutFirst.remove(withoutFirst.indexOf('[') + 1, cardEnd - withoutFirst.indexOf('[') - 1);
+    ASSERT_GT(withoutFirst.size(), app::ApiClient::kDefaultMaxAnswer);
+    server.on(kMarkRead, Answer::silent());
+    server.on(kUnread, Answer::json(withoutFirst));
+    ASSERT_EQ(firstId(), QStringLiteral("1"));
+    testsupport::mouseClick(list->rows().first(), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !list->state()->isMarking("1"); }, 30s));
+    EXPECT_EQ(list->state()->notifications().size(), 99999);
+    EXPECT_EQ(firstId(), QStringLiteral("2"));
+    EXPECT_FALSE(*reloaded) << "the list was read again";
+    EXPECT_EQ(server.count(kMarkRead), 1);
+
+    // Lost again, and the list cannot be read: once the mark's time is past, the next tap sends it.
+    server.on(kUnread, Answer::json(R"({"status":"error"})", 500));
+    testsupport::mouseClick(list->rows().first(), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return list->state()->isMarking("2"); }));
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return !list->state()->isMarking("2") && !list->state()->loading(); }, 30s));
+    ASSERT_EQ(firstId(), QStringLiteral("2"));
+    EXPECT_EQ(server.count(kMarkRead), 2);
+    server.on(kMarkRead, Answer::json(R"({"status":"already_read"})"));
+    testsupport::mouseClick(list->rows().first(), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return firstId() == QStringLiteral("3"); }, 30s));
+    EXPECT_EQ(server.count(kMarkRead), 3);
+    EXPECT_EQ(list->state()->notifications().size(), 99998);
+    app::WriteCheck::setSpacingForTesting(2500ms);
 }
 
 // Under the application style sheet the list's scroll area once filled with

@@ -309,9 +309,10 @@ TEST(RegistrationAnswers, EachAnswerAndFailureShowsItsTextAndKeepsTheFields) {
     }
 }
 
-// Sent again after a lost answer, the same registration is refused as a login name taken: that is the
-// first send gone through, shown as the registration's success. The refusal of another name stays one.
-TEST(RegistrationAnswers, ANameTakenByTheSameRegistrationAfterALostAnswerIsItsSuccess) {
+// Sent again after a lost answer, the same registration is refused as a login name taken: the first
+// send may have taken it, or another copy of the program may have, and nothing tells which. The screen
+// says so and keeps the form, never "Congratulations!". The refusal of another name stays one.
+TEST(RegistrationAnswers, ANameTakenAfterALostAnswerIsNeverClaimedAsTheRegistrationsOwn) {
     const QString unknown = QStringLiteral("Error: Could not find out whether it was saved. Look before sending it again.");
     const QString taken = QStringLiteral("This login name is already taken. Please choose another.");
     struct Case {
@@ -320,7 +321,8 @@ TEST(RegistrationAnswers, ANameTakenByTheSameRegistrationAfterALostAnswerIsItsSu
         QString shown;
         bool cleared;
     } const cases[] = {
-        {"the same name", QStringLiteral("asha1"), QStringLiteral("Success: ") + app::UserRegistrationFormState::kRegisteredText, true},
+        {"the same name", QStringLiteral("asha1"),
+         QStringLiteral("Warning: ") + app::UserRegistrationFormState::kTakenUnclearText, false},
         {"another name", QStringLiteral("asha2"), QStringLiteral("Warning: ") + taken, false},
     };
     // Sent again once the first can no longer land (its time is past at once here).

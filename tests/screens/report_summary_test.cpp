@@ -36,6 +36,7 @@
 #include "ui/modal_overlay.h"
 #include "ui/row_table.h"
 #include "ui/selector_sheet.h"
+#include "utils/report_pdf.h"
 #include "utils/xlsx_writer.h"
 
 namespace TEST_FILE_SCOPE {
@@ -460,6 +461,58 @@ TEST_F(Reports, BothExportsAreWrittenAndReadBack) {
     // Saving again replaces the file under the same name.
     EXPECT_EQ(save(s->excelButton(), s).kind, NoticeKind::success);
     EXPECT_EQ(QDir(folder("Excel_Files")).entryList(QDir::Files).size(), 1);
+}
+
+// The export formats its cells on a worker thread: its file reads as the document the report's
+// own maker gives on the window's thread, page by page and run by run, over rows whose dates,
+// times, amounts and names take every road of the cell makers (zone-less and zoned stamps, a day
+// in several forms, grouped and missing amounts, Indian scripts).
+TEST_F(Reports, APdfFormattedOffTheWindowsThreadReadsAsOneFormattedOnIt) {
+    server.on(kShopPath, Answer::json(R"({"status":"success","shop_details":{"user_shopNm":"Quenby Wash House","user_shop_logo":""}})"));
+    const QStringList stamps{"2024-05-09 14:07:00", "2024-05-09T14:07", "2024-05-09T08:37:00Z", "2024-05-09T14:07:00+05:30",
+                             "09-05-2024", "2024-05-09", "", "not a day"};
+    const QStringList names{"Asha", "आशा वर्मा", "ஆஷா", "আশা", "Ravi & Sons"};
+    QByteArray rows = R"({"status":"success","bills":[)";
+    for (int i = 1; i <= 240; ++i) {
+        const QString stamp = stamps.at(i % stamps.size());
+        rows += (i > 1 ? "," : "") + bill(i, {{"c_name", names.at(i % names.size())},
+                                               {"bill_date", stamp},
+                                               {"deliv_date", stamps.at((i + 3) % stamps.size())},
+                                               {"delivered_date", stamps.at((i + 5) % stamps.size())},
+                                               {"grand_amt", i % 7 == 0 ? QJsonValue::Null : QJsonValue(QStringLiteral("1,%1.5").arg(i, 3, 10, QLatin1Char('0')))},
+                                               {"tot_qty", QString::number(i % 9) + (i % 2 ? ".5" : "")}});
+    }
+    rows += "]}";
+    server.on(kPath, Answer::json(rows));
+    ReportSummaryScreen* s = open();
+    ASSERT_NE(s, nullptr);
+    show(s);
+    ASSERT_EQ(s->state()->rows().size(), 240u);
+
+    ASSERT_EQ(save(s->pdfButton(), s).kind, NoticeKind::success);
+    const QString pdfPath = folder("PDF_Files") + "/All_Bills_Summary_Report.pdf";
+    const testsupport::PdfRead saved = testsupport::readPdf(pdfPath);
+    const QList<testsupport::PdfRun> savedRuns = testsupport::readPdfLooks(pdfPath);
+
+    const app::ReportState* state = s->state();
+    const app::ReportSnapshot snap{state->rows(), state->loadedQuery(), app::UserContext{}, state->answer()};
+    app::ReportPdf doc = state->spec().exports.pdf(snap);
+    doc.shopName = QStringLiteral("Quenby Wash House");
+    const auto bytes = app::buildReportPdf(doc);
+    ASSERT_TRUE(bytes);
+    const testsupport::PdfRead here = testsupport::readPdfBytes(bytes.value());
+    ASSERT_GE(here.pageCount, 3);
+    EXPECT_EQ(saved.pageCount, here.pageCount);
+    ASSERT_EQ(saved.pages.size(), here.pages.size());
+    for (qsizetype p = 0; p < here.pages.size(); ++p) EXPECT_EQ(saved.pages[p], here.pages[p]) << "page " << p + 1;
+    const QList<testsupport::PdfRun> hereRuns = testsupport::readPdfLooksBytes(bytes.value());
+    ASSERT_EQ(savedRuns.size(), hereRuns.size());
+    for (qsizetype i = 0; i < hereRuns.size(); ++i) {
+        const testsupport::PdfRun &a = savedRuns[i], &b = hereRuns[i];
+        EXPECT_TRUE(a.page == b.page && a.top == b.top && a.left == b.left && a.text == b.text && a.bold == b.bold)
+            << "run " << i << ": " << a.text.toStdString() << " against " << b.text.toStdString();
+    }
+    EXPECT_TRUE(here.all().contains(QStringLiteral("Ravi & Sons")));
 }
 
 // The spreadsheet library is loaded with the first workbook: a machine without

@@ -117,7 +117,6 @@ protected:
     }
     void TearDown() override {
         app::searchkit::BillCardList::setHoldMsForTesting(500);
-        app::AllBillSearchScreen::setCardSlicesForTesting(0, 0);
         BillFrame::TearDown();
     }
 
@@ -203,6 +202,34 @@ protected:
         for (auto* l : root->findChildren<QLabel*>(QStringLiteral("ErrorText")))
             if (l->isVisible()) return l->height() >= l->heightForWidth(l->width());
         return false;
+    }
+    // A Share whose PDF fetch fails each way: closed with the network up, refused with a page
+    // (`refusedText`), closed with the network down; the network is back afterwards.
+    void shareEachFailure(const QString& sharePath, const QString& refusedText, const std::function<void()>& share) {
+        struct Case {
+            const char* name;
+            Answer answer;
+            QString text;
+            NoticeKind kind;
+        };
+        const Case cases[] = {
+            {"closed, the network up", Answer::closed(), app::SafeNet::kUnreachableText, NoticeKind::failure},
+            {"refused with a page", Answer::json("<html>", 502), QString(), NoticeKind::warning},
+            {"closed, the network down", Answer::offline(), QStringLiteral("No internet connection. Please try again."),
+             NoticeKind::warning},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            server.on(sharePath, c.answer);
+            const int before = noticeCount();
+            share();
+            ASSERT_TRUE(testsupport::waitUntil([&] { return noticeCount() > before; }, 10s));
+            EXPECT_EQ(lastNotice().message, c.text.isEmpty() ? refusedText : c.text)
+                << noticeTexts().join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(lastNotice().kind, c.kind);
+            EXPECT_TRUE(FakePlugins::instance().shares.isEmpty());
+        }
+        FakePlugins::instance().connectivity = {QStringLiteral("wifi")};  // the network back
     }
 };
 
@@ -309,25 +336,21 @@ TEST_F(SearchTabs, AllBillsFiltersGoOutInOrderAndCardsOpenTheBill) {
     EXPECT_EQ(server.formFields(server.requestsTo(kAll).last().body), sent);
 }
 
-// A long answer's cards come a slice per turn of the event loop after the first ones. Meanwhile
-// the tab takes input: what is typed stays (and goes out with the next search, not into the
-// cards being added), and a newer search's cards replace the older ones' with none of the
-// older left to follow.
-TEST_F(SearchTabs, AllBillsCardsFollowInSlicesInOrderWhileTypingAndANewerSearchGoOn) {
-    app::AllBillSearchScreen::setCardSlicesForTesting(3, 1);
-    const QByteArray first = manyBills(300, 1), older = manyBills(1000, 2001), newer = manyBills(120, 5001);
+// A long answer's cards are all listed at once and each made as the list draws or reads it: a
+// card far down reads as its row (title, kind and status chips, amount, the date line only where
+// the row has a date, the card as tall as its lines), typing meanwhile stays (and goes out with
+// the next search), and a newer search's cards replace the older ones' with none of them left.
+TEST_F(SearchTabs, AllBillsCardsAreMadeAsShownInOrderWhileTypingAndANewerSearchGoOn) {
+    QByteArray first = manyBills(300, 1);
+    // A row without a date: its card has no date line and is shorter.
+    const qsizetype row = first.indexOf(R"("bill_no":"BR01/2025-26/0150")");
+    const qsizetype date = first.indexOf(R"("bill_date":")", row);
+    first.replace(date, first.indexOf('}', date) - date, R"("bill_date":null)");
+    const QByteArray older = manyBills(1000, 2001), newer = manyBills(120, 5001);
     server.queue(kAll, Answer::json(first));
     server.queue(kAll, Answer::json(older));
     server.queue(kAll, Answer::json(newer));
     frame->resize(1280, 720);
-    // Runs `action` from the event loop once the first slice after the first cards is in.
-    const auto atFirstSlice = [](app::AllBillSearchScreen* all, std::function<void()> action) {
-        auto once = std::make_shared<QMetaObject::Connection>();
-        *once = QObject::connect(all->cards()->model(), &QAbstractItemModel::rowsInserted, all, [once, action] {
-            QObject::disconnect(*once);
-            QTimer::singleShot(0, action);
-        });
-    };
     const auto whole = [](app::AllBillSearchScreen* all) {
         return testsupport::waitUntil([all] {
             return !all->state()->_loading && all->cards()->isVisible() &&
@@ -337,40 +360,65 @@ TEST_F(SearchTabs, AllBillsCardsFollowInSlicesInOrderWhileTypingAndANewerSearchG
     auto* hub = openHub();
     auto* all = qobject_cast<app::AllBillSearchScreen*>(hub->currentPage());
     ASSERT_NE(all, nullptr);
-
-    // Typing while the first answer's cards come.
-    bool midway = false;
-    atFirstSlice(all, [&] {
-        midway = all->cards()->count() < all->state()->_shown.size();
-        QTest::mouseClick(child<QPushButton>(all, "MoreFilters"), Qt::LeftButton);
-        auto* billNo = child<QLineEdit>(all, "BillNoField");
-        billNo->setFocus(Qt::OtherFocusReason);
-        QTest::keyClicks(billNo, QStringLiteral("25-26"));
-    });
     ASSERT_TRUE(whole(all));
-    EXPECT_TRUE(midway) << "typed after the last card came";
+    auto* cards = all->cards();
+    EXPECT_EQ(cards->count(), all->state()->_shown.size());
+
+    // The last cards, reached by the keyboard, read as their rows.
+    cards->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(cards, Qt::Key_End);
+    const int last = cards->count() - 1;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return cards->viewport()->rect().contains(cards->cardRect(last)); }));
+    QList<app::RawJson> rows;
+    for (const app::RawJson& r : app::RawJson::parse(first)->value(u"data").value(u"bills").elements()) rows << r;
+    const QList<app::RawJson> sorted = app::AllBillSearchScreenState::filterAndSort(rows, all->state()->filters);
+    ASSERT_EQ(sorted.size(), cards->count());
+    int undated = -1;
+    for (int i = 0; i < sorted.size(); ++i)
+        if (sorted[i].value(u"bill_date").isNone()) undated = i;
+    ASSERT_GT(undated, 0);
+    for (int i : {last, last - 1, undated, undated - 1, int(sorted.size()) / 2, 1, 0}) {
+        SCOPED_TRACE(i);
+        const app::RawJson& row = sorted[i];
+        const app::searchkit::BillCard& card = cards->card(i);
+        EXPECT_EQ(card.title, QStringLiteral("Bill No: ") + row.value(u"bill_no").text());
+        ASSERT_EQ(card.chips.size(), 2);
+        EXPECT_EQ(card.chips[0].text, app::searchkit::kindLook(row.value(u"bill_type").text()).title);
+        EXPECT_EQ(card.chips[1].text, app::searchkit::statusText(row.value(u"work_status").text()));
+        QStringList lines{QStringLiteral("Amount: ₹") + row.value(u"grand_amt").text()};
+        if (i != undated) lines << QStringLiteral("Date: ") + app::searchkit::isoDayOrAsIs(row.value(u"bill_date").text());
+        EXPECT_EQ(card.lines, lines);
+        EXPECT_EQ(cards->cardRect(i).height(), app::searchkit::cardHeight(card));
+    }
+    EXPECT_LT(cards->cardRect(undated).height(), cards->cardRect(undated - 1).height());
+
+    // Typing after the cards are listed.
+    QTest::mouseClick(child<QPushButton>(all, "MoreFilters"), Qt::LeftButton);
+    auto* billNo = child<QLineEdit>(all, "BillNoField");
+    billNo->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(billNo, QStringLiteral("25-26"));
     app::AllBillsFilters asAnswered = all->state()->filters;
     asAnswered.billNo.clear();
-    EXPECT_EQ(titlesShown(all->cards()), titlesOf(first, asAnswered));
+    EXPECT_EQ(titlesShown(cards), titlesOf(first, asAnswered));
     EXPECT_EQ(child<QLineEdit>(all, "BillNoField")->text(), QStringLiteral("25-26"));
     EXPECT_EQ(all->state()->filters.billNo, QStringLiteral("25-26"));
     EXPECT_EQ(child<QLabel>(all, "Summary_TotalBills")->text(), QString::number(titlesOf(first, asAnswered).size()));
 
-    // Search again, and once more while that answer's cards still come.
-    midway = false;
-    click(child<QPushButton>(all, "SearchButton"));
-    ASSERT_TRUE(waitForRequests(kAll, 2));
-    atFirstSlice(all, [&] {
-        midway = all->cards()->count() < all->state()->_shown.size();
-        QTest::mouseClick(child<QPushButton>(all, "SearchButton"), Qt::LeftButton);
+    // Search again, and once more as soon as that answer's cards are listed.
+    auto* search = child<QPushButton>(all, "SearchButton");
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = QObject::connect(cards->model(), &QAbstractItemModel::modelReset, all, [once, all, search] {
+        if (all->state()->_shown.isEmpty()) return;  // the search under way empties the list first
+        QObject::disconnect(*once);
+        QTimer::singleShot(0, all, [search] { QTest::mouseClick(search, Qt::LeftButton); });
     });
+    click(search);
     ASSERT_TRUE(waitForRequests(kAll, 3));
     ASSERT_TRUE(whole(all));
-    EXPECT_TRUE(midway) << "searched after the last card came";
     EXPECT_EQ(field(server.formFields(server.requestsTo(kAll).last().body), QStringLiteral("billNo")),
               QStringLiteral("25-26"));
-    // The newer answer's cards alone (an older slice added after them would leave the count past them).
-    const QStringList shown = titlesShown(all->cards());
+    // The newer answer's cards alone.
+    const QStringList shown = titlesShown(cards);
     EXPECT_EQ(shown, titlesOf(newer, all->state()->filters));
     EXPECT_FALSE(shown.isEmpty());
 }
@@ -611,6 +659,49 @@ TEST_F(SearchTabs, AMobileSearchByReturnLeavesTheFocusOnTheFirstBillOrTheField) 
     testsupport::pump(30);
     EXPECT_TRUE(testsupport::focusedIn(mobile));
     EXPECT_GT(testsupport::focusMarkPixels(mobile), testsupport::ringPixels(mobile));
+}
+
+// A Share whose PDF cannot be fetched says "No internet connection" only when the connectivity check
+// says the network is down; a server that closed the connection with the network up could not be
+// reached. On Bill wise and on the mobile tab's bill sheet alike.
+TEST_F(SearchTabs, AFailedShareOnBillWiseSaysNoInternetOnlyWithTheNetworkDown) {
+    auto* hub = openHub();
+    auto* wise = tab<app::BillWiseScreen>(hub, 1);
+    chooseKind(wise, QStringLiteral("Press"));
+    server.on(kOne,
+              Answer::json(R"({"success":true,"work_status":"inprocess","bill_date":"2025-03-07","client_name":"Meera",
+        "tot_qty":"2","grand_amt":"100","data":[{"cloth_name":"Shirt","work_type":"Normal","qty":2,"rate":"50.00"}]})"));
+    auto* serial = child<QLineEdit>(wise, "SerialField");
+    type(serial, QStringLiteral("12"));
+    testsupport::keyClick(serial, Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return child<app::RowTableView>(wise, "LinesTable")->isVisible(); }));
+    shareEachFailure(kOneShare, QStringLiteral("Unable to generate PDF right now. Please try again."),
+              [&] { click(child<QPushButton>(wise, "ShareButton")); });
+
+}
+
+TEST_F(SearchTabs, AFailedShareOnTheMobileBillSheetSaysNoInternetOnlyWithTheNetworkDown) {
+    auto* hub = openHub();
+    auto* mobileTab = tab<app::MobileNoWiseScreen>(hub, 2);
+    chooseKind(mobileTab, QStringLiteral("Press"));
+    server.on(kMobile, Answer::json(R"({"success":true,"data":{"client_name":"Meera","total_bills":"1","bills":[
+        {"bill_no":"B/1","work_status":"INPROCESS","grand_amt":"100.5","date":"2025-01-10"}]}})"));
+    auto* mobile = child<QLineEdit>(mobileTab, "MobileField");
+    type(mobile, QStringLiteral("9876543210"));
+    testsupport::keyClick(mobile, Qt::Key_Return);
+    auto* cards = mobileTab->cards();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return cards->isVisible() && cards->count() == 1; }));
+    server.on(kSheet,
+              Answer::json(R"({"success":true,"data":{"work_status":"Delivered","client_name":"Meera K","tot_qty":"5.0",
+        "grand_amt":250,"items":[{"cloth_name":"Saree","qty":"1"}]}})"));
+    testsupport::inLoop([&] { cards->setFocus(); });
+    testsupport::keyClick(cards, Qt::Key_Menu);
+    auto* sheet = overlayNamed("BillSheet");
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return child<QLabel>(sheet, "TotalsBar") != nullptr; }));
+    shareEachFailure(QStringLiteral("/applications/revudavedaraz/search/get_press_bill_share.php"),
+              QStringLiteral("Unable to share bill right now. Try again."),
+              [&] { click(child<QPushButton>(sheet, "SheetShare")); });
 }
 
 TEST_F(SearchTabs, DateTabErrorsHideItsInputsAndAHeldCardOpensTheSheet) {

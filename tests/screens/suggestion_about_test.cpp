@@ -148,8 +148,9 @@ TEST(SuggestionTab, AnswersAndFailuresShowTheirOwnTexts) {
         {Answer::json(R"({"status":"error","message":"a stack trace here"})"), QStringLiteral("a stack trace here"), NoticeKind::failure},
         {Answer::json(R"({"status":"error"})"), QStringLiteral("Unable to send suggestion"), NoticeKind::failure},
         {Answer::json(R"({"status":"success","message":"  "})"), app::SafeNet::kFallbackText, NoticeKind::success},
-        {Answer::json("{}", 502), QStringLiteral("Server error. Please try again later."), NoticeKind::failure},
-        // An unreadable or lost answer: no read shows a suggestion, so it cannot tell.
+        {Answer::json("{}", 500), QStringLiteral("Server error. Please try again later."), NoticeKind::failure},
+        // An unreadable or lost answer (a gateway's 502 too): no read shows a suggestion, so it cannot tell.
+        {Answer::json("{}", 502), app::WriteCheck::kStillUnknownText, NoticeKind::failure},
         {Answer::json("not json"), app::WriteCheck::kStillUnknownText, NoticeKind::failure},
         {[] { Answer a; a.delayMs = 6000; return a; }(), app::WriteCheck::kStillUnknownText, NoticeKind::failure},
         {Answer::closed(), app::WriteCheck::kStillUnknownText, NoticeKind::failure},

@@ -235,6 +235,28 @@ TEST_F(ServerSummary, LongLinesAreCutToTheirColumnsWhileOtherRequestsGoOn) {
     }
 }
 
+// A client's name of any length (2 MB here, the form takes it) is cut to its place in the bill's
+// head as the lines are cut to their columns: the PDF stays a bill's size, the name's start and
+// the delivery date beside it show.
+TEST_F(ServerSummary, ALongClientNameIsCutToItsPlaceInTheHead) {
+    std::string name = "Meenakshi Sundaram ";
+    while (name.size() < 2'000'000)
+        name += "abcdefghij ";
+    const Answer made = post(billingPath(kOther, "create_bill.php"),
+                             {{"bill_type", "Other"}, {"client_name", name}, {"whatsapp_no", "9000000017"},
+                              {"user_id", "1002"}, {"branch_code", "BR01"}, {"bill_date", "15-01-2025"},
+                              {"bill_time", "10:15:00"}, {"deliv_date", "18-01-2025"}});
+    ASSERT_EQ(made.text("status"), "success") << made.body.substr(0, 300);
+    const Answer pdf = post(billingPath(kOther, "get_%s_bill_share.php"),
+                            {{"bill_id", made.at("/bill_id")}, {"billNo", made.text("bill_no")}, {"branch_code", "BR01"}});
+    ASSERT_EQ(pdf.contentType, "application/pdf") << pdf.body.substr(0, 300);
+    EXPECT_LT(pdf.body.size(), 20'000u) << "the name went into the PDF whole";
+    const std::string text = pdfText(pdf.body);
+    EXPECT_NE(text.find("Client: Meenakshi Sundaram abcdefghij"), std::string::npos) << text.substr(0, 2000);
+    EXPECT_NE(text.find("..."), std::string::npos) << text.substr(0, 2000);
+    EXPECT_NE(text.find("Delivery Date: 18-01-2025"), std::string::npos) << text.substr(0, 2000);
+}
+
 TEST_F(ServerSummary, PrintDataFromTheSameBill) {
     const auto printData = [this](const std::string &type, const std::string &id, const std::string &no,
                                   const char *branch = "BR01") {

@@ -9,6 +9,7 @@
 #include <QNetworkReply>
 
 #include "engine/await_signal.h"
+#include "shell/preferences.h"
 #include "shell/write_check.h"
 #include "test_env.h"
 
@@ -52,7 +53,13 @@ TEST(WriteCheckLost, OnlyAnswersThatSayNothingOfTheOutcome) {
         {"null", answer(200, "null"), true},
         {"bare true", answer(200, "true"), true},
         {"not json", answer(200, "<html>"), true},
-        {"server error with array", answer(500, "[]"), false},
+        // A gateway's answer says nothing of the server's work; the server's own object does.
+        {"bad gateway", answer(502, "{\"status\":\"error\"}"), true},
+        {"gateway timeout", answer(504, ""), true},
+        {"server error page", answer(500, "<html>Internal Server Error</html>"), true},
+        {"server error with array", answer(503, "[]"), true},
+        {"server error object", answer(500, "{\"status\":\"error\",\"message\":\"failed\"}"), false},
+        {"not found page", answer(404, "<html>"), false},
         {"time limit", timedOut(), true},
         {"refused", [] {
              ApiResult r = ApiResult::failed(ApiFailure::Network, QStringLiteral("refused"));
@@ -463,6 +470,283 @@ TEST_F(UnsettledWriteTest, NotSavedOnlyByReadsSpreadPastItsTime) {
         EXPECT_EQ(said.contains(WriteCheck::kNotSavedText), c.found == WriteFound::NotSaved);
         WriteGate::clearForTesting();
     }
+}
+
+// ---------------------------------------------------------------------------
+// One state per target, the presses waiting for it in a queue.
+
+// A server whose answers come when the test says: each send waits until
+// `answerNext` lets one answer go, so a test sees what is on the wire.
+struct HeldServer {
+    QStringList sent;        // the keys sent, in order
+    int onWire = 0;
+    int mostOnWire = 0;
+    int answered = 0;
+    int reads = 0;
+    bool stored = false;     // what a read finds
+    bool landing = true;     // whether a send stores its write
+    std::deque<ApiResult> answers;  // the sends' answers, in order (none left: success)
+    QTimer go;  // lets the request on the wire have its answer
+    HeldServer() { go.setSingleShot(true); }
+    void answerNext() { go.start(0); }
+};
+
+WriteGate::Write heldWrite(HeldServer& s, const QString& key) {
+    WriteGate::Write w;
+    w.target = QStringLiteral("bill/BR01/9");
+    w.key = key;
+    w.description = QStringLiteral("change ") + key;
+    w.limit = 10ms;
+    w.probe = [&s]() -> QCoro::Task<std::optional<bool>> {
+        ++s.reads;
+        co_return s.stored;
+    };
+    w.send = [&s, key]() -> QCoro::Task<ApiResult> {
+        s.sent << key;
+        s.mostOnWire = std::max(s.mostOnWire, ++s.onWire);
+        co_await engine::nextSignal(&s.go, &QTimer::timeout);
+        --s.onWire;
+        ++s.answered;
+        ApiResult r = answer(200, "{\"status\":\"success\"}");
+        if (!s.answers.empty()) {
+            r = s.answers.front();
+            s.answers.pop_front();
+        }
+        if (s.landing) s.stored = true;
+        co_return r;
+    };
+    return w;
+}
+
+// Presses waiting for an earlier write go on one at a time, in the order they
+// were made, each deciding by the target's state as it is when its turn comes:
+// never two requests to one target on the wire, and none overtaken.
+TEST_F(UnsettledWriteTest, WaitingPressesGoOnInOrderOneRequestAtATime) {
+    struct Case {
+        const char* name;
+        ApiResult firstAnswer;
+        QStringList presses;  // keys pressed while the first ("a") is on the wire
+        QStringList sent;     // what reached the server, in order
+        int saved;            // presses found saved without being sent
+    } const cases[] = {
+        // An answered earlier write is settled: other values are new changes, sent in turn.
+        {"answered, other values", answer(200, "{\"status\":\"success\"}"), {"b", "c"}, {"a", "b", "c"}, 0},
+        {"refused, other values", answer(200, "{\"status\":\"error\"}"), {"b", "c"}, {"a", "b", "c"}, 0},
+        // The same values twice: the first waiting press reads, finds it and sends nothing; so does the second.
+        {"answered, same values twice", answer(200, "{\"status\":\"success\"}"), {"a", "a"}, {"a"}, 2},
+        // Lost and found by its check: the same values are saved; other values were not sent.
+        {"lost and found", timedOut(), {"a", "b"}, {"a"}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteCheck::setUnsettledWindowForTesting(60s);
+        HeldServer server;
+        server.answers = {c.firstAnswer};
+        QObject owner;
+        QStringList said;
+        QCoro::Task<WriteGate::Outcome> first = WriteGate::send(QPointer<QObject>(&owner), to(said), heldWrite(server, "a"));
+        ASSERT_EQ(server.onWire, 1);
+        std::vector<QCoro::Task<WriteGate::Outcome>> later;
+        for (const QString& key : c.presses)
+            later.push_back(WriteGate::send(QPointer<QObject>(&owner), to(said), heldWrite(server, key)));
+        EXPECT_EQ(WriteGate::underway().waiting, QStringList({"change " + c.presses[0], "change " + c.presses[1]}));
+        EXPECT_EQ(WriteGate::underway().sending, QStringList{"change a"});
+        // Each answer lets the next press go on; nothing else goes out meanwhile.
+        for (int answered = 0; answered < c.sent.size(); ++answered) {
+            ASSERT_TRUE(testsupport::waitUntil([&] { return server.onWire == 1; }));
+            server.answerNext();
+            ASSERT_TRUE(testsupport::waitUntil([&] { return server.answered == answered + 1; }));
+        }
+        testsupport::run(std::move(first));
+        int saved = 0;
+        int earlier = 0;
+        for (auto& t : later) {
+            const WriteGate::Outcome o = testsupport::run(std::move(t));
+            saved += o.found == WriteFound::Saved && !o.sent;
+            earlier += o.earlier;
+        }
+        EXPECT_EQ(server.sent, c.sent);
+        EXPECT_EQ(server.mostOnWire, 1);
+        EXPECT_EQ(saved, c.saved);
+        // Only a press not sent because an earlier write in doubt was found with other values
+        // says so; one whose earlier write was answered is a new change.
+        const int kept = c.presses.contains("b") && c.sent.size() == 1 ? 1 : 0;
+        EXPECT_EQ(earlier, kept);
+        EXPECT_EQ(said.count(WriteCheck::kEarlierKeptText), kept);
+        EXPECT_TRUE(WriteGate::underway().isEmpty());
+        EXPECT_FALSE(WriteGate::pending(QStringLiteral("bill/BR01/9")));
+        WriteGate::clearForTesting();
+    }
+}
+
+// Two presses on a write found absent after its time, within one read: the
+// first reads and sends; the second waits for that send and decides by it.
+TEST_F(UnsettledWriteTest, TwoPressesOnAnAbsentWriteSendItOnce) {
+    WriteCheck::setUnsettledWindowForTesting(0ms);
+    HeldServer server;
+    server.answers = {timedOut()};
+    QObject owner;
+    QStringList said;
+    server.landing = false;  // the lost send does not land
+    QCoro::Task<WriteGate::Outcome> first = WriteGate::send(QPointer<QObject>(&owner), to(said), heldWrite(server, "a"));
+    server.answerNext();
+    const WriteGate::Outcome lost = testsupport::run(std::move(first));
+    ASSERT_EQ(lost.found, WriteFound::NotSaved);
+    server.landing = true;
+    QCoro::Task<WriteGate::Outcome> one = WriteGate::send(QPointer<QObject>(&owner), to(said), heldWrite(server, "a"));
+    QCoro::Task<WriteGate::Outcome> two = WriteGate::send(QPointer<QObject>(&owner), to(said), heldWrite(server, "a"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return server.onWire == 1; }));
+    server.answerNext();
+    EXPECT_TRUE(testsupport::run(std::move(one)).sent);
+    const WriteGate::Outcome o2 = testsupport::run(std::move(two));
+    EXPECT_FALSE(o2.sent);
+    EXPECT_EQ(o2.found, WriteFound::Saved);
+    EXPECT_EQ(server.sent, QStringList({"a", "a"}));
+    EXPECT_EQ(server.mostOnWire, 1);
+}
+
+// A press told its change will be sent belongs to the gate: its screen may
+// close while it waits, and it is still sent when the earlier write can no
+// longer land, over a margin past that write's window as for checked writes.
+TEST_F(UnsettledWriteTest, AWaitingPressOutlivesItsScreenAndIsSentPastTheMargin) {
+    constexpr auto window = 300ms;
+    WriteCheck::setUnsettledWindowForTesting(window);
+    HeldServer server;
+    server.answers = {timedOut()};
+    WriteGate::Write w = heldWrite(server, "old");
+    w.probe = nullptr;
+    w.unseen = true;
+    QObject owner;
+    QStringList said;
+    const auto start = std::chrono::steady_clock::now();
+    QCoro::Task<WriteGate::Outcome> first = WriteGate::send(QPointer<QObject>(&owner), to(said), w);
+    server.answerNext();
+    EXPECT_EQ(testsupport::run(std::move(first)).found, WriteFound::Unknown);
+    // The newer change, pressed on a screen the user then leaves.
+    auto screen = std::make_unique<QObject>();
+    QStringList saidThere;
+    WriteGate::Write newer = heldWrite(server, "new");
+    newer.probe = nullptr;
+    newer.unseen = true;
+    QCoro::Task<WriteGate::Outcome> second = WriteGate::send(QPointer<QObject>(screen.get()), to(saidThere), newer);
+    EXPECT_EQ(saidThere, QStringList{WriteCheck::kWaitingText});
+    EXPECT_EQ(WriteGate::underway().waiting, QStringList{"change new"});
+    screen.reset();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return server.onWire == 1; }));
+    // Not before the window and its margin (a quarter window here, half a limit in use).
+    EXPECT_GE(std::chrono::steady_clock::now() - start, window * 5 / 4);
+    server.answerNext();
+    const WriteGate::Outcome o = testsupport::run(std::move(second));
+    EXPECT_TRUE(o.sent);
+    EXPECT_EQ(server.sent, QStringList({"old", "new"}));
+    EXPECT_EQ(saidThere, QStringList{WriteCheck::kWaitingText});  // nothing said to the screen that went
+    EXPECT_TRUE(WriteGate::underway().isEmpty());
+}
+
+// A gateway's answer (502, 504, a 5xx that is not the server's object) leaves
+// the outcome unknown: the write is checked like a lost answer, never taken as
+// an answer that frees the target for a second copy.
+TEST_F(UnsettledWriteTest, AGatewaysAnswerIsCheckedLikeALostOne) {
+    const ApiResult gateways[] = {answer(502, "<html>Bad Gateway</html>"), answer(504, ""),
+                                  answer(500, "Internal Server Error")};
+    for (const ApiResult& g : gateways) {
+        SCOPED_TRACE(g.status);
+        WriteCheck::setUnsettledWindowForTesting(60s);
+        Target t;
+        t.answers = {g};
+        t.onRead = [&t] { t.stored = true; };  // the server did the write
+        QObject owner;
+        QStringList said;
+        const auto o = testsupport::run(WriteGate::send(QPointer<QObject>(&owner), to(said), write(t, "a")));
+        EXPECT_EQ(o.found, WriteFound::Saved);
+        EXPECT_EQ(t.sent, 1);
+        EXPECT_EQ(t.reads, 1);
+        EXPECT_EQ(said.first(), WriteCheck::kCheckingText);
+        WriteGate::clearForTesting();
+    }
+}
+
+// A check whose read finds a look-alike (another copy of the program could have
+// made it) says so and claims nothing; the write stays listed until its time
+// and margin are past: a press before then checks again and sends nothing, a
+// press after that reads once and is sent unless its own write is found.
+TEST_F(UnsettledWriteTest, AnUnclearWriteIsCheckedAgainWithinItsTimeAndReadOnceAfter) {
+    const QString lookAlike = QStringLiteral("A change like yours is on the bill now. Look at it before sending yours again.");
+    struct Case {
+        const char* name;
+        bool afterItsTime;  // the next press comes once its window and margin are past
+        std::optional<bool> then;  // what the next reads find: none a look-alike again
+        bool sent;
+        std::optional<WriteFound> found;
+        bool unclear;
+    } const cases[] = {
+        {"within, own write found", false, true, false, WriteFound::Saved, false},
+        {"within, look-alike again", false, std::nullopt, false, WriteFound::Unknown, true},
+        {"after, own write found", true, true, false, WriteFound::Saved, false},
+        {"after, look-alike again", true, std::nullopt, true, std::nullopt, false},
+        {"after, absent", true, false, true, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteCheck::setUnsettledWindowForTesting(c.afterItsTime ? 200ms : 60s);
+        int sent = 0;
+        std::optional<bool> reads;  // none: a look-alike
+        WriteGate::Write w;
+        w.target = QStringLiteral("bill/BR01/11");
+        w.key = QStringLiteral("line");
+        w.limit = 10ms;
+        w.look = [&reads]() -> QCoro::Task<WriteCheck::Seen> {
+            if (!reads) co_return WriteCheck::Seen::unclear(QStringLiteral("A change like yours is on the bill now. Look at it before sending yours again."));
+            co_return WriteCheck::Seen(*reads);
+        };
+        w.send = [&sent]() -> QCoro::Task<ApiResult> {
+            ++sent;
+            co_return sent == 1 ? timedOut() : answer(200, "{\"status\":\"success\"}");
+        };
+        QObject owner;
+        QStringList said;
+        const auto first = testsupport::run(WriteGate::send(QPointer<QObject>(&owner), to(said), w));
+        EXPECT_EQ(first.found, WriteFound::Unknown);
+        EXPECT_TRUE(first.unclear);
+        EXPECT_TRUE(said.contains(lookAlike));
+        EXPECT_FALSE(said.contains(WriteCheck::kNotSavedText));
+        EXPECT_TRUE(WriteGate::pending(w.target));
+        if (c.afterItsTime)
+            ASSERT_TRUE(testsupport::waitUntil([&] { return !WriteGate::pending(w.target); }));
+        reads = c.then;
+        said.clear();
+        const auto o = testsupport::run(WriteGate::send(QPointer<QObject>(&owner), to(said), w));
+        EXPECT_EQ(o.sent, c.sent);
+        EXPECT_EQ(sent, c.sent ? 2 : 1);
+        EXPECT_EQ(o.found, c.found);
+        EXPECT_EQ(o.unclear, c.unclear);
+        EXPECT_EQ(said.contains(lookAlike), c.unclear);
+        EXPECT_FALSE(said.contains(WriteCheck::kEarlierKeptText));
+        WriteGate::clearForTesting();
+    }
+}
+
+// The changes under way are kept in the preferences while there are any: a
+// program killed meanwhile names them on its next start, once.
+TEST_F(UnsettledWriteTest, ChangesUnderWayOutliveAKilledProgram) {
+    HeldServer server;
+    QObject owner;
+    QStringList said;
+    QCoro::Task<WriteGate::Outcome> first = WriteGate::send(QPointer<QObject>(&owner), to(said), heldWrite(server, "a"));
+    QCoro::Task<WriteGate::Outcome> second = WriteGate::send(QPointer<QObject>(&owner), to(said), heldWrite(server, "b"));
+    EXPECT_EQ(app::Preferences::instance().value(WriteGate::kUnderwayKey), QStringLiteral("change a\nchange b"));
+    // Killed here: the next start reads what was left, and writes its own beside it.
+    WriteGate::clearForTesting();
+    app::Preferences::instance().setString(WriteGate::kUnderwayKey, QStringLiteral("change a\nchange b"));
+    EXPECT_EQ(WriteGate::takeLeftFromLastRun(), QStringList({"change a", "change b"}));
+    EXPECT_TRUE(WriteGate::takeLeftFromLastRun().isEmpty());
+    EXPECT_FALSE(app::Preferences::instance().contains(WriteGate::kUnderwayKey));
+    EXPECT_EQ(WriteGate::leftFromLastRunText({"the new password", "the shop logo"}),
+              QStringLiteral("These changes may not have been sent: the new password, the shop logo. "
+                             "Look before sending them again."));
+    server.answerNext();
+    testsupport::run(std::move(first));
+    testsupport::run(std::move(second));
 }
 
 TEST(WriteGateKey, LeavesOutTheFieldsThatDifferBetweenSends) {
