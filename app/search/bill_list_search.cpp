@@ -650,7 +650,15 @@ QCoro::Task<> BillListSearchScreen::chooseKind() {
     if (!self || !chosen) co_return;
     state_->kind = *chosen;
     render();
-    if (mobile_) QTimer::singleShot(gFocusMs, this, [this] { mobile_->setFocus(Qt::OtherFocusReason); });
+    // On to the number a moment later, unless the focus has moved meanwhile: a search typed and
+    // sent by then has put it on its first bill. The window's own focus widget, as the window
+    // may not be the active one yet.
+    if (mobile_) {
+        QPointer<QWidget> was = window()->focusWidget();
+        QTimer::singleShot(gFocusMs, this, [this, was] {
+            if (window()->focusWidget() == was) mobile_->setFocus(Qt::OtherFocusReason);
+        });
+    }
 }
 
 QCoro::Task<> BillListSearchScreen::pickDay() {

@@ -138,7 +138,9 @@ TEST_F(KeyboardFocus, ANewItemsScreenRestsTheMarkedFocusOnTheCloth) {
     auto* s = app::makeBillItemsScreen(BillKind::DryClean, route);
     nav()->push(s);
     ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::focusedIn(s->clothTile()); }));
-    testsupport::pump(30);
+    testsupport::waitUntil([&] {
+        return testsupport::focusMarkPixels(s->clothTile()) > testsupport::ringPixels(s->clothTile());
+    });
     EXPECT_GT(testsupport::focusMarkPixels(s->clothTile()), testsupport::ringPixels(s->clothTile()));
 }
 

@@ -390,10 +390,12 @@ TEST_F(NotificationList, AfterARowOpenedByKeyTheFocusRestsOnTheNextRow) {
         testsupport::keyClick(row, st.key);
         --left;
         ASSERT_TRUE(testsupport::waitUntil([&] { return list->state()->notifications().size() == left; }));
-        testsupport::pump(30);
         QWidget* want = *st.rests ? rowOf(QString::fromLatin1(st.rests))
                                   : list->findChild<QWidget*>(QStringLiteral("NotificationsEmpty"));
         ASSERT_NE(want, nullptr);
+        testsupport::waitUntil([&] {
+            return testsupport::focusedIn(want) && testsupport::focusMarkPixels(want) > testsupport::ringPixels(want);
+        });
         EXPECT_TRUE(testsupport::focusedIn(want));
         EXPECT_GT(testsupport::focusMarkPixels(want), testsupport::ringPixels(want));
     }

@@ -648,15 +648,17 @@ TEST_F(SearchTabs, AMobileSearchByReturnLeavesTheFocusOnTheFirstBillOrTheField) 
     ASSERT_TRUE(testsupport::waitUntil([&] { return cards->isVisible() && cards->count() == 2; }));
     ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::focusedIn(cards); }));
     EXPECT_EQ(cards->currentIndex().row(), 0);
-    testsupport::pump(30);
     const QRect first = cards->cardRect(0);
+    testsupport::waitUntil([&] { return testsupport::focusMarkPixels(cards) > 2 * first.height(); });
     EXPECT_GT(testsupport::focusMarkPixels(cards), 2 * first.height());  // the current card's mark
 
     type(mobile, QStringLiteral("9876543211"));
     testsupport::keyClick(mobile, Qt::Key_Return);
     ASSERT_TRUE(waitForRequests(kMobile, 2));
     ASSERT_TRUE(testsupport::waitUntil([&] { return !tabPage->state()->_loading && !cards->isVisible(); }));
-    testsupport::pump(30);
+    testsupport::waitUntil([&] {
+        return testsupport::focusedIn(mobile) && testsupport::focusMarkPixels(mobile) > testsupport::ringPixels(mobile);
+    });
     EXPECT_TRUE(testsupport::focusedIn(mobile));
     EXPECT_GT(testsupport::focusMarkPixels(mobile), testsupport::ringPixels(mobile));
 }
