@@ -42,6 +42,7 @@ QJsonArray viewCells(const QAbstractItemView* view) {
                                      {"text", i.data(Qt::DisplayRole).toString()},
                                      {"enabled", bool(i.flags() & Qt::ItemIsEnabled)},
                                      {"selected", view->selectionModel() && view->selectionModel()->isSelected(i)},
+                                     {"current", view->currentIndex() == i},
                                      {"rect", rectJson(globalRect(view->viewport(), cell))}});
         }
     return cells;

@@ -757,6 +757,20 @@ void BillItemsScreen::shortcut(bool add) {
     }
 }
 
+// A newly opened screen holds the focus itself until its form shows; then the focus goes, marked,
+// to the form's first field (the cloth), once: later the screen keeps the focus where it is put.
+void BillItemsScreen::giveFirstFocus() {
+    if (firstFocusGiven_ || stack_->currentIndex() != 2 || !clothTile_->isVisible()) return;
+    if (window()->focusWidget() != this) return;
+    firstFocusGiven_ = true;
+    clothTile_->setFocus(Qt::OtherFocusReason);
+}
+
+void BillItemsScreen::focusInEvent(QFocusEvent* e) {
+    QWidget::focusInEvent(e);
+    if (e->reason() != Qt::MouseFocusReason) giveFirstFocus();
+}
+
 void BillItemsScreen::moveFocus(BillItemsScreenState::Focus target) {
     switch (target) {
         case BillItemsScreenState::Focus::Cloth: clothTile_->setFocus(); break;
@@ -800,6 +814,7 @@ void BillItemsScreen::render() {
     const bool hint = s.requiredHintShown();
     banner_->setOffline(s.isOffline());
     stack_->setCurrentIndex(s.isLoadingClothes ? 0 : s._hasError() ? 1 : 2);
+    giveFirstFocus();
     errorText_->setText(s.errorText.value_or(QString()));
     static_cast<SelectionTile*>(clothTile_)->setValue(s.selectedCloth);
     static_cast<SelectionTile*>(workTypeTile_)->setValue(s.selectedWorkType);

@@ -162,8 +162,12 @@ public:
 
     static void setFocusDelayForTesting(int ms);
 
+protected:
+    void focusInEvent(QFocusEvent* e) override;
+
 private:
     void render();
+    void giveFirstFocus();
     void moveFocus(BillItemsScreenState::Focus target);
     void shortcut(bool add);
 
@@ -186,6 +190,7 @@ private:
     QLabel* subtitle_ = nullptr;
     QLabel* errorText_ = nullptr;
     OfflineBanner* banner_ = nullptr;
+    bool firstFocusGiven_ = false;
 };
 
 // The four kinds' items screens, by the names the rest of the program uses,

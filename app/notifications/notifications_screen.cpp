@@ -1,5 +1,6 @@
 #include "notifications/notifications_screen.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -423,6 +424,7 @@ NotificationsScreen::NotificationsScreen(QString userId, QString branchCode, QSt
 
     auto* emptyPage = new QWidget(pages_);
     emptyPage->setObjectName(QStringLiteral("NotificationsEmpty"));
+    emptyPage->setFocusPolicy(Qt::ClickFocus);  // the focus rests here when the last row is opened
     auto* ec = new QVBoxLayout(emptyPage);
     ec->addStretch();
     auto* bellOff = new QLabel(QStringLiteral("🔕"), emptyPage);
@@ -586,6 +588,14 @@ void NotificationsScreen::render() {
         pages_->setCurrentIndex(0);
         return;
     }
+    // A row that holds the focus (opened from the keyboard) may be removed: the focus goes on to the
+    // same row if it stays, else the one now in its place (the previous one after the last), else
+    // the empty list, so it never stays on a card about to go.
+    const QWidget* focus = QApplication::focusWidget();
+    int focusedAt = -1;
+    for (int i = 0; i < rows_.size() && focus; ++i)
+        if (rows_[i] == focus || rows_[i]->isAncestorOf(focus)) focusedAt = i;
+    const QVariant focusedId = focusedAt >= 0 ? rows_[focusedAt]->property("notifId") : QVariant();
     const QList<RawJson>& all = state_->notifications();
     // A card is a dozen widgets: a list of many thousands shows its first cards and says how many
     // there are; each one opened makes room for the next. The cards still showing the same
@@ -616,6 +626,11 @@ void NotificationsScreen::render() {
         if (more_) more_->deleteLater();
         errorText_->setText(state_->error());
         pages_->setCurrentIndex(state_->error().isEmpty() ? 1 : 3);
+        if (focusedAt >= 0) {
+            QWidget* page = pages_->currentWidget();
+            auto* retry = page->findChild<QPushButton*>();
+            (retry ? retry : page)->setFocus(Qt::OtherFocusReason);
+        }
         return;
     }
     // The first cards now, the rest as the list nears its end in view.
@@ -644,6 +659,13 @@ void NotificationsScreen::render() {
         more_ = nullptr;
     }
     pages_->setCurrentIndex(2);
+    if (focusedAt >= 0) {
+        QWidget* next = rows_[std::min<int>(focusedAt, int(rows_.size()) - 1)];
+        for (QWidget* r : rows_)
+            if (r->property("notifId") == focusedId) next = r;
+        next->show();  // the layout shows a new card only on the next turn: too late for the focus
+        next->setFocus(Qt::OtherFocusReason);
+    }
     fillSoon();
 }
 

@@ -576,8 +576,16 @@ BillListSearchScreen::BillListSearchScreen(Variant variant, UserContext ctx, QWi
             s->setContext(Qt::WidgetWithChildrenShortcut);
             connect(s, &QShortcut::activated, this, [this, share = share] { startDetached(runThenFocus(share)); });
         }
+        // A search by Return leaves the focus, marked, where the user goes on: the first bill found,
+        // or the number field again when none was.
         connect(state_, &BillListSearchState::searchEnded, this, [this] {
-            if (QWidget* f = focusWidget(); f == mobile_) setFocus(Qt::OtherFocusReason);
+            if (focusWidget() != mobile_) return;
+            if (cards_->count() > 0 && cards_->isVisible()) {
+                cards_->setCurrentIndex(cards_->model()->index(0, 0));
+                cards_->setFocus(Qt::OtherFocusReason);
+            } else {
+                mobile_->setFocus(Qt::OtherFocusReason);
+            }
         });
         setFocusPolicy(Qt::StrongFocus);
         QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
@@ -642,7 +650,15 @@ QCoro::Task<> BillListSearchScreen::chooseKind() {
     if (!self || !chosen) co_return;
     state_->kind = *chosen;
     render();
-    if (mobile_) QTimer::singleShot(gFocusMs, this, [this] { mobile_->setFocus(Qt::OtherFocusReason); });
+    // On to the number a moment later, unless the focus has moved meanwhile: a search typed and
+    // sent by then has put it on its first bill. The window's own focus widget, as the window
+    // may not be the active one yet.
+    if (mobile_) {
+        QPointer<QWidget> was = window()->focusWidget();
+        QTimer::singleShot(gFocusMs, this, [this, was] {
+            if (window()->focusWidget() == was) mobile_->setFocus(Qt::OtherFocusReason);
+        });
+    }
 }
 
 QCoro::Task<> BillListSearchScreen::pickDay() {

@@ -378,7 +378,12 @@ QCoro::Task<> BillWiseScreen::chooseType() {
     if (!self || !chosen) co_return;
     state_->selectedType = *chosen;
     render();
-    QTimer::singleShot(gFocusMs, this, [this] { serial_->setFocus(Qt::OtherFocusReason); });
+    // On to the serial a moment later, unless the focus has moved meanwhile (the window's own
+    // focus widget, as the window may not be the active one yet).
+    QPointer<QWidget> was = window()->focusWidget();
+    QTimer::singleShot(gFocusMs, this, [this, was] {
+        if (window()->focusWidget() == was) serial_->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 QCoro::Task<> BillWiseScreen::openDetail() {

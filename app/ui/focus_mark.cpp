@@ -286,28 +286,32 @@ void ownMark(QWidget* w) { w->setProperty(kOwnMark, true); }
 
 bool drawsOwnMark(const QWidget* w) { return w->property(kOwnMark).toBool(); }
 
+namespace {
+// The dark edge outside the mark and the light one inside it (theme::kFocusMarkEdge), each kEdge wide.
+const QColor kOuterEdge{0x26, 0x32, 0x38};
+constexpr qreal kEdge = 1.0;
+}  // namespace
+
 void paint(QPainter& p, const QRectF& r, qreal radius) {
+    // Three rings: a dark edge outside, the amber mark, a light edge inside. Whatever the control's
+    // colour (white, amber, a dark gradient) one of the edges stands out against it, and the dark one
+    // covers a border of the control's own, so an amber border never reads as the mark.
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(theme::kFocusMark, kWidth));
     p.setBrush(Qt::NoBrush);
-    const qreal inset = kWidth / 2;
-    p.drawRoundedRect(r.adjusted(inset, inset, -inset, -inset), radius, radius);
+    const auto ring = [&](const QColor& colour, qreal width, qreal centre) {
+        p.setPen(QPen(colour, width));
+        const qreal rr = std::max(0.0, radius - centre + width / 2);
+        p.drawRoundedRect(r.adjusted(centre, centre, -centre, -centre), rr, rr);
+    };
+    ring(kOuterEdge, kEdge, kEdge / 2);
+    ring(theme::kFocusMark, kWidth, kEdge + kWidth / 2);
+    ring(theme::kFocusMarkEdge, kEdge, kEdge + kWidth + kEdge / 2);
     p.restore();
 }
 
 void paintRing(QPainter& p, const QRectF& r) {
-    const qreal radius = std::min(8.0, std::min(r.width(), r.height()) / 2.0);
-    paint(p, r, radius);
-    // A light edge inside the mark keeps it seen on an amber control too.
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(theme::kFocusMarkEdge, 1));
-    p.setBrush(Qt::NoBrush);
-    const qreal inset = kWidth + 0.5;
-    p.drawRoundedRect(r.adjusted(inset, inset, -inset, -inset), std::max(0.0, radius - kWidth),
-                      std::max(0.0, radius - kWidth));
-    p.restore();
+    paint(p, r, std::min(8.0, std::min(r.width(), r.height()) / 2.0));
 }
 
 QString style(const QString& selector) {

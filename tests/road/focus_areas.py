@@ -124,6 +124,50 @@ def open_notifications(road):
     road.wait_for("the notification list", name="NotificationRow")
 
 
+def card_of(screen, widget):
+    """The index of the notification card that holds `widget`, or -1."""
+    p = widget["parent"]
+    while p >= 0 and screen.widgets[p]["name"] != "NotificationRow":
+        p = screen.widgets[p]["parent"]
+    return p
+
+
+def notification_titles(screen):
+    """The cards of the list from top to bottom, as (card, title)."""
+    cards = sorted(screen.find_all(name="NotificationRow", shown=False), key=lambda w: w["rect"][1])
+    titles = {card_of(screen, t): t.get("text") for t in screen.find_all(name="NotificationTitle", shown=False)}
+    return [(c, titles.get(c["index"])) for c in cards]
+
+
+def open_notification_opened_by_return(road):
+    """A notification that names no booking opened by Return: marked read, it leaves the list, and
+    the focus rests, marked, on the card now in its place (the one before it, were it the last)."""
+    open_notifications(road)
+    screen = road.probe()
+    booked = {card_of(screen, c) for c in screen.find_all(name="BookingChip", shown=False)}
+    cards = notification_titles(screen)
+    at = next(i for i, (card, _) in enumerate(cards) if card["index"] not in booked)
+    opened = cards[at][1]
+    rests = cards[at + 1][1] if at + 1 < len(cards) else cards[at - 1][1]
+
+    def on(title):
+        screen = road.probe()
+        held = screen.find(id=screen.doc.get("focusId"), shown=False)
+        return held and held["name"] == "NotificationRow" and any(
+            c["id"] == held["id"] and t == title for c, t in notification_titles(screen))
+    for _ in range(12):
+        if on(opened):
+            break
+        road.tab()
+    road.wait("the focus on the notification %r" % opened, lambda: on(opened))
+    road.keys("Return")
+    road.wait("the notification %r to leave the list" % opened,
+              lambda: opened not in [t for _, t in notification_titles(road.probe())])
+    rests_marked(road, "the notification %r opened by Return" % opened,
+                 lambda screen, held: held["name"] == "NotificationRow" and any(
+                     c["id"] == held["id"] and t == rests for c, t in notification_titles(screen)))
+
+
 def open_notified_booking(road):
     """A booking opened from its notification by the keyboard (which marks that one read): Tab
     to a row that names a booking, then Return."""
@@ -199,12 +243,19 @@ def open_mobile_wise(road):
 
 
 def open_mobile_wise_found(road, kind="Press"):
-    """Mob No. wise: a demo client's bills of a kind as cards."""
+    """Mob No. wise: a demo client's bills of a kind as cards, the search sent by Return: the
+    focus rests, marked, on the first bill."""
     open_search_tab(road, "Mob No. wise")
     choose_kind(road, "MobileNoWiseScreen", kind)
     type_into(road, "MobileField", "9988776655")
     road.keys("Return")
     road.wait("the client's bills as cards", lambda: bill_cards(road))
+    cards = rests_marked(road, "a search by Return", lambda screen, held: held["name"] == "BillCards" and any(
+        c["row"] == 0 and c.get("current") for c in held.get("cells") or []))
+    first = next(c for c in cards["cells"] if c["row"] == 0)
+    x, y, w, h = first["rect"]
+    road.wait("the mark on the first bill", lambda: mark_pixels(road, first["rect"]) >= (w + h) // 2,
+              seconds=MARK_SECONDS)
 
 
 def open_card_sheet(road):
@@ -468,6 +519,7 @@ FOCUS_ROADS = {
                       + both_ways("advance loaded", lambda road: open_client_payment_loaded(road, "Advance Payment"))),
     "focus-areas-6": ("FocusAreasNotificationsExpensesAndADeliveredBillThroughTheRealProgram",
                       both_ways("notifications", open_notifications)
+                      + [("notifications, one opened by Return", open_notification_opened_by_return, "Tab", None)]
                       + both_ways("notified booking", open_notified_booking)
                       + both_ways("daily expenses", open_daily_expenses)
                       + both_ways("expense removal", open_expense_removal)

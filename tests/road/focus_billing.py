@@ -86,6 +86,7 @@ def on_lines(road):
     road.wait("the required-fields hint to go", lambda: not road.seen(name="RequiredHint"))
     road.keys("Return")  # Start Billing, where the picker left the focus
     road.wait_for("the bill's lines form", name="ClothTile")
+    rests_marked(road, "a new bill's lines screen", lambda screen, held: held["name"] == "ClothTile")
 
 
 def open_lines(road):
@@ -141,9 +142,17 @@ def open_lines_with_a_line(road):
 
 
 def open_work_type_sheet(road):
+    """The work type sheet with no type chosen yet: the focus on its first row, so that the walk by
+    Shift+Tab starts there and must go round to the last row."""
     on_lines(road)
     road.click("the work type tile", name="WorkTypeTile")
     road.wait_for("the work type sheet", cls="app::WorkTypeTile", text=WORK_TYPE)
+
+    def on_first_row():
+        screen = road.probe()
+        rows = sorted(screen.find_all(cls="app::WorkTypeTile"), key=lambda w: w["rect"][1])
+        return rows and rows[0]["id"] == screen.doc.get("focusId")
+    road.wait("the focus on the sheet's first row", on_first_row)
 
 
 def on_summary(road):
@@ -209,6 +218,18 @@ def open_share_window(road):
     road.wait("the share window", lambda: len(road.probe().doc["windows"]) > 1)
 
 
+def close_share_by_escape(road):
+    """The share window closed by Escape: the summary takes the keys again on its Share."""
+    road.keys("Escape")
+    main_window_takes_keys(road, "the share window closed by Escape", name="SummaryShare")
+
+
+def close_share_by_its_button(road):
+    """The share window closed by a click on its Close: the summary takes the keys again."""
+    road.click("the share window's Close", cls="QPushButton", text="Close", window="Share")
+    main_window_takes_keys(road, "the share window closed by its Close", name="SummaryShare")
+
+
 def open_label_sheet(road):
     on_summary(road)
     open_print_option(road, "PrintOptionLabel")
@@ -235,6 +256,7 @@ FOCUS_ROADS = {
                         + both_ways("print options", open_print_options)
                         + both_ways("label sheet", open_label_sheet)
                         + both_ways("no-printer question", open_no_printer_question)
-                        + both_ways("share window", open_share_window)
+                        + [("share window", open_share_window, "Tab", close_share_by_escape),
+                           ("share window", open_share_window, "shift+Tab", close_share_by_its_button)]
                         + both_ways("bill lines with a line", open_lines_with_a_line)),
 }

@@ -357,6 +357,7 @@ def open_printer_settings_with_one(road):
     road.wait_for("the printer's name typed", cls="QLineEdit", text=WALK_PRINTER, window="Add Printer")
     road.keys("Return")
     road.wait_for("the stored printer", cls="QLabel", text=WALK_PRINTER)
+    main_window_takes_keys(road, "the Add Printer dialog saved")
 
 
 def open_edit_printer(road):
@@ -364,6 +365,25 @@ def open_edit_printer(road):
     road.click("the printer's edit", accessible="Edit " + WALK_PRINTER)
     road.wait("the edit window", lambda: road.probe().title not in (None, MAIN_TITLE))
 
+
+def close_by_escape(what):
+    def leave(road):
+        road.keys("Escape")
+        main_window_takes_keys(road, what + " closed by Escape")
+    return leave
+
+
+def close_by_cancel(what):
+    def leave(road):
+        road.click("the dialog's Cancel", cls="QPushButton", text="Cancel", window=what)
+        main_window_takes_keys(road, what + " closed by its Cancel")
+    return leave
+
+
+# The printer dialogs, windows of their own: once closed, the printer settings take the keys again.
+PRINTER_DIALOGS = {"add printer": (close_by_escape("Add Printer"), close_by_cancel("Add Printer")),
+                   "add wifi printer": (close_by_cancel("Add Printer"), close_by_escape("Add Printer")),
+                   "edit printer": (close_by_escape("Edit Printer"), close_by_cancel("Edit Printer"))}
 
 PRINTER_SETTINGS = [
     ("print options", open_print_options),
@@ -373,6 +393,13 @@ PRINTER_SETTINGS = [
     ("printer settings with a printer", open_printer_settings_with_one),
     ("edit printer", open_edit_printer),
 ]
+
+
+def printer_rows(settings):
+    """Both walks of each printer screen or dialog, a dialog's closed by Escape after one and by
+    Cancel after the other."""
+    return [(name, opener, key, leave) for name, opener in settings
+            for key, leave in zip(("Tab", "shift+Tab"), PRINTER_DIALOGS.get(name, (None, None)))]
 
 
 def to_contact_us(road):
@@ -446,8 +473,8 @@ FOCUS_ROADS = {
                          [row for name, opener in SHOP_TIMING_LISTS for row in both_ways(name, opener)]),
     "focus-settings-6": ("FocusBroadcastEditorsThroughTheRealProgram",
                          [row for name, opener in BROADCAST_EDITORS for row in both_ways(name, opener)]),
-    "focus-settings-4": ("FocusPrinterSettingsThroughTheRealProgram",
-                         [row for name, opener in PRINTER_SETTINGS for row in both_ways(name, opener)]),
+    "focus-settings-4": ("FocusPrinterSettingsThroughTheRealProgram", printer_rows(PRINTER_SETTINGS[:3])),
+    "focus-settings-7": ("FocusPrinterDialogsThroughTheRealProgram", printer_rows(PRINTER_SETTINGS[3:])),
     "focus-settings-5": ("FocusContactUsThroughTheRealProgram",
                          [row for name, opener in CONTACT_US for row in both_ways(name, opener)]),
 }

@@ -855,6 +855,44 @@ def check_stop(road, screen, widget, faults):
         faults.append("no mark in the window's pixels: %s at %r" % (label, widget["shown"]))
 
 
+def rests_marked(road, what, holds):
+    """After an action (no key of a walk): the focus comes to rest on the control `holds(screen,
+    widget)` accepts, inside the view around it, the mark in the window's pixels. Gives that widget."""
+    def resting():
+        screen = road.probe()
+        held = screen.find(id=screen.doc.get("focusId"), shown=False)
+        return held if held and holds(screen, held) else None
+    widget = road.wait("the focus to rest on " + what, resting)
+    faults = []
+    check_stop(road, road.last_screen, widget, faults)
+    expect(not faults, "after %s:\n  %s" % (what, "\n  ".join(faults)))
+    return widget
+
+
+def x_focus_window(road):
+    """The window that holds the X server's input focus."""
+    out = subprocess.run(["xdotool", "getwindowfocus"], env=dict(os.environ, DISPLAY=road.display),
+                         capture_output=True, timeout=20).stdout.decode().strip()
+    return int(out) if out.isdigit() else None
+
+
+def main_window_takes_keys(road, what, name=None):
+    """Once a window of its own (a dialog, the share window) has closed, with no click: the main
+    window is the active one again, for the X server and for the program, a control of it holds
+    the focus (the one named `name`, when given), marked and in view, and a Tab moves it on
+    inside the main window. With no window manager nothing else gives the activation back."""
+    def back(screen, held):
+        return (len(screen.doc["windows"]) == 1 and screen.title == MAIN_TITLE and held.get("tabStop")
+                and screen.window_of(held)["title"] == MAIN_TITLE and (name is None or held["name"] == name)
+                and x_focus_window(road) == road.main_window)
+    held = rests_marked(road, "a control of the main window after " + what, back)
+    road.tab()
+    screen = road.last_screen
+    moved_to = screen.find(id=screen.doc.get("focusId"), shown=False)
+    expect(moved_to and screen.window_of(moved_to)["title"] == MAIN_TITLE and screen.title == MAIN_TITLE,
+           "Tab after %s left the main window's focus (from %s)" % (what, held["name"] or held["class"]))
+
+
 def moved(screen, before, held):
     """The focus left `before`, or `held` (a date or time edit) moved to another of its sections."""
     if (screen.doc.get("focusId") or before) != before:

@@ -203,6 +203,28 @@ TEST_F(BillPickers, AnEmptyClothListOpensNoPicker) {
     EXPECT_EQ(lastNotice().kind, NoticeKind::warning);
 }
 
+// Tab and Shift+Tab both go round the sheet's rows: Shift+Tab on the first
+// row reaches the last, Tab on the last the first, each marked.
+TEST_F(BillPickers, TabAndShiftTabGoRoundTheWorkTypeSheet) {
+    auto* s = open();
+    s->workTypeTile()->setFocus();
+    testsupport::keyClick(s->workTypeTile(), Qt::Key_Return);
+    auto* sheet = overlay<app::WorkTypeSheet>();
+    ASSERT_TRUE(sheet);
+    const auto tiles = sheet->tiles();
+    ASSERT_EQ(tiles.size(), 2);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::focusedIn(tiles[0]); }));
+    testsupport::keyClick(tiles[0], Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(testsupport::focusedIn(tiles[1]));
+    testsupport::keyClick(tiles[1], Qt::Key_Tab);
+    EXPECT_TRUE(testsupport::focusedIn(tiles[0]));
+    testsupport::keyClick(tiles[0], Qt::Key_Tab);
+    EXPECT_TRUE(testsupport::focusedIn(tiles[1]));
+    testsupport::keyClick(tiles[1], Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(testsupport::focusedIn(tiles[0]));
+    EXPECT_EQ(app::ModalOverlay::openIn(frame.get()), sheet);
+}
+
 TEST_F(BillPickers, WorkTypeSheetListsColoursAndIcons) {
     const QByteArray icon = png(32, 32);
     Answer iconAnswer = Answer::json(icon);

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
@@ -94,6 +95,53 @@ TEST_F(KeyboardFocus, BillItemsTilesAndButtonsShowTheMark) {
     EXPECT_GT(testsupport::focusMarkGain(s->clothTile(), s->quantityField()), testsupport::ringPixels(s->clothTile()));
     EXPECT_GT(testsupport::focusMarkGain(s->workTypeTile(), s->quantityField()), testsupport::ringPixels(s->workTypeTile()));
     EXPECT_GT(testsupport::focusMarkGain(s->addButton(), s->quantityField()), testsupport::ringPixels(s->addButton()));
+}
+
+// The mark stands out on every control's colour, an amber one (the Workdone chip, its amber border)
+// included: across its edge some pixel is far from both the control's colour and the amber, and the
+// amber itself is still there for whoever looks for it.
+TEST_F(KeyboardFocus, TheMarkIsEdgedApartFromEveryControlColour) {
+    const auto far = [](const QColor& a, const QColor& b) {
+        const int dr = a.red() - b.red(), dg = a.green() - b.green(), db = a.blue() - b.blue();
+        return dr * dr + dg * dg + db * db > 100 * 100;
+    };
+    const QColor amber = app::theme::kFocusMark;
+    for (const QColor& control : {QColor(Qt::white), app::theme::kAmber, app::theme::kFocusMark, app::theme::kWarning,
+                                  app::theme::kNightBlue, app::theme::kSuccess, QColor(Qt::black)}) {
+        SCOPED_TRACE(control.name().toStdString());
+        for (const bool ring : {false, true}) {
+            QImage img(60, 40, QImage::Format_ARGB32);
+            img.fill(control);
+            {
+                QPainter p(&img);
+                if (ring) app::focusmark::paintRing(p, QRectF(img.rect()));
+                else app::focusmark::paint(p, QRectF(img.rect()), 12);
+            }
+            bool apart = false, marked = false;
+            for (int x = 0; x < 8; ++x) {
+                const QColor c = img.pixelColor(x, img.height() / 2);
+                apart = apart || (far(c, control) && far(c, amber));
+                marked = marked || !far(c, amber);
+            }
+            EXPECT_TRUE(apart) << ring;
+            EXPECT_TRUE(marked) << ring;
+        }
+    }
+}
+
+// A newly opened items screen puts the focus, marked, on its first field (the cloth) once the form
+// shows, with no Tab pressed.
+TEST_F(KeyboardFocus, ANewItemsScreenRestsTheMarkedFocusOnTheCloth) {
+    ASSERT_TRUE(testsupport::showActive(frame.get()));
+    const app::BillRoute route{"1001", "BR01", "Owner", "Owner", "7", "BR01/2024-25/000007", "01-04-2024",
+                               "03-04-2024", "Asha", "9876543210", std::nullopt};
+    auto* s = app::makeBillItemsScreen(BillKind::DryClean, route);
+    nav()->push(s);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::focusedIn(s->clothTile()); }));
+    testsupport::waitUntil([&] {
+        return testsupport::focusMarkPixels(s->clothTile()) > testsupport::ringPixels(s->clothTile());
+    });
+    EXPECT_GT(testsupport::focusMarkPixels(s->clothTile()), testsupport::ringPixels(s->clothTile()));
 }
 
 // At the window's own size the items form scrolls to the field that takes the

@@ -11,6 +11,7 @@
 #include <QWindow>
 
 #include "billing/billing_page.h"
+#include "focus_probe.h"
 #include "login/login_screen.h"
 #include "shell/theme.h"
 #include "manage_clients/manage_clients_screen.h"
@@ -357,6 +358,46 @@ TEST_F(NotificationList, ARowOpensByKeyboard) {
         EXPECT_EQ(booking->bookingNo(), QStringLiteral("B-7"));
         click(booking->backButton());
         EXPECT_EQ(waitTop<app::NotificationsScreen>(), list);
+    }
+}
+
+// A row opened from the keyboard goes from the list: the focus rests, marked, on the row now in its
+// place, on the one before it when it was the last, and on the empty list after the only one.
+TEST_F(NotificationList, AfterARowOpenedByKeyTheFocusRestsOnTheNextRow) {
+    server.on(kMarkRead, Answer::json(R"({"status":"success"})"));
+    auto* list = openList(R"({"status":"success","notifications":[
+      {"notif_id":"31","title":"One","type":"payment"},
+      {"notif_id":"32","title":"Two","type":"payment"},
+      {"notif_id":"33","title":"Three","type":"payment"}]})");
+    ASSERT_TRUE(testsupport::showActive(list->window()));
+    auto rowOf = [&](const QString& id) -> QWidget* {
+        for (QWidget* r : list->rows())
+            if (r->property("notifId").toString() == id) return r;
+        return nullptr;
+    };
+    const struct {
+        const char* open;
+        Qt::Key key;
+        const char* rests;  // "" = the empty list
+    } steps[] = {{"31", Qt::Key_Space, "32"}, {"33", Qt::Key_Return, "32"}, {"32", Qt::Key_Space, ""}};
+    int left = 3;
+    for (const auto& st : steps) {
+        SCOPED_TRACE(st.open);
+        QWidget* row = rowOf(QString::fromLatin1(st.open));
+        ASSERT_NE(row, nullptr);
+        row->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::focusedIn(row); }));
+        testsupport::keyClick(row, st.key);
+        --left;
+        ASSERT_TRUE(testsupport::waitUntil([&] { return list->state()->notifications().size() == left; }));
+        QWidget* want = *st.rests ? rowOf(QString::fromLatin1(st.rests))
+                                  : list->findChild<QWidget*>(QStringLiteral("NotificationsEmpty"));
+        ASSERT_NE(want, nullptr);
+        testsupport::waitUntil([&] {
+            return testsupport::focusedIn(want) && testsupport::focusMarkPixels(want) > testsupport::ringPixels(want);
+        });
+        EXPECT_TRUE(testsupport::focusedIn(want));
+        EXPECT_GT(testsupport::focusMarkPixels(want), testsupport::ringPixels(want));
     }
 }
 

@@ -14,6 +14,7 @@
 #include <QToolButton>
 
 #include "fake_plugins.h"
+#include "focus_probe.h"
 #include "menus/menus_screen.h"
 #include "search/all_bills_search.h"
 #include "search/bill_list_search.h"
@@ -627,6 +628,39 @@ TEST_F(SearchTabs, MobileTabListsOpensAndHoldsTheSheetOfTheKindSearched) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return noticeCount() > before; }));
     EXPECT_EQ(lastNotice().message, QStringLiteral("Bill number is missing."));
     EXPECT_EQ(server.count(sharePath), 2);
+}
+
+// A search by Return leaves the focus, marked, on the first bill found, and on the number field
+// again when none was found.
+TEST_F(SearchTabs, AMobileSearchByReturnLeavesTheFocusOnTheFirstBillOrTheField) {
+    auto* hub = openHub();
+    auto* tabPage = tab<app::MobileNoWiseScreen>(hub, 2);
+    ASSERT_TRUE(testsupport::showActive(tabPage->window()));
+    auto* mobile = child<QLineEdit>(tabPage, "MobileField");
+    chooseKind(tabPage, QStringLiteral("Dry Clean"));
+    auto* cards = tabPage->cards();
+    server.queue(kMobile, Answer::json(R"({"success":true,"data":{"client_name":"Meera","total_bills":"2","bills":[
+        {"bill_no":"B/1","work_status":"INPROCESS","grand_amt":"100.5","date":"2025-01-10"},
+        {"bill_no":"B/2","work_status":"26","grand_amt":"20","date":"2025-01-11"}]}})"));
+    server.queue(kMobile, Answer::json(R"({"success":true,"data":{"client_name":"","total_bills":"0","bills":[]}})"));
+    type(mobile, QStringLiteral("9876543210"));
+    testsupport::keyClick(mobile, Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return cards->isVisible() && cards->count() == 2; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::focusedIn(cards); }));
+    EXPECT_EQ(cards->currentIndex().row(), 0);
+    const QRect first = cards->cardRect(0);
+    testsupport::waitUntil([&] { return testsupport::focusMarkPixels(cards) > 2 * first.height(); });
+    EXPECT_GT(testsupport::focusMarkPixels(cards), 2 * first.height());  // the current card's mark
+
+    type(mobile, QStringLiteral("9876543211"));
+    testsupport::keyClick(mobile, Qt::Key_Return);
+    ASSERT_TRUE(waitForRequests(kMobile, 2));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !tabPage->state()->_loading && !cards->isVisible(); }));
+    testsupport::waitUntil([&] {
+        return testsupport::focusedIn(mobile) && testsupport::focusMarkPixels(mobile) > testsupport::ringPixels(mobile);
+    });
+    EXPECT_TRUE(testsupport::focusedIn(mobile));
+    EXPECT_GT(testsupport::focusMarkPixels(mobile), testsupport::ringPixels(mobile));
 }
 
 // A Share whose PDF cannot be fetched says "No internet connection" only when the connectivity check
