@@ -75,12 +75,14 @@ public:
     explicit JsonRows(std::string_view head) : text_(head), headSize_(head.size()) {}
     // Written out to `out` a piece at a time (about kPieceBytes) as the rows are made, instead
     // of kept whole; `finish` then writes the rest and answers nothing. Pieces of 64 KiB cost the
-    // program's reading of a 33 MB answer a fifth more of its main thread than these.
+    // program's reading of a 33 MB answer a fifth more of its main thread; pieces of 512 KiB
+    // became blocks of 1 MiB in httplib's chunk writer, each mapped from the system and given
+    // back (a 33 MB Summary took 1.8 s instead of 0.3 s).
     JsonRows(std::string_view head, AnswerWriter &out) : JsonRows(head) {
         out_ = &out;
         text_.reserve(kPieceBytes + kPieceBytes / 4);
     }
-    static constexpr std::size_t kPieceBytes = 512 * 1024;
+    static constexpr std::size_t kPieceBytes = 256 * 1024;
 
     void beginRow();
     void field(std::string_view key, std::string_view value);
