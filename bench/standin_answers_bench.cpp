@@ -1,10 +1,12 @@
-// The stand-in's whole-list answers at a big shop's sizes: the Summary report of the week and the
-// unread notifications, with 1,000 / 10,000 / 100,000 rows each, beside a bare anchor on the same
-// database file (httplib, one plain SQLite query, the JSON written by hand). Per row: the time to
-// the answer's first bytes and to the whole answer, over one connection per request (the same
-// hand-made client for both sides), project and anchor in turns with the first of each pair
-// alternating; the medians, the median of the pair ratios with the least and greatest, the
-// answer's size and the machine's load.
+// The stand-in's whole-list answers at a big shop's sizes: the Summary report of the week, All
+// Bills of the week and the unread notifications, with 1,000 / 10,000 / 100,000 rows each,
+// beside a bare anchor on the same database file (httplib, one plain SQLite query, the JSON
+// written by hand). Per row: the time to the first bytes of the answer's body (a chunked
+// answer's head comes before any of it) and to the whole answer, over one connection per request
+// (the same hand-made client for both sides), project and anchor in turns with the first of each
+// pair alternating; the medians, the median of the pair ratios with the least and greatest, the
+// answer's size and the machine's load; and how long the version request, sent 20 ms after the
+// project's big request on a connection of its own, took (a shop's other requests behind it).
 //   standin_answers_bench [pairs, default 5] [sizes, default 1000 10000 100000]
 // BENCH_STANDIN=path runs another build's standin-server (the database is made by that build, so
 // its own schema and indexes are the ones timed).
@@ -164,7 +166,8 @@ struct Timed {
 };
 
 // One POST on a new connection: the time to the first bytes of the answer and to its last byte
-// (by its Content-Length).
+// (by its Content-Length; an answer sent in chunks, without one, ends when the server closes the
+// connection, as the request asks: its size then counts the chunks' framing too).
 Timed timedPost(int port, const std::string &path, const std::string &body) {
     Timed t;
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -186,10 +189,13 @@ Timed timedPost(int port, const std::string &path, const std::string &body) {
     std::vector<char> buffer(1 << 20);
     std::string head;
     size_t headEnd = std::string::npos, length = 0, got = 0;
+    bool chunked = false, closed = false;
     for (;;) {
         const ssize_t n = recv(fd, buffer.data(), buffer.size(), 0);
-        if (n <= 0) break;
-        if (t.firstMs < 0) t.firstMs = nowMs() - t0;
+        if (n <= 0) {
+            closed = n == 0;
+            break;
+        }
         got += static_cast<size_t>(n);
         if (headEnd == std::string::npos) {
             head.append(buffer.data(), static_cast<size_t>(n));
@@ -199,14 +205,17 @@ Timed timedPost(int port, const std::string &path, const std::string &body) {
                 std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return std::tolower(ch); });
                 const size_t at = lower.find("content-length:");
                 length = at == std::string::npos ? 0 : std::strtoul(lower.c_str() + at + 15, nullptr, 10);
+                chunked = lower.find("transfer-encoding: chunked") != std::string::npos;
                 headEnd += 4;
             }
         }
-        if (headEnd != std::string::npos && got >= headEnd + length) break;
+        // The first bytes of the answer's body (a chunked answer's head comes before any of it).
+        if (t.firstMs < 0 && headEnd != std::string::npos && got > headEnd) t.firstMs = nowMs() - t0;
+        if (headEnd != std::string::npos && !chunked && got >= headEnd + length) break;
     }
-    if (headEnd != std::string::npos && got >= headEnd + length) {
+    if (headEnd != std::string::npos && (chunked ? closed : got >= headEnd + length)) {
         t.wholeMs = nowMs() - t0;
-        t.bytes = length;
+        t.bytes = chunked ? got - headEnd : length;
     }
     close(fd);
     return t;
@@ -217,9 +226,25 @@ struct Side {
     std::string path, body;
 };
 
+// The version request (a counter's smallest request) sent 20 ms after the project's big one, on
+// a connection of its own: how long a shop's other requests wait behind a big answer.
+constexpr const char *kSmallPath = "/applications/varorivova/lumo_ver_cnt.php";
+
+Timed withSmallBeside(const Side &project, std::vector<double> &beside) {
+    double small = -1;
+    std::thread other([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        small = timedPost(project.port, kSmallPath, "").wholeMs;
+    });
+    const Timed t = timedPost(project.port, project.path, project.body);
+    other.join();
+    beside.push_back(small);
+    return t;
+}
+
 // Project and anchor in turns, `pairs` pairs, the first of each pair alternating.
 void runRow(const std::string &name, const Side &project, const Side &anchor, int pairs) {
-    std::vector<double> pf, pw, af, aw, firstRatio, wholeRatio;
+    std::vector<double> pf, pw, af, aw, firstRatio, wholeRatio, beside;
     size_t projectBytes = 0, anchorBytes = 0;
     timedPost(project.port, project.path, project.body);  // warm both once
     timedPost(anchor.port, anchor.path, anchor.body);
@@ -228,9 +253,9 @@ void runRow(const std::string &name, const Side &project, const Side &anchor, in
         Timed p, a;
         if (n % 2) {
             a = timedPost(anchor.port, anchor.path, anchor.body);
-            p = timedPost(project.port, project.path, project.body);
+            p = withSmallBeside(project, beside);
         } else {
-            p = timedPost(project.port, project.path, project.body);
+            p = withSmallBeside(project, beside);
             a = timedPost(anchor.port, anchor.path, anchor.body);
         }
         if (p.wholeMs < 0 || a.wholeMs < 0) {
@@ -242,12 +267,14 @@ void runRow(const std::string &name, const Side &project, const Side &anchor, in
         projectBytes = p.bytes, anchorBytes = a.bytes;
     }
     std::printf("ROW %s: first bytes %.1f ms (anchor %.1f ms, ratio %.2f, pairs %.2f-%.2f), whole answer %.1f ms (anchor "
-                "%.1f ms, ratio %.2f, pairs %.2f-%.2f), %zu bytes (anchor %zu), %d pairs, load %s-%s\n",
+                "%.1f ms, ratio %.2f, pairs %.2f-%.2f), %zu bytes (anchor %zu), a version request sent 20 ms after "
+                "it %.1f ms (most %.1f ms), %d pairs, load %s-%s\n",
                 name.c_str(), median(pf), median(af), median(firstRatio),
                 *std::min_element(firstRatio.begin(), firstRatio.end()),
                 *std::max_element(firstRatio.begin(), firstRatio.end()), median(pw), median(aw), median(wholeRatio),
                 *std::min_element(wholeRatio.begin(), wholeRatio.end()),
-                *std::max_element(wholeRatio.begin(), wholeRatio.end()), projectBytes, anchorBytes, pairs,
+                *std::max_element(wholeRatio.begin(), wholeRatio.end()), projectBytes, anchorBytes, median(beside),
+                *std::max_element(beside.begin(), beside.end()), pairs,
                 loadBefore.c_str(), loadAverage().c_str());
     std::fflush(stdout);
 }
@@ -313,6 +340,23 @@ int main(int argc, char **argv) {
             sqlite3_finalize(s);
             res.set_content(out + "]}", "application/json");
         });
+        bare.Post("/all_bills", [&](const httplib::Request &, httplib::Response &res) {
+            // The week's bills newest first with their client's address, as All Bills lists them.
+            std::string out = R"({"success":true,"data":{"bills":[)";
+            sqlite3_stmt *s = nullptr;
+            sqlite3_prepare_v2(h,
+                               "SELECT b.bill_no, b.bill_type, b.work_status, b.grand_amt_paise AS grand_amt, b.bill_date, "
+                               "b.client_name AS c_name, b.whatsapp_no AS c_mobileno1, d.houseno AS c_houseNo, "
+                               "d.aptname AS c_aptNam, d.street AS c_stretNam, d.area AS c_area, d.city AS c_city "
+                               "FROM bills b LEFT JOIN client_details d ON d.client_id = b.client_id "
+                               "WHERE b.branch_code = 'BR01' AND b.bill_date BETWEEN ?1 AND ?2 ORDER BY b.bill_date DESC",
+                               -1, &s, nullptr);
+            sqlite3_bind_text(s, 1, from.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(s, 2, to.c_str(), -1, SQLITE_TRANSIENT);
+            appendRows(out, s);
+            sqlite3_finalize(s);
+            res.set_content(out + "]}}", "application/json");
+        });
         const int barePort = bare.bind_to_any_port("127.0.0.1");
         std::thread bareThread([&] { bare.listen_after_bind(); });
         while (!bare.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -321,6 +365,10 @@ int main(int argc, char **argv) {
                {standin.port, "/applications/revudavedaraz/reports/summary_report.php",
                 "branch_code=BR01&fromDate=" + from + "&toDate=" + to + "&billType=All"},
                {barePort, "/summary", ""}, pairs);
+        runRow("all_bills_" + std::to_string(size),
+               {standin.port, "/applications/varorivova/search/all_bills_search.php",
+                "branch_code=BR01&fromDate=" + from + "&toDate=" + to + "&sort=date_desc"},
+               {barePort, "/all_bills", ""}, pairs);
         runRow("unread_notifications_" + std::to_string(size),
                {standin.port, "/applications/bookingapi/notification/fetch_unread_notifications.php",
                 "receiver_type=shop&receiver_id=BR01&mark_read=0"},

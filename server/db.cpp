@@ -100,12 +100,14 @@ double Query::real(int column) const { return sqlite3_column_double(statement_, 
 
 bool Query::isNull(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
 
-Db::Db(const std::string &path) {
+Db::Db(const std::string &path, Use use) {
     const std::string name = path.empty() ? std::string(":memory:") : path;
     // No mutex of SQLite's own: the server runs one request at a time on the connection (under its
     // own lock), and SQLite's took a lock for every value read (a sixth of a 100,000-row list's time).
     const int rc = sqlite3_open_v2(name.c_str(), &db_,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX |
+                                       (use == Use::ReadOnly ? 0 : SQLITE_OPEN_CREATE),
+                                   nullptr);
     if (rc != SQLITE_OK) {
         std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close(db_);
@@ -121,6 +123,10 @@ Db::Db(const std::string &path) {
         throw DbError("cannot add contains_text: " + message);
     }
     sqlite3_extended_result_codes(db_, 1);
+    if (use == Use::ReadOnly) {
+        execScript("PRAGMA query_only = ON; PRAGMA mmap_size = 268435456;");
+        return;
+    }
     execScript("PRAGMA foreign_keys = ON;");
     if (!path.empty())
         // WAL with synchronous NORMAL: a commit is safe from a crash of the server and is not
@@ -160,6 +166,19 @@ Db::Prepared &Db::prepare(const char *sql) {
     return it->second;
 }
 
+Query Db::queryWith(const char *sql, const std::vector<Value> &values) {
+    Prepared &p = prepare(sql);
+    Query q(p.statement, &p.busy);
+    int index = 1;
+    for (const Value &value : values) {
+        if (const auto *text = std::get_if<std::string>(&value))
+            bindText(p.statement, index++, *text);
+        else
+            bindInteger(p.statement, index++, std::get<std::int64_t>(value));
+    }
+    return q;
+}
+
 void Db::bindText(sqlite3_stmt *s, int index, std::string_view value) {
     if (sqlite3_bind_text64(s, index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8) != SQLITE_OK)
         fail(sqlite3_db_handle(s), "bind failed");
@@ -178,6 +197,16 @@ void Db::bindReal(sqlite3_stmt *s, int index, double value) {
 void Db::bindNull(sqlite3_stmt *s, int index) {
     if (sqlite3_bind_null(s, index) != SQLITE_OK)
         fail(sqlite3_db_handle(s), "bind failed");
+}
+
+void Db::beginRead() {
+    // BEGIN alone takes no snapshot: the first read does.
+    execScript("BEGIN; SELECT count(*) FROM sqlite_schema;");
+}
+
+void Db::endRead() {
+    if (!sqlite3_get_autocommit(db_))
+        sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
 }
 
 bool Db::idle() const {

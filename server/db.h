@@ -16,6 +16,7 @@
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
+#include <variant>
 #include <vector>
 
 struct sqlite3;
@@ -53,7 +54,10 @@ private:
 
 class Db {
 public:
-    explicit Db(const std::string &path);  // empty path: in memory
+    // ReadOnly: a second connection to a database file, for reads beside the first one's writes
+    // (it refuses to write: PRAGMA query_only).
+    enum class Use { ReadWrite, ReadOnly };
+    explicit Db(const std::string &path, Use use = Use::ReadWrite);  // empty path: in memory
     ~Db();
     Db(const Db &) = delete;
     Db &operator=(const Db &) = delete;
@@ -71,6 +75,10 @@ public:
         return q;
     }
 
+    // The same for SQL made to measure: as many values as the statement has parameters, in order.
+    using Value = std::variant<std::string, std::int64_t>;
+    Query queryWith(const char *sql, const std::vector<Value> &values);
+
     // Runs a statement that returns no rows; answers the number of rows it changed.
     template <class... Args>
     int run(const char *sql, const Args &...args) {
@@ -79,6 +87,11 @@ public:
         }
         return changes();
     }
+
+    // A read transaction begun and its snapshot taken at once: until endRead, every statement reads
+    // the database as it stood now, whatever other connections write meanwhile (WAL).
+    void beginRead();
+    void endRead();
 
     // No statement is being read or run and no transaction is open: the database may be let go.
     bool idle() const;

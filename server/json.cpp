@@ -94,8 +94,13 @@ void JsonRows::field(std::string_view key, std::int64_t value) {
     text_ += std::to_string(value);
 }
 
+void JsonRows::writeOut() {
+    out_->write(text_);
+    text_.clear();  // keeps its room for the next piece
+}
+
 void JsonRows::expectRows(std::size_t rows) {
-    if (rowsWritten_ == 0 || rows <= rowsWritten_)
+    if (out_ || rowsWritten_ == 0 || rows <= rowsWritten_)
         return;
     const std::size_t perRow = (text_.size() - headSize_) / rowsWritten_ + 1;
     text_.reserve(text_.size() + (rows - rowsWritten_) * perRow * 17 / 16 + 64);
@@ -103,6 +108,10 @@ void JsonRows::expectRows(std::size_t rows) {
 
 std::string JsonRows::finish(std::string_view tail) && {
     text_ += tail;
+    if (out_) {
+        writeOut();
+        return {};
+    }
     return std::move(text_);
 }
 

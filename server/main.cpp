@@ -43,6 +43,11 @@ int main(int argc, char **argv) {
     // to it when freed; without a fixed threshold glibc raises it after the first such block and
     // keeps later ones in each worker thread's arena.
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    // A long list is sent in pieces, each copied by httplib into blocks of its own: freed at the
+    // top of a worker's arena, the arena was given back to the system (madvise, and a flush of
+    // every core's TLB) and taken again for the next piece, about a third of the server's time for
+    // All Bills of 100,000 bills. Up to 32 MiB free at the top of an arena is kept.
+    mallopt(M_TRIM_THRESHOLD, 32 << 20);
     standin::ServerOptions options;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];

@@ -302,7 +302,10 @@ CREATE INDEX IF NOT EXISTS bookings_by_branch ON bookings(branch_code, created_a
 CREATE INDEX IF NOT EXISTS bookings_by_branch_newest ON bookings(branch_code, created_at DESC);
 CREATE INDEX IF NOT EXISTS bookings_by_branch_pickup ON bookings(branch_code, pickup_date, created_at);
 CREATE INDEX IF NOT EXISTS bookings_by_branch_pickup_desc ON bookings(branch_code, pickup_date DESC, created_at);
-CREATE INDEX IF NOT EXISTS bookings_by_branch_status ON bookings(branch_code, status, created_at);
+-- By status with every column the search's filters and first bookings read but the text and billing
+-- ones: the search's count by status reads this index alone.
+DROP INDEX IF EXISTS bookings_by_branch_status;
+CREATE INDEX IF NOT EXISTS bookings_by_branch_status_days ON bookings(branch_code, status, created_at, pickup_date, service_type);
 CREATE INDEX IF NOT EXISTS bookings_by_branch_status_desc ON bookings(branch_code, status DESC, created_at);
 CREATE INDEX IF NOT EXISTS bookings_by_bill ON bookings(bill_id);
 

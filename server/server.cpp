@@ -105,6 +105,11 @@ struct StandinServer::Impl {
     bool ownFilesDir = false;  // a temporary folder made at start, removed at stop
     std::unique_ptr<Db> db;
     std::mutex dbMutex;  // one request at a time touches the database
+    // Connections that read a long answer beside the main one (a database file only), kept
+    // between answers with their prepared statements.
+    std::mutex readersMutex;
+    std::vector<std::unique_ptr<Db>> readers;
+    static constexpr size_t kKeptReaders = 4;
     Router routes;
     Router controls;
     FaultTable faults;
@@ -120,6 +125,36 @@ struct StandinServer::Impl {
     std::condition_variable stopSignal;
     bool stopping = false;
 
+    // A reader on loan to one answer, reading the database as it stood when the loan began; given
+    // back (its snapshot let go) when the answer is written or dropped.
+    struct ReadLease {
+        Impl &owner;
+        std::unique_ptr<Db> db;
+        ReadLease(Impl &o, std::unique_ptr<Db> d) : owner(o), db(std::move(d)) {}
+        ~ReadLease() {
+            db->endRead();
+            std::lock_guard lock(owner.readersMutex);
+            if (owner.readers.size() < kKeptReaders)
+                owner.readers.push_back(std::move(db));
+        }
+    };
+
+    // Called with the database locked, so that the snapshot holds everything written before.
+    std::shared_ptr<ReadLease> lendReader() {
+        std::unique_ptr<Db> reader;
+        {
+            std::lock_guard lock(readersMutex);
+            if (!readers.empty()) {
+                reader = std::move(readers.back());
+                readers.pop_back();
+            }
+        }
+        if (!reader)
+            reader = std::make_unique<Db>(options.dbPath, Db::Use::ReadOnly);
+        reader->beginRead();
+        return std::make_shared<ReadLease>(*this, std::move(reader));
+    }
+
     // Sleeps, unless the server stops first (then false).
     bool pause(int ms) {
         std::unique_lock lock(stopMutex);
@@ -131,7 +166,11 @@ struct StandinServer::Impl {
                                                    : req.get_header_value("Content-Type");
     }
 
-    Reply route(const Router &router, const httplib::Request &req, const std::string &contentType) {
+    // A long list's answer (Reply::stream) is written into the body here, under the lock, unless
+    // `lease` is given and the database is a file: then it gets a reader whose snapshot is taken
+    // before the lock goes, and send() writes the answer from it.
+    Reply route(const Router &router, const httplib::Request &req, const std::string &contentType,
+                std::shared_ptr<ReadLease> *lease = nullptr) {
         Router::Lookup lookup;
         const RouteHandler *handler = router.find(req.method, req.path, lookup);
         if (!handler)
@@ -151,7 +190,22 @@ struct StandinServer::Impl {
             context.baseUrl = "http://" + std::string(kHost) + ":" + std::to_string(port);
             if (options.testControls)
                 context.whileLetGo = &hold;
-            return (*handler)(context);
+            Reply reply = (*handler)(context);
+            if (reply.stream) {
+                if (lease && !options.dbPath.empty()) {
+                    *lease = lendReader();
+                } else {
+                    std::string body;
+                    AnswerWriter out([&body](std::string_view text) {
+                        body += text;
+                        return true;
+                    });
+                    reply.stream(*db, out);
+                    reply.body = std::move(body);
+                    reply.stream = nullptr;
+                }
+            }
+            return reply;
         } catch (const FormError &e) {
             return refusal(e.what(), 400);
         } catch (const std::exception &e) {
@@ -160,8 +214,30 @@ struct StandinServer::Impl {
         }
     }
 
-    void send(httplib::Response &res, Reply reply, int trickleMs) {
+    void send(httplib::Response &res, Reply reply, int trickleMs, std::shared_ptr<ReadLease> lease = nullptr) {
         res.status = reply.status;
+        if (reply.stream && lease) {
+            // Written without the database lock and sent a piece at a time as it is written: the
+            // client reads the first rows while the rest are read, and no other request waits.
+            res.set_chunked_content_provider(
+                reply.contentType,
+                [stream = std::move(reply.stream), lease = std::move(lease)](size_t, httplib::DataSink &sink) mutable {
+                    AnswerWriter out([&sink](std::string_view text) { return sink.write(text.data(), text.size()); });
+                    bool whole = false;
+                    try {
+                        stream(*lease->db, out);
+                        whole = out.ok();
+                    } catch (const std::exception &e) {
+                        // The status went out with the first piece: the connection is closed instead.
+                        std::cerr << "standin-server: an answer cut short: " << e.what() << std::endl;
+                    }
+                    lease.reset();
+                    if (whole)
+                        sink.done();
+                    return whole;
+                });
+            return;
+        }
         if (trickleMs > 0 && !reply.body.empty()) {
             auto body = std::make_shared<std::string>(std::move(reply.body));
             res.set_content_provider(body->size(), reply.contentType,
@@ -200,7 +276,9 @@ struct StandinServer::Impl {
         }
         const std::optional<Fault> fault = options.testControls ? faults.take(req.path) : std::nullopt;
         if (!fault) {
-            send(res, route(routes, req, contentType), 0);
+            std::shared_ptr<ReadLease> lease;
+            Reply reply = route(routes, req, contentType, &lease);
+            send(res, std::move(reply), 0, std::move(lease));
             return;
         }
         if (fault->afterHandler) {
@@ -452,7 +530,12 @@ std::vector<std::pair<std::string, std::vector<std::string>>> StandinServer::que
     if (!impl_->db)
         return {};
     std::unique_lock lock(impl_->dbMutex);
-    return impl_->db->queryPlans();
+    auto plans = impl_->db->queryPlans();
+    std::lock_guard readersLock(impl_->readersMutex);
+    for (const auto &reader : impl_->readers)
+        for (auto &plan : reader->queryPlans())
+            plans.push_back(std::move(plan));
+    return plans;
 }
 
 std::vector<LoggedRequest> StandinServer::requestLog() const { return impl_->log.entries(); }

@@ -3,6 +3,7 @@
 // and the status counts of the filtered set; and the same filters as a CSV file.
 #include <algorithm>
 #include <optional>
+#include <tuple>
 #include <cctype>
 
 #include "db.h"
@@ -127,6 +128,10 @@ struct Tally {
     std::string status;
     std::int64_t count = 0;
     bool chosen = false;  // the status filter takes it
+    // The sort key of its first booking, and that booking's creation time and id (read only
+    // where two statuses' first bookings share the key).
+    std::string first, firstCreated;
+    std::int64_t firstId = 0;
 };
 
 // The bookings of the branch that pass every filter, in the asked order: the ids of the chosen
@@ -137,53 +142,116 @@ struct Matches {
     std::vector<Tally> tally;
 };
 
-// One pass over the small keys only (id, status, service), in the order SQLite reads them from
-// the index of the asked sort: ties go by creation time, then by booking id, as they always did
-// (the bookings were read in the branch index's order and sorted stably). A booking's texts are
-// read afterwards, for the rows written only.
-Matches matching(Context &c, const std::string &branch, const Filters &f, std::int64_t from, std::int64_t limit) {
-    const std::string dateExpr = f.dateColumn == "pickup_date" ? "b.pickup_date" : "substr(b.created_at, 1, 10)";
-    const std::string key = f.sortBy == "pickup_date" ? "b.pickup_date" : f.sortBy == "status" ? "b.status" : "b.created_at";
-    const std::string dir = f.sortDir == "asc" ? " ASC" : " DESC";
-    const std::string sql =
-        "SELECT b.booking_id, b.status, b.service_type FROM bookings b "
-        "WHERE b.branch_code = ?1 AND (?2 = '' OR contains_text(b.booking_no, ?2) OR contains_text(b.client_name, ?2) "
-        "OR contains_text(b.client_mobile, ?2)) AND (?3 = '' OR " +
-        dateExpr + " >= ?3) AND (?4 = '' OR " + dateExpr +
-        " <= ?4) AND (?5 = '' OR (b.bill_id IS NOT NULL OR b.billing_required = 'Yes') = (?5 = 'Yes')) ORDER BY " +
-        (key == "b.created_at" ? "b.created_at" + dir : key + dir + ", b.created_at") + ", b.booking_id";
-    auto q = c.db.query(sql.c_str(), branch, f.q, f.start, f.end, f.billing);
-    Matches m;
-    // The service filter's answer per stored service text (a shop has a handful of them).
-    std::vector<std::pair<std::string, bool>> services;
-    while (q.next()) {
-        if (!f.service.empty()) {
-            const std::string_view service = q.view(2);
-            auto known = std::find_if(services.begin(), services.end(), [&](const auto &s) { return s.first == service; });
-            if (known == services.end()) {
-                const BillKindSpec *kind = kindFromWord(service);
-                services.emplace_back(std::string(service), kind && kind->billType == f.service);
-                known = std::prev(services.end());
-            }
-            if (!known->second)
-                continue;
-        }
-        const std::string_view status = q.view(1);
-        auto t = std::find_if(m.tally.begin(), m.tally.end(), [&](const Tally &t) { return t.status == status; });
-        if (t == m.tally.end()) {
-            Tally fresh{std::string(status), 0, false};
-            fresh.chosen = f.statuses.empty() ||
-                           std::find(f.statuses.begin(), f.statuses.end(), statusKey(fresh.status)) != f.statuses.end();
-            m.tally.push_back(std::move(fresh));
-            t = std::prev(m.tally.end());
-        }
-        ++t->count;
-        if (!t->chosen)
-            continue;
-        if (m.chosen >= from && m.chosen - from < limit)
-            m.ids.push_back(q.integer(0));
-        ++m.chosen;
+// Every filter but the status as SQL over `bookings b`, with its values in order. Only the
+// filters asked for are in it, so that a search without a text or billing filter reads an index
+// alone (bookings_by_branch_status_days holds every other column they need).
+struct Where {
+    std::string sql;
+    std::vector<Db::Value> values;
+};
+
+Where whereOf(const std::string &branch, const Filters &f) {
+    Where w{"b.branch_code = ?", {branch}};
+    if (!f.q.empty()) {
+        w.sql += " AND (contains_text(b.booking_no, ?) OR contains_text(b.client_name, ?) OR contains_text(b.client_mobile, ?))";
+        w.values.insert(w.values.end(), {f.q, f.q, f.q});
     }
+    const std::string day = f.dateColumn == "pickup_date" ? "b.pickup_date" : "substr(b.created_at, 1, 10)";
+    if (!f.start.empty()) {
+        w.sql += " AND " + day + " >= ?";
+        w.values.emplace_back(f.start);
+    }
+    if (!f.end.empty()) {
+        w.sql += " AND " + day + " <= ?";
+        w.values.emplace_back(f.end);
+    }
+    if (!f.billing.empty()) {
+        w.sql += " AND (b.bill_id IS NOT NULL OR b.billing_required = 'Yes') = ?";
+        w.values.emplace_back(std::int64_t{f.billing == "Yes"});
+    }
+    if (!f.service.empty()) {
+        // The stored service texts kindFromWord takes for the kind: lower case (ASCII), without
+        // spaces, tabs, dashes and underscores, one of the kind's words.
+        std::string words;
+        for (const char *word : {"dryclean", "press", "washing", "wash", "other", "otherjob", "job"})
+            if (const BillKindSpec *kind = kindFromWord(word); kind && kind->billType == f.service)
+                words += std::string(words.empty() ? "'" : ", '") + word + "'";
+        w.sql += " AND replace(replace(replace(replace(lower(b.service_type), ' ', ''), char(9), ''), '-', ''), '_', '') IN (" +
+                 words + ")";
+    }
+    return w;
+}
+
+// The tally from one grouped count (SQLite reads it from an index: no booking is read whole),
+// ordered by each status's first booking: its key's greatest (or least) value, then, where two
+// statuses share that value, the creation time and id of their first booking with it. Then the
+// page: the chosen statuses' bookings in the asked order, from SQLite's index of that order, from
+// `from` on (ties by creation time, then by booking id, as they always went).
+Matches matching(Context &c, const std::string &branch, const Filters &f, std::int64_t from, std::int64_t limit) {
+    const std::string key = f.sortBy == "pickup_date" ? "b.pickup_date" : f.sortBy == "status" ? "b.status" : "b.created_at";
+    const bool desc = f.sortDir == "desc";
+    const Where w = whereOf(branch, f);
+    Matches m;
+    {
+        const std::string sql = "SELECT b.status, count(*), " + std::string(desc ? "max(" : "min(") + key +
+                                ") FROM bookings b WHERE " + w.sql + " GROUP BY b.status";
+        auto q = c.db.queryWith(sql.c_str(), w.values);
+        while (q.next()) {
+            Tally t{q.text(0), q.integer(1), false, q.text(2)};
+            t.chosen = f.statuses.empty() ||
+                       std::find(f.statuses.begin(), f.statuses.end(), statusKey(t.status)) != f.statuses.end();
+            m.tally.push_back(std::move(t));
+        }
+    }
+    const auto before = [desc](const std::string &a, const std::string &b) { return desc ? b < a : a < b; };
+    std::sort(m.tally.begin(), m.tally.end(), [&](const Tally &a, const Tally &b) { return before(a.first, b.first); });
+    // Statuses whose first bookings share the key (the status sort never has two).
+    for (auto run = m.tally.begin(); run != m.tally.end();) {
+        const auto end = std::find_if(run, m.tally.end(), [&](const Tally &t) { return t.first != run->first; });
+        if (end - run > 1) {
+            const std::string sql = "SELECT b.created_at, b.booking_id FROM bookings b WHERE " + w.sql + " AND b.status = ? AND " +
+                                    key + " = ? ORDER BY b.created_at, b.booking_id LIMIT 1";
+            for (auto t = run; t != end; ++t) {
+                std::vector<Db::Value> values = w.values;
+                values.insert(values.end(), {t->status, t->first});
+                auto q = c.db.queryWith(sql.c_str(), values);
+                if (q.next()) {
+                    t->firstCreated = q.text(0);
+                    t->firstId = q.integer(1);
+                }
+            }
+            std::sort(run, end, [](const Tally &a, const Tally &b) {
+                return std::tie(a.firstCreated, a.firstId) < std::tie(b.firstCreated, b.firstId);
+            });
+        }
+        run = end;
+    }
+
+    std::vector<Db::Value> values = w.values;
+    std::string chosenSql;
+    bool all = true;
+    for (const Tally &t : m.tally) {
+        if (t.chosen) {
+            m.chosen += t.count;
+            chosenSql += chosenSql.empty() ? "?" : ", ?";
+            values.emplace_back(t.status);
+        } else {
+            all = false;
+        }
+    }
+    if (m.chosen <= from || limit <= 0)
+        return m;
+    const std::string dir = desc ? " DESC" : " ASC";
+    const std::string sql = "SELECT b.booking_id FROM bookings b WHERE " + w.sql +
+                            (all ? std::string() : " AND b.status IN (" + chosenSql + ")") + " ORDER BY " +
+                            (key == "b.created_at" ? key + dir : key + dir + ", b.created_at") +
+                            ", b.booking_id LIMIT ? OFFSET ?";
+    if (all)
+        values.resize(w.values.size());
+    values.insert(values.end(), {limit, from});
+    auto q = c.db.queryWith(sql.c_str(), values);
+    while (q.next())
+        m.ids.push_back(q.integer(0));
     return m;
 }
 

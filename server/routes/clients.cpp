@@ -198,38 +198,30 @@ Reply viewClients(Context &c) {
     if (!shopExists(c.db, branch))
         return refusal("Unknown shop.");
 
-    // Ten thousand clients are written row by row, as they are read: no tree of values first,
-    // into a text given its whole room after the first row.
-    std::size_t count = 0;
-    {
-        auto n = c.db.query("SELECT count(*) FROM clients WHERE branch_code = ?", branch);
-        if (n.next())
-            count = std::size_t(n.integer(0));
-    }
-    JsonRows rows(R"({"status":"success","data":[)");
-    auto q = c.db.query(
-        "SELECT c.client_id, c.c_name, d.country_code, c.mobile, d.mobile2, d.email, d.gender, d.dob, "
-        "d.anniversary, d.houseno, d.aptname, d.buildno, d.nearby, d.street, d.landmark, d.area, d.pin, d.city, "
-        "d.state, d.country, d.gst_no "
-        "FROM clients c LEFT JOIN client_details d ON d.client_id = c.client_id "
-        "WHERE c.branch_code = ? ORDER BY c.client_id",
-        branch);
-    static const char *const kKeys[] = {"c_name",    "c_country_code", "c_mobileno1", "c_mobileno2", "c_email",
-                                         "c_gender",  "c_dob",          "c_doa",       "c_houseNo",   "c_aptNam",
-                                         "c_buildNo", "c_nearby",       "c_stretNam",  "c_landmrk",   "c_area",
-                                         "c_pin",     "c_city",         "c_state",     "c_country",   "c_gst_no"};
-    while (q.next()) {
-        rows.beginRow();
-        rows.field("c_code", q.integer(0));
-        for (int k = 0; k < 20; ++k)
-            rows.field(kKeys[k], q.isNull(k + 1) ? std::string() : q.text(k + 1));
-        rows.endRow();
-        if (count > 1)
-            rows.expectRows(std::exchange(count, 0));  // once, from the first row's length
-    }
-    Reply reply;
-    reply.body = std::move(rows).finish("]}");
-    return reply;
+    // A big shop's clients are written row by row as they are read, without the server's lock,
+    // and sent as written.
+    return streamed([branch](Db &db, AnswerWriter &out) {
+        auto q = db.query(
+            "SELECT c.client_id, c.c_name, d.country_code, c.mobile, d.mobile2, d.email, d.gender, d.dob, "
+            "d.anniversary, d.houseno, d.aptname, d.buildno, d.nearby, d.street, d.landmark, d.area, d.pin, d.city, "
+            "d.state, d.country, d.gst_no "
+            "FROM clients c LEFT JOIN client_details d ON d.client_id = c.client_id "
+            "WHERE c.branch_code = ? ORDER BY c.client_id",
+            branch);
+        static const char *const kKeys[] = {"c_name",    "c_country_code", "c_mobileno1", "c_mobileno2", "c_email",
+                                             "c_gender",  "c_dob",          "c_doa",       "c_houseNo",   "c_aptNam",
+                                             "c_buildNo", "c_nearby",       "c_stretNam",  "c_landmrk",   "c_area",
+                                             "c_pin",     "c_city",         "c_state",     "c_country",   "c_gst_no"};
+        JsonRows rows(R"({"status":"success","data":[)", out);
+        while (rows.open() && q.next()) {
+            rows.beginRow();
+            rows.field("c_code", q.integer(0));
+            for (int k = 0; k < 20; ++k)
+                rows.field(kKeys[k], q.view(k + 1));  // a missing detail (NULL) is an empty text
+            rows.endRow();
+        }
+        std::move(rows).finish("]}");
+    });
 }
 
 }  // namespace

@@ -47,6 +47,12 @@ Reply rowsReply(JsonRows &&rows, std::string_view tail) {
     return reply;
 }
 
+Reply streamed(AnswerStream stream) {
+    Reply reply;
+    reply.stream = std::move(stream);
+    return reply;
+}
+
 Reply refusal(std::string_view message, int status) {
     return jsonReply({{"status", "error"}, {"message", message}}, status);
 }

@@ -41,52 +41,61 @@ Reply unreadNotifications(Context &c) {
         return refusal(problem);
     const bool markRead = trimmed(c.form.value("mark_read", "0")) == "1";
 
-    Db::Transaction tx(c.db);
     // A shop may have 100,000 unread: counted first (the count leads the answer), then written
-    // row by row as read.
-    std::int64_t count = 0;
-    {
-        auto n = c.db.query(
-            "SELECT count(*) FROM notifications WHERE receiver_type = ? AND receiver_id = ? AND read_at IS NULL",
-            receiver->type, receiver->id);
-        if (n.next())
-            count = n.integer(0);
-    }
-    JsonRows rows(R"({"status":"success","count":)" + std::to_string(count) + R"(,"notifications":[)");
-    std::vector<std::int64_t> ids;
-    if (markRead)
-        ids.reserve(static_cast<size_t>(count));
-    {
-        auto q = c.db.query(
-            "SELECT notif_id, receiver_type, receiver_id, title, body, noti_type, booking_no, created_at "
-            "FROM notifications WHERE receiver_type = ? AND receiver_id = ? AND read_at IS NULL "
-            "ORDER BY created_at DESC, notif_id DESC",
-            receiver->type, receiver->id);
-        bool first = true;
-        while (q.next()) {
-            if (markRead)
-                ids.push_back(q.integer(0));
-            rows.beginRow();
-            rows.field("notif_id", q.integer(0));
-            rows.field("receiver_type", q.view(1));
-            rows.field("receiver_id", q.view(2));
-            rows.field("title", q.view(3));
-            rows.field("body", q.view(4));
-            rows.field("noti_type", q.view(5));
-            rows.field("booking_no", q.view(6));
-            rows.field("created_at", q.view(7));
-            rows.endRow();
-            if (std::exchange(first, false))
-                rows.expectRows(static_cast<size_t>(count));
+    // row by row as read. Only read, they are written out as read, without the server's lock.
+    const auto write = [receiver = *receiver, markRead](Db &db, AnswerWriter *out) {
+        std::int64_t count = 0;
+        {
+            auto n = db.query(
+                "SELECT count(*) FROM notifications WHERE receiver_type = ? AND receiver_id = ? AND read_at IS NULL",
+                receiver.type, receiver.id);
+            if (n.next())
+                count = n.integer(0);
         }
-    }
-    if (markRead) {
-        const std::string now = nowText();
-        for (const std::int64_t id : ids)
-            c.db.run("UPDATE notifications SET read_at = ? WHERE notif_id = ?", now, id);
-    }
+        const std::string head = R"({"status":"success","count":)" + std::to_string(count) + R"(,"notifications":[)";
+        JsonRows rows = out ? JsonRows(head, *out) : JsonRows(head);
+        std::vector<std::int64_t> ids;
+        if (markRead)
+            ids.reserve(static_cast<size_t>(count));
+        {
+            auto q = db.query(
+                "SELECT notif_id, receiver_type, receiver_id, title, body, noti_type, booking_no, created_at "
+                "FROM notifications WHERE receiver_type = ? AND receiver_id = ? AND read_at IS NULL "
+                "ORDER BY created_at DESC, notif_id DESC",
+                receiver.type, receiver.id);
+            bool first = true;
+            while (rows.open() && q.next()) {
+                if (markRead)
+                    ids.push_back(q.integer(0));
+                rows.beginRow();
+                rows.field("notif_id", q.integer(0));
+                rows.field("receiver_type", q.view(1));
+                rows.field("receiver_id", q.view(2));
+                rows.field("title", q.view(3));
+                rows.field("body", q.view(4));
+                rows.field("noti_type", q.view(5));
+                rows.field("booking_no", q.view(6));
+                rows.field("created_at", q.view(7));
+                rows.endRow();
+                if (std::exchange(first, false))
+                    rows.expectRows(static_cast<size_t>(count));
+            }
+        }
+        if (markRead) {
+            const std::string now = nowText();
+            for (const std::int64_t id : ids)
+                db.run("UPDATE notifications SET read_at = ? WHERE notif_id = ?", now, id);
+        }
+        return std::move(rows).finish("]}");
+    };
+    if (!markRead)
+        return streamed([write](Db &db, AnswerWriter &out) { write(db, &out); });
+    // Read and marked in one transaction, under the lock: written whole.
+    Db::Transaction tx(c.db);
+    Reply reply;
+    reply.body = write(c.db, nullptr);
     tx.commit();
-    return rowsReply(std::move(rows), "]}");
+    return reply;
 }
 
 // "success" when this call marked it, "already_read" when it was read before.

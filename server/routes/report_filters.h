@@ -33,10 +33,6 @@ struct BillFilters {
 // Reads them, or the refusal of a bad date, kind or amount.
 std::optional<Reply> readBillFilters(Context &c, BillFilters &f);
 
-// The bills of the branch in the day range, the other filters aside: read from the index alone,
-// the room a bill report's answer is given after its first row.
-std::size_t billsInRange(Db &db, const BillFilters &f);
-
 // The columns of `bills` a bill report row is made of, in the order billRowFields reads them.
 inline constexpr const char *kBillRowColumns =
     "bill_date, bill_time, deliv_date, bill_no, client_name, bill_type, tot_qty, deliv_qty, "

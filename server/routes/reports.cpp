@@ -60,12 +60,6 @@ std::optional<Reply> readBillFilters(Context &c, BillFilters &f) {
     return std::nullopt;
 }
 
-std::size_t billsInRange(Db &db, const BillFilters &f) {
-    auto q = db.query("SELECT count(*) FROM bills WHERE branch_code = ? AND bill_date BETWEEN ? AND ?", f.branch, f.from,
-                      f.to);
-    return q.next() ? static_cast<std::size_t>(q.integer(0)) : 0;
-}
-
 void addBillRowFields(JsonRows &rows, Query &q, int first, const GstSplit &split) {
     const auto text = [&](int i) { return q.view(first + i); };
     const auto micros = [&](int i) { return static_cast<std::int64_t>(q.real(first + i) * 1e6 + 0.5); };
@@ -115,11 +109,7 @@ Reply summaryReport(Context &c) {
     BillFilters f;
     if (auto refused = readBillFilters(c, f))
         return *refused;
-    const std::string &branch = f.branch, &client = f.client, &booking = f.booking, &billNo = f.billNo;
-    const std::string &type = f.type;
-    const std::int64_t minPaise = f.minPaise, maxPaise = f.maxPaise;
-
-    const auto split = gstSplitOf(c.db, branch);
+    const auto split = gstSplitOf(c.db, f.branch);
     if (!split)
         return refusal("Shop not found.");
 
@@ -132,21 +122,19 @@ Reply summaryReport(Context &c) {
                                    "AND (?7 = '' OR contains_text(bill_no, ?7)) "
                                    "AND (?8 < 0 OR grand_amt_paise >= ?8) AND (?9 < 0 OR grand_amt_paise <= ?9) "
                                    "ORDER BY bill_date, bill_time, bill_id";
-    // Written row by row as read: a week of a big shop is 100,000 bills. Given its room after the
-    // first row (its text grew by copies at each doubling).
-    const std::size_t bound = billsInRange(c.db, f);
-    auto q = c.db.query(sql.c_str(), branch, f.from, f.to, type, client, booking, billNo, minPaise, maxPaise);
-    JsonRows rows(R"({"status":"success","bills":[)");
-    bool first = true;
-    while (q.next()) {
-        rows.beginRow();
-        rows.field("booking_no", q.view(0));
-        addBillRowFields(rows, q, 1, *split);
-        rows.endRow();
-        if (std::exchange(first, false))
-            rows.expectRows(bound);
-    }
-    return rowsReply(std::move(rows), "]}");
+    // Written row by row as read and sent as written: a week of a big shop is 100,000 bills.
+    return streamed([f, split = *split](Db &db, AnswerWriter &out) {
+        auto q = db.query(sql.c_str(), f.branch, f.from, f.to, f.type, f.client, f.booking, f.billNo, f.minPaise,
+                          f.maxPaise);
+        JsonRows rows(R"({"status":"success","bills":[)", out);
+        while (rows.open() && q.next()) {
+            rows.beginRow();
+            rows.field("booking_no", q.view(0));
+            addBillRowFields(rows, q, 1, split);
+            rows.endRow();
+        }
+        std::move(rows).finish("]}");
+    });
 }
 
 // One row per cloth line of the branch's bills whose bill date lies in [fromDate, toDate],
@@ -164,15 +152,17 @@ Reply detailReport(Context &c) {
                                    "AND (?6 = '' OR contains_text(b.bill_no, ?6)) "
                                    "AND (?7 < 0 OR i.amount_paise >= ?7) AND (?8 < 0 OR i.amount_paise <= ?8) "
                                    "ORDER BY b.bill_date, b.bill_time, b.bill_id, i.bill_item_no";
-    auto q = c.db.query(sql.c_str(), f.branch, f.from, f.to, f.type, f.client, f.billNo, f.minPaise, f.maxPaise);
-    JsonRows rows(R"({"status":"success","bills":[)");
-    while (q.next()) {
-        rows.beginRow();
-        addLineRowFields(rows, q);
-        rows.field("bill_type", q.view(10));
-        rows.endRow();
-    }
-    return rowsReply(std::move(rows), "]}");
+    return streamed([f](Db &db, AnswerWriter &out) {
+        auto q = db.query(sql.c_str(), f.branch, f.from, f.to, f.type, f.client, f.billNo, f.minPaise, f.maxPaise);
+        JsonRows rows(R"({"status":"success","bills":[)", out);
+        while (rows.open() && q.next()) {
+            rows.beginRow();
+            addLineRowFields(rows, q);
+            rows.field("bill_type", q.view(10));
+            rows.endRow();
+        }
+        std::move(rows).finish("]}");
+    });
 }
 
 }  // namespace

@@ -16,10 +16,16 @@ namespace standin {
 class Db;
 class Form;
 
+// A long list answer's writing: reads what it lists from `db` and writes its whole text to `out`
+// (a JsonRows written out there, or out.write). It only reads.
+using AnswerStream = std::function<void(Db &db, AnswerWriter &out)>;
+
 struct Reply {
     int status = 200;
     std::string contentType = "application/json";
     std::string body;
+    // Set instead of `body` for a long list (see streamed()).
+    AnswerStream stream;
 };
 
 struct Context {
@@ -80,6 +86,12 @@ private:
 Reply jsonReply(const JsonValue &value, int status = 200);
 // A list answer written row by row: the rows' text closed by `tail` (e.g. ]} ).
 Reply rowsReply(JsonRows &&rows, std::string_view tail);
+// A long list, written by `stream` once the handler has returned. The server runs it without its
+// database lock, on a connection of its own reading the database as it stood when the handler
+// ended (a read transaction begun then), and sends the text as it is written (chunked); with the
+// database in memory (no second connection can see it) it runs at once, under the lock, into the
+// body. Check the request and refuse it in the handler: once the stream runs, the answer is a 200.
+Reply streamed(AnswerStream stream);
 // {"status":"error","message":...}
 Reply refusal(std::string_view message, int status = 200);
 

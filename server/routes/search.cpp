@@ -47,6 +47,7 @@ struct Found {
     std::string billNo, billType, workStatus, billDate, clientName, mobile;
     std::int64_t grandPaise;
     std::string house, apartment, street, area, city;
+    std::string serial;  // the bill number's digits, for the sorts by number (empty otherwise)
 };
 
 constexpr const char *kFoundColumns =
@@ -56,7 +57,7 @@ constexpr const char *kFoundColumns =
 
 Found foundFromRow(const Query &q) {
     return {q.integer(0), q.text(1), q.text(2), q.text(3),  q.text(4),  q.text(5),  q.text(6),
-            q.integer(7), q.text(8), q.text(9), q.text(10), q.text(11), q.text(12)};
+            q.integer(7), q.text(8), q.text(9), q.text(10), q.text(11), q.text(12), {}};
 }
 
 // The sorts the all-bills search takes; anything else is refused.
@@ -70,9 +71,8 @@ std::optional<SortKey> sortFor(const std::string &sort) {
         return [](const Found &a, const Found &b) { return a.grandPaise > b.grandPaise; };
     if (sort == "amount_asc")
         return [](const Found &a, const Found &b) { return a.grandPaise < b.grandPaise; };
-    const auto serialOf = [](const Found &f) { return onlyDigits(f.billNo); };
-    const auto numeric = [serialOf](const Found &a, const Found &b) {
-        const std::string x = serialOf(a), y = serialOf(b);
+    const auto numeric = [](const Found &a, const Found &b) {
+        const std::string &x = a.serial, &y = b.serial;
         return x.size() != y.size() ? x.size() < y.size() : x < y;
     };
     if (sort == "billno_asc")
@@ -99,7 +99,8 @@ std::vector<std::string> splitComma(const std::string &text) {
 
 Reply allBillsSearch(Context &c) {
     const std::string branch = trimmed(c.form.require("branch_code"));
-    const auto sort = sortFor(trimmed(c.form.value("sort", "date_desc")));
+    const std::string sortWord = trimmed(c.form.value("sort", "date_desc"));
+    const auto sort = sortFor(sortWord);
     if (!sort)
         return searchRefusal("Invalid sort.");
     std::vector<const BillKindSpec *> kinds;
@@ -138,54 +139,79 @@ Reply allBillsSearch(Context &c) {
     }
     const std::string billNo = trimmed(c.form.value("billNo"));
 
-    // A deque: the bills read are never moved as it grows.
-    std::deque<Found> rows;
-    auto q = c.db.query(
-        (std::string(kFoundColumns) +
-         "WHERE b.branch_code = ? AND b.bill_date BETWEEN ? AND ? AND (? = '' OR contains_text(b.bill_no, ?)) "
-         "AND (? IS NULL OR b.grand_amt_paise >= ?) AND (? IS NULL OR b.grand_amt_paise <= ?)")
-            .c_str(),
-        branch, from, to, billNo, billNo, minPaise, minPaise, maxPaise, maxPaise);
-    while (q.next()) {
-        Found f = foundFromRow(q);
-        if (!kinds.empty() && std::none_of(kinds.begin(), kinds.end(), [&](const BillKindSpec *k) { return f.billType == k->billType; }))
-            continue;
-        if (!status.empty() && statusFilterWord(f.workStatus) != status)
-            continue;
-        rows.push_back(std::move(f));
-    }
-    // Sorted as pointers: each bill's texts stay where they were read instead of being moved at
-    // every pass of the sort.
-    std::vector<const Found *> order;
-    order.reserve(rows.size());
-    for (const Found &f : rows)
-        order.push_back(&f);
-    std::stable_sort(order.begin(), order.end(), [&sort](const Found *a, const Found *b) { return (*sort)(*a, *b); });
-    // Written row by row into the answer's text (no tree of values), given its whole room after
-    // the first row.
-    JsonRows out(R"({"success":true,"data":{"bills":[)");
-    for (const Found *bill : order) {
-        const Found &f = *bill;
-        out.beginRow();
-        out.field("bill_no", f.billNo);
-        out.field("bill_type", f.billType);
-        out.field("work_status", f.workStatus);
-        out.field("grand_amt", formatPaise(f.grandPaise));
-        out.field("bill_date", f.billDate);
-        out.field("c_name", f.clientName);
-        out.field("c_mobileno1", f.mobile);
-        out.field("c_houseNo", f.house);
-        out.field("c_aptNam", f.apartment);
-        out.field("c_stretNam", f.street);
-        out.field("c_area", f.area);
-        out.field("c_city", f.city);
-        out.endRow();
-        if (bill == order.front())
-            out.expectRows(order.size());
-    }
-    Reply reply;
-    reply.body = std::move(out).finish("],\"total\":" + std::to_string(rows.size()) + "}}");
-    return reply;
+    const bool byNumber = sortWord.rfind("billno", 0) == 0;
+    // By date SQLite gives the order itself (the day-and-time index's, the days turned round for
+    // the newest first), and each bill is written as it is read; by amount or number the bills
+    // are read, then sorted (stably: ties stay in the index's order). Either way without the
+    // server's lock, and sent as written.
+    const char *order = sortWord == "date_desc"  ? "ORDER BY b.bill_date DESC, b.bill_time, b.bill_id"
+                        : sortWord == "date_asc" ? "ORDER BY b.bill_date, b.bill_time, b.bill_id"
+                                                 : nullptr;
+    return streamed([=, sort = *sort](Db &db, AnswerWriter &answer) {
+        static const std::string where =
+            std::string(kFoundColumns) +
+            "WHERE b.branch_code = ? AND b.bill_date BETWEEN ? AND ? AND (? = '' OR contains_text(b.bill_no, ?)) "
+            "AND (? IS NULL OR b.grand_amt_paise >= ?) AND (? IS NULL OR b.grand_amt_paise <= ?) ";
+        const std::string sql = where + (order ? order : "ORDER BY b.bill_date, b.bill_time, b.bill_id");
+        auto q = db.query(sql.c_str(), branch, from, to, billNo, billNo, minPaise, minPaise, maxPaise, maxPaise);
+        const auto taken = [&](const Found &f) {
+            return (kinds.empty() ||
+                    std::any_of(kinds.begin(), kinds.end(), [&](const BillKindSpec *k) { return f.billType == k->billType; })) &&
+                   (status.empty() || statusFilterWord(f.workStatus) == status);
+        };
+        JsonRows out(R"({"success":true,"data":{"bills":[)", answer);
+        const auto write = [&out](const Found &f) {
+            out.beginRow();
+            out.field("bill_no", f.billNo);
+            out.field("bill_type", f.billType);
+            out.field("work_status", f.workStatus);
+            out.field("grand_amt", formatPaise(f.grandPaise));
+            out.field("bill_date", f.billDate);
+            out.field("c_name", f.clientName);
+            out.field("c_mobileno1", f.mobile);
+            out.field("c_houseNo", f.house);
+            out.field("c_aptNam", f.apartment);
+            out.field("c_stretNam", f.street);
+            out.field("c_area", f.area);
+            out.field("c_city", f.city);
+            out.endRow();
+        };
+        std::size_t total = 0;
+        if (order) {
+            while (out.open() && q.next()) {
+                const Found f = foundFromRow(q);
+                if (taken(f)) {
+                    write(f);
+                    ++total;
+                }
+            }
+        } else {
+            // A deque: the bills read are never moved as it grows.
+            std::deque<Found> rows;
+            while (q.next()) {
+                Found f = foundFromRow(q);
+                if (!taken(f))
+                    continue;
+                if (byNumber)
+                    f.serial = onlyDigits(f.billNo);
+                rows.push_back(std::move(f));
+            }
+            // Sorted as pointers: each bill's texts stay where they were read instead of being
+            // moved at every pass of the sort.
+            std::vector<const Found *> sorted;
+            sorted.reserve(rows.size());
+            for (const Found &f : rows)
+                sorted.push_back(&f);
+            std::stable_sort(sorted.begin(), sorted.end(), [&sort](const Found *a, const Found *b) { return sort(*a, *b); });
+            for (const Found *f : sorted) {
+                if (!out.open())
+                    break;
+                write(*f);
+            }
+            total = rows.size();
+        }
+        std::move(out).finish("],\"total\":" + std::to_string(total) + "}}");
+    });
 }
 
 // The bill of a kind and a printed number "<branch>/<fiscal year>/<serial>", the serial

@@ -51,19 +51,16 @@ Reply billStatusReport(Context &c) {
                                    "AND (?7 < 0 OR grand_amt_paise >= ?7) AND (?8 < 0 OR grand_amt_paise <= ?8) "
                                    "AND (?9 = '' OR " +
                                    kStatusWordSql + " = ?9) ORDER BY bill_date, bill_time, bill_id";
-    const std::size_t bound = billsInRange(c.db, f);
-    auto q =
-        c.db.query(sql.c_str(), f.branch, f.from, f.to, f.type, f.client, f.billNo, f.minPaise, f.maxPaise, status);
-    JsonRows rows(R"({"status":"success","bills":[)");
-    bool first = true;
-    while (q.next()) {
-        rows.beginRow();
-        addBillRowFields(rows, q, 0, *split);
-        rows.endRow();
-        if (std::exchange(first, false))
-            rows.expectRows(bound);
-    }
-    return rowsReply(std::move(rows), "]}");
+    return streamed([f, status, split = *split](Db &db, AnswerWriter &out) {
+        auto q = db.query(sql.c_str(), f.branch, f.from, f.to, f.type, f.client, f.billNo, f.minPaise, f.maxPaise, status);
+        JsonRows rows(R"({"status":"success","bills":[)", out);
+        while (rows.open() && q.next()) {
+            rows.beginRow();
+            addBillRowFields(rows, q, 0, split);
+            rows.endRow();
+        }
+        std::move(rows).finish("]}");
+    });
 }
 
 // One row per cloth line of one work type (`jobType`, the line's work type, in any case) of
@@ -85,14 +82,16 @@ Reply jobTypeReport(Context &c) {
         "WHERE b.branch_code = ?1 AND b.bill_type = ?2 AND lower(trim(i.work_type)) = lower(?3) "
         "AND b.delivered_at <> '' AND substr(b.delivered_at, 1, 10) BETWEEN ?4 AND ?5 "
         "ORDER BY b.delivered_at, b.bill_id, i.bill_item_no";
-    auto q = c.db.query(sql.c_str(), branch, std::string(kind->billType), jobType, from, to);
-    JsonRows rows(R"({"status":"success","bills":[)");
-    while (q.next()) {
-        rows.beginRow();
-        addLineRowFields(rows, q);
-        rows.endRow();
-    }
-    return rowsReply(std::move(rows), "]}");
+    return streamed([branch, type = std::string(kind->billType), jobType, from, to](Db &db, AnswerWriter &out) {
+        auto q = db.query(sql.c_str(), branch, type, jobType, from, to);
+        JsonRows rows(R"({"status":"success","bills":[)", out);
+        while (rows.open() && q.next()) {
+            rows.beginRow();
+            addLineRowFields(rows, q);
+            rows.endRow();
+        }
+        std::move(rows).finish("]}");
+    });
 }
 
 }  // namespace

@@ -1,9 +1,16 @@
-// The answers written row by row (the reports, the unread notifications) and the booking search
-// that reads only its page's texts, each compared with a plain reference read straight from the
-// database: the same rows, in the same order (ties included), with the same fields and totals.
+// The answers written row by row (the reports, the unread notifications, All Bills, the client
+// list) and the booking search that reads only its page's texts, each compared with a plain
+// reference read straight from the database: the same rows, in the same order (ties included),
+// with the same fields and totals. The long lists are written from a snapshot without the
+// server's lock: a write goes through while one is on its way, and the list shows the shop as it
+// stood when it was asked for.
 // The shop's texts are made hostile first: quotes, backslashes, control characters, Devanagari,
 // empty texts and missing values.
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -354,6 +361,192 @@ TEST_F(BigAnswers, TheUnreadNotificationsAnswerAsTheirRowsStand) {
     none["count"] = 0;
     none["notifications"] = Json::array();
     expectSame(kUnreadPath, {{"receiver_type", "shop"}, {"receiver_id", "BR01"}, {"mark_read", "0"}}, none);
+}
+
+// ---- All Bills and the client list ------------------------------------------------------------
+
+std::string digitsOf(const std::string &text) {
+    std::string out;
+    for (char ch : text)
+        if (ch >= '0' && ch <= '9')
+            out += ch;
+    return out;
+}
+
+TEST_F(BigAnswers, AllBillsAndTheClientListAnswerAsTheirRowsStand) {
+    // Amounts and days that tie, so that every sort meets equal keys.
+    sql("UPDATE bills SET grand_amt_paise = (bill_id % 3) * 10000, work_status = CASE bill_id % 4 WHEN 0 THEN 'Pending' "
+        "WHEN 1 THEN ' inprocess' WHEN 2 THEN '26' ELSE work_status END");
+    sql("UPDATE client_details SET houseno = " + hostileBy("client_id + 2") + ", area = NULL WHERE client_id % 2 = 0");
+    struct Bill {
+        std::string no, type, status, date, name, mobile, house, apartment, street, area, city;
+        std::int64_t paise = 0;
+    };
+    std::vector<Bill> stored;
+    each("SELECT b.bill_no, b.bill_type, b.work_status, b.bill_date, b.client_name, b.whatsapp_no, b.grand_amt_paise, "
+         "COALESCE(d.houseno, ''), COALESCE(d.aptname, ''), COALESCE(d.street, ''), COALESCE(d.area, ''), "
+         "COALESCE(d.city, '') FROM bills b LEFT JOIN client_details d ON d.client_id = b.client_id "
+         "WHERE b.branch_code = 'BR01' ORDER BY b.bill_date, b.bill_time, b.bill_id",
+         [&](sqlite3_stmt *s) {
+             Bill b{columnText(s, 0), columnText(s, 1), columnText(s, 2), columnText(s, 3), columnText(s, 4),
+                    columnText(s, 5), columnText(s, 7), columnText(s, 8), columnText(s, 9), columnText(s, 10),
+                    columnText(s, 11)};
+             b.paise = sqlite3_column_int64(s, 6);
+             stored.push_back(b);
+         });
+    ASSERT_GT(stored.size(), 10u);
+    const auto statusWordOf = [](const std::string &stored) {
+        const std::string s = folded(standin::trimmed(stored));
+        return s == "pending" || s == "inprocess" || s == "in process" ? std::string("in process")
+               : s == "26"                                             ? std::string("delivered")
+                                                                       : s;
+    };
+    struct Case {
+        std::string sort;
+        Fields more;
+        std::vector<std::string> types;  // bill types taken; none: all
+        std::string status, billNo;
+        std::int64_t min = -1, max = -1;
+    };
+    std::vector<Case> cases;
+    for (const char *sort : {"date_desc", "date_asc", "amount_desc", "amount_asc", "billno_asc", "billno_desc"})
+        cases.push_back({sort});
+    cases.push_back({"amount_desc", {{"billTypes", "Washing, dryclean"}, {"status", "In Process"}}, {"Washing", "Dry Clean"},
+                     "in process"});
+    cases.push_back({"billno_desc", {{"minAmt", "100"}, {"maxAmt", "100.00"}, {"billNo", "/0"}}, {}, "", "/0", 10000, 10000});
+    cases.push_back({"date_asc", {{"status", "delivered"}, {"billTypes", "press"}}, {"Press"}, "delivered"});
+    for (const Case &c : cases) {
+        const Fields fields = with(with(kAllTime, {{"sort", c.sort}}), c.more);
+        SCOPED_TRACE(formEncode(fields));
+        std::vector<const Bill *> chosen;
+        for (const Bill &b : stored) {
+            if (!c.types.empty() && std::find(c.types.begin(), c.types.end(), b.type) == c.types.end())
+                continue;
+            if (!c.status.empty() && statusWordOf(b.status) != c.status)
+                continue;
+            if ((c.min >= 0 && b.paise < c.min) || (c.max >= 0 && b.paise > c.max) ||
+                (!c.billNo.empty() && !contains(b.no, c.billNo)))
+                continue;
+            chosen.push_back(&b);
+        }
+        const auto serial = [](const Bill *b) {
+            const std::string d = digitsOf(b->no);
+            return std::pair(d.size(), d);
+        };
+        std::stable_sort(chosen.begin(), chosen.end(), [&](const Bill *a, const Bill *b) {
+            if (c.sort == "date_desc") return a->date > b->date;
+            if (c.sort == "date_asc") return a->date < b->date;
+            if (c.sort == "amount_desc") return a->paise > b->paise;
+            if (c.sort == "amount_asc") return a->paise < b->paise;
+            if (c.sort == "billno_asc") return serial(a) < serial(b);
+            return serial(b) < serial(a);
+        });
+        Json bills = Json::array();
+        for (const Bill *b : chosen)
+            bills.push_back(Json{{"bill_no", b->no},     {"bill_type", b->type},          {"work_status", b->status},
+                                 {"grand_amt", standin::formatPaise(b->paise)}, {"bill_date", b->date},
+                                 {"c_name", b->name},    {"c_mobileno1", b->mobile},      {"c_houseNo", b->house},
+                                 {"c_aptNam", b->apartment}, {"c_stretNam", b->street}, {"c_area", b->area},
+                                 {"c_city", b->city}});
+        Json want = Json::object();
+        want["success"] = true;
+        want["data"] = Json{{"bills", bills}, {"total", chosen.size()}};
+        expectSame("/applications/varorivova/search/all_bills_search.php", fields, want);
+    }
+
+    Json clients = Json::array();
+    each("SELECT c.client_id, c.c_name, d.country_code, c.mobile, d.mobile2, d.email, d.gender, d.dob, d.anniversary, "
+         "d.houseno, d.aptname, d.buildno, d.nearby, d.street, d.landmark, d.area, d.pin, d.city, d.state, d.country, "
+         "d.gst_no FROM clients c LEFT JOIN client_details d ON d.client_id = c.client_id WHERE c.branch_code = 'BR01' "
+         "ORDER BY c.client_id",
+         [&](sqlite3_stmt *s) {
+             Json row{{"c_code", sqlite3_column_int64(s, 0)}};
+             const char *const keys[] = {"c_name",   "c_country_code", "c_mobileno1", "c_mobileno2", "c_email",
+                                         "c_gender", "c_dob",          "c_doa",       "c_houseNo",   "c_aptNam",
+                                         "c_buildNo", "c_nearby",      "c_stretNam",  "c_landmrk",   "c_area",
+                                         "c_pin",    "c_city",         "c_state",     "c_country",   "c_gst_no"};
+             for (int k = 0; k < 20; ++k)
+                 row[keys[k]] = columnText(s, k + 1);
+             clients.push_back(row);
+         });
+    ASSERT_GT(clients.size(), 3u);
+    Json want = Json::object();
+    want["status"] = "success";
+    want["data"] = clients;
+    expectSame("/applications/revudavedaraz/manage_clients/view_clients.php", {{"branch_code", "BR01"}}, want);
+}
+
+// A long answer on its way to a client that reads it slowly holds up no write, and lists the
+// shop as it stood when it was asked for.
+TEST_F(BigAnswers, ALongListOnItsWayHoldsUpNoWriteAndShowsTheShopAsItWasAsked) {
+    // 40,000 more unread notifications of about 300 bytes each: 12 MB, more than the loopback
+    // socket's buffers hold, so that the server still writes while the write below is sent.
+    sql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
+        "INSERT INTO notifications (receiver_type, receiver_id, title, body, noti_type, booking_no, created_at) "
+        "SELECT 'shop', 'BR01', 'Booking ' || i, printf('%.250c', 'x'), 'booking', 'BK' || i, "
+        "'2026-03-01 10:00:00' FROM n");
+    std::int64_t unread = 0, newest = 0;
+    each("SELECT count(*) FROM notifications WHERE receiver_type = 'shop' AND receiver_id = 'BR01' AND read_at IS NULL",
+         [&](sqlite3_stmt *s) { unread = sqlite3_column_int64(s, 0); });
+    each("SELECT notif_id FROM notifications WHERE receiver_type = 'shop' AND receiver_id = 'BR01' AND read_at IS NULL "
+         "ORDER BY created_at DESC, notif_id DESC LIMIT 1",
+         [&](sqlite3_stmt *s) { newest = sqlite3_column_int64(s, 0); });
+    ASSERT_GT(unread, 40000);
+
+    // A client with a small receive buffer that reads the head of the answer and then stops.
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    int small = 4096;
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(server->port()));
+    inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    const std::string body = "receiver_type=shop&receiver_id=BR01&mark_read=0";
+    const std::string request = std::string("POST ") + kUnreadPath +
+                                " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                                "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    ASSERT_EQ(send(fd, request.data(), request.size(), 0), static_cast<ssize_t>(request.size()));
+    std::string received;
+    char buffer[4096];
+    while (received.find("\"notifications\":[") == std::string::npos) {
+        const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        ASSERT_GT(n, 0) << received;
+        received.append(buffer, static_cast<size_t>(n));
+    }
+
+    // Meanwhile the newest is marked read (it would wait for the whole answer under one lock).
+    const Answer marked = post(kMarkReadPath, {{"receiver_type", "shop"}, {"receiver_id", "BR01"},
+                                               {"notif_id", std::to_string(newest)}});
+    EXPECT_EQ(marked.text("status"), "success") << marked.body;
+
+    for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;)
+        received.append(buffer, static_cast<size_t>(n));
+    close(fd);
+    const size_t headEnd = received.find("\r\n\r\n");
+    ASSERT_NE(headEnd, std::string::npos);
+    EXPECT_NE(received.substr(0, headEnd).find("Transfer-Encoding: chunked"), std::string::npos);
+    // The chunks put together: size line, bytes, CRLF, until the empty one.
+    std::string text;
+    for (size_t at = headEnd + 4;;) {
+        const size_t line = received.find("\r\n", at);
+        ASSERT_NE(line, std::string::npos);
+        const size_t size = std::stoul(received.substr(at, line - at), nullptr, 16);
+        if (size == 0)
+            break;
+        ASSERT_LE(line + 2 + size, received.size());
+        text += received.substr(line + 2, size);
+        at = line + 2 + size + 2;
+    }
+    const Json got = Json::parse(text, nullptr, false);
+    ASSERT_FALSE(got.is_discarded());
+    EXPECT_EQ(got["count"], unread);
+    ASSERT_EQ(got["notifications"].size(), static_cast<size_t>(unread));
+    EXPECT_EQ(got["notifications"][0]["notif_id"], newest);
+    // Asked again, the newest is read.
+    EXPECT_EQ(answer(kUnreadPath, {{"receiver_type", "shop"}, {"receiver_id", "BR01"}, {"mark_read", "0"}})["count"],
+              unread - 1);
 }
 
 // ---- the reports ----------------------------------------------------------------------------
