@@ -591,7 +591,9 @@ QCoro::Task<bool> MenusScreen::waitUntouchedOnTop(std::chrono::milliseconds dela
         timer.start(delay);
         co_await timer;
         if (left || !self) co_return false;
-        if (QGuiApplication::mouseButtons() == Qt::NoButton && !QApplication::activePopupWidget()) co_return true;
+        // Held while a button is down, a popup menu or the drawer is open: the user is at it.
+        if (QGuiApplication::mouseButtons() == Qt::NoButton && !QApplication::activePopupWidget() && !drawerOpen())
+            co_return true;
     }
 }
 
