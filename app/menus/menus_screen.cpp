@@ -591,7 +591,9 @@ QCoro::Task<bool> MenusScreen::waitUntouchedOnTop(std::chrono::milliseconds dela
         timer.start(delay);
         co_await timer;
         if (left || !self) co_return false;
-        if (QGuiApplication::mouseButtons() == Qt::NoButton && !QApplication::activePopupWidget()) co_return true;
+        // Held while a button is down, a popup menu or the drawer is open: the user is at it.
+        if (QGuiApplication::mouseButtons() == Qt::NoButton && !QApplication::activePopupWidget() && !drawerOpen())
+            co_return true;
     }
 }
 
@@ -615,9 +617,18 @@ QCoro::Task<int> MenusScreen::showWhileOnTop(QDialog* dialog, std::function<void
 QCoro::Task<> MenusScreen::afterFirstFrame() {
     QPointer<MenusScreen> self(this);
     // Changes the last run left under way (it was killed meanwhile): nothing
-    // sends them by itself; the user is told which to look at.
-    const QStringList left = WriteGate::takeLeftFromLastRun();
-    if (!left.isEmpty()) showCustomSnackBar(this, WriteGate::leftFromLastRunText(left), NoticeKind::warning);
+    // sends them by itself; the user is told which to look at. They are taken
+    // once the notice has come up: a notice of a dashboard left before its turn
+    // (the login's own notice still showing) is dropped, and the next one says it.
+    const QStringList left = WriteGate::leftFromLastRun();
+    if (!left.isEmpty()) {
+        const QString text = WriteGate::leftFromLastRunText(left);
+        if (NoticeHost* host = NoticeHost::forWidget(this))
+            connect(host, &NoticeHost::noticeShown, this, [text](const QString&, const QString& message, NoticeKind) {
+                if (message == text) WriteGate::takeLeftFromLastRun();
+            });
+        showCustomSnackBar(this, text, NoticeKind::warning);
+    }
     co_await notificationBadgeProvider().setBranchCode(ctx_.branchCode);
     if (!self) co_return;
     co_await _incrementDashboardOpenCountAndMaybePrompt();

@@ -652,6 +652,8 @@ WriteGateWatch& WriteGate::watch() {
     return *w;
 }
 
+QStringList WriteGate::leftFromLastRun() { return *leftOver(); }
+
 QStringList WriteGate::takeLeftFromLastRun() {
     const QStringList left = *leftOver();
     leftOver() = QStringList();

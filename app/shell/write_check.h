@@ -254,7 +254,9 @@ public:
     // program killed meanwhile finds them on its next start.
     static inline const QString kUnderwayKey = QStringLiteral("writes_under_way");
     // The changes left under way by the last run of the program (read once,
-    // before this run writes its own); empty once taken.
+    // before this run writes its own), kept until taken.
+    static QStringList leftFromLastRun();
+    // Takes them, once the user has been told; empty once taken.
     static QStringList takeLeftFromLastRun();
     // The notice the first screen after login shows for them.
     static QString leftFromLastRunText(const QStringList& changes);

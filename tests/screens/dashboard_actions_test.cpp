@@ -481,6 +481,32 @@ TEST_F(DashboardRating, EachKeyPressedOnTheDashboardStartsTheWaitAgain) {
     click(prompt->notNowButton());
 }
 
+// The drawer open is the user at the dashboard: the prompt waits until it has closed and a whole
+// wait has passed untouched, never coming up over the open drawer.
+TEST_F(DashboardRating, ThePromptWaitsForTheDrawerToClose) {
+    const auto wait = 200ms;
+    app::Preferences::instance().setInt(QStringLiteral("dashboard_open_count"), 3);
+    app::MenusScreen::setQuestionDelayForTesting(wait);
+    QuestionLog questions;
+    QPointer<app::MenusScreen> s = open();
+    testsupport::mouseClick(s->findChild<QAbstractButton*>(QStringLiteral("DrawerButton")), Qt::LeftButton);
+    ASSERT_TRUE(s->drawerOpen());
+    // The fourth opening is counted right before the wait starts; the drawer stays open for many waits.
+    ASSERT_TRUE(testsupport::waitUntil(
+        [] { return app::Preferences::instance().getInt(QStringLiteral("dashboard_open_count")) == 4; }));
+    testsupport::pump(int(5 * wait.count()));
+    EXPECT_TRUE(questions.shown.isEmpty()) << "the prompt came up over the open drawer";
+    const qint64 closed = questions.clock.elapsed();
+    QWidget* focused = s->window()->focusWidget();
+    testsupport::keyClick(focused ? focused : s.data(), Qt::Key_Escape);
+    ASSERT_FALSE(s->drawerOpen());
+    auto* prompt = waitDialog<app::StarRatingDialog>(s);
+    ASSERT_NE(prompt, nullptr);
+    ASSERT_EQ(questions.shown.size(), 1);
+    EXPECT_GE(questions.shown.first() - closed, wait.count() * 9 / 10);  // a timer may end up to 5 % early
+    click(prompt->notNowButton());
+}
+
 // A prompt closed before it was on screen (its dashboard covered at once) is
 // not counted as shown: a later dashboard offers it again.
 TEST_F(DashboardRating, APromptClosedUnseenIsOfferedAgain) {

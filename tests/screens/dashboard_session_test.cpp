@@ -2,9 +2,16 @@
 // of session sent once, and a covered dashboard pausing its heartbeat.
 #include "dashboard_fixture.h"
 
+#include "login/login_screen.h"
 #include "manage_clients/manage_clients_screen.h"
 #include "menus/app_lifecycle.h"
 #include "shell/detached_task.h"
+#include "shell/write_check.h"
+#include "ui/area_frame.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
@@ -22,6 +29,78 @@ class HeartbeatService : public DashboardFixture {};
 class HeartbeatDashboard : public DashboardFixture {};
 
 void lifecycle(AppLifecycleState s) { AppLifecycle::instance().notify(s); }
+
+// The first start after a run that was killed while changes were under way:
+// the login screen, with the changes that run left in the preferences.
+class RestartNotice : public DashboardFixture {
+protected:
+    const QString kLeftText = QStringLiteral(
+        "These changes may not have been sent: the new password, the shop logo. Look before sending them again.");
+
+    app::LoginScreen* start() {
+        app::Preferences::instance().setString(app::WriteGate::kUnderwayKey,
+                                               QStringLiteral("the new password\nthe shop logo"));
+        server.on(
+            app::LoginScreenState::kLoginPath,
+            Answer::json(R"({"status":"success","branchCode":"BR01","login_type":"Premium","user_type":"Owner"})"));
+        frame = std::make_unique<app::MyApp>([] { return new app::LoginScreen; });
+        frame->resize(900, 700);
+        EXPECT_TRUE(testsupport::showActive(frame.get()));
+        app::navigatorKey().attach(frame.get());
+        // Each time the notice comes up, what the window shows then.
+        QObject::connect(frame->notices(), &app::NoticeHost::noticeShown, frame.get(),
+                         [this](const QString&, const QString& message, app::NoticeKind) {
+                             if (message != kLeftText) return;
+                             QString card;
+                             for (auto* l : frame->findChildren<QLabel*>(QStringLiteral("NoticeMessage")))
+                                 if (l->isVisible()) card = l->text();
+                             shown.append({qobject_cast<app::MenusScreen*>(nav()->top()), card});
+                         });
+        return qobject_cast<app::LoginScreen*>(nav()->top());
+    }
+    // The user's login by keys: each field typed and left by Return, the last one sends.
+    app::MenusScreen* logIn(app::LoginScreen* login) {
+        testsupport::inLoop([login] { login->userIdField()->setFocus(Qt::OtherFocusReason); });
+        const std::pair<QLineEdit*, const char*> fields[] = {
+            {login->userIdField(), "1001"}, {login->loginNameField(), "owner"}, {login->passwordField(), "owner@123"}};
+        for (const auto& [field, text] : fields) {
+            EXPECT_TRUE(testsupport::waitUntil([field = field] { return testsupport::focusedIn(field); }));
+            testsupport::inLoop([field = field, text = text] { QTest::keyClicks(field, QString::fromLatin1(text)); });
+            testsupport::keyClick(field, Qt::Key_Return);
+        }
+        return waitTop<app::MenusScreen>();
+    }
+    // Manage Clients opened from its tile and left by its back arrow: a new dashboard, once its
+    // start-up work has passed the notice (it asks the bell's count right after).
+    app::MenusScreen* throughAnArea(app::MenusScreen* from) {
+        app::MenusScreen* next = nullptr;
+        [&] {
+            QAbstractButton* tile = nullptr;
+            for (QAbstractButton* b : from->tiles())
+                if (b->text() == QLatin1String("Manage Clients")) tile = b;
+            ASSERT_NE(tile, nullptr);
+            ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(kUnread) >= asked; }));
+            testsupport::mouseClick(tile, Qt::LeftButton);
+            auto* area = waitTop<app::AreaFrame>();
+            ASSERT_NE(area, nullptr);
+            testsupport::mouseClick(area->backButton(), Qt::LeftButton);
+            next = waitTop<app::MenusScreen>();
+            ASSERT_NE(next, nullptr);
+            ASSERT_NE(next, from);
+            ++asked;
+            ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(kUnread) >= asked; }));
+        }();
+        return next;
+    }
+    int posted() const { return noticeTexts().count(kLeftText); }
+
+    struct Shown {
+        QPointer<app::MenusScreen> over;  // the dashboard on top, if one was
+        QString card;                     // the text the card showed
+    };
+    QList<Shown> shown;
+    int asked = 2;  // the bell's count: asked by the login, then once by each dashboard
+};
 
 }  // namespace
 
@@ -184,6 +263,51 @@ TEST_F(HeartbeatDashboard, LeavingOnlyANewDashboardKeepsTheSession) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(kEndSession) >= 1; }));
     testsupport::pump(60);
     EXPECT_EQ(server.count(kEndSession), 1);
+}
+
+// After a killed run, the first dashboard names what may not have been sent, on a card over it, and
+// only once: the next dashboard says nothing of it, and the list has left the preferences.
+TEST_F(RestartNotice, TheFirstDashboardAfterLoginNamesWhatWasNotSentOnce) {
+    app::MenusScreen* first = logIn(start());
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !shown.isEmpty(); }));
+    EXPECT_EQ(shown.first().over, first);
+    EXPECT_EQ(shown.first().card, kLeftText);
+    EXPECT_EQ(frame->notices()->history().at(noticeTexts().indexOf(kLeftText)).kind, app::NoticeKind::warning);
+    EXPECT_FALSE(app::Preferences::instance().contains(app::WriteGate::kUnderwayKey));
+    ASSERT_TRUE(settled(first));
+    app::MenusScreen* second = throughAnArea(first);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(posted(), 1);
+    EXPECT_EQ(shown.size(), 1);
+}
+
+// The user leaves the dashboard before the notice's turn came (the login's own notice still up): a
+// notice of a screen left is dropped, so the list stays for the next dashboard, which shows it.
+TEST_F(RestartNotice, ADashboardLeftBeforeTheNoticesTurnLeavesItToTheNext) {
+    const int displayMs = app::NoticeHost::displayMs();
+    const auto restore = qScopeGuard([displayMs] { app::NoticeHost::setDisplayMsForTesting(displayMs); });
+    app::NoticeHost::setDisplayMsForTesting(3600 * 1000);  // each notice stays until closed
+    app::MenusScreen* first = logIn(start());
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return posted() == 1; }));
+    ASSERT_NE(frame->notices()->current(), nullptr);
+    EXPECT_EQ(frame->notices()->current()->message, QStringLiteral("Login successful!"));
+    ASSERT_TRUE(settled(first));
+    app::MenusScreen* second = throughAnArea(first);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_TRUE(app::Preferences::instance().contains(app::WriteGate::kUnderwayKey));
+    // The login's notice closed by its mark: the next dashboard's notice comes up.
+    testsupport::mouseClick(frame->findChild<QToolButton*>(QStringLiteral("NoticeClose")), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !shown.isEmpty(); }));
+    EXPECT_EQ(shown.first().over, second);
+    EXPECT_EQ(shown.first().card, kLeftText);
+    EXPECT_FALSE(app::Preferences::instance().contains(app::WriteGate::kUnderwayKey));
+    testsupport::mouseClick(frame->findChild<QToolButton*>(QStringLiteral("NoticeClose")), Qt::LeftButton);
+    app::MenusScreen* third = throughAnArea(second);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(shown.size(), 1);
 }
 
 }  // namespace TEST_FILE_SCOPE

@@ -52,6 +52,13 @@ protected:
         testsupport::waitUntil([&] { return !list->state()->loading(); });
         return list;
     }
+    // The reads of a hundred thousand unread are answered (19 MB each, the list's and the bell's at
+    // once, both served by this thread): they wait for their answers, with no limit of the fixture's.
+    // Its 2 s, meant for answers that never come, ran out under the sanitizers (the exchange took 1-4 s).
+    static void answeredReadsWaitForTheirAnswer() {
+        app::NotificationsScreenState::setLimitsForTesting(0ms, kLimit);
+        app::NotificationBadgeProvider::setLimitForTesting(0ms);
+    }
     static QStringList titles(app::NotificationsScreen* list) {
         QStringList out;
         for (const app::RawJson& n : list->state()->notifications()) out << n.value(u"title").text();
@@ -491,6 +498,7 @@ QByteArray manyUnread(int n) {
 // The unread list at any size a shop reaches: it opens, one past the list cap says it is
 // too large, and a list not read is never "all caught up"; the bell keeps its count meanwhile.
 TEST_F(NotificationList, AHundredThousandUnreadOpenAndAListNotReadIsNeverAllCaughtUp) {
+    answeredReadsWaitForTheirAnswer();
     const QByteArray many = manyUnread(100000);
     ASSERT_GT(many.size(), app::ApiClient::kDefaultMaxAnswer);
     auto* list = openList(many);
@@ -562,6 +570,7 @@ TEST_F(NotificationList, AHundredThousandUnreadOpenAndAListNotReadIsNeverAllCaug
 TEST_F(NotificationList, AHundredThousandUnreadALostMarkReadIsCheckedAndNeverHoldsTheCardForGood) {
     app::WriteCheck::setSpacingForTesting(50ms);
     app::WriteCheck::setUnsettledWindowForTesting(500ms);
+    answeredReadsWaitForTheirAnswer();  // the mark-reads keep the short limit: they are never answered
     const QByteArray many = manyUnread(100000);
     auto* list = openList(many);
     ASSERT_EQ(list->state()->notifications().size(), 100000);
