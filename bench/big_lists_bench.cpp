@@ -528,7 +528,11 @@ std::optional<Row> pairs(const char* self, const char* before, const std::string
     std::vector<double> a, am, ac, ratios, cpuRatios, beforeRatios, loads;
     for (int i = 0; i < runs; ++i) {
         loads.push_back(loadAverage());
-        Figure fp, fa;
+        Figure fp, fa, fb;
+        // The build before runs first in odd turns and last in even ones, so that neither build
+        // always runs in the other's wake.
+        const auto runBefore = [&] { fb = child(before, list, url); };
+        if (before && i % 2 == 1) runBefore();
         // The PDF export has no anchor of its own: its row stands beside the build before.
         if (list == "pdf") {
             fp = child(self, list, url);
@@ -540,9 +544,8 @@ std::optional<Row> pairs(const char* self, const char* before, const std::string
         project.add(fp);
         a.push_back(fa.ms), am.push_back(fa.peakMb), ac.push_back(fa.cpuMs);
         ratios.push_back(fp.ms / fa.ms), cpuRatios.push_back(fp.cpuMs / fa.cpuMs);
-        Figure fb;
+        if (before && i % 2 == 0) runBefore();
         if (before) {
-            fb = child(before, list, url);
             if (fb.ms < 0) return std::nullopt;
             earlier.add(fb);
             if (fb.afterCpuMs > 0) beforeRatios.push_back(fp.afterCpuMs / fb.afterCpuMs);

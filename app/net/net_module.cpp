@@ -3,17 +3,25 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFuture>
+#include <QMutex>
 #include <QHostInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkInterface>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QPromise>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <cstring>
+#include <memory>
+#include <set>
 
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
 
 #include "engine/await_signal.h"
@@ -228,6 +236,126 @@ std::chrono::milliseconds remaining(const QDeadlineTimer& deadline) {
     return std::chrono::milliseconds(std::max<qint64>(1, deadline.remainingTime()));
 }
 
+// Sends a read (a POST of `postBody`, or a GET without one) through `nam` and, when its
+// connection closed before any byte of the answer, once more with the time left of `limit`.
+QCoro::Task<ApiResult> readTwice(QPointer<QNetworkAccessManager> nam, QNetworkRequest request,
+                                 std::optional<QByteArray> postBody, std::chrono::milliseconds limit,
+                                 qint64 maxAnswer) {
+    QElapsedTimer clock;
+    clock.start();
+    // The body stays one-shot: Qt's own resend would come on top of this one.
+    const auto sendOnce = [&] { return postBody ? postOnce(nam, request, *postBody) : nam->get(request); };
+    bool closedBeforeAnswer = false;
+    ApiResult r = co_await finishReply(sendOnce(), limit, maxAnswer, LimitCovers::WholeExchange, &closedBeforeAnswer);
+    if (!closedBeforeAnswer || !nam) co_return r;
+    std::chrono::milliseconds left = limit;
+    if (limit.count() > 0) {
+        left = limit - std::chrono::milliseconds(clock.elapsed());
+        if (left.count() <= 0) co_return r;
+    }
+    // Once more only: a second close is the server's answer, not a stale connection.
+    co_return co_await finishReply(sendOnce(), left, maxAnswer, LimitCovers::WholeExchange);
+}
+
+// Reads of whole lists and documents (a cap above the default's): sent and taken in on a
+// thread of their own, with a network manager of its own, so that the UI thread does nothing
+// while tens of megabytes arrive. Taken in on the UI thread, an answer's pieces queued while
+// the thread was busy were all handled in one turn: 0.3-0.5 s at 100,000 rows. The caller
+// gets the whole answer on its own thread, as from any other call.
+class OffThreadReads {
+public:
+    OffThreadReads() {
+        thread_.setObjectName(QStringLiteral("pellomar-net-reads"));
+        home_.moveToThread(&thread_);
+        thread_.start();
+    }
+
+    QCoro::Task<ApiResult> read(QNetworkRequest request, std::optional<QByteArray> postBody,
+                                std::chrono::milliseconds limit, qint64 maxAnswer) {
+        if (stopped_) co_return shutDownFailure();
+        auto handoff = std::make_shared<Handoff>();
+        QFuture<void> done = handoff->done.future();
+        pending_.insert(handoff);
+        ++underWay_;
+        QMetaObject::invokeMethod(
+            &home_,
+            [this, handoff, request = std::move(request), postBody = std::move(postBody), limit, maxAnswer]() mutable {
+                if (!nam_) {
+                    nam_ = new QNetworkAccessManager(&home_);
+                    nam_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+                }
+                QCoro::Task<> running = readAndHand(nam_, std::move(request), std::move(postBody), limit, maxAnswer,
+                                                    handoff, &underWay_);
+                // Runs on by itself: a task let go before its end finishes and frees itself.
+            },
+            Qt::QueuedConnection);
+        co_await done;
+        pending_.erase(handoff);
+        co_return handoff->take();
+    }
+
+    // Reads on their way (tests wait for them as for the UI thread's replies).
+    int underWay() const { return underWay_.load(); }
+
+    // Ends every read on its way as the program's close and stops the thread; on the UI thread.
+    void stop() {
+        if (stopped_) return;
+        stopped_ = true;
+        for (const auto& handoff : pending_) handoff->hand(shutDownFailure());
+        QMetaObject::invokeMethod(
+            &home_,
+            [this] {
+                if (!nam_) return;
+                // Each read ended and its waits resumed here, so that none is left hanging
+                // when the thread stops.
+                for (QNetworkReply* reply : nam_->findChildren<QNetworkReply*>()) reply->abort();
+                QCoreApplication::sendPostedEvents();
+                delete nam_;
+                nam_ = nullptr;
+            },
+            Qt::BlockingQueuedConnection);
+        thread_.quit();
+        thread_.wait();
+    }
+
+private:
+    // One read's answer, handed from the thread that took it to the one that waits for it; the
+    // first hand wins (an answer, or the close's failure).
+    struct Handoff {
+        Handoff() { done.start(); }
+        void hand(ApiResult r) {
+            QMutexLocker lock(&mutex);
+            if (handed) return;
+            handed = true;
+            result = std::move(r);
+            done.finish();
+        }
+        ApiResult take() {
+            QMutexLocker lock(&mutex);
+            return std::move(result);
+        }
+        QMutex mutex;
+        bool handed = false;
+        ApiResult result;
+        QPromise<void> done;
+    };
+
+    static QCoro::Task<> readAndHand(QNetworkAccessManager* nam, QNetworkRequest request,
+                                     std::optional<QByteArray> postBody, std::chrono::milliseconds limit,
+                                     qint64 maxAnswer, std::shared_ptr<Handoff> handoff, std::atomic<int>* underWay) {
+        ApiResult r = co_await readTwice(nam, std::move(request), std::move(postBody), limit, maxAnswer);
+        --*underWay;
+        handoff->hand(std::move(r));
+    }
+
+    QThread thread_;
+    QObject home_;  // lives in thread_: what the reads are started through
+    QNetworkAccessManager* nam_ = nullptr;  // made, used and deleted in thread_
+    std::atomic<int> underWay_{0};
+    std::set<std::shared_ptr<Handoff>> pending_;  // the UI thread's
+    bool stopped_ = false;
+};
+
 class QtNetBackend;
 QtNetBackend* gBackend = nullptr;
 
@@ -256,7 +384,8 @@ public:
         if (r.read) {
             std::optional<QByteArray> body;
             if (r.post) body = r.body;
-            co_return co_await readTwice(req, body, r.limit, r.maxAnswer);
+            if (r.offThread) co_return co_await offThread_.read(std::move(req), std::move(body), r.limit, r.maxAnswer);
+            co_return co_await readTwice(nam_, req, body, r.limit, r.maxAnswer);
         }
         QNetworkReply* reply = r.post ? postOnce(nam_, req, r.body) : nam_->get(req);
         co_return co_await finishReply(reply, r.limit, r.maxAnswer, r.covers);
@@ -326,35 +455,17 @@ public:
 
     QObject* manager() override { return nam_; }
 
+    int readsOffThread() override { return offThread_.underWay(); }
+
     void shutDown() override {
+        offThread_.stop();
         delete nam_;
         nam_ = nullptr;
     }
 
 private:
-    // Sends a read (a POST of `postBody`, or a GET without one) and, when its
-    // connection closed before any byte of the answer, once more with the time
-    // left of `limit`.
-    QCoro::Task<ApiResult> readTwice(QNetworkRequest request, std::optional<QByteArray> postBody,
-                                     std::chrono::milliseconds limit, qint64 maxAnswer) {
-        QElapsedTimer clock;
-        clock.start();
-        // The body stays one-shot: Qt's own resend would come on top of this one.
-        const auto sendOnce = [&] { return postBody ? postOnce(nam_, request, *postBody) : nam_->get(request); };
-        bool closedBeforeAnswer = false;
-        ApiResult r =
-            co_await finishReply(sendOnce(), limit, maxAnswer, LimitCovers::WholeExchange, &closedBeforeAnswer);
-        if (!closedBeforeAnswer || !nam_) co_return r;
-        std::chrono::milliseconds left = limit;
-        if (limit.count() > 0) {
-            left = limit - std::chrono::milliseconds(clock.elapsed());
-            if (left.count() <= 0) co_return r;
-        }
-        // Once more only: a second close is the server's answer, not a stale connection.
-        co_return co_await finishReply(sendOnce(), left, maxAnswer, LimitCovers::WholeExchange);
-    }
-
     QNetworkAccessManager* nam_ = nullptr;
+    OffThreadReads offThread_;
 };
 
 void releaseNetwork() {

@@ -17,6 +17,8 @@ ApiClient& ApiClient::instance() {
     return client;
 }
 
+int ApiClient::readsUnderWayOffThread() const { return netBackendLoaded() ? netBackend()->readsOffThread() : 0; }
+
 void ApiClient::shutDown() {
     if (netBackendLoaded()) netBackend()->shutDown();
 }
@@ -115,6 +117,7 @@ QCoro::Task<ApiResult> ApiClient::postRead(QString path, FormFields fields, std:
     if (!url.isValid() || url.isRelative()) co_return invalidAddress(url.toString());
     NetRequest r = formPost(url, fields, limit, maxAnswer);
     r.read = true;
+    r.offThread = maxAnswer > kDefaultMaxAnswer;
     co_return co_await sendThroughModule(std::move(r));
 }
 
@@ -126,6 +129,7 @@ QCoro::Task<ApiResult> ApiClient::get(QString path, FormFields query, std::chron
     NetRequest r;
     r.url = url;
     r.read = true;
+    r.offThread = maxAnswer > kDefaultMaxAnswer;
     r.limit = limit;
     r.maxAnswer = maxAnswer;
     co_return co_await sendThroughModule(std::move(r));
@@ -172,6 +176,7 @@ QCoro::Task<ApiResult> ApiClient::download(QString address, std::chrono::millise
     NetRequest r;
     r.url = url;
     r.read = true;
+    r.offThread = maxAnswer > kDefaultMaxAnswer;
     r.followRedirects = followRedirects;
     r.limit = limit;
     r.maxAnswer = maxAnswer;

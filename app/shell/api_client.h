@@ -80,6 +80,10 @@ public:
     // The network manager of the network module (shell/net_backend.h), which this loads;
     // null when it cannot be loaded.
     QNetworkAccessManager* network();
+    // Reads of a cap above kDefaultMaxAnswer (whole lists, documents) are sent and taken in on a
+    // thread of the network module's own, with their own network manager (not network()); how
+    // many are on their way.
+    int readsUnderWayOffThread() const;
     // Stops the network manager (at the application's end); later requests fail at once.
     void shutDown();
 

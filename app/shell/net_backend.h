@@ -31,6 +31,9 @@ struct NetRequest {
     QList<QPair<QByteArray, QByteArray>> headers;  // set after the content type, as given
     bool read = false;  // sent once more when its connection closed before any byte of the answer
     bool followRedirects = true;
+    // With `read`: sent and taken in on the network module's own thread (a whole list, a document),
+    // the answer handed back whole.
+    bool offThread = false;
     std::chrono::milliseconds limit{0};
     qint64 maxAnswer = 0;
     LimitCovers covers = LimitCovers::WholeExchange;
@@ -61,6 +64,8 @@ public:
     virtual QString localDomainName() = 0;
     // The QNetworkAccessManager (tests look at its replies).
     virtual QObject* manager() = 0;
+    // Reads sent off the UI thread (`NetRequest::offThread`) still on their way.
+    virtual int readsOffThread() = 0;
     // Stops the network manager; later requests fail at once.
     virtual void shutDown() = 0;
 };

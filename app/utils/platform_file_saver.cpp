@@ -2,8 +2,16 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFuture>
+#include <QPromise>
 #include <QSaveFile>
+#include <QThreadPool>
 #include <QUrl>
+
+#include <memory>
+#include <utility>
+
+#include <qcoro/qcorofuture.h>
 
 #include "shell/platform/platform.h"
 
@@ -12,6 +20,7 @@ namespace app {
 namespace {
 
 std::function<QString(QStandardPaths::StandardLocation)> gKnownFolder;
+std::function<void()> gBeforeWrite;
 
 QString knownFolder(QStandardPaths::StandardLocation location) {
     const QString path = gKnownFolder ? gKnownFolder(location) : QStandardPaths::writableLocation(location);
@@ -29,7 +38,24 @@ bool inside(const QString& path, const QString& base) {
     return !p.isEmpty() && !b.isEmpty() && (p == b || p.startsWith(b + QLatin1Char('/')));
 }
 
+// Writes `bytes` as the file `path`, whole or not at all; the failure's text, or nothing.
+std::optional<QString> writeWhole(const QString& path, QByteArray bytes) {
+    // A link of that name is replaced, never followed.
+    if (QFileInfo(path).isSymLink() && !QFile::remove(path)) return QStringLiteral("Could not replace ") + path;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QStringLiteral("Could not write %1: %2").arg(path, file.errorString());
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        return QStringLiteral("Could not write %1: %2").arg(path, error);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+void PlatformFileSaver::setBeforeWriteForTesting(std::function<void()> hook) { gBeforeWrite = std::move(hook); }
 
 void PlatformFileSaver::setKnownFolderForTesting(std::function<QString(QStandardPaths::StandardLocation)> lookup) {
     gKnownFolder = std::move(lookup);
@@ -102,18 +128,18 @@ QCoro::Task<Outcome<QString>> PlatformFileSaver::saveBytes(QByteArray bytes, QSt
     if (!folder) co_return folder;
     const QString path = _joinPath(folder.value(), *name);
 
-    // A link of that name is replaced, never followed.
-    if (QFileInfo(path).isSymLink() && !QFile::remove(path))
-        co_return Outcome<QString>::failure(QStringLiteral("Could not replace ") + path);
-
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        co_return Outcome<QString>::failure(QStringLiteral("Could not write %1: %2").arg(path, file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        co_return Outcome<QString>::failure(QStringLiteral("Could not write %1: %2").arg(path, error));
-    }
+    // Written and committed on a worker thread: the commit's flush to the disk (fsync) held the
+    // window for a fraction of a second with a big export. The bytes go with it and are freed there.
+    auto promise = std::make_shared<QPromise<std::optional<QString>>>();
+    QFuture<std::optional<QString>> writing = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, path, bytes = std::move(bytes), before = gBeforeWrite]() mutable {
+        if (before) before();
+        promise->addResult(writeWhole(path, std::exchange(bytes, {})));
+        promise->finish();
+    });
+    const std::optional<QString> failed = co_await writing;
+    if (failed) co_return Outcome<QString>::failure(*failed);
 
     if (openAfterSave) co_await UrlLauncher::open(QUrl::fromLocalFile(path).toString());
     co_return Outcome<QString>::success(path);

@@ -36,6 +36,8 @@ public:
     // Replaces the system's answer for the Downloads and Documents folders
     // (an empty text: the system has none). An empty function restores it.
     static void setKnownFolderForTesting(std::function<QString(QStandardPaths::StandardLocation)> lookup);
+    // Called on the writing thread before each file is written (tests hold a write there).
+    static void setBeforeWriteForTesting(std::function<void()> hook);
 };
 
 }  // namespace app

@@ -139,7 +139,7 @@ int repliesUnderWay() {
     int n = 0;
     for (QNetworkReply* r : app::ApiClient::instance().network()->findChildren<QNetworkReply*>())
         if (!r->isFinished()) ++n;
-    return n;
+    return n + app::ApiClient::instance().readsUnderWayOffThread();
 }
 
 // Resident memory in bytes, after handing freed heap back to the system.

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTcpServer>
+
+#include <optional>
 
 #include "fake_plugins.h"
 #include "scripted_server.h"
@@ -319,6 +323,75 @@ TEST(ApiClient, AnswersPastTheSizeLimitFail) {
     // A call after a cut one works as before.
     server.on(kPath, Answer::json(R"({"status":"success"})"));
     EXPECT_EQ(testsupport::run(ApiClient::instance().postForm(kPath, {}, 5s)).body, R"({"status":"success"})");
+}
+
+namespace {
+QCoro::Task<> into(std::optional<ApiResult>* out, QCoro::Task<ApiResult> call) { *out = co_await std::move(call); }
+}  // namespace
+
+// A read of a whole list (a cap above the default's) is sent and taken in on the network module's
+// own thread: not one of the UI thread's replies while it comes, and whole and byte-exact when it
+// is handed over. Its cap, its limit and the second send of a read whose connection closed hold
+// there as for any read.
+TEST(ApiClient, AWholeListIsTakenInOffTheUiThreadWithinItsCapAndLimit) {
+    ScriptedServer server;
+    testsupport::useServer(server.baseUrl());
+    const app::FormFields fields{{QStringLiteral("branch_code"), QStringLiteral("BR01")}};
+    ApiClient& api = ApiClient::instance();
+    const auto uiReplies = [&] {
+        int n = 0;
+        for (auto* reply : api.network()->findChildren<QNetworkReply*>()) n += reply->isFinished() ? 0 : 1;
+        return n;
+    };
+
+    // 24 MB of every byte value, held back until the read is seen on its way.
+    QByteArray big(24 * 1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < big.size(); ++i) big[i] = char((i * 7919) >> 3);
+    server.queue(kPath, Answer::json(big).heldBack());
+    std::optional<ApiResult> got;
+    QCoro::Task<> reading = into(&got, api.postRead(kPath, fields, 120s, ApiClient::kListMaxAnswer));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(kPath) == 1; }));
+    EXPECT_EQ(api.readsUnderWayOffThread(), 1);
+    EXPECT_EQ(uiReplies(), 0);
+    server.release(kPath);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return got.has_value(); }, 120s));
+    ASSERT_EQ(got->failure, ApiFailure::None) << got->errorText.toStdString();
+    EXPECT_EQ(got->status, 200);
+    EXPECT_EQ(got->contentType, "application/json");
+    EXPECT_TRUE(got->body == big) << got->body.size();
+    EXPECT_EQ(api.readsUnderWayOffThread(), 0);
+    EXPECT_EQ(ScriptedServer::formFields(server.requests().first().body), fields);
+    got.reset();
+    big = {};
+
+    const struct {
+        const char* what;
+        QList<Answer> answers;
+        std::chrono::milliseconds limit;
+        ApiFailure failure;
+        bool tooLarge;
+        int requests;
+    } cases[] = {
+        {"declared past the cap", {Answer::declaring(ApiClient::kListMaxAnswer + 1)}, 30s, ApiFailure::Other, true, 1},
+        {"silent past its limit", {Answer::silent()}, 300ms, ApiFailure::Timeout, false, 1},
+        {"closed before the answer", {Answer::closed()}, 30s, ApiFailure::None, false, 2},
+        {"closed twice", {Answer::closed(), Answer::closed()}, 30s, ApiFailure::Network, false, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.clear();
+        server.on(kPath, Answer::json(R"({"status":"success"})"));
+        // A first read leaves its connection open on the list's thread; the case's goes out on it.
+        ASSERT_EQ(testsupport::run(api.postRead(kPath, fields, 30s, ApiClient::kListMaxAnswer)).failure,
+                  ApiFailure::None);
+        for (const Answer& a : c.answers) server.queue(kPath, a);
+        const ApiResult r = testsupport::run(api.postRead(kPath, fields, c.limit, ApiClient::kListMaxAnswer));
+        EXPECT_EQ(r.failure, c.failure) << r.errorText.toStdString();
+        EXPECT_EQ(r.tooLarge, c.tooLarge);
+        EXPECT_EQ(server.count(kPath), 1 + c.requests);
+        if (c.failure == ApiFailure::None) EXPECT_EQ(r.body, R"({"status":"success"})");
+        EXPECT_EQ(api.readsUnderWayOffThread(), 0);
+    }
 }
 
 }  // namespace TEST_FILE_SCOPE

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <QThreadPool>
 
 #include "client_answers.h"
 #include "manage_clients/client_table_screen.h"
@@ -276,6 +277,44 @@ TEST_F(BigLists, AListBeyondTheCapOfOtherReadsIsShown) {
     show(report);
     EXPECT_EQ(report->state()->errorMessage(), QString());
     ASSERT_EQ(report->table()->rowCount(), 1);
+}
+
+// A list's answer is taken in off the UI thread and read after on a worker. A screen closed at
+// either moment is gone when its part comes back: nothing is shown or crashes, and the screen
+// opened again shows its row.
+TEST_F(BigLists, AListScreenClosedWhileItsAnswerIsTakenInOrReadIsLeftAlone) {
+    const auto offThread = [] { return ApiClient::instance().readsUnderWayOffThread(); };
+    for (const bool whileRead : {false, true}) {
+        for (const Screen& s : screens()) {
+            SCOPED_TRACE(std::string(s.name) + (whileRead ? ", closed while read" : ", closed while taken in"));
+            if (whileRead) {
+                // A long answer, closed as soon as it has been taken in: its read (of blanks beyond
+                // the cap of other reads) is still on its way or about to start.
+                server.on(s.path, Answer::json(beyondTheDefaultCap(s.oneRow)));
+            } else {
+                server.on(s.path, Answer::json(s.oneRow).heldBack());
+            }
+            QWidget* screen = (this->*s.open)();
+            ASSERT_NE(screen, nullptr);
+            ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(s.path) == 1; }));
+            if (whileRead) ASSERT_TRUE(testsupport::waitUntil([&] { return offThread() == 0; }));
+            else ASSERT_GE(offThread(), 1);
+            frame.reset();
+            if (!whileRead) server.release(s.path);
+            ASSERT_TRUE(testsupport::waitUntil([&] { return offThread() == 0; }));
+            QThreadPool::globalInstance()->waitForDone();
+            testsupport::pump(50);
+            server.clear();
+
+            server.on(s.path, Answer::json(s.oneRow));
+            screen = (this->*s.open)();
+            ASSERT_NE(screen, nullptr);
+            EXPECT_TRUE(testsupport::waitUntil([&] { return s.showsRow(screen) || !s.failure(screen).isEmpty(); }));
+            EXPECT_TRUE(s.showsRow(screen)) << s.failure(screen).toStdString();
+            frame.reset();
+            server.clear();
+        }
+    }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // both exports read back with poppler and openpyxl, and the keyboard road.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDir>
@@ -15,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTest>
@@ -36,6 +39,7 @@
 #include "ui/modal_overlay.h"
 #include "ui/row_table.h"
 #include "ui/selector_sheet.h"
+#include "utils/platform_file_saver.h"
 #include "utils/report_pdf.h"
 #include "utils/xlsx_writer.h"
 
@@ -561,6 +565,71 @@ TEST_F(Reports, ExportsWithoutRowsWarnAndAnExportOutlivesItsScreen) {
     EXPECT_FALSE(pdf.all().contains("Never Shown"));  // "Success" is no success here
     EXPECT_FALSE(pdf.all().contains("Bill Type"));
     (void)before;
+}
+
+// The file is written and committed on a worker thread. While it is written the export is still
+// under way: Return on "Save as PDF" again starts nothing and leaves the user there, and nothing
+// says saved before the file is whole. A file that cannot be written says the export failed.
+TEST_F(Reports, APdfSavedOffTheWindowsThreadIsOneSaveAndAFailedWriteSaysSo) {
+    const QString path = folder("PDF_Files") + "/All_Bills_Summary_Report.pdf";
+    QDir(path).removeRecursively();
+    QFile::remove(path);
+    server.on(kPath, Answer::json(bills(3)));
+    ReportSummaryScreen* s = open();
+    ASSERT_NE(s, nullptr);
+    show(s);
+    ASSERT_EQ(s->state()->rows().size(), 3u);
+    testsupport::inLoop([&] { s->pdfButton()->setFocus(Qt::TabFocusReason); });
+    ASSERT_EQ(QApplication::focusWidget(), s->pdfButton());
+
+    // The write held on its thread until the test lets it go.
+    QSemaphore gate;
+    std::atomic<int> writes{0};
+    app::PlatformFileSaver::setBeforeWriteForTesting([&] {
+        ++writes;
+        gate.acquire();
+    });
+    int asked = 0;  // a save asks for its folder on the window's thread first
+    app::PlatformFileSaver::setKnownFolderForTesting([&](QStandardPaths::StandardLocation l) {
+        ++asked;
+        return QStandardPaths::writableLocation(l);
+    });
+    const int noticesBefore = int(notices().size());
+    QWidget* const top = frame->navigator()->top();
+    testsupport::keyClick(s->pdfButton(), Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return writes.load() == 1; }, 30s));
+    const int askedOnce = asked;
+    QPointer<ReportSummaryScreen> still(s);
+    testsupport::keyClick(s->pdfButton(), Qt::Key_Return);
+    testsupport::keyClick(s->pdfButton(), Qt::Key_Return);
+    testsupport::pump(20);
+    ASSERT_TRUE(still) << "the screen was left";
+    EXPECT_EQ(frame->navigator()->top(), top);
+    EXPECT_TRUE(s->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), s->pdfButton());
+    EXPECT_TRUE(s->state()->isLoading());
+    EXPECT_EQ(asked, askedOnce) << "a second save started";
+    EXPECT_EQ(int(notices().size()), noticesBefore) << "told before the file was written";
+    EXPECT_FALSE(QFileInfo::exists(path));
+    gate.release();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !s->state()->isLoading(); }, 30s));
+    app::PlatformFileSaver::setBeforeWriteForTesting({});
+    app::PlatformFileSaver::setKnownFolderForTesting({});
+    EXPECT_EQ(writes.load(), 1);
+    ASSERT_EQ(int(notices().size()), noticesBefore + 1);
+    EXPECT_EQ(notices().last().kind, NoticeKind::success);
+    EXPECT_EQ(notices().last().message, QStringLiteral("PDF saved:\n") + path);
+    EXPECT_GE(testsupport::readPdf(path).pageCount, 1);
+
+    // A folder of the file's name stands where the file goes: nothing is written over it, and the
+    // export fails as a failure.
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkpath(path + "/kept"));
+    const app::Notice failed = save(s->pdfButton(), s);
+    EXPECT_EQ(failed.kind, NoticeKind::failure);
+    EXPECT_EQ(failed.message, s->state()->spec().wording.pdfFailed);
+    EXPECT_TRUE(QFileInfo(path + "/kept").isDir());
+    QDir(path).removeRecursively();
 }
 
 TEST_F(Reports, KeyboardRoadThroughFiltersPickersShowAndSaves) {

@@ -340,6 +340,8 @@ QString stillLoading(QWidget* window) {
             return QStringLiteral("busy bar %1").arg(nameOf(bar));
     for (auto* reply : app::ApiClient::instance().network()->findChildren<QNetworkReply*>())
         if (!reply->isFinished()) return QStringLiteral("request %1").arg(reply->url().path());
+    if (const int lists = app::ApiClient::instance().readsUnderWayOffThread(); lists > 0)
+        return QStringLiteral("%1 list reads").arg(lists);
     return {};
 }
 
