@@ -301,6 +301,20 @@ struct StandinServer::Impl {
             send(res, std::move(reply), 0);
             return;
         }
+        if (fault->heldRequest) {
+            // Stored once the test releases it, after the ones held before it; the client has given up by then.
+            const long ticket = holds.waitForRelease();
+            Reply reply;
+            try {
+                reply = route(routes, req, contentType);
+            } catch (...) {
+                holds.ran(ticket);
+                throw;
+            }
+            holds.ran(ticket);
+            send(res, std::move(reply), 0);
+            return;
+        }
         if (fault->lateRequest) {
             // Stored after the client gave up; the answer goes nowhere useful.
             if (!pause(fault->delayMs))

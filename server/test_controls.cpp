@@ -1,5 +1,6 @@
 #include "test_controls.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "db.h"
@@ -51,6 +52,27 @@ void HoldTable::waitIfArmed(const std::string &path) {
         return;
     if (--it->second == 0)
         armed_.erase(it);
+    waitLocked(lock);
+}
+
+long HoldTable::waitForRelease() {
+    std::unique_lock lock(mutex_);
+    const long ticket = nextTicket_++;
+    if (!stopped_)
+        waitLocked(lock);
+    released_.wait(lock, [&] { return stopped_ || nextToRun_ >= ticket; });
+    return ticket;
+}
+
+void HoldTable::ran(long ticket) {
+    {
+        std::lock_guard lock(mutex_);
+        nextToRun_ = std::max(nextToRun_, ticket + 1);
+    }
+    released_.notify_all();
+}
+
+void HoldTable::waitLocked(std::unique_lock<std::mutex> &lock) {
     ++held_;
     const long round = round_;
     released_.wait(lock, [&] { return stopped_ || round_ != round; });
@@ -151,7 +173,8 @@ Reply addFault(Context &c, FaultTable &faults) {
 // A lost answer on `path`: `mode` "late" (stored, then answered after delay_ms), "cut" (stored,
 // then the connection closed), "garble" (stored, then half of the answer), "cut_before" (the
 // connection closed before the handler runs: nothing stored), "late_request" (the handler runs
-// only after delay_ms, when the client has given up: stored late), "not_object" (stored, then
+// only after delay_ms, when the client has given up: stored late), "held_request" (the handler runs
+// only once /__test/release is posted: stored when the test says), "not_object" (stored, then
 // answered 200 with `[]`), "502" or "504" (stored, then a gateway's error page with that status) or "dark" (stored, the connection closed, and every later request cut
 // until /__test/light). `times` as for /__test/fault.
 Reply loseAnswer(Context &c, FaultTable &faults) {
@@ -174,6 +197,8 @@ Reply loseAnswer(Context &c, FaultTable &faults) {
     } else if (mode == "late_request") {
         fault.lateRequest = true;
         fault.delayMs = intField(c.form, "delay_ms", 2000, 1, 600'000);
+    } else if (mode == "held_request") {
+        fault.heldRequest = true;
     } else if (mode == "not_object") {
         fault.afterHandler = true;
         fault.body = "[]";

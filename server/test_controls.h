@@ -31,6 +31,9 @@ struct Fault {
     bool garble = false;
     // The request reaches the handler only after delayMs (the client has given up by then).
     bool lateRequest = false;
+    // The request waits before its handler until /__test/release (or the server stops): a test
+    // lets it be stored once the program has done what the test waits for.
+    bool heldRequest = false;
     // After the write is stored and its connection cut, every later request is cut too, before its
     // handler, until /__test/light: the network is gone for the checks as well.
     bool darkAfter = false;
@@ -61,16 +64,23 @@ class HoldTable {
 public:
     void arm(const std::string &path);
     void waitIfArmed(const std::string &path);  // at the let-go point
+    // Holds a "held_request" until the next release, then until every one held before it has run:
+    // released together, they are stored in the order they came. Answers the ticket for ran().
+    long waitForRelease();
+    void ran(long ticket);                       // its handler is done: the next may run
     int held() const;                            // requests waiting now
     void releaseAll();                           // the armed paths are disarmed too
     void stop();                                 // releases, and holds nothing from now on
 
 private:
+    void waitLocked(std::unique_lock<std::mutex> &lock);
     mutable std::mutex mutex_;
     std::condition_variable released_;
     std::map<std::string, int> armed_;  // path -> requests still to hold
     int held_ = 0;
     long round_ = 0;  // counts releases: a held request waits for the next one
+    long nextTicket_ = 0;  // the held requests' order of arrival
+    long nextToRun_ = 0;
     bool stopped_ = false;
 };
 

@@ -210,14 +210,16 @@ int pastMs(Loss l) {
     return 2 * limit + limit * seconds / 25;
 }
 
-// When a slow server handles the write after the rows' limit: 12 or 20 s after a 25 s limit, in proportion.
-// A new-screen row's write is handled later, within a longer window, so that the new screen is
-// open and pressed while the write is still unsettled, however busy the machine is.
+// When a slow server handles the write after the rows' limit: 20 s after a 25 s limit, in proportion.
 int slowMs(Loss l) {
     const auto limit = int(kLimit.count());
-    if (l == Loss::NewScreen) return 4 * limit;
     return limit + limit * (l == Loss::Slow20 ? 20 : 12) / 25;
 }
+
+// Rows whose write the stand-in holds until the test has made the second press (the program
+// gave up on it and checks, or a new screen of the area pressed it again): stored only then, so
+// that the press meets it still in doubt however busy the machine is.
+bool heldUntilPressed(Loss l) { return l == Loss::Slow12 || l == Loss::NewScreen; }
 
 // How long after its send a write stays unsettled: twice the late rows' limit, whatever the
 // screen's own limit (a new-screen row's: the longer window its write is handled in). A slow
@@ -226,8 +228,10 @@ int slowMs(Loss l) {
 // those rows keep the write unsettled for four times the limit: still handled after the limit,
 // when the first checks find nothing, and never after the window.
 std::chrono::milliseconds unsettledWindow(Loss l) {
-    if (l == Loss::NewScreen) return 6 * kLimit;
-    return l == Loss::Slow12 || l == Loss::Slow20 ? 4 * kLimit : 2 * kLimit;
+    // A held write is stored when the test has pressed again: its window is wide enough for any
+    // load, and the check finds it at its first read after the release.
+    if (heldUntilPressed(l)) return 40 * kLimit;
+    return l == Loss::Slow20 ? 4 * kLimit : 2 * kLimit;
 }
 
 class LostAnswerE2E;
@@ -2681,9 +2685,10 @@ TEST_P(LostAnswerE2E, IsStoredOnceAndTheScreenSaysWhatHappened) {
             fault(w.viewPath, 4, {{QStringLiteral("close"), QStringLiteral("1")}});
             break;
         // Handled by a slow server after the program stopped waiting, within twice the limit.
+        case Loss::Slow20: loseAnswer(w.path, QStringLiteral("late_request"), slowMs(loss)); break;
+        // Held by the server until the second press has been made, then stored.
         case Loss::Slow12:
-        case Loss::Slow20:
-        case Loss::NewScreen: loseAnswer(w.path, QStringLiteral("late_request"), slowMs(loss)); break;
+        case Loss::NewScreen: loseAnswer(w.path, QStringLiteral("held_request")); break;
         // Stored two seconds after the program gave up on it.
         case Loss::LateRequest: loseAnswer(w.path, QStringLiteral("late_request"), int(kLimit.count()) + 2000); break;
         case Loss::Dark: loseAnswer(w.path, QStringLiteral("dark")); break;
@@ -2692,8 +2697,9 @@ TEST_P(LostAnswerE2E, IsStoredOnceAndTheScreenSaysWhatHappened) {
         case Loss::Blind: loseAnswer(w.path, QStringLiteral("cut")); break;
         case Loss::SecondChange:
         case Loss::SecondChangeLeft: loseAnswer(w.path, QStringLiteral("late_request"), slowMs(Loss::Slow12)); break;
-        // Past the window, within the margin the gate holds it for: the newer change waits for it.
-        case Loss::SecondChangePast: loseAnswer(w.path, QStringLiteral("late_request"), pastMs(Loss::Past2)); break;
+        // Held past the window until the newer change, which waits for the margin, reaches the
+        // server; then stored, the newer after it.
+        case Loss::SecondChangePast: loseAnswer(w.path, QStringLiteral("held_request"), 0, 2); break;
         case Loss::Gateway502: loseAnswer(w.path, QStringLiteral("502")); break;
         case Loss::Gateway504: loseAnswer(w.path, QStringLiteral("504")); break;
         case Loss::Past2:
@@ -2754,6 +2760,13 @@ TEST_P(LostAnswerE2E, IsStoredOnceAndTheScreenSaysWhatHappened) {
         // The program says it is checking, never that the network is down.
         ASSERT_TRUE(testsupport::waitUntil([&] { return again.pressed(); }, 15s)) << shown();
     }
+    // The second press is made: the held write may now be stored, and its check finds it.
+    if (heldUntilPressed(loss)) {
+        // The first send reached the server (and waits there); the second press sent nothing.
+        ASSERT_TRUE(testsupport::waitUntil([&] { return requestsTo(path) == sentBefore + 1; })) << shown();
+        release();
+        if (HasFatalFailure()) return;
+    }
     const bool storedFirst = loss != Loss::CutBeforeServer && loss != Loss::Unloaded;
     // Presses the action once more, as a user told to look or to send again would.
     const auto pressAgain = [&] {
@@ -2808,12 +2821,22 @@ TEST_P(LostAnswerE2E, IsStoredOnceAndTheScreenSaysWhatHappened) {
     }
     if (secondChange(loss)) {
         // The first is lost and may still land; the newer values wait for it and stand.
+        const auto pressedAt = std::chrono::steady_clock::now();
         w.press(*this);
         ASSERT_TRUE(testsupport::waitUntil([&] { return since().contains(WriteCheck::kStillUnknownText); }, 30s))
             << shown();
         w.pressOther(*this);
         if (HasFatalFailure()) return;
         ASSERT_TRUE(testsupport::waitUntil([&] { return since().contains(WriteCheck::kWaitingText); }, 30s)) << shown();
+        if (loss == Loss::SecondChangePast) {
+            // The newer change goes out only once the earlier one's window and margin are past
+            // (twice the limit and half a limit since its send, later than the press); the
+            // earlier one, held until then, is stored first, as by a server that finished it late.
+            ASSERT_TRUE(testsupport::waitUntil([&] { return requestsTo(path) == sentBefore + 2; }, 120s)) << shown();
+            EXPECT_GE(std::chrono::steady_clock::now() - pressedAt, 2 * kLimit + kLimit / 2) << shown();
+            release();
+            if (HasFatalFailure()) return;
+        }
         if (loss == Loss::SecondChangeLeft) {
             // The user leaves: the change the screen said will be sent belongs to the gate.
             nav()->replace(new QWidget);

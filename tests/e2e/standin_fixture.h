@@ -180,13 +180,19 @@ protected:
     // The next request to `path` loses its answer (the server's test control): "late" (stored,
     // answered after `delayMs`), "cut" (stored, connection closed), "garble" (stored, half the
     // answer), "cut_before" (closed before the server takes it: nothing stored), "late_request"
-    // (taken only after `delayMs`), "not_object" (stored, answered `[]`) or "dark" (stored, cut,
+    // (taken only after `delayMs`), "held_request" (taken only at `release()`, in the order they
+    // came), "not_object" (stored, answered `[]`) or "dark" (stored, cut,
     // and every later request cut until `light()`).
-    void loseAnswer(const QString& path, const QString& mode, int delayMs = 0) {
+    // `times`: that many requests to `path` in turn (none: the next one).
+    void loseAnswer(const QString& path, const QString& mode, int delayMs = 0, int times = 0) {
         app::FormFields fields{{QStringLiteral("path"), path}, {QStringLiteral("mode"), mode}};
         if (delayMs > 0) fields.append({QStringLiteral("delay_ms"), QString::number(delayMs)});
+        if (times > 0) fields.append({QStringLiteral("times"), QString::number(times)});
         control(QStringLiteral("/__test/lose_answer"), fields);
     }
+
+    // Lets the requests held by "held_request" (and by the let-go holds) go on to be stored.
+    void release() { control(QStringLiteral("/__test/release"), {}); }
 
     // Ends the "dark" loss: the server takes requests again (test controls are never cut).
     void light() { control(QStringLiteral("/__test/light"), {}); }
