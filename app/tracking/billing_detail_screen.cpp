@@ -336,12 +336,8 @@ QCoro::Task<WriteCheck::Seen> billHandedOver(FormFields fields, qint64 before, s
     const std::optional<RawJson> bill = co_await readBill(fields);
     if (!bill) co_return std::nullopt;
     const qint64 rise = BillingDetailScreenState::_safeInt(bill->value(u"deliv_qty")) - before;
-    std::optional<handover::Ledger> now;
-    if (report) {
-        now = co_await handover::readAgain(*report, limit(20s));
-        if (!now) co_return std::nullopt;
-    }
-    co_return handover::judge(QStringLiteral("bill"), rise, added, user, report, now);
+    const QString what = QStringLiteral("bill");
+    co_return co_await handover::judgeAgain(what, rise, added, user, report, limit(20s));
 }
 
 }  // namespace

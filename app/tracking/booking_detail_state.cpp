@@ -531,12 +531,8 @@ QCoro::Task<WriteCheck::Seen> bookingHandedOver(FormFields fields, QString servi
     const std::optional<RawJson> answer = co_await readBooking(fields);
     if (!answer) co_return std::nullopt;
     const qint64 rise = piecesHandedOver(*answer, service) - before;
-    std::optional<handover::Ledger> now;
-    if (report) {
-        now = co_await handover::readAgain(*report, limit(20s));
-        if (!now) co_return std::nullopt;
-    }
-    co_return handover::judge(QStringLiteral("booking"), rise, added, user, report, now);
+    const QString what = QStringLiteral("booking");
+    co_return co_await handover::judgeAgain(what, rise, added, user, report, limit(20s));
 }
 
 // What a bill status step's check found in the bill `billNo`, asked under each

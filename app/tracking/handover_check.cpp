@@ -100,4 +100,14 @@ WriteCheck::Seen judge(const QString& what, qint64 rise, qint64 added, const QSt
     return unexplained();
 }
 
+QCoro::Task<WriteCheck::Seen> judgeAgain(QString what, qint64 rise, qint64 added, QString user,
+                                         std::optional<Ledger> before, std::chrono::milliseconds limit) {
+    std::optional<Ledger> now;
+    if (before) {
+        now = co_await readAgain(*before, limit);
+        if (!now) co_return std::nullopt;
+    }
+    co_return judge(what, rise, added, user, before, now);
+}
+
 }  // namespace app::handover

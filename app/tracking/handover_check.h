@@ -63,6 +63,12 @@ QCoro::Task<std::optional<Ledger>> readAgain(Ledger before, std::chrono::millise
 WriteCheck::Seen judge(const QString& what, qint64 rise, qint64 added, const QString& user,
                        const std::optional<Ledger>& before, const std::optional<Ledger>& now);
 
+// The check's second half, once the count has been read again and found risen
+// by `rise`: reads the report again (when it could be read before the send,
+// `before`) and judges; none when that read gives no usable answer.
+QCoro::Task<WriteCheck::Seen> judgeAgain(QString what, qint64 rise, qint64 added, QString user,
+                                         std::optional<Ledger> before, std::chrono::milliseconds limit);
+
 // A rise of exactly this write's pieces that nothing shows the author of.
 QString ownerUnknownText(const QString& what, qint64 added);
 
