@@ -76,6 +76,53 @@ QCoro::Task<WriteCheck::Seen> billDeliveredBy(QString path, FormFields fields, s
         deliveredElsewhereText(at.isValid() ? at.toString(QStringLiteral("dd-MM-yyyy HH:mm:ss")) : shown));
 }
 
+QString bookingDeliveredElsewhereText(const QString& name, const QString& at) {
+    if (name.isEmpty())
+        return QStringLiteral("The booking is delivered now, but nothing shows whether by this delivery or another "
+                              "one. Look at the booking before delivering it again.");
+    return QStringLiteral("The booking was delivered by %1%2, not by this delivery. Look at the booking before "
+                          "delivering it again.")
+        .arg(name, at.isEmpty() ? QString() : QStringLiteral(" at ") + at);
+}
+
+QCoro::Task<WriteCheck::Seen> bookingDeliveredBy(QString path, FormFields fields, std::chrono::milliseconds limit,
+                                                 StatusOf statusOf, QString userId, QDate around) {
+    const std::optional<bool> delivered = co_await deliveredOnServer(path, fields, limit, statusOf);
+    if (!delivered || !*delivered) co_return delivered;
+    // Delivered: by whom? The history of status changes names the user of each.
+    QString branch, bookingNo;
+    for (const auto& [key, value] : fields) {
+        if (key == QLatin1String("branch_code")) branch = value;
+        if (key == QLatin1String("booking_no")) bookingNo = value;
+    }
+    const QString day = QStringLiteral("yyyy-MM-dd");
+    // The server's day may not be this machine's.
+    const FormFields history{{QStringLiteral("branch_code"), branch},
+                             {QStringLiteral("fromDate"), around.addDays(-1).toString(day)},
+                             {QStringLiteral("toDate"), around.addDays(1).toString(day)},
+                             {QStringLiteral("scope"), QStringLiteral("Booking")},
+                             {QStringLiteral("reference"), bookingNo}};
+    const ApiResult r = co_await ApiClient::instance().postRead(kHistoryPath, history, limit);
+    if (!r.answered() || r.status != 200) co_return std::nullopt;
+    const auto answer = RawJson::parseObject(r.body);
+    if (!answer || answer->value(u"status").text() != QLatin1String("success")) co_return std::nullopt;
+    // The last change of this booking (the reference filter matches by part) to delivered.
+    const std::optional<QList<RawJson>> rows = answer->value(u"history").objectList();
+    if (!rows) co_return std::nullopt;
+    std::optional<RawJson> last;
+    for (const RawJson& row : *rows)
+        if (row.value(u"reference_no").text().trimmed() == bookingNo && isDeliveredStatus(row.value(u"new_status").text()))
+            last = row;
+    if (!last) co_return WriteCheck::Seen::unclear(bookingDeliveredElsewhereText(QString(), QString()));
+    const QString by = last->value(u"changed_by_user_id").text().trimmed();
+    if (by == userId.trimmed()) co_return true;
+    QString name = last->value(u"changed_by_name").text().trimmed();
+    if (name.isEmpty()) name = by.isEmpty() ? QStringLiteral("another user") : by;
+    const QDateTime at = momentOf(last->value(u"changed_at").text());
+    co_return WriteCheck::Seen::unclear(bookingDeliveredElsewhereText(
+        name, at.isValid() ? at.toString(QStringLiteral("dd-MM-yyyy HH:mm:ss")) : last->value(u"changed_at").text().trimmed()));
+}
+
 namespace {
 // By target: the delivery's key and its request id.
 QHash<QString, QPair<QString, QString>>& keptIds() {

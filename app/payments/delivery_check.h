@@ -1,4 +1,5 @@
 #pragma once
+#include <QDate>
 #include <QDateTime>
 #include <QString>
 #include <chrono>
@@ -40,6 +41,17 @@ QCoro::Task<std::optional<bool>> deliveredOnServer(QString path, FormFields fiel
 // `bill_type` name the bill for its detail.
 QCoro::Task<WriteCheck::Seen> billDeliveredBy(QString path, FormFields fields, std::chrono::milliseconds limit,
                                               StatusOf statusOf, QDateTime sentAt);
+// What the check of a booking's delivery without a bill found (that request
+// sends no moment): the booking read with `fields` at `path` not delivered
+// (false), or delivered; then the shop's history of booking status changes
+// around `around` tells by whom: this delivery's user `userId` (true), another
+// user, or nobody shown (what was found, and that it cannot tell). None when a
+// read got no usable answer.
+QCoro::Task<WriteCheck::Seen> bookingDeliveredBy(QString path, FormFields fields, std::chrono::milliseconds limit,
+                                                 StatusOf statusOf, QString userId, QDate around);
+inline const QString kHistoryPath = QStringLiteral("/applications/varorivova/reports/employee_history_report.php");
+// What that check says of a booking delivered by `name` at `at` (empty name: nobody shown).
+QString bookingDeliveredElsewhereText(const QString& name, const QString& at);
 // What that check says of a bill delivered at `at` (empty: no moment shown).
 QString deliveredElsewhereText(const QString& at);
 // The bill's detail, which holds its moment of delivery.

@@ -250,9 +250,9 @@ QCoro::Task<> NoBillPaymentScreenState::deliverNoBill() {
     write.description = QStringLiteral("the delivery");
     write.key = WriteGate::keyOf(fields);
     write.limit = limit(25s);
-    write.probe = [branch = args.branchCode, bookingNo = args.bookingNo] {
-        return deliveryWasStored(branch, bookingNo);
-    };
+    // Another copy of the program may deliver the booking too: the check asks by whom.
+    write.look = [branch = args.branchCode, bookingNo = args.bookingNo, user = args.userId,
+                  around = QDate::currentDate()] { return deliveredBy(branch, bookingNo, user, around); };
     write.send = [fields, headers] { return postFormWithHeaders(kDeliverPath, fields, limit(25s), headers); };
     const WriteGate::Outcome outcome = co_await WriteGate::send(owner, post, write);
     if (!self || !screen_) co_return;
@@ -267,7 +267,8 @@ QCoro::Task<> NoBillPaymentScreenState::deliverNoBill() {
                                    {QStringLiteral("paid"), double(PaymentSplit::parseMoney(d.paidAmt)) / 100.0},
                                    {QStringLiteral("mop"), d.mop}});
     };
-    // A refusal that says the booking is delivered already: an earlier send whose answer was lost did it.
+    // A refusal that says the booking is delivered already: this send did not do it (an earlier
+    // send of this screen is checked before this one goes), so nothing of it is claimed.
     const auto alreadyDone = [&json] {
         return json && json->isObject() && delivery::saysDeliveredAlready(json->value(u"message").text());
     };
@@ -291,8 +292,12 @@ QCoro::Task<> NoBillPaymentScreenState::deliverNoBill() {
         snack(QStringLiteral("Network error: FormatException: the answer is no JSON"), true);
     } else if (!json->isObject()) {
         snack(QStringLiteral("Unexpected server response"), true);
-    } else if (json->value(u"status").isTrue() || alreadyDone()) {
+    } else if (json->value(u"status").isTrue()) {
         done();
+        co_return;
+    } else if (alreadyDone()) {
+        notice(QStringLiteral("This Booking No. is already Delivered."), NoticeKind::help);
+        emit delivered(QVariantMap{{QStringLiteral("confirm"), true}});
         co_return;
     } else {
         const RawJson message = json->value(u"message");
@@ -305,13 +310,14 @@ QCoro::Task<> NoBillPaymentScreenState::deliverNoBill() {
     emit changed();
 }
 
-QCoro::Task<std::optional<bool>> NoBillPaymentScreenState::deliveryWasStored(QString branch, QString bookingNo) {
+QCoro::Task<WriteCheck::Seen> NoBillPaymentScreenState::deliveredBy(QString branch, QString bookingNo, QString userId,
+                                                                     QDate around) {
     const FormFields fields{{QStringLiteral("branch_code"), branch}, {QStringLiteral("booking_no"), bookingNo}};
     const delivery::StatusOf statusOf = [](const RawJson& answer) -> std::optional<QString> {
         if (!loadSucceeded(answer.value(u"success"))) return std::nullopt;
         return answer.value(u"status").text();
     };
-    co_return co_await delivery::deliveredOnServer(kLoadPath, fields, limit(25s), statusOf);
+    co_return co_await delivery::bookingDeliveredBy(kLoadPath, fields, limit(25s), statusOf, userId, around);
 }
 
 // ===========================================================================

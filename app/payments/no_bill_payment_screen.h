@@ -1,4 +1,5 @@
 #pragma once
+#include <QDate>
 #include <QObject>
 #include <QPointer>
 #include <QVariantMap>
@@ -84,9 +85,10 @@ private:
     void notice(const QString& text, NoticeKind kind);
     void notices(const QList<PaymentNotice>& list);
     void snack(const QString& text, bool red);
-    // After a lost answer: whether the booking, loaded again, reads delivered; none without a usable answer.
+    // After a lost answer: whether the booking, loaded again, reads delivered by `userId` (the
+    // history of its status changes around `around` names the user); none without a usable answer.
     // Holds nothing of the screen: it may run after the screen has closed.
-    static QCoro::Task<std::optional<bool>> deliveryWasStored(QString branch, QString bookingNo);
+    static QCoro::Task<WriteCheck::Seen> deliveredBy(QString branch, QString bookingNo, QString userId, QDate around);
 
     QPointer<QWidget> screen_;
     int generation_ = 0;

@@ -3055,7 +3055,7 @@ struct TwoCopies {
 // Texts the checks of these writes use to claim them.
 const QStringList kClaims{QStringLiteral("Cloth Added successfully!"), QStringLiteral("Delivered quantity updated successfully."),
                           QStringLiteral("Booking APPROVED"), QStringLiteral("Booking REJECTED"),
-                          QStringLiteral("Bill Delivered Successfully!")};
+                          QStringLiteral("Bill Delivered Successfully!"), QStringLiteral("Delivered updated successfully")};
 
 bool saysAny(const QStringList& said, const QStringList& texts) {
     return std::any_of(texts.cbegin(), texts.cend(), [&said](const QString& t) { return said.contains(t); });
@@ -3315,6 +3315,47 @@ std::vector<TwoCopies> twoCopyRows() {
         r.added = 1;
         r.ended = [](TwoCopiesE2E&, const QStringList& said) {
             return said.contains(QStringLiteral("Bill Delivered Successfully!"));
+        };
+        r.check = [](TwoCopiesE2E&, const QStringList& said) { EXPECT_FALSE(said.contains(WriteCheck::kNotSavedText)); };
+        out.push_back(r);
+    }
+    // Meera's booking BK0011, without a bill, delivered by the staff's copy (1002) with the figures
+    // the owner's copy sent: the booking's history of status changes names the staff.
+    const auto otherNoBillDelivery = [](TwoCopiesE2E& t) {
+        app::FormFields mine = t.sentTo(app::NoBillPaymentScreenState::kDeliverPath);
+        ASSERT_FALSE(mine.isEmpty());
+        for (auto& [k, v] : mine)
+            if (k == QLatin1String("user_id")) v = QStringLiteral("1002");
+        t.otherCopy(app::NoBillPaymentScreenState::kDeliverPath, mine);
+    };
+    // The owner's delivery never reaches the server; the staff's does: the booking reads
+    // delivered, by the staff. Neither "delivered" nor "not saved", and the payment stays as typed.
+    {
+        TwoCopies r{"NoBillDelivery_OtherCopyDeliversASecondLater", noBillWrite(), Loss::CutBeforeServer,
+                    otherNoBillDelivery};
+        r.added = 1;
+        r.ended = [](TwoCopiesE2E&, const QStringList& said) {
+            return std::any_of(said.cbegin(), said.cend(), [](const QString& n) {
+                return n.startsWith(QStringLiteral("The booking was delivered by ")) &&
+                       n.endsWith(QStringLiteral(", not by this delivery. Look at the booking before delivering it again."));
+            });
+        };
+        r.check = [saysNoClaim](TwoCopiesE2E& t, const QStringList& said) {
+            saysNoClaim(t, said);
+            EXPECT_FALSE(said.contains(WriteCheck::kNotSavedText));
+            EXPECT_TRUE(testsupport::waitUntil([&] { return !t.noBill->state()->saving; }));
+            EXPECT_EQ(t.nav()->top(), t.noBill);
+            EXPECT_EQ(t.noBill->amountField(Amount::CurrentPaid)->text(), QStringLiteral("350"));
+        };
+        out.push_back(r);
+    }
+    // The owner's delivery is stored and its answer held; the staff's comes a second later and is
+    // told the booking is delivered already: the history names the owner, whose check claims it.
+    {
+        TwoCopies r{"NoBillDelivery_OwnersStoredAnswerHeld", noBillWrite(), Loss::Late, otherNoBillDelivery};
+        r.added = 1;
+        r.ended = [](TwoCopiesE2E&, const QStringList& said) {
+            return said.contains(QStringLiteral("Delivered updated successfully"));
         };
         r.check = [](TwoCopiesE2E&, const QStringList& said) { EXPECT_FALSE(said.contains(WriteCheck::kNotSavedText)); };
         out.push_back(r);

@@ -346,6 +346,84 @@ TEST_F(NoBillPayment, DeliveryAnswersAndTheResultMap) {
                                                                     {"pendingAmt", "0.00"}, {"advanceAmt", "50.00"}, {"mop", "Cash"}}));
 }
 
+TEST_F(NoBillPayment, ADeliveryFoundDoneIsClaimedOnlyWhenTheHistoryNamesThisUser) {
+    // The answer is lost and the booking, read again, is delivered: the shop's history of status
+    // changes says by whom. Another copy of the program may have delivered it.
+    app::WriteCheck::setUnsettledWindowForTesting(0ms);
+    const QString history = QStringLiteral("/applications/varorivova/reports/employee_history_report.php");
+    const auto row = [](const char* no, const char* status, const char* user, const char* name) {
+        return QStringLiteral(R"({"changed_at":"2026-12-18 10:15:00","event_type":"booking","reference_no":"%1",)"
+                              R"("old_status":"Workdone","new_status":"%2","changed_by_user_id":"%3","changed_by_name":"%4"})")
+            .arg(QLatin1String(no), QLatin1String(status), QLatin1String(user), QLatin1String(name));
+    };
+    const auto list = [](const QStringList& rows) {
+        return QStringLiteral(R"({"status":"success","history":[%1]})").arg(rows.join(QLatin1Char(','))).toUtf8();
+    };
+    const QString other = QStringLiteral("The booking was delivered by Ravi at 18-12-2026 10:15:00, not by this delivery. "
+                                         "Look at the booking before delivering it again.");
+    const QString nobody = QStringLiteral("The booking is delivered now, but nothing shows whether by this delivery or "
+                                          "another one. Look at the booking before delivering it again.");
+    struct Case {
+        const char* no;
+        Answer deliver;
+        QByteArray history;  // empty: the history is not read
+        QString text;
+        bool closes;
+    } cases[] = {
+        {"BK21", Answer::closed(), list({row("BK21", "Workdone", "1001", "Owner"), row("BK21", "Delivered", "1001", "Owner")}),
+         QStringLiteral("Delivered updated successfully"), true},
+        {"BK22", Answer::closed(), list({row("BK22", "Delivered", "1002", "Ravi")}), other, false},
+        // The reference matches by part: another booking's change says nothing of this one.
+        {"BK23", Answer::closed(), list({row("BK230", "Delivered", "1001", "Owner")}), nobody, false},
+        // Refused as delivered already: this send did not do it, so its figures are not claimed.
+        {"BK24", Answer::json(R"({"status":false,"message":"This Booking No. is already Delivered."})"), {},
+         QStringLiteral("This Booking No. is already Delivered."), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.no);
+        const QString no = QString::fromLatin1(c.no);
+        server.on(kLoad, Answer::json(booking().replace("BK11", c.no)));
+        auto* s = open(no);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return s->state()->loaded() && !s->state()->loading; }));
+        typeInto(s->quantityField(), QStringLiteral("3"));
+        typeInto(s->amountField(Amount::CurrentPaid), QStringLiteral("450"));
+        chooseMode(s, QStringLiteral("Cash"));
+        server.on(kDeliver, c.deliver);
+        server.on(kLoad, Answer::json(booking().replace("BK11", c.no).replace("Workdone", "Delivered")));
+        if (!c.history.isEmpty()) server.on(history, Answer::json(c.history));
+        const int reads = server.count(history);
+        const QPointer<app::NoBillPaymentScreen> screen(s);
+        const int from = noticeCount();
+        const auto said = [&] { return noticeTexts().mid(from); };
+        testsupport::keyClick(s->amountField(Amount::CurrentPaid), Qt::Key_D, Qt::ControlModifier);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return said().contains(c.text); }, 10s)) << said().join(" | ").toStdString();
+        if (c.closes) {
+            ASSERT_TRUE(testsupport::waitUntil([&] { return result->resumed == 1; }));
+            ASSERT_TRUE(result->value.has_value());
+            if (c.history.isEmpty())
+                EXPECT_EQ(result->value->toMap(), (QVariantMap{{"confirm", true}}));
+            else
+                EXPECT_EQ(result->value->toMap().value("paid"), QVariant(450.0));
+        } else {
+            ASSERT_TRUE(testsupport::waitUntil([&] { return !s->state()->saving; }));
+            EXPECT_EQ(result->resumed, 0);
+            EXPECT_FALSE(said().contains(QStringLiteral("Delivered updated successfully")));
+            EXPECT_FALSE(said().contains(app::WriteCheck::kNotSavedText));
+            EXPECT_EQ(s->amountField(Amount::CurrentPaid)->text(), QStringLiteral("450"));
+            // Pressed again once the check's window is past, it goes to the server, which refuses it:
+            // the booking is delivered, and this payment is not claimed.
+            server.on(kDeliver, Answer::json(R"({"status":false,"message":"This Booking No. is already Delivered."})"));
+            testsupport::keyClick(s->amountField(Amount::CurrentPaid), Qt::Key_D, Qt::ControlModifier);
+            ASSERT_TRUE(testsupport::waitUntil([&] { return result->resumed == 1; }, 10s)) << said().join(" | ").toStdString();
+            EXPECT_EQ(result->value->toMap(), (QVariantMap{{"confirm", true}}));
+            EXPECT_TRUE(said().contains(QStringLiteral("This Booking No. is already Delivered.")));
+            EXPECT_FALSE(said().contains(QStringLiteral("Delivered updated successfully")));
+        }
+        EXPECT_EQ(server.count(history) > reads, !c.history.isEmpty());
+        if (screen) nav()->pop();
+    }
+}
+
 TEST_F(NoBillPayment, OneDeliveryAtATimeAndStaleLoadsDropped) {
     // A slow first load answered after a second one: the second's booking stays.
     Answer slow = Answer::json(booking({}, "999"));
