@@ -288,7 +288,13 @@ TEST_F(ClientTable, ExportWritesTheMatchingClientsAsReadBackByOpenpyxl) {
 TEST_F(ClientTable, TheTableStaysDrawnAfterAnExport) {
     auto* s = open(manyClients(3));
     ASSERT_TRUE(testsupport::waitUntil([&] { return s->exportButton()->isVisible(); }));
-    testsupport::pump(400);  // the view's fade-in
+    // The view fades in: the picture is taken once no effect is left on the table or above it.
+    const auto noEffect = [&] {
+        for (QWidget* w = s->table(); w; w = w->parentWidget())
+            if (w->graphicsEffect()) return false;
+        return true;
+    };
+    ASSERT_TRUE(testsupport::waitUntil(noEffect));
     auto tablePicture = [&] {
         const QRect r(s->table()->mapTo(frame.get(), QPoint(0, 0)), s->table()->size());
         return frame->grab(r).toImage();
@@ -298,15 +304,18 @@ TEST_F(ClientTable, TheTableStaysDrawnAfterAnExport) {
     ASSERT_EQ(notices().last().kind, NoticeKind::success) << notices().last().message.toStdString();
     // The notice may float over the table (it keeps clear of the buttons): the picture is of the table alone.
     frame->notices()->clear();
-    testsupport::pump(400);
     EXPECT_TRUE(s->table()->isVisible());
     EXPECT_TRUE(s->table()->horizontalHeader()->isVisible());
     EXPECT_EQ(s->table()->rowCount(), 3);
-    const QImage after = tablePicture();
+    // Once what the export showed has gone (the notice's fading, the button's busy look), the
+    // table is drawn as before, on a machine of any speed.
+    QImage after;
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        after = tablePicture();
+        return noEffect() && after == before;
+    }, std::chrono::seconds(15))) << "the table is drawn differently after the export";
     ASSERT_EQ(after.size(), before.size());
-    EXPECT_EQ(s->table()->graphicsEffect(), nullptr);
     for (QWidget* w = s->table(); w; w = w->parentWidget()) EXPECT_EQ(w->graphicsEffect(), nullptr);
-    EXPECT_TRUE(after == before) << "the table is drawn differently after the export";
 }
 
 // The workbook is built off the window's thread; closing the screen meanwhile
