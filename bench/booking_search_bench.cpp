@@ -5,7 +5,7 @@
 // memory at the end. Then the stand-in's search alone (first, middle and last page, a name, two
 // statuses) and the CSV export at its 5,000-row cap, through the tab and from the server alone.
 //
-//   booking_search_bench [bookings]
+//   booking_search_bench [bookings]   (BENCH_PAGES=n: n further pages at most)
 #include <httplib.h>
 #include <sqlite3.h>
 #include <QApplication>
@@ -178,7 +178,9 @@ int main(int argc, char** argv) {
     std::printf("first page drawn %lld ms after the tab opened; All chip: %lld bookings\n", first.elapsed(),
                 qlonglong(state->countOfAll()));
     std::vector<double> pages, early, late;
-    while (state->hasMore) {
+    // BENCH_PAGES=n pages only n further pages (a big shop's first page alone with 0).
+    const int pageCap = qEnvironmentVariableIsSet("BENCH_PAGES") ? qEnvironmentVariableIntValue("BENCH_PAGES") : -1;
+    while (state->hasMore && (pageCap < 0 || int(pages.size()) < pageCap)) {
         const int had = cards->count();
         QElapsedTimer t;
         t.start();

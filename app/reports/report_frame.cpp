@@ -904,7 +904,7 @@ int ReportFrame::refreshFooter() {
     const QList<ReportFooterLine> lines =
         spec.footerOf         ? spec.footerOf(*state_)
         : spec.footerWithCard ? spec.footerWithCard(state_->rows(), state_->currentQuery())
-        : spec.footer         ? spec.footer(state_->rows())
+        : spec.footer         ? state_->rowsFooter()
                               : QList<ReportFooterLine>();
     if (spec.footerTiles) {
         // Caption over value, both centred, as tiles that wrap by width.

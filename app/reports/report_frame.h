@@ -353,6 +353,9 @@ public:
     bool hasError() const { return !error_.trimmed().isEmpty(); }
     bool canSave() const { return !isLoading() && !rows_.empty(); }
     const std::vector<RawJson>& rows() const { return rows_; }
+    // `spec().footer` over the rows, made once for each list of rows (for a whole list, on the
+    // worker that reads the answer).
+    const QList<ReportFooterLine>& rowsFooter() const;
     // The filters of the fetch that loaded the rows (the start filters before one).
     const ReportQuery& loadedQuery() const { return loaded_; }
     // The last successful answer (for reports that read more than the rows).
@@ -383,6 +386,27 @@ private:
     QCoro::Task<> fetchPage(bool reset);
     void clearRows();
 
+    // A successful answer's rows as the spec lists and arranges them, and their footer when
+    // asked; on a worker thread, so it holds copies of the spec's parts.
+    struct AnswerRead {
+        std::optional<RawJson> json;
+        bool succeeded = false;  // an object whose status says success: rows, failed and footer are set
+        bool failed = false;     // a success of another shape
+        std::vector<RawJson> rows;
+        std::optional<QList<ReportFooterLine>> footer;
+    };
+    struct RowListing {
+        QString rowsKey;
+        SuccessTest success;
+        bool nonListIsEmpty = false;
+        bool objectRowsOnly = false;
+        std::function<std::optional<std::vector<RawJson>>(const RawJson&, const ReportQuery&)> rowsOf;
+        std::function<bool(std::vector<RawJson>&)> arrange;
+        std::function<QList<ReportFooterLine>(const std::vector<RawJson>&)> footer;
+        static RowListing of(const ReportSpec& spec, bool footer);
+        AnswerRead read(const QByteArray& body, const ReportQuery& query) const;
+    };
+
     const ReportSpec& spec_;
     UserContext user_;
     QDateTime from_, to_;
@@ -402,6 +426,7 @@ private:
     QString error_;
     OfflineSpell spell_;
     std::vector<RawJson> rows_;
+    mutable std::optional<QList<ReportFooterLine>> rowsFooter_;
     ReportQuery loaded_;
     ReportQuery sending_;  // the filters of the fetch that runs
     RawJson answer_;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <memory>
 
 #include <QDebug>
 #include <QPointer>
@@ -319,8 +320,48 @@ void ReportState::say(const QString& text, NoticeKind kind) {
 
 void ReportState::clearRows() {
     rows_.clear();
+    rowsFooter_.reset();
     answer_ = RawJson();  // the totals that came with the rows go with them
     ++rowsEpoch_;
+}
+
+const QList<ReportFooterLine>& ReportState::rowsFooter() const {
+    if (!rowsFooter_) rowsFooter_ = spec_.footer ? spec_.footer(rows_) : QList<ReportFooterLine>();
+    return *rowsFooter_;
+}
+
+ReportState::RowListing ReportState::RowListing::of(const ReportSpec& spec, bool footer) {
+    RowListing l;
+    l.rowsKey = spec.rowsKey;
+    l.success = spec.success;
+    l.nonListIsEmpty = spec.nonListIsEmpty;
+    l.objectRowsOnly = spec.objectRowsOnly;
+    l.rowsOf = spec.rowsOf;
+    l.arrange = spec.arrange;
+    if (footer) l.footer = spec.footer;
+    return l;
+}
+
+ReportState::AnswerRead ReportState::RowListing::read(const QByteArray& body, const ReportQuery& query) const {
+    AnswerRead out;
+    out.json = RawJson::parse(body.trimmed());
+    if (!out.json || !out.json->isObject() || !success(out.json->value(u"status"))) return out;
+    out.succeeded = true;
+    if (rowsOf) {
+        std::optional<std::vector<RawJson>> got = rowsOf(*out.json, query);
+        out.failed = !got;
+        if (got) out.rows = std::move(*got);
+    } else {
+        const RawJson list = out.json->value(rowsKey);
+        out.failed = !list.isNone() && !list.isArray() && !nonListIsEmpty;
+        if (!out.failed && list.isArray()) {
+            out.rows = list.elements();
+            if (objectRowsOnly) std::erase_if(out.rows, [](const RawJson& row) { return !row.isObject(); });
+        }
+    }
+    if (!out.failed && arrange) out.failed = !arrange(out.rows);
+    if (!out.failed && footer) out.footer = footer(out.rows);
+    return out;
 }
 
 QCoro::Task<> ReportState::fetch() { return fetchPage(true); }
@@ -372,12 +413,19 @@ QCoro::Task<> ReportState::fetchPage(bool reset) {
     const FormFields fields = spec_.fields ? spec_.fields(query, user_) : defaultFields(spec_, query, user_);
     const ApiResult r = co_await ApiClient::instance().postRead(spec_.path, fields, limit(), ApiClient::kListMaxAnswer);
     if (!self || generation != generation_) co_return;  // closed, or a newer fetch decides
-    std::optional<RawJson> json;
+    AnswerRead read;
+    std::optional<RawJson>& json = read.json;
     if (r.answered() && r.status == 200) {
-        // A whole list may be a hundred thousand rows: read off the UI thread.
-        QFuture<std::optional<RawJson>> reading =
-            QtConcurrent::run([body = r.body] { return RawJson::parse(body.trimmed()); });
-        json = co_await reading;
+        // A whole list may be a hundred thousand rows: read, listed, arranged and totalled off the
+        // UI thread (on it they held the loop about 100 ms at 100,000 rows).
+        const bool footerOfRows = reset && spec_.footer && !spec_.footerOf && !spec_.footerWithCard;
+        // Handed over by pointer: a QFuture's result is copied out of it.
+        QFuture<std::shared_ptr<AnswerRead>> reading =
+            QtConcurrent::run([body = r.body, listing = RowListing::of(spec_, footerOfRows), query] {
+                return std::make_shared<AnswerRead>(listing.read(body, query));
+            });
+        std::shared_ptr<AnswerRead> done = co_await reading;
+        read = std::move(*done);
         if (!self || generation != generation_) co_return;
     }
     fetching_ = false;
@@ -392,27 +440,16 @@ QCoro::Task<> ReportState::fetchPage(bool reset) {
         } else if (!json || !json->isObject()) {
             error_ = SafeNet::kInvalidAnswerText;
             if (n.onInvalidAnswer) say(error_, NoticeKind::failure);
-        } else if (spec_.success(json->value(u"status"))) {
-            std::vector<RawJson> fetched;
-            bool failed = false;
-            if (spec_.rowsOf) {
-                std::optional<std::vector<RawJson>> got = spec_.rowsOf(*json, query);
-                failed = !got;
-                if (got) fetched = std::move(*got);
-            } else {
-                const RawJson list = json->value(spec_.rowsKey);
-                failed = !list.isNone() && !list.isArray() && !spec_.nonListIsEmpty;
-                if (!failed && list.isArray())
-                    for (const RawJson& row : list.elements())
-                        if (!spec_.objectRowsOnly || row.isObject()) fetched.push_back(row);
-            }
-            if (!failed && spec_.arrange) failed = !spec_.arrange(fetched);
+        } else if (read.succeeded) {
+            std::vector<RawJson> fetched = std::move(read.rows);
+            const bool failed = read.failed;
             if (failed) {
                 // A list of another shape is a failure, not "no data".
                 error_ = SafeNet::kOtherText;
                 if (n.onOtherFailure) say(error_, NoticeKind::failure);
             } else if (reset) {
                 rows_ = std::move(fetched);
+                rowsFooter_ = std::move(read.footer);
                 if (spec_.paging) {
                     query.page = query.pageSize = 0;
                     totalCount_ = countOf(json->value(spec_.paging->totalKey));
@@ -428,6 +465,7 @@ QCoro::Task<> ReportState::fetchPage(bool reset) {
                 hasMore_ = json->value(spec_.paging->moreKey).isTrue();
                 if (!fetched.empty()) ++page_;
                 rows_.insert(rows_.end(), fetched.begin(), fetched.end());
+                rowsFooter_.reset();
             }
         } else {
             const RawJson message = json->value(u"message");

@@ -394,4 +394,64 @@ TEST(ApiClient, AWholeListIsTakenInOffTheUiThreadWithinItsCapAndLimit) {
     }
 }
 
+// A whole list sent in pieces without a Content-Length, as the stand-in sends its long lists, is
+// taken in off the UI thread from its head to its last piece: while its rest is held back the read
+// is on its way there and the UI thread has no reply of it; once sent, the whole body arrives
+// byte-exact. Its cap holds as the pieces come (a list cap of 16 MiB, above the default's, also
+// reads off the thread), and its limit is a deadline on the whole exchange, not on the silence
+// between pieces.
+TEST(ApiClient, AWholeListInPiecesWithoutItsLengthIsTakenInOffTheUiThread) {
+    ScriptedServer server;
+    testsupport::useServer(server.baseUrl());
+    const app::FormFields fields{{QStringLiteral("branch_code"), QStringLiteral("BR01")}};
+    ApiClient& api = ApiClient::instance();
+    const auto uiReplies = [&] {
+        int n = 0;
+        for (auto* reply : api.network()->findChildren<QNetworkReply*>()) n += reply->isFinished() ? 0 : 1;
+        return n;
+    };
+    QByteArray big(20 * 1024 * 1024 + 17, Qt::Uninitialized);
+    for (qsizetype i = 0; i < big.size(); ++i) big[i] = char((i * 7919) >> 3);
+
+    server.queue(kPath, Answer::json(big).inPiecesHoldingAfter(3 * 1024 * 1024));
+    std::optional<ApiResult> got;
+    QCoro::Task<> reading = into(&got, api.postRead(kPath, fields, 120s, ApiClient::kListMaxAnswer));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(kPath) == 1; }));
+    EXPECT_EQ(api.readsUnderWayOffThread(), 1);
+    EXPECT_EQ(uiReplies(), 0);
+    EXPECT_FALSE(got.has_value());
+    ASSERT_EQ(server.release(kPath), 1);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return got.has_value(); }, 120s));
+    ASSERT_EQ(got->failure, ApiFailure::None) << got->errorText.toStdString();
+    EXPECT_EQ(got->status, 200);
+    EXPECT_EQ(got->contentType, "application/json");
+    EXPECT_TRUE(got->body == big) << got->body.size();
+    EXPECT_EQ(api.readsUnderWayOffThread(), 0);
+    got.reset();
+
+    constexpr qint64 kCap = 16 * 1024 * 1024;
+    const struct {
+        const char* what;
+        Answer answer;
+        std::chrono::milliseconds limit;
+        ApiFailure failure;
+        bool tooLarge;
+    } cases[] = {
+        {"at its cap", Answer::json(big.left(kCap)).inPieces(), 120s, ApiFailure::None, false},
+        {"a byte past its cap", Answer::json(big.left(kCap + 1)).inPieces(), 120s, ApiFailure::Other, true},
+        {"its rest never sent", Answer::json(big.left(kCap)).inPiecesHoldingAfter(1024 * 1024),
+         testsupport::kSilenceLimit, ApiFailure::Timeout, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.queue(kPath, c.answer);
+        const ApiResult r = testsupport::run(api.postRead(kPath, fields, c.limit, kCap));
+        EXPECT_EQ(r.failure, c.failure) << r.errorText.toStdString();
+        EXPECT_EQ(r.tooLarge, c.tooLarge);
+        if (c.failure == ApiFailure::None) EXPECT_TRUE(r.body == c.answer.body) << r.body.size();
+        else EXPECT_TRUE(r.body.isEmpty());
+        EXPECT_EQ(api.readsUnderWayOffThread(), 0);
+    }
+}
+
 }  // namespace TEST_FILE_SCOPE

@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QTabBar>
 #include <QThreadPool>
@@ -258,25 +259,60 @@ TEST_F(BigLists, AHundredThousandClientsAndBillsShowTheirFirstRows) {
     EXPECT_EQ(server.count(kAllBills), 1);
 }
 
-TEST_F(BigLists, AListBeyondTheCapOfOtherReadsIsShown) {
-    for (const Screen& s : screens()) {
-        SCOPED_TRACE(s.name);
-        server.on(s.path, Answer::json(beyondTheDefaultCap(s.oneRow)));
-        QWidget* screen = (this->*s.open)();
-        ASSERT_NE(screen, nullptr);
-        EXPECT_TRUE(testsupport::waitUntil([&] { return s.showsRow(screen) || !s.failure(screen).isEmpty(); }));
-        EXPECT_TRUE(s.showsRow(screen)) << s.failure(screen).toStdString();
+// An answer beyond the cap of other reads is taken whole, with its length declared and sent in
+// pieces without it (as the stand-in sends its long lists). Sent in pieces, its rest held back after
+// the first megabyte, the read is on its way off the UI thread, none of the UI thread's replies.
+TEST_F(BigLists, AListBeyondTheCapOfOtherReadsIsShownWithOrWithoutItsLength) {
+    const auto offThread = [] { return ApiClient::instance().readsUnderWayOffThread(); };
+    const auto uiReplies = [] {
+        int n = 0;
+        for (auto* reply : ApiClient::instance().network()->findChildren<QNetworkReply*>())
+            n += reply->isFinished() ? 0 : 1;
+        return n;
+    };
+    for (const bool inPieces : {false, true}) {
+        // The first read of the path; another screen's read of it later (the search screen's All
+        // Bills tab under the other searches) is answered whole at once.
+        const auto answer = [&](const QString& path, const QByteArray& oneRow) {
+            const Answer whole = Answer::json(beyondTheDefaultCap(oneRow));
+            server.on(path, whole);
+            if (inPieces) server.queue(path, whole.inPiecesHoldingAfter(1024 * 1024));
+        };
+        // Held in pieces: seen on its way off the UI thread, then let go.
+        const auto letGo = [&](const QString& path) {
+            if (!inPieces) return;
+            ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(path) == 1; }));
+            EXPECT_GE(offThread(), 1);
+            EXPECT_EQ(uiReplies(), 0);
+            EXPECT_EQ(server.release(path), 1);
+        };
+        for (const Screen& s : screens()) {
+            SCOPED_TRACE(std::string(s.name) + (inPieces ? ", in pieces" : ", its length declared"));
+            answer(s.path, s.oneRow);
+            QWidget* screen = (this->*s.open)();
+            ASSERT_NE(screen, nullptr);
+            letGo(s.path);
+            EXPECT_TRUE(testsupport::waitUntil([&] { return s.showsRow(screen) || !s.failure(screen).isEmpty(); }));
+            EXPECT_TRUE(s.showsRow(screen)) << s.failure(screen).toStdString();
+            EXPECT_EQ(server.count(s.path), 1);
+            EXPECT_TRUE(testsupport::waitUntil([&] { return offThread() == 0; }));
+            frame.reset();
+            server.clear();
+        }
+        // A report: the Summary tab's rows.
+        SCOPED_TRACE(inPieces ? "Summary, in pieces" : "Summary, its length declared");
+        app::ReportFrame* report = open(QStringLiteral("Summary"));
+        ASSERT_NE(report, nullptr);
+        const QString path = report->state()->spec().path;
+        answer(path, R"({"status":"success","bills":[{"bill_no":"B/1","c_name":"Asha","grand_amt":"10"}]})");
+        testsupport::mouseClick(report->showButton(), Qt::LeftButton);
+        letGo(path);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !report->state()->isLoading(); }, 60s));
+        EXPECT_EQ(report->state()->errorMessage(), QString());
+        EXPECT_EQ(report->table()->rowCount(), 1);
         frame.reset();
+        server.clear();
     }
-    // A report: the Summary tab's rows.
-    app::ReportFrame* report = open(QStringLiteral("Summary"));
-    ASSERT_NE(report, nullptr);
-    server.on(report->state()->spec().path,
-              Answer::json(beyondTheDefaultCap(
-                  R"({"status":"success","bills":[{"bill_no":"B/1","c_name":"Asha","grand_amt":"10"}]})")));
-    show(report);
-    EXPECT_EQ(report->state()->errorMessage(), QString());
-    ASSERT_EQ(report->table()->rowCount(), 1);
 }
 
 // A list's answer is taken in off the UI thread and read after on a worker. A screen closed at

@@ -300,10 +300,14 @@ TEST_F(Reports, OfTwoOverlappingFetchesOnlyTheNewerIsShown) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(kPath) == 1; }));
     dayBefore();
     show(s);
+    const auto total = [s] { return s->footerValue("SummaryAmount")->text(); };
     EXPECT_EQ(s->state()->rows().size(), 2u);
+    EXPECT_EQ(total(), QStringLiteral("Total Amt: ₹236.00"));
     testsupport::pump(600);
     EXPECT_EQ(s->state()->rows().size(), 2u);
     EXPECT_EQ(s->table()->rowCount(), 2);
+    // The totals are those of the rows shown, not of the dropped answer's rows.
+    EXPECT_EQ(total(), QStringLiteral("Total Amt: ₹236.00"));
 
     // The older answer comes first: the spinner stays until the newer one ends.
     Answer slower = Answer::json(bills(4));
@@ -319,6 +323,8 @@ TEST_F(Reports, OfTwoOverlappingFetchesOnlyTheNewerIsShown) {
     EXPECT_TRUE(s->state()->rows().empty());
     ASSERT_TRUE(testsupport::waitUntil([&] { return !s->state()->isLoading(); }));
     EXPECT_EQ(s->state()->rows().size(), 4u);
+    EXPECT_EQ(total(), QStringLiteral("Total Amt: ₹472.00"));
+    EXPECT_EQ(s->footerValue("SummaryQty")->text(), QStringLiteral("Total Qty: 12"));
 }
 
 TEST_F(Reports, ToBeforeFromIsRefusedWithoutARequest) {

@@ -2,6 +2,8 @@
 
 #include "fake_plugins.h"
 
+#include <algorithm>
+
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -126,12 +128,33 @@ void ScriptedServer::respond(QTcpSocket* s, const RecordedRequest& req) {
         downPath_.clear();
     }
     QPointer<QTcpSocket> sock(s);
-    auto send = [this, sock, a] {
+    auto send = [this, sock, a, path = req.path] {
         if (!sock) return;
         if (a.never) return;
         if (a.close) {
             open_.remove(sock);
             sock->abort();
+            return;
+        }
+        if (a.chunked) {
+            sock->write("HTTP/1.1 " + QByteArray::number(a.status) + " X\r\nContent-Type: " + a.contentType +
+                        "\r\nTransfer-Encoding: chunked\r\nConnection: keep-alive\r\n\r\n");
+            lastAnswerAt_.insert(sock, clock_.elapsed());
+            // Pieces of 256 KiB, as the stand-in writes them; the empty piece ends the body.
+            const auto pieces = [sock](const QByteArray& body, qsizetype from, qsizetype to, bool last) {
+                if (!sock) return;
+                for (qsizetype at = from; at < to; at += 256 * 1024) {
+                    const qsizetype n = std::min<qsizetype>(256 * 1024, to - at);
+                    sock->write(QByteArray::number(n, 16) + "\r\n");
+                    sock->write(body.constData() + at, n);
+                    sock->write("\r\n");
+                }
+                if (last) sock->write("0\r\n\r\n");
+            };
+            const qsizetype held = a.holdRestAfter < 0 ? a.body.size() : std::min<qsizetype>(a.holdRestAfter, a.body.size());
+            pieces(a.body, 0, held, held == a.body.size() && a.holdRestAfter < 0);
+            if (a.holdRestAfter >= 0)
+                held_[path].append([pieces, body = a.body, held] { pieces(body, held, body.size(), true); });
             return;
         }
         QByteArray head = "HTTP/1.1 " + QByteArray::number(a.status) + " X\r\nContent-Type: " + a.contentType;

@@ -39,6 +39,11 @@ struct Answer {
     bool held = false;     // answered only when the test calls release(path): "answers late" without a clock
     int cutAfter = -1;     // >= 0: the head and this many bytes of the body, then the connection closed
     qint64 declaredLength = -1;  // >= 0: the head declares this Content-Length whatever the body holds
+    // Sent in pieces (Transfer-Encoding: chunked) with no Content-Length, as the stand-in sends its long lists.
+    bool chunked = false;
+    // With `chunked`, >= 0: the pieces of the body's first this many bytes, the rest held until the
+    // test calls release(path) (never, for an answer that stops half way).
+    qint64 holdRestAfter = -1;
 
     static Answer json(const QByteArray& body, int status = 200) { Answer a; a.body = body; a.status = status; return a; }
     static Answer closed() { Answer a; a.close = true; return a; }
@@ -48,6 +53,8 @@ struct Answer {
     // An answer that begins (status, headers, `bytes` of `body`) and is cut off there.
     static Answer cut(const QByteArray& body, int bytes) { Answer a = json(body); a.cutAfter = bytes; return a; }
     Answer heldBack() const { Answer a = *this; a.held = true; return a; }
+    Answer inPieces() const { Answer a = *this; a.chunked = true; return a; }
+    Answer inPiecesHoldingAfter(qint64 bytes) const { Answer a = inPieces(); a.holdRestAfter = bytes; return a; }
     // An answer whose head declares `length` bytes and then sends only the start of a JSON object:
     // a program that takes no answer that long stops reading at its head.
     static Answer declaring(qint64 length) { Answer a = json("{"); a.declaredLength = length; return a; }
