@@ -33,6 +33,11 @@ class ShopLooks : public DashboardFixture, public ::testing::WithParamInterface<
 protected:
     void SetUp() override {
         DashboardFixture::SetUp();
+        // Every read here is answered: they wait for their answers, with no limit of the fixture's
+        // (its 2 s, meant for answers that never come, ran out under the sanitizers at load).
+        app::MenusScreenState::setLimitsForTesting(0ms);
+        app::NotificationBadgeProvider::setLimitForTesting(0ms);
+        app::NotificationsScreenState::setLimitsForTesting(0ms, 0ms);
         server.on(kBroadcasts, Answer::json(R"({"status":"success","messages":[
  {"id":1,"title":")" + kDevanagari + R"( के लिए दिवाली सेल","message":"सभी कपड़ों पर 20% छूट, )" +
                                             kTamil +
