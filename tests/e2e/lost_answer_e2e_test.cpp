@@ -3650,13 +3650,18 @@ TEST_P(TwoCopyRecordsE2E, TheCheckClaimsOnlyItsOwnWrite) {
     const int noticesBefore = int(host()->history().size());
     const auto since = [&] { return said().mid(noticesBefore); };
     const auto shown = [&] { return since().join(QStringLiteral(" | ")).toStdString(); };
+    // A checked write stored as it arrives stays unsettled until the stand-in has it, as in the
+    // rows above.
+    const bool untilArrived = storedOnArrival(row.loss) && !w.unknowable;
+    if (untilArrived) WriteCheck::setUnsettledWindowForTesting(kUntilArrived);
     w.press(*this);
     // The other copy sends once this copy's write is stored (its answer held), or has reached the
     // server's door (held there, or cut before it).
     if (row.thisFirst)
-        ASSERT_TRUE(testsupport::waitUntil([&] { return count(row.first) == 1; }, 30s)) << shown();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return count(row.first) == 1; }, 120s)) << shown();
     else
         ASSERT_TRUE(testsupport::waitUntil([&] { return requestsTo(path) > sentBefore; }, 30s)) << shown();
+    if (untilArrived) WriteCheck::setUnsettledWindowForTesting(unsettledWindow(row.loss));
     const app::RawJson answer = app::RawJson::parseObject(otherCopy(row.otherPath, row.other)).value_or(app::RawJson());
     EXPECT_EQ(app::SafeNet::statusOrSuccessFlag(answer), !row.thisFirst)
         << answer.value(u"message").text().toStdString();
