@@ -554,4 +554,8 @@ std::vector<std::pair<std::string, std::vector<std::string>>> StandinServer::que
 
 std::vector<LoggedRequest> StandinServer::requestLog() const { return impl_->log.entries(); }
 
+long StandinServer::heldArrivals() const { return impl_->holds.heldArrivals(); }
+
+bool StandinServer::dark() const { return impl_->faults.dark(); }
+
 }  // namespace standin

@@ -55,6 +55,11 @@ public:
     // With test controls: the latest requests (test-control requests excepted), in arrival
     // order, at most 20000 of them and 64 MiB; without: none.
     std::vector<LoggedRequest> requestLog() const;
+    // With test controls: the "held_request" requests that have reached their hold so far (released
+    // or not; the next /__test/release lets each of them go), and whether a "dark" loss has cut the
+    // network (its write stored) until /__test/light.
+    long heldArrivals() const;
+    bool dark() const;
 
     // Every database statement the server has prepared, with SQLite's plan for it (see Db::queryPlans).
     std::vector<std::pair<std::string, std::vector<std::string>>> queryPlans();

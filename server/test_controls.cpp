@@ -84,6 +84,11 @@ int HoldTable::held() const {
     return held_;
 }
 
+long HoldTable::heldArrivals() const {
+    std::lock_guard lock(mutex_);
+    return nextTicket_;
+}
+
 void HoldTable::releaseAll() {
     {
         std::lock_guard lock(mutex_);

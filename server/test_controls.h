@@ -69,6 +69,9 @@ public:
     long waitForRelease();
     void ran(long ticket);                       // its handler is done: the next may run
     int held() const;                            // requests waiting now
+    // The "held_request" requests that have come to their hold so far, released or not: one counted
+    // here is let go by the next release (a release before it came would leave it waiting).
+    long heldArrivals() const;
     void releaseAll();                           // the armed paths are disarmed too
     void stop();                                 // releases, and holds nothing from now on
 

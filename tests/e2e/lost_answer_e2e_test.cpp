@@ -125,8 +125,9 @@ constexpr auto kLimit = 3000ms;
 constexpr auto kPlainLimit = 60s;
 
 // How the answer is lost. The others settle an outcome before anything is
-// sent again: a slow server handles the write 12 or 20 s after a 25 s limit
-// (in proportion to the rows' limit: its first checks find nothing), the same
+// sent again: a slow server handles the write after the program gave up on it,
+// once the second press has been made (Slow12) or once the check has read on
+// and found nothing (Slow20), the same
 // while the user leaves for a new screen of the area and sends it there, the
 // answer and every check are lost until the network comes back and the user
 // presses again, or the answer is JSON but not the object a write is answered with.
@@ -150,8 +151,9 @@ enum class Loss {
     // press and at the next: nothing is sent (its answer would be lost); once
     // the read comes back, the press sends it once.
     Blind,
-    // A write no read shows, handled late, and a second change with other
-    // values pressed meanwhile: it waits, and the newer value stands.
+    // A write no read shows, handled late (once the second change waits for
+    // it), and a second change with other values pressed meanwhile: it waits,
+    // and the newer value stands.
     SecondChange,
     // Handled 2, 3 and 8 s after twice a 25 s limit, in proportion.
     Past2,
@@ -210,28 +212,28 @@ int pastMs(Loss l) {
     return 2 * limit + limit * seconds / 25;
 }
 
-// When a slow server handles the write after the rows' limit: 20 s after a 25 s limit, in proportion.
-int slowMs(Loss l) {
-    const auto limit = int(kLimit.count());
-    return limit + limit * (l == Loss::Slow20 ? 20 : 12) / 25;
-}
-
 // Rows whose write the stand-in holds until the test has made the second press (the program
-// gave up on it and checks, or a new screen of the area pressed it again): stored only then, so
-// that the press meets it still in doubt however busy the machine is.
-bool heldUntilPressed(Loss l) { return l == Loss::Slow12 || l == Loss::NewScreen; }
+// gave up on it and checks, or a new screen of the area pressed it again), and for Slow20 until
+// the check has read on after it: stored only then, so that the press meets it still in doubt
+// and the first checks find nothing, however busy the machine is.
+bool heldUntilPressed(Loss l) { return l == Loss::Slow12 || l == Loss::Slow20 || l == Loss::NewScreen; }
+
+// Rows whose write the stand-in stores the moment it arrives, which a loaded machine may bring
+// there only seconds after the program gave up on it: the row keeps it unsettled until the
+// stand-in has it (`kUntilArrived`), never racing the arrival against the window.
+bool storedOnArrival(Loss l) { return l == Loss::Late || l == Loss::Dark; }
+
+// A window no load reaches: the write is held, or on its way to the stand-in, until the test
+// has seen what it waits for, and the check finds it at its first read after that.
+constexpr auto kUntilArrived = 40 * kLimit;
 
 // How long after its send a write stays unsettled: twice the late rows' limit, whatever the
-// screen's own limit (a new-screen row's: the longer window its write is handled in). A slow
-// row's write is handled at 1.48 and 1.8 times the limit after it reaches the server; a loaded
-// machine can bring it there a second after the send and read the check's last answer late, so
-// those rows keep the write unsettled for four times the limit: still handled after the limit,
-// when the first checks find nothing, and never after the window.
+// screen's own limit (a new-screen row's: the longer window its write is handled in).
 std::chrono::milliseconds unsettledWindow(Loss l) {
-    // A held write is stored when the test has pressed again: its window is wide enough for any
-    // load, and the check finds it at its first read after the release.
-    if (heldUntilPressed(l)) return 40 * kLimit;
-    return l == Loss::Slow20 ? 4 * kLimit : 2 * kLimit;
+    // A held write is stored when the test has pressed again (and the check read on): its window
+    // is wide enough for any load, and the check finds it at its first read after the release.
+    if (heldUntilPressed(l)) return kUntilArrived;
+    return 2 * kLimit;
 }
 
 class LostAnswerE2E;
@@ -2684,10 +2686,10 @@ TEST_P(LostAnswerE2E, IsStoredOnceAndTheScreenSaysWhatHappened) {
             loseAnswer(w.path, QStringLiteral("cut"));
             fault(w.viewPath, 4, {{QStringLiteral("close"), QStringLiteral("1")}});
             break;
-        // Handled by a slow server after the program stopped waiting, within twice the limit.
-        case Loss::Slow20: loseAnswer(w.path, QStringLiteral("late_request"), slowMs(loss)); break;
-        // Held by the server until the second press has been made, then stored.
+        // Held by the server until the second press has been made (and, Slow20, the check has
+        // read on after it), then stored: handled after the program stopped waiting.
         case Loss::Slow12:
+        case Loss::Slow20:
         case Loss::NewScreen: loseAnswer(w.path, QStringLiteral("held_request")); break;
         // Stored two seconds after the program gave up on it.
         case Loss::LateRequest: loseAnswer(w.path, QStringLiteral("late_request"), int(kLimit.count()) + 2000); break;
@@ -2695,10 +2697,11 @@ TEST_P(LostAnswerE2E, IsStoredOnceAndTheScreenSaysWhatHappened) {
         case Loss::NotAnObject: loseAnswer(w.path, QStringLiteral("not_object")); break;
         // Were it sent, its answer would be lost after it was stored.
         case Loss::Blind: loseAnswer(w.path, QStringLiteral("cut")); break;
+        // Both changes held: the earlier is stored once the newer waits for it (SecondChange,
+        // SecondChangeLeft) or past its window, once the newer has reached the server
+        // (SecondChangePast); the newer after it.
         case Loss::SecondChange:
-        case Loss::SecondChangeLeft: loseAnswer(w.path, QStringLiteral("late_request"), slowMs(Loss::Slow12)); break;
-        // Held past the window until the newer change, which waits for the margin, reaches the
-        // server; then stored, the newer after it.
+        case Loss::SecondChangeLeft:
         case Loss::SecondChangePast: loseAnswer(w.path, QStringLiteral("held_request"), 0, 2); break;
         case Loss::Gateway502: loseAnswer(w.path, QStringLiteral("502")); break;
         case Loss::Gateway504: loseAnswer(w.path, QStringLiteral("504")); break;
@@ -2706,6 +2709,10 @@ TEST_P(LostAnswerE2E, IsStoredOnceAndTheScreenSaysWhatHappened) {
         case Loss::Past3:
         case Loss::Past8: loseAnswer(w.path, QStringLiteral("late_request"), pastMs(loss)); break;
     }
+    // A checked write stored as it arrives stays unsettled until the stand-in has it (below). A
+    // write no read shows is never checked: its row waits for it to be stored.
+    const bool untilArrived = storedOnArrival(loss) && !w.unknowable;
+    if (untilArrived) WriteCheck::setUnsettledWindowForTesting(kUntilArrived);
     int noticesBefore = int(host()->history().size());
     // What a program window the row left for a new one had said since the write.
     QStringList saidInLeftWindow;
@@ -2764,8 +2771,30 @@ TEST_P(LostAnswerE2E, IsStoredOnceAndTheScreenSaysWhatHappened) {
     if (heldUntilPressed(loss)) {
         // The first send reached the server (and waits there); the second press sent nothing.
         ASSERT_TRUE(testsupport::waitUntil([&] { return requestsTo(path) == sentBefore + 1; })) << shown();
-        release();
+        if (loss == Loss::Slow20) {
+            // Held on while the check reads and finds nothing: two more reads reach the server (the
+            // check reads one at a time, a tenth of the screen's limit apart).
+            const size_t mark = server->requestLog().size();
+            ASSERT_TRUE(testsupport::waitUntil([&] {
+                const std::vector<standin::LoggedRequest> log = server->requestLog();
+                return std::count_if(log.begin() + qsizetype(std::min(mark, log.size())), log.end(),
+                                     [&](const standin::LoggedRequest& r) { return r.path != path; }) >= 2;
+            }, 60s)) << shown();
+        }
+        releaseOnceHeld(1);
         if (HasFatalFailure()) return;
+    }
+    if (untilArrived) {
+        // The stand-in has the write (Dark: stored, and every request cut from then on). The
+        // window the row means runs again: the check finds the write at its next read (Late), or
+        // its cut reads past the window leave it unknown (Dark).
+        if (loss == Loss::Dark) {
+            ASSERT_TRUE(testsupport::waitUntil([&] { return server->dark(); }, 120s)) << shown();
+        } else {
+            ASSERT_TRUE(testsupport::waitUntil([&] { return requestsTo(path) == sentBefore + 1; }, 120s)) << shown();
+            ASSERT_TRUE(testsupport::waitUntil([&] { return w.stored(*this) == before + 1; }, 30s)) << shown();
+        }
+        WriteCheck::setUnsettledWindowForTesting(unsettledWindow(loss));
     }
     const bool storedFirst = loss != Loss::CutBeforeServer && loss != Loss::Unloaded;
     // Presses the action once more, as a user told to look or to send again would.
@@ -2834,14 +2863,25 @@ TEST_P(LostAnswerE2E, IsStoredOnceAndTheScreenSaysWhatHappened) {
             // earlier one, held until then, is stored first, as by a server that finished it late.
             ASSERT_TRUE(testsupport::waitUntil([&] { return requestsTo(path) == sentBefore + 2; }, 120s)) << shown();
             EXPECT_GE(std::chrono::steady_clock::now() - pressedAt, 2 * kLimit + kLimit / 2) << shown();
-            release();
+            releaseOnceHeld(2);
             if (HasFatalFailure()) return;
+        } else {
+            // The server finishes the earlier change while the newer one waits for it; the newer,
+            // held too once it reaches the server, is let go after it (held requests run in the
+            // order they came, so a newer one released with it is still stored second).
+            releaseOnceHeld(1);
+            if (HasFatalFailure()) return;
+            ASSERT_TRUE(testsupport::waitUntil([&] { return w.stored(*this) == before + 1; }, 60s)) << shown();
         }
         if (loss == Loss::SecondChangeLeft) {
             // The user leaves: the change the screen said will be sent belongs to the gate.
             nav()->replace(new QWidget);
+            releaseOnceHeld(2);
+            if (HasFatalFailure()) return;
             ASSERT_TRUE(testsupport::waitUntil([&] { return w.newerStored(*this); }, 60s)) << shown();
         } else {
+            if (loss == Loss::SecondChange) releaseOnceHeld(2);
+            if (HasFatalFailure()) return;
             ASSERT_TRUE(testsupport::waitUntil([&] { return w.newerStands(*this); }, 60s)) << shown();
             if (w.newerStored) EXPECT_TRUE(w.newerStored(*this));
         }
@@ -2854,6 +2894,11 @@ TEST_P(LostAnswerE2E, IsStoredOnceAndTheScreenSaysWhatHappened) {
     if (w.unknowable) {
         // Nothing to look at: it says it could not find out and sends nothing more.
         ASSERT_TRUE(testsupport::waitUntil([&] { return w.shownDone(*this); }, 15s)) << shown();
+        // A late answer's write is stored as it reaches the server, which may be after that.
+        if (storedOnArrival(loss))
+            ASSERT_TRUE(testsupport::waitUntil([&] { return requestsTo(path) == sentBefore + 1; }, 120s)) << shown();
+        if (storedFirst)
+            EXPECT_TRUE(testsupport::waitUntil([&] { return w.stored(*this) == before + 1; }, 30s)) << shown();
         EXPECT_EQ(w.stored(*this), before + (storedFirst ? 1 : 0));
         EXPECT_FALSE(since().contains(WriteCheck::kNotSavedText));
     } else if (loss == Loss::LateRequest || pastWindow(loss)) {
@@ -3646,13 +3691,18 @@ TEST_P(TwoCopyRecordsE2E, TheCheckClaimsOnlyItsOwnWrite) {
     const int noticesBefore = int(host()->history().size());
     const auto since = [&] { return said().mid(noticesBefore); };
     const auto shown = [&] { return since().join(QStringLiteral(" | ")).toStdString(); };
+    // A checked write stored as it arrives stays unsettled until the stand-in has it, as in the
+    // rows above.
+    const bool untilArrived = storedOnArrival(row.loss) && !w.unknowable;
+    if (untilArrived) WriteCheck::setUnsettledWindowForTesting(kUntilArrived);
     w.press(*this);
     // The other copy sends once this copy's write is stored (its answer held), or has reached the
     // server's door (held there, or cut before it).
     if (row.thisFirst)
-        ASSERT_TRUE(testsupport::waitUntil([&] { return count(row.first) == 1; }, 30s)) << shown();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return count(row.first) == 1; }, 120s)) << shown();
     else
         ASSERT_TRUE(testsupport::waitUntil([&] { return requestsTo(path) > sentBefore; }, 30s)) << shown();
+    if (untilArrived) WriteCheck::setUnsettledWindowForTesting(unsettledWindow(row.loss));
     const app::RawJson answer = app::RawJson::parseObject(otherCopy(row.otherPath, row.other)).value_or(app::RawJson());
     EXPECT_EQ(app::SafeNet::statusOrSuccessFlag(answer), !row.thisFirst)
         << answer.value(u"message").text().toStdString();

@@ -194,6 +194,15 @@ protected:
     // Lets the requests held by "held_request" (and by the let-go holds) go on to be stored.
     void release() { control(QStringLiteral("/__test/release"), {}); }
 
+    // Releases once `arrived` "held_request" requests in all have reached their hold (each then goes
+    // on, in the order they came): a release made before a request is held there would leave it
+    // waiting for the next one.
+    void releaseOnceHeld(long arrived) {
+        ASSERT_TRUE(testsupport::waitUntil([&] { return server->heldArrivals() >= arrived; }, std::chrono::seconds(120)))
+            << server->heldArrivals() << " of " << arrived << " held";
+        release();
+    }
+
     // Ends the "dark" loss: the server takes requests again (test controls are never cut).
     void light() { control(QStringLiteral("/__test/light"), {}); }
 
