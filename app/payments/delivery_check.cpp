@@ -5,35 +5,6 @@
 
 namespace app::delivery {
 
-bool isDeliveredStatus(const QString& status) {
-    const QString s = status.trimmed().toLower();
-    return s == QLatin1String("delivered") || s == QLatin1String("26");
-}
-
-bool saysDeliveredAlready(const QString& message) {
-    return message.contains(QLatin1String("already delivered"), Qt::CaseInsensitive);
-}
-
-QCoro::Task<std::optional<bool>> deliveredOnServer(QString path, FormFields fields, std::chrono::milliseconds limit,
-                                                   StatusOf statusOf) {
-    const ApiResult r = co_await ApiClient::instance().postRead(path, fields, limit);
-    if (!r.answered() || r.status != 200) co_return std::nullopt;
-    const auto answer = RawJson::parseObject(r.body);
-    if (!answer) co_return std::nullopt;
-    const std::optional<QString> status = statusOf(*answer);
-    if (!status) co_return std::nullopt;
-    co_return isDeliveredStatus(*status);
-}
-
-QString deliveredElsewhereText(const QString& at) {
-    if (at.isEmpty())
-        return QStringLiteral("The bill is delivered now, but nothing shows whether by this delivery or another one. "
-                              "Look at the bill before delivering it again.");
-    return QStringLiteral("The bill is delivered now, at %1, not at the moment this delivery was sent: it may be "
-                          "another one. Look at the bill before delivering it again.")
-        .arg(at);
-}
-
 namespace {
 
 // A moment as the server writes it ("yyyy-MM-dd HH:mm:ss", or with a "T"); invalid when it is none.
@@ -46,34 +17,82 @@ QDateTime momentOf(const QString& text) {
     return at;
 }
 
-}  // namespace
+// A moment as the checks' texts show it: "dd-MM-yyyy HH:mm:ss", or as the server wrote it when it reads as none.
+QString shownMoment(const QString& text) {
+    const QDateTime at = momentOf(text);
+    return at.isValid() ? at.toString(QStringLiteral("dd-MM-yyyy HH:mm:ss")) : text.trimmed();
+}
 
-QCoro::Task<WriteCheck::Seen> billDeliveredBy(QString path, FormFields fields, std::chrono::milliseconds limit,
-                                              StatusOf statusOf, QDateTime sentAt) {
+QString fieldOf(const FormFields& fields, QLatin1String name) {
+    for (const auto& [key, value] : fields)
+        if (key == name) return value;
+    return QString();
+}
+
+// The answer's object of a read; none without one.
+QCoro::Task<std::optional<RawJson>> readObject(QString path, FormFields fields, std::chrono::milliseconds limit) {
     const ApiResult r = co_await ApiClient::instance().postRead(path, fields, limit);
     if (!r.answered() || r.status != 200) co_return std::nullopt;
-    const auto answer = RawJson::parseObject(r.body);
+    co_return RawJson::parseObject(r.body);
+}
+
+// The bill or booking read with `fields` at `path`, and whether it reads delivered; none without a usable answer.
+struct StatusRead {
+    RawJson answer;
+    bool delivered = false;
+};
+QCoro::Task<std::optional<StatusRead>> readStatus(QString path, FormFields fields, std::chrono::milliseconds limit,
+                                                  StatusOf statusOf) {
+    std::optional<RawJson> answer = co_await readObject(path, fields, limit);
     if (!answer) co_return std::nullopt;
     const std::optional<QString> status = statusOf(*answer);
     if (!status) co_return std::nullopt;
-    if (!isDeliveredStatus(*status)) co_return false;
+    co_return StatusRead{std::move(*answer), isDeliveredStatus(*status)};
+}
+
+}  // namespace
+
+bool isDeliveredStatus(const QString& status) {
+    const QString s = status.trimmed().toLower();
+    return s == QLatin1String("delivered") || s == QLatin1String("26");
+}
+
+bool saysDeliveredAlready(const QString& message) {
+    return message.contains(QLatin1String("already delivered"), Qt::CaseInsensitive);
+}
+
+QCoro::Task<std::optional<bool>> deliveredOnServer(QString path, FormFields fields, std::chrono::milliseconds limit,
+                                                   StatusOf statusOf) {
+    const std::optional<StatusRead> read = co_await readStatus(path, fields, limit, statusOf);
+    if (!read) co_return std::nullopt;
+    co_return read->delivered;
+}
+
+QString deliveredElsewhereText(const QString& at) {
+    if (at.isEmpty())
+        return QStringLiteral("The bill is delivered now, but nothing shows whether by this delivery or another one. "
+                              "Look at the bill before delivering it again.");
+    return QStringLiteral("The bill is delivered now, at %1, not at the moment this delivery was sent: it may be "
+                          "another one. Look at the bill before delivering it again.")
+        .arg(at);
+}
+
+QCoro::Task<WriteCheck::Seen> billDeliveredBy(QString path, FormFields fields, std::chrono::milliseconds limit,
+                                              StatusOf statusOf, QDateTime sentAt) {
+    const std::optional<StatusRead> read = co_await readStatus(path, fields, limit, statusOf);
+    if (!read) co_return std::nullopt;
+    if (!read->delivered) co_return false;
     // Delivered: when? The moment this delivery sent is the one the server keeps.
-    QString branch;
-    for (const auto& [key, value] : fields)
-        if (key == QLatin1String("branch_code")) branch = value;
-    const FormFields detail{{QStringLiteral("branch_code"), branch},
-                            {QStringLiteral("billNo"), answer->value(u"bill_no").text().trimmed()},
-                            {QStringLiteral("billType"), answer->value(u"bill_type").text().trimmed()}};
-    const ApiResult d = co_await ApiClient::instance().postRead(kBillDetailPath, detail, limit);
-    if (!d.answered() || d.status != 200) co_return std::nullopt;
-    const auto bill = RawJson::parseObject(d.body);
+    const FormFields detail{{QStringLiteral("branch_code"), fieldOf(fields, QLatin1String("branch_code"))},
+                            {QStringLiteral("billNo"), read->answer.value(u"bill_no").text().trimmed()},
+                            {QStringLiteral("billType"), read->answer.value(u"bill_type").text().trimmed()}};
+    const std::optional<RawJson> bill = co_await readObject(kBillDetailPath, detail, limit);
     if (!bill || !bill->value(u"success").isTrue()) co_return std::nullopt;
-    const QString shown = bill->value(u"delivered_at").text().trimmed();
+    const QString shown = bill->value(u"delivered_at").text();
     const QDateTime at = momentOf(shown);
     const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
     if (at.isValid() && at.toString(format) == sentAt.toString(format)) co_return true;
-    co_return WriteCheck::Seen::unclear(
-        deliveredElsewhereText(at.isValid() ? at.toString(QStringLiteral("dd-MM-yyyy HH:mm:ss")) : shown));
+    co_return WriteCheck::Seen::unclear(deliveredElsewhereText(shownMoment(shown)));
 }
 
 QString bookingDeliveredElsewhereText(const QString& name, const QString& at) {
@@ -90,21 +109,15 @@ QCoro::Task<WriteCheck::Seen> bookingDeliveredBy(QString path, FormFields fields
     const std::optional<bool> delivered = co_await deliveredOnServer(path, fields, limit, statusOf);
     if (!delivered || !*delivered) co_return delivered;
     // Delivered: by whom? The history of status changes names the user of each.
-    QString branch, bookingNo;
-    for (const auto& [key, value] : fields) {
-        if (key == QLatin1String("branch_code")) branch = value;
-        if (key == QLatin1String("booking_no")) bookingNo = value;
-    }
+    const QString bookingNo = fieldOf(fields, QLatin1String("booking_no"));
     const QString day = QStringLiteral("yyyy-MM-dd");
     // The server's day may not be this machine's.
-    const FormFields history{{QStringLiteral("branch_code"), branch},
+    const FormFields history{{QStringLiteral("branch_code"), fieldOf(fields, QLatin1String("branch_code"))},
                              {QStringLiteral("fromDate"), around.addDays(-1).toString(day)},
                              {QStringLiteral("toDate"), around.addDays(1).toString(day)},
                              {QStringLiteral("scope"), QStringLiteral("Booking")},
                              {QStringLiteral("reference"), bookingNo}};
-    const ApiResult r = co_await ApiClient::instance().postRead(kHistoryPath, history, limit);
-    if (!r.answered() || r.status != 200) co_return std::nullopt;
-    const auto answer = RawJson::parseObject(r.body);
+    const std::optional<RawJson> answer = co_await readObject(kHistoryPath, history, limit);
     if (!answer || answer->value(u"status").text() != QLatin1String("success")) co_return std::nullopt;
     // The last change of this booking (the reference filter matches by part) to delivered.
     const std::optional<QList<RawJson>> rows = answer->value(u"history").objectList();
@@ -118,9 +131,7 @@ QCoro::Task<WriteCheck::Seen> bookingDeliveredBy(QString path, FormFields fields
     if (by == userId.trimmed()) co_return true;
     QString name = last->value(u"changed_by_name").text().trimmed();
     if (name.isEmpty()) name = by.isEmpty() ? QStringLiteral("another user") : by;
-    const QDateTime at = momentOf(last->value(u"changed_at").text());
-    co_return WriteCheck::Seen::unclear(bookingDeliveredElsewhereText(
-        name, at.isValid() ? at.toString(QStringLiteral("dd-MM-yyyy HH:mm:ss")) : last->value(u"changed_at").text().trimmed()));
+    co_return WriteCheck::Seen::unclear(bookingDeliveredElsewhereText(name, shownMoment(last->value(u"changed_at").text())));
 }
 
 namespace {
