@@ -386,8 +386,8 @@ private:
     QCoro::Task<> fetchPage(bool reset);
     void clearRows();
 
-    // A successful answer's rows as the spec lists and arranges them, and their footer when
-    // asked; on a worker thread, so it holds copies of the spec's parts.
+    // A successful answer's rows as the report's `ReportSpec` lists and arranges them, and their
+    // footer when asked; on a worker thread, so it holds copies of what it uses of the `ReportSpec`.
     struct AnswerRead {
         std::optional<RawJson> json;
         bool succeeded = false;  // an object whose status says success: rows, failed and footer are set

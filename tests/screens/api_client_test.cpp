@@ -327,6 +327,30 @@ TEST(ApiClient, AnswersPastTheSizeLimitFail) {
 
 namespace {
 QCoro::Task<> into(std::optional<ApiResult>* out, QCoro::Task<ApiResult> call) { *out = co_await std::move(call); }
+
+// The UI thread's replies still on their way.
+int uiRepliesUnderWay() {
+    int n = 0;
+    for (auto* reply : ApiClient::instance().network()->findChildren<QNetworkReply*>()) n += reply->isFinished() ? 0 : 1;
+    return n;
+}
+
+// `size` bytes running through every byte value.
+QByteArray everyByteValue(qsizetype size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i) bytes[i] = char((i * 7919) >> 3);
+    return bytes;
+}
+
+// A whole list's read handed over as sent, with nothing left on its way off the UI thread.
+void expectTakenWhole(const std::optional<ApiResult>& got, const QByteArray& sent) {
+    ASSERT_TRUE(got.has_value());
+    ASSERT_EQ(got->failure, ApiFailure::None) << got->errorText.toStdString();
+    EXPECT_EQ(got->status, 200);
+    EXPECT_EQ(got->contentType, "application/json");
+    EXPECT_TRUE(got->body == sent) << got->body.size();
+    EXPECT_EQ(ApiClient::instance().readsUnderWayOffThread(), 0);
+}
 }  // namespace
 
 // A read of a whole list (a cap above the default's) is sent and taken in on the network module's
@@ -338,28 +362,19 @@ TEST(ApiClient, AWholeListIsTakenInOffTheUiThreadWithinItsCapAndLimit) {
     testsupport::useServer(server.baseUrl());
     const app::FormFields fields{{QStringLiteral("branch_code"), QStringLiteral("BR01")}};
     ApiClient& api = ApiClient::instance();
-    const auto uiReplies = [&] {
-        int n = 0;
-        for (auto* reply : api.network()->findChildren<QNetworkReply*>()) n += reply->isFinished() ? 0 : 1;
-        return n;
-    };
 
     // 24 MB of every byte value, held back until the read is seen on its way.
-    QByteArray big(24 * 1024 * 1024, Qt::Uninitialized);
-    for (qsizetype i = 0; i < big.size(); ++i) big[i] = char((i * 7919) >> 3);
+    QByteArray big = everyByteValue(24 * 1024 * 1024);
     server.queue(kPath, Answer::json(big).heldBack());
     std::optional<ApiResult> got;
     QCoro::Task<> reading = into(&got, api.postRead(kPath, fields, 120s, ApiClient::kListMaxAnswer));
     ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(kPath) == 1; }));
     EXPECT_EQ(api.readsUnderWayOffThread(), 1);
-    EXPECT_EQ(uiReplies(), 0);
+    EXPECT_EQ(uiRepliesUnderWay(), 0);
     server.release(kPath);
     ASSERT_TRUE(testsupport::waitUntil([&] { return got.has_value(); }, 120s));
-    ASSERT_EQ(got->failure, ApiFailure::None) << got->errorText.toStdString();
-    EXPECT_EQ(got->status, 200);
-    EXPECT_EQ(got->contentType, "application/json");
-    EXPECT_TRUE(got->body == big) << got->body.size();
-    EXPECT_EQ(api.readsUnderWayOffThread(), 0);
+    expectTakenWhole(got, big);
+    if (HasFatalFailure()) return;
     EXPECT_EQ(ScriptedServer::formFields(server.requests().first().body), fields);
     got.reset();
     big = {};
@@ -405,28 +420,19 @@ TEST(ApiClient, AWholeListInPiecesWithoutItsLengthIsTakenInOffTheUiThread) {
     testsupport::useServer(server.baseUrl());
     const app::FormFields fields{{QStringLiteral("branch_code"), QStringLiteral("BR01")}};
     ApiClient& api = ApiClient::instance();
-    const auto uiReplies = [&] {
-        int n = 0;
-        for (auto* reply : api.network()->findChildren<QNetworkReply*>()) n += reply->isFinished() ? 0 : 1;
-        return n;
-    };
-    QByteArray big(20 * 1024 * 1024 + 17, Qt::Uninitialized);
-    for (qsizetype i = 0; i < big.size(); ++i) big[i] = char((i * 7919) >> 3);
+    const QByteArray big = everyByteValue(20 * 1024 * 1024 + 17);
 
     server.queue(kPath, Answer::json(big).inPiecesHoldingAfter(3 * 1024 * 1024));
     std::optional<ApiResult> got;
     QCoro::Task<> reading = into(&got, api.postRead(kPath, fields, 120s, ApiClient::kListMaxAnswer));
     ASSERT_TRUE(testsupport::waitUntil([&] { return server.count(kPath) == 1; }));
     EXPECT_EQ(api.readsUnderWayOffThread(), 1);
-    EXPECT_EQ(uiReplies(), 0);
+    EXPECT_EQ(uiRepliesUnderWay(), 0);
     EXPECT_FALSE(got.has_value());
     ASSERT_EQ(server.release(kPath), 1);
     ASSERT_TRUE(testsupport::waitUntil([&] { return got.has_value(); }, 120s));
-    ASSERT_EQ(got->failure, ApiFailure::None) << got->errorText.toStdString();
-    EXPECT_EQ(got->status, 200);
-    EXPECT_EQ(got->contentType, "application/json");
-    EXPECT_TRUE(got->body == big) << got->body.size();
-    EXPECT_EQ(api.readsUnderWayOffThread(), 0);
+    expectTakenWhole(got, big);
+    if (HasFatalFailure()) return;
     got.reset();
 
     constexpr qint64 kCap = 16 * 1024 * 1024;
