@@ -5,6 +5,9 @@
 // what opened, Tab moves within it and Escape closes it.
 #include "dashboard_fixture.h"
 
+#include <optional>
+
+#include <QAbstractButton>
 #include <QGuiApplication>
 #include <QScrollArea>
 #include <QTabBar>
@@ -38,14 +41,26 @@ public:
     XPointer() : clock_(QTest::lastMouseTimestamp + 1000) {}
     ~XPointer() { QTest::lastMouseTimestamp = clock_ + 2 * QTest::mouseDoubleClickInterval; }
 
-    void press(QPoint global) {
+    // With `beforeActivation`, a window just opened under the pointer gets the press before
+    // the window system's word that it is active (the window it belongs to still is), as X
+    // hands a press that comes soon after the window was mapped.
+    void press(QPoint global, bool beforeActivation = false) {
         bool activated = true;
         QMetaObject::Connection seen;
         testsupport::inLoop([&] {
             QWindow* on = windowAt(global);
             ASSERT_NE(on, nullptr);
             grab_ = on;
+            QWidget* opened = nullptr;
+            if (beforeActivation)
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (w->windowHandle() == on && w->parentWidget()) opened = w;
+            if (opened) QApplication::setActiveWindow(opened->parentWidget()->window());
             send(on, global, Qt::LeftButton, QEvent::MouseButtonPress);
+            if (opened) {
+                QApplication::setActiveWindow(opened);  // the window system's word, after the press
+                return;
+            }
             if (on == QGuiApplication::focusWindow()) return;
             activated = false;
             seen = QObject::connect(qApp, &QGuiApplication::focusWindowChanged, [&activated, on](QWindow* now) {
@@ -64,6 +79,13 @@ public:
     }
     void click(QPoint global) {
         press(global);
+        clock_ += 10;
+        release(global);
+        clock_ += 70;
+    }
+    // A click on a window opened by the click before, handed to it before its activation.
+    void clickBeforeActivation(QPoint global) {
+        press(global, true);
         clock_ += 10;
         release(global);
         clock_ += 70;
@@ -88,6 +110,28 @@ void xKey(Qt::Key key) {
 }
 
 QPoint centreOf(const QWidget* w) { return w->mapToGlobal(w->rect().center()); }
+
+// The focus as the user sees it: which control, by its kind, name and label.
+std::string focusSeen() {
+    QWidget* w = QApplication::focusWidget();
+    if (!w) return "nothing";
+    std::string out = std::string(w->metaObject()->className()) + " " + w->objectName().toStdString();
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) out += " \"" + b->text().toStdString() + "\"";
+    return out;
+}
+
+// A point of `button` (on the screen) over which `over` shows a control that takes a click's
+// focus and does not hold the focus now; none when no such point is.
+std::optional<QPoint> controlOver(const QWidget* over, const QWidget* button) {
+    const QRect r(button->mapToGlobal(QPoint()), button->size());
+    for (int y = r.top() + 2; y < r.bottom() - 1; y += 2)
+        for (int x = r.left() + 2; x < r.right() - 1; x += 4) {
+            const QPoint p(x, y);
+            QWidget* w = over->childAt(over->mapFromGlobal(p));
+            if (w && (w->focusPolicy() & Qt::ClickFocus) && w != QApplication::focusWidget()) return p;
+        }
+    return std::nullopt;
+}
 
 QWidget* shownNamed(QWidget* root, const QString& name) {
     for (QWidget* w : root->findChildren<QWidget*>(name))
@@ -170,6 +214,9 @@ TEST_F(DoubleClickOpen, WhatAClickPatternOpensHoldsTheKeysAndEscapeClosesIt) {
     const QList<Row> rows{
         {"Summary's bill type", reports, QStringLiteral("ReportChoice_billType"), QStringLiteral("SelectorSheet"), true},
         {"Summary's From date", reports, QStringLiteral("ReportFromDate"), QStringLiteral("DatePicker"), false},
+        // Its sheet's tiles stand over the button that opened it.
+        {"Paid Bills' mode of payment", tab(app::Area::Reports, "Paid Bills"), QStringLiteral("ReportChoice_billMOP"),
+         QStringLiteral("SelectorSheet"), true},
         {"Bill Payment's bill type", tab(app::Area::Payments, "Bill Payment"), QStringLiteral("PaymentBillTypeButton"),
          QStringLiteral("SelectorSheet"), true},
         {"Bill wise's bill type", tab(app::Area::Search, "Bill wise"), QStringLiteral("BillTypeBox"),
@@ -191,10 +238,17 @@ TEST_F(DoubleClickOpen, WhatAClickPatternOpensHoldsTheKeysAndEscapeClosesIt) {
         const char* name;
         std::function<void(XPointer&, QPoint button, QPoint beside)> clicks;
         bool windowsOnly;  // a press on an overlay's backdrop closes it, as it should
+        // Its presses after the first belong to the first click (a double or triple click): they
+        // act on nothing, and the focus stays where the first click's opening put it.
+        bool burst = false;
     };
     const QList<Pattern> patterns{
-        {"a double click", [](XPointer& x, QPoint at, QPoint) { x.click(at), x.click(at); }, false},
-        {"a triple click", [](XPointer& x, QPoint at, QPoint) { x.click(at), x.click(at), x.click(at); }, false},
+        // Where one click leaves the focus in what opened is where every pattern must leave it.
+        {"a click", [](XPointer& x, QPoint at, QPoint) { x.click(at); }, false, true},
+        {"a double click", [](XPointer& x, QPoint at, QPoint) { x.click(at), x.click(at); }, false, true},
+        {"a double click, the window opened active only after its second press",
+         [](XPointer& x, QPoint at, QPoint) { x.click(at), x.clickBeforeActivation(at); }, true, true},
+        {"a triple click", [](XPointer& x, QPoint at, QPoint) { x.click(at), x.click(at), x.click(at); }, false, true},
         {"a click, then a press on the button beneath released over the sheet",
          [](XPointer& x, QPoint at, QPoint) {
              x.click(at);
@@ -224,6 +278,8 @@ TEST_F(DoubleClickOpen, WhatAClickPatternOpensHoldsTheKeysAndEscapeClosesIt) {
                 if (w->isVisible()) out += " " + std::string(w->metaObject()->className()) + ":" + w->objectName().toStdString();
             return out;
         }();
+        std::string clickFocus;
+        std::optional<QPoint> overAControl;
         for (const Pattern& pattern : patterns) {
             if (pattern.windowsOnly && !row.window) continue;
             SCOPED_TRACE(pattern.name);
@@ -238,7 +294,9 @@ TEST_F(DoubleClickOpen, WhatAClickPatternOpensHoldsTheKeysAndEscapeClosesIt) {
                     if (auto* area = qobject_cast<QScrollArea*>(p)) area->ensureWidgetVisible(button);
             });
             ASSERT_TRUE(testsupport::waitUntil([&] { return frame->geometry().contains(centreOf(button)); }));
-            const QPoint at = centreOf(button);
+            // Where a window of its own opens over the button, the clicks after the first aim at a
+            // point of the button that a control of that window covers, as at some window sizes.
+            const QPoint at = pattern.burst ? overAControl.value_or(centreOf(button)) : centreOf(button);
             const QPoint beside = frame->mapToGlobal(QPoint(frame->width() / 2, 4));  // the top bar, above any sheet
             {
                 XPointer x;
@@ -252,6 +310,16 @@ TEST_F(DoubleClickOpen, WhatAClickPatternOpensHoldsTheKeysAndEscapeClosesIt) {
             EXPECT_TRUE(testsupport::waitUntil([&] { return holdsKeys(open); }))
                 << "the keys stay with " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing")
                 << " in " << (QGuiApplication::focusWindow() ? QGuiApplication::focusWindow()->objectName().toStdString() : "no window");
+            // The focus stands where a single click puts it (the current choice of a sheet), not on
+            // what the pointer was over when a later press came.
+            if (clickFocus.empty()) {
+                testsupport::inLoop([] {});  // a focus given on the next turn has come
+                clickFocus = focusSeen();
+                if (row.window) overAControl = controlOver(open, button);
+            } else if (pattern.burst) {
+                testsupport::waitUntil([&] { return focusSeen() == clickFocus; });
+                EXPECT_EQ(focusSeen(), clickFocus);
+            }
             // Tab moves within it.
             const QPointer<QWidget> before = QApplication::focusWidget();
             xKey(Qt::Key_Tab);
