@@ -135,7 +135,7 @@ QNetworkReply* postOnce(QNetworkAccessManager* nam, QNetworkRequest req, const Q
 // `closedBeforeAnswer`, when given, says whether the connection closed before any byte of
 // the answer (its status line included) arrived.
 QCoro::Task<ApiResult> finishReply(QNetworkReply* reply, std::chrono::milliseconds limit, qint64 maxAnswer,
-                                   LimitCovers covers, bool* closedBeforeAnswer = nullptr) {
+                                   LimitCovers covers, bool* closedBeforeAnswer = nullptr, bool fromSent = false) {
     bool deadlinePassed = false;
     QTimer deadline;
     deadline.setSingleShot(true);
@@ -145,7 +145,12 @@ QCoro::Task<ApiResult> finishReply(QNetworkReply* reply, std::chrono::millisecon
             deadlinePassed = true;
             reply->abort();
         });
-        deadline.start(limit);
+        if (fromSent)
+            QObject::connect(reply, &QNetworkReply::requestSent, &deadline, [&deadline, limit] {
+                if (!deadline.isActive()) deadline.start(limit);
+            });
+        else
+            deadline.start(limit);
     }
     // The body is taken as it arrives, so that Qt buffers little and an
     // answer past the limit is cut off before it is all read. The handlers
@@ -388,7 +393,7 @@ public:
             co_return co_await readTwice(nam_, req, body, r.limit, r.maxAnswer);
         }
         QNetworkReply* reply = r.post ? postOnce(nam_, req, r.body) : nam_->get(req);
-        co_return co_await finishReply(reply, r.limit, r.maxAnswer, r.covers);
+        co_return co_await finishReply(reply, r.limit, r.maxAnswer, r.covers, nullptr, r.limitFromSent);
     }
 
     QCoro::Task<std::optional<QString>> sendRawTcp(QString host, quint16 port, QList<QByteArray> chunks,

@@ -43,9 +43,17 @@ QString ApiClient::urlFor(const QString& path) { return BuildSettings::apiUrl(pa
 
 namespace {
 std::optional<std::chrono::milliseconds> writeLimitCap;
+bool writeLimitFromSent = false;
+
+// A write's limit, capped for tests of a lost write.
+void capWrite(NetRequest& r, std::chrono::milliseconds limit) {
+    r.limit = ApiClient::cappedWriteLimit(limit);
+    r.limitFromSent = writeLimitFromSent;
+}
 }  // namespace
 
 void ApiClient::setWriteLimitCapForTesting(std::optional<std::chrono::milliseconds> cap) { writeLimitCap = cap; }
+void ApiClient::setWriteLimitFromSentForTesting(bool fromSent) { writeLimitFromSent = fromSent; }
 
 std::chrono::milliseconds ApiClient::cappedWriteLimit(std::chrono::milliseconds limit) {
     if (!writeLimitCap) return limit;
@@ -99,7 +107,7 @@ QCoro::Task<ApiResult> postFormWithHeaders(QString path, FormFields fields, std:
     r.contentType = QByteArrayLiteral("application/x-www-form-urlencoded");
     r.headers = std::move(headers);
     r.body = ApiClient::encodeForm(fields);
-    r.limit = ApiClient::cappedWriteLimit(limit);
+    capWrite(r, limit);
     r.maxAnswer = ApiClient::kDefaultMaxAnswer;
     co_return co_await sendThroughModule(std::move(r));
 }
@@ -108,7 +116,9 @@ QCoro::Task<ApiResult> ApiClient::postForm(QString path, FormFields fields, std:
                                            qint64 maxAnswer) {
     const QUrl url(urlFor(path));
     if (!url.isValid() || url.isRelative()) co_return invalidAddress(url.toString());
-    co_return co_await sendThroughModule(formPost(url, fields, cappedWriteLimit(limit), maxAnswer));
+    NetRequest r = formPost(url, fields, limit, maxAnswer);
+    capWrite(r, limit);
+    co_return co_await sendThroughModule(std::move(r));
 }
 
 QCoro::Task<ApiResult> ApiClient::postRead(QString path, FormFields fields, std::chrono::milliseconds limit,
@@ -163,7 +173,7 @@ QCoro::Task<ApiResult> ApiClient::postMultipart(QString path, FormFields fields,
     r.post = true;
     r.body = std::move(body);
     r.contentType = QByteArray("multipart/form-data; boundary=" + boundary);
-    r.limit = cappedWriteLimit(limit);
+    capWrite(r, limit);
     r.maxAnswer = maxAnswer;
     r.covers = covers;
     co_return co_await sendThroughModule(std::move(r));

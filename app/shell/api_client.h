@@ -91,6 +91,9 @@ public:
     // at `cap` at the latest, while reads keep their callers' limits, so that a loaded machine
     // turns no answered read into a time-out. Unset: no cap.
     static void setWriteLimitCapForTesting(std::optional<std::chrono::milliseconds> cap);
+    // And every write's limit starts once its request is written out: a row whose write must
+    // reach the server is not ended early by a loaded machine that sends it late.
+    static void setWriteLimitFromSentForTesting(bool fromSent);
     static std::chrono::milliseconds cappedWriteLimit(std::chrono::milliseconds limit);
 
 private:

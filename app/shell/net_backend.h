@@ -37,6 +37,9 @@ struct NetRequest {
     std::chrono::milliseconds limit{0};
     qint64 maxAnswer = 0;
     LimitCovers covers = LimitCovers::WholeExchange;
+    // Tests of a lost write: the limit starts once the request is written out, so that a loaded
+    // machine that sends late does not end a write the server was meant to get.
+    bool limitFromSent = false;
 };
 
 // An address of a network interface.

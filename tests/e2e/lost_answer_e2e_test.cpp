@@ -315,6 +315,9 @@ public:
         const auto limit = kPlainLimit;
         app::ApiClient::setWriteLimitCapForTesting(
             lateLimit(std::get<1>(GetParam())) ? std::optional<std::chrono::milliseconds>(kLimit) : std::nullopt);
+        // Every row's write reaches the stand-in: its limit runs from its send, which a loaded
+        // machine may make seconds after the press.
+        app::ApiClient::setWriteLimitFromSentForTesting(true);
         app::BillingDetailScreenState::setShowControlsDelayForTesting(0);
         app::BillingDetailScreenState::setRequestLimitForTesting(limit);
         app::BillSummaryScreenState::setShowButtonsDelayForTesting(0);
@@ -356,6 +359,7 @@ public:
     void TearDown() override {
         StandinFixture::TearDown();
         app::ApiClient::setWriteLimitCapForTesting(std::nullopt);
+        app::ApiClient::setWriteLimitFromSentForTesting(false);
     }
 
     // The next `times` requests to `path` meet the stand-in's fault: `how` as /__test/fault takes it.
