@@ -2858,6 +2858,9 @@ TEST_P(LostAnswerE2E, IsStoredOnceAndTheScreenSaysWhatHappened) {
         w.press(*this);
         ASSERT_TRUE(testsupport::waitUntil([&] { return since().contains(WriteCheck::kStillUnknownText); }, 30s))
             << shown();
+        // Only the first answer is lost: the newer change keeps the screen's own limit, which its
+        // wait on the server, however long the load makes it, does not reach.
+        app::ApiClient::setWriteLimitCapForTesting(std::nullopt);
         w.pressOther(*this);
         if (HasFatalFailure()) return;
         ASSERT_TRUE(testsupport::waitUntil([&] { return since().contains(WriteCheck::kWaitingText); }, 30s)) << shown();
