@@ -497,9 +497,7 @@ QCoro::Task<WriteCheck::Seen> BillEntryScreenState::findCreatedBill(CreationLook
     const FormFields search{{QStringLiteral("branch_code"), look.branch},
                             {QStringLiteral("mobNo"), look.sent.whatsappNo},
                             {QStringLiteral("billType"), look.billType}};
-    const ApiResult found = co_await ApiClient::instance().postRead(kClientBillsPath, search, limit(15s));
-    if (!found.answered() || found.status != 200) co_return std::nullopt;
-    const auto list = RawJson::parseObject(found.body);
+    const std::optional<RawJson> list = co_await ApiClient::instance().readObject(kClientBillsPath, search, limit(15s));
     if (!list || !list->value(u"success").isTrue()) co_return std::nullopt;
     const RawJson bills = list->value(u"data").value(u"bills");
     if (!bills.isArray()) co_return std::nullopt;
@@ -517,9 +515,7 @@ QCoro::Task<WriteCheck::Seen> BillEntryScreenState::findCreatedBill(CreationLook
     std::optional<BillRoute> mine;
     for (qsizetype i = 0; i < candidates.size() && i < kMostHeaders; ++i) {
         const FormFields fields{{QStringLiteral("billNo"), candidates.at(i)}, {QStringLiteral("branch_code"), look.branch}};
-        const ApiResult r = co_await ApiClient::instance().postRead(look.headerPath, fields, limit(15s));
-        if (!r.answered() || r.status != 200) co_return std::nullopt;
-        const auto o = RawJson::parseObject(r.body);
+        const std::optional<RawJson> o = co_await ApiClient::instance().readObject(look.headerPath, fields, limit(15s));
         if (!o || !SafeNet::statusOrSuccessFlag(*o)) co_return std::nullopt;
         RawJson header = o->value(u"data");
         if (header.isArray() && header.size() > 0) header = header.at(0);
@@ -553,9 +549,7 @@ QCoro::Task<WriteCheck::Seen> BillEntryScreenState::findCreatedBill(CreationLook
 
 QCoro::Task<std::optional<QString>> BillEntryScreenState::_ensureBillId(QString billNo) {
     const FormFields fields{{QStringLiteral("billNo"), billNo}, {QStringLiteral("branch_code"), ctx_.branchCode}};
-    const ApiResult r = co_await ApiClient::instance().postRead(kind_.billHeaderPath(), fields, limit(15s));
-    if (!r.answered() || r.status != 200) co_return std::nullopt;
-    const auto o = RawJson::parseObject(r.body);
+    const std::optional<RawJson> o = co_await ApiClient::instance().readObject(kind_.billHeaderPath(), fields, limit(15s));
     if (!o || !SafeNet::statusOrSuccessFlag(*o)) co_return std::nullopt;
     RawJson header = o->value(u"data");
     if (header.isArray() && header.size() > 0) header = header.at(0);

@@ -357,9 +357,7 @@ QList<qint64> BillItemsScreenState::SeenLines::like(const LineKey& key) const {
 
 QCoro::Task<std::optional<BillItemsScreenState::SeenLines>> BillItemsScreenState::fetchStoredLines(QString path,
                                                                                                      FormFields fields) {
-    const ApiResult r = co_await ApiClient::instance().postRead(path, fields, limit());
-    if (!r.answered() || r.status != 200) co_return std::nullopt;
-    const auto json = RawJson::parseObject(r.body);
+    const std::optional<RawJson> json = co_await ApiClient::instance().readObject(path, fields, limit());
     if (!json || !SafeNet::statusOrSuccessFlag(*json)) co_return std::nullopt;
     SeenLines seen;
     for (const RawJson& item : json->value(u"items").elements()) {

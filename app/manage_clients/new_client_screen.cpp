@@ -324,9 +324,7 @@ QCoro::Task<> NewClientScreenState::saveClient() {
 QCoro::Task<std::optional<NewClientScreenState::ClientSeen>> NewClientScreenState::clientOfNumber(
     QString whatsApp, QString branch, std::chrono::milliseconds limit) {
     const FormFields fields{{QStringLiteral("whatsapp_no"), whatsApp}, {QStringLiteral("branch_code"), branch}};
-    const ApiResult r = co_await ApiClient::instance().postRead(kFetchPath, fields, limit);
-    if (!r.answered() || r.status != 200) co_return std::nullopt;
-    const auto answer = RawJson::parseObject(r.body);
+    const std::optional<RawJson> answer = co_await ApiClient::instance().readObject(kFetchPath, fields, limit);
     if (!answer) co_return std::nullopt;
     if (!SafeNet::statusOrSuccessFlag(*answer)) co_return ClientSeen{};  // "Client not found"
     const RawJson client = answer->value(u"client_data");

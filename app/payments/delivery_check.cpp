@@ -29,13 +29,6 @@ QString fieldOf(const FormFields& fields, QLatin1String name) {
     return QString();
 }
 
-// The answer's object of a read; none without one.
-QCoro::Task<std::optional<RawJson>> readObject(QString path, FormFields fields, std::chrono::milliseconds limit) {
-    const ApiResult r = co_await ApiClient::instance().postRead(path, fields, limit);
-    if (!r.answered() || r.status != 200) co_return std::nullopt;
-    co_return RawJson::parseObject(r.body);
-}
-
 // The bill or booking read with `fields` at `path`, and whether it reads delivered; none without a usable answer.
 struct StatusRead {
     RawJson answer;
@@ -43,7 +36,7 @@ struct StatusRead {
 };
 QCoro::Task<std::optional<StatusRead>> readStatus(QString path, FormFields fields, std::chrono::milliseconds limit,
                                                   StatusOf statusOf) {
-    std::optional<RawJson> answer = co_await readObject(path, fields, limit);
+    std::optional<RawJson> answer = co_await ApiClient::instance().readObject(path, fields, limit);
     if (!answer) co_return std::nullopt;
     const std::optional<QString> status = statusOf(*answer);
     if (!status) co_return std::nullopt;
@@ -86,7 +79,7 @@ QCoro::Task<WriteCheck::Seen> billDeliveredBy(QString path, FormFields fields, s
     const FormFields detail{{QStringLiteral("branch_code"), fieldOf(fields, QLatin1String("branch_code"))},
                             {QStringLiteral("billNo"), read->answer.value(u"bill_no").text().trimmed()},
                             {QStringLiteral("billType"), read->answer.value(u"bill_type").text().trimmed()}};
-    const std::optional<RawJson> bill = co_await readObject(kBillDetailPath, detail, limit);
+    const std::optional<RawJson> bill = co_await ApiClient::instance().readObject(kBillDetailPath, detail, limit);
     if (!bill || !bill->value(u"success").isTrue()) co_return std::nullopt;
     const QString shown = bill->value(u"delivered_at").text();
     const QDateTime at = momentOf(shown);
@@ -117,7 +110,7 @@ QCoro::Task<WriteCheck::Seen> bookingDeliveredBy(QString path, FormFields fields
                              {QStringLiteral("toDate"), around.addDays(1).toString(day)},
                              {QStringLiteral("scope"), QStringLiteral("Booking")},
                              {QStringLiteral("reference"), bookingNo}};
-    const std::optional<RawJson> answer = co_await readObject(kHistoryPath, history, limit);
+    const std::optional<RawJson> answer = co_await ApiClient::instance().readObject(kHistoryPath, history, limit);
     if (!answer || answer->value(u"status").text() != QLatin1String("success")) co_return std::nullopt;
     // The last change of this booking (the reference filter matches by part) to delivered.
     const std::optional<QList<RawJson>> rows = answer->value(u"history").objectList();

@@ -131,6 +131,13 @@ QCoro::Task<ApiResult> ApiClient::postRead(QString path, FormFields fields, std:
     co_return co_await sendThroughModule(std::move(r));
 }
 
+QCoro::Task<std::optional<RawJson>> ApiClient::readObject(QString path, FormFields fields,
+                                                          std::chrono::milliseconds limit) {
+    const ApiResult r = co_await postRead(std::move(path), std::move(fields), limit);
+    if (!r.answered() || r.status != 200) co_return std::nullopt;
+    co_return RawJson::parseObject(r.body);
+}
+
 QCoro::Task<ApiResult> ApiClient::get(QString path, FormFields query, std::chrono::milliseconds limit,
                                       qint64 maxAnswer) {
     QUrl url(urlFor(path));

@@ -9,6 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "shell/api_result.h"
+#include "shell/json_text.h"
 
 class QNetworkAccessManager;
 
@@ -61,6 +62,9 @@ public:
     // Never for a request that stores anything: it could be stored twice.
     QCoro::Task<ApiResult> postRead(QString path, FormFields fields, std::chrono::milliseconds limit,
                                     qint64 maxAnswer = kDefaultMaxAnswer);
+    // A read whose answer is a JSON object, as the checks of a write read what the server holds:
+    // none when no answer came, its status was not 200 or it is not an object (nothing to go on).
+    QCoro::Task<std::optional<RawJson>> readObject(QString path, FormFields fields, std::chrono::milliseconds limit);
     QCoro::Task<ApiResult> get(QString path, FormFields query, std::chrono::milliseconds limit,
                                qint64 maxAnswer = kDefaultMaxAnswer);
     QCoro::Task<ApiResult> postMultipart(QString path, FormFields fields, QList<UploadFile> files,

@@ -103,9 +103,7 @@ QCoro::Task<> TicketDetailPageState::loadDetail(bool quiet) {
 
 QCoro::Task<std::optional<TicketDetailPageState::Seen>> TicketDetailPageState::readDetail(QString path,
                                                                                           FormFields fields) {
-    const ApiResult r = co_await ApiClient::instance().postRead(path, fields, support::limit(25s));
-    if (!r.answered() || r.status != 200) co_return std::nullopt;
-    const std::optional<RawJson> answer = support::objectOf(r);
+    const std::optional<RawJson> answer = co_await ApiClient::instance().readObject(path, fields, support::limit(25s));
     if (!answer || !answer->value(u"status").isText(u"success")) co_return std::nullopt;
     const auto detail = detailOf(*answer);
     if (!detail) co_return std::nullopt;

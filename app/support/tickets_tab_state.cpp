@@ -251,9 +251,9 @@ QCoro::Task<bool> TicketsTabState::_createTicket() {
 }
 
 QCoro::Task<std::optional<QList<SupportTicket>>> TicketsTabState::readTickets(FormFields fields) {
-    const ApiResult r = co_await ApiClient::instance().postRead(support::kListTicketsPath, fields, support::limit(25s));
-    if (!r.answered() || r.status != 200) co_return std::nullopt;
-    co_return ticketsOf(support::objectOf(r));
+    const std::optional<RawJson> answer =
+        co_await ApiClient::instance().readObject(support::kListTicketsPath, fields, support::limit(25s));
+    co_return ticketsOf(answer);
 }
 
 QCoro::Task<std::optional<bool>> TicketsTabState::ticketWasCreated(FormFields fields, QString subject, QString message,

@@ -545,11 +545,9 @@ QCoro::Task<WriteCheck::Seen> billHolds(QString branch, QString billNo, QStringL
         const FormFields fields{{QStringLiteral("branch_code"), branch},
                                 {QStringLiteral("billNo"), billNo},
                                 {QStringLiteral("billType"), variant}};
-        const ApiResult r =
-            co_await ApiClient::instance().postRead(BookingDetailScreenState::kBillPath, fields, limit(20s));
-        if (!r.answered() || r.status != 200) co_return std::nullopt;
-        const auto json = RawJson::parse(r.body);
-        if (!json || !json->isObject()) co_return std::nullopt;
+        const std::optional<RawJson> json =
+            co_await ApiClient::instance().readObject(BookingDetailScreenState::kBillPath, fields, limit(20s));
+        if (!json) co_return std::nullopt;
         if (!json->value(u"success").isTrue() || json->value(u"data").isNone()) continue;  // not of this type
         const QString now = BookingDetailScreenState::billStatusLabel(json->value(u"work_status").text());
         if (now.toLower() == wantedLabel) co_return true;

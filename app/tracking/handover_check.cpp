@@ -35,9 +35,7 @@ QCoro::Task<std::optional<Ledger>> readAgain(Ledger before, std::chrono::millise
                       {QStringLiteral("serviceType"), QStringLiteral("All")}};
     if (!of.billNo.isEmpty()) fields.append({QStringLiteral("billNo"), of.billNo.trimmed()});
     if (!of.bookingNo.isEmpty()) fields.append({QStringLiteral("bookingNo"), of.bookingNo.trimmed()});
-    const ApiResult r = co_await ApiClient::instance().postRead(kReportPath, fields, limit);
-    if (!r.answered() || r.status != 200) co_return std::nullopt;
-    const std::optional<RawJson> answer = RawJson::parseObject(r.body);
+    const std::optional<RawJson> answer = co_await ApiClient::instance().readObject(kReportPath, fields, limit);
     if (!answer || !answer->value(u"status").isText(u"success")) co_return std::nullopt;
     const RawJson list = answer->value(u"bills");
     if (!list.isArray()) co_return std::nullopt;
