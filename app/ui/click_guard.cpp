@@ -25,14 +25,16 @@ protected:
         if (!ev->spontaneous()) return false;
         if (!obj->isWidgetType()) {
             // The window gets the press before the widget under the pointer, which Qt gives the
-            // focus (a click focus) before any filter sees it there: what held the focus in that
-            // window is kept, also in a window not active yet (a sheet just opened under the pointer).
+            // focus (a click focus) before any filter sees it there: what held it before is kept.
             if (type != QEvent::MouseButtonRelease) {
                 if (auto* window = qobject_cast<QWindow*>(obj)) {
-                    focusBefore_ = nullptr;
+                    focusBefore_ = QApplication::focusWidget();
+                    // And the focus within the window pressed on, which may not be active yet (a
+                    // sheet just opened under the pointer): its press must not move it either.
+                    windowFocusBefore_ = nullptr;
                     for (QWidget* top : QApplication::topLevelWidgets())
                         if (top->windowHandle() == window) {
-                            focusBefore_ = top->focusWidget();
+                            windowFocusBefore_ = top->focusWidget();
                             break;
                         }
                 }
@@ -80,11 +82,18 @@ protected:
     }
 
 private:
-    // A dropped press moves no focus: what held it in the window pressed on gets it back from the
-    // control Qt gave it to for the press (as that window's focus, when it is not active yet).
+    // A dropped press moves no focus: the control Qt gave it to for the press gives it back.
     void keepFocus() {
-        if (focusBefore_ && focusBefore_->isVisible() && focusBefore_->window()->focusWidget() != focusBefore_)
+        if (focusBefore_ && focusBefore_ != QApplication::focusWidget() && focusBefore_->isVisible() &&
+            focusBefore_->window()->isActiveWindow()) {
             focusBefore_->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        // The window pressed on was not the active one: the focus it keeps for its activation goes
+        // back to what it was before the press.
+        if (windowFocusBefore_ && windowFocusBefore_->isVisible() &&
+            windowFocusBefore_->window()->focusWidget() != windowFocusBefore_)
+            windowFocusBefore_->setFocus(Qt::OtherFocusReason);
     }
 
     // A press that follows a dropped double click within the double-click time, where it was.
@@ -97,6 +106,7 @@ private:
 
     QPointer<QWidget> pressed_;
     QPointer<QWidget> focusBefore_;
+    QPointer<QWidget> windowFocusBefore_;
     quint64 burstStamp_ = 0;
     QPoint burstAt_;
     Qt::MouseButton dropRelease_ = Qt::NoButton;
